@@ -1,0 +1,132 @@
+#include "core/foundation/Uuid.h"
+
+#include "core/foundation/Sha256.h"
+
+#include <openssl/rand.h>
+
+#include <sys/random.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace moorlane {
+
+namespace {
+
+// Sets the four version bits and the two variant bits "10".
+void markVersion(Uuid::ByteArray &bytes, std::uint8_t version) {
+    bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0f) | (version << 4));
+    bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
+}
+
+// getrandom draws from the kernel's pool and waits only until it is seeded at
+// boot. OpenSSL's generator serves where the call is missing (ENOSYS) or refused.
+void fillRandom(Uuid::ByteArray &bytes) {
+    std::size_t filled = 0;
+    int error = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            error = got < 0 ? errno : EIO;
+            break;
+        }
+    }
+    if (filled == bytes.size()) {
+        return;
+    }
+    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
+        throw std::system_error(error, std::generic_category(),
+                                "no secure random bytes for a UUID");
+    }
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+constexpr bool isHyphenOffset(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
+
+} // namespace
+
+Uuid Uuid::random() {
+    ByteArray bytes;
+    fillRandom(bytes);
+    markVersion(bytes, 4);
+    return Uuid(bytes);
+}
+
+Uuid Uuid::nameBased(std::string_view namespaceText,
+                     std::initializer_list<std::string_view> parts) {
+    Sha256 hasher;
+    hasher.update(namespaceText);
+    hasher.update(std::string_view("\0", 1));
+    for (std::string_view part : parts) {
+        std::array<std::uint8_t, 8> length;
+        const std::uint64_t count = part.size();
+        for (std::size_t i = 0; i < length.size(); ++i) {
+            length[i] = static_cast<std::uint8_t>(count >> (8 * (7 - i)));
+        }
+        hasher.update(length);
+        hasher.update(part);
+    }
+    const Sha256::Digest digest = hasher.finish();
+    ByteArray bytes;
+    std::copy_n(digest.begin(), bytes.size(), bytes.begin());
+    markVersion(bytes, 8);
+    return Uuid(bytes);
+}
+
+std::optional<Uuid> Uuid::parse(std::string_view text) {
+    if (text.size() != 36) {
+        return std::nullopt;
+    }
+    ByteArray bytes;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isHyphenOffset(i)) {
+            if (text[i] != '-') {
+                return std::nullopt;
+            }
+            ++i;
+            continue;
+        }
+        const int high = hexValue(text[i]);
+        const int low = hexValue(text[i + 1]);
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[out++] = static_cast<std::uint8_t>((high << 4) | low);
+        i += 2;
+    }
+    return Uuid(bytes);
+}
+
+std::string Uuid::text() const {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text(36, '-');
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < bytes_.size(); ++i) {
+        if (isHyphenOffset(at)) {
+            ++at;
+        }
+        text[at++] = digits[bytes_[i] >> 4];
+        text[at++] = digits[bytes_[i] & 0x0f];
+    }
+    return text;
+}
+
+} // namespace moorlane

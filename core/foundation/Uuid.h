@@ -1,0 +1,68 @@
+// 128-bit universally unique identifiers: random ones for new things and
+// name-based ones that are the same every time for the same inputs.
+//
+//     Uuid fresh = Uuid::random();                  // version 4
+//     fresh.text();                                 // "3F2504E0-4F89-41D3-9A0C-0305E82C3301"
+//     Uuid::parse("3f2504e0-4f89-41d3-9a0c-0305e82c3301"); // either case is read
+//     Uuid::nameBased("moorlane-tabs-v4", {source, path}); // version 8, from SHA-256
+//
+// The default value is the nil UUID (all sixteen bytes zero). Order and
+// equality are those of the bytes, which is also the order of the texts.
+#pragma once
+
+#include "core/foundation/Fnv1a.h"
+
+#include <array>
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace moorlane {
+
+class Uuid {
+  public:
+    using ByteArray = std::array<std::uint8_t, 16>;
+
+    constexpr Uuid() = default;
+    constexpr explicit Uuid(const ByteArray &bytes) : bytes_(bytes) {}
+
+    // Version 4 with the standard variant, from the operating system's secure
+    // random source. Throws std::system_error when no random bytes can be had.
+    static Uuid random();
+
+    // Version 8 with the standard variant. The digest input is the namespace
+    // text, one zero byte, then per part its UTF-8 byte count as a big-endian
+    // 64-bit integer followed by its bytes. The counts keep ("ab", "c") and
+    // ("a", "bc") apart. The first 16 bytes of the SHA-256 digest, with the
+    // version and variant bits set, are the identifier.
+    static Uuid nameBased(std::string_view namespaceText,
+                          std::initializer_list<std::string_view> parts);
+
+    // Exactly 36 characters: hexadecimal digits in either case with hyphens
+    // at offsets 8, 13, 18 and 23. Anything else gives nothing.
+    static std::optional<Uuid> parse(std::string_view text);
+
+    // 36 characters, upper-case, hyphenated.
+    std::string text() const;
+
+    constexpr const ByteArray &bytes() const { return bytes_; }
+
+    friend constexpr auto operator<=>(const Uuid &, const Uuid &) = default;
+    friend constexpr bool operator==(const Uuid &, const Uuid &) = default;
+
+  private:
+    ByteArray bytes_{};
+};
+
+} // namespace moorlane
+
+template <> struct std::hash<moorlane::Uuid> {
+    std::size_t operator()(const moorlane::Uuid &uuid) const noexcept {
+        return static_cast<std::size_t>(moorlane::fnv1a64(uuid.bytes()));
+    }
+};

@@ -1,0 +1,123 @@
+#include "core/foundation/Uuid.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+
+namespace moorlane {
+namespace {
+
+int versionOf(const Uuid &uuid) { return uuid.bytes()[6] >> 4; }
+int variantBitsOf(const Uuid &uuid) { return uuid.bytes()[8] >> 6; }
+
+TEST(Uuid, RandomHasVersionFourStandardVariantAndDiffers) {
+    std::unordered_set<Uuid> seen;
+    for (int i = 0; i < 1000; ++i) {
+        const Uuid uuid = Uuid::random();
+        EXPECT_EQ(versionOf(uuid), 4);
+        EXPECT_EQ(variantBitsOf(uuid), 0b10);
+        EXPECT_TRUE(seen.insert(uuid).second) << uuid.text();
+    }
+}
+
+TEST(Uuid, TextIsUpperCaseHyphenatedAndParsesBack) {
+    const Uuid uuid(Uuid::ByteArray{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc,
+                                    0xba, 0x98, 0x76, 0x54, 0x32, 0x10});
+    EXPECT_EQ(uuid.text(), "01234567-89AB-CDEF-FEDC-BA9876543210");
+    EXPECT_EQ(Uuid().text(), "00000000-0000-0000-0000-000000000000");
+    for (std::string_view text :
+         {"01234567-89AB-CDEF-FEDC-BA9876543210", "01234567-89ab-cdef-fedc-ba9876543210",
+          "01234567-89aB-CdEf-FEDC-ba9876543210"}) {
+        EXPECT_EQ(Uuid::parse(text), uuid) << text;
+    }
+    for (int i = 0; i < 100; ++i) {
+        const Uuid random = Uuid::random();
+        EXPECT_EQ(Uuid::parse(random.text()), random);
+    }
+}
+
+TEST(Uuid, ParseRefusesOtherShapes) {
+    const std::string_view refused[] = {
+        "",
+        "01234567-89AB-CDEF-FEDC-BA987654321",   // 35 characters
+        "01234567-89AB-CDEF-FEDC-BA98765432100", // 37 characters
+        "0123456789ABCDEFFEDCBA9876543210",      // no hyphens
+        "{01234567-89AB-CDEF-FEDC-BA9876543210}",
+        "0123456-789AB-CDEF-FEDC-BA9876543210", // hyphen moved
+        "01234567-89AB-CDEF-FEDC-BA987654321G", // not hexadecimal
+        "01234567-89AB-CDEF-FEDC+BA9876543210",
+        "01234567-89AB-CDEF-FEDC-BA98765432 0",
+        "+1234567-89AB-CDEF-FEDC-BA9876543210",    // a sign a number parser might take
+        "01234567-89AB-CDEF-FEDC-0x9876543210",    // a prefix a number parser might take
+        "01234567-89AB-CDEF-FEDC-BA987654321\xc3", // non-ASCII byte
+        std::string_view("01234567-89AB-CDEF-FEDC-BA987654321\0", 36),
+    };
+    for (std::string_view text : refused) {
+        EXPECT_FALSE(Uuid::parse(text).has_value()) << text;
+    }
+}
+
+TEST(Uuid, OrderAndHashFollowTheBytes) {
+    const Uuid low = *Uuid::parse("00000000-0000-0000-0000-0000000000FF");
+    const Uuid high = *Uuid::parse("00000000-0000-0000-0000-000000000100");
+    const Uuid first = *Uuid::parse("FF000000-0000-0000-0000-000000000000");
+    EXPECT_LT(low, high);
+    EXPECT_LT(high, first);
+    EXPECT_LT(Uuid(), low);
+    EXPECT_EQ(low, *Uuid::parse("00000000-0000-0000-0000-0000000000ff"));
+    EXPECT_EQ(std::hash<Uuid>{}(low), std::hash<Uuid>{}(*Uuid::parse(low.text())));
+    // Text order of the upper-case form equals byte order, so sorted identifiers read sorted.
+    std::set<Uuid> uuids;
+    std::set<std::string> texts;
+    for (int i = 0; i < 200; ++i) {
+        const Uuid uuid = Uuid::random();
+        uuids.insert(uuid);
+        texts.insert(uuid.text());
+    }
+    auto text = texts.begin();
+    for (const Uuid &uuid : uuids) {
+        EXPECT_EQ(uuid.text(), *text++);
+    }
+}
+
+TEST(Uuid, NameBasedMatchesIndependentVectors) {
+    // Each expected value comes from this one-liner, with PARTS replaced by the parts:
+    // python3 -c "import hashlib,struct;b=b'moorlane-tabs-v4\0'+b''.join(struct.pack('>Q',len(p))+p
+    //   for p in [s.encode() for s in (PARTS,)]);d=bytearray(hashlib.sha256(b).digest()[:16]);
+    //   d[6]=d[6]&15|128;d[8]=d[8]&63|128;print(d.hex().upper())"
+    struct Case {
+        std::initializer_list<std::string_view> parts;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        // PARTS = 'file:///tmp/settings.json','decode:docks[0]'
+        {{"file:///tmp/settings.json", "decode:docks[0]"}, "5EBC8D8C-6E3E-802A-9099-0D484403C747"},
+        // PARTS = '/home/zo\u00eb/\u00dcn\u00efcode \u8a2d\u5b9a.json',''
+        {{"/home/zo\xc3\xab/\xc3\x9cn\xc3\xaf"
+          "code \xe8\xa8\xad\xe5\xae\x9a.json",
+          ""},
+         "B4B807ED-35B1-8D1B-AE95-B72522CF4EF7"},
+        // PARTS = '/tmp/a','bc' and '/tmp/ab','c': the length prefixes tell them apart.
+        {{"/tmp/a", "bc"}, "BEE43433-E6ED-86C1-B0B0-5F81A3D8CAC4"},
+        {{"/tmp/ab", "c"}, "2FA6C162-1444-8772-93AE-0B604E2D4A89"},
+        // No parts: python3 -c "import hashlib;d=bytearray(hashlib.sha256(b'moorlane-tabs-v4\0')
+        //   .digest()[:16]);d[6]=d[6]&15|128;d[8]=d[8]&63|128;print(d.hex().upper())"
+        {{}, "22CBD656-15B1-8F56-ACD2-E2890B770B50"},
+    };
+    for (const auto &c : cases) {
+        const Uuid uuid = Uuid::nameBased("moorlane-tabs-v4", c.parts);
+        EXPECT_EQ(uuid.text(), c.expected);
+        EXPECT_EQ(versionOf(uuid), 8);
+        EXPECT_EQ(variantBitsOf(uuid), 0b10);
+    }
+    // Another namespace text gives another identifier for the same parts.
+    EXPECT_NE(
+        Uuid::nameBased("moorlane-tabs-v5", {"file:///tmp/settings.json", "decode:docks[0]"}),
+        Uuid::nameBased("moorlane-tabs-v4", {"file:///tmp/settings.json", "decode:docks[0]"}));
+}
+
+} // namespace
+} // namespace moorlane
