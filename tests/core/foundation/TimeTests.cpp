@@ -1,0 +1,146 @@
+#include "core/foundation/Time.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <string_view>
+
+namespace moorlane {
+namespace {
+
+constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double inf = std::numeric_limits<double>::infinity();
+
+// Unix seconds below come from python3 -c "import calendar;
+// print(calendar.timegm((Y,M,D,h,m,s,0,0,0)))"; for 0000-01-01 that of 0001-01-01 minus 366 days.
+constexpr double year0Start = -62167219200;
+constexpr double year9999End = 253402300799; // 9999-12-31T23:59:59Z
+
+TEST(Time, ReferenceDateIsTheStartOf2001) {
+    EXPECT_EQ(parseISO8601UTC("2001-01-01T00:00:00Z"), referenceDateOffset);
+    EXPECT_EQ(unixToReference(978307200.25), 0.25);
+    EXPECT_EQ(referenceToUnix(-0.25), 978307199.75);
+    EXPECT_EQ(referenceToUnix(unixToReference(1797394442.5)), 1797394442.5);
+}
+
+TEST(Time, WholeUnixSecondsTextCutsTheFractionTowardZero) {
+    struct Case {
+        double seconds;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {1797394442.75, "1797394442"},
+        {-0.5, "0"}, // no "-0"
+        {-12.9, "-12"},
+        {1e18, "1000000000000000000"},
+        {9223372036854774784.0, "9223372036854774784"}, // largest double below 2^63
+        {-9223372036854775808.0, "-9223372036854775808"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(wholeUnixSecondsText(c.seconds), c.text) << c.seconds;
+    }
+    for (double refused : {nan, inf, -inf, 9223372036854775808.0, -1e19, 1e300}) {
+        EXPECT_THROW(wholeUnixSecondsText(refused), std::out_of_range) << refused;
+    }
+}
+
+TEST(Time, Iso8601UTCWritesWholeSecondsRoundedDown) {
+    struct Case {
+        double seconds;
+        std::string_view text;
+    };
+    const Case cases[] = {
+        {1797394442, "2026-12-16T04:14:02Z"}, {1797394442.999, "2026-12-16T04:14:02Z"},
+        {0, "1970-01-01T00:00:00Z"},          {-0.5, "1969-12-31T23:59:59Z"},
+        {-1, "1969-12-31T23:59:59Z"},         {978307200, "2001-01-01T00:00:00Z"},
+        {951782400, "2000-02-29T00:00:00Z"},  {-2203891200, "1900-03-01T00:00:00Z"},
+        {year0Start, "0000-01-01T00:00:00Z"}, {year9999End + 0.5, "9999-12-31T23:59:59Z"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(iso8601UTC(c.seconds), c.text) << c.seconds;
+    }
+    for (double refused : {nan, inf, -inf, year0Start - 0.5, year9999End + 1, 1e300}) {
+        EXPECT_THROW(iso8601UTC(refused), std::out_of_range) << refused;
+    }
+}
+
+TEST(Time, ParsesZuluOffsetsAndFractions) {
+    struct Case {
+        std::string_view text;
+        double seconds;
+    };
+    const Case cases[] = {
+        {"2026-12-16T04:14:02Z", 1797394442},
+        {"2026-12-16T05:14:02+01:00", 1797394442},
+        {"2026-12-15T23:44:02-04:30", 1797394442},
+        {"2026-12-16T04:14:02-00:00", 1797394442},
+        {"2026-12-17T04:13:02+23:59", 1797394442},
+        {"2025-03-01T10:05:00.123Z", 1740823500 + 0.123},
+        {"2025-03-01T10:05:00.000000000001Z", 1740823500},
+        {"1969-12-31T23:59:59.5Z", -0.5},
+        {"2000-02-29T00:00:00Z", 951782400},
+        {"0000-01-01T00:00:00Z", year0Start},
+        {"0000-02-29T00:00:00Z", year0Start + 59 * 86400},
+        {"9999-12-31T23:59:59Z", year9999End},
+        {"0001-01-01T00:59:00+00:59", year0Start + 366 * 86400},
+    };
+    for (const auto &c : cases) {
+        const auto parsed = parseISO8601UTC(c.text);
+        ASSERT_TRUE(parsed.has_value()) << c.text;
+        EXPECT_DOUBLE_EQ(*parsed, c.seconds) << c.text;
+    }
+}
+
+TEST(Time, ParseRefusesOtherShapesAndOutOfRangeFields) {
+    const std::string_view refused[] = {
+        "",
+        "2026-12-16T04:14:02",      // no zone
+        "2026-12-16 04:14:02Z",     // space for T
+        "2026-12-16t04:14:02z",     // lower-case letters
+        "2026-12-16T04:14:02+0100", // offset without colon
+        "2026-12-16T04:14:02+01",
+        "2026-12-16T04:14Z", // no seconds
+        "2026-12-16T04:14:02.Z",
+        "2026-12-16T04:14:02,5Z",
+        "2026-12-16T04:14:02.5.5Z",
+        "2026-12-16T04:14:02.5e3Z",
+        "2026-12-16T04:14:02.-5Z",
+        "2026-12-16T04:14:02Z ",
+        " 2026-12-16T04:14:02Z",
+        "2026-12-16T04:14:02ZZ",
+        "+2026-12-16T04:14:02Z",
+        "26-12-16T04:14:02Z",
+        "2026-1-16T04:14:02Z",
+        "20261216T041402Z",
+        "2026-13-01T00:00:00Z",
+        "2026-00-01T00:00:00Z",
+        "2026-12-00T00:00:00Z",
+        "2026-02-30T00:00:00Z",
+        "2023-02-29T00:00:00Z",
+        "1900-02-29T00:00:00Z", // a century that is not a leap year
+        "2026-12-16T24:00:00Z",
+        "2026-12-16T23:60:00Z",
+        "2026-12-16T23:59:60Z", // leap seconds are not kept
+        "2026-12-16T04:14:02+24:00",
+        "2026-12-16T04:14:02+01:60",
+        "2026-12-16T04:14:02+\xd9\xa1:00",  // a non-ASCII digit
+        "0000-01-01T00:00:00+00:01",        // before the year 0000 in UTC
+        "9999-12-31T23:59:59-00:01",        // after the year 9999 in UTC
+        "9999-12-31T23:59:59.99999999999Z", // rounds up into the year 10000
+    };
+    for (std::string_view text : refused) {
+        EXPECT_FALSE(parseISO8601UTC(text).has_value()) << text;
+    }
+}
+
+TEST(Time, WrittenTextsReadBackAsTheWholeSecond) {
+    for (double seconds : {-1.5, 0.0, 0.25, 978307200.9, 1797394442.0, year0Start, year9999End}) {
+        EXPECT_EQ(parseISO8601UTC(iso8601UTC(seconds)), std::floor(seconds)) << seconds;
+    }
+}
+
+} // namespace
+} // namespace moorlane
