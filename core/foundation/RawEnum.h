@@ -32,7 +32,9 @@ template <class E> struct RawEnumEntry {
 template <class E> struct RawEnumTable; // specialised once per enumeration
 
 template <class E>
-concept RawEnumeration = requires { RawEnumTable<E>::entries; };
+concept RawEnumeration = requires {
+    RawEnumTable<E>::entries;
+};
 
 #define MOORLANE_RAW_CASE(Enum, name)                                                              \
     ::moorlane::RawEnumEntry<Enum> { Enum::name, #name }

@@ -1,0 +1,408 @@
+#include "core/foundation/Coding.h"
+
+#include "core/foundation/Base64.h"
+#include "core/foundation/Unicode.h"
+#include "core/foundation/Uuid.h"
+
+#include <cmath>
+
+namespace moorlane {
+
+namespace internal {
+
+// Coding paths are kept as a shared chain from each value up to the root, so that making a
+// member's view costs one small node and a view may safely outlive the view it came from.
+struct PathNode {
+    std::shared_ptr<const PathNode> parent;
+    CodingKey key;
+};
+
+namespace {
+
+void collect(const PathNode *node, CodingPath &out) {
+    if (node == nullptr) {
+        return;
+    }
+    collect(node->parent.get(), out);
+    out.push_back(node->key);
+}
+
+const char *typeName(const nlohmann::json &value) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::null:
+        return "null";
+    case nlohmann::json::value_t::boolean:
+        return "bool";
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float:
+        return "number";
+    case nlohmann::json::value_t::string:
+        return "string";
+    case nlohmann::json::value_t::array:
+        return "array";
+    case nlohmann::json::value_t::object:
+        return "dictionary";
+    default:
+        return "unknown";
+    }
+}
+
+std::string numberText(long double value) {
+    std::string text = std::to_string(value);
+    // to_string always writes six decimals; drop the ones that carry nothing.
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0') {
+            text.pop_back();
+        }
+        if (!text.empty() && text.back() == '.') {
+            text.pop_back();
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+void throwIntegerOutOfRange(const Decoder &decoder, long double value) {
+    throw decoder.dataCorrupted("Parsed JSON number <" + numberText(value) +
+                                "> does not fit the integer type.");
+}
+
+void throwUnknownRawValue(const Decoder &decoder, std::string_view typeName,
+                          const std::string &raw) {
+    throw decoder.dataCorrupted("Cannot initialize " + std::string(typeName) +
+                                " from invalid String value " + raw);
+}
+
+} // namespace internal
+
+std::string renderCodingPath(const CodingPath &path) {
+    std::string text;
+    for (const auto &key : path) {
+        if (key.index) {
+            text += '[';
+            text += std::to_string(*key.index);
+            text += ']';
+        } else {
+            if (!text.empty()) {
+                text += '.';
+            }
+            text += key.name;
+        }
+    }
+    return text;
+}
+
+DecodingError::DecodingError(Kind kind, CodingPath path, std::string description,
+                             std::optional<std::string> missingKey)
+    : kind_(kind), path_(std::move(path)), description_(std::move(description)),
+      missingKey_(std::move(missingKey)) {}
+
+EncodingError::EncodingError(CodingPath path, std::string description)
+    : path_(std::move(path)), description_(std::move(description)) {}
+
+// ---- Decoder ----
+
+Decoder::Decoder(const nlohmann::json &root, DecodeContext context)
+    : value_(&root), context_(context) {}
+
+CodingPath Decoder::codingPath() const {
+    CodingPath path;
+    internal::collect(path_.get(), path);
+    return path;
+}
+
+CodingPath Decoder::codingPath(std::string_view key) const {
+    CodingPath path = codingPath();
+    path.push_back(CodingKey::key(key));
+    return path;
+}
+
+bool Decoder::pathContains(std::string_view name) const {
+    for (const internal::PathNode *node = path_.get(); node != nullptr; node = node->parent.get()) {
+        if (!node->key.index && node->key.name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Decoder::requireObject() const {
+    if (!value_->is_object()) {
+        throw typeMismatch("dictionary");
+    }
+}
+
+bool Decoder::contains(std::string_view key) const {
+    return value_->is_object() && value_->find(key) != value_->end();
+}
+
+Decoder Decoder::operator[](std::string_view key) const {
+    requireObject();
+    auto found = value_->find(key);
+    if (found == value_->end()) {
+        std::string name(key);
+        throw DecodingError(DecodingError::Kind::keyNotFound, codingPath(),
+                            "No value associated with key \"" + name + "\".", name);
+    }
+    return Decoder(
+        *found,
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, CodingKey::key(key)}),
+        context_);
+}
+
+std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
+    requireObject();
+    auto found = value_->find(key);
+    if (found == value_->end() || found->is_null()) {
+        return std::nullopt;
+    }
+    return Decoder(
+        *found,
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, CodingKey::key(key)}),
+        context_);
+}
+
+std::vector<std::string> Decoder::keys() const {
+    requireObject();
+    std::vector<std::string> names;
+    names.reserve(value_->size());
+    for (const auto &item : value_->items()) {
+        names.push_back(item.key());
+    }
+    return names;
+}
+
+std::size_t Decoder::size() const {
+    if (!value_->is_array()) {
+        throw typeMismatch("array");
+    }
+    return value_->size();
+}
+
+Decoder Decoder::operator[](std::size_t index) const {
+    if (index >= size()) {
+        throw DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
+                            "Unkeyed container is at end.");
+    }
+    return Decoder((*value_)[index],
+                   std::make_shared<const internal::PathNode>(
+                       internal::PathNode{path_, CodingKey::at(static_cast<std::int64_t>(index))}),
+                   context_);
+}
+
+DecodingError Decoder::dataCorrupted(std::string description) const {
+    return DecodingError(DecodingError::Kind::dataCorrupted, codingPath(), std::move(description));
+}
+
+DecodingError Decoder::dataCorrupted(std::string_view key, std::string description) const {
+    return DecodingError(DecodingError::Kind::dataCorrupted, codingPath(key),
+                         std::move(description));
+}
+
+DecodingError Decoder::typeMismatch(std::string_view expected) const {
+    if (value_->is_null()) {
+        return DecodingError(DecodingError::Kind::valueNotFound, codingPath(),
+                             "Expected " + std::string(expected) +
+                                 " value but found null instead.");
+    }
+    return DecodingError(DecodingError::Kind::typeMismatch, codingPath(),
+                         "Expected to decode " + std::string(expected) + " but found " +
+                             internal::typeName(*value_) + " instead.");
+}
+
+DecodingError Decoder::typeMismatchDescribed(std::string description) const {
+    return DecodingError(DecodingError::Kind::typeMismatch, codingPath(), std::move(description));
+}
+
+bool Decoder::boolValue() const {
+    if (!value_->is_boolean()) {
+        throw typeMismatch("Bool");
+    }
+    return value_->get<bool>();
+}
+
+std::int64_t Decoder::int64Value() const {
+    switch (value_->type()) {
+    case nlohmann::json::value_t::number_integer:
+        return value_->get<std::int64_t>();
+    case nlohmann::json::value_t::number_unsigned: {
+        const auto value = value_->get<std::uint64_t>();
+        if (value > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    case nlohmann::json::value_t::number_float: {
+        // Integral floats (2.0) are accepted; 2^63 itself is out of range, and the range test
+        // comes before the conversion, which would otherwise be undefined.
+        const double value = value_->get<double>();
+        if (std::trunc(value) != value || value < -9223372036854775808.0 ||
+            value >= 9223372036854775808.0) {
+            internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
+        }
+        return static_cast<std::int64_t>(value);
+    }
+    default:
+        throw typeMismatch("Int");
+    }
+}
+
+std::uint64_t Decoder::uint64Value() const {
+    switch (value_->type()) {
+    case nlohmann::json::value_t::number_unsigned:
+        return value_->get<std::uint64_t>();
+    case nlohmann::json::value_t::number_integer: {
+        const auto value = value_->get<std::int64_t>();
+        if (value < 0) {
+            internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
+        }
+        return static_cast<std::uint64_t>(value);
+    }
+    case nlohmann::json::value_t::number_float: {
+        // "18446744073709551616" arrives here as the float 2^64, which must not wrap to 0.
+        const double value = value_->get<double>();
+        if (std::trunc(value) != value || value < 0.0 || value >= 18446744073709551616.0) {
+            internal::throwIntegerOutOfRange(*this, static_cast<long double>(value));
+        }
+        return static_cast<std::uint64_t>(value);
+    }
+    default:
+        throw typeMismatch("UInt64");
+    }
+}
+
+double Decoder::doubleValue() const {
+    if (!value_->is_number()) {
+        throw typeMismatch("Double");
+    }
+    return value_->get<double>();
+}
+
+const std::string &Decoder::stringValue() const {
+    if (!value_->is_string()) {
+        throw typeMismatch("String");
+    }
+    return value_->get_ref<const std::string &>();
+}
+
+// ---- Encoder ----
+
+CodingPath Encoder::codingPath() const {
+    CodingPath path;
+    for (const Encoder *node = this; node->parent_ != nullptr; node = node->parent_) {
+        path.push_back(node->key_);
+    }
+    return CodingPath(path.rbegin(), path.rend());
+}
+
+EncodingError Encoder::invalidValue(std::string description) const {
+    return EncodingError(codingPath(), std::move(description));
+}
+
+nlohmann::json &Encoder::member(std::string_view key) {
+    if (!value_.is_object()) {
+        value_ = nlohmann::json::object();
+    }
+    return value_[std::string(key)];
+}
+
+void Encoder::doubleValue(double value) {
+    // The JSON writer would silently turn these into null, which reads back as a default.
+    if (!std::isfinite(value)) {
+        throw invalidValue("Unable to encode " +
+                           std::string(std::isnan(value) ? "NaN" : "infinity") +
+                           " directly in JSON.");
+    }
+    value_ = value;
+}
+
+void Encoder::stringValue(std::string_view value) {
+    if (!unicode::isValidUtf8(value)) {
+        throw invalidValue("text is not valid UTF-8");
+    }
+    value_ = std::string(value);
+}
+
+// ---- Built-in coders of foundation values ----
+
+void Coder<std::vector<std::uint8_t>>::encode(Encoder &encoder,
+                                              const std::vector<std::uint8_t> &value) {
+    encoder.stringValue(Base64::encode(value));
+}
+
+std::vector<std::uint8_t> Coder<std::vector<std::uint8_t>>::decode(const Decoder &decoder) {
+    if (auto bytes = Base64::decode(decoder.stringValue())) {
+        return std::move(*bytes);
+    }
+    throw decoder.dataCorrupted("Encountered Data is not valid Base64.");
+}
+
+void Coder<Uuid>::encode(Encoder &encoder, const Uuid &value) { encoder.stringValue(value.text()); }
+
+Uuid Coder<Uuid>::decode(const Decoder &decoder) {
+    if (auto uuid = Uuid::parse(decoder.stringValue())) {
+        return *uuid;
+    }
+    throw decoder.dataCorrupted("Attempted to decode UUID from invalid UUID string.");
+}
+
+// ---- Documents ----
+
+std::size_t nestingDepth(std::string_view text) {
+    std::size_t depth = 0;
+    std::size_t deepest = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i; // the escaped character never ends the string
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        switch (c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > deepest) {
+                deepest = depth;
+            }
+            break;
+        case ']':
+        case '}':
+            if (depth > 0) {
+                --depth;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return deepest;
+}
+
+nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth) {
+    if (nestingDepth(text) > maxDepth) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            "The given data was not valid JSON: nested deeper than " +
+                                std::to_string(maxDepth) + " levels.");
+    }
+    try {
+        return nlohmann::json::parse(text.begin(), text.end());
+    } catch (const nlohmann::json::exception &error) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            std::string("The given data was not valid JSON: ") + error.what());
+    }
+}
+
+std::string writeDocument(const nlohmann::json &value) { return value.dump(2); }
+
+std::string writeCompact(const nlohmann::json &value) { return value.dump(); }
+
+} // namespace moorlane

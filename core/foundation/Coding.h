@@ -1,0 +1,394 @@
+// The one coding layer between the system's values and JSON documents.
+//
+// A value type takes part by providing
+//
+//     void encode(Encoder &encoder) const;
+//     static T decode(const Decoder &decoder);
+//
+// or, for types it does not own, a specialisation of `Coder<T>`. Built in are bool, integers
+// (exact, never through double), double (finite only), std::string (valid UTF-8 only),
+// raw-value enumerations (by their RawEnumTable), byte vectors (Base64), Uuid, vectors and
+// string-keyed maps of codable values.
+//
+//     struct Tab {
+//         Uuid id;
+//         std::optional<std::string> name;
+//         void encode(Encoder &e) const { e.encode("id", id); e.encodeIfPresent("name", name); }
+//         static Tab decode(const Decoder &d) {
+//             return {d.decode<Uuid>("id"), d.decodeIfPresent<std::string>("name")};
+//         }
+//     };
+//     std::string text = writeDocument(encodeValue(tab));
+//     Tab back = decodeValue<Tab>(parseDocument(text));
+//
+// The decoder knows its coding path, so errors and read issues can name the place they
+// concern ("docks[2].selectedOwnTabID"), and it carries the context of one read (the ledger of
+// entries left out and the context of an older document) as typed pointers.
+#pragma once
+
+#include "core/foundation/RawEnum.h"
+
+#include <nlohmann/json.hpp>
+
+#include <concepts>
+#include <cstdint>
+#include <exception>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace moorlane {
+
+class Uuid;
+class DecodeLedger;
+class LegacyIdentityContext;
+
+// One step of a coding path: a member name, or a list position.
+struct CodingKey {
+    std::string name;
+    std::optional<std::int64_t> index;
+
+    static CodingKey key(std::string_view name) { return {std::string(name), std::nullopt}; }
+    static CodingKey at(std::int64_t index) { return {"Index " + std::to_string(index), index}; }
+    bool operator==(const CodingKey &) const = default;
+};
+
+using CodingPath = std::vector<CodingKey>;
+
+// Member names joined by full stops, list positions as "[n]" right after the preceding key:
+// "sharedTabs.tabs[0].layout.items[3]"; a leading position is written "[0]"; empty for the root.
+std::string renderCodingPath(const CodingPath &path);
+
+class DecodingError : public std::exception {
+  public:
+    enum class Kind { typeMismatch, valueNotFound, keyNotFound, dataCorrupted };
+
+    DecodingError(Kind kind, CodingPath path, std::string description,
+                  std::optional<std::string> missingKey = std::nullopt);
+
+    Kind kind() const { return kind_; }
+    const CodingPath &codingPath() const { return path_; }
+    const std::string &description() const { return description_; }
+    // The key that was looked for, for keyNotFound.
+    const std::optional<std::string> &missingKey() const { return missingKey_; }
+    const char *what() const noexcept override { return description_.c_str(); }
+
+  private:
+    Kind kind_;
+    CodingPath path_;
+    std::string description_;
+    std::optional<std::string> missingKey_;
+};
+
+class EncodingError : public std::exception {
+  public:
+    enum class Kind { invalidValue };
+
+    EncodingError(CodingPath path, std::string description);
+
+    Kind kind() const { return Kind::invalidValue; }
+    const CodingPath &codingPath() const { return path_; }
+    const std::string &description() const { return description_; }
+    const char *what() const noexcept override { return description_.c_str(); }
+
+  private:
+    CodingPath path_;
+    std::string description_;
+};
+
+// What one decoding run carries besides the document: the collector of entries left out
+// ("Moorlane.decodeLedger") and the context of a document of an older form
+// ("Moorlane.legacyIdentityContext"). Both are owned by whoever starts the run.
+struct DecodeContext {
+    DecodeLedger *ledger = nullptr;
+    LegacyIdentityContext *legacyIdentity = nullptr;
+};
+
+template <class T> struct Coder; // specialise for types that cannot carry encode/decode
+
+class Decoder;
+class Encoder;
+
+namespace internal {
+struct PathNode;
+}
+
+// A read-only view of one JSON value inside a document, with its coding path. Views are cheap
+// to copy and stay valid as long as the document they were made from.
+class Decoder {
+  public:
+    explicit Decoder(const nlohmann::json &root, DecodeContext context = {});
+
+    const nlohmann::json &json() const { return *value_; }
+    const DecodeContext &context() const { return context_; }
+    DecodeLedger *ledger() const { return context_.ledger; }
+    LegacyIdentityContext *legacyIdentity() const { return context_.legacyIdentity; }
+
+    CodingPath codingPath() const;
+    // The coding path extended by one member name, for errors and issues about a member.
+    CodingPath codingPath(std::string_view key) const;
+    // Whether any member name on the path equals `name` (list positions are skipped).
+    bool pathContains(std::string_view name) const;
+
+    bool isNull() const { return value_->is_null(); }
+    bool isObject() const { return value_->is_object(); }
+    bool isArray() const { return value_->is_array(); }
+
+    // Object members. `contains` counts a member holding null as present.
+    bool contains(std::string_view key) const;
+    // The member; fails with typeMismatch when this is not an object and keyNotFound when the
+    // member is absent.
+    Decoder operator[](std::string_view key) const;
+    // The member, or nothing when it is absent or null.
+    std::optional<Decoder> ifPresent(std::string_view key) const;
+    // Member names in document order (sorted by bytes).
+    std::vector<std::string> keys() const;
+
+    // List elements; size() fails with typeMismatch when this is not an array.
+    std::size_t size() const;
+    Decoder operator[](std::size_t index) const;
+
+    template <class T> T as() const { return Coder<T>::decode(*this); }
+    template <class T> T decode(std::string_view key) const { return (*this)[key].as<T>(); }
+    // Absent and null both read as nothing.
+    template <class T> std::optional<T> decodeIfPresent(std::string_view key) const {
+        if (auto member = ifPresent(key)) {
+            return member->as<T>();
+        }
+        return std::nullopt;
+    }
+
+    // Errors located at this value, or at one of its members.
+    DecodingError dataCorrupted(std::string description) const;
+    DecodingError dataCorrupted(std::string_view key, std::string description) const;
+    DecodingError typeMismatch(std::string_view expected) const;
+    DecodingError typeMismatchDescribed(std::string description) const;
+
+    // Primitive reads, used by the built-in coders.
+    bool boolValue() const;
+    std::int64_t int64Value() const;
+    std::uint64_t uint64Value() const;
+    double doubleValue() const;
+    const std::string &stringValue() const;
+
+  private:
+    Decoder(const nlohmann::json &value, std::shared_ptr<const internal::PathNode> path,
+            DecodeContext context)
+        : value_(&value), path_(std::move(path)), context_(context) {}
+    void requireObject() const;
+
+    const nlohmann::json *value_;
+    std::shared_ptr<const internal::PathNode> path_;
+    DecodeContext context_;
+};
+
+// Builds one JSON value. Members written with `encode` go in sorted order in the output; an
+// absent optional writes no member at all.
+class Encoder {
+  public:
+    Encoder() = default;
+
+    nlohmann::json &json() { return value_; }
+    nlohmann::json take() { return std::move(value_); }
+    CodingPath codingPath() const;
+
+    template <class T> void encode(std::string_view key, const T &value) {
+        Encoder child(this, CodingKey::key(key));
+        Coder<T>::encode(child, value);
+        member(key) = child.take();
+    }
+    template <class T> void encodeIfPresent(std::string_view key, const std::optional<T> &value) {
+        if (value) {
+            encode(key, *value);
+        }
+    }
+    // Writes this single value.
+    template <class T> void encodeValue(const T &value) { Coder<T>::encode(*this, value); }
+    // Appends one element to this list value.
+    template <class T> void append(const T &value) {
+        if (!value_.is_array()) {
+            value_ = nlohmann::json::array();
+        }
+        Encoder child(this, CodingKey::at(static_cast<std::int64_t>(value_.size())));
+        Coder<T>::encode(child, value);
+        value_.push_back(child.take());
+    }
+
+    EncodingError invalidValue(std::string description) const;
+
+    // Primitive writes, used by the built-in coders.
+    void boolValue(bool value) { value_ = value; }
+    void int64Value(std::int64_t value) { value_ = value; }
+    void uint64Value(std::uint64_t value) { value_ = value; }
+    void doubleValue(double value);     // refuses NaN and infinities
+    void stringValue(std::string_view); // refuses text that is not valid UTF-8
+
+  private:
+    Encoder(const Encoder *parent, CodingKey key) : parent_(parent), key_(std::move(key)) {}
+    nlohmann::json &member(std::string_view key);
+
+    nlohmann::json value_;
+    const Encoder *parent_ = nullptr; // children live only inside their parent's encode call
+    CodingKey key_;
+};
+
+// ---- Documents ----
+
+// The deepest nesting of arrays and objects a reader of outside documents accepts; the
+// recursive decoders behind it would otherwise exhaust the stack on crafted input.
+inline constexpr std::size_t maxDocumentDepth = 128;
+
+// Parses JSON text. Refuses (with dataCorrupted at the root) text that is not JSON, that is not
+// valid UTF-8, or that nests arrays and objects deeper than `maxDepth` (the outermost container
+// is level 1); the depth is checked before anything is built. A member name that occurs twice
+// keeps its last value. Any JSON value is accepted at the top level.
+nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth = maxDocumentDepth);
+
+// The nesting depth of arrays and objects in JSON text, counted without building anything; for
+// text that is not JSON the result is only an upper bound of what a parser would see.
+std::size_t nestingDepth(std::string_view text);
+
+// Pretty printed with every object's keys sorted; the same value gives the same bytes.
+std::string writeDocument(const nlohmann::json &value);
+// Compact with sorted keys: parsing the output and writing it again gives the same bytes.
+std::string writeCompact(const nlohmann::json &value);
+
+template <class T> nlohmann::json encodeValue(const T &value) {
+    Encoder encoder;
+    encoder.encodeValue(value);
+    return encoder.take();
+}
+
+template <class T> T decodeValue(const nlohmann::json &root, DecodeContext context = {}) {
+    return Decoder(root, context).as<T>();
+}
+
+// ---- Built-in coders ----
+
+template <class T>
+concept MemberCodable = requires(const T &value, Encoder &encoder, const Decoder &decoder) {
+    value.encode(encoder);
+    { T::decode(decoder) } -> std::same_as<T>;
+};
+
+template <class T>
+requires MemberCodable<T>
+struct Coder<T> {
+    static void encode(Encoder &encoder, const T &value) { value.encode(encoder); }
+    static T decode(const Decoder &decoder) { return T::decode(decoder); }
+};
+
+template <> struct Coder<bool> {
+    static void encode(Encoder &encoder, bool value) { encoder.boolValue(value); }
+    static bool decode(const Decoder &decoder) { return decoder.boolValue(); }
+};
+
+namespace internal {
+[[noreturn]] void throwIntegerOutOfRange(const Decoder &decoder, long double value);
+}
+
+template <class T>
+requires(std::integral<T> && !std::same_as<T, bool>) struct Coder<T> {
+    static void encode(Encoder &encoder, T value) {
+        if constexpr (std::is_signed_v<T>) {
+            encoder.int64Value(value);
+        } else {
+            encoder.uint64Value(value);
+        }
+    }
+    static T decode(const Decoder &decoder) {
+        if constexpr (std::is_signed_v<T>) {
+            const std::int64_t value = decoder.int64Value();
+            if (value < std::numeric_limits<T>::min() || value > std::numeric_limits<T>::max()) {
+                internal::throwIntegerOutOfRange(decoder, static_cast<long double>(value));
+            }
+            return static_cast<T>(value);
+        } else {
+            const std::uint64_t value = decoder.uint64Value();
+            if (value > std::numeric_limits<T>::max()) {
+                internal::throwIntegerOutOfRange(decoder, static_cast<long double>(value));
+            }
+            return static_cast<T>(value);
+        }
+    }
+};
+
+template <> struct Coder<double> {
+    static void encode(Encoder &encoder, double value) { encoder.doubleValue(value); }
+    static double decode(const Decoder &decoder) { return decoder.doubleValue(); }
+};
+
+template <> struct Coder<std::string> {
+    static void encode(Encoder &encoder, const std::string &value) { encoder.stringValue(value); }
+    static std::string decode(const Decoder &decoder) { return decoder.stringValue(); }
+};
+
+namespace internal {
+[[noreturn]] void throwUnknownRawValue(const Decoder &decoder, std::string_view typeName,
+                                       const std::string &raw);
+}
+
+// Enumerations are written as their raw texts; a text that names no case is dataCorrupted.
+template <RawEnumeration E> struct Coder<E> {
+    static void encode(Encoder &encoder, E value) { encoder.stringValue(rawValue(value)); }
+    static E decode(const Decoder &decoder) {
+        const std::string &raw = decoder.stringValue();
+        if (auto value = fromRaw<E>(raw)) {
+            return *value;
+        }
+        internal::throwUnknownRawValue(decoder, "enumeration", raw);
+    }
+};
+
+// Bytes are standard Base64 with padding, read strictly.
+template <> struct Coder<std::vector<std::uint8_t>> {
+    static void encode(Encoder &encoder, const std::vector<std::uint8_t> &value);
+    static std::vector<std::uint8_t> decode(const Decoder &decoder);
+};
+
+// UUIDs are written as 36-character upper-case text and read in either case.
+template <> struct Coder<Uuid> {
+    static void encode(Encoder &encoder, const Uuid &value);
+    static Uuid decode(const Decoder &decoder);
+};
+
+template <class T> struct Coder<std::vector<T>> {
+    static void encode(Encoder &encoder, const std::vector<T> &values) {
+        encoder.json() = nlohmann::json::array();
+        for (const auto &value : values) {
+            encoder.append(value);
+        }
+    }
+    static std::vector<T> decode(const Decoder &decoder) {
+        const std::size_t count = decoder.size();
+        std::vector<T> values;
+        values.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            values.push_back(decoder[i].template as<T>());
+        }
+        return values;
+    }
+};
+
+template <class T> struct Coder<std::map<std::string, T>> {
+    static void encode(Encoder &encoder, const std::map<std::string, T> &values) {
+        encoder.json() = nlohmann::json::object();
+        for (const auto &[key, value] : values) {
+            encoder.encode(key, value);
+        }
+    }
+    static std::map<std::string, T> decode(const Decoder &decoder) {
+        std::map<std::string, T> values;
+        for (const auto &key : decoder.keys()) {
+            values.emplace(key, decoder[key].template as<T>());
+        }
+        return values;
+    }
+};
+
+} // namespace moorlane

@@ -1,0 +1,22 @@
+// One thing met while reading settings: a value repaired in place or entries left out. The
+// decoders of the settings document, the reader, the export document and the import report
+// all record their findings in this one shape.
+#pragma once
+
+#include "core/foundation/Coding.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace moorlane {
+
+struct SettingsReadIssue {
+    std::string path;   // where in the document; empty for the document itself
+    std::string reason; // a short lower-case phrase fixed by whoever records the issue
+    std::int64_t droppedItems = 0;
+
+    bool operator==(const SettingsReadIssue &) const = default;
+};
+
+} // namespace moorlane
