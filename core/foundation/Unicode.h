@@ -1,0 +1,151 @@
+// Unicode helpers for text held as UTF-8 in std::string: validation and repair,
+// scalar decoding, normalisation, canonical equality, general categories,
+// trimming, case mapping, search folding, grapheme clusters, byte clipping,
+// UTF-16 lengths and a natural order for file names.
+//
+//     unicode::textEquals("\u00e9", "e\u0301")          // true: canonically equivalent
+//     unicode::clippedToBytes("a\u00e9", 2)              // "a": never splits a scalar
+//     unicode::graphemeCount("\U0001F1EB\U0001F1F7")     // 1: one flag
+//     unicode::naturalCompare("file2", "file10") < 0     // true
+//
+// Every function accepts any bytes without undefined behaviour. Functions that
+// walk scalars read each maximal invalid subsequence (as the Unicode standard
+// defines it for U+FFFD substitution) as one U+FFFD, so they agree with
+// repairUtf8. Functions documented as taking valid UTF-8 give the result for
+// the repaired text when handed invalid bytes.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane::unicode {
+
+inline constexpr char32_t replacementCharacter = U'\uFFFD';
+
+// True when every byte is below 0x80.
+bool isAscii(std::string_view text);
+
+// Strict UTF-8: refuses overlong forms, encoded surrogates, scalars above
+// U+10FFFF, stray continuation bytes and truncated sequences.
+bool isValidUtf8(std::string_view text);
+
+// Replaces each maximal invalid subsequence with U+FFFD. Valid input comes back
+// byte for byte.
+std::string repairUtf8(std::string_view text);
+
+// Decodes the scalar starting at byte `pos` and advances `pos` past it. Returns
+// false only when `pos` is at or beyond the end. An invalid subsequence decodes
+// as U+FFFD and `pos` moves past it, so a loop over any bytes terminates.
+bool decodeScalar(std::string_view text, std::size_t &pos, char32_t &out);
+
+// Appends the UTF-8 form of `scalar`; surrogates and values above U+10FFFF are
+// written as U+FFFD.
+void appendUtf8(std::string &out, char32_t scalar);
+
+// Number of bytes appendUtf8 writes for `scalar` (1 to 4).
+std::size_t utf8Length(char32_t scalar);
+
+std::size_t scalarCount(std::string_view text);
+
+// Normalisation forms C and KD.
+std::string nfc(std::string_view text);
+std::string nfkd(std::string_view text);
+
+// Canonical equivalence, case-sensitive: the NFC forms are compared.
+bool textEquals(std::string_view a, std::string_view b);
+// Byte order of the NFC forms, which is the order of their scalars.
+bool textLess(std::string_view a, std::string_view b);
+// Consistent with textEquals: equivalent texts hash alike.
+std::size_t textHash(std::string_view text);
+
+// Unicode general categories, in the order of their usual listing.
+enum class Category {
+    unassigned, // Cn
+    uppercaseLetter,
+    lowercaseLetter,
+    titlecaseLetter,
+    modifierLetter,
+    otherLetter,
+    nonspacingMark,
+    spacingMark,
+    enclosingMark,
+    decimalNumber,
+    letterNumber,
+    otherNumber,
+    connectorPunctuation,
+    dashPunctuation,
+    openPunctuation,
+    closePunctuation,
+    initialPunctuation,
+    finalPunctuation,
+    otherPunctuation,
+    mathSymbol,
+    currencySymbol,
+    modifierSymbol,
+    otherSymbol,
+    spaceSeparator,
+    lineSeparator,
+    paragraphSeparator,
+    control,
+    format,
+    surrogate,
+    privateUse,
+};
+
+// Values outside the code space are `unassigned`.
+Category category(char32_t scalar);
+bool isFormat(char32_t scalar);     // Cf
+bool isLetter(char32_t scalar);     // Lu, Ll, Lt, Lm, Lo
+bool isNumber(char32_t scalar);     // Nd, Nl, No
+bool isMark(char32_t scalar);       // Mn, Mc, Me
+bool isWhiteSpace(char32_t scalar); // the White_Space property, line breaks included
+// LF, VT, FF, CR, NEL, LINE SEPARATOR and PARAGRAPH SEPARATOR.
+bool isLineBreak(char32_t scalar);
+
+// Views into the argument, without leading and trailing white space (line
+// breaks included) or without leading and trailing space separators (Zs) and
+// tabs (line breaks kept).
+std::string_view trimWhitespaceAndNewlines(std::string_view text);
+std::string_view trimSpacesAndTabs(std::string_view text);
+
+// Simple (one-to-one) case mapping of each scalar, without a locale, except
+// that U+0130 LATIN CAPITAL LETTER I WITH DOT ABOVE lower-cases to "i" followed
+// by U+0307 COMBINING DOT ABOVE, as full lower-casing does, so the dot is kept.
+// Mappings that would change the length elsewhere are not made: "ß" stays "ß"
+// in upper case, as the simple mapping of the Unicode data has it.
+std::string lowercased(std::string_view text);
+std::string uppercased(std::string_view text);
+
+// Folding for matching typed text against names, without a locale: NFKD, full
+// case folding, nonspacing marks (Mn) removed, then NFC. "Ｃafé" and "CAFE"
+// fold alike.
+std::string foldForSearch(std::string_view text);
+
+// Extended grapheme clusters (user-perceived characters).
+std::size_t graphemeCount(std::string_view text);
+// Views into the argument, one per cluster.
+std::vector<std::string_view> graphemes(std::string_view text);
+// The first `count` clusters (all of the text when it has fewer).
+std::string_view prefixGraphemes(std::string_view text, std::size_t count);
+
+// The longest prefix of whole scalars whose length is at most `maxBytes`.
+// Invalid bytes count as units of their own, as in repairUtf8.
+std::string_view clippedToBytes(std::string_view text, std::size_t maxBytes);
+
+// Length in UTF-16 code units.
+std::size_t utf16Length(std::string_view text);
+// The UTF-16 code units of one scalar (one, or a surrogate pair). Surrogates
+// and values above U+10FFFF give U+FFFD.
+void utf16Units(char32_t scalar, char16_t out[2], int &count);
+
+// Order of file names as people expect it: letters without regard to case,
+// width or diacritics (compared through foldForSearch), runs of ASCII digits by
+// numeric value, everything else by folded scalar. Ties are broken by the
+// lengths of the digit runs (fewer leading zeros first) and finally by the
+// bytes, so only identical texts compare equal and the order is strict and
+// weak. Negative, zero or positive as a is before, equal to or after b.
+int naturalCompare(std::string_view a, std::string_view b);
+
+} // namespace moorlane::unicode
