@@ -38,6 +38,15 @@ JSONObject JSONObject::fromSortedMembers(std::vector<Member> members) {
     return object;
 }
 
+std::size_t JSONObject::count() const { return members_.size(); }
+bool JSONObject::isEmpty() const { return members_.empty(); }
+bool JSONObject::contains(std::string_view key) const { return position(key).second; }
+const std::vector<JSONObject::Member> &JSONObject::pairs() const { return members_; }
+std::vector<JSONObject::Member>::const_iterator JSONObject::begin() const {
+    return members_.begin();
+}
+std::vector<JSONObject::Member>::const_iterator JSONObject::end() const { return members_.end(); }
+
 std::vector<std::string> JSONObject::keys() const {
     std::vector<std::string> result;
     result.reserve(members_.size());

@@ -41,13 +41,13 @@ class JSONObject {
     ~JSONObject();
 
     std::vector<std::string> keys() const;
-    std::size_t count() const { return members_.size(); }
-    bool isEmpty() const { return members_.empty(); }
+    std::size_t count() const;
+    bool isEmpty() const;
 
     // The member's value, or null when there is no member with exactly this key.
     const JSONValue *operator[](std::string_view key) const;
     JSONValue *operator[](std::string_view key);
-    bool contains(std::string_view key) const { return position(key).second; }
+    bool contains(std::string_view key) const;
 
     // Writes a member: a new key goes to the end, an existing one keeps its place. No value
     // (std::nullopt) removes the member; a JSON null is stored as a member.
@@ -55,9 +55,9 @@ class JSONObject {
     void remove(std::string_view key);
 
     // The members in key order.
-    const std::vector<Member> &pairs() const { return members_; }
-    std::vector<Member>::const_iterator begin() const { return members_.begin(); }
-    std::vector<Member>::const_iterator end() const { return members_.end(); }
+    const std::vector<Member> &pairs() const;
+    std::vector<Member>::const_iterator begin() const;
+    std::vector<Member>::const_iterator end() const;
 
     // Applies other's members in other's order as set() does; values are replaced whole.
     void merge(const JSONObject &other);

@@ -1,14 +1,9 @@
 #include "control/foundation/JSONValue.h"
 
 #include "control/foundation/JSONNumber.h"
+#include "core/foundation/Unicode.h"
 
 namespace moorlane {
-
-namespace {
-
-bool textsEqual(const std::string &a, const std::string &b) { return a == b; }
-
-} // namespace
 
 JSONValue JSONValue::number(double x) {
     if (const auto whole = JSONNumber::wholeInteger(x)) {
@@ -125,7 +120,7 @@ bool operator==(const JSONValue &a, const JSONValue &b) {
     case Kind::boolean:
         return std::get<bool>(a.storage_) == std::get<bool>(b.storage_);
     case Kind::string:
-        return textsEqual(*a.stringValue(), *b.stringValue());
+        return unicode::textEquals(*a.stringValue(), *b.stringValue());
     case Kind::array:
         return *a.arrayValue() == *b.arrayValue();
     case Kind::object:

@@ -205,5 +205,17 @@ TEST(JSONValue, EqualityFollowsThePairOfKinds) {
     }
 }
 
+// Values compare canonically; keys stay exact bytes.
+TEST(JSONValue, TextsCompareByCanonicalEquivalence) {
+    EXPECT_EQ(JSONValue("caf\u00e9"), JSONValue("cafe\u0301"));
+    EXPECT_EQ(JSONValue("\u1e69"), JSONValue("s\u0323\u0307"));
+    EXPECT_NE(JSONValue("caf\u00e9"), JSONValue("cafe"));
+    EXPECT_NE(JSONValue("A"), JSONValue("a"));
+    EXPECT_EQ(JSONValue(JSONObject{{"name", "caf\u00e9"}}),
+              JSONValue(JSONObject{{"name", "cafe\u0301"}}));
+    EXPECT_EQ(JSONValue(JSONValue::Array{"\u00c5"}), JSONValue(JSONValue::Array{"A\u030a"}));
+    EXPECT_NE(JSONValue(JSONObject{{"caf\u00e9", 1}}), JSONValue(JSONObject{{"cafe\u0301", 1}}));
+}
+
 } // namespace
 } // namespace moorlane
