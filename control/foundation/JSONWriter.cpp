@@ -4,23 +4,13 @@
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/internal/UTF8.h"
 #include "core/foundation/Unicode.h"
+#include "core/settings/TextHygiene.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 namespace moorlane {
-
-namespace {
-
-// Unwanted invisible and control characters: written as escapes so that they can be seen and
-// survive every transport.
-bool isUnwanted(char32_t scalar) {
-    return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || scalar == 0x2028 ||
-           scalar == 0x2029 || (scalar >= 0xAD && unicode::isFormat(scalar));
-}
-
-} // namespace
 
 class JSONWriter {
   public:
@@ -257,7 +247,7 @@ class JSONWriter {
             std::size_t prefix = 0;
             char32_t scalar = 0;
             const std::size_t length = internal::utf8SequenceLength(p, end, &prefix, &scalar);
-            if (length != 0 && !isUnwanted(scalar)) {
+            if (length != 0 && !TextHygiene::isUnwanted(scalar)) {
                 p += length; // copied with the run it continues
                 continue;
             }

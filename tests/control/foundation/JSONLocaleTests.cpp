@@ -1,5 +1,6 @@
-// The control layer's JSON must not follow the process locale: a decimal comma in the C
-// locale (printf, strtod) or the C++ global locale (streams) must not change a single byte.
+// The control layer's JSON and coercion must not follow the process locale: a decimal comma in the
+// C locale (printf, strtod) or the C++ global locale (streams) must not change a single byte.
+#include "control/foundation/Coerce.h"
 #include "control/foundation/JSONValue.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,9 @@ void expectUnchangedBytes() {
     EXPECT_EQ(read.serialized(true),
               "[0.5, 1000, -2.5e-05, 1234567.25, 0, 1.2345678901234567e+19]");
     EXPECT_EQ(JSONValue::exactNumber("0.25").doubleValue(), 0.25);
+    EXPECT_EQ(Coerce::number(JSONValue("1.5")), 1.5);
+    EXPECT_EQ(Coerce::number(JSONValue("0,5")), 0.5);
+    EXPECT_EQ(Coerce::number(JSONValue("1.234,5")), std::nullopt);
 }
 
 TEST(JSONLocale, StreamsWithADecimalCommaChangeNothing) {
