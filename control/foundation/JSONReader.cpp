@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 
@@ -42,9 +43,9 @@ class JSONReader {
     [[noreturn]] void failAt(Kind kind, const unsigned char *at, std::string_view what) const {
         const auto offset = static_cast<std::size_t>(at - begin_);
         std::string description(what);
-        description += " at byte ";
+        description += " (byte ";
         description += std::to_string(offset);
-        description += '.';
+        description += ").";
         throw JSONParseError(kind, offset, std::move(description));
     }
 
@@ -63,7 +64,14 @@ class JSONReader {
             what += static_cast<char>(*p_);
             what += '\'';
         } else {
-            what += "character";
+            char32_t scalar = *p_;
+            if (*p_ >= 0x80) {
+                internal::utf8SequenceLength(p_, end_, nullptr, &scalar);
+            }
+            char name[16];
+            std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(scalar));
+            what += "character ";
+            what += name;
         }
         what += ' ';
         what += where;
@@ -125,8 +133,8 @@ class JSONReader {
 
     void enter(int level) const {
         if (level >= nestingLimit) {
-            fail(Kind::tooDeep, "Arrays and objects are nested 512 levels deep (at most 511 are "
-                                "read)");
+            fail(Kind::tooDeep,
+                 "Arrays and objects are nested 512 levels deep; at most 511 levels are read");
         }
     }
 
@@ -325,7 +333,7 @@ class JSONReader {
                 p_ += 8;
             }
             if (p_ == end_) {
-                failAt(Kind::syntax, opening, "A string is not closed; it starts");
+                failAt(Kind::syntax, opening, "A string that starts here is not closed");
             }
             const unsigned char c = *p_;
             if (c == '"') {
@@ -347,7 +355,11 @@ class JSONReader {
     void advanceCharacter() {
         const unsigned char c = *p_;
         if (c < 0x20) {
-            fail(Kind::syntax, "A control character stands unescaped in a string");
+            char what[64];
+            std::snprintf(what, sizeof what,
+                          "A control character U+%04X stands unescaped in a string",
+                          static_cast<unsigned>(c));
+            fail(Kind::syntax, what);
         }
         if (c < 0x80) {
             ++p_;
@@ -363,7 +375,7 @@ class JSONReader {
     std::string readEscapedRest(const unsigned char *opening, std::string text) {
         for (;;) {
             if (p_ == end_) {
-                failAt(Kind::syntax, opening, "A string is not closed; it starts");
+                failAt(Kind::syntax, opening, "A string that starts here is not closed");
             }
             const unsigned char c = *p_;
             if (c == '"') {
@@ -380,7 +392,7 @@ class JSONReader {
             const unsigned char *escape = p_;
             ++p_;
             if (p_ == end_) {
-                failAt(Kind::syntax, opening, "A string is not closed; it starts");
+                failAt(Kind::syntax, opening, "A string that starts here is not closed");
             }
             switch (*p_++) {
             case '"':

@@ -87,7 +87,7 @@ const JSONValue *JSONValue::operator[](std::string_view key) const {
     return object ? (*object)[key] : nullptr;
 }
 
-const JSONValue *JSONValue::operator[](std::int64_t index) const {
+const JSONValue *JSONValue::element(std::int64_t index) const {
     const auto *array = arrayValue();
     if (!array || index < 0 || static_cast<std::uint64_t>(index) >= array->size()) {
         return nullptr;

@@ -30,6 +30,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -85,9 +86,17 @@ class JSONValue {
 
     // The member of an object, or the element of an array at 0 <= index < size.
     const JSONValue *operator[](std::string_view key) const;
-    const JSONValue *operator[](std::int64_t index) const;
     const JSONValue *operator[](const char *key) const { return (*this)[std::string_view(key)]; }
-    const JSONValue *operator[](int index) const { return (*this)[std::int64_t{index}]; }
+    template <std::integral I>
+    requires(!std::same_as<I, bool>) const JSONValue *operator[](I index) const {
+        if constexpr (std::is_unsigned_v<I>) {
+            if (index > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return nullptr;
+            }
+        }
+        return element(static_cast<std::int64_t>(index));
+    }
+    const JSONValue *element(std::int64_t index) const;
 
     friend bool operator==(const JSONValue &a, const JSONValue &b);
 

@@ -172,7 +172,7 @@ TEST(JSONReader, RefusesWhatIsNotOneJSONValue) {
             << testing::PrintToString(std::string(c.text)) << ": " << error.description;
         EXPECT_EQ(error.offset, c.offset)
             << testing::PrintToString(std::string(c.text)) << ": " << error.description;
-        EXPECT_NE(error.description.find("at byte " + std::to_string(c.offset) + "."),
+        EXPECT_NE(error.description.find("(byte " + std::to_string(c.offset) + ")."),
                   std::string::npos)
             << error.description;
         EXPECT_STREQ(error.what(), error.description.c_str());

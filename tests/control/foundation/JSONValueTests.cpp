@@ -84,6 +84,8 @@ TEST(JSONValue, SubscriptsAnswerNothingOutsideTheValue) {
     EXPECT_EQ(array[-1], nullptr);
     EXPECT_EQ(array[2], nullptr);
     EXPECT_EQ(array[std::numeric_limits<std::int64_t>::min()], nullptr);
+    EXPECT_EQ(array[std::size_t{1}], array[1]);
+    EXPECT_EQ(array[std::numeric_limits<std::uint64_t>::max()], nullptr);
     EXPECT_EQ(array["a"], nullptr);
 
     const JSONValue object(JSONObject{{"a", 1}});
