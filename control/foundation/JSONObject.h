@@ -44,7 +44,7 @@ class JSONObject {
     std::size_t count() const;
     bool isEmpty() const;
 
-    // The member's value, or null when there is no member with exactly this key.
+    // The member's value, or a null pointer when no member has exactly this key.
     const JSONValue *operator[](std::string_view key) const;
     JSONValue *operator[](std::string_view key);
     bool contains(std::string_view key) const;
@@ -54,7 +54,7 @@ class JSONObject {
     void set(std::string_view key, std::optional<JSONValue> value);
     void remove(std::string_view key);
 
-    // The members in key order.
+    // The members in the order of keys().
     const std::vector<Member> &pairs() const;
     std::vector<Member>::const_iterator begin() const;
     std::vector<Member>::const_iterator end() const;

@@ -41,7 +41,8 @@ class TextFold {
     // The candidate that `word` most likely misspells, in the candidate's own spelling: lower-
     // cased, at most two edits away and fewer than the longer of the two lengths; the closest
     // wins, then the one nearest in length, then the earlier. Nothing for an empty word or one
-    // of more than 40 characters.
+    // of more than 40 characters. Lower-casing maps each character on its own (no locale; "ß"
+    // stays, U+0130 becomes "i" with its combining dot).
     static std::optional<std::string> nearest(std::string_view word,
                                               std::span<const std::string> candidates);
     static std::optional<std::string> nearest(std::string_view word,
