@@ -1,6 +1,7 @@
 #include "control/foundation/JSONScan.h"
 
 #include "control/foundation/internal/UTF8.h"
+#include "core/foundation/Hex.h"
 
 #include <charconv>
 #include <cstring>
@@ -203,19 +204,6 @@ class Scanner {
         return true;
     }
 
-    static int hexValue(unsigned char c) {
-        if (c >= '0' && c <= '9') {
-            return c - '0';
-        }
-        if (c >= 'a' && c <= 'f') {
-            return c - 'a' + 10;
-        }
-        if (c >= 'A' && c <= 'F') {
-            return c - 'A' + 10;
-        }
-        return -1;
-    }
-
     // After "\u": the code unit of four hexadecimal digits, or -1.
     long readUnit() {
         if (end_ - p_ < 4) {
@@ -223,7 +211,7 @@ class Scanner {
         }
         long unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = hexValue(p_[i]);
+            const int digit = hexDigitValue(static_cast<char>(p_[i]));
             if (digit < 0) {
                 return -1;
             }

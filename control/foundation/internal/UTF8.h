@@ -2,6 +2,8 @@
 // same pass that reads it instead of a separate pass per string.
 #pragma once
 
+#include "core/foundation/Unicode.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -13,51 +15,17 @@ namespace moorlane::internal {
 // prefix in `prefix` (at least 1), which is the part one replacement character stands for.
 inline std::size_t utf8SequenceLength(const unsigned char *p, const unsigned char *end,
                                       std::size_t *prefix = nullptr, char32_t *scalar = nullptr) {
-    const unsigned char lead = *p;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    char32_t value = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        if (lead == 0xE0) {
-            low = 0xA0; // below is overlong
-        } else if (lead == 0xED) {
-            high = 0x9F; // above are the surrogates
-        }
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        if (lead == 0xF0) {
-            low = 0x90; // below is overlong
-        } else if (lead == 0xF4) {
-            high = 0x8F; // above is beyond U+10FFFF
-        }
-    } else {
+    const unicode::Decoded decoded = unicode::decodeAt(p, static_cast<std::size_t>(end - p));
+    if (!decoded.valid) {
         if (prefix) {
-            *prefix = 1;
+            *prefix = decoded.length;
         }
         return 0;
     }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (p + i >= end || p[i] < low || p[i] > high) {
-            if (prefix) {
-                *prefix = i;
-            }
-            return 0;
-        }
-        value = (value << 6) | (p[i] & 0x3F);
-        low = 0x80;
-        high = 0xBF;
-    }
     if (scalar) {
-        *scalar = value;
+        *scalar = decoded.scalar;
     }
-    return length;
+    return decoded.length;
 }
 
 // Whether any of the eight bytes in `word` is below 0x20, a double quote, a backslash or 0x80
