@@ -1,0 +1,34 @@
+#include "core/store/LegacyIdentityContext.h"
+
+#include "core/store/SettingsReader.h"
+
+namespace moorlane {
+
+bool LegacyIdentityContext::isCanonical(const CodingPath &path) {
+    for (const auto &key : path) {
+        if (!key.index && (key.name == "sharedTabs" || key.name == "ownTabs")) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Uuid LegacyIdentityContext::missingID(std::string_view path) {
+    const Uuid id = SettingsReader::deterministicID(sourceURL_, "decode:" + std::string(path));
+    supplied.push_back({path.empty() ? std::string("id") : std::string(path) + ".id", id});
+    return id;
+}
+
+Uuid LegacyIdentityContext::replacementID(std::string_view key,
+                                          const std::set<Uuid> &avoiding) const {
+    const std::string base = std::string(key) + "#repeated-id";
+    Uuid candidate = SettingsReader::deterministicID(sourceURL_, base);
+    // Each derived candidate is a fresh 122-bit value, so this ends after as many steps as
+    // `avoiding` holds colliding entries at most.
+    for (std::uint64_t n = 1; avoiding.contains(candidate); ++n) {
+        candidate = SettingsReader::deterministicID(sourceURL_, base + "#" + std::to_string(n));
+    }
+    return candidate;
+}
+
+} // namespace moorlane
