@@ -1,8 +1,11 @@
 #include "core/model/DockItem.h"
 
 #include "core/foundation/Unicode.h"
+#include "core/model/DecodeLedger.h"
 #include "core/model/DockLink.h"
 #include "core/settings/TextHygiene.h"
+#include "core/store/CanonicalStructureError.h"
+#include "core/store/LegacyIdentityContext.h"
 
 namespace moorlane {
 
@@ -134,6 +137,54 @@ void cleanInPlace(DockItem &item, bool asMember) {
     }
 }
 
+// A value whose fault costs only the value: a wrong type or an unknown raw text reads as absent.
+template <class T> std::optional<T> decodeLeniently(const Decoder &decoder, std::string_view key) {
+    try {
+        return decoder.decodeIfPresent<T>(key);
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+Uuid decodeID(const Decoder &decoder) {
+    if (auto id = decoder.decodeIfPresent<Uuid>("id")) {
+        return *id;
+    }
+    if (LegacyIdentityContext::isCanonical(decoder.codingPath())) {
+        throw CanonicalStructureError(renderCodingPath(decoder.codingPath("id")),
+                                      "a stored entry needs its ID");
+    }
+    if (LegacyIdentityContext *legacy = LegacyIdentityContext::of(decoder)) {
+        // Reading the same older file again gives the same identifiers.
+        return legacy->missingID(renderCodingPath(decoder.codingPath()));
+    }
+    return Uuid::random();
+}
+
+std::optional<std::vector<DockItem>> decodeMembers(const Decoder &decoder) {
+    // A member's own members are never read: groups do not nest, and a crafted document
+    // cannot make reading recurse.
+    if (decoder.pathContains("members")) {
+        return std::nullopt;
+    }
+    auto list = decoder.ifPresent("members");
+    if (!list) {
+        return std::nullopt;
+    }
+    try {
+        return decodeLossyList<DockItem>(*list);
+    } catch (const DecodingError &) {
+        // Entries were already handled one by one; this is the list as a whole (not an
+        // array, for example). TooManyDropped and CanonicalStructureError pass through.
+        DecodeLedger *ledger = DecodeLedger::of(decoder);
+        if (ledger == nullptr) {
+            throw;
+        }
+        ledger->drop(decoder.codingPath("members"));
+        return std::nullopt;
+    }
+}
+
 DockItem withNewID(DockItemKind kind) { return DockItem{.id = Uuid::random(), .kind = kind}; }
 
 } // namespace
@@ -239,6 +290,78 @@ DockItem DockItem::withCleanValues(bool asMember) const {
     DockItem clean = *this;
     cleanInPlace(clean, asMember);
     return clean;
+}
+
+void DockItem::encode(Encoder &encoder) const {
+    encoder.encode("id", id);
+    encoder.encode("kind", kind);
+    encoder.encodeIfPresent("path", path);
+    encoder.encodeIfPresent("bundleID", bundleID);
+    encoder.encodeIfPresent("name", name);
+    encoder.encodeIfPresent("bookmark", bookmark);
+    encoder.encodeIfPresent("iconAssetID", iconAssetID);
+    encoder.encodeIfPresent("stackStyle", stackStyle);
+    encoder.encodeIfPresent("sortKey", sortKey);
+    encoder.encodeIfPresent("sortAscending", sortAscending);
+    encoder.encodeIfPresent("tileIcon", tileIcon);
+    encoder.encodeIfPresent("symbol", symbol);
+    encoder.encodeIfPresent("members", members);
+    encoder.encodeIfPresent("spacerSize", spacerSize);
+    encoder.encodeIfPresent("tint", tint);
+    encoder.encodeIfPresent("widget", widget);
+    encoder.encodeIfPresent("url", url);
+    encoder.encodeIfPresent("action", action);
+    encoder.encodeIfPresent("weatherLocation", weatherLocation);
+    encoder.encodeIfPresent("groupClick", groupClick);
+}
+
+DockItem DockItem::decode(const Decoder &decoder) {
+    DockItem item;
+    item.id = decodeID(decoder);
+    item.kind = decoder.decode<DockItemKind>("kind");
+    item.path = decoder.decodeIfPresent<std::string>("path");
+    item.bundleID = decoder.decodeIfPresent<std::string>("bundleID");
+    item.name = decoder.decodeIfPresent<std::string>("name");
+    item.bookmark = decoder.decodeIfPresent<Bytes>("bookmark");
+    item.iconAssetID = decoder.decodeIfPresent<std::string>("iconAssetID");
+
+    item.stackStyle = decodeLeniently<StackStyle>(decoder, "stackStyle");
+    item.sortKey = decodeLeniently<StackSortKey>(decoder, "sortKey");
+    item.sortAscending = decodeLeniently<bool>(decoder, "sortAscending");
+    item.tileIcon = decodeLeniently<StackTileIcon>(decoder, "tileIcon");
+    item.symbol = decodeLeniently<std::string>(decoder, "symbol");
+    item.spacerSize = decodeLeniently<SpacerSize>(decoder, "spacerSize");
+    item.tint = decodeLeniently<StackTint>(decoder, "tint");
+    if (item.kind == DockItemKind::group &&
+        decodeLeniently<GroupClickMode>(decoder, "groupClick") == GroupClickMode::openAll) {
+        item.groupClick = GroupClickMode::openAll;
+    }
+
+    item.widget = decodeLeniently<DockWidget>(decoder, "widget");
+    if (item.kind == DockItemKind::widget && !item.widget) {
+        throw decoder.dataCorrupted("widget", "a widget needs a known widget name");
+    }
+    item.action = decoder.decodeIfPresent<DockAction>("action");
+    item.weatherLocation = decoder.decodeIfPresent<DockWeatherLocation>("weatherLocation");
+    if (item.kind == DockItemKind::action && !item.action) {
+        throw decoder.dataCorrupted("action", "an action tile needs a known action");
+    }
+    item.url = decodeLeniently<std::string>(decoder, "url");
+    if (item.kind == DockItemKind::link && !DockLink::isValid(item.url)) {
+        throw decoder.dataCorrupted("url", "a link needs a web address");
+    }
+
+    // An unknown colour costs only the colour, but the reader is told about it.
+    const auto storedTint = decoder.json().find("tint");
+    if (!item.tint && storedTint != decoder.json().end() && !storedTint->is_null()) {
+        if (DecodeLedger *ledger = DecodeLedger::of(decoder)) {
+            ledger->record({renderCodingPath(decoder.codingPath("tint")),
+                            "an unknown colour of a group or folder is shown as no colour", 0});
+        }
+    }
+
+    item.members = decodeMembers(decoder);
+    return item;
 }
 
 bool DockItem::isValidSymbol(std::string_view symbol) {

@@ -179,6 +179,18 @@ struct DockItem {
     static bool isValidSymbol(std::string_view symbol);
 
     friend bool operator==(const DockItem &a, const DockItem &b);
+
+    // "id" and "kind" always, every other field only when present. Writing does not
+    // canonicalise: callers keep items canonical.
+    void encode(Encoder &encoder) const;
+
+    // Strict about the item's identity, kind, texts, action and place; lenient about the stack
+    // options and the colour, which fall back to absent. A widget, action or link tile without
+    // a usable payload fails. Members of a member are never read: groups do not nest. A member
+    // list that cannot be read is left out and recorded while a DecodeLedger is installed.
+    // Throws DecodingError, CanonicalStructureError (an item without ID inside a tab set of
+    // the current form) or DecodeLedger::TooManyDropped.
+    static DockItem decode(const Decoder &decoder);
 };
 
 } // namespace moorlane
