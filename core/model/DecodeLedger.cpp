@@ -1,8 +1,6 @@
 #include "core/model/DecodeLedger.h"
 
-#include "core/store/CanonicalStructureError.h"
 
-#include <new>
 
 namespace moorlane {
 
@@ -36,11 +34,9 @@ void absorbLossyFailure(const Decoder &element) {
         throw;
     } catch (const DecodeLedger::TooManyDropped &) {
         throw DecodeLedger::TooManyDropped();
-    } catch (const CanonicalStructureError &) {
-        throw;
-    } catch (const std::bad_alloc &) {
-        throw;
-    } catch (...) {
+    } catch (const DecodingError &) {
+        // Only an entry this version cannot read is left out; anything else (a structure
+        // error, a failing system call) still ends the read.
         DecodeLedger *ledger = DecodeLedger::of(element);
         if (ledger == nullptr) {
             throw;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace moorlane {
 namespace {
 
@@ -13,6 +15,9 @@ struct Entry {
         const auto value = d.as<std::int64_t>();
         if (value == -1) {
             throw CanonicalStructureError(renderCodingPath(d.codingPath()), "broken");
+        }
+        if (value == -2) {
+            throw std::runtime_error("the system failed");
         }
         if (value < 0) {
             throw d.dataCorrupted("negative");
@@ -58,6 +63,10 @@ TEST(DecodeLedger, StructureErrorsAreNeverSwallowed) {
     const auto root = parseDocument(R"([1,"x",-1])");
     DecodeLedger ledger;
     EXPECT_THROW(decodeLossyList<Entry>(Decoder(root, {&ledger})), CanonicalStructureError);
+    // Only what cannot be read is left out: other failures still end the read.
+    const auto failing = parseDocument(R"([1,-2])");
+    EXPECT_THROW(decodeLossyList<Entry>(Decoder(failing, {&ledger})), std::runtime_error);
+    EXPECT_EQ(ledger.dropped(), 1);
 }
 
 TEST(DecodeLedger, TheThousandAndFirstDropEndsTheRun) {
