@@ -367,6 +367,10 @@ TEST(AppIconImageCodec, RefusesBadSourcesWithTheirError) {
         {"JPEG declaring no height", jpegDeclaring(16, 0), Kind::sourceDimensions},
         {"JPEG declaring 5000 × 4000", jpegDeclaring(5000, 4000), Kind::sourceDimensions},
         {"JPEG declaring 4000 × 4000", jpegDeclaring(4000, 4000), Kind::invalidImage},
+        // Every progressive scan walks all coefficients again; past 500 the file is refused.
+        {"JPEG of 568 scans",
+         encodeTestJpeg(TestPixels::filled(16, 16, red), {.refinedCoefficientBits = 2}),
+         Kind::invalidImage},
         {"animated PNG", animatedPng(TestPixels::filled(20, 20, red)), Kind::invalidImage},
         {"animated PNG of no frames", animatedPng(TestPixels::filled(20, 20, red), 0),
          Kind::invalidImage},

@@ -250,6 +250,20 @@ Bytes encodeTestJpeg(const TestPixels &pixels, const TestJpegOptions &options) {
     if (options.progressive) {
         jpeg_simple_progression(&cinfo);
     }
+    std::vector<jpeg_scan_info> script;
+    if (const auto bits = options.refinedCoefficientBits) {
+        script.push_back({cinfo.num_components, {0, 1, 2, 3}, 0, 0, 0, 0});
+        for (int component = 0; component < cinfo.num_components; ++component) {
+            for (int k = 1; k <= 63; ++k) {
+                script.push_back({1, {component}, k, k, 0, *bits});
+                for (int bit = *bits; bit > 0; --bit) {
+                    script.push_back({1, {component}, k, k, bit, bit - 1});
+                }
+            }
+        }
+        cinfo.scan_info = script.data();
+        cinfo.num_scans = int(script.size());
+    }
     jpeg_start_compress(&cinfo, TRUE);
     if (options.exif) {
         Bytes marker = {'E', 'x', 'i', 'f', 0, 0};

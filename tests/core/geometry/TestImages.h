@@ -54,6 +54,9 @@ struct TestJpegOptions {
     bool grayscale = false;      // writes the red channel as grey
     bool cmyk = false;           // Adobe-style inverted CMYK
     std::optional<Bytes> exif{}; // the TIFF block, written in an APP1 "Exif" marker
+    // A progressive colour file whose every AC coefficient has scans of its own: a first scan
+    // leaving this many low bits, then one refinement scan per bit (1 + 189 × (bits + 1) scans).
+    std::optional<int> refinedCoefficientBits{};
 };
 
 Bytes encodeTestJpeg(const TestPixels &pixels, const TestJpegOptions &options = {});
