@@ -270,9 +270,10 @@ template <class T> T decodeValue(const nlohmann::json &root, DecodeContext conte
 
 // ---- Built-in coders ----
 
+// A type that reads itself (decode-only forms, such as the strict stored forms, omit encode;
+// encode is instantiated only where a value is written).
 template <class T>
-concept MemberCodable = requires(const T &value, Encoder &encoder, const Decoder &decoder) {
-    value.encode(encoder);
+concept MemberCodable = requires(const Decoder &decoder) {
     { T::decode(decoder) } -> std::same_as<T>;
 };
 

@@ -12,63 +12,12 @@ namespace moorlane::unicode {
 
 namespace {
 
-struct Decoded {
-    char32_t scalar;
-    std::size_t length; // bytes consumed, at least 1
-    bool valid;
-};
-
-// Decodes at p (n >= 1 bytes available). An invalid sequence consumes its
-// maximal subpart: the longest prefix that could still have started a valid
-// sequence, or the single offending byte.
-inline Decoded decodeAt(const unsigned char *p, std::size_t n) {
-    const unsigned b0 = p[0];
-    if (b0 < 0x80) {
-        return {b0, 1, true};
-    }
-    std::size_t trailing = 0;
-    unsigned low = 0x80;
-    unsigned high = 0xBF;
-    char32_t scalar = 0;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-        trailing = 1;
-        scalar = b0 & 0x1F;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-        trailing = 2;
-        scalar = b0 & 0x0F;
-        if (b0 == 0xE0) {
-            low = 0xA0; // below is overlong
-        } else if (b0 == 0xED) {
-            high = 0x9F; // above are surrogates
-        }
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-        trailing = 3;
-        scalar = b0 & 0x07;
-        if (b0 == 0xF0) {
-            low = 0x90; // below is overlong
-        } else if (b0 == 0xF4) {
-            high = 0x8F; // above is beyond U+10FFFF
-        }
-    } else {
-        return {replacementCharacter, 1, false};
-    }
-    for (std::size_t i = 1; i <= trailing; ++i) {
-        if (i >= n || p[i] < low || p[i] > high) {
-            return {replacementCharacter, i, false};
-        }
-        low = 0x80;
-        high = 0xBF;
-        scalar = (scalar << 6) | (p[i] & 0x3F);
-    }
-    return {scalar, trailing + 1, true};
-}
-
 inline const unsigned char *bytes(std::string_view text) {
     return reinterpret_cast<const unsigned char *>(text.data());
 }
 
 inline Decoded decodeAt(std::string_view text, std::size_t pos) {
-    return decodeAt(bytes(text) + pos, text.size() - pos);
+    return unicode::decodeAt(bytes(text) + pos, text.size() - pos);
 }
 
 // Index of the first byte at or after `from` that is not ASCII, or the size.
@@ -99,7 +48,7 @@ Decoded lastScalar(std::string_view text, std::size_t &start) {
     while (candidate > 0 && end - candidate < 4 && (p[candidate] & 0xC0) == 0x80) {
         --candidate;
     }
-    const Decoded decoded = decodeAt(p + candidate, end - candidate);
+    const Decoded decoded = unicode::decodeAt(p + candidate, end - candidate);
     if (decoded.length == end - candidate) {
         start = candidate;
         return decoded;
@@ -638,7 +587,7 @@ std::string_view clippedToBytes(std::string_view text, std::size_t maxBytes) {
         while (start > 0 && cut - start < 3 && (p[start] & 0xC0) == 0x80) {
             --start;
         }
-        const Decoded decoded = decodeAt(p + start, text.size() - start);
+        const Decoded decoded = unicode::decodeAt(p + start, text.size() - start);
         if (start + decoded.length > cut) {
             cut = start;
         }

@@ -24,6 +24,59 @@ namespace moorlane::unicode {
 
 inline constexpr char32_t replacementCharacter = U'\uFFFD';
 
+// One scalar decoded from UTF-8 bytes.
+struct Decoded {
+    char32_t scalar;
+    std::size_t length; // bytes consumed, at least 1
+    bool valid;
+};
+
+// Decodes the scalar at p (n >= 1 bytes available); the one UTF-8 decoder of the project, so
+// every reader agrees on what is well formed. An invalid sequence consumes its
+// maximal subpart: the longest prefix that could still have started a valid
+// sequence, or the single offending byte.
+inline Decoded decodeAt(const unsigned char *p, std::size_t n) {
+    const unsigned b0 = p[0];
+    if (b0 < 0x80) {
+        return {b0, 1, true};
+    }
+    std::size_t trailing = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    char32_t scalar = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+        trailing = 1;
+        scalar = b0 & 0x1F;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+        trailing = 2;
+        scalar = b0 & 0x0F;
+        if (b0 == 0xE0) {
+            low = 0xA0; // below is overlong
+        } else if (b0 == 0xED) {
+            high = 0x9F; // above are surrogates
+        }
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+        trailing = 3;
+        scalar = b0 & 0x07;
+        if (b0 == 0xF0) {
+            low = 0x90; // below is overlong
+        } else if (b0 == 0xF4) {
+            high = 0x8F; // above is beyond U+10FFFF
+        }
+    } else {
+        return {replacementCharacter, 1, false};
+    }
+    for (std::size_t i = 1; i <= trailing; ++i) {
+        if (i >= n || p[i] < low || p[i] > high) {
+            return {replacementCharacter, i, false};
+        }
+        low = 0x80;
+        high = 0xBF;
+        scalar = (scalar << 6) | (p[i] & 0x3F);
+    }
+    return {scalar, trailing + 1, true};
+}
+
 // True when every byte is below 0x80.
 bool isAscii(std::string_view text);
 

@@ -1,5 +1,7 @@
 #include "core/foundation/Uuid.h"
 
+#include "core/foundation/Hex.h"
+
 #include "core/foundation/Sha256.h"
 
 #include <openssl/rand.h>
@@ -43,19 +45,6 @@ void fillRandom(Uuid::ByteArray &bytes) {
         throw std::system_error(error, std::generic_category(),
                                 "no secure random bytes for a UUID");
     }
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 constexpr bool isHyphenOffset(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
@@ -104,8 +93,8 @@ std::optional<Uuid> Uuid::parse(std::string_view text) {
             ++i;
             continue;
         }
-        const int high = hexValue(text[i]);
-        const int low = hexValue(text[i + 1]);
+        const int high = hexDigitValue(text[i]);
+        const int low = hexDigitValue(text[i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }

@@ -31,4 +31,18 @@ Uuid LegacyIdentityContext::replacementID(std::string_view key,
     return candidate;
 }
 
+DockTabSet LegacyIdentityContext::legacySet(DockLayout layout) {
+    DockTab tab;
+    tab.id = Uuid::random();
+    tab.name = defaultTabName_;
+    tab.runningApps = RunningAppsChoice::inherit;
+    tab.contentRevision = 0;
+    tab.layout = std::move(layout);
+    DockTabSet set{Uuid::random(), tab.id, {}};
+    placeholders.insert(tab.id);
+    placeholders.insert(set.id);
+    set.tabs.push_back(std::move(tab));
+    return set;
+}
+
 } // namespace moorlane

@@ -6,6 +6,7 @@
 #include "core/foundation/Coding.h"
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
+#include "core/model/DockTab.h"
 #include "core/store/SettingsReadIssue.h"
 
 #include <cstdint>
@@ -51,6 +52,10 @@ class LegacyIdentityContext {
     // A derived identifier for `key` that is not in `avoiding`: first from key + "#repeated-id",
     // then key + "#repeated-id#1", "#2", ... Records nothing.
     Uuid replacementID(std::string_view key, const std::set<Uuid> &avoiding) const;
+
+    // A new tab set with one tab holding `layout`, named `defaultTabName`, which is also the
+    // set's primary tab; both fresh IDs become placeholders that the repair later replaces.
+    DockTabSet legacySet(DockLayout layout);
 
   private:
     Url sourceURL_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/foundation/Coding.h"
+#include "core/foundation/HashCombine.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,3 +21,9 @@ struct SettingsReadIssue {
 };
 
 } // namespace moorlane
+
+template <> struct std::hash<moorlane::SettingsReadIssue> {
+    std::size_t operator()(const moorlane::SettingsReadIssue &issue) const noexcept {
+        return moorlane::hashFields(issue.path, issue.reason, issue.droppedItems);
+    }
+};

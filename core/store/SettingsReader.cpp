@@ -1,5 +1,12 @@
 #include "core/store/SettingsReader.h"
 
+#include "core/model/DecodeLedger.h"
+#include "core/model/TabError.h"
+#include "core/settings/TextHygiene.h"
+#include "core/store/CanonicalStructureError.h"
+#include "core/store/SettingsReadError.h"
+#include "core/store/SettingsStore.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,7 +36,56 @@ std::string sourceText(const Url &url) {
     return standardizedPath(path, path.starts_with('/') ? std::string("/") : workingDirectory());
 }
 
+std::string cleanedShort(std::string text) {
+    return TextHygiene::clipped(TextHygiene::clean(std::move(text)), TextHygiene::maxNameBytes);
+}
+
+std::string placeText(const DecodingError &error) {
+    std::string text = renderCodingPath(error.codingPath());
+    if (!text.empty()) {
+        text += ": ";
+    }
+    return text + cleanedShort(error.description());
+}
+
 } // namespace
+
+std::string SettingsReader::describe(const std::exception &error) {
+    if (const auto *structure = dynamic_cast<const CanonicalStructureError *>(&error)) {
+        return structure->path() + ": " + structure->reason();
+    }
+    if (const auto *tab = dynamic_cast<const TabError *>(&error)) {
+        switch (tab->kind()) {
+        case TabError::Kind::invalidStructure:
+            return tab->path() + ": invalid structure";
+        case TabError::Kind::capacityExceeded:
+            return tab->path() + ": " + std::to_string(tab->actual()) + " where at most " +
+                   std::to_string(tab->limit()) + " fit";
+        default:
+            return std::string(rawValue(tab->kind()));
+        }
+    }
+    if (dynamic_cast<const DecodeLedger::TooManyDropped *>(&error) != nullptr) {
+        return "more than " + std::to_string(DecodeLedger::cap) + " entries cannot be read";
+    }
+    if (const auto *store = dynamic_cast<const SettingsStore::StoreError *>(&error);
+        store != nullptr && store->kind() == SettingsStore::StoreError::Kind::notReadable) {
+        return "not a regular file, or larger than " + std::to_string(SettingsStore::maxFileSize) +
+               " bytes";
+    }
+    if (const auto *read = dynamic_cast<const SettingsReadError *>(&error);
+        read != nullptr && read->kind() == SettingsReadError::Kind::unsupportedSchema) {
+        return "it is tabs schema " + std::to_string(read->number()) +
+               ", written by a later version";
+    }
+    if (const auto *decoding = dynamic_cast<const DecodingError *>(&error)) {
+        if (decoding->kind() == DecodingError::Kind::keyNotFound) {
+            return placeText(*decoding) + " (missing " + decoding->missingKey().value_or("") + ")";
+        }
+        return placeText(*decoding);
+    }
+    return cleanedShort(error.what());
+}
 
 Uuid SettingsReader::deterministicID(const Url &sourceURL, std::string_view path) {
     return Uuid::nameBased("moorlane-tabs-v4", {sourceText(sourceURL), path});

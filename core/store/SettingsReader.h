@@ -1,5 +1,5 @@
 // Reading the settings file. For now: the identifiers derived from a file and a place in it,
-// and the source that stands for a document bound to no file.
+// the source that stands for a document bound to no file, and the wording of read problems.
 //
 //     SettingsReader::deterministicID(Url::fileURL("/home/a/.config/Moorlane/settings.json"),
 //                                     "decode:docks[0]");   // the same UUID on every read
@@ -8,6 +8,8 @@
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
 
+#include <exception>
+#include <string>
 #include <string_view>
 
 namespace moorlane {
@@ -22,6 +24,11 @@ class SettingsReader {
 
     // "moorlane-unbound:settings": the source of bytes that belong to no file.
     static const Url &unboundSource();
+
+    // A short text for a read problem, placed by the reader into its sentences ("The settings
+    // file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere are cleaned
+    // and clipped to 200 bytes.
+    static std::string describe(const std::exception &error);
 };
 
 } // namespace moorlane

@@ -1,0 +1,68 @@
+// Which capabilities the running process can use, answered from one snapshot of probed facts.
+// The environment calls nothing on the system: whoever probes the facts builds a new
+// environment whenever it needs current answers.
+//
+//     RuntimeFacts facts;                                   // nothing granted, no helper
+//     facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+//     facts.helperOperations = {HelperOperation::keyCommand};
+//     RuntimeEnvironment environment(facts);
+//     environment.availability(Capability::keyboardCommands)   // unavailable(sandbox)
+//     environment.usable(Capability::keyboardCommands)         // available: the helper does it
+#pragma once
+
+#include "core/coexistence/HelperOperation.h"
+#include "core/foundation/RawEnum.h"
+#include "core/geometry/Availability.h"
+#include "core/geometry/Capability.h"
+
+#include <set>
+
+namespace moorlane {
+
+struct RuntimeFacts {
+    enum class SandboxEvidence { none, entitlement, inherited };
+
+    SandboxEvidence sandboxEvidence = SandboxEvidence::none;
+    bool accessibilityTrusted = false;
+    bool screenRecordingGranted = false;
+    bool systemDockPreferencesReadable = false;
+    bool systemDockControlRefused = false;
+    bool automationFinderRefused = false;
+    bool automationFinderConfirmed = false;
+    // This build left out the code that works outside the sandbox.
+    bool stripped = false;
+    // Empty when no helper is connected.
+    std::set<HelperOperation> helperOperations;
+    std::set<HelperPermission> helperMissingPermissions;
+
+    bool sandboxed() const { return sandboxEvidence != SandboxEvidence::none; }
+
+    bool operator==(const RuntimeFacts &) const = default;
+};
+
+template <> struct RawEnumTable<RuntimeFacts::SandboxEvidence> {
+    static constexpr RawEnumEntry<RuntimeFacts::SandboxEvidence> entries[] = {
+        MOORLANE_RAW_CASE(RuntimeFacts::SandboxEvidence, none),
+        MOORLANE_RAW_CASE(RuntimeFacts::SandboxEvidence, entitlement),
+        MOORLANE_RAW_CASE(RuntimeFacts::SandboxEvidence, inherited)};
+};
+
+class RuntimeEnvironment {
+  public:
+    explicit RuntimeEnvironment(RuntimeFacts facts) : facts(std::move(facts)) {}
+
+    RuntimeFacts facts;
+
+    bool sandboxed() const { return facts.sandboxed(); }
+
+    // What the process itself can do; the helper is not counted.
+    Availability availability(Capability capability) const;
+    // As availability(), except that a capability the process cannot perform is usable through
+    // the helper when it offers every operation the capability needs; a permission the helper
+    // lacks for them is reported as needed. Never fails.
+    Availability usable(Capability capability) const;
+
+    bool operator==(const RuntimeEnvironment &) const = default;
+};
+
+} // namespace moorlane

@@ -1,0 +1,21 @@
+#include "core/model/TabError.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane {
+namespace {
+
+TEST(TabError, EqualityIsCaseAndPayload) {
+    const auto twelve = TabError::capacityExceeded("sharedTabs.tabs", 12, 13);
+    EXPECT_EQ(twelve, TabError::capacityExceeded("sharedTabs.tabs", 12, 13));
+    EXPECT_FALSE(twelve == TabError::capacityExceeded("sharedTabs.tabs", 12, 14));
+    EXPECT_FALSE(TabError::invalidStructure("a") == TabError::invalidStructure("b"));
+    EXPECT_FALSE(TabError::of(TabError::Kind::missingSet) ==
+                 TabError::of(TabError::Kind::missingTab));
+    EXPECT_STREQ(twelve.what(), "capacityExceeded at sharedTabs.tabs: 13 where at most 12 fit");
+    EXPECT_STREQ(TabError::invalidStructure("tab.id").what(), "invalidStructure at tab.id");
+    EXPECT_STREQ(TabError::of(TabError::Kind::lastTab).what(), "lastTab");
+}
+
+} // namespace
+} // namespace moorlane
