@@ -68,8 +68,10 @@ std::size_t nearestPlace(const std::vector<Index> &positions, Index target) {
     return target - *below <= *above - target ? place : place + 1;
 }
 
-// `place` moved by `step`, held within 0 ... last.
-std::size_t steppedPlace(std::size_t place, Index step, std::size_t last) {
+} // namespace
+
+std::size_t KeyboardNavigation::clampedStep(std::size_t place, Index step, std::size_t last) {
+    // Positions index lists in memory, so they and their distance to `last` fit the signed type.
     const auto from = static_cast<Index>(place);
     const auto end = static_cast<Index>(last);
     if (step >= 0) {
@@ -78,39 +80,20 @@ std::size_t steppedPlace(std::size_t place, Index step, std::size_t last) {
     return step < -from ? 0 : static_cast<std::size_t>(from + step);
 }
 
-} // namespace
-
 DockKeyAction KeyboardNavigation::action(const DockKey &key, bool option, DockEdge edge,
                                          bool typingAhead) {
     using K = DockKey::Kind;
     using A = DockKeyAction::Kind;
-    const bool horizontal = isHorizontal(edge);
-    const K backward = horizontal ? K::left : K::up;
-    const K forward = horizontal ? K::right : K::down;
-    K inward = K::up;
-    switch (edge) {
-    case DockEdge::bottom:
-        inward = K::up;
-        break;
-    case DockEdge::top:
-        inward = K::down;
-        break;
-    case DockEdge::left:
-        inward = K::right;
-        break;
-    case DockEdge::right:
-        inward = K::left;
-        break;
-    }
+    const auto arrows = edgeArrows<K>(edge);
 
     const K kind = key.kind();
-    if (kind == backward) {
+    if (kind == arrows.backward) {
         return option ? DockKeyAction::shiftItem(-1) : DockKeyAction::move(-1);
     }
-    if (kind == forward) {
+    if (kind == arrows.forward) {
         return option ? DockKeyAction::shiftItem(1) : DockKeyAction::move(1);
     }
-    if (kind == inward) {
+    if (kind == arrows.inward) {
         return A::showMenu;
     }
     switch (kind) {
@@ -153,7 +136,7 @@ std::optional<Index> KeyboardNavigation::index(std::optional<Index> current, Ind
         return step < 0 ? positions.back() : positions.front();
     }
     const std::size_t place = nearestPlace(positions, *current);
-    return positions[steppedPlace(place, step, positions.size() - 1)];
+    return positions[clampedStep(place, step, positions.size() - 1)];
 }
 
 std::optional<Index> KeyboardNavigation::firstIndex(std::span<const TileSlot> slots) {

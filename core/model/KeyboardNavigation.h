@@ -143,6 +143,32 @@ class KeyboardNavigation {
         friend bool operator==(const Bar &, const Bar &) = default;
     };
 
+    // The arrow keys as a dock at `edge` reads them: `backward` and `forward` run along the
+    // bar, `inward` points from the edge into the screen, and the fourth arrow points out of
+    // it. `Key` is a key enumeration with the cases `left`, `right`, `up` and `down`.
+    template <class Key> struct EdgeArrows {
+        Key backward;
+        Key forward;
+        Key inward;
+    };
+    template <class Key> static constexpr EdgeArrows<Key> edgeArrows(DockEdge edge) {
+        switch (edge) {
+        case DockEdge::bottom:
+            return {Key::left, Key::right, Key::up};
+        case DockEdge::top:
+            return {Key::left, Key::right, Key::down};
+        case DockEdge::left:
+            return {Key::up, Key::down, Key::right};
+        case DockEdge::right:
+            return {Key::up, Key::down, Key::left};
+        }
+        return {Key::left, Key::right, Key::up};
+    }
+
+    // `place` (at most `last`) moved by `step` and held within 0 ... `last`; any step, without
+    // overflow.
+    static std::size_t clampedStep(std::size_t place, std::int64_t step, std::size_t last);
+
     // The action of a key on a dock at `edge`: the arrows along the bar move (or, with Option,
     // shift the selected item), the arrow pointing into the screen opens the menu, the one
     // pointing out of it is not handled.
