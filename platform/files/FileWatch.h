@@ -45,7 +45,8 @@ struct FileChange {
     bool operator==(const FileChange &) const = default;
 };
 
-// Where callbacks are delivered: the main loop when `queue` is null.
+// Where callbacks are delivered: the main loop when `queue` is null. The
+// queue must outlive the watch.
 struct Deliver {
     SerialQueue *queue = nullptr;
 };
