@@ -80,6 +80,9 @@ class Files {
     // that is no link (or cannot be read as one) ends the walk and is given
     // as reached. Never fails.
     virtual Path resolveLinks(const Path &path) const = 0;
+    // Every symbolic link, "." and ".." of the path resolved (realpath); the
+    // object must exist.
+    virtual Result<Path> canonicalPath(const Path &path) const = 0;
     // With `intermediates`, missing parents are created too and an existing
     // folder is no failure; without, the parent must exist and EEXIST is
     // reported.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -656,6 +657,16 @@ Path LinuxFiles::resolveLinks(const Path &path) const {
         current = standardizedPath(*target, standardizedPath(linkFolder, workingFolder));
     }
     return Path(current);
+}
+
+Result<Path> LinuxFiles::canonicalPath(const Path &path) const {
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return lastError();
+    }
+    Path result(resolved);
+    std::free(resolved);
+    return result;
 }
 
 Result<void> LinuxFiles::makeFolder(const Path &folder, mode_t mode, bool intermediates) {

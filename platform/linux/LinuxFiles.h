@@ -17,6 +17,7 @@ class LinuxFiles final : public Files {
     Result<FileFacts> facts(const Path &path, bool followLinks) const override;
     Result<std::vector<DirEntry>> list(const Path &folder) override;
     Path resolveLinks(const Path &path) const override;
+    Result<Path> canonicalPath(const Path &path) const override;
     Result<void> makeFolder(const Path &folder, mode_t mode, bool intermediates) override;
     MoveOutcome moveNoReplace(const Path &item, const Path &intoFolder,
                               std::optional<FileIdentity> expectedFolder) override;

@@ -75,6 +75,13 @@ Result<std::vector<DirEntry>> FaultyFiles::list(const Path &folder) {
 
 Path FaultyFiles::resolveLinks(const Path &path) const { return inner_.resolveLinks(path); }
 
+Result<Path> FaultyFiles::canonicalPath(const Path &path) const {
+    if (const int code = injected(FileOp::canonicalPath, {&path})) {
+        return SystemError::fromErrno(code);
+    }
+    return inner_.canonicalPath(path);
+}
+
 Result<void> FaultyFiles::makeFolder(const Path &folder, mode_t mode, bool intermediates) {
     if (const int code = injected(FileOp::makeFolder, {&folder})) {
         return SystemError::fromErrno(code);

@@ -33,6 +33,7 @@ enum class FileOp {
     replace,
     facts,
     list,
+    canonicalPath,
     makeFolder,
     moveNoReplace,
     renameNoReplace,
@@ -65,6 +66,7 @@ class FaultyFiles final : public Files {
     Result<FileFacts> facts(const Path &path, bool followLinks) const override;
     Result<std::vector<DirEntry>> list(const Path &folder) override;
     Path resolveLinks(const Path &path) const override;
+    Result<Path> canonicalPath(const Path &path) const override;
     Result<void> makeFolder(const Path &folder, mode_t mode, bool intermediates) override;
     MoveOutcome moveNoReplace(const Path &item, const Path &intoFolder,
                               std::optional<FileIdentity> expectedFolder) override;

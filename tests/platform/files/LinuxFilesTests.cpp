@@ -322,6 +322,16 @@ TEST_F(LinuxFilesTest, ResolveLinksStopsAfterThirtyTwoHops) {
     EXPECT_EQ(files.resolveLinks(temp / "link10"), temp / "end");
 }
 
+TEST_F(LinuxFilesTest, CanonicalPathResolvesEveryComponent) {
+    temp.folder("real/Moorlane");
+    temp.link("via", "real");
+    const Path canonicalRoot = *files.canonicalPath(temp.path());
+    auto canonical = files.canonicalPath(temp / "via/./Moorlane/../Moorlane");
+    ASSERT_TRUE(canonical.ok());
+    EXPECT_EQ(*canonical, canonicalRoot / "real/Moorlane");
+    EXPECT_EQ(files.canonicalPath(temp / "missing").error().code, ENOENT);
+}
+
 // --- folders ---
 
 TEST_F(LinuxFilesTest, MakeFolderGivesExactModesAndKnowsWhatExists) {

@@ -114,6 +114,7 @@ TEST_F(FaultyFilesTest, EveryOperationCanBeFailed) {
     faulty.failAlways(FileOp::setMode, "*", EIO);
     faulty.failAlways(FileOp::openForReading, "*", EIO);
     faulty.failAlways(FileOp::openFolder, "*", EIO);
+    faulty.failAlways(FileOp::canonicalPath, "*", EIO);
     EXPECT_EQ(files.facts(f).error().code, EIO);
     EXPECT_EQ(files.list(d).error().code, EIO);
     EXPECT_EQ(files.makeFolder(temp / "n", 0700, true).error().code, EIO);
@@ -122,7 +123,8 @@ TEST_F(FaultyFilesTest, EveryOperationCanBeFailed) {
     EXPECT_EQ(files.setMode(f, 0600).error().code, EIO);
     EXPECT_EQ(files.openForReading(f).error().code, EIO);
     EXPECT_EQ(files.openFolder(d).error().code, EIO);
-    EXPECT_EQ(faulty.injectedFailures(), 8u);
+    EXPECT_EQ(files.canonicalPath(d).error().code, EIO);
+    EXPECT_EQ(faulty.injectedFailures(), 9u);
     EXPECT_EQ(files.resolveLinks(f), f);
     EXPECT_TRUE(std::filesystem::exists(f));
     EXPECT_FALSE(std::filesystem::exists(temp / "n"));
