@@ -1,0 +1,29 @@
+#include "platform/files/StagedFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace moorlane::platform {
+
+StagedFile &StagedFile::operator=(StagedFile &&other) noexcept {
+    if (this != &other) {
+        discard();
+        folder_ = std::move(other.folder_);
+        destinationName_ = std::move(other.destinationName_);
+        temporaryName_ = std::move(other.temporaryName_);
+    }
+    return *this;
+}
+
+StagedFile::~StagedFile() { discard(); }
+
+void StagedFile::markPublished() { folder_ = FileHandle(); }
+
+void StagedFile::discard() {
+    if (folder_.isOpen()) {
+        unlinkat(folder_.fd(), temporaryName_.c_str(), 0);
+        folder_ = FileHandle();
+    }
+}
+
+} // namespace moorlane::platform

@@ -1,0 +1,62 @@
+// New bytes, durable on disk under a hidden temporary name in the folder of
+// their destination, waiting to be published under the destination's name
+// in one step. Until then no reader can see them; if they are never
+// published, the temporary file is removed.
+//
+//     Result<FileHandle> folder = files.openFolder(settingsFolder);
+//     Result<StagedFile> staged = files.stage(*folder, "settings.tabs-v4.json", bytes);
+//     finalCheck();                                        // still ours to replace?
+//     Result<void> done = files.publish(*staged, Publication::replacing);
+//
+// The temporary name is "." + destination name + "." + pid + "-" + a random
+// upper-case UUID + ".tmp": hidden, and unique to the process and the attempt.
+// Move-only; destroying an unpublished StagedFile removes its temporary name.
+#pragma once
+
+#include "platform/files/FileHandle.h"
+
+#include <string>
+
+namespace moorlane::platform {
+
+enum class Publication {
+    // Renamed over the destination, whatever holds its name.
+    replacing,
+    // Hard-linked to the destination's name only while the name is free
+    // (EEXIST otherwise), then the temporary name is removed.
+    exclusive,
+};
+
+class StagedFile {
+  public:
+    // For Files implementations: `folder` is the staged file's own descriptor
+    // of the folder that holds the temporary name.
+    StagedFile(FileHandle folder, std::string destinationName, std::string temporaryName)
+        : folder_(std::move(folder)), destinationName_(std::move(destinationName)),
+          temporaryName_(std::move(temporaryName)) {}
+    StagedFile(StagedFile &&) noexcept = default;
+    StagedFile &operator=(StagedFile &&other) noexcept;
+    StagedFile(const StagedFile &) = delete;
+    StagedFile &operator=(const StagedFile &) = delete;
+    ~StagedFile();
+
+    const FileHandle &folder() const { return folder_; }
+    const std::string &destinationName() const { return destinationName_; }
+    const std::string &temporaryName() const { return temporaryName_; }
+    // The folder's path with the destination name.
+    Path destination() const { return folder_.path() / destinationName_; }
+    // False once published or discarded: the temporary name is gone.
+    bool isPending() const { return folder_.isOpen(); }
+
+    // For Files implementations, after the temporary name was consumed.
+    void markPublished();
+    // Removes the temporary file now.
+    void discard();
+
+  private:
+    FileHandle folder_;
+    std::string destinationName_;
+    std::string temporaryName_;
+};
+
+} // namespace moorlane::platform

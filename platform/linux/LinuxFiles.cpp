@@ -1,0 +1,859 @@
+#include "platform/linux/LinuxFiles.h"
+
+#include "core/foundation/Url.h"
+#include "core/foundation/Uuid.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+
+namespace moorlane::platform {
+
+namespace {
+
+constexpr std::size_t chunkSize = 65536;
+constexpr int maxLinkHops = 32;
+
+SystemError errorOf(int code) { return SystemError::fromErrno(code != 0 ? code : EIO); }
+SystemError lastError() { return errorOf(errno); }
+
+// Opens, repeating when a signal interrupts the call.
+int openAt(int folder, const char *name, int flags, mode_t mode = 0) {
+    int fd;
+    do {
+        fd = openat(folder, name, flags | O_CLOEXEC, mode);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+bool isSingleName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+// The folder part and the last component of a path, by name: "/a/b/" gives
+// "/a" and "b", "b" gives "." and "b", "/b" gives "/" and "b".
+struct PathParts {
+    std::string folder;
+    std::string name;
+};
+
+PathParts splitPath(const Path &path) {
+    std::string text = path.native();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    const auto slash = text.rfind('/');
+    if (slash == std::string::npos) {
+        return {".", text};
+    }
+    return {slash == 0 ? "/" : text.substr(0, slash), text.substr(slash + 1)};
+}
+
+std::string temporaryName(std::string_view destinationName) {
+    return "." + std::string(destinationName) + "." + std::to_string(getpid()) + "-" +
+           Uuid::random().text() + ".tmp";
+}
+
+double secondsOf(const statx_timestamp &time) {
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
+}
+
+// Who the process is, for the executable flag.
+class Credentials {
+  public:
+    Credentials() : euid_(geteuid()), egid_(getegid()) {
+        const int count = getgroups(0, nullptr);
+        if (count > 0) {
+            groups_.resize(static_cast<std::size_t>(count));
+            groups_.resize(static_cast<std::size_t>(std::max(0, getgroups(count, groups_.data()))));
+        }
+    }
+    bool mayExecute(std::uint32_t mode, std::uint32_t uid, std::uint32_t gid) const {
+        if ((mode & 0111) == 0) {
+            return false;
+        }
+        if (euid_ == 0) {
+            return true;
+        }
+        if (uid == euid_) {
+            return (mode & S_IXUSR) != 0;
+        }
+        if (gid == egid_ || std::find(groups_.begin(), groups_.end(), gid) != groups_.end()) {
+            return (mode & S_IXGRP) != 0;
+        }
+        return (mode & S_IXOTH) != 0;
+    }
+
+  private:
+    uid_t euid_;
+    gid_t egid_;
+    std::vector<gid_t> groups_;
+};
+
+FileFacts factsOf(const struct statx &status, bool readOnlyVolume, const Credentials &who) {
+    FileFacts facts;
+    facts.exists = true;
+    const std::uint32_t kind = status.stx_mode & S_IFMT;
+    facts.isDirectory = kind == S_IFDIR;
+    facts.isRegular = kind == S_IFREG;
+    facts.isSymlink = kind == S_IFLNK;
+    facts.mode = status.stx_mode & 07777;
+    facts.uid = status.stx_uid;
+    facts.executable =
+        facts.isRegular && who.mayExecute(status.stx_mode, status.stx_uid, status.stx_gid);
+    facts.onReadOnlyVolume = readOnlyVolume;
+    facts.size = status.stx_size;
+    facts.links = status.stx_nlink;
+    facts.identity =
+        FileIdentity{makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino};
+    facts.modified = secondsOf(status.stx_mtime);
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        facts.created = secondsOf(status.stx_btime);
+    }
+    return facts;
+}
+
+int statxAt(int folder, const char *path, int flags, struct statx &status) {
+    return statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                 &status);
+}
+
+bool isReadOnly(const struct statvfs &volume) { return (volume.f_flag & ST_RDONLY) != 0; }
+
+bool pathOnReadOnlyVolume(const char *path) {
+    struct statvfs volume {};
+    return statvfs(path, &volume) == 0 && isReadOnly(volume);
+}
+
+bool descriptorOnReadOnlyVolume(int fd) {
+    struct statvfs volume {};
+    return fstatvfs(fd, &volume) == 0 && isReadOnly(volume);
+}
+
+// Writes everything; a signal repeats the call and a 0-byte write is EIO.
+int writeAll(int fd, const std::uint8_t *data, std::size_t size) {
+    std::size_t written = 0;
+    while (written < size) {
+        const std::size_t want = std::min<std::size_t>(size - written, std::size_t{1} << 30);
+        const ssize_t count = write(fd, data + written, want);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (count == 0) {
+            return EIO;
+        }
+        written += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+Result<Bytes> readDescriptor(int fd, std::size_t maxBytes, ReadFrom from) {
+    struct stat status {};
+    if (fstat(fd, &status) != 0) {
+        return lastError();
+    }
+    const auto size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
+    std::uint64_t offset = 0;
+    const bool positioned = from == ReadFrom::end && S_ISREG(status.st_mode);
+    if (positioned && size > maxBytes) {
+        offset = size - maxBytes;
+    }
+    Bytes bytes;
+    if (S_ISREG(status.st_mode)) {
+        bytes.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(maxBytes, size + 1)));
+    }
+    while (bytes.size() < maxBytes) {
+        const std::size_t already = bytes.size();
+        const std::size_t want = std::min(chunkSize, maxBytes - already);
+        bytes.resize(already + want);
+        const ssize_t count = positioned ? pread(fd, bytes.data() + already, want,
+                                                 static_cast<off_t>(offset + already))
+                                         : ::read(fd, bytes.data() + already, want);
+        if (count < 0) {
+            const int code = errno;
+            bytes.resize(already);
+            if (code == EINTR) {
+                continue;
+            }
+            return errorOf(code);
+        }
+        bytes.resize(already + static_cast<std::size_t>(count));
+        if (count == 0) {
+            break;
+        }
+    }
+    return bytes;
+}
+
+// The raw destination of a symbolic link, or nothing.
+std::optional<std::string> readLinkAt(int folder, const char *path) {
+    std::string target(256, '\0');
+    while (target.size() <= (std::size_t{1} << 20)) {
+        const ssize_t count = readlinkat(folder, path, target.data(), target.size());
+        if (count < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<std::size_t>(count) < target.size()) {
+            target.resize(static_cast<std::size_t>(count));
+            return target;
+        }
+        target.resize(target.size() * 2);
+    }
+    return std::nullopt;
+}
+
+std::string currentFolder() {
+    std::string buffer(4096, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (std::size_t{1} << 20)) {
+            return "/";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+// The names in an open folder other than "." and "..".
+Result<std::vector<std::string>> namesIn(int folder) {
+    const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return lastError();
+    }
+    DIR *dir = fdopendir(copy);
+    if (dir == nullptr) {
+        const int code = errno;
+        close(copy);
+        return errorOf(code);
+    }
+    rewinddir(dir);
+    std::vector<std::string> names;
+    while (true) {
+        errno = 0;
+        const dirent *entry = readdir(dir);
+        if (entry == nullptr) {
+            break;
+        }
+        const std::string_view name(entry->d_name);
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const int code = errno;
+    closedir(dir);
+    if (code != 0) {
+        return errorOf(code);
+    }
+    return names;
+}
+
+Result<void> removeAt(int folder, const std::string &name, bool recursive);
+
+Result<void> removeContents(int folder) {
+    auto names = namesIn(folder);
+    if (!names) {
+        return names.error();
+    }
+    for (const std::string &name : *names) {
+        if (auto removed = removeAt(folder, name, true); !removed) {
+            return removed;
+        }
+    }
+    return {};
+}
+
+Result<void> removeAt(int folder, const std::string &name, bool recursive) {
+    struct stat status {};
+    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return lastError();
+    }
+    if (S_ISDIR(status.st_mode)) {
+        if (recursive) {
+            // O_NOFOLLOW: a link swapped in for the folder meanwhile is not
+            // entered.
+            FileHandle inner(openAt(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+                             name);
+            if (!inner.isOpen()) {
+                return lastError();
+            }
+            if (auto emptied = removeContents(inner.fd()); !emptied) {
+                return emptied;
+            }
+        }
+        if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
+            return lastError();
+        }
+        return {};
+    }
+    if (unlinkat(folder, name.c_str(), 0) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+// Gives a staged name its final name without replacing anything.
+int publishNoReplace(int folder, const std::string &temporary, const std::string &name,
+                     bool isDirectory) {
+    if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        fsync(folder);
+        return 0;
+    }
+    if (errno != EINVAL || isDirectory) {
+        return errno;
+    }
+    // The file system lacks RENAME_NOREPLACE: a hard link cannot replace either.
+    if (linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) {
+        return errno;
+    }
+    unlinkat(folder, temporary.c_str(), 0);
+    fsync(folder);
+    return 0;
+}
+
+int copyFileAt(int fromFolder, const std::string &fromName, const struct stat &status,
+               int intoFolder, const std::string &temporary) {
+    FileHandle in(openAt(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK),
+                  fromName);
+    if (!in.isOpen()) {
+        return errno;
+    }
+    struct stat opened {};
+    if (fstat(in.fd(), &opened) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(opened.st_mode)) {
+        return EINVAL;
+    }
+    FileHandle out(
+        openAt(intoFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600),
+        temporary);
+    if (!out.isOpen()) {
+        return errno;
+    }
+    int failure = 0;
+    std::vector<std::uint8_t> buffer(chunkSize);
+    while (failure == 0) {
+        const ssize_t count = ::read(in.fd(), buffer.data(), buffer.size());
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failure = errno;
+        } else if (count == 0) {
+            break;
+        } else {
+            failure = writeAll(out.fd(), buffer.data(), static_cast<std::size_t>(count));
+        }
+    }
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    if (failure == 0 && fchmod(out.fd(), status.st_mode & 0777) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && futimens(out.fd(), times) != 0) {
+        failure = errno;
+    }
+    if (failure == 0 && fsync(out.fd()) != 0) {
+        failure = errno;
+    }
+    if (auto closed = out.close(); failure == 0 && !closed) {
+        failure = closed.error().code;
+    }
+    if (failure != 0) {
+        unlinkat(intoFolder, temporary.c_str(), 0);
+    }
+    return failure;
+}
+
+// Copies one item to a new name in a folder, publishing it without replacing.
+MoveOutcome copyAt(int fromFolder, const std::string &fromName, int intoFolder,
+                   const std::string &name) {
+    struct stat status {};
+    if (fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return MoveOutcome::fromErrno(errno);
+    }
+    std::string temporary;
+    try {
+        temporary = temporaryName(name);
+    } catch (const std::system_error &error) {
+        return MoveOutcome::fromErrno(error.code().value());
+    }
+    if (S_ISLNK(status.st_mode)) {
+        const auto target = readLinkAt(fromFolder, fromName.c_str());
+        if (!target) {
+            return MoveOutcome::fromErrno(errno);
+        }
+        if (symlinkat(target->c_str(), intoFolder, temporary.c_str()) != 0) {
+            return MoveOutcome::fromErrno(errno);
+        }
+        if (const int failure = publishNoReplace(intoFolder, temporary, name, false)) {
+            unlinkat(intoFolder, temporary.c_str(), 0);
+            return MoveOutcome::fromErrno(failure);
+        }
+        return MoveOutcome::success();
+    }
+    if (S_ISREG(status.st_mode)) {
+        if (const int failure = copyFileAt(fromFolder, fromName, status, intoFolder, temporary)) {
+            return MoveOutcome::fromErrno(failure);
+        }
+        if (const int failure = publishNoReplace(intoFolder, temporary, name, false)) {
+            unlinkat(intoFolder, temporary.c_str(), 0);
+            return MoveOutcome::fromErrno(failure);
+        }
+        return MoveOutcome::success();
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        return MoveOutcome::fromErrno(ENOTSUP);
+    }
+    FileHandle from(openAt(fromFolder, fromName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+                    fromName);
+    if (!from.isOpen()) {
+        return MoveOutcome::fromErrno(errno);
+    }
+    const auto names = namesIn(from.fd());
+    if (!names) {
+        return MoveOutcome::fromErrno(names.error().code);
+    }
+    if (mkdirat(intoFolder, temporary.c_str(), 0700) != 0) {
+        return MoveOutcome::fromErrno(errno);
+    }
+    const auto fail = [&](MoveOutcome outcome) {
+        // Best effort: the copy failed already and that is what is reported.
+        static_cast<void>(removeAt(intoFolder, temporary, true));
+        return outcome;
+    };
+    FileHandle into(openAt(intoFolder, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+                    temporary);
+    if (!into.isOpen()) {
+        return fail(MoveOutcome::fromErrno(errno));
+    }
+    for (const std::string &child : *names) {
+        if (MoveOutcome copied = copyAt(from.fd(), child, into.fd(), child); !copied.ok()) {
+            return fail(copied);
+        }
+    }
+    const timespec times[2] = {status.st_atim, status.st_mtim};
+    if (fchmod(into.fd(), status.st_mode & 0777) != 0 || futimens(into.fd(), times) != 0) {
+        return fail(MoveOutcome::fromErrno(errno));
+    }
+    fsync(into.fd());
+    if (const int failure = publishNoReplace(intoFolder, temporary, name, true)) {
+        return fail(MoveOutcome::fromErrno(failure));
+    }
+    return MoveOutcome::success();
+}
+
+// True when `folder` is the item or lies inside it, found by walking up
+// through "..": a copy into itself would never end.
+bool isInside(int folder, const FileIdentity &item) {
+    FileHandle current(fcntl(folder, F_DUPFD_CLOEXEC, 0), ".");
+    for (int depth = 0; current.isOpen() && depth < 4096; ++depth) {
+        struct stat status {};
+        if (fstat(current.fd(), &status) != 0) {
+            return false;
+        }
+        if (status.st_dev == item.device && status.st_ino == item.inode) {
+            return true;
+        }
+        FileHandle parent(openAt(current.fd(), "..", O_RDONLY | O_DIRECTORY), "..");
+        struct stat parentStatus {};
+        if (!parent.isOpen() || fstat(parent.fd(), &parentStatus) != 0 ||
+            (parentStatus.st_dev == status.st_dev && parentStatus.st_ino == status.st_ino)) {
+            return false;
+        }
+        current = std::move(parent);
+    }
+    return false;
+}
+
+// Moves one item to a new name without replacing anything.
+MoveOutcome moveAt(int fromFolder, const std::string &fromName, int intoFolder,
+                   const std::string &name) {
+    if (renameat2(fromFolder, fromName.c_str(), intoFolder, name.c_str(), RENAME_NOREPLACE) == 0) {
+        return MoveOutcome::success();
+    }
+    const int code = errno;
+    struct stat status {};
+    if (code == EINVAL &&
+        fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISDIR(status.st_mode)) {
+        // No RENAME_NOREPLACE on this file system: link, then drop the old name.
+        if (linkat(fromFolder, fromName.c_str(), intoFolder, name.c_str(), 0) != 0) {
+            return MoveOutcome::fromErrno(errno);
+        }
+        if (unlinkat(fromFolder, fromName.c_str(), 0) != 0) {
+            const int failure = errno;
+            unlinkat(intoFolder, name.c_str(), 0);
+            return MoveOutcome::fromErrno(failure);
+        }
+        return MoveOutcome::success();
+    }
+    if (code != EXDEV) {
+        return MoveOutcome::fromErrno(code);
+    }
+    MoveOutcome copied = copyAt(fromFolder, fromName, intoFolder, name);
+    if (!copied.ok()) {
+        return copied;
+    }
+    // The copy is published; only now does the original go.
+    if (auto removed = removeAt(fromFolder, fromName, true); !removed) {
+        return MoveOutcome::fromErrno(removed.error().code);
+    }
+    return MoveOutcome::success();
+}
+
+// The folder holding a path, opened, and the path's last component.
+struct OpenedParent {
+    FileHandle folder;
+    std::string name;
+};
+
+Result<OpenedParent> openParent(const Path &path) {
+    PathParts parts = splitPath(path);
+    if (!isSingleName(parts.name)) {
+        return errorOf(EINVAL);
+    }
+    FileHandle folder(openAt(AT_FDCWD, parts.folder.c_str(), O_RDONLY | O_DIRECTORY), parts.folder);
+    if (!folder.isOpen()) {
+        return lastError();
+    }
+    return OpenedParent{std::move(folder), std::move(parts.name)};
+}
+
+// Creates one folder and gives it exactly `mode`, whatever the umask took.
+Result<void> makeOneFolder(const std::string &path, mode_t mode, bool existingIsFine) {
+    if (mkdir(path.c_str(), mode) != 0) {
+        const int code = errno;
+        struct stat status {};
+        if (code == EEXIST && existingIsFine) {
+            if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+                return {};
+            }
+            return errorOf(ENOTDIR);
+        }
+        return errorOf(code);
+    }
+    FileHandle made(openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW), path);
+    if (!made.isOpen() || fchmod(made.fd(), mode) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+} // namespace
+
+Result<Bytes> LinuxFiles::read(const Path &file, std::size_t maxBytes, ReadFrom from) {
+    auto opened = openForReading(file, true);
+    if (!opened) {
+        return opened.error();
+    }
+    struct stat status {};
+    if (fstat(opened->fd(), &status) != 0) {
+        return lastError();
+    }
+    if (S_ISDIR(status.st_mode)) {
+        return errorOf(EISDIR);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return errorOf(EINVAL);
+    }
+    return readDescriptor(opened->fd(), maxBytes, from);
+}
+
+Result<void> LinuxFiles::replace(const Path &file, std::span<const std::uint8_t> bytes,
+                                 const ReplaceOptions &options) {
+    const PathParts parts = splitPath(file);
+    if (!isSingleName(parts.name)) {
+        return errorOf(EINVAL);
+    }
+    if (options.createFolders) {
+        if (auto made = makeFolder(parts.folder, 0700, true); !made) {
+            return made;
+        }
+    }
+    auto folder = openFolder(parts.folder);
+    if (!folder) {
+        return folder.error();
+    }
+    auto staged = stage(*folder, parts.name, bytes, options.mode);
+    if (!staged) {
+        return staged.error();
+    }
+    return publish(*staged, Publication::replacing);
+}
+
+Result<FileFacts> LinuxFiles::facts(const Path &path, bool followLinks) const {
+    struct statx status {};
+    if (statxAt(AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) {
+            return FileFacts{};
+        }
+        return lastError();
+    }
+    // A link itself lies on the volume of its folder.
+    const bool readOnly = (status.stx_mode & S_IFMT) == S_IFLNK
+                              ? pathOnReadOnlyVolume(splitPath(path).folder.c_str())
+                              : pathOnReadOnlyVolume(path.c_str());
+    return factsOf(status, readOnly, Credentials());
+}
+
+Result<std::vector<DirEntry>> LinuxFiles::list(const Path &folder) {
+    FileHandle opened(openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY), folder);
+    if (!opened.isOpen()) {
+        return lastError();
+    }
+    auto names = namesIn(opened.fd());
+    if (!names) {
+        return names.error();
+    }
+    // Entries on other volumes (mount points) are rare enough to share the
+    // folder's answer.
+    const bool readOnly = descriptorOnReadOnlyVolume(opened.fd());
+    const Credentials who;
+    std::vector<DirEntry> entries;
+    entries.reserve(names->size());
+    for (std::string &name : *names) {
+        struct statx status {};
+        if (statxAt(opened.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW, status) != 0) {
+            if (errno == ENOENT) {
+                continue;
+            }
+            return lastError();
+        }
+        entries.push_back(DirEntry{std::move(name), factsOf(status, readOnly, who)});
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.rawName < b.rawName; });
+    return entries;
+}
+
+Path LinuxFiles::resolveLinks(const Path &path) const {
+    std::string current = path.native();
+    std::string workingFolder;
+    for (int hop = 0; hop < maxLinkHops; ++hop) {
+        const auto target = readLinkAt(AT_FDCWD, current.c_str());
+        if (!target) {
+            break;
+        }
+        if (workingFolder.empty()) {
+            workingFolder = currentFolder();
+        }
+        const auto slash = current.rfind('/');
+        const std::string linkFolder = slash == std::string::npos ? std::string()
+                                       : slash == 0               ? std::string("/")
+                                                                  : current.substr(0, slash);
+        current = standardizedPath(*target, standardizedPath(linkFolder, workingFolder));
+    }
+    return Path(current);
+}
+
+Result<Path> LinuxFiles::canonicalPath(const Path &path) const {
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return lastError();
+    }
+    Path result(resolved);
+    std::free(resolved);
+    return result;
+}
+
+Result<void> LinuxFiles::makeFolder(const Path &folder, mode_t mode, bool intermediates) {
+    const std::string &text = folder.native();
+    if (text.empty()) {
+        return errorOf(ENOENT);
+    }
+    if (!intermediates) {
+        return makeOneFolder(text, mode, false);
+    }
+    for (std::size_t slash = text.find('/', 1); slash != std::string::npos;
+         slash = text.find('/', slash + 1)) {
+        if (text[slash - 1] == '/') {
+            continue;
+        }
+        if (auto made = makeOneFolder(text.substr(0, slash), mode, true); !made) {
+            return made;
+        }
+    }
+    return makeOneFolder(text, mode, true);
+}
+
+MoveOutcome LinuxFiles::moveNoReplace(const Path &item, const Path &intoFolder,
+                                      std::optional<FileIdentity> expectedFolder) {
+    auto from = openParent(item);
+    if (!from) {
+        return MoveOutcome::fromErrno(from.error().code);
+    }
+    auto into = openFolder(intoFolder);
+    if (!into) {
+        return MoveOutcome::fromErrno(into.error().code);
+    }
+    if (expectedFolder) {
+        auto opened = openedFacts(*into);
+        if (!opened) {
+            return MoveOutcome::fromErrno(opened.error().code);
+        }
+        if (opened->identity != *expectedFolder) {
+            return MoveOutcome{MoveOutcome::Kind::failed, 0,
+                               "The destination folder was replaced by another one."};
+        }
+    }
+    return moveAt(from->folder.fd(), from->name, into->fd(), from->name);
+}
+
+MoveOutcome LinuxFiles::renameNoReplace(const Path &from, const Path &to) {
+    auto source = openParent(from);
+    if (!source) {
+        return MoveOutcome::fromErrno(source.error().code);
+    }
+    auto destination = openParent(to);
+    if (!destination) {
+        return MoveOutcome::fromErrno(destination.error().code);
+    }
+    return moveAt(source->folder.fd(), source->name, destination->folder.fd(), destination->name);
+}
+
+MoveOutcome LinuxFiles::copyNoReplace(const Path &item, const Path &intoFolder) {
+    auto from = openParent(item);
+    if (!from) {
+        return MoveOutcome::fromErrno(from.error().code);
+    }
+    auto into = openFolder(intoFolder);
+    if (!into) {
+        return MoveOutcome::fromErrno(into.error().code);
+    }
+    struct stat status {};
+    if (fstatat(from->folder.fd(), from->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return MoveOutcome::fromErrno(errno);
+    }
+    if (S_ISDIR(status.st_mode) &&
+        isInside(into->fd(), FileIdentity{status.st_dev, status.st_ino})) {
+        return MoveOutcome::fromErrno(EINVAL);
+    }
+    return copyAt(from->folder.fd(), from->name, into->fd(), from->name);
+}
+
+Result<void> LinuxFiles::remove(const Path &path, bool recursive) {
+    auto parent = openParent(path);
+    if (!parent) {
+        return parent.error();
+    }
+    return removeAt(parent->folder.fd(), parent->name, recursive);
+}
+
+Result<void> LinuxFiles::setMode(const Path &path, mode_t mode) {
+    if (fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+        return lastError();
+    }
+    return {};
+}
+
+Result<FileHandle> LinuxFiles::openForReading(const Path &file, bool followLinks) {
+    const int fd =
+        openAt(AT_FDCWD, file.c_str(), O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        return lastError();
+    }
+    return FileHandle(fd, file);
+}
+
+Result<FileHandle> LinuxFiles::openFolder(const Path &folder) {
+    const int fd = openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return lastError();
+    }
+    return FileHandle(fd, folder);
+}
+
+Result<FileFacts> LinuxFiles::openedFacts(const FileHandle &opened) const {
+    struct statx status {};
+    if (statxAt(opened.fd(), "", AT_EMPTY_PATH, status) != 0) {
+        return lastError();
+    }
+    return factsOf(status, descriptorOnReadOnlyVolume(opened.fd()), Credentials());
+}
+
+Result<Bytes> LinuxFiles::readOpened(const FileHandle &opened, std::size_t maxBytes,
+                                     ReadFrom from) {
+    return readDescriptor(opened.fd(), maxBytes, from);
+}
+
+Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view destinationName,
+                                     std::span<const std::uint8_t> bytes, mode_t mode) {
+    if (!isSingleName(destinationName)) {
+        return errorOf(EINVAL);
+    }
+    std::string temporary;
+    try {
+        temporary = temporaryName(destinationName);
+    } catch (const std::system_error &error) {
+        return errorOf(error.code().value());
+    }
+    FileHandle file(
+        openAt(folder.fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode),
+        temporary);
+    if (!file.isOpen()) {
+        return lastError();
+    }
+    // The umask may have taken bits away at creation.
+    int failure = fchmod(file.fd(), mode) != 0 ? errno : 0;
+    if (failure == 0) {
+        failure = writeAll(file.fd(), bytes.data(), bytes.size());
+    }
+    if (failure == 0 && fsync(file.fd()) != 0) {
+        failure = errno;
+    }
+    if (auto closed = file.close(); failure == 0 && !closed) {
+        failure = closed.error().code;
+    }
+    FileHandle ownFolder;
+    if (failure == 0) {
+        ownFolder = FileHandle(fcntl(folder.fd(), F_DUPFD_CLOEXEC, 0), folder.path());
+        if (!ownFolder.isOpen()) {
+            failure = errno;
+        }
+    }
+    if (failure != 0) {
+        unlinkat(folder.fd(), temporary.c_str(), 0);
+        return errorOf(failure);
+    }
+    return StagedFile(std::move(ownFolder), std::string(destinationName), std::move(temporary));
+}
+
+Result<void> LinuxFiles::publish(StagedFile &staged, Publication how) {
+    if (!staged.isPending()) {
+        return errorOf(EINVAL);
+    }
+    const int folder = staged.folder().fd();
+    const char *temporary = staged.temporaryName().c_str();
+    const char *destination = staged.destinationName().c_str();
+    if (how == Publication::replacing) {
+        if (renameat(folder, temporary, folder, destination) != 0) {
+            return lastError();
+        }
+    } else {
+        if (linkat(folder, temporary, folder, destination, 0) != 0) {
+            return lastError();
+        }
+        // The destination is now the file's only name that matters; the
+        // temporary name goes whether or not this succeeds.
+        unlinkat(folder, temporary, 0);
+    }
+    // Makes the new name durable; the bytes already are.
+    fsync(folder);
+    staged.markPublished();
+    return {};
+}
+
+} // namespace moorlane::platform

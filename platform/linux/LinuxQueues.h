@@ -1,0 +1,27 @@
+// The real queues: one LinuxSerialQueue per label, made on first use and
+// kept for the life of the process's platform; semaphores on the monotonic
+// clock.
+//
+//     LinuxQueues queues;
+//     queues.serial("Moorlane.media")->async(...);
+#pragma once
+
+#include "platform/runtime/Queues.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace moorlane::platform {
+
+class LinuxQueues final : public Queues {
+  public:
+    std::shared_ptr<SerialQueue> serial(std::string_view label) override;
+    std::unique_ptr<Semaphore> semaphore() override;
+
+  private:
+    std::mutex mutex_;
+    std::map<std::string, std::shared_ptr<SerialQueue>, std::less<>> serials_;
+};
+
+} // namespace moorlane::platform

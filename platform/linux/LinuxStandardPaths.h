@@ -1,0 +1,47 @@
+// The XDG base folders of the user, from an environment given as a map and an
+// optional root prefix put in front of every folder.
+//
+//     LinuxStandardPaths paths(environmentOf(environ), {});              // the real ones
+//     LinuxStandardPaths paths({{"HOME", "/home/u"}}, temporaryFolder);  // a test's
+//     paths.applicationSupport();   // temporaryFolder/home/u/.config
+//
+// Rules: $HOME, else the account's home, else "/". An XDG variable counts only
+// when it holds an absolute path (the XDG rules ignore relative ones), else
+// its default under home. The real home comes from getpwuid_r(getuid()).
+// With a root prefix, every absolute folder is taken inside it, so home,
+// real home and the XDG folders all derive from it.
+#pragma once
+
+#include "platform/system/StandardPaths.h"
+
+#include <map>
+#include <string>
+
+namespace moorlane::platform {
+
+class LinuxStandardPaths final : public StandardPaths {
+  public:
+    using Environment = std::map<std::string, std::string>;
+
+    LinuxStandardPaths(Environment environment, Path rootPrefix);
+
+    // The process's environment as a map (for the real platform).
+    static Environment processEnvironment();
+
+    Path home() const override;
+    std::optional<Path> realHome() const override;
+    Path applicationSupport() const override;
+    Path dataHome() const override;
+    std::optional<Path> runtimeDir() const override;
+    Path autostartDir() const override;
+
+  private:
+    std::optional<Path> absoluteVariable(const std::string &name) const;
+    Path rooted(const Path &absolute) const;
+
+    Environment environment_;
+    Path rootPrefix_;
+    std::optional<Path> accountHome_;
+};
+
+} // namespace moorlane::platform

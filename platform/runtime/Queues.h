@@ -1,0 +1,27 @@
+// Where serial queues and semaphores come from, so that a test's simulated
+// platform hands out simulated ones.
+//
+//     std::shared_ptr<SerialQueue> queue = queues.serial("Moorlane.volumes");
+//     std::unique_ptr<Semaphore> answered = queues.semaphore();
+//
+// Safe on any thread.
+#pragma once
+
+#include "platform/runtime/Semaphore.h"
+#include "platform/runtime/SerialQueue.h"
+
+#include <memory>
+#include <string_view>
+
+namespace moorlane::platform {
+
+class Queues {
+  public:
+    virtual ~Queues() = default;
+
+    // One queue per label: the same label gives the same queue.
+    virtual std::shared_ptr<SerialQueue> serial(std::string_view label) = 0;
+    virtual std::unique_ptr<Semaphore> semaphore() = 0;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,38 @@
+// The user's standard folders: where settings, data and runtime files live.
+// "Application Support" is the XDG configuration folder here, so the
+// settings are in <applicationSupport>/Moorlane.
+//
+//     Path folder = paths.applicationSupport() / "Moorlane";
+//     if (auto runtime = paths.runtimeDir()) ... *runtime / "moorlane" ...
+//
+// Every folder derives from the environment and the root prefix the
+// implementation was given, so a test that passes its temporary folder never
+// touches the user's own. Safe on any thread.
+#pragma once
+
+#include "core/foundation/Path.h"
+
+#include <optional>
+
+namespace moorlane::platform {
+
+class StandardPaths {
+  public:
+    virtual ~StandardPaths() = default;
+
+    // $HOME.
+    virtual Path home() const = 0;
+    // The home folder of the account (the password database), not of the
+    // environment.
+    virtual std::optional<Path> realHome() const = 0;
+    // ${XDG_CONFIG_HOME:-$HOME/.config}.
+    virtual Path applicationSupport() const = 0;
+    // ${XDG_DATA_HOME:-$HOME/.local/share}.
+    virtual Path dataHome() const = 0;
+    // $XDG_RUNTIME_DIR; nothing when the session has none.
+    virtual std::optional<Path> runtimeDir() const = 0;
+    // <applicationSupport>/autostart.
+    virtual Path autostartDir() const = 0;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,153 @@
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxQueues.h"
+#include "platform/linux/LinuxSerialQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include <atomic>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace moorlane::platform {
+namespace {
+
+// Bounded waits: a fault fails the test after this instead of hanging it.
+constexpr double safetyNet = 5.0;
+
+class LinuxQueuesTest : public ::testing::Test {
+  protected:
+    // Waits until everything queued on `queue` so far has run.
+    void drain(SerialQueue &queue) {
+        auto done = queues.semaphore();
+        queue.async([&] { done->signal(); });
+        ASSERT_TRUE(done->wait(clock.monotonic() + safetyNet));
+    }
+
+    LinuxClock clock;
+    LinuxQueues queues;
+};
+
+TEST_F(LinuxQueuesTest, OneQueuePerLabel) {
+    auto first = queues.serial("Moorlane.volumes");
+    EXPECT_EQ(queues.serial("Moorlane.volumes"), first);
+    EXPECT_NE(queues.serial("Moorlane.media"), first);
+    EXPECT_EQ(first->label(), "Moorlane.volumes");
+}
+
+TEST_F(LinuxQueuesTest, RunsItemsInOrderOneAtATimeOffTheCallingThread) {
+    auto queue = queues.serial("org.moorlane.test");
+    std::vector<int> seen;
+    std::atomic<int> running{0};
+    bool overlapped = false;
+    bool offCaller = true;
+    bool current = true;
+    const auto caller = std::this_thread::get_id();
+    for (int i = 0; i < 200; ++i) {
+        queue->async([&, i] {
+            overlapped |= running.fetch_add(1) != 0;
+            offCaller &= std::this_thread::get_id() != caller;
+            current &= queue->isCurrent();
+            seen.push_back(i);
+            running.fetch_sub(1);
+        });
+    }
+    drain(*queue);
+    ASSERT_EQ(seen.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+    }
+    EXPECT_FALSE(overlapped);
+    EXPECT_TRUE(offCaller);
+    EXPECT_TRUE(current);
+    EXPECT_FALSE(queue->isCurrent());
+}
+
+TEST_F(LinuxQueuesTest, SyncIfNeededRunsInlineOnTheQueueAndWaitsFromOutside) {
+    auto queue = queues.serial("org.moorlane.test");
+    std::vector<std::string> order;
+    queue->async([&] {
+        order.push_back("queued first");
+        // On the queue itself: inline, or this would wait for itself forever.
+        queue->syncIfNeeded([&] { order.push_back("inline"); });
+        order.push_back("queued first ends");
+    });
+    queue->syncIfNeeded([&] {
+        EXPECT_TRUE(queue->isCurrent());
+        order.push_back("sync from outside");
+    });
+    EXPECT_EQ(order, (std::vector<std::string>{"queued first", "inline", "queued first ends",
+                                               "sync from outside"}));
+}
+
+TEST_F(LinuxQueuesTest, SyncPassesTheExceptionToTheCaller) {
+    auto queue = queues.serial("org.moorlane.test");
+    EXPECT_THROW(queue->syncIfNeeded([] { throw std::runtime_error("refused"); }),
+                 std::runtime_error);
+    bool ranAfter = false;
+    queue->syncIfNeeded([&] { ranAfter = true; });
+    EXPECT_TRUE(ranAfter);
+}
+
+TEST_F(LinuxQueuesTest, DelayedItemsRunByDeadlineAndCancelledOnesNever) {
+    auto queue = queues.serial("org.moorlane.test");
+    std::mutex mutex;
+    std::vector<std::string> order;
+    const auto record = [&](std::string what) {
+        std::lock_guard lock(mutex);
+        order.push_back(std::move(what));
+    };
+    auto done = queues.semaphore();
+    queue->asyncAfter(0.03, [&] {
+        record("30ms");
+        done->signal();
+    });
+    queue->asyncAfter(0.01, [&] { record("10ms"); });
+    WorkItem cancelled = queue->asyncAfter(0.02, [&] { record("cancelled"); });
+    queue->async([&] { record("now"); });
+    cancelled.cancel();
+    ASSERT_TRUE(done->wait(clock.monotonic() + safetyNet));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(order, (std::vector<std::string>{"now", "10ms", "30ms"}));
+}
+
+TEST_F(LinuxQueuesTest, QueueWhoseLastOwnerIsItsOwnItemEndsCleanly) {
+    auto queue = std::make_shared<LinuxSerialQueue>("org.moorlane.own");
+    std::weak_ptr<LinuxSerialQueue> weak = queue;
+    auto done = queues.semaphore();
+    // The item holds the last reference: the queue is destroyed on its own
+    // thread when the item is released, which must neither deadlock nor
+    // touch freed state.
+    queue->async([held = queue, &done] { done->signal(); });
+    queue->asyncAfter(60, [] { ADD_FAILURE() << "dropped items never run"; });
+    queue.reset();
+    ASSERT_TRUE(done->wait(clock.monotonic() + safetyNet));
+    const double deadline = clock.monotonic() + safetyNet;
+    while (!weak.expired() && clock.monotonic() < deadline) {
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(weak.expired());
+}
+
+TEST_F(LinuxQueuesTest, SemaphoreCountsSignalsAndHonoursDeadlines) {
+    auto semaphore = queues.semaphore();
+    semaphore->signal();
+    semaphore->signal();
+    EXPECT_TRUE(semaphore->wait(clock.monotonic() - 1)); // past: no wait, a signal is there
+    EXPECT_TRUE(semaphore->wait(std::nan("")));
+    EXPECT_FALSE(semaphore->wait(clock.monotonic() - 1));
+
+    const double start = clock.monotonic();
+    EXPECT_FALSE(semaphore->wait(start + 0.02));
+    EXPECT_GE(clock.monotonic(), start + 0.02);
+
+    std::thread signaller([&] { semaphore->signal(); });
+    EXPECT_TRUE(semaphore->wait(INFINITY));
+    signaller.join();
+}
+
+} // namespace
+} // namespace moorlane::platform

@@ -1,0 +1,91 @@
+#include "platform/linux/LinuxStandardPaths.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane::platform {
+namespace {
+
+using Environment = LinuxStandardPaths::Environment;
+
+TEST(LinuxStandardPaths, FoldersFollowTheXdgRules) {
+    struct Case {
+        const char *what;
+        Environment environment;
+        Path root;
+        Path home, applicationSupport, dataHome, autostart;
+        std::optional<Path> runtime;
+    };
+    const Case cases[] = {
+        {"defaults under home",
+         {{"HOME", "/home/u"}},
+         {},
+         "/home/u",
+         "/home/u/.config",
+         "/home/u/.local/share",
+         "/home/u/.config/autostart",
+         std::nullopt},
+        {"XDG variables win",
+         {{"HOME", "/home/u"},
+          {"XDG_CONFIG_HOME", "/cfg"},
+          {"XDG_DATA_HOME", "/data"},
+          {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+         {},
+         "/home/u",
+         "/cfg",
+         "/data",
+         "/cfg/autostart",
+         Path("/run/user/1000")},
+        {"relative or empty XDG values are ignored",
+         {{"HOME", "/home/u"},
+          {"XDG_CONFIG_HOME", "relative/cfg"},
+          {"XDG_DATA_HOME", ""},
+          {"XDG_RUNTIME_DIR", "run"}},
+         {},
+         "/home/u",
+         "/home/u/.config",
+         "/home/u/.local/share",
+         "/home/u/.config/autostart",
+         std::nullopt},
+        {"a root prefix holds every folder",
+         {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_RUNTIME_DIR", "/run/u"}},
+         "/tmp/test-root",
+         "/tmp/test-root/home/u",
+         "/tmp/test-root/cfg",
+         "/tmp/test-root/home/u/.local/share",
+         "/tmp/test-root/cfg/autostart",
+         Path("/tmp/test-root/run/u")},
+    };
+    for (const Case &c : cases) {
+        const LinuxStandardPaths paths(c.environment, c.root);
+        EXPECT_EQ(paths.home(), c.home) << c.what;
+        EXPECT_EQ(paths.applicationSupport(), c.applicationSupport) << c.what;
+        EXPECT_EQ(paths.dataHome(), c.dataHome) << c.what;
+        EXPECT_EQ(paths.autostartDir(), c.autostart) << c.what;
+        EXPECT_EQ(paths.runtimeDir(), c.runtime) << c.what;
+    }
+}
+
+TEST(LinuxStandardPaths, RealHomeComesFromTheAccountNotTheEnvironment) {
+    const LinuxStandardPaths plain({{"HOME", "/somewhere/else"}}, {});
+    const auto real = plain.realHome();
+    ASSERT_TRUE(real.has_value());
+    EXPECT_NE(*real, Path("/somewhere/else"));
+    EXPECT_TRUE(real->is_absolute());
+
+    const LinuxStandardPaths rooted({}, "/tmp/root");
+    EXPECT_EQ(rooted.realHome(), Path("/tmp/root") / real->relative_path());
+    // Without $HOME, home is the account's.
+    EXPECT_EQ(rooted.home(), *rooted.realHome());
+    EXPECT_EQ(rooted.applicationSupport(), *rooted.realHome() / ".config");
+}
+
+TEST(LinuxStandardPaths, ProcessEnvironmentIsReadWhole) {
+    const auto environment = LinuxStandardPaths::processEnvironment();
+    const char *path = std::getenv("PATH");
+    ASSERT_NE(path, nullptr);
+    ASSERT_TRUE(environment.count("PATH"));
+    EXPECT_EQ(environment.at("PATH"), path);
+}
+
+} // namespace
+} // namespace moorlane::platform
