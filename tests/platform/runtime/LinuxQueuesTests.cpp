@@ -101,14 +101,21 @@ TEST_F(LinuxQueuesTest, DelayedItemsRunByDeadlineAndCancelledOnesNever) {
         order.push_back(std::move(what));
     };
     auto done = queues.semaphore();
+    // The queue is held busy until everything is scheduled and cancelled, so a test thread
+    // that is descheduled for a while cannot let the cancelled item fall due first.
+    auto gate = queues.semaphore();
+    queue->async([&] {
+        ASSERT_TRUE(gate->wait(clock.monotonic() + safetyNet));
+        record("now");
+    });
     queue->asyncAfter(0.03, [&] {
         record("30ms");
         done->signal();
     });
     queue->asyncAfter(0.01, [&] { record("10ms"); });
     WorkItem cancelled = queue->asyncAfter(0.02, [&] { record("cancelled"); });
-    queue->async([&] { record("now"); });
     cancelled.cancel();
+    gate->signal();
     ASSERT_TRUE(done->wait(clock.monotonic() + safetyNet));
     std::lock_guard lock(mutex);
     EXPECT_EQ(order, (std::vector<std::string>{"now", "10ms", "30ms"}));
