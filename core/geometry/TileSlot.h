@@ -8,6 +8,11 @@ namespace moorlane {
 
 enum class TileSlot { icon, separator, smallSpacer, largeSpacer, flexibleSpacer };
 
+constexpr bool isSpacer(TileSlot slot) {
+    return slot == TileSlot::smallSpacer || slot == TileSlot::largeSpacer ||
+           slot == TileSlot::flexibleSpacer;
+}
+
 template <> struct RawEnumTable<TileSlot> {
     static constexpr RawEnumEntry<TileSlot> entries[] = {
         MOORLANE_RAW_CASE(TileSlot, icon), MOORLANE_RAW_CASE(TileSlot, separator),
