@@ -1,6 +1,6 @@
 // The closed set of features whose use depends on the environment the process runs in (the
-// sandbox, the build, permissions, the privileged helper). Written as raw texts equal to the
-// case names; the table lists them in their one defined order.
+// sandbox, the build, permissions, the privileged helper), and who performs them. Written as raw
+// texts equal to the case names; the tables list the cases in their one defined order.
 //
 //     helperOperations(Capability::keyboardCommands)   // {HelperOperation::keyCommand}
 //     helperOperations(Capability::systemDockRead)     // empty: the helper cannot serve it
@@ -68,6 +68,16 @@ template <> struct RawEnumTable<Capability> {
         MOORLANE_RAW_CASE(Capability, dragOutOfPanels),
         MOORLANE_RAW_CASE(Capability, hideOtherApps),
         MOORLANE_RAW_CASE(Capability, windowTracking)};
+};
+
+// Who would perform a capability: the application itself, only the helper (which offers every
+// operation the capability needs), or nobody.
+enum class CapabilitySource { app, helper, unavailable };
+
+template <> struct RawEnumTable<CapabilitySource> {
+    static constexpr RawEnumEntry<CapabilitySource> entries[] = {
+        MOORLANE_RAW_CASE(CapabilitySource, app), MOORLANE_RAW_CASE(CapabilitySource, helper),
+        MOORLANE_RAW_CASE(CapabilitySource, unavailable)};
 };
 
 // The helper operations without which the helper cannot perform a capability; empty when the

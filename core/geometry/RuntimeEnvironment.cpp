@@ -49,9 +49,15 @@ constexpr std::array<Rule, 25> rules = {
 };
 static_assert(rules.size() == std::size(RawEnumTable<Capability>::entries));
 
-} // namespace
+// The facts that can grant or refuse a permission, apart from the rest so that the answer
+// without any permission can be asked too.
+struct Grants {
+    bool accessibilityTrusted;
+    bool screenRecordingGranted;
+    bool automationFinderRefused;
+};
 
-Availability RuntimeEnvironment::availability(Capability capability) const {
+Availability judge(const RuntimeFacts &facts, const Grants &grants, Capability capability) {
     const Rule rule = rules[caseIndex(capability)];
     if (rule == Rule::always) {
         return Availability::available();
@@ -69,7 +75,7 @@ Availability RuntimeEnvironment::availability(Capability capability) const {
     }
     switch (rule) {
     case Rule::accessibility:
-        return facts.accessibilityTrusted
+        return grants.accessibilityTrusted
                    ? Availability::available()
                    : Availability::needsPermission(Permission::accessibility);
     case Rule::dockPreferences:
@@ -81,11 +87,11 @@ Availability RuntimeEnvironment::availability(Capability capability) const {
                    ? Availability::available()
                    : Availability::unavailable(Unavailability::systemRefused);
     case Rule::finderAutomation:
-        return facts.automationFinderRefused
+        return grants.automationFinderRefused
                    ? Availability::needsPermission(Permission::automationFinder)
                    : Availability::available();
     case Rule::screenRecording:
-        return facts.screenRecordingGranted
+        return grants.screenRecordingGranted
                    ? Availability::available()
                    : Availability::needsPermission(Permission::screenRecording);
     case Rule::fullBuild:
@@ -97,30 +103,100 @@ Availability RuntimeEnvironment::availability(Capability capability) const {
     return Availability::available();
 }
 
-Availability RuntimeEnvironment::usable(Capability capability) const {
-    Availability own = availability(capability);
-    if (own.kind() != Availability::Kind::unavailable) {
-        return own;
-    }
+// The helper can stand in only when it offers every operation the capability needs.
+bool helperOffersAll(const RuntimeFacts &facts, Capability capability) {
     const auto operations = helperOperations(capability);
     if (operations.empty()) {
+        return false;
+    }
+    for (HelperOperation operation : operations) {
+        if (!facts.helperOperations.contains(operation)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+RuntimeFacts::SandboxEvidence RuntimeFacts::evidence(bool ownEntitlement, bool containerVariable) {
+    if (ownEntitlement) {
+        return SandboxEvidence::entitlement;
+    }
+    return containerVariable ? SandboxEvidence::inherited : SandboxEvidence::none;
+}
+
+RuntimeEnvironment RuntimeEnvironment::unrestricted() {
+    RuntimeFacts facts;
+    facts.systemDockPreferencesReadable = true;
+    return RuntimeEnvironment(std::move(facts));
+}
+
+Availability RuntimeEnvironment::availability(Capability capability) const {
+    return judge(
+        facts,
+        {facts.accessibilityTrusted, facts.screenRecordingGranted, facts.automationFinderRefused},
+        capability);
+}
+
+Availability RuntimeEnvironment::usable(Capability capability) const {
+    Availability own = availability(capability);
+    if (own.kind() != Availability::Kind::unavailable || !helperOffersAll(facts, capability)) {
         return own;
     }
     bool needs[2] = {false, false}; // indexed by HelperPermission
-    for (HelperOperation operation : operations) {
-        if (!facts.helperOperations.contains(operation)) {
-            return own;
-        }
+    for (HelperOperation operation : helperOperations(capability)) {
         if (auto required = requiredPermission(operation)) {
             needs[caseIndex(*required)] = true;
         }
     }
     for (const auto &entry : rawEnumEntries<HelperPermission>()) {
         if (needs[caseIndex(entry.value)] && facts.helperMissingPermissions.contains(entry.value)) {
-            return Availability::needsPermission(permission(entry.value));
+            return Availability::needsPermission(moorlane::permission(entry.value));
         }
     }
     return Availability::available();
+}
+
+CapabilitySource RuntimeEnvironment::source(Capability capability) const {
+    if (availability(capability).kind() != Availability::Kind::unavailable) {
+        return CapabilitySource::app;
+    }
+    return helperOffersAll(facts, capability) ? CapabilitySource::helper
+                                              : CapabilitySource::unavailable;
+}
+
+std::vector<CapabilityAvailability> RuntimeEnvironment::table() const {
+    std::vector<CapabilityAvailability> lines;
+    lines.reserve(rawEnumEntries<Capability>().size());
+    for (const auto &entry : rawEnumEntries<Capability>()) {
+        lines.push_back({entry.value, availability(entry.value)});
+    }
+    return lines;
+}
+
+PermissionStanding RuntimeEnvironment::standing(Permission permission) const {
+    switch (permission) {
+    case Permission::accessibility:
+        return facts.accessibilityTrusted ? PermissionStanding::granted
+                                          : PermissionStanding::missing;
+    case Permission::automationFinder:
+        // A refusal outweighs an earlier confirmation: the user may have withdrawn it since.
+        if (facts.automationFinderRefused) {
+            return PermissionStanding::missing;
+        }
+        return facts.automationFinderConfirmed ? PermissionStanding::granted
+                                               : PermissionStanding::askedAtFirstUse;
+    case Permission::screenRecording:
+        break;
+    }
+    return facts.screenRecordingGranted ? PermissionStanding::granted : PermissionStanding::missing;
+}
+
+std::optional<Permission> RuntimeEnvironment::permission(Capability capability) const {
+    // Finder automation counts as refused: unrefused, it would read as available and hide the
+    // permission that emptying the Trash depends on.
+    return judge(facts, {false, false, true}, capability).permission();
 }
 
 } // namespace moorlane

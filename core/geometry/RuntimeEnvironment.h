@@ -8,6 +8,8 @@
 //     RuntimeEnvironment environment(facts);
 //     environment.availability(Capability::keyboardCommands)   // unavailable(sandbox)
 //     environment.usable(Capability::keyboardCommands)         // available: the helper does it
+//     environment.source(Capability::keyboardCommands)         // CapabilitySource::helper
+//     environment.permission(Capability::badges)               // nothing: the sandbox forbids it
 #pragma once
 
 #include "core/coexistence/HelperOperation.h"
@@ -15,7 +17,9 @@
 #include "core/geometry/Availability.h"
 #include "core/geometry/Capability.h"
 
+#include <optional>
 #include <set>
+#include <vector>
 
 namespace moorlane {
 
@@ -37,6 +41,10 @@ struct RuntimeFacts {
 
     bool sandboxed() const { return sandboxEvidence != SandboxEvidence::none; }
 
+    // The process's own entitlement names the sandbox first; a container variable alone means a
+    // sandbox inherited from the program that started the process.
+    static SandboxEvidence evidence(bool ownEntitlement, bool containerVariable);
+
     bool operator==(const RuntimeFacts &) const = default;
 };
 
@@ -47,9 +55,22 @@ template <> struct RawEnumTable<RuntimeFacts::SandboxEvidence> {
         MOORLANE_RAW_CASE(RuntimeFacts::SandboxEvidence, inherited)};
 };
 
+// One line of RuntimeEnvironment::table().
+struct CapabilityAvailability {
+    Capability capability;
+    Availability availability;
+
+    bool operator==(const CapabilityAvailability &) const = default;
+};
+
 class RuntimeEnvironment {
   public:
     explicit RuntimeEnvironment(RuntimeFacts facts) : facts(std::move(facts)) {}
+
+    // For places where no probe applies (before the first probe, usage texts): outside the
+    // sandbox, a full build, the macOS Dock's preferences readable, nothing refused, no
+    // permission granted and no helper.
+    static RuntimeEnvironment unrestricted();
 
     RuntimeFacts facts;
 
@@ -61,6 +82,17 @@ class RuntimeEnvironment {
     // the helper when it offers every operation the capability needs; a permission the helper
     // lacks for them is reported as needed. Never fails.
     Availability usable(Capability capability) const;
+    bool can(Capability capability) const { return availability(capability).isAvailable(); }
+    // The helper counts only when the process cannot perform the capability at all; the helper's
+    // missing permissions play no part here (usable() reports them).
+    CapabilitySource source(Capability capability) const;
+    // availability() of every capability, in case order.
+    std::vector<CapabilityAvailability> table() const;
+
+    PermissionStanding standing(Permission permission) const;
+    // The permission that stands between the process and the capability when none is granted;
+    // nothing when the capability needs none or is out of reach anyway (sandbox, build, refusal).
+    std::optional<Permission> permission(Capability capability) const;
 
     bool operator==(const RuntimeEnvironment &) const = default;
 };
