@@ -2,7 +2,7 @@
 
 #include "core/foundation/Url.h"
 
-#include <sys/stat.h>
+#include "platform/linux/LinuxFiles.h"
 
 namespace moorlane {
 
@@ -89,12 +89,12 @@ FileDropPlanner::FileFacts FileDropPlanner::FileFacts::system() {
         if (path.find('\0') != std::string::npos) {
             return std::nullopt;
         }
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) {
+        static const platform::LinuxFiles files;
+        const auto found = files.facts(path, /*followLinks=*/true);
+        if (!found || !found->exists) {
             return std::nullopt;
         }
-        return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                            static_cast<std::uint64_t>(status.st_ino)};
+        return found->identity;
     };
     return facts;
 }

@@ -16,6 +16,8 @@
 // the planning runs in tests without a disk.
 #pragma once
 
+#include "platform/files/FileFacts.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -112,12 +114,7 @@ class FileDropPlanner {
         bool destinationReadOnly = false;
     };
 
-    struct FileIdentity {
-        std::uint64_t device = 0;
-        std::uint64_t inode = 0;
-
-        friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
-    };
+    using FileIdentity = platform::FileIdentity;
 
     // What the planner needs to know of the disk.
     struct FileFacts {
@@ -125,7 +122,7 @@ class FileDropPlanner {
         // examined (missing, not reachable, a file where a folder is needed).
         std::function<std::optional<FileIdentity>(const std::string &path)> identity;
 
-        // stat(2).
+        // The platform's file facts, links followed.
         static FileFacts system();
     };
 
