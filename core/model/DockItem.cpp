@@ -108,18 +108,7 @@ void cleanInPlace(DockItem &item, bool asMember) {
     if (item.weatherLocation) {
         item.weatherLocation->name = TextHygiene::limited(std::move(item.weatherLocation->name));
     }
-    if (item.bundleID) {
-        // An identifier is not clipped: a shortened one would name another application.
-        item.bundleID = TextHygiene::clean(std::move(*item.bundleID));
-        if (item.bundleID->empty() ||
-            static_cast<std::int64_t>(item.bundleID->size()) > DockItem::maxNameLength) {
-            item.bundleID.reset();
-        }
-    }
-    if (item.bookmark &&
-        static_cast<std::int64_t>(item.bookmark->size()) > DockItem::maxBookmarkSize) {
-        item.bookmark.reset();
-    }
+    item.cleanReferences();
     if (item.kind == DockItemKind::group && item.symbol && !DockItem::isValidSymbol(*item.symbol)) {
         item.symbol.reset();
     }
@@ -362,6 +351,18 @@ DockItem DockItem::decode(const Decoder &decoder) {
 
     item.members = decodeMembers(decoder);
     return item;
+}
+
+void DockItem::cleanReferences() {
+    if (bundleID) {
+        bundleID = TextHygiene::clean(std::move(*bundleID));
+        if (bundleID->empty() || static_cast<std::int64_t>(bundleID->size()) > maxNameLength) {
+            bundleID.reset();
+        }
+    }
+    if (bookmark && static_cast<std::int64_t>(bookmark->size()) > maxBookmarkSize) {
+        bookmark.reset();
+    }
 }
 
 bool DockItem::isValidSymbol(std::string_view symbol) {

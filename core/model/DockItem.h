@@ -177,6 +177,10 @@ struct DockItem {
 
     // A group's symbol name: 1 to 64 bytes of "a" to "z", "0" to "9" and ".".
     static bool isValidSymbol(std::string_view symbol);
+    // Cleans the bundle identifier (never clipped: a shortened one would name another
+    // application; dropped when empty or over the name limit) and drops a bookmark over its
+    // limit.
+    void cleanReferences();
 
     friend bool operator==(const DockItem &a, const DockItem &b);
 

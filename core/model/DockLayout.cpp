@@ -75,17 +75,7 @@ bool cleanTarget(DockItem &item) {
             return false;
         }
     }
-    if (item.bundleID) {
-        item.bundleID = TextHygiene::clean(std::move(*item.bundleID));
-        if (item.bundleID->empty() ||
-            static_cast<std::int64_t>(item.bundleID->size()) > DockItem::maxNameLength) {
-            item.bundleID.reset();
-        }
-    }
-    if (item.bookmark &&
-        static_cast<std::int64_t>(item.bookmark->size()) > DockItem::maxBookmarkSize) {
-        item.bookmark.reset();
-    }
+    item.cleanReferences();
     return true;
 }
 
