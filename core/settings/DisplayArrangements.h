@@ -18,7 +18,7 @@
 
 namespace moorlane {
 
-struct DockConfig;
+class DockConfig;
 
 class DisplaySet {
   public:
