@@ -62,23 +62,6 @@ void cleanName(DockItem &item) {
     }
 }
 
-// Whether an application, file or folder tile names a usable absolute path; when it does, its
-// identifier and bookmark are brought within their limits.
-bool cleanTarget(DockItem &item) {
-    if (!item.path || !item.path->starts_with('/') ||
-        static_cast<std::int64_t>(item.path->size()) > DockItem::maxPathLength) {
-        return false;
-    }
-    for (char c : *item.path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
-    }
-    item.cleanReferences();
-    return true;
-}
-
 bool isAudioKind(DockActionKind kind) {
     return kind == DockActionKind::audioOutput || kind == DockActionKind::audioInput;
 }
@@ -139,7 +122,7 @@ void rebuildMembers(DockItem &group, std::int64_t groupLimit, std::int64_t &budg
             }
             DockItem candidate = asMember(std::move(member));
             cleanName(candidate);
-            if (!cleanTarget(candidate) || hasSameTarget(kept, candidate)) {
+            if (!DockLayout::cleanTarget(candidate) || hasSameTarget(kept, candidate)) {
                 continue;
             }
             makeIDUnique(candidate, seen);
@@ -169,6 +152,21 @@ void freshenIDs(DockItem &item) {
 }
 
 } // namespace
+
+bool DockLayout::cleanTarget(DockItem &item) {
+    if (!item.path || !item.path->starts_with('/') ||
+        static_cast<std::int64_t>(item.path->size()) > DockItem::maxPathLength) {
+        return false;
+    }
+    for (char c : *item.path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    item.cleanReferences();
+    return true;
+}
 
 std::optional<std::size_t> DockLayout::index(const Uuid &id) const {
     for (std::size_t i = 0; i < items.size(); ++i) {

@@ -1,0 +1,238 @@
+// The settings document: every dock, the shared tab set, what is remembered about displays, every
+// global option, the preset slots and the first-run flags, as one value.
+//
+//     DockSettings settings;                          // the default document, fresh UUIDs
+//     settings.iconSize = 64;
+//     const DockLayout &shown = settings.layout(dockID);
+//     for (const TabLayoutRecord &tab : settings.tabLayouts(true)) ...   // presets included
+//     std::string text = writeDocument(encodeValue(settings));
+//
+// Everything that changes the configuration works on a copy and replaces the stored document as
+// a whole. The record itself keeps no invariant: reading and normalisation bring options into
+// their ranges and names into their limits, and the settings store validates before it writes.
+#pragma once
+
+#include "core/foundation/Coding.h"
+#include "core/foundation/Uuid.h"
+#include "core/geometry/CameraHousingMode.h"
+#include "core/model/ContentContext.h"
+#include "core/model/DockAppearanceOverrides.h"
+#include "core/model/DockBackgroundTint.h"
+#include "core/model/DockConfig.h"
+#include "core/model/DockItem.h"
+#include "core/model/DockLayout.h"
+#include "core/model/DockOptions.h"
+#include "core/model/DockTab.h"
+#include "core/model/WindowSwitcherShortcut.h"
+#include "core/settings/DisplayArrangements.h"
+#include "core/settings/DisplayDeviceIdentity.h"
+#include "core/settings/DockPreset.h"
+#include "core/settings/PresetSwitching.h"
+#include "core/store/SettingsStore.h"
+#include "core/widgets/ActiveAppClickAction.h"
+#include "core/widgets/IconScrollAction.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane {
+
+// One tab's layout and where it lies, as a walk over every tab of a document reports it.
+struct TabLayoutRecord {
+    ArrangementScope arrangement;
+    Uuid setID;
+    Uuid tabID;
+    DockLayout layout;
+
+    bool operator==(const TabLayoutRecord &) const = default;
+};
+
+class DockSettings {
+  public:
+    // ---- Limits and constants ----
+
+    using Range = DockAppearanceOverrides::Range;
+    struct SlotRange {
+        std::int64_t lower;
+        std::int64_t upper;
+        constexpr bool contains(std::int64_t slot) const { return slot >= lower && slot <= upper; }
+    };
+
+    static constexpr std::int64_t currentVersion = 5;
+    static constexpr std::array<std::int64_t, 2> supportedTabsVersions = {4, 5};
+    static constexpr std::string_view schemaName = "moorlane-tabs";
+    static constexpr double defaultAutohideHideDelay = 0.1;
+
+    static constexpr std::int64_t maxDocks = 64;
+    static constexpr std::int64_t maxItemsPerList = DockLayout::maxItemsPerList;
+    static constexpr std::int64_t maxGroupMembers = DockLayout::maxGroupMembers;
+    static constexpr std::int64_t maxGroupMembersPerList = DockLayout::maxGroupMembersPerList;
+    static constexpr std::int64_t maxNameLength = DockItem::maxNameLength;
+    static constexpr std::int64_t maxPathLength = DockItem::maxPathLength;
+    static constexpr std::int64_t maxBookmarkSize = DockItem::maxBookmarkSize;
+    static constexpr std::int64_t maxSymbolLength = DockItem::maxSymbolLength;
+    static constexpr std::int64_t maxFileSize = SettingsStore::maxFileSize;
+    static constexpr std::int64_t maxPresets = 3;
+    static constexpr SlotRange presetSlots{1, maxPresets};
+    static constexpr std::int64_t maxDisplaySetsPerPreset = 8;
+    static constexpr auto maxDisplaysPerSet = static_cast<std::int64_t>(DisplaySet::maxDisplays);
+
+    // The closed ranges of the real-valued options (a dock's own icon size included).
+    static constexpr Range iconSizeRange = DockAppearanceOverrides::iconSizeRange;
+    static constexpr Range magnifiedSizeRange = DockAppearanceOverrides::magnifiedSizeRange;
+    static constexpr Range spacingRange = DockAppearanceOverrides::spacingRange;
+    static constexpr Range edgeMarginRange = DockAppearanceOverrides::edgeMarginRange;
+    static constexpr Range opacityRange = DockAppearanceOverrides::backgroundOpacityRange;
+    static constexpr Range roundnessRange = DockAppearanceOverrides::roundnessRange;
+    static constexpr Range autohideDelayRange{0, 2};
+    static constexpr Range autohideHideDelayRange{0, 2};
+    static constexpr Range windowPreviewDelayRange{0, 2};
+    static constexpr Range windowPreviewSizeRange{140, 360};
+    static constexpr Range stackIconSizeRange{32, 128};
+
+    // The fields no preset carries; with PresetContent::keys they name every field.
+    static constexpr std::size_t globalFieldCount = 25;
+    static const std::array<std::string_view, globalFieldCount> globalKeys;
+
+    // ---- Construction ----
+
+    // The default document: no docks, the shared set holding one empty tab, every option at its
+    // default. Each call makes new UUIDs.
+    DockSettings();
+
+    // A set of one primary tab named "Dock", no colour, inherit, revision 0, holding the layout.
+    static DockTabSet singleSharedTabSet(DockLayout layout);
+    // 1 to 200 bytes of ASCII letters, digits, "-" and ".".
+    static bool isValidBadgeBundleID(std::string_view text);
+
+    // ---- Stored properties, in document order ----
+
+    std::int64_t version = currentVersion;
+    std::string schema{schemaName};
+    std::int64_t schemaVersion = currentVersion;
+    Uuid documentID;
+    std::vector<DockConfig> docks;
+    DockTabSet sharedTabs;
+    // Asset ID to the Base64 text of the image.
+    std::map<std::string, std::string> appIconAssets;
+    DisplayArrangements displayArrangements;
+    bool offerLoginAtFirstSetup = false;
+    // Display UUID to the display's name as last seen.
+    std::map<std::string, std::string> knownDisplays;
+    std::map<std::string, DisplayDeviceIdentity> displayIdentities;
+    double iconSize = DockConfig::defaultIconSize;
+    bool magnification = true;
+    double magnifiedSize = 80.0;
+    double spacing = 0.08;
+    double edgeMargin = 4.0;
+    DockAppearance appearance = DockAppearance::glass;
+    double backgroundOpacity = 1.0;
+    DockBackgroundTint backgroundTint = DockBackgroundTint::none;
+    bool fadeWhenOverlapped = false;
+    double roundness = 0.3;
+    bool showIndicators = true;
+    bool showLabels = true;
+    bool showBadges = true;
+    std::vector<std::string> disabledBadgeBundleIDs;
+    bool showRunningApps = true;
+    bool bounceOnLaunch = true;
+    bool autohide = false;
+    double autohideDelay = 0.2;
+    double autohideHideDelay = defaultAutohideHideDelay;
+    FullScreenBehavior fullScreenBehavior = FullScreenBehavior::reveal;
+    TabStripVisibility tabStripVisibility = TabStripVisibility::never;
+    CameraHousingMode cameraHousingMode = CameraHousingMode::show;
+    bool keepWindowsClear = true;
+    bool magicSwitch = true;
+    bool avoidSystemDock = true;
+    bool showMenuBarIcon = true;
+    bool addDockForNewDisplays = true;
+    bool toggleShortcut = true;
+    bool focusShortcut = true;
+    std::optional<WindowSwitcherShortcut> windowSwitcherShortcut;
+    std::optional<WindowSwitcherShortcut> launcherShortcut;
+    bool assistantAccess = true;
+    WindowPlacementMode windowPlacement = WindowPlacementMode::system;
+    std::optional<std::string> windowPlacementDisplayUUID;
+    bool windowPreviews = false;
+    double windowPreviewDelay = 0.5;
+    double windowPreviewSize = 220.0;
+    IconScrollAction scrollOnIcon = IconScrollAction::none;
+    ActiveAppClickAction clickOnActiveApp = ActiveAppClickAction::activate;
+    double stackIconSize = 64.0;
+    bool stackThumbnails = true;
+    bool dropIntoFolders = true;
+    bool hideSystemDock = true;
+    bool pinSystemDock = false;
+    std::optional<std::string> pinSystemDockDisplayUUID;
+    // Never top.
+    std::optional<DockEdge> systemDockEdgeChoice;
+    PresetSwitching presetSwitching = PresetSwitching::manual;
+    std::vector<DockPreset> presets;
+    bool didInitialImport = false;
+    bool didOnboard = false;
+
+    // ---- Derived values ----
+
+    // The layout of the shared set's primary tab; empty when no tab or several tabs carry the
+    // primary ID, and then a write is ignored.
+    const DockLayout &sharedLayout() const;
+    void setSharedLayout(DockLayout layout);
+
+    // The layout the dock shows: its selected tab, else the primary tab, of the set it uses;
+    // empty for an unknown dock, a dock mirroring the macOS Dock, or one whose own set is not
+    // made yet.
+    const DockLayout &layout(const Uuid &dockID) const;
+    // A copy of the first dock with that ID.
+    std::optional<DockConfig> dock(const Uuid &dockID) const;
+    // The docks on that display, in document order.
+    std::vector<DockConfig> docksOn(std::string_view displayUUID) const;
+    // The dock's own behaviour, else the document's (also for an unknown dock).
+    FullScreenBehavior fullScreenBehaviorFor(const Uuid &dockID) const;
+
+    // ---- Walks over every tab layout ----
+
+    // Given a tab's layout and where it lies, the layout to store in its place.
+    using TabLayoutTransform =
+        std::function<DockLayout(DockLayout layout, const ArrangementScope &arrangement,
+                                 const Uuid &setID, const Uuid &tabID)>;
+
+    // Every tab in walk order: the current arrangement, then the presets by ascending slot (equal
+    // slots in list order); within one, the shared set's tabs, then dock by dock the tabs of
+    // each initialised own set.
+    std::vector<TabLayoutRecord> tabLayouts(bool includePresets) const;
+    // A copy with every layout, presets included, replaced by the transform's result; nothing
+    // else changes, revisions included. What the transform throws is passed on.
+    DockSettings mapTabLayouts(const TabLayoutTransform &transform) const;
+
+    // The custom icon asset IDs that some item, or some member of a group, refers to in any tab
+    // layout, presets included.
+    std::set<std::string> appIconReferences() const;
+
+    // Every stored property; texts by canonical equivalence, numbers numerically.
+    friend bool operator==(const DockSettings &a, const DockSettings &b);
+
+    // ---- Coding ----
+
+    // One key per property, optional and empty ones left out as the format says; the docks are
+    // written with the document's icon size and magnification as older readers' defaults. The
+    // settings store sorts keys and pretty-prints.
+    void encode(Encoder &encoder) const;
+
+  private:
+    DockSettings traverseTabLayouts(bool includePresets, const TabLayoutTransform &transform) const;
+};
+
+// Written here; reading the document is its own step.
+template <> struct Coder<DockSettings> {
+    static void encode(Encoder &encoder, const DockSettings &value) { value.encode(encoder); }
+};
+
+} // namespace moorlane
