@@ -24,6 +24,7 @@
 
 #include "core/foundation/Path.h"
 #include "platform/files/FileFacts.h"
+#include "platform/files/FileHandle.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Queues.h"
 
@@ -68,6 +69,9 @@ class FileLock {
     // before they lock it (lockBefore).
     static Taken openFile(const Path &file, mode_t createMode);
     static Taken openFolder(const Path &folder);
+    // Takes over a descriptor opened through Files (so that a test can fail
+    // the open), unlocked.
+    static FileLock adopt(FileHandle opened) { return FileLock(opened.release()); }
 
     FileLock(FileLock &&other) noexcept
         : fd_(std::exchange(other.fd_, -1)), locked_(std::exchange(other.locked_, false)) {}
