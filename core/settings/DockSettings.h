@@ -196,6 +196,10 @@ class DockSettings {
     std::vector<DockConfig> docksOn(std::string_view displayUUID) const;
     // The dock's own behaviour, else the document's (also for an unknown dock).
     FullScreenBehavior fullScreenBehaviorFor(const Uuid &dockID) const;
+    // The thirteen appearance values that apply to a dock: its overrides where it has a record,
+    // else its own icon size and magnification; the global values for no dock or an unknown
+    // one. The magnified size is never below the icon size. Never fails.
+    EffectiveDockAppearance effectiveAppearance(std::optional<Uuid> dockID = std::nullopt) const;
 
     // ---- Walks over every tab layout ----
 
