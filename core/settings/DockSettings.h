@@ -71,6 +71,7 @@ class DockSettings {
     static constexpr double defaultAutohideHideDelay = 0.1;
 
     static constexpr std::int64_t maxDocks = 64;
+    static constexpr std::int64_t maxTabsPerSet = 12;
     static constexpr std::int64_t maxItemsPerList = DockLayout::maxItemsPerList;
     static constexpr std::int64_t maxGroupMembers = DockLayout::maxGroupMembers;
     static constexpr std::int64_t maxGroupMembersPerList = DockLayout::maxGroupMembersPerList;
@@ -111,6 +112,20 @@ class DockSettings {
     static DockTabSet singleSharedTabSet(DockLayout layout);
     // 1 to 200 bytes of ASCII letters, digits, "-" and ".".
     static bool isValidBadgeBundleID(std::string_view text);
+
+    // ---- Validation of tab sets and items (TabValidation.cpp) ----
+    // Each throws the first fault as a TabError whose path names the offending value below
+    // `path`; the checks run in a fixed order, so several faults always report the same one.
+
+    // The tabs, their items and members, and the set's totals (300 items, 600 members).
+    static void validateSet(const DockTabSet &set, const std::string &path);
+    // The rules every top-level item and group member keeps: name, weather place, bundle ID,
+    // bookmark size.
+    static void validateItemCommon(const DockItem &item, const std::string &path);
+    // The file path of an item that opens a file system object.
+    static void checkTarget(const DockItem &item, const std::string &path);
+    // Clean text of at most 200 bytes.
+    static void checkText(std::string_view text, const std::string &path);
 
     // ---- Stored properties, in document order ----
 
