@@ -127,6 +127,30 @@ class DockSettings {
     // Clean text of at most 200 bytes.
     static void checkText(std::string_view text, const std::string &path);
 
+    // ---- Validation of the whole document (DocumentValidation.cpp) ----
+
+    // Schema, display records, presets and, in the current arrangement and every preset, every
+    // dock, set, tab and item. Throws the first fault: a TabError, or the error of the display
+    // arrangement or icon asset check. Run before every write.
+    void validateTabs() const;
+
+    // Keeps only the icon assets named in `references` (by default, those some item names).
+    void reclaimAppIconAssets(std::optional<std::set<std::string>> references = std::nullopt);
+
+    // ---- Normalisation (Normalization.cpp) ----
+
+    // ---- Tab operations (TabOperations.cpp) ----
+
+    // ---- Dock and display operations (DockOperations.cpp) ----
+
+    // ---- List and content-source operations (ContentSourceOperations.cpp) ----
+
+    // ---- Preset slot operations (PresetOperations.cpp) ----
+
+    // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
+
+    // ---- Reading and legacy repair (DocumentReading.cpp, LegacyRepair.cpp) ----
+
     // ---- Stored properties, in document order ----
 
     std::int64_t version = currentVersion;
@@ -246,6 +270,24 @@ class DockSettings {
     void encode(Encoder &encoder) const;
 
   private:
+    // ---- Private: document validation ----
+    static void validateArrangement(const DockTabSet &shared, const std::vector<DockConfig> &docks,
+                                    const std::string &prefix);
+
+    // ---- Private: normalisation ----
+
+    // ---- Private: tab operations ----
+
+    // ---- Private: dock and display operations ----
+
+    // ---- Private: list and content-source operations ----
+
+    // ---- Private: preset slot operations ----
+
+    // ---- Private: arrangement memory and preset switching ----
+
+    // ---- Private: reading and legacy repair ----
+
     DockSettings traverseTabLayouts(bool includePresets, const TabLayoutTransform &transform) const;
 };
 

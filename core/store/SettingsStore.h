@@ -1,12 +1,15 @@
-// The settings store: owns the settings file. For now it holds its error; reading, encoding and
-// writing build on it.
+// The settings store: owns the settings file: where it lies, how it is read, encoded and written.
 #pragma once
+
+#include "core/foundation/Bytes.h"
 
 #include <cstdint>
 #include <exception>
 #include <string>
 
 namespace moorlane {
+
+class DockSettings;
 
 class SettingsStore {
   public:
@@ -33,6 +36,20 @@ class SettingsStore {
         std::int64_t bytes_;
         std::string description_;
     };
+
+    // ---- Encoding (SettingsStoreEncode.cpp) ----
+
+    // The bytes of a settings file for the document: on a copy, the dock positions are remembered
+    // for the active display set, unreferenced icon assets dropped, the tabs validated, and the
+    // result encoded pretty-printed with sorted keys. Throws the validation's error, an
+    // EncodingError, or tooLarge beyond maxFileSize. The caller's value is unchanged.
+    static Bytes encode(const DockSettings &settings);
+
+    // ---- Location and file binding ----
+
+    // ---- Reads and kept copies ----
+
+    // ---- Writes and load reports ----
 };
 
 } // namespace moorlane
