@@ -48,6 +48,9 @@ class PresetContent {
     // Writes the 36 fields into the document; the document-wide fields stay as they are.
     // Normalising the result is the caller's business.
     void apply(DockSettings &settings) const;
+    // The content as a normalised document holds it: applied to the default document, whose
+    // options and stored values are normalised, then captured again.
+    PresetContent normalized() const;
 
     std::vector<DockConfig> docks;
     DockTabSet sharedTabs;

@@ -44,6 +44,9 @@
 
 namespace moorlane {
 
+class DecodeLedger;
+class LegacyIdentityContext;
+
 // One tab's layout and where it lies, as a walk over every tab of a document reports it.
 struct TabLayoutRecord {
     ArrangementScope arrangement;
@@ -138,6 +141,21 @@ class DockSettings {
     void reclaimAppIconAssets(std::optional<std::set<std::string>> references = std::nullopt);
 
     // ---- Normalisation (Normalization.cpp) ----
+    // Every producer of a document runs these before the document is used or stored. They only
+    // replace values and never fail; no dock or tab is ever removed.
+
+    // normalizeOptions(), normalizeStoredValues(), normalizePresets(), then the icon assets that
+    // no item refers to are dropped.
+    void normalize();
+    // Every global option and every dock's own icon size in range; every dock given appearance
+    // overrides (from its own older fields when it had none), brought into range.
+    void normalizeOptions();
+    // The texts of docks, tabs, items, known displays and display identities cleaned and cut to
+    // 200 bytes; map entries whose cleaned keys collide keep the first in key order.
+    void normalizeStoredValues();
+    // Every preset's content and targets in their normal form; slots, names, display sets and
+    // the order of the list stay.
+    void normalizePresets();
 
     // ---- Tab operations (TabOperations.cpp) ----
 
@@ -150,6 +168,26 @@ class DockSettings {
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
 
     // ---- Reading and legacy repair (DocumentReading.cpp, LegacyRepair.cpp) ----
+
+    // Clears every dock's tab selection that names no tab of its set; with a ledger, each is
+    // recorded at `documentPath` + "docks[i].selected...TabID". Never fails.
+    void repairSelections(const CodingPath &documentPath, DecodeLedger *ledger);
+    // The repair of an older arrangement read without a context: display UUIDs cleaned, one edge
+    // dock per display edge, at most 64 docks, unique dock IDs (random), lists within their
+    // limits, options and stored values normalised. Records nothing.
+    void normalizeLegacyArrangement();
+    // Finishes a document read in an older form with a context: presets (slots, names, display
+    // sets), the arrangement of the document and of every preset, the known displays. Every
+    // generated ID is derived from the context's source, so the same file gives the same IDs;
+    // every change is recorded in the context's repairs or capacity list.
+    void finalizeLegacyDocument(LegacyIdentityContext &context);
+    // At most 256 known displays unless referenced, keys and names in their limited form, and
+    // display identities only for known displays.
+    void normalizeLegacyKnownDisplays();
+    // The presets of an older document read without a context: valid slots, each once, in slot
+    // order; clean, unique names; canonical, distinct display sets (8 per preset); normalised
+    // contents and targets.
+    void normalizeLegacyPresets();
 
     // ---- Stored properties, in document order ----
 
@@ -276,6 +314,12 @@ class DockSettings {
 
     // ---- Private: normalisation ----
 
+    // Keys and names in their limited form, negative pixel sizes 0; the map is rebuilt.
+    void normalizeDisplayIdentities();
+    // Keys and values in their limited form; left alone when already clean, else rebuilt with
+    // the first entry in key order winning a cleaned key that several share.
+    static void limitTextMap(std::map<std::string, std::string> &map);
+
     // ---- Private: tab operations ----
 
     // ---- Private: dock and display operations ----
@@ -287,6 +331,16 @@ class DockSettings {
     // ---- Private: arrangement memory and preset switching ----
 
     // ---- Private: reading and legacy repair ----
+
+    // The arrangement repair of finalizeLegacyDocument for the document itself ("current") or a
+    // preset's content ("preset:" + slot); every path recorded starts with `pathPrefix`.
+    void repairLegacyArrangement(const std::string &scope, const std::string &pathPrefix,
+                                 LegacyIdentityContext &context);
+    // The finished form of a tab set the reading made for an older item list (a placeholder of
+    // the context): derived IDs, the list within its limits, what changed recorded at `path`.
+    // Any other set is returned as it is.
+    static DockTabSet finishLegacySet(const DockTabSet &set, const std::string &idNamespace,
+                                      const std::string &path, LegacyIdentityContext &context);
 
     DockSettings traverseTabLayouts(bool includePresets, const TabLayoutTransform &transform) const;
 };
