@@ -147,6 +147,17 @@ class DockSettings {
 
     // ---- Preset slot operations (PresetOperations.cpp) ----
 
+    // Every display something in the document still refers to: each dock's display, the window
+    // placement display, the displays of every preset's content and of every display set bound
+    // to a preset. The display the macOS Dock is pinned to does not count.
+    std::set<std::string> referencedDisplayUUIDs() const;
+
+    // The name a preset gets when `proposed` is asked for: cleaned, clipped to 200 bytes and
+    // trimmed; when another preset (any but `excludingSlot`) already has it, ignoring case, the
+    // first free of "name 2", "name 3", ... still within 200 bytes. Blank names give "".
+    std::string uniquePresetName(std::string_view proposed,
+                                 std::optional<std::int64_t> excludingSlot = std::nullopt) const;
+
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
 
     // ---- Reading and legacy repair (DocumentReading.cpp, LegacyRepair.cpp) ----
