@@ -158,6 +158,57 @@ class DockSettings {
     void normalizePresets();
 
     // ---- Tab operations (TabOperations.cpp) ----
+    // A tab's content is read and changed through a ContentContext naming the document,
+    // arrangement, set, tab and content revision the caller planned on. An edit whose context no
+    // longer describes the document is refused with a TabError. The edits are all-or-nothing:
+    // the present document is validated and encoded, the edit runs on a copy, the tab's revision
+    // is raised by one, and the copy replaces the document only once it validates and encodes.
+    //
+    //     auto ctx = settings.context(setID, tabID, ArrangementScope::current(), url, 0);
+    //     settings.updateLayout(ctx, [](DockLayout &layout) { layout.items.pop_back(); });
+    //     settings.updateLayout(ctx, ...);   // TabError staleContent: make a new context
+
+    // Where the tab a dock shows lies.
+    struct ShownTab {
+        Uuid setID;
+        Uuid tabID;
+        bool operator==(const ShownTab &) const = default;
+    };
+    // Top-level items and their group members, counted over tabs of one set.
+    struct TabUsage {
+        std::int64_t items = 0;
+        std::int64_t members = 0;
+        bool operator==(const TabUsage &) const = default;
+    };
+    using LayoutEdit = std::function<void(DockLayout &)>;
+    using TabEdit = std::function<void(DockTab &)>;
+
+    // The selected tab of the set the dock uses, else its primary tab; nothing for an unknown
+    // dock, one mirroring the macOS Dock, one whose own set is not made, or when neither tab
+    // exists.
+    std::optional<ShownTab> shownTab(const Uuid &dockID) const;
+    // The layout of the shared tab the dock has selected (else the primary shared tab),
+    // whatever the dock shows; empty when none qualifies or the dock is unknown.
+    const DockLayout &sharedSelectionLayout(const Uuid &dockID) const;
+    // The address of a tab as it stands now (its present revision); throws missingSet,
+    // missingTab or invalidStructure ("presets.slot", "sets.id", "tabs.id").
+    ContentContext context(const Uuid &setID, const Uuid &tabID,
+                           const ArrangementScope &arrangement, const Url &storeURL,
+                           std::uint64_t arrangementGeneration) const;
+    // The addressed tab's layout; throws wrongDocument, staleContent and the address errors.
+    const DockLayout &layout(const ContentContext &context) const;
+    // What the other tabs of the addressed tab's set hold; throws as layout(context) does.
+    TabUsage usageOfOtherTabs(const ContentContext &context) const;
+    // The guarded edit of the addressed tab's layout. Throws the present document's validation
+    // or encoding error, the address errors, revisionOverflow, the edit's own error, or the
+    // edited document's validation or encoding error; any throw leaves the document unchanged.
+    void updateLayout(const ContentContext &context, const LayoutEdit &edit);
+    // The same with the whole tab; an edit that changes the tab's id or revision is refused
+    // (invalidStructure "tab.id" or "tab.contentRevision").
+    void updateTab(const ContentContext &context, const TabEdit &edit);
+    // The guarded edit of the tab the dock shows now; missingDock for an unknown dock, missingSet
+    // when it shows no tab.
+    void updateShownTab(const Uuid &dockID, const LayoutEdit &edit);
 
     // ---- Dock and display operations (DockOperations.cpp) ----
     // Refused operations are silent and change nothing. Only updateDock, setIconSize and
@@ -210,6 +261,40 @@ class DockSettings {
                          std::optional<std::set<std::string>> connectedUUIDs = std::nullopt);
 
     // ---- List and content-source operations (ContentSourceOperations.cpp) ----
+    // Switching docks between the macOS Dock's items, the shared list and a list of their own.
+    // Every switch but makeOwnList is silent and all-or-nothing: it is kept only when the
+    // document before and after it can be encoded as a settings file. Action Pads never switch.
+
+    // Whether the dock exists and mirrors the macOS Dock.
+    bool isMirroringSystemDock(const Uuid &dockID) const;
+    // The docks, in document order, that show the shared list.
+    std::vector<DockConfig> docksShowingSharedList() const;
+    // mirrored when every dock but the Action Pads shows the shared list, individual when each
+    // shows its own; nothing for a mixture, a dock mirroring the macOS Dock, or no such dock.
+    std::optional<DockMode> uniformMode() const;
+    // Switches the first dock with the ID. A dock that gets its own list for the first time gets
+    // one tab named `tabName` holding fresh copies of the macOS Dock's items when it mirrored
+    // them and they are given, else a copy of the shared list with fresh IDs.
+    void setContentSource(DockContentSource source, const Uuid &dockID,
+                          const std::optional<DockLayout> &systemDock, const std::string &tabName);
+    void setUsesOwnItems(bool usesOwnItems, const Uuid &dockID);
+    // Every dock but the Action Pads to the shared list (mirrored) or its own (individual).
+    void setMode(DockMode mode);
+    // In a document where no dock has touched its content source yet, switches the first dock
+    // (on the main display's bottom edge, else on the main display, else the first of all) to
+    // the macOS Dock's items; its ID when that took.
+    std::optional<Uuid>
+    mirrorSystemDockInFirstDock(const std::optional<std::string> &mainDisplayUUID);
+    // The shared list becomes a copy (fresh IDs) of the dock's own list; shared selections
+    // follow to the new primary tab.
+    void adoptAsShared(const Uuid &dockID);
+    // The dock's own list becomes a copy (fresh IDs) of the shared list.
+    void resetToShared(const Uuid &dockID);
+    // Turns a dock mirroring the macOS Dock into one with its own list holding fresh copies of
+    // `items` (in the tab it shows, when it has its own list already). Throws the validation,
+    // tab update or encoding error and then changes nothing; a dock that is unknown or does not
+    // mirror changes nothing.
+    void makeOwnList(const DockLayout &items, const Uuid &dockID, const std::string &tabName);
 
     // ---- Preset slot operations (PresetOperations.cpp) ----
 
@@ -381,6 +466,28 @@ class DockSettings {
 
     // ---- Private: tab operations ----
 
+    // Where a bound tab lies in one document value; valid only for that value, until it
+    // changes.
+    struct BoundTabLocation {
+        // Position in `presets`; absent for the current arrangement.
+        std::optional<std::size_t> preset;
+        // Position in the arrangement's docks of the dock owning the set; absent for the shared
+        // set.
+        std::optional<std::size_t> dock;
+        std::size_t tab = 0;
+    };
+
+    static std::optional<Uuid> shownTabID(const DockTabSet &set,
+                                          const std::optional<Uuid> &selected);
+    // Absent stays absent, a tab of the set stays, anything else becomes the primary tab ID.
+    static std::optional<Uuid> validSelection(const std::optional<Uuid> &selection,
+                                              const DockTabSet &set);
+    BoundTabLocation locateBoundTab(const ArrangementScope &arrangement, const Uuid &setID,
+                                    const Uuid &tabID) const;
+    const DockTabSet &boundSet(const BoundTabLocation &location) const;
+    void setBoundTab(DockTab tab, const BoundTabLocation &location);
+    BoundTabLocation resolveCurrent(const ContentContext &context) const;
+
     // ---- Private: dock and display operations ----
 
     // Moves every reference to display `from` over to `to`, presets and saved arrangements
@@ -388,6 +495,13 @@ class DockSettings {
     bool transferDisplay(const std::string &from, const std::string &to);
 
     // ---- Private: list and content-source operations ----
+
+    // Applies the change to a copy and keeps it only when both the document and the copy can
+    // be encoded as a settings file.
+    void commitWholeDocument(const std::function<void(DockSettings &)> &change);
+    void applyContentSourceUnchecked(DockContentSource source, std::size_t dockIndex,
+                                     const std::optional<DockLayout> &systemDock,
+                                     const std::string &tabName);
 
     // ---- Private: preset slot operations ----
 
