@@ -298,6 +298,37 @@ class DockSettings {
 
     // ---- Preset slot operations (PresetOperations.cpp) ----
 
+    // "The preset of slot s" is the first preset in the list whose slot is s. A refused
+    // operation leaves the document as it was and says so only by its result.
+
+    // A copy of the preset of the slot.
+    std::optional<DockPreset> preset(std::int64_t slot) const;
+    // The slot of the first preset bound to the canonical form of `displays` (order and
+    // repetition do not matter); none for an empty set.
+    std::optional<std::int64_t> presetSlot(const std::vector<std::string> &displays) const;
+    // The slot of the first preset whose content equals the current arrangement, tab content
+    // revisions included; none means the arrangement on screen is unsaved.
+    std::optional<std::int64_t> loadedPresetSlot() const;
+
+    // Removes the preset of the slot, with the display sets bound to it, and returns it.
+    std::optional<DockPreset> clearPreset(std::int64_t slot);
+    // Names the preset of the slot by the naming rule (the empty name included); nothing
+    // without a preset.
+    void renamePreset(std::int64_t slot, std::string_view name);
+    // The cleaned targets (DockPreset::cleanedTargets) become the preset's targets; false when
+    // the slot is empty.
+    bool setOpenOnLoad(const std::vector<DockItem> &items, std::int64_t slot);
+
+    // Binds the connected set to the preset, taking it from any other preset; true when it is
+    // bound to this preset afterwards. False for an unstable or empty fingerprint, an empty slot,
+    // or a preset that already holds the most display sets.
+    bool claimDisplaySet(const DisplaySet::Fingerprint &fingerprint, std::int64_t slot);
+    // Claims the set for a preset just stored, but only while presets switch at all, the preset
+    // has no display sets yet and no preset holds the set; true when this call bound it.
+    bool adoptDisplaySetOnSave(const DisplaySet::Fingerprint &fingerprint, std::int64_t slot);
+    // Unbinds the canonical form of `displays` from the preset of the slot.
+    void releaseDisplaySet(const std::vector<std::string> &displays, std::int64_t slot);
+
     // Every display something in the document still refers to: each dock's display, the window
     // placement display, the displays of every preset's content and of every display set bound
     // to a preset. The display the macOS Dock is pinned to does not count.
@@ -310,6 +341,15 @@ class DockSettings {
                                  std::optional<std::int64_t> excludingSlot = std::nullopt) const;
 
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
+
+    // What to do now that `connected` is the connected display set: load or offer the preset
+    // bound to it, or stay. Stays while switching is manual, for an unstable or empty set, for
+    // the set decided on last (`lastEvaluated`, kept by the caller), when no preset is bound to
+    // it or the arrangement already equals that preset. An unsaved arrangement is never replaced
+    // without asking. (PresetDecision.cpp)
+    PresetDecision
+    presetDecision(const DisplaySet::Fingerprint &connected,
+                   const std::optional<std::vector<std::string>> &lastEvaluated) const;
 
     // ---- Reading and legacy repair (DocumentReading.cpp, LegacyRepair.cpp) ----
 
@@ -504,6 +544,8 @@ class DockSettings {
                                      const std::string &tabName);
 
     // ---- Private: preset slot operations ----
+    const DockPreset *presetIn(std::int64_t slot) const;
+    DockPreset *presetIn(std::int64_t slot);
 
     // ---- Private: arrangement memory and preset switching ----
 
