@@ -372,6 +372,23 @@ class DockSettings {
     // order; clean, unique names; canonical, distinct display sets (8 per preset); normalised
     // contents and targets.
     void normalizeLegacyPresets();
+    // Reads a whole document: a tabs document of schema 4 or 5, strictly in structure, or an
+    // older document without a schema header, repaired. Either comes back with its options in
+    // range; an older one fully normalised. With a DecodeLedger in the decoder unreadable list
+    // entries are left out and recorded; with a LegacyIdentityContext an older document gets
+    // identifiers derived from its file and a report of every repair. Throws
+    // CanonicalStructureError, SettingsReadError (unsupportedSchema, for schema 6 and above),
+    // DecodingError, AppIconAssetError or DecodeLedger::TooManyDropped; nothing partial.
+    static DockSettings decode(const Decoder &decoder);
+    // Whether the top-level object is a tabs document (true) or an older one (false); throws
+    // for a header that is neither.
+    static bool readsAsTabsDocument(const Decoder &decoder);
+    // The arrangement part (shared tab set, docks, known displays and every global option) read
+    // into the default document. `canonical`: true for a tabs document, false for an older one,
+    // absent to let the presence of "sharedTabs" decide. Ignoring window settings reads the
+    // docks in their older form and leaves "windowSwitcherShortcut" unread.
+    static DockSettings decodeArrangement(const Decoder &decoder, std::optional<bool> canonical,
+                                          bool ignoringWindowSettings);
 
     // ---- Stored properties, in document order ----
 
@@ -564,9 +581,9 @@ class DockSettings {
     DockSettings traverseTabLayouts(bool includePresets, const TabLayoutTransform &transform) const;
 };
 
-// Written here; reading the document is its own step.
 template <> struct Coder<DockSettings> {
     static void encode(Encoder &encoder, const DockSettings &value) { value.encode(encoder); }
+    static DockSettings decode(const Decoder &decoder) { return DockSettings::decode(decoder); }
 };
 
 } // namespace moorlane
