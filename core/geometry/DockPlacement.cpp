@@ -97,10 +97,10 @@ struct Axis {
     double maxAlong(const Rect &rect) const { return horizontal ? rect.maxX() : rect.maxY(); }
 };
 
-// A position along the axis kept inside [lo, hi] for an extent of `length` (at lo when it is
-// longer than the frame), then rounded.
+// A position along the axis kept inside [lo, hi] for an extent of `length`, at lo when it is
+// longer than the frame.
 double clampedAlong(double position, double lo, double hi, double length) {
-    return std::round(std::min(std::max(position, lo), std::max(lo, hi - length)));
+    return std::min(std::max(position, lo), std::max(lo, hi - length));
 }
 
 DockMetrics withIconSize(DockMetrics metrics, double iconSize) {
@@ -278,7 +278,7 @@ DockPlacement::compute(Rect visibleFrame, DockEdge edge, DockAlignment alignment
         position = axis.horizontal ? hi - endInset - barLength : lo + endInset;
         break;
     }
-    position = clampedAlong(position, lo, hi, barLength);
+    position = std::round(clampedAlong(position, lo, hi, barLength));
 
     Rect bar;
     Rect window;

@@ -243,6 +243,13 @@ TEST(DockPlacement, TabStripBesideTheBar) {
     EXPECT_EQ(right.tabStripFrame, (Rect{{704, 551}, {30, 200}}));
     EXPECT_EQ(right.windowFrame, (Rect{{704, 514}, {96, 274}}));
 
+    // A strip longer than the bar near the frame's start is held inside the frame, unrounded.
+    const DockPlacement held = DockPlacement::compute(
+        Rect{{0.4, 0}, {1000, 800}}, DockEdge::bottom, DockAlignment::start, icons(5),
+        pins(5, false), m48(), std::nullopt, DockGeometry::TabStripMetrics{30, 400});
+    EXPECT_EQ(held.barFrame, (Rect{{12, 4}, {274, 62}}));
+    EXPECT_EQ(held.tabStripFrame, (Rect{{0.4, 66}, {400, 30}}));
+
     // Bar and margin already fill the frame across: no strip, and the window stays bar + margin.
     const DockPlacement flat =
         DockPlacement::compute(Rect{{0, 0}, {1000, 30}}, DockEdge::bottom, DockAlignment::center,
