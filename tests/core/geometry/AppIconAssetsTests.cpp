@@ -210,6 +210,33 @@ TEST(AppIconAssets, ImportAcceptsOnlyWholeSquareStoredPngsUnderTheirDigest) {
     }
 }
 
+// Damaged pictures under their true digest reach the image stage: each passes or is refused as an
+// invalid image, and none may crash or hang the check.
+TEST(AppIconAssets, ImportOfMutatedPicturesPassesOrIsAnInvalidImage) {
+    const Bytes original = encodeTestPng(TestPixels::noise(128, 128, 7, false));
+    std::uint32_t state = 12345;
+    const auto next = [&] {
+        state = state * 1664525u + 1013904223u;
+        return state >> 8;
+    };
+    int refused = 0;
+    for (int round = 0; round < 200; ++round) {
+        Bytes png = original;
+        const int flips = 1 + int(next() % 8);
+        for (int i = 0; i < flips; ++i) {
+            png[next() % png.size()] = static_cast<std::uint8_t>(next());
+        }
+        if (round % 4 == 0) {
+            png.resize(next() % png.size());
+        }
+        const auto entry = entryOf(png);
+        const auto failure = assetFailure([&] { AppIconAssets::validateImport({entry}, {}); });
+        ASSERT_TRUE(!failure || *failure == Kind::invalidImage) << "round " << round;
+        refused += failure ? 1 : 0;
+    }
+    EXPECT_GT(refused, 0);
+}
+
 TEST(AppIconAssets, DiagnosticsCountEveryKindOfDamage) {
     using D = AppIconAssetDiagnosticKind;
     const auto good = entryOf(iconPng(128));
