@@ -14,7 +14,9 @@
 
 #include "core/foundation/Coding.h"
 #include "core/foundation/Uuid.h"
+#include "core/geometry/AppIconAssets.h"
 #include "core/geometry/CameraHousingMode.h"
+#include "core/geometry/Capability.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockAppearanceOverrides.h"
 #include "core/model/DockBackgroundTint.h"
@@ -389,6 +391,25 @@ class DockSettings {
     // docks in their older form and leaves "windowSwitcherShortcut" unread.
     static DockSettings decodeArrangement(const Decoder &decoder, std::optional<bool> canonical,
                                           bool ignoringWindowSettings);
+
+    // ---- Wanted capabilities and custom app icons (core/geometry: WantedCapabilities.cpp,
+    //      AppIconOperations.cpp) ----
+
+    // For every capability that an option, a dock or a tile of the current arrangement asks
+    // for, the keys of the settings that ask ("docks." and a dock field's name; "docks" for the
+    // docks' content and overrides), in rule order. Presets do not count.
+    std::map<Capability, std::vector<std::string>> wantedCapabilities() const;
+
+    // Gives the application tile `itemID` of the addressed tab (at the top level or in a group)
+    // the custom icon, or with nothing returns it to its standard icon; unreferenced assets are
+    // reclaimed. Throws AppIconAssignmentError, AppIconAssetError, the TabError of the layout
+    // update or the settings encoder's error, and then changes nothing.
+    void setAppIcon(const std::optional<PreparedAppIconAsset> &asset, const Uuid &itemID,
+                    const ContentContext &context);
+
+    // The PNG of an application tile's custom icon, or nothing when it has none or its asset is
+    // missing or damaged (the tile then shows its standard icon).
+    std::optional<Bytes> appIconPNG(const DockItem &item) const;
 
     // ---- Stored properties, in document order ----
 
