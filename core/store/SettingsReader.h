@@ -7,8 +7,11 @@
 
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
+#include "platform/files/Files.h"
 
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -29,6 +32,15 @@ class SettingsReader {
     // file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere are cleaned
     // and clipped to 200 bytes.
     static std::string describe(const std::exception &error);
+
+    // True only for a JSON object whose "schema" is the text "moorlane-tabs".
+    static bool hasTabsSchemaName(std::span<const std::uint8_t> bytes);
+
+    // Something is at the path itself (a final link not followed), or the
+    // path cannot be examined: only "no such file" and "not a folder" on the
+    // way count as absent. So a dangling link or a folder is present, and
+    // reading it then fails with its own reason.
+    static bool fileIsPresent(const platform::Files &files, const Url &url);
 };
 
 } // namespace moorlane
