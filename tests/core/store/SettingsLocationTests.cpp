@@ -4,12 +4,14 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/sim/FaultyFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
 
 namespace moorlane {
@@ -187,6 +189,27 @@ TEST_F(SettingsLocationTest, LinkResolutionFollowsTheLastComponentAtMost32Times)
     // Only the last component is followed; nothing there is given as it is.
     EXPECT_EQ(SettingsStore::resolvingLinks(files, fileURL(temp / "a/l/missing")),
               fileURL(temp / "a/l/missing"));
+}
+
+TEST_F(SettingsLocationTest, OnlyNothingAtThePathCountsAsAbsent) {
+    temp.write("file.json", "{}");
+    temp.folder("folder.json");
+    temp.link("dangling.json", (temp / "nowhere").native());
+    const struct {
+        const char *name;
+        bool present;
+    } cases[] = {
+        {"file.json", true},     {"folder.json", true},      {"dangling.json", true},
+        {"missing.json", false}, {"file.json/inner", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SettingsReader::fileIsPresent(files, fileURL(temp / c.name)), c.present)
+            << c.name;
+    }
+    // A path that may not be examined is present; reading it tells why.
+    platform::sim::FaultyFiles faulty(files);
+    faulty.failNext(platform::sim::FileOp::facts, "*/missing.json", EACCES);
+    EXPECT_TRUE(SettingsReader::fileIsPresent(faulty, fileURL(temp / "missing.json")));
 }
 
 TEST(SettingsReaderSchemaName, OnlyAnObjectWithTheSchemaText) {
