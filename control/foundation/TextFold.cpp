@@ -4,7 +4,6 @@
 #include "core/settings/TextHygiene.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace moorlane {
 
@@ -27,10 +26,6 @@ bool isInvisible(char32_t scalar) {
 // Every invisible character starts with one of these bytes.
 bool mayHoldInvisible(std::string_view text) {
     return text.find_first_of("\xC2\xE2\xEF") != std::string_view::npos;
-}
-
-bool isPrintableASCII(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 
 template <class Names> std::string joinAlternatives(const Names &names, std::size_t limit) {
@@ -99,38 +94,7 @@ std::string TextFold::clean(std::string text) {
     return removed ? result : text;
 }
 
-std::string TextFold::visible(std::string text) {
-    if (isPrintableASCII(text)) {
-        return text;
-    }
-    const bool valid = unicode::isValidUtf8(text);
-    std::size_t position = 0;
-    char32_t scalar = 0;
-    if (valid) {
-        bool unwanted = false;
-        while (!unwanted && unicode::decodeScalar(text, position, scalar)) {
-            unwanted = TextHygiene::isUnwanted(scalar);
-        }
-        if (!unwanted) {
-            return text;
-        }
-        position = 0;
-    }
-    std::string result;
-    result.reserve(text.size() + 16);
-    while (unicode::decodeScalar(text, position, scalar)) {
-        if (!TextHygiene::isUnwanted(scalar)) {
-            unicode::appendUtf8(result, scalar);
-            continue;
-        }
-        char escape[16];
-        const int length =
-            std::snprintf(escape, sizeof escape, scalar < 0x10000 ? "\\u%04x" : "\\u{%x}",
-                          static_cast<unsigned>(scalar));
-        result.append(escape, static_cast<std::size_t>(length));
-    }
-    return result;
-}
+std::string TextFold::visible(std::string text) { return TextHygiene::visible(std::move(text)); }
 
 std::string TextFold::shown(std::string_view text, std::size_t limit) {
     const std::size_t count = unicode::graphemeCount(text);

@@ -142,10 +142,69 @@ class DockSettings {
     // ---- Tab operations (TabOperations.cpp) ----
 
     // ---- Dock and display operations (DockOperations.cpp) ----
+    // Refused operations are silent and change nothing. Only updateDock, setIconSize and
+    // setAppearanceOverride normalise the document; the others leave that to their caller.
+
+    // A change made to a copy of one dock.
+    using DockChange = std::function<void(DockConfig &dock)>;
+
+    // A copy of the first edge dock on that display and edge; free docks never match.
+    std::optional<DockConfig> dock(std::string_view displayUUID, DockEdge edge) const;
+    // A new edge dock on the display and edge; nothing at 64 docks or on an edge that an edge
+    // dock holds.
+    std::optional<Uuid> addDock(std::string displayUUID, DockEdge edge);
+    // A new free dock with its own one-tab set, filling the zone; nothing at 64 docks.
+    std::optional<Uuid> addFreeDock(std::string displayUUID, const DockZone &zone, bool actionPad);
+    // Applies the change to a copy of the first dock with that ID (which keeps its ID), writes
+    // it back and normalises. A change that would put an edge dock onto an edge another edge
+    // dock holds leaves the dock where it was, free or on its edge, and keeps the rest.
+    void updateDock(const Uuid &dockID, const DockChange &change);
+    // Removes every dock with that ID, the last dock included.
+    void removeDock(const Uuid &dockID);
+    // Puts the dock on that display and edge; an edge dock swaps places with the edge dock
+    // there, a free dock swaps with nobody.
+    void moveDock(const Uuid &dockID, std::string displayUUID, DockEdge edge);
+
+    // The effective values for one dock; the document's for an unknown dock.
+    double iconSizeFor(const Uuid &dockID) const;
+    bool magnificationFor(const Uuid &dockID) const;
+    TabStripVisibility tabStripVisibilityFor(const Uuid &dockID) const;
+    bool autohideFor(const Uuid &dockID) const;
+
+    // The size of a dock that has its own (by its flag or an override), else the global size;
+    // then normalises.
+    void setIconSize(double size, const Uuid &dockID);
+    // Sets (a value) or clears (nothing) one of the thirteen overrides of a dock, giving a dock
+    // without a record one captured from its present look first; then normalises. The icon
+    // size and magnification overrides carry the dock's own fields along.
+    //     settings.setAppearanceOverride(std::optional(false), id,
+    //                                    &DockAppearanceOverrides::showLabels);
+    template <class T>
+    void setAppearanceOverride(std::optional<T> value, const Uuid &dockID,
+                               std::optional<T> DockAppearanceOverrides::*field);
+
+    // Records a connected display under its limited UUID and name. With the UUIDs of every
+    // connected display, a new display that is recognised as exactly one unconnected known
+    // display (by device identity, else by name) takes over everything bound to it; otherwise a
+    // new display gets a bottom dock when the document asks for one.
+    void registerDisplay(std::string uuid, std::string name,
+                         std::optional<DisplayDeviceIdentity> identity = std::nullopt,
+                         std::optional<std::set<std::string>> connectedUUIDs = std::nullopt);
 
     // ---- List and content-source operations (ContentSourceOperations.cpp) ----
 
     // ---- Preset slot operations (PresetOperations.cpp) ----
+
+    // Every display something in the document still refers to: each dock's display, the window
+    // placement display, the displays of every preset's content and of every display set bound
+    // to a preset. The display the macOS Dock is pinned to does not count.
+    std::set<std::string> referencedDisplayUUIDs() const;
+
+    // The name a preset gets when `proposed` is asked for: cleaned, clipped to 200 bytes and
+    // trimmed; when another preset (any but `excludingSlot`) already has it, ignoring case, the
+    // first free of "name 2", "name 3", ... still within 200 bytes. Blank names give "".
+    std::string uniquePresetName(std::string_view proposed,
+                                 std::optional<std::int64_t> excludingSlot = std::nullopt) const;
 
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
 
@@ -279,6 +338,10 @@ class DockSettings {
     // ---- Private: tab operations ----
 
     // ---- Private: dock and display operations ----
+
+    // Moves every reference to display `from` over to `to`, presets and saved arrangements
+    // included, when the result still validates; false (and nothing changed) otherwise.
+    bool transferDisplay(const std::string &from, const std::string &to);
 
     // ---- Private: list and content-source operations ----
 

@@ -2,6 +2,8 @@
 
 #include "core/foundation/Unicode.h"
 
+#include <cstdio>
+
 namespace moorlane {
 
 namespace {
@@ -104,6 +106,39 @@ std::string TextHygiene::display(std::string text) {
         });
     }
     return clipped(std::move(text), maxNameBytes);
+}
+
+std::string TextHygiene::visible(std::string text) {
+    if (isPrintableAscii(text)) {
+        return text;
+    }
+    const bool valid = unicode::isValidUtf8(text);
+    std::size_t position = 0;
+    char32_t scalar = 0;
+    if (valid) {
+        bool unwanted = false;
+        while (!unwanted && unicode::decodeScalar(text, position, scalar)) {
+            unwanted = isUnwanted(scalar);
+        }
+        if (!unwanted) {
+            return text;
+        }
+        position = 0;
+    }
+    std::string result;
+    result.reserve(text.size() + 16);
+    while (unicode::decodeScalar(text, position, scalar)) {
+        if (!isUnwanted(scalar)) {
+            unicode::appendUtf8(result, scalar);
+            continue;
+        }
+        char escape[16];
+        const int length =
+            std::snprintf(escape, sizeof escape, scalar < 0x10000 ? "\\u%04x" : "\\u{%x}",
+                          static_cast<unsigned>(scalar));
+        result.append(escape, static_cast<std::size_t>(length));
+    }
+    return result;
 }
 
 } // namespace moorlane

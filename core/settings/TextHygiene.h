@@ -48,6 +48,10 @@ class TextHygiene {
     // Without unwanted scalars except U+200C and U+200D, which emoji sequences
     // and some scripts need to show, then clipped to maxNameBytes.
     static std::string display(std::string text);
+
+    // Every unwanted scalar spelled out: "\u%04x" below U+10000, "\u{%x}" above. Bytes that are
+    // not UTF-8 are shown as U+FFFD, so the result is safe to print in a terminal or a report.
+    static std::string visible(std::string text);
 };
 
 } // namespace moorlane

@@ -1,6 +1,9 @@
 #include "core/store/LegacyIdentityContext.h"
 
+#include "core/settings/DockSettings.h"
 #include "core/store/SettingsReader.h"
+
+#include <unordered_set>
 
 namespace moorlane {
 
@@ -43,6 +46,27 @@ DockTabSet LegacyIdentityContext::legacySet(DockLayout layout) {
     placeholders.insert(set.id);
     set.tabs.push_back(std::move(tab));
     return set;
+}
+
+std::vector<SettingsReadIssue> LegacyIdentityContext::audit(const DockSettings &settings) const {
+    std::unordered_set<Uuid> used;
+    for (const DockConfig &dock : settings.docks)
+        used.insert(dock.id);
+    for (const DockPreset &preset : settings.presets) {
+        for (const DockConfig &dock : preset.content.docks)
+            used.insert(dock.id);
+    }
+    for (const TabLayoutRecord &record : settings.tabLayouts(true)) {
+        for (const DockItem &item : record.layout.allItems())
+            used.insert(item.id);
+    }
+    std::vector<SettingsReadIssue> issues;
+    for (const Supplied &entry : supplied) {
+        if (used.contains(entry.id))
+            issues.push_back({entry.path, "missing ID supplied deterministically", 0});
+    }
+    issues.insert(issues.end(), repairs.begin(), repairs.end());
+    return issues;
 }
 
 } // namespace moorlane

@@ -18,6 +18,8 @@
 
 namespace moorlane {
 
+class DockSettings;
+
 class LegacyIdentityContext {
   public:
     struct Supplied {
@@ -56,6 +58,11 @@ class LegacyIdentityContext {
     // A new tab set with one tab holding `layout`, named `defaultTabName`, which is also the
     // set's primary tab; both fresh IDs become placeholders that the repair later replaces.
     DockTabSet legacySet(DockLayout layout);
+
+    // The read's issues from this context: one per supplied identifier that the finished
+    // document uses (docks, preset docks, items and members of every layout), in the order
+    // supplied, followed by the repairs.
+    std::vector<SettingsReadIssue> audit(const DockSettings &settings) const;
 
   private:
     Url sourceURL_;

@@ -98,7 +98,7 @@ SettingsLocation SettingsLocation::bind(platform::Files &files, const Request &r
     }
     const Url file = Url::fileURL(path);
 
-    const bool present = SettingsReader::fileIsPresent(files, file);
+    const bool present = SettingsReader::fileIsPresent(files, path);
     if (present) {
         try {
             const auto read = SettingsStore::readWithBinding(files, file);
@@ -111,7 +111,8 @@ SettingsLocation SettingsLocation::bind(platform::Files &files, const Request &r
     }
 
     const Url sibling = siblingURL(file);
-    if (endsWith(name, tabsSuffix) && !(present && SettingsReader::fileIsPresent(files, sibling))) {
+    if (endsWith(name, tabsSuffix) &&
+        !(present && SettingsReader::fileIsPresent(files, sibling.filePath()))) {
         return SettingsLocation{requested, file, std::nullopt, std::nullopt};
     }
     return SettingsLocation{requested, sibling, file, SettingsStore::resolvingLinks(files, file)};

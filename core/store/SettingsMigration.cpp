@@ -157,7 +157,7 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     const Url copy = recoveryCopyURL(*read.targetBinding);
     finalCheck();
 
-    if (!SettingsReader::fileIsPresent(files, copy)) {
+    if (!SettingsReader::fileIsPresent(files, copy.filePath())) {
         publishExclusive(files, current, copy, locked, finalCheck);
         return;
     }
@@ -257,7 +257,7 @@ void SettingsMigration::preserveOriginalExclusively(platform::Files &files,
     if (match == folders.end() || index >= locked.size()) {
         throw StoreError::conflict();
     }
-    if (!SettingsReader::fileIsPresent(files, *url)) {
+    if (!SettingsReader::fileIsPresent(files, url->filePath())) {
         try {
             publishExclusive(files, *source->bytes, *url, locked[index], [] {});
         } catch (const TargetAppeared &) {

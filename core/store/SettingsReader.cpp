@@ -102,12 +102,6 @@ bool SettingsReader::hasTabsSchemaName(std::span<const std::uint8_t> bytes) {
     }
 }
 
-bool SettingsReader::fileIsPresent(const platform::Files &files, const Url &url) {
-    // Files::facts gives "nothing there" for exactly ENOENT and ENOTDIR.
-    auto facts = files.facts(url.filePath(), false);
-    return !facts || facts->exists;
-}
-
 Uuid SettingsReader::deterministicID(const Url &sourceURL, std::string_view path) {
     return Uuid::nameBased("moorlane-tabs-v4", {sourceText(sourceURL), path});
 }

@@ -1,24 +1,65 @@
-// Reading the settings file. For now: the identifiers derived from a file and a place in it,
-// the source that stands for a document bound to no file, and the wording of read problems.
+// Reading the settings file: what a file's bytes hold (their header), the identifiers derived
+// from a file and a place in it, the source that stands for a document bound to no file, and
+// the wording of read problems.
+//
+//     SettingsReader::header(bytes).kind == SettingsReader::Header::Kind::tabs
 //
 //     SettingsReader::deterministicID(Url::fileURL("/home/a/.config/Moorlane/settings.json"),
 //                                     "decode:docks[0]");   // the same UUID on every read
 #pragma once
 
+#include "core/foundation/Bytes.h"
+#include "core/foundation/Path.h"
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
-#include "platform/files/Files.h"
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace moorlane {
 
+namespace platform {
+class Files;
+}
+
 class SettingsReader {
   public:
+    // What the top level of a document's bytes says it is.
+    struct Header {
+        enum class Kind {
+            notADocument,       // not JSON, or not an object
+            tabs,               // the tabs schema with a usable version
+            unusableTabsHeader, // looks like a tabs document, header unusable
+            legacy,             // an object of the format before tabs
+            otherSchema,        // names another schema
+        };
+        Kind kind;
+        std::string reason;       // notADocument and unusableTabsHeader
+        std::int64_t version = 0; // tabs
+
+        bool operator==(const Header &) const = default;
+    };
+
+    // Classifies by the top-level keys "schema", "schemaVersion" and "sharedTabs" (present
+    // whatever their value, null included). A version of 2^53 or more reads as the largest
+    // 64-bit integer, so it still counts as written by a later version.
+    static Header header(std::span<const std::uint8_t> bytes);
+
+    // The tabs header's version; for any other object, its top-level integer "version".
+    static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes);
+
+    // True only for a JSON object whose "schema" is the text "moorlane-tabs".
+    static bool hasTabsSchemaName(std::span<const std::uint8_t> bytes);
+
+    // Whether something is at the path, a final link not followed: only "no such file" and "a
+    // component is not a folder" say it is absent, so a dangling link, a folder or a path that
+    // may not be examined is present and its read fails with a message.
+    static bool fileIsPresent(const platform::Files &files, const Path &path);
+
     // A name-based (version 8) UUID over the fixed namespace "moorlane-tabs-v4", the source and
     // the text, so that converting the same older file again gives the same identifiers. A file
     // URL counts by its standardized absolute path ("." and ".." resolved by name, against the
@@ -32,15 +73,6 @@ class SettingsReader {
     // file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere are cleaned
     // and clipped to 200 bytes.
     static std::string describe(const std::exception &error);
-
-    // True only for a JSON object whose "schema" is the text "moorlane-tabs".
-    static bool hasTabsSchemaName(std::span<const std::uint8_t> bytes);
-
-    // Something is at the path itself (a final link not followed), or the
-    // path cannot be examined: only "no such file" and "not a folder" on the
-    // way count as absent. So a dangling link or a folder is present, and
-    // reading it then fails with its own reason.
-    static bool fileIsPresent(const platform::Files &files, const Url &url);
 };
 
 } // namespace moorlane

@@ -1,3 +1,4 @@
+#include "core/settings/DockSettings.h"
 #include "core/store/LegacyIdentityContext.h"
 #include "core/store/SettingsReader.h"
 
@@ -75,6 +76,27 @@ TEST(LegacyIdentityContext, CanonicalPlacesAreInsideTabSets) {
     }
     const auto root = parseDocument("{}");
     EXPECT_EQ(LegacyIdentityContext::of(Decoder(root)), nullptr);
+}
+
+TEST(LegacyIdentityContext, AuditReportsOnlySuppliedIdentifiersInUseThenRepairs) {
+    LegacyIdentityContext context(Url::fileURL("/tmp/settings.json"), "Tab");
+    DockSettings settings;
+    DockConfig dock({.id = context.missingID("docks[0]"), .displayUUID = "D1"});
+    settings.docks = {dock};
+    DockItem member = DockItem::app("/Applications/Mail.app");
+    member.id = context.missingID("docks[0].items[0].members[0]");
+    settings.presets = {DockPreset{1, "Desk", {}, PresetContent::capturing(settings), {}}};
+    settings.presets[0].content.sharedTabs.tabs[0].layout.items = {
+        DockItem::group("Mail", {member})};
+    context.missingID("docks[1]"); // a dock the repair left out
+    context.repairs.push_back({"docks[0].edge", "repaired", 0});
+
+    const std::vector<SettingsReadIssue> expected = {
+        {"docks[0].id", "missing ID supplied deterministically", 0},
+        {"docks[0].items[0].members[0].id", "missing ID supplied deterministically", 0},
+        {"docks[0].edge", "repaired", 0},
+    };
+    EXPECT_EQ(context.audit(settings), expected);
 }
 
 } // namespace

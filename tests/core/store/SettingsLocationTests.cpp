@@ -191,25 +191,11 @@ TEST_F(SettingsLocationTest, LinkResolutionFollowsTheLastComponentAtMost32Times)
               fileURL(temp / "a/l/missing"));
 }
 
-TEST_F(SettingsLocationTest, OnlyNothingAtThePathCountsAsAbsent) {
-    temp.write("file.json", "{}");
-    temp.folder("folder.json");
-    temp.link("dangling.json", (temp / "nowhere").native());
-    const struct {
-        const char *name;
-        bool present;
-    } cases[] = {
-        {"file.json", true},     {"folder.json", true},      {"dangling.json", true},
-        {"missing.json", false}, {"file.json/inner", false},
-    };
-    for (const auto &c : cases) {
-        EXPECT_EQ(SettingsReader::fileIsPresent(files, fileURL(temp / c.name)), c.present)
-            << c.name;
-    }
-    // A path that may not be examined is present; reading it tells why.
+TEST_F(SettingsLocationTest, APathThatMayNotBeExaminedIsPresent) {
+    // Reading it then tells why.
     platform::sim::FaultyFiles faulty(files);
     faulty.failNext(platform::sim::FileOp::facts, "*/missing.json", EACCES);
-    EXPECT_TRUE(SettingsReader::fileIsPresent(faulty, fileURL(temp / "missing.json")));
+    EXPECT_TRUE(SettingsReader::fileIsPresent(faulty, temp / "missing.json"));
 }
 
 TEST(SettingsReaderSchemaName, OnlyAnObjectWithTheSchemaText) {

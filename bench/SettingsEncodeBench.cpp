@@ -1,0 +1,74 @@
+// Encoding a settings document near the 4 MiB limit (64 docks, full tab sets, three presets):
+// the whole SettingsStore::encode (copy, remember, reclaim, validate, encode, dump) and the
+// validation alone, against a bare nlohmann dump of the same value. "xBare" is the time of ours
+// divided by the bare dump's. The sized runs show that encoding grows linearly with the document.
+#include "bench/BenchDocuments.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+namespace moorlane {
+namespace {
+
+template <class F> double secondsPerRun(F &&run) {
+    constexpr int runs = 5;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < runs; ++i) {
+        run();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
+}
+
+void settingsEncode(benchmark::State &state) {
+    const DockSettings &document = bench::nearLimitDocument();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const Bytes encoded = SettingsStore::encode(document);
+        bytes = encoded.size();
+        benchmark::DoNotOptimize(encoded.data());
+    }
+    const nlohmann::json value = encodeValue(document);
+    const double ours =
+        secondsPerRun([&] { benchmark::DoNotOptimize(SettingsStore::encode(document)); });
+    const double bare = secondsPerRun([&] { benchmark::DoNotOptimize(value.dump(2)); });
+    state.counters["xBare"] = ours / bare;
+    state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+void settingsValidate(benchmark::State &state) {
+    const DockSettings &document = bench::nearLimitDocument();
+    for (auto _ : state) {
+        document.validateTabs();
+    }
+}
+
+void settingsBareDump(benchmark::State &state) {
+    const nlohmann::json value = encodeValue(bench::nearLimitDocument());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(value.dump(2));
+    }
+}
+
+// Documents of 0 to 64 own sets; the time per byte should stay flat.
+void settingsEncodeBySize(benchmark::State &state) {
+    const DockSettings document = bench::documentWithOwnSets(static_cast<int>(state.range(0)));
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        bytes = SettingsStore::encode(document).size();
+    }
+    state.SetComplexityN(static_cast<std::int64_t>(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+BENCHMARK(settingsEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsValidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsBareDump)->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsEncodeBySize)
+    ->DenseRange(0, 16, 8)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+} // namespace
+} // namespace moorlane

@@ -1,0 +1,289 @@
+// Finding, adding, changing, moving and removing docks, the effective per-dock values, and the
+// record of the displays the application has seen.
+#include "core/settings/DockSettings.h"
+
+#include "core/foundation/Unicode.h"
+#include "core/settings/TextHygiene.h"
+
+#include <algorithm>
+#include <exception>
+#include <map>
+#include <set>
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+const DockConfig *firstDock(const std::vector<DockConfig> &docks, const Uuid &dockID) {
+    const auto found = std::find_if(docks.begin(), docks.end(),
+                                    [&](const DockConfig &dock) { return dock.id == dockID; });
+    return found == docks.end() ? nullptr : &*found;
+}
+
+DockConfig *firstDock(std::vector<DockConfig> &docks, const Uuid &dockID) {
+    return const_cast<DockConfig *>(firstDock(std::as_const(docks), dockID));
+}
+
+bool isEdgeDock(const DockConfig &dock) { return !dock.zone.has_value(); }
+
+// The first edge dock on the display and edge other than the dock `except`.
+DockConfig *edgeDockOn(std::vector<DockConfig> &docks, std::string_view displayUUID, DockEdge edge,
+                       std::optional<Uuid> except = std::nullopt) {
+    for (DockConfig &dock : docks) {
+        if (isEdgeDock(dock) && dock.edge == edge &&
+            unicode::textEquals(dock.displayUUID, displayUUID) && dock.id != except) {
+            return &dock;
+        }
+    }
+    return nullptr;
+}
+
+// The form normalisation stores a display UUID in. Edges are checked for a second edge dock in
+// this form: two texts that differ only by unwanted characters become one display once the
+// document is normalised, and the check must not let the two docks meet there.
+std::string placeName(std::string displayUUID) {
+    return TextHygiene::limited(std::move(displayUUID));
+}
+
+bool atDockLimit(const std::vector<DockConfig> &docks) {
+    return static_cast<std::int64_t>(docks.size()) >= DockSettings::maxDocks;
+}
+
+// A dock showing the shared list and following every global option; the overrides record the
+// constructor makes has every value absent.
+DockConfig newEdgeDock(std::string displayUUID, DockEdge edge, double globalIconSize) {
+    return DockConfig({.id = Uuid::random(),
+                       .displayUUID = std::move(displayUUID),
+                       .edge = edge,
+                       .iconSize = globalIconSize});
+}
+
+// Renames `from` to `to` in one display reference.
+void replaceDisplay(std::string &text, const std::string &from, const std::string &to) {
+    if (unicode::textEquals(text, from)) {
+        text = to;
+    }
+}
+
+std::vector<std::string> replacedSet(std::vector<std::string> set, const std::string &from,
+                                     const std::string &to) {
+    for (std::string &display : set) {
+        replaceDisplay(display, from, to);
+    }
+    return DisplaySet::canonical(std::move(set));
+}
+
+// Moves the entry of `from` to `to`; without one, `to` loses its entry too.
+template <class Value>
+void moveEntry(std::map<std::string, Value> &map, const std::string &from, const std::string &to) {
+    auto found = map.find(from);
+    if (found == map.end()) {
+        map.erase(to);
+        return;
+    }
+    Value value = std::move(found->second);
+    map.erase(found);
+    map.insert_or_assign(to, std::move(value));
+}
+
+bool sameDevice(const DisplayDeviceIdentity &stored, const DisplayDeviceIdentity &seen) {
+    if (stored.vendor != seen.vendor || stored.model != seen.model) {
+        return false;
+    }
+    if (stored.serial != 0 && seen.serial != 0) {
+        return stored.serial == seen.serial;
+    }
+    // Without two serials to compare, the name and the pixel size together have to agree.
+    return !stored.name.empty() && unicode::textEquals(stored.name, seen.name) &&
+           stored.pixelWidth >= 1 && stored.pixelHeight >= 1 &&
+           stored.pixelWidth == seen.pixelWidth && stored.pixelHeight == seen.pixelHeight;
+}
+
+} // namespace
+
+std::optional<DockConfig> DockSettings::dock(std::string_view displayUUID, DockEdge edge) const {
+    for (const DockConfig &candidate : docks) {
+        if (isEdgeDock(candidate) && candidate.edge == edge &&
+            unicode::textEquals(candidate.displayUUID, displayUUID)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<Uuid> DockSettings::addDock(std::string displayUUID, DockEdge edge) {
+    displayUUID = placeName(std::move(displayUUID));
+    if (atDockLimit(docks) || dock(displayUUID, edge)) {
+        return std::nullopt;
+    }
+    docks.push_back(newEdgeDock(std::move(displayUUID), edge, iconSize));
+    return docks.back().id;
+}
+
+std::optional<Uuid> DockSettings::addFreeDock(std::string displayUUID, const DockZone &zone,
+                                              bool actionPad) {
+    if (atDockLimit(docks)) {
+        return std::nullopt;
+    }
+    displayUUID = placeName(std::move(displayUUID));
+    // A free dock starts with its own look fixed (size, no magnification) so that changing the
+    // global options later does not resize an area the user laid out.
+    DockConfig made({.id = Uuid::random(),
+                     .displayUUID = std::move(displayUUID),
+                     .usesOwnItems = true,
+                     .items = DockLayout(),
+                     .usesOwnIconSize = true,
+                     .iconSize = iconSize,
+                     .autohide = false,
+                     .zone = zone,
+                     .magnification = false});
+    if (actionPad) {
+        made.actionPad = true;
+    } else {
+        made.rows = 2;
+    }
+    docks.push_back(std::move(made));
+    return docks.back().id;
+}
+
+void DockSettings::removeDock(const Uuid &dockID) {
+    std::erase_if(docks, [&](const DockConfig &dock) { return dock.id == dockID; });
+}
+
+void DockSettings::moveDock(const Uuid &dockID, std::string displayUUID, DockEdge edge) {
+    DockConfig *moving = firstDock(docks, dockID);
+    if (moving == nullptr) {
+        return;
+    }
+    displayUUID = placeName(std::move(displayUUID));
+    if (isEdgeDock(*moving)) {
+        if (DockConfig *there = edgeDockOn(docks, displayUUID, edge, moving->id)) {
+            there->displayUUID = moving->displayUUID;
+            there->edge = moving->edge;
+        }
+    }
+    moving->displayUUID = std::move(displayUUID);
+    moving->edge = edge;
+}
+
+double DockSettings::iconSizeFor(const Uuid &dockID) const {
+    return effectiveAppearance(dockID).iconSize;
+}
+
+bool DockSettings::magnificationFor(const Uuid &dockID) const {
+    return effectiveAppearance(dockID).magnification;
+}
+
+TabStripVisibility DockSettings::tabStripVisibilityFor(const Uuid &dockID) const {
+    const DockConfig *found = firstDock(docks, dockID);
+    return found ? found->tabStripVisibility.value_or(tabStripVisibility) : tabStripVisibility;
+}
+
+bool DockSettings::autohideFor(const Uuid &dockID) const {
+    const DockConfig *found = firstDock(docks, dockID);
+    return found ? found->autohide.value_or(autohide) : autohide;
+}
+
+void DockSettings::registerDisplay(std::string uuid, std::string name,
+                                   std::optional<DisplayDeviceIdentity> identity,
+                                   std::optional<std::set<std::string>> connectedUUIDs) {
+    uuid = TextHygiene::limited(std::move(uuid));
+    name = TextHygiene::limited(std::move(name));
+    const bool isNew = !knownDisplays.contains(uuid);
+    if (isNew && connectedUUIDs) {
+        std::set<std::string> connected;
+        for (const std::string &other : *connectedUUIDs) {
+            connected.insert(TextHygiene::limited(other));
+        }
+        // Only a display that is not connected now can be the one that came back renamed.
+        std::vector<std::string> candidates;
+        for (const auto &[known, knownName] : knownDisplays) {
+            if (known != uuid && !connected.contains(known)) {
+                candidates.push_back(known);
+            }
+        }
+        std::vector<std::string> matched;
+        if (identity) {
+            for (const std::string &candidate : candidates) {
+                const auto stored = displayIdentities.find(candidate);
+                if (stored != displayIdentities.end() && sameDevice(stored->second, *identity)) {
+                    matched.push_back(candidate);
+                }
+            }
+        }
+        if (matched.empty() && !name.empty()) {
+            // A display whose identity is on record is recognised by that alone, never by name.
+            for (const std::string &candidate : candidates) {
+                if (!displayIdentities.contains(candidate) &&
+                    unicode::textEquals(knownDisplays.at(candidate), name)) {
+                    matched.push_back(candidate);
+                }
+            }
+        }
+        if (matched.size() == 1 && transferDisplay(matched.front(), uuid)) {
+            knownDisplays.insert_or_assign(uuid, std::move(name));
+            if (identity) {
+                displayIdentities.insert_or_assign(uuid, std::move(*identity));
+            }
+            return;
+        }
+    }
+    knownDisplays.insert_or_assign(uuid, std::move(name));
+    if (identity) {
+        displayIdentities.insert_or_assign(uuid, std::move(*identity));
+    }
+    if (isNew && addDockForNewDisplays && !atDockLimit(docks) &&
+        std::none_of(docks.begin(), docks.end(), [&](const DockConfig &dock) {
+            return unicode::textEquals(dock.displayUUID, uuid);
+        })) {
+        docks.push_back(newEdgeDock(uuid, DockEdge::bottom, iconSize));
+    }
+}
+
+bool DockSettings::transferDisplay(const std::string &from, const std::string &to) {
+    DockSettings copy = *this;
+    for (DockConfig &dock : copy.docks) {
+        replaceDisplay(dock.displayUUID, from, to);
+    }
+    if (copy.windowPlacementDisplayUUID) {
+        replaceDisplay(*copy.windowPlacementDisplayUUID, from, to);
+    }
+    if (copy.pinSystemDockDisplayUUID) {
+        replaceDisplay(*copy.pinSystemDockDisplayUUID, from, to);
+    }
+    for (DockPreset &preset : copy.presets) {
+        for (DockConfig &dock : preset.content.docks) {
+            replaceDisplay(dock.displayUUID, from, to);
+        }
+        if (preset.content.windowPlacementDisplayUUID) {
+            replaceDisplay(*preset.content.windowPlacementDisplayUUID, from, to);
+        }
+        for (auto &set : preset.displaySets) {
+            set = replacedSet(std::move(set), from, to);
+        }
+    }
+    DisplayArrangements &arrangements = copy.displayArrangements;
+    if (arrangements.active) {
+        arrangements.active = replacedSet(std::move(*arrangements.active), from, to);
+    }
+    for (auto &entry : arrangements.saved) {
+        entry.displays = replacedSet(std::move(entry.displays), from, to);
+        for (auto &position : entry.positions) {
+            replaceDisplay(position.displayUUID, from, to);
+        }
+    }
+    moveEntry(copy.knownDisplays, from, to);
+    moveEntry(copy.displayIdentities, from, to);
+    try {
+        copy.validateTabs();
+    } catch (const std::exception &) {
+        // Whatever check fails, the hand-over is refused alike: the caller then treats the
+        // display as new.
+        return false;
+    }
+    *this = std::move(copy);
+    return true;
+}
+
+} // namespace moorlane

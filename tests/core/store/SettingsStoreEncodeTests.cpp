@@ -1,0 +1,95 @@
+#include "core/model/TabError.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace moorlane {
+namespace {
+
+nlohmann::json parsed(const Bytes &bytes) { return nlohmann::json::parse(bytes); }
+
+std::int64_t size(const DockSettings &settings) {
+    return static_cast<std::int64_t>(SettingsStore::encode(settings).size());
+}
+
+TEST(SettingsStoreEncode, DropsUnreferencedAssetsOnACopy) {
+    DockSettings settings;
+    DockItem separator = DockItem::separator();
+    separator.iconAssetID = "kept";
+    settings.sharedTabs.tabs[0].layout.items.push_back(separator);
+    settings.appIconAssets = {{"kept", "AA=="}, {"unused", "AA=="}};
+
+    const nlohmann::json document = parsed(SettingsStore::encode(settings));
+    EXPECT_EQ(document["appIconAssets"], (nlohmann::json{{"kept", "AA=="}}));
+    EXPECT_EQ(settings.appIconAssets.size(), 2u);
+}
+
+TEST(SettingsStoreEncode, RemembersTheArrangementOfTheActiveSetOnce) {
+    DockSettings settings;
+    settings.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "D1"}),
+                      DockConfig({.id = Uuid::random(), .displayUUID = "D2"})};
+    settings.displayArrangements.active = std::vector<std::string>{"D1", "D2"};
+
+    const Bytes first = SettingsStore::encode(settings);
+    const nlohmann::json saved = parsed(first)["displayArrangements"]["saved"];
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]["positions"].size(), 2u);
+    EXPECT_TRUE(settings.displayArrangements.saved.empty());
+
+    // Remembering again replaces the entry of an equal set, so the bytes do not change.
+    settings.displayArrangements.remember(settings.docks);
+    EXPECT_EQ(SettingsStore::encode(settings), first);
+    EXPECT_EQ(SettingsStore::encode(settings), first);
+}
+
+TEST(SettingsStoreEncode, RefusesAnInvalidDocumentWithItsFault) {
+    DockSettings settings;
+    settings.schemaVersion = 4;
+    try {
+        SettingsStore::encode(settings);
+        FAIL() << "encoded an invalid document";
+    } catch (const TabError &error) {
+        EXPECT_EQ(error, TabError::invalidStructure("schemaVersion"));
+    }
+}
+
+// Known display names pad the document: each added ASCII byte of a name adds one byte of
+// output, so the document can be brought to an exact size.
+TEST(SettingsStoreEncode, AcceptsExactlyTheSizeLimit) {
+    DockSettings settings;
+    const std::int64_t entryBytes = 100;
+    const auto pad = [&](int from, int to) {
+        for (int n = from; n < to; ++n)
+            settings.knownDisplays[std::to_string(1000000 + n)] = std::string(entryBytes, 'x');
+    };
+    const std::int64_t empty = size(settings);
+    pad(0, 1000);
+    const std::int64_t perEntry = (size(settings) - empty) / 1000;
+    pad(1000, static_cast<int>((SettingsStore::maxFileSize - empty) / perEntry) - 10);
+
+    std::int64_t missing = SettingsStore::maxFileSize - size(settings);
+    ASSERT_GT(missing, 0);
+    for (auto &[key, name] : settings.knownDisplays) {
+        const std::int64_t grow = std::min<std::int64_t>(missing, 200 - entryBytes);
+        name.append(static_cast<std::size_t>(grow), 'x');
+        missing -= grow;
+        if (missing == 0)
+            break;
+    }
+    ASSERT_EQ(size(settings), SettingsStore::maxFileSize);
+
+    std::prev(settings.knownDisplays.end())->second += "x";
+    try {
+        SettingsStore::encode(settings);
+        FAIL() << "encoded more than the limit";
+    } catch (const SettingsStore::StoreError &error) {
+        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
+        EXPECT_EQ(error.bytes(), SettingsStore::maxFileSize + 1);
+    }
+}
+
+} // namespace
+} // namespace moorlane
