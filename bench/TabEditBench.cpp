@@ -1,6 +1,6 @@
 // One guarded tab edit (validate, encode, edit a copy, validate and encode the copy, replace) on
 // a settings document just under the 4 MiB file limit. The "ms" counter is the time of one edit;
-// it should stay well under 100 ms.
+// the two full encodings of the document (before and after the edit) take most of it.
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 
