@@ -14,7 +14,9 @@
 // held, since one held open would keep a replaced file alive and hide its
 // deletion.
 //
-// All state lives on `queue`; events, retries and the handler run there.
+// All state lives on `queue`; events, retries and the handler run there, and
+// so do the calls to the file watch (the real one guards its registry with a
+// mutex, so ending a watch from the queue is safe).
 // start(), stop() and isWatching() may be called from any thread (they run
 // synchronously on the queue, or inline when already on it). The handler is
 // never called from inside start(). Scheduled work holds the watcher weakly

@@ -109,8 +109,6 @@ class SettingsStore {
     };
 
     static constexpr std::string_view before10Name = "settings.before-1.0.json";
-    // Reads go in chunks of this size.
-    static constexpr std::size_t readChunk = 65536;
 
     // The bytes of the file (links followed) and the identity of the file
     // read. Throws FileReadError when it cannot be opened or read;
