@@ -10,6 +10,14 @@
 //     environment.usable(Capability::keyboardCommands)         // available: the helper does it
 //     environment.source(Capability::keyboardCommands)         // CapabilitySource::helper
 //     environment.permission(Capability::badges)               // nothing: the sandbox forbids it
+//
+// Set against a settings document, it tells which wishes of the settings cannot be met now and
+// which permissions the settings rely on:
+//
+//     for (const auto &wish : environment.unmetWishes(settings)) ...  // badges:
+//     unavailable(sandbox) environment.missingPermissions(settings)                         //
+//     needed to meet them environment.permissionsInUse(settings)                           //
+//     granted or not
 #pragma once
 
 #include "core/coexistence/HelperOperation.h"
@@ -19,9 +27,12 @@
 
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace moorlane {
+
+class DockSettings;
 
 struct RuntimeFacts {
     enum class SandboxEvidence { none, entitlement, inherited };
@@ -93,6 +104,25 @@ class RuntimeEnvironment {
     // The permission that stands between the process and the capability when none is granted;
     // nothing when the capability needs none or is out of reach anyway (sandbox, build, refusal).
     std::optional<Permission> permission(Capability capability) const;
+
+    // A capability the settings want that is not usable now.
+    struct UnmetWish {
+        Capability capability;
+        // usable() of the capability; never available.
+        Availability availability;
+        // The keys of the settings that want it (DockSettings::wantedCapabilities).
+        std::vector<std::string> settingKeys;
+
+        bool operator==(const UnmetWish &) const = default;
+    };
+
+    // In capability order.
+    std::vector<UnmetWish> unmetWishes(const DockSettings &settings) const;
+    // The permissions that would make unmet wishes usable, each once, in permission order.
+    std::vector<Permission> missingPermissions(const DockSettings &settings) const;
+    // The permissions the wanted capabilities depend on, granted or not, each once, in
+    // permission order; none for a capability out of reach anyway. The helper plays no part.
+    std::vector<Permission> permissionsInUse(const DockSettings &settings) const;
 
     bool operator==(const RuntimeEnvironment &) const = default;
 };

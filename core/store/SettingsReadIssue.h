@@ -17,6 +17,12 @@ struct SettingsReadIssue {
     std::string reason; // a short lower-case phrase fixed by whoever records the issue
     std::int64_t droppedItems = 0;
 
+    // The text of a coding path: names joined by ".", positions as "[n]"
+    // ("docks[2].items[0]"); empty for the document itself.
+    static std::string renderPath(const CodingPath &codingPath) {
+        return renderCodingPath(codingPath);
+    }
+
     bool operator==(const SettingsReadIssue &) const = default;
 };
 

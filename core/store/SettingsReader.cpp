@@ -87,6 +87,21 @@ std::string SettingsReader::describe(const std::exception &error) {
     return cleanedShort(error.what());
 }
 
+bool SettingsReader::hasTabsSchemaName(std::span<const std::uint8_t> bytes) {
+    try {
+        const nlohmann::json document = parseDocument(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        if (!document.is_object()) {
+            return false;
+        }
+        const auto schema = document.find("schema");
+        return schema != document.end() && schema->is_string() &&
+               schema->get_ref<const std::string &>() == "moorlane-tabs";
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 Uuid SettingsReader::deterministicID(const Url &sourceURL, std::string_view path) {
     return Uuid::nameBased("moorlane-tabs-v4", {sourceText(sourceURL), path});
 }

@@ -52,6 +52,9 @@ class SettingsReader {
     // The tabs header's version; for any other object, its top-level integer "version".
     static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes);
 
+    // True only for a JSON object whose "schema" is the text "moorlane-tabs".
+    static bool hasTabsSchemaName(std::span<const std::uint8_t> bytes);
+
     // Whether something is at the path, a final link not followed: only "no such file" and "a
     // component is not a folder" say it is absent, so a dangling link, a folder or a path that
     // may not be examined is present and its read fails with a message.

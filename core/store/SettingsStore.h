@@ -1,11 +1,30 @@
 // The settings store: owns the settings file: where it lies, how it is read, encoded and written.
+//
+//     auto read = SettingsStore::readWithBinding(files, location.effectiveURL);
+//     read.bytes; read.binding.resolvedURL;          // the exact file that was read
+//
+//     SettingsStore store(location.effectiveURL, services);
+//     std::optional<Url> kept = store.keepCopy(bytes, SettingsStore::unreadCopyName(now), false);
+//
+// Reads take no lock: they prove instead that the name still leads to the file
+// they read. Copies lie beside the settings file after link resolution and are
+// written through a 0600 temporary file, never in place. Operations block the
+// calling thread; a store object may be used from one thread at a time.
 #pragma once
 
 #include "core/foundation/Bytes.h"
+#include "core/foundation/Url.h"
+#include "core/store/SettingsFileLock.h"
+#include "core/store/SettingsTargetBinding.h"
+#include "platform/files/Files.h"
 
 #include <cstdint>
 #include <exception>
+#include <functional>
+#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace moorlane {
 
@@ -47,9 +66,91 @@ class SettingsStore {
 
     // ---- Location and file binding ----
 
+    // The URL a file URL leads to after following the symbolic link at its
+    // last component, at most 32 times; a relative destination is taken from
+    // the link's folder and standardised. Anything that stops the walk (no
+    // link, nothing there, no permission) gives the URL reached. Never fails.
+    static Url resolvingLinks(const platform::Files &files, const Url &url);
+
     // ---- Reads and kept copies ----
 
+    // Opening or reading a settings file failed; the errno is kept.
+    class FileReadError : public std::exception {
+      public:
+        enum class Kind {
+            // Nothing at the path, or a folder on the way is missing (ENOENT, ENOTDIR).
+            noSuchFile,
+            // EACCES, EPERM.
+            noPermission,
+            // Anything else: a dangling or looping link, EIO, ...
+            unknown,
+        };
+
+        // Maps the errno of a failed open.
+        static FileReadError opening(int code);
+        // A read of the opened file failed.
+        static FileReadError reading(int code) { return FileReadError(Kind::unknown, code); }
+
+        Kind kind() const { return kind_; }
+        int code() const { return code_; }
+        const char *what() const noexcept override { return description_.c_str(); }
+
+      private:
+        FileReadError(Kind kind, int code);
+
+        Kind kind_;
+        int code_;
+        std::string description_;
+    };
+
+    struct BoundRead {
+        Bytes bytes;
+        SettingsTargetBinding binding;
+    };
+
+    static constexpr std::string_view before10Name = "settings.before-1.0.json";
+    // Reads go in chunks of this size.
+    static constexpr std::size_t readChunk = 65536;
+
+    // The bytes of the file (links followed) and the identity of the file
+    // read. Throws FileReadError when it cannot be opened or read;
+    // StoreError::notReadable when it is not a regular file or is or grows
+    // larger than maxFileSize; StoreError::conflict when the name stopped
+    // leading to the opened file before or after the bytes were read.
+    static BoundRead readWithBinding(platform::Files &files, const Url &url);
+    static Bytes read(platform::Files &files, const Url &url);
+
+    // True unless the bytes are a JSON object whose "version" is an integral
+    // number of 3 or more.
+    static bool isBefore10(std::span<const std::uint8_t> bytes);
+
+    // "settings.unread-" + whole Unix seconds + ".json": the copy of a
+    // document that was read with entries left out.
+    static std::string unreadCopyName(double wallSeconds);
+
+    // Binds a store to the settings file as the caller named it; touches
+    // nothing on disk. `services` must outlive the store.
+    SettingsStore(Url url, const SettingsFileLock::Services &services);
+
+    const Url &url() const { return url_; }
+    // Called by the load report before it moves an unreadable file aside.
+    std::function<void()> willRecoverUnreadable;
+
+    // Keeps the bytes under `name` beside the settings file (after link
+    // resolution) and gives the copy's URL, or nothing when it could not be
+    // written. Without `replacing`, an existing copy with the same bytes is
+    // reported as it is, and one with other bytes is left alone while the
+    // bytes go to the first free name "<stem>-2<ext>", "<stem>-3<ext>", ...
+    std::optional<Url> keepCopy(std::span<const std::uint8_t> bytes, std::string_view name,
+                                bool replacing) const;
+    // Keeps "settings.before-1.0.json" (never replaced) when isBefore10.
+    std::optional<Url> keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes) const;
+
     // ---- Writes and load reports ----
+
+  private:
+    Url url_;
+    SettingsFileLock::Services services_;
 };
 
 } // namespace moorlane

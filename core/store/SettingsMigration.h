@@ -1,0 +1,113 @@
+// How every file of the settings migration comes into being: the bytes go to a
+// new 0600 temporary file in the destination's folder, are flushed to disk, and
+// are published under the destination's name in one step (a rename over it,
+// or a hard link only while the name is free). No reader ever sees half a
+// file, and no failure leaves a temporary file behind. On top of that
+// primitive: the recovery copy ("<settings>.bak") and the original copies kept
+// before a conversion, upgrade or recovery replaces a file.
+//
+//     SettingsMigration::replaceAtomically(files, bytes, settingsURL, locked[0],
+//                                          [&] { proveStillTheFileRead(); });
+//     SettingsMigration::checkpoint(files, read, locked[0], finalCheck, evaluate);
+//     SettingsMigration::preserveOriginalExclusively(files, read, folders, locked);
+//
+// The operations run inside the settings folder lock (SettingsFileLock) of the
+// publication. The lock is advisory, so each step proves its premises again:
+// the folder opened is the folder locked, the final check runs after the bytes
+// are durable and right before they are published, and kept copies are read
+// back before they are trusted. Failures: SettingsFileLock::Failure
+// unavailable(errno) for a failed file call, SettingsStore::StoreError
+// (conflict, notReadable), TargetAppeared, or the final check's own error.
+#pragma once
+
+#include "core/foundation/Bytes.h"
+#include "core/foundation/Path.h"
+#include "core/foundation/Url.h"
+#include "core/store/SettingsFileLock.h"
+#include "core/store/SettingsRead.h"
+#include "platform/files/Files.h"
+
+#include <exception>
+#include <functional>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace moorlane {
+
+class SettingsMigration {
+  public:
+    // An exclusive creation found the destination's name taken.
+    class TargetAppeared : public std::exception {
+      public:
+        const char *what() const noexcept override { return "the destination name is taken"; }
+    };
+
+    // Hooks a publication may set, called inside the publishing step: before
+    // the final check, and (exclusive creation) right before the link.
+    struct IO {
+        std::function<void()> willPublish;
+        std::function<void()> willLink;
+    };
+
+    // Runs after the bytes are on disk and right before they are published;
+    // throwing aborts the publication.
+    using FinalCheck = std::function<void()>;
+    // Publishes a staged file (or leaves it pending, and it is removed).
+    using PublishingStep = std::function<void(platform::StagedFile &)>;
+    // Evaluates bytes as the current settings file of a location, without a
+    // binding, with the default tab name "General" (the settings reader).
+    using TargetEvaluator = std::function<SettingsRead(const Bytes &, const SettingsLocation &)>;
+
+    // Writes the bytes to a temporary file beside the destination and hands it
+    // to the step. With a locked folder, the folder opened by path must be
+    // that folder (else conflict, before anything is written).
+    static void writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
+                               const Url &destination,
+                               const std::optional<SettingsFileLock::LockedFolder> &locked,
+                               const PublishingStep &publish);
+    // Renames the new file over whatever holds the destination's name (a
+    // symbolic link there is replaced, not written through).
+    static void replaceAtomically(platform::Files &files, std::span<const std::uint8_t> bytes,
+                                  const Url &destination,
+                                  const std::optional<SettingsFileLock::LockedFolder> &locked,
+                                  const FinalCheck &finalCheck, const IO &io = {});
+    // Publishes only while the name is free; TargetAppeared otherwise.
+    static void publishExclusive(platform::Files &files, std::span<const std::uint8_t> bytes,
+                                 const Url &destination,
+                                 const std::optional<SettingsFileLock::LockedFolder> &locked,
+                                 const FinalCheck &finalCheck, const IO &io = {});
+
+    // "<resolved settings file>.bak".
+    static Url recoveryCopyURL(const SettingsTargetBinding &binding);
+    // Brings the recovery copy up to date with the bytes a ready or
+    // upgradePending read found. A copy that is not a usable copy of the
+    // same document is never overwritten: its bytes are first kept aside as
+    // "<settings>.bak-<sha256>.json" (0600), so that it cannot block every
+    // later commit. A copy whose bytes cannot be read at all fails with
+    // conflict.
+    static void checkpoint(platform::Files &files, const SettingsRead &read,
+                           const SettingsFileLock::LockedFolder &locked,
+                           const FinalCheck &finalCheck, const TargetEvaluator &evaluate);
+    // The bytes of a kept copy, read strictly: a regular file of the
+    // effective user with mode exactly 0600, not a link (notReadable
+    // otherwise), still the file that was examined (conflict otherwise).
+    static Bytes recoveryBytes(platform::Files &files, const Url &copy);
+
+    // Where the original bytes of a read are kept: beside the source (the
+    // resolved current file, else the older file), named
+    // "<name>.before-tabs-v5-<sha256>.json", or for an unreadable current
+    // file "<name>.corrupt-<sha256>.bak". Nothing when the read holds no bytes.
+    static std::optional<Url> originalBackupURL(const SettingsRead &read);
+    // Writes the original copy once into the locked folder that holds it, or
+    // proves the existing one. `folders` and `locked` go index by index.
+    static void
+    preserveOriginalExclusively(platform::Files &files, const SettingsRead &read,
+                                const std::vector<Path> &folders,
+                                const std::vector<SettingsFileLock::LockedFolder> &locked);
+    // Proves that the original copy holds exactly the read's source bytes, is
+    // a regular file with mode 0600 and still has its name. Conflict otherwise.
+    static void verifyOriginalBackup(platform::Files &files, const SettingsRead &read);
+};
+
+} // namespace moorlane

@@ -1,0 +1,27 @@
+#include "core/store/SettingsRead.h"
+
+#include "core/store/SettingsReadError.h"
+
+namespace moorlane {
+
+const DockSettings &SettingsRead::requireWritableSettings() const {
+    switch (outcome.kind()) {
+    case Outcome::Kind::recoveryRequired:
+        throw SettingsReadError::recoveryRequired(outcome.reason());
+    case Outcome::Kind::unsupportedSchema:
+        throw SettingsReadError::unsupportedSchema(outcome.version());
+    case Outcome::Kind::capacityExceeded:
+        throw SettingsReadError::capacityExceeded(outcome.bytes());
+    case Outcome::Kind::missing:
+    case Outcome::Kind::ready:
+    case Outcome::Kind::migrationPending:
+    case Outcome::Kind::upgradePending:
+        break;
+    }
+    if (!settings) {
+        throw SettingsReadError::recoveryRequired("No readable settings.");
+    }
+    return *settings;
+}
+
+} // namespace moorlane

@@ -1,0 +1,201 @@
+// Reads of the settings file with the identity of the exact file read, and the
+// copies kept beside it.
+#include "core/store/SettingsStore.h"
+
+#include "core/foundation/Coding.h"
+#include "core/store/SettingsLocation.h"
+#include "core/store/SettingsMigration.h"
+
+#include <cerrno>
+#include <cmath>
+#include <string>
+#include <system_error>
+
+namespace moorlane {
+
+namespace {
+
+constexpr auto readLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
+
+// A URL for a path that keeps it relative or absolute as it was.
+Url urlFor(const std::string &path) { return SettingsLocation::fileReference(path); }
+
+// The name still leads, through the same links, to the opened file.
+bool stillNamesOpened(platform::Files &files, const Url &url, const std::string &resolvedPath,
+                      const platform::FileIdentity &opened) {
+    if (files.resolveLinks(url.filePath()).native() != resolvedPath) {
+        return false;
+    }
+    auto facts = files.facts(resolvedPath, false);
+    return facts && facts->exists && facts->isRegular && facts->identity == opened;
+}
+
+std::string folderOf(const std::string &path) {
+    std::string folder = deletingLastPathComponent(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+// "a.json" with 2 gives "a-2.json"; a name without an extension gets "-2".
+std::string numberedName(std::string_view name, int number) {
+    const auto dot = name.rfind('.');
+    const std::string suffix = "-" + std::to_string(number);
+    if (dot == std::string_view::npos || dot == 0) {
+        return std::string(name) + suffix;
+    }
+    return std::string(name.substr(0, dot)) + suffix + std::string(name.substr(dot));
+}
+
+// Other copies of one name that a busy second may need before giving up.
+constexpr int maxNumberedCopies = 100;
+
+} // namespace
+
+SettingsStore::FileReadError SettingsStore::FileReadError::opening(int code) {
+    if (code == ENOENT || code == ENOTDIR) {
+        return FileReadError(Kind::noSuchFile, code);
+    }
+    if (code == EACCES || code == EPERM) {
+        return FileReadError(Kind::noPermission, code);
+    }
+    return FileReadError(Kind::unknown, code);
+}
+
+SettingsStore::FileReadError::FileReadError(Kind kind, int code) : kind_(kind), code_(code) {
+    switch (kind) {
+    case Kind::noSuchFile:
+        description_ = "the file does not exist";
+        break;
+    case Kind::noPermission:
+        description_ = "there is no permission to read the file";
+        break;
+    case Kind::unknown:
+        description_ = "the file could not be read: " + std::generic_category().message(code) +
+                       " (errno " + std::to_string(code) + ")";
+        break;
+    }
+}
+
+Url SettingsStore::resolvingLinks(const platform::Files &files, const Url &url) {
+    const std::string path = url.filePath();
+    const std::string resolved = files.resolveLinks(path).native();
+    return resolved == path ? url : urlFor(resolved);
+}
+
+SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, const Url &url) {
+    const Url resolved = resolvingLinks(files, url);
+    const std::string resolvedPath = resolved.filePath();
+
+    // Non-blocking, so a named pipe or a device cannot hold the caller here;
+    // the status below refuses them.
+    auto opened = files.openForReading(url.filePath(), true);
+    if (!opened) {
+        throw FileReadError::opening(opened.error().code);
+    }
+    auto facts = files.openedFacts(*opened);
+    if (!facts || !facts->isRegular || facts->size > readLimit) {
+        throw StoreError::notReadable();
+    }
+    if (!stillNamesOpened(files, url, resolvedPath, facts->identity)) {
+        throw StoreError::conflict();
+    }
+    // One byte more than the limit tells a file that grew past it.
+    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
+    if (!bytes) {
+        throw FileReadError::reading(bytes.error().code);
+    }
+    if (bytes->size() > readLimit) {
+        throw StoreError::notReadable();
+    }
+    if (!stillNamesOpened(files, url, resolvedPath, facts->identity)) {
+        throw StoreError::conflict();
+    }
+    return BoundRead{std::move(*bytes), SettingsTargetBinding{resolved, facts->identity.device,
+                                                              facts->identity.inode}};
+}
+
+Bytes SettingsStore::read(platform::Files &files, const Url &url) {
+    return readWithBinding(files, url).bytes;
+}
+
+bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes) {
+    try {
+        const nlohmann::json document = parseDocument(
+            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        if (!document.is_object()) {
+            return true;
+        }
+        const auto version = document.find("version");
+        if (version == document.end() || version->is_null()) {
+            return true;
+        }
+        return decodeValue<std::int64_t>(*version) < 3;
+    } catch (const std::exception &) {
+        // Not JSON, or "version" not an integer.
+        return true;
+    }
+}
+
+std::string SettingsStore::unreadCopyName(double wallSeconds) {
+    // Whole seconds, the fraction cut off; a clock reading that no integer
+    // holds counts as 0.
+    const double whole = std::trunc(wallSeconds);
+    const bool representable = std::isfinite(whole) && whole >= -9.2e18 && whole <= 9.2e18;
+    const auto seconds = representable ? static_cast<std::int64_t>(whole) : std::int64_t{0};
+    return "settings.unread-" + std::to_string(seconds) + ".json";
+}
+
+SettingsStore::SettingsStore(Url url, const SettingsFileLock::Services &services)
+    : url_(std::move(url)), services_(services) {}
+
+std::optional<Url> SettingsStore::keepCopy(std::span<const std::uint8_t> bytes,
+                                           std::string_view name, bool replacing) const {
+    platform::Files &files = services_.files;
+    const std::string folder = folderOf(resolvingLinks(files, url_).filePath());
+    const auto copyURL = [&](std::string_view copyName) {
+        return urlFor(folder == "/" ? "/" + std::string(copyName)
+                                    : folder + "/" + std::string(copyName));
+    };
+    const auto holdsTheseBytes = [&](const Url &copy) {
+        auto held = files.read(copy.filePath(), readLimit + 1, platform::ReadFrom::start);
+        return held && std::equal(held->begin(), held->end(), bytes.begin(), bytes.end());
+    };
+    const auto noCheck = [] {};
+
+    try {
+        if (replacing) {
+            const Url copy = copyURL(name);
+            SettingsMigration::replaceAtomically(files, bytes, copy, std::nullopt, noCheck);
+            return copy;
+        }
+        for (int number = 1; number <= maxNumberedCopies; ++number) {
+            const Url copy = copyURL(number == 1 ? std::string(name) : numberedName(name, number));
+            // Something there (a link followed): the same bytes are the same copy;
+            // other bytes are another document's copy, which is never overwritten.
+            auto there = files.facts(copy.filePath(), true);
+            if (there && !there->exists) {
+                try {
+                    SettingsMigration::publishExclusive(files, bytes, copy, std::nullopt, noCheck);
+                    return copy;
+                } catch (const SettingsMigration::TargetAppeared &) {
+                    // Another writer took the name meanwhile: judged below like any copy.
+                }
+            }
+            if (holdsTheseBytes(copy)) {
+                return copy;
+            }
+        }
+    } catch (const std::exception &) {
+        // A copy that cannot be written is not a failure of the caller's work.
+    }
+    return std::nullopt;
+}
+
+std::optional<Url>
+SettingsStore::keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes) const {
+    if (!isBefore10(bytes)) {
+        return std::nullopt;
+    }
+    return keepCopy(bytes, before10Name, false);
+}
+
+} // namespace moorlane

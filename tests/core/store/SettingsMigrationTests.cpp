@@ -1,0 +1,386 @@
+#include "core/store/SettingsMigration.h"
+
+#include "core/foundation/Sha256.h"
+#include "core/store/SettingsStore.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/FaultyFiles.h"
+#include "tests/core/store/StoreFiles.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+namespace moorlane {
+namespace {
+
+using platform::contentsOf;
+using platform::modeOf;
+using platform::TemporaryFolder;
+using StoreError = SettingsStore::StoreError;
+using LockedFolder = SettingsFileLock::LockedFolder;
+using Kind = SettingsRead::Outcome::Kind;
+
+Url fileURL(const Path &path) { return Url::fileURL(path.native()); }
+
+std::string failureOf(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const SettingsMigration::TargetAppeared &) {
+        return "targetAppeared";
+    } catch (const StoreError &error) {
+        return error.kind() == StoreError::Kind::conflict      ? "conflict"
+               : error.kind() == StoreError::Kind::notReadable ? "notReadable"
+                                                               : "tooLarge";
+    } catch (const SettingsFileLock::Failure &failure) {
+        return "unavailable(" + std::to_string(failure.code()) + ")";
+    } catch (const std::runtime_error &error) {
+        return error.what();
+    }
+    return "done";
+}
+
+struct stat statusOf(const Path &path) {
+    struct stat status {};
+    lstat(path.c_str(), &status);
+    return status;
+}
+
+// A stand-in for the settings reader: the bytes {"id": <UUID>, "ok": <bool>}
+// read as a ready document with that identifier, or as unusable.
+SettingsRead standInEvaluate(const Bytes &bytes, const SettingsLocation &location) {
+    SettingsRead read{location, SettingsRead::Outcome::recoveryRequired("damaged")};
+    read.effectiveBytes = bytes;
+    const auto json = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_object() && json.value("ok", false)) {
+        DockSettings settings;
+        settings.documentID = *Uuid::parse(json.value("id", std::string()));
+        read.outcome = SettingsRead::Outcome::ready();
+        read.settings = settings;
+    }
+    return read;
+}
+
+std::string document(const Uuid &id, std::string_view extra = "") {
+    return R"({"id":")" + id.text() + R"(","ok":true)" + std::string(extra) + "}";
+}
+
+class SettingsMigrationTest : public ::testing::Test {
+  protected:
+    LockedFolder lockedRecord(const Path &folder) {
+        const struct stat status = statusOf(folder);
+        return LockedFolder{folder, status.st_dev, status.st_ino, 0};
+    }
+
+    // A ready read of the settings file as it is on disk now.
+    SettingsRead readyRead(const Uuid &id) {
+        const auto bound = SettingsStore::readWithBinding(real, fileURL(settingsFile));
+        DockSettings settings;
+        settings.documentID = id;
+        SettingsRead read{location(), SettingsRead::Outcome::ready()};
+        read.settings = settings;
+        read.effectiveBytes = bound.bytes;
+        read.targetBinding = bound.binding;
+        return read;
+    }
+    SettingsLocation location() const {
+        return SettingsLocation{fileURL(settingsFile), fileURL(settingsFile), std::nullopt,
+                                std::nullopt};
+    }
+    void checkpoint(
+        const SettingsRead &read, platform::Files &files,
+        const SettingsMigration::FinalCheck &check = [] {}) {
+        SettingsMigration::checkpoint(files, read, lockedRecord(temp.path()), check,
+                                      standInEvaluate);
+    }
+
+    TemporaryFolder temp;
+    platform::LinuxFiles real;
+    platform::sim::FaultyFiles faulty{real};
+    Path settingsFile = temp / "settings.tabs-v4.json";
+    Path recoveryFile = temp / "settings.tabs-v4.json.bak";
+};
+
+TEST_F(SettingsMigrationTest, AFailedFinalCheckLeavesTheDestinationAndNoTemporaryFile) {
+    const Path destination = temp.write("settings.tabs-v4.json", "old");
+    const auto refuse = [] { throw std::runtime_error("refused"); };
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::replaceAtomically(real, bytesOf("new"), fileURL(destination),
+                                                       lockedRecord(temp.path()), refuse);
+              }),
+              "refused");
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::publishExclusive(
+                      real, bytesOf("new"), fileURL(temp / "fresh.json"), std::nullopt, refuse);
+              }),
+              "refused");
+    EXPECT_EQ(contentsOf(destination), "old");
+    EXPECT_FALSE(std::filesystem::exists(temp / "fresh.json"));
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+}
+
+TEST_F(SettingsMigrationTest, PublicationRunsItsHooksAndChecksInOrder) {
+    std::vector<std::string> calls;
+    SettingsMigration::IO io{[&] { calls.push_back("willPublish"); },
+                             [&] { calls.push_back("willLink"); }};
+    const auto check = [&] { calls.push_back("finalCheck"); };
+    SettingsMigration::publishExclusive(real, bytesOf("a"), fileURL(temp / "a.json"), std::nullopt,
+                                        check, io);
+    SettingsMigration::replaceAtomically(real, bytesOf("b"), fileURL(temp / "a.json"), std::nullopt,
+                                         check, io);
+    EXPECT_EQ(calls, (std::vector<std::string>{"willPublish", "finalCheck", "willLink",
+                                               "willPublish", "finalCheck"}));
+    EXPECT_EQ(contentsOf(temp / "a.json"), "b");
+}
+
+TEST_F(SettingsMigrationTest, ExclusiveCreationNeverTakesATakenName) {
+    const Path taken = temp.write("taken.json", "mine");
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::publishExclusive(real, bytesOf("theirs"), fileURL(taken),
+                                                      lockedRecord(temp.path()), [] {});
+              }),
+              "targetAppeared");
+    EXPECT_EQ(contentsOf(taken), "mine");
+
+    // A dangling link holds the name too.
+    temp.link("dangling.json", (temp / "nowhere").native());
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::publishExclusive(
+                      real, bytesOf("x"), fileURL(temp / "dangling.json"), std::nullopt, [] {});
+              }),
+              "targetAppeared");
+    EXPECT_FALSE(std::filesystem::exists(temp / "nowhere"));
+
+    SettingsMigration::publishExclusive(real, bytesOf("new"), fileURL(temp / "new.json"),
+                                        lockedRecord(temp.path()), [] {});
+    EXPECT_EQ(contentsOf(temp / "new.json"), "new");
+    EXPECT_EQ(statusOf(temp / "new.json").st_nlink, 1u);
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+}
+
+TEST_F(SettingsMigrationTest, NewFilesHaveMode0600WhateverTheUmask) {
+    const platform::ScopedUmask mask(0277);
+    SettingsMigration::replaceAtomically(real, bytesOf("x"), fileURL(temp / "a.json"), std::nullopt,
+                                         [] {});
+    SettingsMigration::publishExclusive(real, Bytes(), fileURL(temp / "empty.json"), std::nullopt,
+                                        [] {});
+    EXPECT_EQ(modeOf(temp / "a.json"), 0600u);
+    EXPECT_EQ(modeOf(temp / "empty.json"), 0600u);
+    EXPECT_EQ(contentsOf(temp / "empty.json"), "");
+}
+
+TEST_F(SettingsMigrationTest, AFolderSwappedAfterLockingIsAConflictBeforeAnythingIsWritten) {
+    const Path folder = temp.folder("Moorlane");
+    const LockedFolder locked = lockedRecord(folder);
+    std::filesystem::rename(folder, temp / "Moorlane-away");
+    temp.folder("Moorlane");
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::replaceAtomically(
+                      real, bytesOf("x"), fileURL(folder / "settings.json"), locked, [] {});
+              }),
+              "conflict");
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+    EXPECT_TRUE(std::filesystem::is_empty(temp / "Moorlane-away"));
+}
+
+TEST_F(SettingsMigrationTest, FileCallFailuresCarryTheirErrnoAndLeaveNothing) {
+    const Path destination = temp.write("settings.json", "old");
+    const struct {
+        platform::sim::FileOp op;
+        int code;
+    } cases[] = {
+        {platform::sim::FileOp::openFolder, EACCES},
+        {platform::sim::FileOp::stage, ENOSPC},
+        {platform::sim::FileOp::stage, EIO},
+        {platform::sim::FileOp::publish, EXDEV},
+    };
+    for (const auto &c : cases) {
+        faulty.failNext(c.op, "*", c.code);
+        EXPECT_EQ(failureOf([&] {
+                      SettingsMigration::replaceAtomically(
+                          faulty, bytesOf("new"), fileURL(destination), std::nullopt, [] {});
+                  }),
+                  "unavailable(" + std::to_string(c.code) + ")");
+    }
+    EXPECT_EQ(contentsOf(destination), "old");
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+}
+
+TEST_F(SettingsMigrationTest, KeptCopiesAreReadStrictly) {
+    const Path good = temp.write("good.bak", "good", 0600);
+    EXPECT_EQ(SettingsMigration::recoveryBytes(real, fileURL(good)), bytesOf("good"));
+
+    temp.write("open.bak", "good", 0644);
+    temp.write("setuid.bak", "good", 04600);
+    const Path foreign = temp.write("foreign.bak", "good", 0600);
+    ASSERT_EQ(chown(foreign.c_str(), geteuid() + 1, static_cast<gid_t>(-1)), 0);
+    temp.link("link.bak", good.native());
+    temp.folder("folder.bak");
+    for (const char *name :
+         {"open.bak", "setuid.bak", "foreign.bak", "link.bak", "folder.bak", "missing.bak"}) {
+        EXPECT_EQ(failureOf([&] { SettingsMigration::recoveryBytes(real, fileURL(temp / name)); }),
+                  "notReadable")
+            << name;
+    }
+}
+
+TEST_F(SettingsMigrationTest, CheckpointCreatesRefreshesOrLeavesTheRecoveryCopy) {
+    const Uuid id = Uuid::random();
+    temp.write("settings.tabs-v4.json", document(id, R"(,"n":1)"));
+    checkpoint(readyRead(id), real);
+    EXPECT_EQ(contentsOf(recoveryFile), document(id, R"(,"n":1)"));
+    EXPECT_EQ(modeOf(recoveryFile), 0600u);
+
+    // The same bytes again: nothing is written.
+    const ino_t before = statusOf(recoveryFile).st_ino;
+    checkpoint(readyRead(id), real);
+    EXPECT_EQ(statusOf(recoveryFile).st_ino, before);
+
+    // A good copy of the same document with older bytes is brought up to date.
+    temp.write("settings.tabs-v4.json", document(id, R"(,"n":2)"));
+    checkpoint(readyRead(id), real);
+    EXPECT_EQ(contentsOf(recoveryFile), document(id, R"(,"n":2)"));
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+}
+
+TEST_F(SettingsMigrationTest, CheckpointNeedsAGoodReadOfTheCurrentFile) {
+    const Uuid id = Uuid::random();
+    temp.write("settings.tabs-v4.json", document(id));
+    SettingsRead missing = readyRead(id);
+    missing.outcome = SettingsRead::Outcome::migrationPending();
+    SettingsRead unbound = readyRead(id);
+    unbound.targetBinding.reset();
+    SettingsRead empty = readyRead(id);
+    empty.settings.reset();
+    for (const SettingsRead *read : {&missing, &unbound, &empty}) {
+        EXPECT_EQ(failureOf([&] { checkpoint(*read, real); }), "conflict");
+    }
+    EXPECT_FALSE(std::filesystem::exists(recoveryFile));
+    EXPECT_EQ(failureOf([&] {
+                  checkpoint(readyRead(id), real, [] { throw std::runtime_error("stale"); });
+              }),
+              "stale");
+    EXPECT_FALSE(std::filesystem::exists(recoveryFile));
+}
+
+TEST_F(SettingsMigrationTest, AnUnusableOrForeignRecoveryCopyIsKeptAsideNotOverwritten) {
+    const Uuid id = Uuid::random();
+    const std::string current = document(id);
+    const struct {
+        std::string copy;
+        mode_t mode;
+    } cases[] = {
+        {document(Uuid::random()), 0600},  // another document (a reset, a copied-in file)
+        {"{damaged", 0600},                // not a usable document
+        {document(id, R"(,"n":0)"), 0644}, // the same document, but its mode was changed
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.copy);
+        temp.write("settings.tabs-v4.json", current);
+        temp.write("settings.tabs-v4.json.bak", c.copy, c.mode);
+        checkpoint(readyRead(id), real);
+        EXPECT_EQ(contentsOf(recoveryFile), current);
+        EXPECT_EQ(modeOf(recoveryFile), 0600u);
+        const Path aside =
+            temp / ("settings.tabs-v4.json.bak-" + Sha256::hex(Sha256::hash(c.copy)) + ".json");
+        EXPECT_EQ(contentsOf(aside), c.copy);
+        EXPECT_EQ(modeOf(aside), 0600u);
+    }
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+
+    // What cannot be read at all is left alone.
+    std::filesystem::remove(recoveryFile);
+    temp.folder("settings.tabs-v4.json.bak");
+    EXPECT_EQ(failureOf([&] { checkpoint(readyRead(id), real); }), "conflict");
+}
+
+TEST_F(SettingsMigrationTest, ACopyChangedDuringTheCheckpointIsAConflict) {
+    const Uuid id = Uuid::random();
+    temp.write("settings.tabs-v4.json", document(id, R"(,"n":2)"));
+    temp.write("settings.tabs-v4.json.bak", document(id, R"(,"n":1)"), 0600);
+    // The caller's check runs once up front and again right before publishing.
+    int checks = 0;
+    const auto rewriteOnSecondCheck = [&] {
+        if (++checks == 2) {
+            temp.write("settings.tabs-v4.json.bak", document(id, R"(,"n":9)"), 0600);
+        }
+    };
+    EXPECT_EQ(failureOf([&] { checkpoint(readyRead(id), real, rewriteOnSecondCheck); }),
+              "conflict");
+    EXPECT_EQ(checks, 2);
+    EXPECT_EQ(contentsOf(recoveryFile), document(id, R"(,"n":9)"));
+    EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
+}
+
+TEST_F(SettingsMigrationTest, OriginalCopiesAreNamedByDigestBesideTheirSource) {
+    const Bytes bytes = bytesOf(R"({"version":3})");
+    const std::string digest = Sha256::hex(Sha256::hash(bytes));
+    const Path target = temp.write("y/real.json", "x");
+    temp.link("x/settings.json", target.native());
+
+    SettingsRead legacy{SettingsLocation{fileURL(temp / "x/settings.tabs-v4.json"),
+                                         fileURL(temp / "x/settings.tabs-v4.json"),
+                                         fileURL(temp / "x/settings.json"), fileURL(target)},
+                        SettingsRead::Outcome::migrationPending()};
+    legacy.legacyBytes = bytes;
+    EXPECT_EQ(SettingsMigration::originalBackupURL(legacy),
+              fileURL(temp / ("y/real.json.before-tabs-v5-" + digest + ".json")));
+
+    SettingsRead corrupt{legacy.location, SettingsRead::Outcome::recoveryRequired("damaged")};
+    corrupt.effectiveBytes = bytes;
+    corrupt.targetBinding = SettingsTargetBinding{fileURL(temp / "z/settings.tabs-v4.json"), 1, 2};
+    EXPECT_EQ(SettingsMigration::originalBackupURL(corrupt),
+              fileURL(temp / ("z/settings.tabs-v4.json.corrupt-" + digest + ".bak")));
+
+    SettingsRead none{legacy.location, SettingsRead::Outcome::missing()};
+    EXPECT_FALSE(SettingsMigration::originalBackupURL(none));
+}
+
+TEST_F(SettingsMigrationTest, TheOriginalIsKeptOnceAndProvedExactly) {
+    const Path folder = temp.folder("Moorlane");
+    const Bytes bytes = bytesOf(R"({"version":3,"docks":[]})");
+    SettingsRead read{SettingsLocation{fileURL(folder / "settings.tabs-v4.json"),
+                                       fileURL(folder / "settings.tabs-v4.json"),
+                                       fileURL(folder / "settings.json"),
+                                       fileURL(folder / "settings.json")},
+                      SettingsRead::Outcome::migrationPending()};
+    read.legacyBytes = bytes;
+    const std::vector<Path> folders{temp.path() / "elsewhere", folder};
+    const std::vector<LockedFolder> locked{lockedRecord(temp.path()), lockedRecord(folder)};
+
+    SettingsMigration::preserveOriginalExclusively(real, read, folders, locked);
+    const Path copy = SettingsMigration::originalBackupURL(read)->filePath();
+    EXPECT_EQ(contentsOf(copy), R"({"version":3,"docks":[]})");
+    EXPECT_EQ(modeOf(copy), 0600u);
+    const ino_t first = statusOf(copy).st_ino;
+    SettingsMigration::preserveOriginalExclusively(real, read, folders, locked);
+    EXPECT_EQ(statusOf(copy).st_ino, first);
+
+    // Only into a folder the publication holds.
+    EXPECT_EQ(failureOf([&] {
+                  SettingsMigration::preserveOriginalExclusively(real, read, {temp.path()},
+                                                                 {lockedRecord(temp.path())});
+              }),
+              "conflict");
+
+    const std::string original = R"({"version":3,"docks":[]})";
+    for (const std::string &altered : std::vector<std::string>{original + " ", original.substr(1),
+                                                               R"({"version":4,"docks":[]})"}) {
+        temp.write(copy.lexically_relative(temp.path()), altered, 0600);
+        EXPECT_EQ(failureOf([&] { SettingsMigration::verifyOriginalBackup(real, read); }),
+                  "conflict")
+            << altered;
+    }
+    temp.write(copy.lexically_relative(temp.path()), original, 0644);
+    EXPECT_EQ(failureOf([&] { SettingsMigration::verifyOriginalBackup(real, read); }), "conflict");
+    temp.write(copy.lexically_relative(temp.path()), original, 0600);
+    EXPECT_EQ(failureOf([&] { SettingsMigration::verifyOriginalBackup(real, read); }), "done");
+}
+
+} // namespace
+} // namespace moorlane

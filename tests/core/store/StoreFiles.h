@@ -1,0 +1,109 @@
+// Test support for the settings store: real files with a hook that runs just
+// before a read of an opened file (to change the disk at an exact moment), and a look for
+// temporary files left behind.
+//
+//     platform::LinuxFiles real;
+//     HookedFiles files(real);
+//     files.beforeReadOpened = [&] { renameOver(...); };
+#pragma once
+
+#include "platform/files/Files.h"
+
+#include <dirent.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace moorlane {
+
+class HookedFiles final : public platform::Files {
+  public:
+    explicit HookedFiles(platform::Files &inner) : inner_(inner) {}
+
+    std::function<void()> beforeReadOpened;
+
+    Result<Bytes> read(const Path &file, std::size_t maxBytes, platform::ReadFrom from) override {
+        return inner_.read(file, maxBytes, from);
+    }
+    Result<void> replace(const Path &file, std::span<const std::uint8_t> bytes,
+                         const platform::ReplaceOptions &options) override {
+        return inner_.replace(file, bytes, options);
+    }
+    Result<platform::FileFacts> facts(const Path &path, bool followLinks) const override {
+        return inner_.facts(path, followLinks);
+    }
+    Result<std::vector<platform::DirEntry>> list(const Path &folder) override {
+        return inner_.list(folder);
+    }
+    Path resolveLinks(const Path &path) const override { return inner_.resolveLinks(path); }
+    Result<Path> canonicalPath(const Path &path) const override {
+        return inner_.canonicalPath(path);
+    }
+    Result<void> makeFolder(const Path &folder, mode_t mode, bool intermediates) override {
+        return inner_.makeFolder(folder, mode, intermediates);
+    }
+    platform::MoveOutcome moveNoReplace(const Path &item, const Path &intoFolder,
+                                        std::optional<platform::FileIdentity> expected) override {
+        return inner_.moveNoReplace(item, intoFolder, expected);
+    }
+    platform::MoveOutcome renameNoReplace(const Path &from, const Path &to) override {
+        return inner_.renameNoReplace(from, to);
+    }
+    platform::MoveOutcome copyNoReplace(const Path &item, const Path &intoFolder) override {
+        return inner_.copyNoReplace(item, intoFolder);
+    }
+    Result<void> remove(const Path &path, bool recursive) override {
+        return inner_.remove(path, recursive);
+    }
+    Result<void> setMode(const Path &path, mode_t mode) override {
+        return inner_.setMode(path, mode);
+    }
+    Result<platform::FileHandle> openForReading(const Path &file, bool followLinks) override {
+        return inner_.openForReading(file, followLinks);
+    }
+    Result<platform::FileHandle> openFolder(const Path &folder) override {
+        return inner_.openFolder(folder);
+    }
+    Result<platform::FileFacts> openedFacts(const platform::FileHandle &opened) const override {
+        return inner_.openedFacts(opened);
+    }
+    Result<Bytes> readOpened(const platform::FileHandle &opened, std::size_t maxBytes,
+                             platform::ReadFrom from) override {
+        if (beforeReadOpened) {
+            std::exchange(beforeReadOpened, nullptr)();
+        }
+        return inner_.readOpened(opened, maxBytes, from);
+    }
+    Result<platform::StagedFile> stage(const platform::FileHandle &folder,
+                                       std::string_view destinationName,
+                                       std::span<const std::uint8_t> bytes, mode_t mode) override {
+        return inner_.stage(folder, destinationName, bytes, mode);
+    }
+    Result<void> publish(platform::StagedFile &staged, platform::Publication how) override {
+        return inner_.publish(staged, how);
+    }
+
+  private:
+    platform::Files &inner_;
+};
+
+// The names in a folder that start with "." (temporary files are hidden).
+inline std::vector<std::string> hiddenNamesIn(const Path &folder) {
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(folder.c_str())) {
+        while (const dirent *entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name != "." && name != ".." && name.starts_with('.')) {
+                names.push_back(name);
+            }
+        }
+        closedir(dir);
+    }
+    return names;
+}
+
+inline Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+} // namespace moorlane
