@@ -9,6 +9,7 @@
 #include <exception>
 #include <map>
 #include <set>
+#include <type_traits>
 #include <utility>
 
 namespace moorlane {
@@ -166,6 +167,83 @@ void DockSettings::moveDock(const Uuid &dockID, std::string displayUUID, DockEdg
     moving->displayUUID = std::move(displayUUID);
     moving->edge = edge;
 }
+
+void DockSettings::updateDock(const Uuid &dockID, const DockChange &change) {
+    DockConfig *found = firstDock(docks, dockID);
+    if (found == nullptr) {
+        return;
+    }
+    DockConfig changed = *found;
+    change(changed);
+    changed.id = dockID;
+    changed.displayUUID = placeName(std::move(changed.displayUUID));
+    if (isEdgeDock(changed) && edgeDockOn(docks, changed.displayUUID, changed.edge, dockID)) {
+        // The place goes back as a whole: restoring the display and edge alone would leave a
+        // dock whose zone the change removed on the very edge that is taken.
+        changed.displayUUID = found->displayUUID;
+        changed.edge = found->edge;
+        changed.zone = found->zone;
+    }
+    *found = std::move(changed);
+    normalize();
+}
+
+void DockSettings::setIconSize(double size, const Uuid &dockID) {
+    DockConfig *found = firstDock(docks, dockID);
+    const bool ownSize =
+        found != nullptr && (found->usesOwnIconSize() ||
+                             (found->appearanceOverrides && found->appearanceOverrides->iconSize));
+    if (ownSize) {
+        found->setIconSize(size);
+        if (found->appearanceOverrides) {
+            found->appearanceOverrides->iconSize = size;
+        }
+    } else {
+        iconSize = size;
+    }
+    normalize();
+}
+
+template <class T>
+void DockSettings::setAppearanceOverride(std::optional<T> value, const Uuid &dockID,
+                                         std::optional<T> DockAppearanceOverrides::*field) {
+    DockConfig *found = firstDock(docks, dockID);
+    if (found == nullptr) {
+        return;
+    }
+    if (!found->appearanceOverrides) {
+        // From now on the dock keeps the look it has, whatever the global options do.
+        found->appearanceOverrides =
+            DockAppearanceOverrides::capturing(effectiveAppearance(dockID));
+    }
+    (*found->appearanceOverrides).*field = value;
+    if constexpr (std::is_same_v<T, double>) {
+        if (field == &DockAppearanceOverrides::iconSize) {
+            found->setUsesOwnIconSize(value.has_value());
+            if (value) {
+                found->setIconSize(*value);
+            }
+        }
+    } else if constexpr (std::is_same_v<T, bool>) {
+        if (field == &DockAppearanceOverrides::magnification) {
+            found->setMagnification(value);
+        }
+    }
+    normalize();
+}
+
+template void
+DockSettings::setAppearanceOverride<double>(std::optional<double>, const Uuid &,
+                                            std::optional<double> DockAppearanceOverrides::*);
+template void
+DockSettings::setAppearanceOverride<bool>(std::optional<bool>, const Uuid &,
+                                          std::optional<bool> DockAppearanceOverrides::*);
+template void DockSettings::setAppearanceOverride<DockAppearance>(
+    std::optional<DockAppearance>, const Uuid &,
+    std::optional<DockAppearance> DockAppearanceOverrides::*);
+template void DockSettings::setAppearanceOverride<DockBackgroundTint>(
+    std::optional<DockBackgroundTint>, const Uuid &,
+    std::optional<DockBackgroundTint> DockAppearanceOverrides::*);
 
 double DockSettings::iconSizeFor(const Uuid &dockID) const {
     return effectiveAppearance(dockID).iconSize;

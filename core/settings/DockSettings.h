@@ -344,6 +344,16 @@ class DockSettings {
 
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
 
+    // Saves where the docks stand under the active display set; nothing without one.
+    void rememberDisplayArrangement();
+    // Makes the connected display set the active one: saves the positions of the set being
+    // left, puts the docks back where they stood when this set was last active (unless a preset
+    // bound to it is left to preset switching) and remembers them under it. An unusable
+    // fingerprint only clears the active set. Throws TabError when the restored docks would
+    // share an edge or the saved arrangements would not validate; the document is then
+    // unchanged except that no set is active.
+    void activateDisplaySet(const DisplaySet::Fingerprint &fingerprint);
+
     // What to do now that `connected` is the connected display set: load or offer the preset
     // bound to it, or stay. Stays while switching is manual, for an unstable or empty set, for
     // the set decided on last (`lastEvaluated`, kept by the caller), when no preset is bound to

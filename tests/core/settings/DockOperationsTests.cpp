@@ -149,6 +149,13 @@ TEST(DockOperations, MoveSwapsEdgeDocksAndMovesFreeDocksAlone) {
     EXPECT_EQ(desk.at(desk.bottomA).displayUUID, "B");
     EXPECT_EQ(desk.at(desk.bottomA).edge, DockEdge::left);
 
+    // A display UUID is compared as normalisation will store it.
+    desk.settings.moveDock(desk.leftB, "B\u200B", DockEdge::left);
+    EXPECT_EQ(desk.at(desk.leftB).displayUUID, "B");
+    EXPECT_EQ(desk.at(desk.bottomA).displayUUID, "A");
+    EXPECT_EQ(desk.at(desk.bottomA).edge, DockEdge::bottom);
+    desk.settings.moveDock(desk.bottomA, "B", DockEdge::left);
+
     // Onto a free edge, and onto its own place.
     desk.settings.moveDock(desk.leftB, "C", DockEdge::top);
     EXPECT_EQ(desk.at(desk.leftB).displayUUID, "C");
@@ -205,6 +212,146 @@ TEST(DockOperations, EffectiveValuesFallBackToTheDocument) {
         EXPECT_EQ(s.tabStripVisibilityFor(c.id), c.strip);
         EXPECT_EQ(s.autohideFor(c.id), c.autohide);
     }
+}
+
+// ---- Changing one dock ----
+
+TEST(DockOperations, UpdateKeepsAnEdgeDockOffATakenEdgeButAppliesTheRest) {
+    Desk desk;
+    desk.settings.updateDock(desk.leftB, [](DockConfig &dock) {
+        dock.displayUUID = "A";
+        dock.edge = DockEdge::bottom;
+        dock.alignment = DockAlignment::end;
+        dock.id = Uuid::random();
+    });
+    const DockConfig &dock = desk.at(desk.leftB); // the ID stays
+    EXPECT_EQ(dock.displayUUID, "B");
+    EXPECT_EQ(dock.edge, DockEdge::left);
+    EXPECT_EQ(dock.alignment, DockAlignment::end);
+    EXPECT_NO_THROW(desk.settings.validateTabs());
+
+    // Onto a free edge the move is kept.
+    desk.settings.updateDock(desk.leftB, [](DockConfig &dock) { dock.edge = DockEdge::top; });
+    EXPECT_EQ(desk.at(desk.leftB).edge, DockEdge::top);
+}
+
+TEST(DockOperations, UpdateThatTurnsAFreeDockIntoAnEdgeDockOnATakenEdgeKeepsItFree) {
+    Desk desk;
+    // The free dock sits on A bottom, where the edge dock bottomA stands.
+    desk.settings.updateDock(desk.freeA, [](DockConfig &dock) {
+        dock.zone.reset();
+        dock.alignment = DockAlignment::start;
+    });
+    const DockConfig &dock = desk.at(desk.freeA);
+    EXPECT_EQ(dock.zone, someZone);
+    EXPECT_EQ(dock.displayUUID, "A");
+    EXPECT_EQ(dock.edge, DockEdge::bottom);
+    EXPECT_EQ(dock.alignment, DockAlignment::start);
+    EXPECT_NO_THROW(desk.settings.validateTabs());
+
+    // Where the edge is free, the free dock becomes an edge dock there.
+    desk.settings.updateDock(desk.freeA, [](DockConfig &dock) {
+        dock.zone.reset();
+        dock.edge = DockEdge::right;
+    });
+    EXPECT_FALSE(desk.at(desk.freeA).zone);
+    EXPECT_EQ(desk.at(desk.freeA).edge, DockEdge::right);
+}
+
+TEST(DockOperations, UpdateNormalisesAndIgnoresUnknownDocks) {
+    Desk desk;
+    desk.settings.normalize();
+    const std::string before = bytes(desk.settings);
+    desk.settings.updateDock(Uuid::random(), [](DockConfig &dock) { dock.displayUUID = "C"; });
+    EXPECT_EQ(bytes(desk.settings), before);
+
+    desk.settings.updateDock(desk.bottomA, [](DockConfig &dock) {
+        dock.setUsesOwnIconSize(true);
+        dock.setIconSize(500);
+        dock.displayUUID = "A\u200B";
+    });
+    EXPECT_EQ(desk.at(desk.bottomA).iconSize(), 128);
+    EXPECT_EQ(desk.at(desk.bottomA).displayUUID, "A");
+}
+
+TEST(DockOperations, SetIconSizeGoesToTheDockThatHasItsOwnElseToTheDocument) {
+    Desk desk;
+    DockSettings &s = desk.settings;
+    // bottomA follows the global size; freeA uses its own; leftB has only an override.
+    s.docks[1].appearanceOverrides->iconSize = 40;
+    const struct {
+        Uuid dock;
+        double size;
+        double global, bottomA, leftB, freeA;
+        std::optional<double> leftBOverride;
+    } cases[] = {
+        {desk.bottomA, 80, 80, 60, 60, 60, 40},
+        {desk.leftB, 90, 80, 60, 90, 60, 90},
+        {desk.freeA, 100, 80, 60, 90, 100, 90},
+        {Uuid::random(), 500, 128, 60, 90, 100, 90}, // normalised into range
+    };
+    for (const auto &c : cases) {
+        s.setIconSize(c.size, c.dock);
+        EXPECT_EQ(s.iconSize, c.global);
+        EXPECT_EQ(desk.at(desk.bottomA).iconSize(), c.bottomA);
+        EXPECT_EQ(desk.at(desk.leftB).iconSize(), c.leftB);
+        EXPECT_EQ(desk.at(desk.leftB).appearanceOverrides->iconSize, c.leftBOverride);
+        EXPECT_EQ(desk.at(desk.freeA).iconSize(), c.freeA);
+        EXPECT_EQ(desk.at(desk.freeA).appearanceOverrides->iconSize, c.freeA);
+    }
+}
+
+TEST(DockOperations, FirstOverrideFixesTheDocksPresentLookButNotItsTint) {
+    Desk desk;
+    DockSettings &s = desk.settings;
+    s.docks[0].appearanceOverrides.reset();
+    s.spacing = 0.1;
+    s.setAppearanceOverride(std::optional(false), desk.bottomA,
+                            &DockAppearanceOverrides::showLabels);
+    const DockAppearanceOverrides &record = *desk.at(desk.bottomA).appearanceOverrides;
+    EXPECT_EQ(record.showLabels, false);
+    EXPECT_EQ(record.spacing, 0.1);
+    EXPECT_FALSE(record.backgroundTint);
+    s.spacing = 0.3;
+    s.backgroundTint = DockBackgroundTint::blue;
+    EXPECT_EQ(s.effectiveAppearance(desk.bottomA).spacing, 0.1);
+    EXPECT_EQ(s.effectiveAppearance(desk.bottomA).backgroundTint, DockBackgroundTint::blue);
+    EXPECT_FALSE(s.effectiveAppearance(desk.bottomA).showLabels);
+
+    // Out of range values are brought into range; an unknown dock changes nothing.
+    s.setAppearanceOverride(std::optional(5.0), desk.bottomA, &DockAppearanceOverrides::spacing);
+    EXPECT_EQ(desk.at(desk.bottomA).appearanceOverrides->spacing, 0.4);
+    const std::string before = bytes(s);
+    s.setAppearanceOverride(std::optional(DockAppearance::dark), Uuid::random(),
+                            &DockAppearanceOverrides::appearance);
+    EXPECT_EQ(bytes(s), before);
+}
+
+TEST(DockOperations, IconSizeAndMagnificationOverridesCarryTheDocksOwnFields) {
+    Desk desk;
+    DockSettings &s = desk.settings;
+    s.setAppearanceOverride(std::optional(70.0), desk.bottomA, &DockAppearanceOverrides::iconSize);
+    DockConfig dock = desk.at(desk.bottomA);
+    EXPECT_TRUE(dock.usesOwnIconSize());
+    EXPECT_EQ(dock.iconSize(), 70);
+    EXPECT_EQ(dock.appearanceOverrides->iconSize, 70);
+
+    s.setAppearanceOverride(std::optional<double>(), desk.bottomA,
+                            &DockAppearanceOverrides::iconSize);
+    dock = desk.at(desk.bottomA);
+    EXPECT_FALSE(dock.usesOwnIconSize());
+    EXPECT_EQ(dock.iconSize(), 70); // left as it was
+    EXPECT_FALSE(dock.appearanceOverrides->iconSize);
+    EXPECT_EQ(s.iconSizeFor(desk.bottomA), 60);
+
+    s.setAppearanceOverride(std::optional(false), desk.bottomA,
+                            &DockAppearanceOverrides::magnification);
+    EXPECT_EQ(desk.at(desk.bottomA).magnification(), false);
+    EXPECT_EQ(desk.at(desk.bottomA).appearanceOverrides->magnification, false);
+    s.setAppearanceOverride(std::optional<bool>(), desk.bottomA,
+                            &DockAppearanceOverrides::magnification);
+    EXPECT_FALSE(desk.at(desk.bottomA).magnification());
+    EXPECT_FALSE(desk.at(desk.bottomA).appearanceOverrides->magnification);
 }
 
 // ---- Display registration ----
