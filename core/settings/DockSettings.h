@@ -312,6 +312,19 @@ class DockSettings {
     // revisions included; none means the arrangement on screen is unsaved.
     std::optional<std::int64_t> loadedPresetSlot() const;
 
+    // Stores the arrangement on screen, normalised, into the slot: an occupied slot keeps its
+    // display sets and targets (and its name unless `name` is given), an empty one gets a new
+    // preset at the end of the list. The whole document is normalised. False, and no change, for
+    // a slot outside 1 to 3.
+    bool savePreset(std::int64_t slot, const std::optional<std::string> &name);
+    // The same, kept only when the result can still be written: throws invalidStructure
+    // "presets.slot" for a slot outside 1 to 3, else what SettingsStore::encode throws, and then
+    // leaves the document as it was.
+    void storePreset(std::int64_t slot, const std::optional<std::string> &name);
+    // Puts the preset's arrangement on screen (the document-wide fields stay) and normalises;
+    // false for an empty slot.
+    bool loadPreset(std::int64_t slot);
+
     // Removes the preset of the slot, with the display sets bound to it, and returns it.
     std::optional<DockPreset> clearPreset(std::int64_t slot);
     // Names the preset of the slot by the naming rule (the empty name included); nothing
@@ -594,6 +607,8 @@ class DockSettings {
     // ---- Private: preset slot operations ----
     const DockPreset *presetIn(std::int64_t slot) const;
     DockPreset *presetIn(std::int64_t slot);
+    // A normalised copy with the arrangement on screen stored into the slot.
+    DockSettings withStoredPreset(std::int64_t slot, const std::optional<std::string> &name) const;
 
     // ---- Private: arrangement memory and preset switching ----
 

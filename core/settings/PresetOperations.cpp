@@ -1,4 +1,5 @@
 #include "core/foundation/Unicode.h"
+#include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/DocumentFields.h"
 #include "core/settings/TextHygiene.h"
@@ -121,6 +122,54 @@ std::optional<std::int64_t> DockSettings::loadedPresetSlot() const {
         }
     }
     return std::nullopt;
+}
+
+// ---- Storing and loading ----
+
+DockSettings DockSettings::withStoredPreset(std::int64_t slot,
+                                            const std::optional<std::string> &name) const {
+    DockSettings candidate = *this;
+    PresetContent stored = PresetContent::capturing(*this).normalized();
+    if (DockPreset *existing = candidate.presetIn(slot)) {
+        existing->content = std::move(stored);
+        if (name) {
+            existing->name = uniquePresetName(*name, slot);
+        }
+    } else {
+        candidate.presets.push_back(
+            DockPreset{slot, uniquePresetName(name.value_or(""), slot), {}, std::move(stored), {}});
+    }
+    candidate.normalize();
+    return candidate;
+}
+
+bool DockSettings::savePreset(std::int64_t slot, const std::optional<std::string> &name) {
+    if (!presetSlots.contains(slot)) {
+        return false;
+    }
+    *this = withStoredPreset(slot, name);
+    return true;
+}
+
+void DockSettings::storePreset(std::int64_t slot, const std::optional<std::string> &name) {
+    if (!presetSlots.contains(slot)) {
+        throw TabError::invalidStructure("presets.slot");
+    }
+    DockSettings candidate = withStoredPreset(slot, name);
+    // Only whether the candidate can be written matters here; the bytes are not kept.
+    SettingsStore::encode(candidate);
+    *this = std::move(candidate);
+}
+
+bool DockSettings::loadPreset(std::int64_t slot) {
+    const DockPreset *found = presetIn(slot);
+    if (!found) {
+        return false;
+    }
+    // Writes only the arrangement fields, never the presets, so reading from one is safe.
+    found->content.apply(*this);
+    normalize();
+    return true;
 }
 
 // ---- Editing one preset ----

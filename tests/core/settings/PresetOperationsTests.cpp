@@ -1,7 +1,12 @@
+#include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace moorlane {
 namespace {
@@ -228,6 +233,180 @@ TEST(PresetOperations, ReleasingAndAdoptingDisplaySets) {
     EXPECT_TRUE(settings.adoptDisplaySetOnSave(stableSet({"E"}), 1));
     EXPECT_EQ(settings.presetSlot({"E"}), 1);
     EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"F"}), 1)) << "no longer without sets";
+}
+
+TEST(PresetOperations, StoringIntoSlots) {
+    DockSettings settings;
+    settings.iconSize = 500; // out of range: the stored content and the document are normalised
+    const std::string before = bytesOf(settings);
+    EXPECT_FALSE(settings.savePreset(0, "Desk"));
+    EXPECT_FALSE(settings.savePreset(4, std::nullopt));
+    try {
+        settings.storePreset(4, "Desk");
+        FAIL() << "stored slot 4";
+    } catch (const TabError &error) {
+        EXPECT_EQ(error, TabError::invalidStructure("presets.slot"));
+    }
+    EXPECT_EQ(bytesOf(settings), before);
+
+    settings.storePreset(3, std::nullopt);
+    ASSERT_TRUE(settings.savePreset(1, std::string("Desk")));
+    ASSERT_EQ(settings.presets.size(), 2u);
+    EXPECT_EQ(settings.presets[0].slot, 3);
+    EXPECT_EQ(settings.presets[0].name, "");
+    EXPECT_EQ(settings.presets[1].slot, 1);
+    EXPECT_EQ(settings.presets[1].name, "Desk");
+    EXPECT_EQ(settings.iconSize, 128);
+    EXPECT_EQ(settings.presets[1].content.iconSize, 128);
+    // Both hold what is on screen; the first in list order is named.
+    EXPECT_EQ(settings.loadedPresetSlot(), 3);
+
+    // Storing into an occupied slot without a name replaces only the content.
+    ASSERT_TRUE(settings.claimDisplaySet(stableSet({"A"}), 1));
+    ASSERT_TRUE(settings.setOpenOnLoad({DockItem::app("/Applications/Mail.app")}, 1));
+    const DockPreset kept = *settings.preset(1);
+    settings.iconSize = 40;
+    settings.storePreset(1, std::nullopt);
+    const DockPreset stored = *settings.preset(1);
+    EXPECT_EQ(stored.name, kept.name);
+    EXPECT_EQ(stored.displaySets, kept.displaySets);
+    EXPECT_EQ(stored.openOnLoad, kept.openOnLoad);
+    EXPECT_EQ(stored.content.iconSize, 40);
+    EXPECT_EQ(settings.loadedPresetSlot(), 1);
+    EXPECT_EQ(settings.presets[0].content.iconSize, 128) << "other presets stay";
+
+    // A name given with the store goes through the naming rule.
+    settings.storePreset(3, " desk ");
+    EXPECT_EQ(settings.preset(3)->name, "desk 2");
+}
+
+TEST(PresetOperations, StoredArrangementIsTheOneOnScreen) {
+    // Values that normalisation changes: the stored content and the document must agree
+    // afterwards, or the arrangement would count as unsaved right after storing it.
+    DockSettings settings;
+    DockConfig dock = testing::dockWithOwnTabs(
+        "DISPLAY\x1b-1",
+        testing::tabSet({testing::tab("Own\n", {DockItem::app("/Applications/Mail.app")})}));
+    dock.setUsesOwnIconSize(true);
+    dock.setIconSize(120);
+    settings.docks = {dock};
+    settings.magnifiedSize = std::numeric_limits<double>::quiet_NaN();
+    settings.edgeMargin = -3;
+    settings.sharedTabs.tabs[0].name = "Shared\u200b";
+    settings.windowPlacementDisplayUUID = "\x01";
+
+    ASSERT_TRUE(settings.savePreset(2, std::nullopt));
+    EXPECT_EQ(settings.loadedPresetSlot(), 2);
+    EXPECT_EQ(settings.docks[0].displayUUID, "DISPLAY-1");
+    EXPECT_EQ(settings.preset(2)->content.docks[0].displayUUID, "DISPLAY-1");
+    ASSERT_TRUE(settings.loadPreset(2));
+    EXPECT_EQ(settings.loadedPresetSlot(), 2);
+}
+
+// Three sets of 300 items with long paths: about 3.6 MB, which fits once but not twice.
+DockSettings nearlyFull() {
+    const auto items = [](const std::string &prefix) {
+        std::vector<DockItem> list;
+        for (int i = 0; i < 300; ++i) {
+            list.push_back(
+                DockItem::app("/" + prefix + std::to_string(i) + std::string(3990, 'p')));
+        }
+        return list;
+    };
+    DockSettings settings;
+    settings.sharedTabs = DockSettings::singleSharedTabSet(DockLayout(items("s")));
+    settings.docks = {
+        testing::dockWithOwnTabs("D1", testing::tabSet({testing::tab("One", items("a"))})),
+        testing::dockWithOwnTabs("D2", testing::tabSet({testing::tab("Two", items("b"))}))};
+    return settings;
+}
+
+TEST(PresetOperations, StoringRefusedByTheEncoderChangesNothing) {
+    DockSettings tooManyTabs;
+    for (int i = 0; i < 12; ++i) {
+        tooManyTabs.sharedTabs.tabs.push_back(testing::tab("Tab " + std::to_string(i)));
+    }
+    std::optional<TabError> expected;
+    try {
+        SettingsStore::encode(tooManyTabs);
+    } catch (const TabError &error) {
+        expected = error;
+    }
+    ASSERT_TRUE(expected) << "the fixture must be refused by the encoder";
+    const std::string before = bytesOf(tooManyTabs);
+    try {
+        tooManyTabs.storePreset(1, "Desk");
+        FAIL() << "stored a document that cannot be written";
+    } catch (const TabError &error) {
+        EXPECT_EQ(error, *expected);
+    }
+    EXPECT_EQ(bytesOf(tooManyTabs), before);
+
+    DockSettings full = nearlyFull();
+    ASSERT_NO_THROW(SettingsStore::encode(full));
+    const std::string fullBytes = bytesOf(full);
+    try {
+        full.storePreset(2, "Copy");
+        FAIL() << "stored more than the settings file may hold";
+    } catch (const SettingsStore::StoreError &error) {
+        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
+        EXPECT_GT(error.bytes(), SettingsStore::maxFileSize);
+    }
+    EXPECT_EQ(bytesOf(full), fullBytes);
+}
+
+TEST(PresetOperations, LoadingReplacesTheArrangementOnly) {
+    DockSettings settings = testing::everythingSet();
+    settings.appIconAssets.clear(); // unreferenced assets are dropped by the load's normalisation
+    DockSettings other;
+    other.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "DISPLAY-2"})};
+    other.iconSize = 100;
+    other.appearance = DockAppearance::light;
+    other.normalize();
+    settings.presets.push_back(DockPreset{2, "Other", {}, PresetContent::capturing(other), {}});
+    settings.normalize();
+
+    const std::string unchanged = bytesOf(settings);
+    EXPECT_FALSE(settings.loadPreset(3));
+    EXPECT_EQ(bytesOf(settings), unchanged);
+
+    const nlohmann::json before = encodeValue(settings);
+    ASSERT_TRUE(settings.loadPreset(2));
+    const nlohmann::json after = encodeValue(settings);
+    const nlohmann::json content = encodeValue(settings.preset(2)->content);
+    for (std::string_view key : PresetContent::keys) {
+        EXPECT_EQ(after.value(std::string(key), nlohmann::json()),
+                  content.value(std::string(key), nlohmann::json()))
+            << key;
+    }
+    for (std::string_view key : DockSettings::globalKeys) {
+        EXPECT_EQ(after.value(std::string(key), nlohmann::json()),
+                  before.value(std::string(key), nlohmann::json()))
+            << key;
+    }
+    EXPECT_EQ(settings.loadedPresetSlot(), 2);
+    EXPECT_EQ(settings.iconSize, 100);
+    EXPECT_EQ(settings.presetSwitching, PresetSwitching::automatic);
+}
+
+TEST(PresetOperations, AnEditAfterALoadLeavesThePreset) {
+    DockSettings settings;
+    ASSERT_TRUE(settings.savePreset(1, "Desk"));
+    ASSERT_TRUE(settings.loadPreset(1));
+    ASSERT_EQ(settings.loadedPresetSlot(), 1);
+
+    const auto edit = [&](const DockSettings::LayoutEdit &change) {
+        settings.updateLayout(
+            settings.context(settings.sharedTabs.id, settings.sharedTabs.tabs[0].id,
+                             ArrangementScope::current(), SettingsReader::unboundSource(), 0),
+            change);
+    };
+    edit([](DockLayout &layout) { layout.items.push_back(DockItem::separator()); });
+    EXPECT_EQ(settings.loadedPresetSlot(), std::nullopt);
+    // The same items again, but a newer revision: still not the stored arrangement.
+    edit([](DockLayout &layout) { layout.items.clear(); });
+    EXPECT_EQ(settings.sharedTabs.tabs[0].layout, settings.preset(1)->content.sharedLayout());
+    EXPECT_EQ(settings.loadedPresetSlot(), std::nullopt);
 }
 
 // The presets of slots 1 and 2 bound to {A} and {B}; the arrangement equals slot 1's.
