@@ -397,6 +397,7 @@ class DockSettings {
     // order; clean, unique names; canonical, distinct display sets (8 per preset); normalised
     // contents and targets.
     void normalizeLegacyPresets();
+
     // Reads a whole document: a tabs document of schema 4 or 5, strictly in structure, or an
     // older document without a schema header, repaired. Either comes back with its options in
     // range; an older one fully normalised. With a DecodeLedger in the decoder unreadable list

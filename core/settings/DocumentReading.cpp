@@ -298,16 +298,17 @@ DockSettings DockSettings::decodeArrangement(const Decoder &decoder, std::option
         settings.knownDisplays =
             decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
                 .value_or(std::map<std::string, std::string>());
-        // REPAIR-HOOK repairSelections(decoder.codingPath(), decoder.ledger());
+        // TODO: settings.repairSelections(decoder.codingPath(), decoder.ledger()) once the legacy
+        // repair (LegacyRepair.cpp) is built; until then a selection naming no tab stays.
     } else if (const auto docks = decoder.ifPresent("docks")) {
         settings.docks = readDocks(*docks, true);
         settings.knownDisplays =
             decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
                 .value_or(std::map<std::string, std::string>());
-        // REPAIR-HOOK if (!context) normalizeLegacyArrangement();
+        // TODO: without a context, settings.normalizeLegacyArrangement() once it is built.
     } else {
         readLegacyDisplays(decoder, context, settings);
-        // REPAIR-HOOK if (!context) normalizeLegacyArrangement();
+        // TODO: without a context, settings.normalizeLegacyArrangement() once it is built.
     }
 
     // Docks in the corners of the top edge were placed beside the camera housing before the
@@ -373,13 +374,23 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
 
     if (context) {
         settings.documentID = SettingsReader::deterministicID(context->sourceURL(), "document");
-        // REPAIR-HOOK settings.finalizeLegacyDocument(*context);
+        // TODO: settings.finalizeLegacyDocument(*context) once it is built.
     }
 
     if (tabs) {
-        // REPAIR-HOOK normalizeOptions and preset content
+        // A current document keeps its stored texts as written: only the options are brought
+        // into range, in the document and in every preset's content.
+        settings.normalizeOptions();
+        for (DockPreset &preset : settings.presets) {
+            DockSettings inRange;
+            preset.content.apply(inRange);
+            inRange.normalizeOptions();
+            preset.content = PresetContent::capturing(inRange);
+        }
     } else {
-        // REPAIR-HOOK
+        // TODO: without a context, settings.normalizeLegacyPresets() and
+        // settings.normalizeLegacyKnownDisplays() first, once they are built.
+        settings.normalize();
     }
     return settings;
 }
@@ -389,7 +400,7 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
 PresetContent PresetContent::decode(const Decoder &decoder, bool ignoringWindowSettings) {
     DockSettings settings =
         DockSettings::decodeArrangement(decoder, std::nullopt, ignoringWindowSettings);
-    // REPAIR-HOOK settings.normalizeOptions();
+    settings.normalizeOptions();
     return capturing(settings);
 }
 

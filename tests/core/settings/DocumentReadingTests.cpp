@@ -416,8 +416,10 @@ TEST(DocumentReading, PresetsTakeDefaultsForWhatTheyLeaveOut) {
 TEST(DocumentReading, PresetContentReadsOnItsOwn) {
     // A content alone, as the export document carries it: the default document's values for
     // what it leaves out, and the older forms accepted.
+    json dock = dockObject("A");
+    dock.erase("appearanceOverrides");
     const json current{{"sharedTabs", encodeValue(DockSettings().sharedTabs)},
-                       {"docks", json::array({dockObject("A")})},
+                       {"docks", json::array({dock})},
                        {"appearance", "dark"}};
     const PresetContent content = decodeValue<PresetContent>(current);
     EXPECT_EQ(content.appearance, DockAppearance::dark);
@@ -430,6 +432,25 @@ TEST(DocumentReading, PresetContentReadsOnItsOwn) {
     const PresetContent converted = decodeValue<PresetContent>(older);
     EXPECT_EQ(converted.sharedLayout().items.size(), 1u);
     EXPECT_TRUE(converted.docks.empty());
+}
+
+TEST(DocumentReading, ATabsDocumentComesBackInRange) {
+    json document = tabsDocument();
+    document["iconSize"] = 500;
+    document["spacing"] = -1;
+    json preset = encodeValue(everythingSet().presets[0]);
+    preset["content"]["iconSize"] = 1;
+    document["presets"] = json::array({preset});
+    json dock = dockObject("A");
+    dock.erase("appearanceOverrides");
+    document["docks"] = json::array({dock});
+
+    const DockSettings s = read(document);
+    EXPECT_EQ(s.iconSize, 128);
+    EXPECT_EQ(s.spacing, 0.02);
+    EXPECT_EQ(s.presets.at(0).content.iconSize, 24);
+    // Every dock holds its overrides once in range.
+    EXPECT_TRUE(s.docks.at(0).appearanceOverrides.has_value());
 }
 
 TEST(DocumentReading, AssetsAreCheckedAgainstTheirBudgets) {
