@@ -1,5 +1,5 @@
-// How docks on the top edge of a display with a camera housing are placed: beside the housing
-// (`show`) or not at all on that edge (`hide`). The settings document stores it as a raw text.
+// How docks on the top edge of a display with a camera housing are placed: below it and centred
+// on it (`show`), or to one side of it (`hide`). The settings document stores it as a raw text.
 //
 //     fromRaw<CameraHousingMode>("hide")   // CameraHousingMode::hide
 //     fromRaw<CameraHousingMode>("Hide")   // std::nullopt

@@ -88,6 +88,22 @@ void canonicalizeInPlace(DockItem &item) {
     item = std::move(c);
 }
 
+// Cleaning cannot drop an action, so an identifier over the limit is cut: the cut text names no
+// device, which the tile reports when clicked, while the uncut one would make the whole document
+// unwritable. (Sanitising, which may drop, leaves out such actions instead.)
+void cleanDeviceUIDs(DockAction &action) {
+    if (action.deviceUID) {
+        action.deviceUID = TextHygiene::limited(std::move(*action.deviceUID));
+    }
+    if (action.steps) {
+        for (DockActionStep &step : *action.steps) {
+            if (step.action.deviceUID) {
+                step.action.deviceUID = TextHygiene::limited(std::move(*step.action.deviceUID));
+            }
+        }
+    }
+}
+
 void cleanInPlace(DockItem &item, bool asMember) {
     // A tile that is not a group keeps a member list it carries, so that cleaning never loses
     // tiles; validation decides what to make of it.
@@ -109,6 +125,9 @@ void cleanInPlace(DockItem &item, bool asMember) {
         item.weatherLocation->name = TextHygiene::limited(std::move(item.weatherLocation->name));
     }
     item.cleanReferences();
+    if (item.action) {
+        cleanDeviceUIDs(*item.action);
+    }
     if (item.kind == DockItemKind::group && item.symbol && !DockItem::isValidSymbol(*item.symbol)) {
         item.symbol.reset();
     }

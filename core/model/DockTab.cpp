@@ -1,6 +1,7 @@
 #include "core/model/DockTab.h"
 
 #include "core/foundation/Unicode.h"
+#include "core/settings/TextHygiene.h"
 
 namespace moorlane {
 
@@ -28,6 +29,17 @@ DockTab DockTab::decode(const Decoder &decoder) {
     tab.contentRevision = decoder.decode<std::uint64_t>("contentRevision");
     tab.layout = decoder.decode<DockLayout>("layout");
     return tab;
+}
+
+DockTabSet DockTabSet::withCleanValues() const {
+    DockTabSet clean = *this;
+    for (DockTab &tab : clean.tabs) {
+        tab.name = TextHygiene::limited(std::move(tab.name));
+        for (DockItem &item : tab.layout.items) {
+            item = item.withCleanValues(false);
+        }
+    }
+    return clean;
 }
 
 DockTabSet DockTabSet::withFreshIDs() const {

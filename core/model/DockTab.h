@@ -84,6 +84,9 @@ struct DockTabSet {
     // revision 0, the copy of the primary tab primary again. When no tab is primary, the
     // copy's primary ID is a fresh one that names no tab.
     DockTabSet withFreshIDs() const;
+    // A copy with every tab name in its limited form and every item's values cleaned
+    // (DockItem::withCleanValues); IDs, colours, choices, revisions and the order stay.
+    DockTabSet withCleanValues() const;
 
     void encode(Encoder &encoder) const;
     static DockTabSet decode(const Decoder &decoder);

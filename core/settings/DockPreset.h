@@ -48,6 +48,9 @@ class PresetContent {
     // Writes the 36 fields into the document; the document-wide fields stay as they are.
     // Normalising the result is the caller's business.
     void apply(DockSettings &settings) const;
+    // The content as a normalised document holds it: applied to the default document, whose
+    // options and stored values are normalised, then captured again.
+    PresetContent normalized() const;
 
     std::vector<DockConfig> docks;
     DockTabSet sharedTabs;
@@ -105,6 +108,10 @@ class PresetContent {
     // One key per field; "backgroundTint" only when not none, "windowPlacementDisplayUUID" only
     // when present; the docks as the settings document writes its docks.
     void encode(Encoder &encoder) const;
+    // Read as the arrangement part of a settings document (missing keys take the default
+    // document's values, older forms are accepted) and brought into range.
+    static PresetContent decode(const Decoder &decoder) { return decode(decoder, false); }
+    static PresetContent decode(const Decoder &decoder, bool ignoringWindowSettings);
 
   private:
     // Filled field by field by capturing().
@@ -130,14 +137,31 @@ struct DockPreset {
 
     // "slot", "name", "displaySets" and "content" always; "openOnLoad" only when not empty.
     void encode(Encoder &encoder) const;
+
+    // "slot" and "content" are required; a missing "name" is empty, missing "displaySets" none;
+    // "openOnLoad" that cannot be read gives no targets. Display sets are taken as written.
+    // Ignoring window settings reads the content in its form from before the window features.
+    static DockPreset decode(const Decoder &decoder) { return decode(decoder, false); }
+    static DockPreset decode(const Decoder &decoder, bool ignoringWindowSettings);
 };
 
-// Presets are written here; reading them is the settings document reader's business.
+// A preset stored before the window features: its content read with window settings ignored.
+// Only read.
+struct PreWindowDockPreset {
+    DockPreset value;
+
+    static PreWindowDockPreset decode(const Decoder &decoder) {
+        return {DockPreset::decode(decoder, true)};
+    }
+};
+
 template <> struct Coder<PresetContent> {
     static void encode(Encoder &encoder, const PresetContent &value) { value.encode(encoder); }
+    static PresetContent decode(const Decoder &decoder) { return PresetContent::decode(decoder); }
 };
 template <> struct Coder<DockPreset> {
     static void encode(Encoder &encoder, const DockPreset &value) { value.encode(encoder); }
+    static DockPreset decode(const Decoder &decoder) { return DockPreset::decode(decoder); }
 };
 
 } // namespace moorlane

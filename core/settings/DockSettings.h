@@ -46,6 +46,9 @@
 
 namespace moorlane {
 
+class DecodeLedger;
+class LegacyIdentityContext;
+
 // One tab's layout and where it lies, as a walk over every tab of a document reports it.
 struct TabLayoutRecord {
     ArrangementScope arrangement;
@@ -140,8 +143,74 @@ class DockSettings {
     void reclaimAppIconAssets(std::optional<std::set<std::string>> references = std::nullopt);
 
     // ---- Normalisation (Normalization.cpp) ----
+    // Every producer of a document runs these before the document is used or stored. They only
+    // replace values and never fail; no dock or tab is ever removed.
+
+    // normalizeOptions(), normalizeStoredValues(), normalizePresets(), then the icon assets that
+    // no item refers to are dropped.
+    void normalize();
+    // Every global option and every dock's own icon size in range; every dock given appearance
+    // overrides (from its own older fields when it had none), brought into range.
+    void normalizeOptions();
+    // The texts of docks, tabs, items, known displays and display identities cleaned and cut to
+    // 200 bytes; map entries whose cleaned keys collide keep the first in key order.
+    void normalizeStoredValues();
+    // Every preset's content and targets in their normal form; slots, names, display sets and
+    // the order of the list stay.
+    void normalizePresets();
 
     // ---- Tab operations (TabOperations.cpp) ----
+    // A tab's content is read and changed through a ContentContext naming the document,
+    // arrangement, set, tab and content revision the caller planned on. An edit whose context no
+    // longer describes the document is refused with a TabError. The edits are all-or-nothing:
+    // the present document is validated and encoded, the edit runs on a copy, the tab's revision
+    // is raised by one, and the copy replaces the document only once it validates and encodes.
+    //
+    //     auto ctx = settings.context(setID, tabID, ArrangementScope::current(), url, 0);
+    //     settings.updateLayout(ctx, [](DockLayout &layout) { layout.items.pop_back(); });
+    //     settings.updateLayout(ctx, ...);   // TabError staleContent: make a new context
+
+    // Where the tab a dock shows lies.
+    struct ShownTab {
+        Uuid setID;
+        Uuid tabID;
+        bool operator==(const ShownTab &) const = default;
+    };
+    // Top-level items and their group members, counted over tabs of one set.
+    struct TabUsage {
+        std::int64_t items = 0;
+        std::int64_t members = 0;
+        bool operator==(const TabUsage &) const = default;
+    };
+    using LayoutEdit = std::function<void(DockLayout &)>;
+    using TabEdit = std::function<void(DockTab &)>;
+
+    // The selected tab of the set the dock uses, else its primary tab; nothing for an unknown
+    // dock, one mirroring the macOS Dock, one whose own set is not made, or when neither tab
+    // exists.
+    std::optional<ShownTab> shownTab(const Uuid &dockID) const;
+    // The layout of the shared tab the dock has selected (else the primary shared tab),
+    // whatever the dock shows; empty when none qualifies or the dock is unknown.
+    const DockLayout &sharedSelectionLayout(const Uuid &dockID) const;
+    // The address of a tab as it stands now (its present revision); throws missingSet,
+    // missingTab or invalidStructure ("presets.slot", "sets.id", "tabs.id").
+    ContentContext context(const Uuid &setID, const Uuid &tabID,
+                           const ArrangementScope &arrangement, const Url &storeURL,
+                           std::uint64_t arrangementGeneration) const;
+    // The addressed tab's layout; throws wrongDocument, staleContent and the address errors.
+    const DockLayout &layout(const ContentContext &context) const;
+    // What the other tabs of the addressed tab's set hold; throws as layout(context) does.
+    TabUsage usageOfOtherTabs(const ContentContext &context) const;
+    // The guarded edit of the addressed tab's layout. Throws the present document's validation
+    // or encoding error, the address errors, revisionOverflow, the edit's own error, or the
+    // edited document's validation or encoding error; any throw leaves the document unchanged.
+    void updateLayout(const ContentContext &context, const LayoutEdit &edit);
+    // The same with the whole tab; an edit that changes the tab's id or revision is refused
+    // (invalidStructure "tab.id" or "tab.contentRevision").
+    void updateTab(const ContentContext &context, const TabEdit &edit);
+    // The guarded edit of the tab the dock shows now; missingDock for an unknown dock, missingSet
+    // when it shows no tab.
+    void updateShownTab(const Uuid &dockID, const LayoutEdit &edit);
 
     // ---- Dock and display operations (DockOperations.cpp) ----
     // Refused operations are silent and change nothing. Only updateDock, setIconSize and
@@ -194,8 +263,73 @@ class DockSettings {
                          std::optional<std::set<std::string>> connectedUUIDs = std::nullopt);
 
     // ---- List and content-source operations (ContentSourceOperations.cpp) ----
+    // Switching docks between the macOS Dock's items, the shared list and a list of their own.
+    // Every switch but makeOwnList is silent and all-or-nothing: it is kept only when the
+    // document before and after it can be encoded as a settings file. Action Pads never switch.
+
+    // Whether the dock exists and mirrors the macOS Dock.
+    bool isMirroringSystemDock(const Uuid &dockID) const;
+    // The docks, in document order, that show the shared list.
+    std::vector<DockConfig> docksShowingSharedList() const;
+    // mirrored when every dock but the Action Pads shows the shared list, individual when each
+    // shows its own; nothing for a mixture, a dock mirroring the macOS Dock, or no such dock.
+    std::optional<DockMode> uniformMode() const;
+    // Switches the first dock with the ID. A dock that gets its own list for the first time gets
+    // one tab named `tabName` holding fresh copies of the macOS Dock's items when it mirrored
+    // them and they are given, else a copy of the shared list with fresh IDs.
+    void setContentSource(DockContentSource source, const Uuid &dockID,
+                          const std::optional<DockLayout> &systemDock, const std::string &tabName);
+    void setUsesOwnItems(bool usesOwnItems, const Uuid &dockID);
+    // Every dock but the Action Pads to the shared list (mirrored) or its own (individual).
+    void setMode(DockMode mode);
+    // In a document where no dock has touched its content source yet, switches the first dock
+    // (on the main display's bottom edge, else on the main display, else the first of all) to
+    // the macOS Dock's items; its ID when that took.
+    std::optional<Uuid>
+    mirrorSystemDockInFirstDock(const std::optional<std::string> &mainDisplayUUID);
+    // The shared list becomes a copy (fresh IDs) of the dock's own list; shared selections
+    // follow to the new primary tab.
+    void adoptAsShared(const Uuid &dockID);
+    // The dock's own list becomes a copy (fresh IDs) of the shared list.
+    void resetToShared(const Uuid &dockID);
+    // Turns a dock mirroring the macOS Dock into one with its own list holding fresh copies of
+    // `items` (in the tab it shows, when it has its own list already). Throws the validation,
+    // tab update or encoding error and then changes nothing; a dock that is unknown or does not
+    // mirror changes nothing.
+    void makeOwnList(const DockLayout &items, const Uuid &dockID, const std::string &tabName);
 
     // ---- Preset slot operations (PresetOperations.cpp) ----
+
+    // "The preset of slot s" is the first preset in the list whose slot is s. A refused
+    // operation leaves the document as it was and says so only by its result.
+
+    // A copy of the preset of the slot.
+    std::optional<DockPreset> preset(std::int64_t slot) const;
+    // The slot of the first preset bound to the canonical form of `displays` (order and
+    // repetition do not matter); none for an empty set.
+    std::optional<std::int64_t> presetSlot(const std::vector<std::string> &displays) const;
+    // The slot of the first preset whose content equals the current arrangement, tab content
+    // revisions included; none means the arrangement on screen is unsaved.
+    std::optional<std::int64_t> loadedPresetSlot() const;
+
+    // Removes the preset of the slot, with the display sets bound to it, and returns it.
+    std::optional<DockPreset> clearPreset(std::int64_t slot);
+    // Names the preset of the slot by the naming rule (the empty name included); nothing
+    // without a preset.
+    void renamePreset(std::int64_t slot, std::string_view name);
+    // The cleaned targets (DockPreset::cleanedTargets) become the preset's targets; false when
+    // the slot is empty.
+    bool setOpenOnLoad(const std::vector<DockItem> &items, std::int64_t slot);
+
+    // Binds the connected set to the preset, taking it from any other preset; true when it is
+    // bound to this preset afterwards. False for an unstable or empty fingerprint, an empty slot,
+    // or a preset that already holds the most display sets.
+    bool claimDisplaySet(const DisplaySet::Fingerprint &fingerprint, std::int64_t slot);
+    // Claims the set for a preset just stored, but only while presets switch at all, the preset
+    // has no display sets yet and no preset holds the set; true when this call bound it.
+    bool adoptDisplaySetOnSave(const DisplaySet::Fingerprint &fingerprint, std::int64_t slot);
+    // Unbinds the canonical form of `displays` from the preset of the slot.
+    void releaseDisplaySet(const std::vector<std::string> &displays, std::int64_t slot);
 
     // Every display something in the document still refers to: each dock's display, the window
     // placement display, the displays of every preset's content and of every display set bound
@@ -210,7 +344,53 @@ class DockSettings {
 
     // ---- Arrangement memory and preset switching (ArrangementMemory.cpp) ----
 
+    // What to do now that `connected` is the connected display set: load or offer the preset
+    // bound to it, or stay. Stays while switching is manual, for an unstable or empty set, for
+    // the set decided on last (`lastEvaluated`, kept by the caller), when no preset is bound to
+    // it or the arrangement already equals that preset. An unsaved arrangement is never replaced
+    // without asking. (PresetDecision.cpp)
+    PresetDecision
+    presetDecision(const DisplaySet::Fingerprint &connected,
+                   const std::optional<std::vector<std::string>> &lastEvaluated) const;
+
     // ---- Reading and legacy repair (DocumentReading.cpp, LegacyRepair.cpp) ----
+
+    // Clears every dock's tab selection that names no tab of its set; with a ledger, each is
+    // recorded at `documentPath` + "docks[i].selected...TabID". Never fails.
+    void repairSelections(const CodingPath &documentPath, DecodeLedger *ledger);
+    // The repair of an older arrangement read without a context: display UUIDs cleaned, one edge
+    // dock per display edge, at most 64 docks, unique dock IDs (random), lists within their
+    // limits, options and stored values normalised. Records nothing.
+    void normalizeLegacyArrangement();
+    // Finishes a document read in an older form with a context: presets (slots, names, display
+    // sets), the arrangement of the document and of every preset, the known displays. Every
+    // generated ID is derived from the context's source, so the same file gives the same IDs;
+    // every change is recorded in the context's repairs or capacity list.
+    void finalizeLegacyDocument(LegacyIdentityContext &context);
+    // At most 256 known displays unless referenced, keys and names in their limited form, and
+    // display identities only for known displays.
+    void normalizeLegacyKnownDisplays();
+    // The presets of an older document read without a context: valid slots, each once, in slot
+    // order; clean, unique names; canonical, distinct display sets (8 per preset); normalised
+    // contents and targets.
+    void normalizeLegacyPresets();
+    // Reads a whole document: a tabs document of schema 4 or 5, strictly in structure, or an
+    // older document without a schema header, repaired. Either comes back with its options in
+    // range; an older one fully normalised. With a DecodeLedger in the decoder unreadable list
+    // entries are left out and recorded; with a LegacyIdentityContext an older document gets
+    // identifiers derived from its file and a report of every repair. Throws
+    // CanonicalStructureError, SettingsReadError (unsupportedSchema, for schema 6 and above),
+    // DecodingError, AppIconAssetError or DecodeLedger::TooManyDropped; nothing partial.
+    static DockSettings decode(const Decoder &decoder);
+    // Whether the top-level object is a tabs document (true) or an older one (false); throws
+    // for a header that is neither.
+    static bool readsAsTabsDocument(const Decoder &decoder);
+    // The arrangement part (shared tab set, docks, known displays and every global option) read
+    // into the default document. `canonical`: true for a tabs document, false for an older one,
+    // absent to let the presence of "sharedTabs" decide. Ignoring window settings reads the
+    // docks in their older form and leaves "windowSwitcherShortcut" unread.
+    static DockSettings decodeArrangement(const Decoder &decoder, std::optional<bool> canonical,
+                                          bool ignoringWindowSettings);
 
     // ---- Wanted capabilities and custom app icons (core/geometry: WantedCapabilities.cpp,
     //      AppIconOperations.cpp) ----
@@ -356,7 +536,35 @@ class DockSettings {
 
     // ---- Private: normalisation ----
 
+    // Keys and names in their limited form, negative pixel sizes 0; the map is rebuilt.
+    void normalizeDisplayIdentities();
+    // Keys and values in their limited form; left alone when already clean, else rebuilt with
+    // the first entry in key order winning a cleaned key that several share.
+    static void limitTextMap(std::map<std::string, std::string> &map);
+
     // ---- Private: tab operations ----
+
+    // Where a bound tab lies in one document value; valid only for that value, until it
+    // changes.
+    struct BoundTabLocation {
+        // Position in `presets`; absent for the current arrangement.
+        std::optional<std::size_t> preset;
+        // Position in the arrangement's docks of the dock owning the set; absent for the shared
+        // set.
+        std::optional<std::size_t> dock;
+        std::size_t tab = 0;
+    };
+
+    static std::optional<Uuid> shownTabID(const DockTabSet &set,
+                                          const std::optional<Uuid> &selected);
+    // Absent stays absent, a tab of the set stays, anything else becomes the primary tab ID.
+    static std::optional<Uuid> validSelection(const std::optional<Uuid> &selection,
+                                              const DockTabSet &set);
+    BoundTabLocation locateBoundTab(const ArrangementScope &arrangement, const Uuid &setID,
+                                    const Uuid &tabID) const;
+    const DockTabSet &boundSet(const BoundTabLocation &location) const;
+    void setBoundTab(DockTab tab, const BoundTabLocation &location);
+    BoundTabLocation resolveCurrent(const ContentContext &context) const;
 
     // ---- Private: dock and display operations ----
 
@@ -366,18 +574,37 @@ class DockSettings {
 
     // ---- Private: list and content-source operations ----
 
+    // Applies the change to a copy and keeps it only when both the document and the copy can
+    // be encoded as a settings file.
+    void commitWholeDocument(const std::function<void(DockSettings &)> &change);
+    void applyContentSourceUnchecked(DockContentSource source, std::size_t dockIndex,
+                                     const std::optional<DockLayout> &systemDock,
+                                     const std::string &tabName);
+
     // ---- Private: preset slot operations ----
+    const DockPreset *presetIn(std::int64_t slot) const;
+    DockPreset *presetIn(std::int64_t slot);
 
     // ---- Private: arrangement memory and preset switching ----
 
     // ---- Private: reading and legacy repair ----
 
+    // The arrangement repair of finalizeLegacyDocument for the document itself ("current") or a
+    // preset's content ("preset:" + slot); every path recorded starts with `pathPrefix`.
+    void repairLegacyArrangement(const std::string &scope, const std::string &pathPrefix,
+                                 LegacyIdentityContext &context);
+    // The finished form of a tab set the reading made for an older item list (a placeholder of
+    // the context): derived IDs, the list within its limits, what changed recorded at `path`.
+    // Any other set is returned as it is.
+    static DockTabSet finishLegacySet(const DockTabSet &set, const std::string &idNamespace,
+                                      const std::string &path, LegacyIdentityContext &context);
+
     DockSettings traverseTabLayouts(bool includePresets, const TabLayoutTransform &transform) const;
 };
 
-// Written here; reading the document is its own step.
 template <> struct Coder<DockSettings> {
     static void encode(Encoder &encoder, const DockSettings &value) { value.encode(encoder); }
+    static DockSettings decode(const Decoder &decoder) { return DockSettings::decode(decoder); }
 };
 
 } // namespace moorlane

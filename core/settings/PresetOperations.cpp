@@ -1,8 +1,11 @@
 #include "core/foundation/Unicode.h"
 #include "core/settings/DockSettings.h"
+#include "core/settings/DocumentFields.h"
 #include "core/settings/TextHygiene.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace moorlane {
 
@@ -10,6 +13,16 @@ namespace {
 
 // Names compare ignoring case and by canonical equivalence, so "É" and "e\u0301" clash.
 std::string nameKey(std::string_view name) { return unicode::nfc(unicode::lowercased(name)); }
+
+bool holdsSet(const DockPreset &preset, const std::vector<std::string> &set) {
+    return std::any_of(preset.displaySets.begin(), preset.displaySets.end(),
+                       [&](const auto &entry) { return internal::fieldEquals(entry, set); });
+}
+
+void removeSet(DockPreset &preset, const std::vector<std::string> &set) {
+    std::erase_if(preset.displaySets,
+                  [&](const auto &entry) { return internal::fieldEquals(entry, set); });
+}
 
 } // namespace
 
@@ -58,6 +71,125 @@ std::string DockSettings::uniquePresetName(std::string_view proposed,
         if (!taken.contains(nameKey(candidate))) {
             return candidate;
         }
+    }
+}
+
+// ---- Lookups ----
+
+const DockPreset *DockSettings::presetIn(std::int64_t slot) const {
+    for (const DockPreset &preset : presets) {
+        if (preset.slot == slot) {
+            return &preset;
+        }
+    }
+    return nullptr;
+}
+
+DockPreset *DockSettings::presetIn(std::int64_t slot) {
+    return const_cast<DockPreset *>(std::as_const(*this).presetIn(slot));
+}
+
+std::optional<DockPreset> DockSettings::preset(std::int64_t slot) const {
+    if (const DockPreset *found = presetIn(slot)) {
+        return *found;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t>
+DockSettings::presetSlot(const std::vector<std::string> &displays) const {
+    const std::vector<std::string> set = DisplaySet::canonical(displays);
+    if (set.empty()) {
+        return std::nullopt;
+    }
+    for (const DockPreset &preset : presets) {
+        if (holdsSet(preset, set)) {
+            return preset.slot;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::int64_t> DockSettings::loadedPresetSlot() const {
+    if (presets.empty()) {
+        return std::nullopt;
+    }
+    const PresetContent current = PresetContent::capturing(*this);
+    for (const DockPreset &preset : presets) {
+        if (preset.content == current) {
+            return preset.slot;
+        }
+    }
+    return std::nullopt;
+}
+
+// ---- Editing one preset ----
+
+std::optional<DockPreset> DockSettings::clearPreset(std::int64_t slot) {
+    auto found = std::find_if(presets.begin(), presets.end(),
+                              [&](const DockPreset &preset) { return preset.slot == slot; });
+    if (found == presets.end()) {
+        return std::nullopt;
+    }
+    DockPreset removed = std::move(*found);
+    presets.erase(found);
+    return removed;
+}
+
+void DockSettings::renamePreset(std::int64_t slot, std::string_view name) {
+    if (DockPreset *found = presetIn(slot)) {
+        found->name = uniquePresetName(name, slot);
+    }
+}
+
+bool DockSettings::setOpenOnLoad(const std::vector<DockItem> &items, std::int64_t slot) {
+    DockPreset *found = presetIn(slot);
+    if (!found) {
+        return false;
+    }
+    found->openOnLoad = DockPreset::cleanedTargets(items);
+    return true;
+}
+
+// ---- Display sets ----
+
+bool DockSettings::claimDisplaySet(const DisplaySet::Fingerprint &fingerprint, std::int64_t slot) {
+    std::vector<std::string> set = DisplaySet::canonical(fingerprint.set);
+    if (!fingerprint.stable || set.empty()) {
+        return false;
+    }
+    DockPreset *claiming = presetIn(slot);
+    if (!claiming) {
+        return false;
+    }
+    if (holdsSet(*claiming, set)) {
+        return true;
+    }
+    if (static_cast<std::int64_t>(claiming->displaySets.size()) >= maxDisplaySetsPerPreset) {
+        return false;
+    }
+    for (DockPreset &preset : presets) {
+        removeSet(preset, set);
+    }
+    claiming->displaySets.push_back(std::move(set));
+    return true;
+}
+
+bool DockSettings::adoptDisplaySetOnSave(const DisplaySet::Fingerprint &fingerprint,
+                                         std::int64_t slot) {
+    if (presetSwitching == PresetSwitching::manual) {
+        return false;
+    }
+    const DockPreset *saved = presetIn(slot);
+    if (!saved || !saved->displaySets.empty() || presetSlot(fingerprint.set)) {
+        return false;
+    }
+    return claimDisplaySet(fingerprint, slot);
+}
+
+void DockSettings::releaseDisplaySet(const std::vector<std::string> &displays, std::int64_t slot) {
+    if (DockPreset *found = presetIn(slot)) {
+        removeSet(*found, DisplaySet::canonical(displays));
     }
 }
 

@@ -72,5 +72,227 @@ TEST(PresetOperations, ReferencedDisplaysCoverDocksPlacementAndPresets) {
     EXPECT_TRUE(DockSettings().referencedDisplayUUIDs().empty());
 }
 
+DisplaySet::Fingerprint stableSet(std::vector<std::string> displays) {
+    return {DisplaySet::canonical(std::move(displays)), true};
+}
+
+// A document holding presets in slots 1 and 2, each with content of its own.
+DockSettings twoPresets() {
+    DockSettings settings;
+    DockSettings desk;
+    desk.iconSize = 40;
+    DockSettings travel;
+    travel.iconSize = 60;
+    settings.presets = {
+        DockPreset{1,
+                   "Desk",
+                   {{"A", "B"}},
+                   PresetContent::capturing(desk),
+                   DockPreset::cleanedTargets({DockItem::app("/Applications/Mail.app")})},
+        DockPreset{2, "Travel", {{"C"}}, PresetContent::capturing(travel), {}}};
+    return settings;
+}
+
+TEST(PresetOperations, LookupsBySlotDisplaySetAndContent) {
+    DockSettings settings = twoPresets();
+    ASSERT_TRUE(settings.preset(2));
+    EXPECT_EQ(settings.preset(2)->name, "Travel");
+    EXPECT_FALSE(settings.preset(3));
+    EXPECT_FALSE(settings.preset(0));
+
+    EXPECT_EQ(settings.presetSlot({"B", "A"}), 1);
+    EXPECT_EQ(settings.presetSlot({"A", "B", "A", "\x1b"}), 1);
+    EXPECT_EQ(settings.presetSlot({"C"}), 2);
+    EXPECT_EQ(settings.presetSlot({"A"}), std::nullopt);
+    EXPECT_EQ(settings.presetSlot({}), std::nullopt);
+    EXPECT_EQ(settings.presetSlot({"", "\n"}), std::nullopt);
+
+    // A set bound twice (a damaged document): the first preset in list order wins.
+    settings.presets[1].displaySets.push_back({"A", "B"});
+    EXPECT_EQ(settings.presetSlot({"A", "B"}), 1);
+
+    EXPECT_EQ(settings.loadedPresetSlot(), std::nullopt);
+    settings.iconSize = 60;
+    EXPECT_EQ(settings.loadedPresetSlot(), std::nullopt) << "the tab set IDs differ";
+    settings.presets[1].content.apply(settings);
+    EXPECT_EQ(settings.loadedPresetSlot(), 2);
+    // Equal contents: the first in list order is named.
+    settings.presets[0].content = settings.presets[1].content;
+    EXPECT_EQ(settings.loadedPresetSlot(), 1);
+}
+
+// The document as written, so that a refused operation can be shown to change nothing at all.
+std::string bytesOf(const DockSettings &settings) { return writeDocument(encodeValue(settings)); }
+
+TEST(PresetOperations, EditsOfOnePreset) {
+    DockSettings settings = twoPresets();
+    const std::string before = bytesOf(settings);
+
+    // Refused on an empty slot, without a change.
+    EXPECT_FALSE(settings.clearPreset(3));
+    settings.renamePreset(3, "Other");
+    EXPECT_FALSE(settings.setOpenOnLoad({DockItem::app("/Applications/Notes.app")}, 3));
+    EXPECT_EQ(bytesOf(settings), before);
+
+    settings.renamePreset(2, " desk ");
+    EXPECT_EQ(settings.preset(2)->name, "desk 2");
+    settings.renamePreset(2, "\x1b");
+    EXPECT_EQ(settings.preset(2)->name, "");
+    settings.renamePreset(1, "DESK");
+    EXPECT_EQ(settings.preset(1)->name, "DESK");
+
+    DockItem relative = DockItem::app("Applications/Notes.app");
+    const DockItem notes = DockItem::app("/Applications/Notes.app");
+    ASSERT_TRUE(settings.setOpenOnLoad({relative, notes, notes}, 2));
+    EXPECT_EQ(settings.preset(2)->openOnLoad, DockPreset::cleanedTargets({notes}));
+    ASSERT_TRUE(settings.setOpenOnLoad({}, 2));
+    EXPECT_TRUE(settings.preset(2)->openOnLoad.empty());
+
+    const DockPreset first = *settings.preset(1);
+    const std::optional<DockPreset> removed = settings.clearPreset(1);
+    ASSERT_TRUE(removed);
+    EXPECT_EQ(*removed, first);
+    ASSERT_EQ(settings.presets.size(), 1u);
+    EXPECT_EQ(settings.presets[0].slot, 2);
+    // Its display set went with it.
+    EXPECT_EQ(settings.presetSlot({"A", "B"}), std::nullopt);
+}
+
+TEST(PresetOperations, ClaimingMovesASetToOnePreset) {
+    DockSettings settings = twoPresets();
+
+    EXPECT_TRUE(settings.claimDisplaySet(stableSet({"B", "A", "A"}), 2));
+    EXPECT_TRUE(settings.presets[0].displaySets.empty());
+    EXPECT_EQ(settings.presets[1].displaySets,
+              (std::vector<std::vector<std::string>>{{"C"}, {"A", "B"}}));
+    EXPECT_EQ(settings.presetSlot({"A", "B"}), 2);
+
+    // Claiming a set the preset holds already changes nothing, whatever the order.
+    const std::string held = bytesOf(settings);
+    EXPECT_TRUE(settings.claimDisplaySet(stableSet({"C"}), 2));
+    EXPECT_EQ(bytesOf(settings), held);
+
+    const std::string before = bytesOf(settings);
+    const struct {
+        const char *what;
+        DisplaySet::Fingerprint fingerprint;
+        std::int64_t slot;
+    } refused[] = {
+        {"unstable", {{"C"}, false}, 1},
+        {"empty", {{}, true}, 1},
+        {"blank after cleaning", {{"\n", ""}, true}, 1},
+        {"empty slot", stableSet({"C"}), 3},
+        {"invalid slot", stableSet({"C"}), 0},
+    };
+    for (const auto &c : refused) {
+        EXPECT_FALSE(settings.claimDisplaySet(c.fingerprint, c.slot)) << c.what;
+        EXPECT_EQ(bytesOf(settings), before) << c.what;
+    }
+
+    // Eight sets are the most; one of them may still be claimed again.
+    settings.presets[0].displaySets.clear();
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_TRUE(settings.claimDisplaySet(stableSet({"D" + std::to_string(i)}), 1));
+    }
+    const std::string full = bytesOf(settings);
+    EXPECT_FALSE(settings.claimDisplaySet(stableSet({"C"}), 1));
+    EXPECT_EQ(bytesOf(settings), full) << "the set stays with the preset that holds it";
+    EXPECT_EQ(settings.presetSlot({"C"}), 2);
+    EXPECT_TRUE(settings.claimDisplaySet(stableSet({"D7"}), 1));
+    EXPECT_EQ(bytesOf(settings), full);
+}
+
+TEST(PresetOperations, ReleasingAndAdoptingDisplaySets) {
+    DockSettings settings = twoPresets();
+    settings.presetSwitching = PresetSwitching::ask;
+
+    const std::string before = bytesOf(settings);
+    settings.releaseDisplaySet({"A", "B"}, 2); // held by slot 1, not 2
+    settings.releaseDisplaySet({"A", "B"}, 3);
+    EXPECT_EQ(bytesOf(settings), before);
+    settings.releaseDisplaySet({"B", "A", "B"}, 1);
+    EXPECT_TRUE(settings.presets[0].displaySets.empty());
+
+    // Slot 1 has no sets now; the connected set belongs to slot 2, so it is left there.
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"C"}), 1));
+    // Slot 2 already has a set of its own.
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"E"}), 2));
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"E"}), 3));
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave({{"E"}, false}, 1));
+    const std::string refused = bytesOf(settings);
+    settings.presetSwitching = PresetSwitching::manual;
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"E"}), 1));
+    settings.presetSwitching = PresetSwitching::ask;
+    EXPECT_EQ(bytesOf(settings), refused);
+
+    EXPECT_TRUE(settings.adoptDisplaySetOnSave(stableSet({"E"}), 1));
+    EXPECT_EQ(settings.presetSlot({"E"}), 1);
+    EXPECT_FALSE(settings.adoptDisplaySetOnSave(stableSet({"F"}), 1)) << "no longer without sets";
+}
+
+// The presets of slots 1 and 2 bound to {A} and {B}; the arrangement equals slot 1's.
+DockSettings switchingDocument(PresetSwitching switching) {
+    DockSettings settings;
+    settings.presetSwitching = switching;
+    DockSettings other;
+    other.iconSize = 70;
+    settings.presets = {DockPreset{1, "One", {{"A"}}, PresetContent::capturing(settings), {}},
+                        DockPreset{2, "Two", {{"B"}}, PresetContent::capturing(other), {}}};
+    return settings;
+}
+
+TEST(PresetSwitching, DecisionForTheConnectedDisplays) {
+    using Switching = PresetSwitching;
+    const std::vector<std::string> none;
+    const struct {
+        const char *what;
+        Switching switching;
+        DisplaySet::Fingerprint connected;
+        std::optional<std::vector<std::string>> last;
+        PresetDecision expected;
+    } cases[] = {
+        {"manual", Switching::manual, stableSet({"B"}), std::nullopt, PresetDecision::stay()},
+        {"unstable", Switching::automatic, {{"B"}, false}, std::nullopt, PresetDecision::stay()},
+        {"empty", Switching::automatic, {{}, true}, std::nullopt, PresetDecision::stay()},
+        {"blank", Switching::automatic, {{"\x1b"}, true}, std::nullopt, PresetDecision::stay()},
+        {"decided already", Switching::automatic, stableSet({"B"}),
+         std::vector<std::string>{"B", "B"}, PresetDecision::stay()},
+        {"last was another set", Switching::automatic, stableSet({"B"}),
+         std::vector<std::string>{"A"}, PresetDecision::load(2)},
+        {"last was empty", Switching::automatic, stableSet({"B"}), none, PresetDecision::load(2)},
+        {"bound to nothing", Switching::automatic, stableSet({"C"}), std::nullopt,
+         PresetDecision::stay()},
+        {"already that preset", Switching::automatic, stableSet({"A"}), std::nullopt,
+         PresetDecision::stay()},
+        {"automatic, other preset on screen", Switching::automatic, stableSet({"B"}), std::nullopt,
+         PresetDecision::load(2)},
+        {"ask, other preset on screen", Switching::ask, stableSet({"B"}), std::nullopt,
+         PresetDecision::ask(2)},
+    };
+    for (const auto &c : cases) {
+        const DockSettings settings = switchingDocument(c.switching);
+        EXPECT_EQ(settings.presetDecision(c.connected, c.last), c.expected) << c.what;
+    }
+
+    // An unsaved arrangement is only offered, even when switching is automatic.
+    DockSettings unsaved = switchingDocument(Switching::automatic);
+    unsaved.iconSize = 33;
+    EXPECT_EQ(unsaved.presetDecision(stableSet({"B"}), std::nullopt), PresetDecision::ask(2));
+    EXPECT_EQ(unsaved.presetDecision(stableSet({"A"}), std::nullopt), PresetDecision::ask(1));
+
+    // Equal contents: the arrangement counts as slot 1, so slot 2 is still loaded or offered.
+    for (const auto &[switching, expected] :
+         {std::pair{Switching::automatic, PresetDecision::load(2)},
+          std::pair{Switching::ask, PresetDecision::ask(2)}}) {
+        DockSettings twins = switchingDocument(switching);
+        twins.presets[1].content = twins.presets[0].content;
+        EXPECT_EQ(twins.presetDecision(stableSet({"B"}), std::nullopt), expected);
+    }
+
+    DockSettings empty;
+    empty.presetSwitching = Switching::automatic;
+    EXPECT_EQ(empty.presetDecision(stableSet({"A"}), std::nullopt), PresetDecision::stay());
+}
+
 } // namespace
 } // namespace moorlane

@@ -1,0 +1,257 @@
+#include "core/model/TabError.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace moorlane {
+
+namespace {
+
+const DockLayout &emptyLayout() {
+    static const DockLayout empty;
+    return empty;
+}
+
+const DockConfig *findDock(const std::vector<DockConfig> &docks, const Uuid &dockID) {
+    auto found = std::find_if(docks.begin(), docks.end(),
+                              [&](const DockConfig &dock) { return dock.id == dockID; });
+    return found == docks.end() ? nullptr : &*found;
+}
+
+const DockTab *findTab(const DockTabSet &set, const Uuid &tabID) {
+    auto found = std::find_if(set.tabs.begin(), set.tabs.end(),
+                              [&](const DockTab &tab) { return tab.id == tabID; });
+    return found == set.tabs.end() ? nullptr : &*found;
+}
+
+// The set a location names, in a const or a mutable document.
+template <class Settings, class Location>
+auto &locatedSet(Settings &settings, const Location &location) {
+    auto &shared = location.preset ? settings.presets[*location.preset].content.sharedTabs
+                                   : settings.sharedTabs;
+    auto &docks =
+        location.preset ? settings.presets[*location.preset].content.docks : settings.docks;
+    return location.dock ? *docks[*location.dock].ownTabs.set() : shared;
+}
+
+} // namespace
+
+std::optional<Uuid> DockSettings::shownTabID(const DockTabSet &set,
+                                             const std::optional<Uuid> &selected) {
+    if (selected && findTab(set, *selected)) {
+        return *selected;
+    }
+    if (findTab(set, set.primaryTabID)) {
+        return set.primaryTabID;
+    }
+    return std::nullopt;
+}
+
+std::optional<Uuid> DockSettings::validSelection(const std::optional<Uuid> &selection,
+                                                 const DockTabSet &set) {
+    if (!selection || findTab(set, *selection)) {
+        return selection;
+    }
+    return set.primaryTabID;
+}
+
+std::optional<DockSettings::ShownTab> DockSettings::shownTab(const Uuid &dockID) const {
+    const DockConfig *dock = findDock(docks, dockID);
+    if (dock == nullptr || dock->mirrorsSystemDock == true) {
+        return std::nullopt;
+    }
+    const DockTabSet *set = nullptr;
+    std::optional<Uuid> selected;
+    if (dock->usesOwnItems) {
+        set = dock->ownTabs.set();
+        selected = dock->selectedOwnTabID;
+    } else {
+        set = &sharedTabs;
+        selected = dock->selectedSharedTabID;
+    }
+    if (set == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto tabID = shownTabID(*set, selected)) {
+        return ShownTab{set->id, *tabID};
+    }
+    return std::nullopt;
+}
+
+const DockLayout &DockSettings::sharedSelectionLayout(const Uuid &dockID) const {
+    const DockConfig *dock = findDock(docks, dockID);
+    if (dock == nullptr) {
+        return emptyLayout();
+    }
+    if (const auto tabID = shownTabID(sharedTabs, dock->selectedSharedTabID)) {
+        return findTab(sharedTabs, *tabID)->layout;
+    }
+    return emptyLayout();
+}
+
+DockSettings::BoundTabLocation DockSettings::locateBoundTab(const ArrangementScope &arrangement,
+                                                            const Uuid &setID,
+                                                            const Uuid &tabID) const {
+    BoundTabLocation location;
+    const DockTabSet *shared = &sharedTabs;
+    const std::vector<DockConfig> *arrangementDocks = &docks;
+    if (const auto slot = arrangement.slot()) {
+        for (std::size_t i = 0; i < presets.size(); ++i) {
+            if (presets[i].slot != *slot) {
+                continue;
+            }
+            // Two presets in one slot: an edit could land in either, so it lands in neither.
+            if (location.preset) {
+                throw TabError::invalidStructure("presets.slot");
+            }
+            location.preset = i;
+        }
+        if (!location.preset) {
+            throw TabError::of(TabError::Kind::missingSet);
+        }
+        shared = &presets[*location.preset].content.sharedTabs;
+        arrangementDocks = &presets[*location.preset].content.docks;
+    }
+
+    const DockTabSet *set = nullptr;
+    if (shared->id == setID) {
+        set = shared;
+    }
+    for (std::size_t i = 0; i < arrangementDocks->size(); ++i) {
+        const DockTabSet *own = (*arrangementDocks)[i].ownTabs.set();
+        if (own == nullptr || own->id != setID) {
+            continue;
+        }
+        if (set != nullptr) {
+            throw TabError::invalidStructure("sets.id");
+        }
+        set = own;
+        location.dock = i;
+    }
+    if (set == nullptr) {
+        throw TabError::of(TabError::Kind::missingSet);
+    }
+
+    std::optional<std::size_t> tabPosition;
+    for (std::size_t i = 0; i < set->tabs.size(); ++i) {
+        if (set->tabs[i].id != tabID) {
+            continue;
+        }
+        if (tabPosition) {
+            throw TabError::invalidStructure("tabs.id");
+        }
+        tabPosition = i;
+    }
+    if (!tabPosition) {
+        throw TabError::of(TabError::Kind::missingTab);
+    }
+    location.tab = *tabPosition;
+    return location;
+}
+
+const DockTabSet &DockSettings::boundSet(const BoundTabLocation &location) const {
+    return locatedSet(*this, location);
+}
+
+void DockSettings::setBoundTab(DockTab tab, const BoundTabLocation &location) {
+    locatedSet(*this, location).tabs[location.tab] = std::move(tab);
+}
+
+DockSettings::BoundTabLocation DockSettings::resolveCurrent(const ContentContext &context) const {
+    if (context.store.documentID != documentID) {
+        throw TabError::of(TabError::Kind::wrongDocument);
+    }
+    BoundTabLocation location = locateBoundTab(context.arrangement, context.setID, context.tabID);
+    if (boundSet(location).tabs[location.tab].contentRevision != context.contentRevision) {
+        throw TabError::of(TabError::Kind::staleContent);
+    }
+    return location;
+}
+
+ContentContext DockSettings::context(const Uuid &setID, const Uuid &tabID,
+                                     const ArrangementScope &arrangement, const Url &storeURL,
+                                     std::uint64_t arrangementGeneration) const {
+    const BoundTabLocation location = locateBoundTab(arrangement, setID, tabID);
+    return ContentContext{StoreIdentity{documentID, storeURL},
+                          arrangement,
+                          setID,
+                          tabID,
+                          boundSet(location).tabs[location.tab].contentRevision,
+                          arrangementGeneration};
+}
+
+const DockLayout &DockSettings::layout(const ContentContext &context) const {
+    const BoundTabLocation location = resolveCurrent(context);
+    return boundSet(location).tabs[location.tab].layout;
+}
+
+DockSettings::TabUsage DockSettings::usageOfOtherTabs(const ContentContext &context) const {
+    const BoundTabLocation location = resolveCurrent(context);
+    const DockTabSet &set = boundSet(location);
+    TabUsage usage;
+    for (std::size_t i = 0; i < set.tabs.size(); ++i) {
+        if (i == location.tab) {
+            continue;
+        }
+        const DockLayout &layout = set.tabs[i].layout;
+        usage.items += static_cast<std::int64_t>(layout.items.size());
+        usage.members += static_cast<std::int64_t>(layout.memberCount());
+    }
+    return usage;
+}
+
+void DockSettings::updateLayout(const ContentContext &context, const LayoutEdit &edit) {
+    // A layout edit is a tab edit that cannot reach the tab's identity or revision.
+    updateTab(context, [&](DockTab &tab) { edit(tab.layout); });
+}
+
+void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit) {
+    // A document that cannot be stored as it is must not take an edit: its fault would be
+    // blamed on the edit, or the edit would make a broken document look like a fresh change.
+    validateTabs();
+    (void)SettingsStore::encode(*this);
+
+    const BoundTabLocation location = resolveCurrent(context);
+    // resolveCurrent found the bound tab at the context's revision.
+    const std::uint64_t boundRevision = context.contentRevision;
+    if (boundRevision == std::numeric_limits<std::uint64_t>::max()) {
+        throw TabError::of(TabError::Kind::revisionOverflow);
+    }
+    // Copied before the edit runs, so the location is sure to fit the candidate and nothing
+    // here refers into this document while the edit may reach back into it.
+    DockSettings candidate = *this;
+    DockTab edited = candidate.boundSet(location).tabs[location.tab];
+    const Uuid boundID = edited.id;
+
+    edit(edited);
+    if (edited.id != boundID) {
+        throw TabError::invalidStructure("tab.id");
+    }
+    if (edited.contentRevision != boundRevision) {
+        throw TabError::invalidStructure("tab.contentRevision");
+    }
+    edited.contentRevision = boundRevision + 1;
+    candidate.setBoundTab(std::move(edited), location);
+
+    candidate.validateTabs();
+    (void)SettingsStore::encode(candidate);
+    *this = std::move(candidate);
+}
+
+void DockSettings::updateShownTab(const Uuid &dockID, const LayoutEdit &edit) {
+    if (findDock(docks, dockID) == nullptr) {
+        throw TabError::of(TabError::Kind::missingDock);
+    }
+    const auto shown = shownTab(dockID);
+    if (!shown) {
+        throw TabError::of(TabError::Kind::missingSet);
+    }
+    updateLayout(context(shown->setID, shown->tabID, ArrangementScope::current(),
+                         SettingsReader::unboundSource(), 0),
+                 edit);
+}
+
+} // namespace moorlane

@@ -1,0 +1,507 @@
+#include "core/model/TabError.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+
+#include "tests/core/settings/SettingsTestDocuments.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+
+namespace moorlane {
+namespace {
+
+using namespace moorlane::testing;
+using Kind = TabError::Kind;
+
+const Url &storeURL() {
+    static const Url url = Url::fileURL("/home/a/.config/Moorlane/settings.json");
+    return url;
+}
+
+std::string bytesOf(const DockSettings &settings) { return writeDocument(encodeValue(settings)); }
+
+// The TabError an operation throws, or nothing when it returns.
+std::optional<TabError> tabErrorOf(const std::function<void()> &operation) {
+    try {
+        operation();
+    } catch (const TabError &error) {
+        return error;
+    }
+    return std::nullopt;
+}
+
+std::vector<DockItem> apps(int count, const std::string &prefix = "A") {
+    std::vector<DockItem> items;
+    for (int n = 0; n < count; ++n) {
+        items.push_back(DockItem::app("/Applications/" + prefix + std::to_string(n) + ".app"));
+    }
+    return items;
+}
+
+DockItem groupOfThree() {
+    return DockItem::group("G", {DockItem::app("/Applications/G1.app"),
+                                 DockItem::app("/Applications/G2.app"),
+                                 DockItem::app("/Applications/G3.app")});
+}
+
+// A valid document: a shared set of two tabs (the second holds a group of three), a shared dock
+// that selected the second tab, a dock with its own set, a dock mirroring the macOS Dock, a dock
+// whose own set is not made yet, and a preset in slot 2.
+struct Fixture {
+    DockSettings settings;
+    DockTabSet shared, own, presetShared;
+    Uuid sharedDock, ownDock, mirrorDock, unmadeOwnDock;
+
+    Fixture() {
+        shared = tabSet({tab("S1", apps(2)), tab("S2", {groupOfThree()})});
+        own = tabSet({tab("O1", apps(1, "O")), tab("O2")});
+        settings.sharedTabs = shared;
+
+        DockConfig a({.id = Uuid::random(), .displayUUID = "DISPLAY-A"});
+        a.selectedSharedTabID = shared.tabs[1].id;
+        DockConfig b = dockWithOwnTabs("DISPLAY-B", own);
+        DockConfig c({.id = Uuid::random(), .displayUUID = "DISPLAY-C", .mirrorsSystemDock = true});
+        DockConfig d({.id = Uuid::random(), .displayUUID = "DISPLAY-D", .usesOwnItems = true});
+        sharedDock = a.id;
+        ownDock = b.id;
+        mirrorDock = c.id;
+        unmadeOwnDock = d.id;
+        settings.docks = {a, b, c, d};
+
+        DockSettings presetDocument;
+        presetShared = tabSet({tab("P1", apps(1, "P"))});
+        presetDocument.sharedTabs = presetShared;
+        settings.presets = {DockPreset{2, "Two", {}, PresetContent::capturing(presetDocument), {}}};
+    }
+
+    ContentContext contextOf(const DockTabSet &set, std::size_t tab,
+                             ArrangementScope scope = ArrangementScope::current()) const {
+        return settings.context(set.id, set.tabs[tab].id, scope, storeURL(), 7);
+    }
+};
+
+TEST(TabOperations, FixtureIsAValidDocument) {
+    const Fixture f;
+    EXPECT_NO_THROW(f.settings.validateTabs());
+    EXPECT_NO_THROW((void)SettingsStore::encode(f.settings));
+}
+
+TEST(TabOperations, ShownTabFollowsSelectionThenPrimary) {
+    Fixture f;
+    using Shown = DockSettings::ShownTab;
+    EXPECT_EQ(f.settings.shownTab(f.sharedDock), (Shown{f.shared.id, f.shared.tabs[1].id}));
+    EXPECT_EQ(f.settings.shownTab(f.ownDock), (Shown{f.own.id, f.own.tabs[0].id}));
+    EXPECT_EQ(f.settings.shownTab(f.mirrorDock), std::nullopt);
+    EXPECT_EQ(f.settings.shownTab(f.unmadeOwnDock), std::nullopt);
+    EXPECT_EQ(f.settings.shownTab(Uuid::random()), std::nullopt);
+
+    // A selection naming no tab falls back to the primary tab; without one, nothing is shown.
+    f.settings.docks[0].selectedSharedTabID = Uuid::random();
+    EXPECT_EQ(f.settings.shownTab(f.sharedDock), (Shown{f.shared.id, f.shared.tabs[0].id}));
+    f.settings.sharedTabs.primaryTabID = Uuid::random();
+    EXPECT_EQ(f.settings.shownTab(f.sharedDock), std::nullopt);
+    f.settings.docks[0].selectedSharedTabID = f.shared.tabs[1].id;
+    EXPECT_EQ(f.settings.shownTab(f.sharedDock), (Shown{f.shared.id, f.shared.tabs[1].id}));
+}
+
+TEST(TabOperations, SharedSelectionLayoutWhateverTheDockShows) {
+    Fixture f;
+    EXPECT_EQ(f.settings.sharedSelectionLayout(f.sharedDock), f.shared.tabs[1].layout);
+    // The own dock and the mirroring dock have no shared selection: the primary shared tab.
+    EXPECT_EQ(f.settings.sharedSelectionLayout(f.ownDock), f.shared.tabs[0].layout);
+    EXPECT_EQ(f.settings.sharedSelectionLayout(f.mirrorDock), f.shared.tabs[0].layout);
+    EXPECT_TRUE(f.settings.sharedSelectionLayout(Uuid::random()).items.empty());
+    f.settings.sharedTabs.primaryTabID = Uuid::random();
+    EXPECT_TRUE(f.settings.sharedSelectionLayout(f.ownDock).items.empty());
+}
+
+TEST(TabOperations, ContextAddressesThePresentRevision) {
+    Fixture f;
+    f.settings.sharedTabs.tabs[1].contentRevision = 41;
+    const ContentContext context = f.contextOf(f.shared, 1);
+    EXPECT_EQ(context, (ContentContext{StoreIdentity{f.settings.documentID, storeURL()},
+                                       ArrangementScope::current(), f.shared.id,
+                                       f.shared.tabs[1].id, 41, 7}));
+    EXPECT_EQ(f.settings.layout(context), f.shared.tabs[1].layout);
+}
+
+TEST(TabOperations, EditRaisesRevisionAndStalesTheContext) {
+    Fixture f;
+    const ContentContext context = f.contextOf(f.shared, 0);
+    f.settings.updateLayout(context, [](DockLayout &layout) { layout.items.pop_back(); });
+
+    const DockTab &edited = f.settings.sharedTabs.tabs[0];
+    EXPECT_EQ(edited.contentRevision, 1u);
+    EXPECT_EQ(edited.layout.items.size(), 1u);
+    EXPECT_EQ(edited.id, f.shared.tabs[0].id);
+    // Nothing else moved.
+    EXPECT_EQ(f.settings.sharedTabs.tabs[1], f.shared.tabs[1]);
+
+    const std::string after = bytesOf(f.settings);
+    const Kind stale = Kind::staleContent;
+    EXPECT_EQ(tabErrorOf([&] { f.settings.updateLayout(context, [](DockLayout &) {}); })->kind(),
+              stale);
+    EXPECT_EQ(tabErrorOf([&] { (void)f.settings.layout(context); })->kind(), stale);
+    EXPECT_EQ(tabErrorOf([&] { (void)f.settings.usageOfOtherTabs(context); })->kind(), stale);
+    EXPECT_EQ(bytesOf(f.settings), after);
+
+    // A new context edits again.
+    f.settings.updateLayout(f.contextOf(f.settings.sharedTabs, 0),
+                            [](DockLayout &layout) { layout.items.clear(); });
+    EXPECT_EQ(f.settings.sharedTabs.tabs[0].contentRevision, 2u);
+}
+
+TEST(TabOperations, EditsReachOwnAndPresetTabs) {
+    Fixture f;
+    const auto slot2 = ArrangementScope::preset(2);
+    f.settings.updateLayout(f.contextOf(f.own, 1),
+                            [](DockLayout &layout) { layout.items = apps(3, "N"); });
+    f.settings.updateLayout(f.contextOf(f.presetShared, 0, slot2),
+                            [](DockLayout &layout) { layout.items.clear(); });
+
+    const DockTab &ownTab = f.settings.docks[1].ownTabs.set()->tabs[1];
+    EXPECT_EQ(ownTab.layout.items.size(), 3u);
+    EXPECT_EQ(ownTab.contentRevision, 1u);
+    const DockTab &presetTab = f.settings.presets[0].content.sharedTabs.tabs[0];
+    EXPECT_TRUE(presetTab.layout.items.empty());
+    EXPECT_EQ(presetTab.contentRevision, 1u);
+    EXPECT_EQ(f.settings.sharedTabs, f.shared);
+}
+
+TEST(TabOperations, AddressFaults) {
+    const auto missing = [](Kind kind) { return TabError::of(kind); };
+    using Pick = std::function<Uuid(const Fixture &)>;
+    const Pick sharedSet = [](const Fixture &f) { return f.shared.id; };
+    const Pick sharedTab = [](const Fixture &f) { return f.shared.tabs[0].id; };
+    const Pick presetSet = [](const Fixture &f) { return f.presetShared.id; };
+    const Pick presetTab = [](const Fixture &f) { return f.presetShared.tabs[0].id; };
+    const Pick unknown = [](const Fixture &) { return Uuid::random(); };
+    const auto current = ArrangementScope::current();
+    const auto slot2 = ArrangementScope::preset(2);
+    const struct {
+        const char *name;
+        std::function<void(Fixture &)> damage;
+        ArrangementScope scope;
+        Pick set, tab;
+        TabError expected;
+    } cases[] = {
+        {"unknown set", {}, current, unknown, sharedTab, missing(Kind::missingSet)},
+        {"unknown tab", {}, current, sharedSet, unknown, missing(Kind::missingTab)},
+        {"a tab of another set",
+         {},
+         current,
+         [](const Fixture &f) { return f.own.id; },
+         sharedTab,
+         missing(Kind::missingTab)},
+        {"a current set under a preset scope",
+         {},
+         slot2,
+         sharedSet,
+         sharedTab,
+         missing(Kind::missingSet)},
+        {"a preset set under the current scope",
+         {},
+         current,
+         presetSet,
+         presetTab,
+         missing(Kind::missingSet)},
+        {"an empty slot",
+         {},
+         ArrangementScope::preset(1),
+         presetSet,
+         presetTab,
+         missing(Kind::missingSet)},
+        {"two presets in the slot",
+         [](Fixture &f) { f.settings.presets.push_back(f.settings.presets[0]); }, slot2, presetSet,
+         presetTab, TabError::invalidStructure("presets.slot")},
+        {"own set with the shared set's id",
+         [](Fixture &f) { f.settings.docks[1].ownTabs.set()->id = f.shared.id; }, current,
+         sharedSet, sharedTab, TabError::invalidStructure("sets.id")},
+        {"two tabs with one id",
+         [](Fixture &f) { f.settings.sharedTabs.tabs[1].id = f.shared.tabs[0].id; }, current,
+         sharedSet, sharedTab, TabError::invalidStructure("tabs.id")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.damage) {
+            c.damage(f);
+        }
+        const Uuid setID = c.set(f);
+        const Uuid tabID = c.tab(f);
+        EXPECT_EQ(
+            tabErrorOf([&] { (void)f.settings.context(setID, tabID, c.scope, storeURL(), 0); }),
+            c.expected);
+        // A context made earlier for the same address fails alike when read.
+        const ContentContext earlier{
+            StoreIdentity{f.settings.documentID, storeURL()}, c.scope, setID, tabID, 0, 0};
+        EXPECT_EQ(tabErrorOf([&] { (void)f.settings.layout(earlier); }), c.expected);
+    }
+}
+
+TEST(TabOperations, AddressFaultsAlsoStopReadsOfExistingContexts) {
+    Fixture f;
+    const ContentContext context = f.contextOf(f.shared, 0);
+
+    ContentContext otherDocument = context;
+    otherDocument.store.documentID = Uuid::random();
+    EXPECT_EQ(tabErrorOf([&] { (void)f.settings.layout(otherDocument); }),
+              TabError::of(Kind::wrongDocument));
+    EXPECT_EQ(tabErrorOf([&] { (void)f.settings.usageOfOtherTabs(otherDocument); }),
+              TabError::of(Kind::wrongDocument));
+
+    // The store URL and the generation are the edit funnel's business, not the document's.
+    ContentContext elsewhere = context;
+    elsewhere.store.effectiveURL = SettingsReader::unboundSource();
+    elsewhere.arrangementGeneration = 99;
+    EXPECT_EQ(f.settings.layout(elsewhere), f.shared.tabs[0].layout);
+
+    f.settings.docks[1].ownTabs.set()->id = f.shared.id;
+    EXPECT_EQ(tabErrorOf([&] { (void)f.settings.layout(context); }),
+              TabError::invalidStructure("sets.id"));
+}
+
+TEST(TabOperations, UsageOfOtherTabs) {
+    Fixture f;
+    // The second shared tab holds one group of three; the first holds two apps.
+    EXPECT_EQ(f.settings.usageOfOtherTabs(f.contextOf(f.shared, 0)),
+              (DockSettings::TabUsage{1, 3}));
+    EXPECT_EQ(f.settings.usageOfOtherTabs(f.contextOf(f.shared, 1)),
+              (DockSettings::TabUsage{2, 0}));
+    EXPECT_EQ(
+        f.settings.usageOfOtherTabs(f.contextOf(f.presetShared, 0, ArrangementScope::preset(2))),
+        (DockSettings::TabUsage{0, 0}));
+}
+
+// Each refusal leaves the document exactly as it was, down to its bytes.
+TEST(TabOperations, RefusedEditsChangeNothing) {
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &)> prepare;
+        std::function<void(Fixture &, bool &ran)> run;
+        std::optional<TabError> expected; // nothing: another error than a TabError
+        bool editRuns;
+    };
+    const Case cases[] = {
+        {"revision at its largest",
+         [](Fixture &f) {
+             f.settings.sharedTabs.tabs[0].contentRevision =
+                 std::numeric_limits<std::uint64_t>::max();
+         },
+         [](Fixture &f, bool &ran) {
+             f.settings.updateLayout(f.contextOf(f.settings.sharedTabs, 0),
+                                     [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::revisionOverflow), false},
+        {"tab edit changes the id",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateTab(f.contextOf(f.shared, 0), [&](DockTab &tab) {
+                 ran = true;
+                 tab.id = Uuid::random();
+             });
+         },
+         TabError::invalidStructure("tab.id"),
+         true},
+        {"tab edit sets the revision",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateTab(f.contextOf(f.shared, 0), [&](DockTab &tab) {
+                 ran = true;
+                 tab.contentRevision = 1;
+             });
+         },
+         TabError::invalidStructure("tab.contentRevision"),
+         true},
+        {"edit brings the set to 301 items",
+         {},
+         [](Fixture &f, bool &ran) {
+             // 1 item in the other tab: 300 here make 301 in the set.
+             f.settings.updateLayout(f.contextOf(f.shared, 0), [&](DockLayout &layout) {
+                 ran = true;
+                 layout.items = apps(300);
+             });
+         },
+         TabError::capacityExceeded("sharedTabs.items", 300, 301),
+         true},
+        {"edit leaves an unclean name",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateTab(f.contextOf(f.own, 0), [&](DockTab &tab) {
+                 ran = true;
+                 tab.name = "Line\nbreak";
+             });
+         },
+         TabError::invalidStructure("docks[1].ownTabs.set.tabs[0].name"),
+         true},
+        {"invalid document reports its fault before the stale context",
+         [](Fixture &f) { f.settings.schemaVersion = 4; },
+         [](Fixture &f, bool &ran) {
+             ContentContext stale = f.contextOf(f.shared, 0);
+             stale.contentRevision = 5;
+             f.settings.updateLayout(stale, [&](DockLayout &) { ran = true; });
+         },
+         TabError::invalidStructure("schemaVersion"), false},
+        {"duplicate set ids fail in the first validation",
+         [](Fixture &f) { f.settings.docks[1].ownTabs.set()->id = f.shared.id; },
+         [](Fixture &f, bool &ran) {
+             ContentContext context = f.contextOf(f.presetShared, 0, ArrangementScope::preset(2));
+             f.settings.updateLayout(context, [&](DockLayout &) { ran = true; });
+         },
+         TabError::invalidStructure("docks[1].ownTabs.set.id"), false},
+        {"wrong document before the revision check",
+         {},
+         [](Fixture &f, bool &ran) {
+             ContentContext context = f.contextOf(f.shared, 0);
+             context.store.documentID = Uuid::random();
+             context.contentRevision = 3;
+             f.settings.updateLayout(context, [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::wrongDocument),
+         false},
+        {"stale before the revision overflow",
+         [](Fixture &f) {
+             f.settings.sharedTabs.tabs[0].contentRevision =
+                 std::numeric_limits<std::uint64_t>::max();
+         },
+         [](Fixture &f, bool &ran) {
+             // Planned at revision 0, before the tab reached its largest revision.
+             ContentContext context = f.contextOf(f.shared, 0);
+             context.contentRevision = 0;
+             f.settings.updateLayout(context, [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::staleContent), false},
+        {"shown tab of an unknown dock",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateShownTab(Uuid::random(), [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::missingDock),
+         false},
+        {"shown tab of a mirroring dock",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateShownTab(f.mirrorDock, [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::missingSet),
+         false},
+        {"shown tab of a dock without its own set yet",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateShownTab(f.unmadeOwnDock, [&](DockLayout &) { ran = true; });
+         },
+         TabError::of(Kind::missingSet),
+         false},
+        {"the edit's own error",
+         {},
+         [](Fixture &f, bool &ran) {
+             f.settings.updateLayout(f.contextOf(f.shared, 0), [&](DockLayout &layout) {
+                 ran = true;
+                 layout.items.clear();
+                 throw std::runtime_error("declined");
+             });
+         },
+         std::nullopt,
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.prepare) {
+            c.prepare(f);
+        }
+        const DockSettings before = f.settings;
+        const std::string beforeBytes = bytesOf(f.settings);
+        bool ran = false;
+        std::optional<TabError> error;
+        bool otherError = false;
+        try {
+            c.run(f, ran);
+        } catch (const TabError &thrown) {
+            error = thrown;
+        } catch (const std::runtime_error &thrown) {
+            otherError = std::string(thrown.what()) == "declined";
+        }
+        if (c.expected) {
+            EXPECT_EQ(error, c.expected) << (error ? error->what() : "no TabError");
+        } else {
+            EXPECT_TRUE(otherError);
+        }
+        EXPECT_EQ(ran, c.editRuns);
+        EXPECT_EQ(f.settings, before);
+        EXPECT_EQ(bytesOf(f.settings), beforeBytes);
+    }
+}
+
+TEST(TabOperations, UpdateTabRenamesAndRaisesTheRevision) {
+    Fixture f;
+    f.settings.updateTab(f.contextOf(f.shared, 1), [](DockTab &tab) {
+        tab.name = "Renamed";
+        tab.color = TabColor::teal;
+        tab.runningApps = RunningAppsChoice::off;
+    });
+    DockTab expected = f.shared.tabs[1];
+    expected.name = "Renamed";
+    expected.color = TabColor::teal;
+    expected.runningApps = RunningAppsChoice::off;
+    expected.contentRevision = 1;
+    EXPECT_EQ(f.settings.sharedTabs.tabs[1], expected);
+}
+
+TEST(TabOperations, UpdateShownTabEditsWhatTheDockShows) {
+    Fixture f;
+    f.settings.updateShownTab(f.sharedDock, [](DockLayout &layout) { layout.items.clear(); });
+    EXPECT_TRUE(f.settings.sharedTabs.tabs[1].layout.items.empty());
+    EXPECT_EQ(f.settings.sharedTabs.tabs[1].contentRevision, 1u);
+    EXPECT_EQ(f.settings.sharedTabs.tabs[0], f.shared.tabs[0]);
+
+    f.settings.updateShownTab(f.ownDock, [](DockLayout &layout) { layout.items = apps(4, "X"); });
+    EXPECT_EQ(f.settings.docks[1].ownTabs.set()->tabs[0].layout.items.size(), 4u);
+    EXPECT_EQ(f.settings.docks[1].ownTabs.set()->tabs[0].contentRevision, 1u);
+}
+
+TEST(TabOperations, EditOfADocumentTooLargeToStoreIsRefused) {
+    Fixture f;
+    // Bookmarks near their limit: each item costs about 21 KiB of Base64.
+    auto heavy = [](int count, const std::string &prefix) {
+        std::vector<DockItem> items = apps(count, prefix);
+        for (DockItem &item : items) {
+            item.bookmark = Bytes(DockSettings::maxBookmarkSize, 0x5a);
+        }
+        return items;
+    };
+    // 150 items (about 3.2 MB) fit; another 60 in the same set's other tab do not.
+    f.settings.sharedTabs.tabs[1].layout.items = heavy(150, "H");
+    ASSERT_NO_THROW((void)SettingsStore::encode(f.settings));
+    const std::string beforeBytes = bytesOf(f.settings);
+    const ContentContext context = f.contextOf(f.settings.sharedTabs, 0);
+    try {
+        f.settings.updateLayout(context,
+                                [&](DockLayout &layout) { layout.items = heavy(60, "J"); });
+        ADD_FAILURE() << "a document over 4 MiB was accepted";
+    } catch (const SettingsStore::StoreError &error) {
+        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
+    }
+    EXPECT_EQ(bytesOf(f.settings), beforeBytes);
+
+    // And a document already too large takes no edit at all, however small.
+    f.settings.docks[1].ownTabs.set()->tabs[1].layout.items = heavy(60, "K");
+    const std::string tooLarge = bytesOf(f.settings);
+    bool ran = false;
+    EXPECT_THROW(f.settings.updateLayout(f.contextOf(f.settings.sharedTabs, 0),
+                                         [&](DockLayout &layout) {
+                                             ran = true;
+                                             layout.items.clear();
+                                         }),
+                 SettingsStore::StoreError);
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(bytesOf(f.settings), tooLarge);
+}
+
+} // namespace
+} // namespace moorlane
