@@ -298,17 +298,23 @@ DockSettings DockSettings::decodeArrangement(const Decoder &decoder, std::option
         settings.knownDisplays =
             decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
                 .value_or(std::map<std::string, std::string>());
-        // TODO: settings.repairSelections(decoder.codingPath(), decoder.ledger()) once the legacy
-        // repair (LegacyRepair.cpp) is built; until then a selection naming no tab stays.
+        settings.repairSelections(decoder.codingPath(), decoder.ledger());
     } else if (const auto docks = decoder.ifPresent("docks")) {
         settings.docks = readDocks(*docks, true);
         settings.knownDisplays =
             decoder.decodeIfPresent<std::map<std::string, std::string>>("knownDisplays")
                 .value_or(std::map<std::string, std::string>());
-        // TODO: without a context, settings.normalizeLegacyArrangement() once it is built.
+        // A selection naming no tab is cleared here too: written back as a tabs document it
+        // would be cleared on the next read, and a read must give what it reads back.
+        settings.repairSelections(decoder.codingPath(), decoder.ledger());
+        if (!context) {
+            settings.normalizeLegacyArrangement();
+        }
     } else {
         readLegacyDisplays(decoder, context, settings);
-        // TODO: without a context, settings.normalizeLegacyArrangement() once it is built.
+        if (!context) {
+            settings.normalizeLegacyArrangement();
+        }
     }
 
     // Docks in the corners of the top edge were placed beside the camera housing before the
@@ -374,7 +380,7 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
 
     if (context) {
         settings.documentID = SettingsReader::deterministicID(context->sourceURL(), "document");
-        // TODO: settings.finalizeLegacyDocument(*context) once it is built.
+        settings.finalizeLegacyDocument(*context);
     }
 
     if (tabs) {
@@ -388,8 +394,10 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
             preset.content = PresetContent::capturing(inRange);
         }
     } else {
-        // TODO: without a context, settings.normalizeLegacyPresets() and
-        // settings.normalizeLegacyKnownDisplays() first, once they are built.
+        if (!context) {
+            settings.normalizeLegacyPresets();
+            settings.normalizeLegacyKnownDisplays();
+        }
         settings.normalize();
     }
     return settings;

@@ -597,5 +597,39 @@ TEST(DocumentReading, AnOlderDocumentGetsItsIdentityFromItsFile) {
     EXPECT_NE(plain.docks[0].id, plainAgain.docks[0].id);
 }
 
+TEST(DocumentReading, AnOlderFileRepairsToTheSameValidDocumentEveryTime) {
+    json document = legacyDisplaysDocument();
+    // Damage the repair must mend: a repeated dock display edge and a repeated item ID.
+    json item = json{{"kind", "app"},
+                     {"path", "/Applications/Notes.app"},
+                     {"id", "6F9619FF-8B86-4011-B42D-00C04FC964FF"}};
+    document["sharedLayout"]["items"] = json::array({item, item});
+    const Url source = Url::fileURL("/home/someone/.config/Moorlane/settings.json");
+    const auto readOnce = [&] {
+        LegacyIdentityContext context(source, "Dock");
+        DecodeLedger ledger;
+        DockSettings settings = read(document, {&ledger, &context});
+        return std::pair{settings, context.audit(settings)};
+    };
+    const auto [first, audit] = readOnce();
+    const auto [second, auditAgain] = readOnce();
+    EXPECT_NO_THROW(first.validateTabs());
+    EXPECT_EQ(writeDocument(encodeValue(first)), writeDocument(encodeValue(second)));
+    EXPECT_EQ(audit, auditAgain);
+    EXPECT_FALSE(audit.empty()) << "the repeated item ID is reported";
+}
+
+TEST(DocumentReading, ASelectionOfAMissingTabIsClearedAndRecorded) {
+    DockSettings settings;
+    settings.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "A"}),
+                      DockConfig({.id = Uuid::random(), .displayUUID = "B"})};
+    settings.docks[1].selectedSharedTabID = Uuid::random();
+    DecodeLedger ledger;
+    const DockSettings back = read(written(settings), {&ledger, nullptr});
+    EXPECT_EQ(back.docks[1].selectedSharedTabID, std::nullopt);
+    ASSERT_EQ(ledger.issues().size(), 1u);
+    EXPECT_EQ(ledger.issues()[0].path, "docks[1].selectedSharedTabID");
+}
+
 } // namespace
 } // namespace moorlane
