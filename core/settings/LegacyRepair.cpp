@@ -120,26 +120,6 @@ std::vector<IndexedPreset> presetsWithValidSlots(std::vector<DockPreset> presets
     return kept;
 }
 
-std::string caseFolded(std::string_view name) { return unicode::lowercased(unicode::nfc(name)); }
-
-// A preset name cleaned, cut to 200 bytes and trimmed; a name already taken, ignoring case, gets
-// the first free suffix " 2", " 3", ... within the same 200 bytes. `taken` learns the result.
-std::string uniqueCleanName(std::string name, std::set<std::string> &taken) {
-    const std::string trimmed(unicode::trimSpacesAndTabs(TextHygiene::limited(std::move(name))));
-    if (trimmed.empty()) {
-        return trimmed;
-    }
-    std::string candidate = trimmed;
-    for (std::int64_t n = 2; taken.contains(caseFolded(candidate)); ++n) {
-        const std::string suffix = " " + std::to_string(n);
-        candidate = TextHygiene::clipped(trimmed, TextHygiene::maxNameBytes -
-                                                      static_cast<std::int64_t>(suffix.size())) +
-                    suffix;
-    }
-    taken.insert(caseFolded(candidate));
-    return candidate;
-}
-
 // The preset's display sets in canonical form: none empty, none kept before by this or an earlier
 // preset, at most 8. A set left out because the preset was full stays free for later presets.
 std::vector<std::vector<std::string>>
@@ -157,26 +137,6 @@ canonicalDisplaySets(const std::vector<std::vector<std::string>> &sets,
         kept.push_back(std::move(canonical));
     }
     return kept;
-}
-
-// Every display UUID the document refers to: its docks, its window placement display, and every
-// preset's displays and display sets.
-// TODO(normalize): use DockSettings::referencedDisplayUUIDs once the preset operations land.
-std::set<std::string> referencedDisplays(const DockSettings &settings) {
-    std::set<std::string> referenced;
-    for (const DockConfig &dock : settings.docks) {
-        referenced.insert(dock.displayUUID);
-    }
-    if (settings.windowPlacementDisplayUUID) {
-        referenced.insert(*settings.windowPlacementDisplayUUID);
-    }
-    for (const DockPreset &preset : settings.presets) {
-        referenced.merge(preset.content.displayUUIDs());
-        for (const std::vector<std::string> &set : preset.displaySets) {
-            referenced.insert(set.begin(), set.end());
-        }
-    }
-    return referenced;
 }
 
 // Whether two items differ in anything but their group members.
@@ -256,38 +216,39 @@ void DockSettings::finalizeLegacyDocument(LegacyIdentityContext &context) {
                                            std::to_string(preset.slot) + ") is left out",
                                        entryCount(preset.content)});
         });
+    // Each name is made unique against the presets handled before it, which are the list so far.
     presets.clear();
-
-    std::set<std::string> takenNames;
+    std::vector<std::int64_t> keptSources;
     for (IndexedPreset &entry : kept) {
-        std::string name = uniqueCleanName(entry.preset.name, takenNames);
+        std::string name = uniquePresetName(entry.preset.name);
         if (name != entry.preset.name) {
             entry.preset.name = std::move(name);
             context.repairs.push_back({indexed("presets", entry.sourceIndex) + ".name",
                                        "the preset name was cleaned or made unique", 0});
         }
+        presets.push_back(std::move(entry.preset));
+        keptSources.push_back(entry.sourceIndex);
     }
 
     std::set<std::vector<std::string>> takenSets;
-    for (IndexedPreset &entry : kept) {
-        auto sets = canonicalDisplaySets(entry.preset.displaySets, takenSets);
-        if (sets != entry.preset.displaySets) {
-            entry.preset.displaySets = std::move(sets);
-            context.repairs.push_back({indexed("presets", entry.sourceIndex) + ".displaySets",
+    for (std::size_t k = 0; k < presets.size(); ++k) {
+        auto sets = canonicalDisplaySets(presets[k].displaySets, takenSets);
+        if (sets != presets[k].displaySets) {
+            presets[k].displaySets = std::move(sets);
+            context.repairs.push_back({indexed("presets", keptSources[k]) + ".displaySets",
                                        "monitor sets were brought into their stored form", 0});
         }
     }
 
     repairLegacyArrangement("current", "", context);
 
-    for (IndexedPreset &entry : kept) {
+    for (std::size_t k = 0; k < presets.size(); ++k) {
+        DockPreset &preset = presets[k];
         DockSettings content;
-        entry.preset.content.apply(content);
-        content.repairLegacyArrangement("preset:" + std::to_string(entry.preset.slot),
-                                        indexed("presets", entry.sourceIndex) + ".content.",
-                                        context);
-        entry.preset.content = PresetContent::capturing(content);
-        presets.push_back(std::move(entry.preset));
+        preset.content.apply(content);
+        content.repairLegacyArrangement("preset:" + std::to_string(preset.slot),
+                                        indexed("presets", keptSources[k]) + ".content.", context);
+        preset.content = PresetContent::capturing(content);
     }
 
     normalizeLegacyKnownDisplays();
@@ -465,7 +426,7 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
 
 void DockSettings::normalizeLegacyKnownDisplays() {
     if (knownDisplays.size() > maxKnownDisplaysKeptUnreferenced) {
-        const auto referenced = referencedDisplays(*this);
+        const std::set<std::string> referenced = referencedDisplayUUIDs();
         std::erase_if(knownDisplays,
                       [&](const auto &entry) { return !referenced.contains(entry.first); });
     }
@@ -480,14 +441,13 @@ void DockSettings::normalizeLegacyPresets() {
     std::vector<IndexedPreset> kept =
         presetsWithValidSlots(std::move(presets), none, [](const DockPreset &, std::int64_t) {});
     presets.clear();
-    std::set<std::string> takenNames;
-    std::set<std::vector<std::string>> takenSets;
     for (IndexedPreset &entry : kept) {
-        entry.preset.name = uniqueCleanName(std::move(entry.preset.name), takenNames);
-    }
-    for (IndexedPreset &entry : kept) {
-        entry.preset.displaySets = canonicalDisplaySets(entry.preset.displaySets, takenSets);
+        entry.preset.name = uniquePresetName(entry.preset.name);
         presets.push_back(std::move(entry.preset));
+    }
+    std::set<std::vector<std::string>> takenSets;
+    for (DockPreset &preset : presets) {
+        preset.displaySets = canonicalDisplaySets(preset.displaySets, takenSets);
     }
     normalizePresets();
 }
