@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace moorlane {
@@ -25,23 +24,15 @@ DockLayout decodeItems(const std::string &text) {
     return decodeValue<DockLayout>(parseDocument(text), {&ledger});
 }
 
-template <class F> double secondsPerRun(F &&run) {
-    constexpr int runs = 200;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        run();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void itemsDecode(benchmark::State &state) {
     const std::string &text = documentText();
     for (auto _ : state) {
         benchmark::DoNotOptimize(decodeItems(text));
     }
-    const double ours = secondsPerRun([&] { benchmark::DoNotOptimize(decodeItems(text)); });
+    const double ours =
+        bench::secondsPerRun(200, [&] { benchmark::DoNotOptimize(decodeItems(text)); });
     const double bare =
-        secondsPerRun([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
+        bench::secondsPerRun(200, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
     state.counters["xBare"] = ours / bare;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -57,9 +48,10 @@ void itemsEncode(benchmark::State &state) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(writeDocument(encodeValue(layout)));
     }
-    const double ours =
-        secondsPerRun([&] { benchmark::DoNotOptimize(writeDocument(encodeValue(layout))); });
-    const double bare = secondsPerRun([&] { benchmark::DoNotOptimize(parsed.dump(2)); });
+    const double ours = bench::secondsPerRun(
+        200, [&] { benchmark::DoNotOptimize(writeDocument(encodeValue(layout))); });
+    const double bare =
+        bench::secondsPerRun(200, [&] { benchmark::DoNotOptimize(parsed.dump(2)); });
     state.counters["xBare"] = ours / bare;
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }

@@ -6,19 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 
 namespace moorlane {
 namespace {
-
-template <class F> double secondsPerRun(F &&run) {
-    constexpr int runs = 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        run();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 void settingsEncode(benchmark::State &state) {
     const DockSettings &document = bench::nearLimitDocument();
@@ -30,8 +20,8 @@ void settingsEncode(benchmark::State &state) {
     }
     const nlohmann::json value = encodeValue(document);
     const double ours =
-        secondsPerRun([&] { benchmark::DoNotOptimize(SettingsStore::encode(document)); });
-    const double bare = secondsPerRun([&] { benchmark::DoNotOptimize(value.dump(2)); });
+        bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(SettingsStore::encode(document)); });
+    const double bare = bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(value.dump(2)); });
     state.counters["xBare"] = ours / bare;
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));

@@ -7,7 +7,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 namespace moorlane {
@@ -27,23 +26,15 @@ DockSettings readDocument(const std::string &text) {
     return decodeValue<DockSettings>(parseDocument(text), {&ledger});
 }
 
-template <class F> double secondsPerRun(F &&run) {
-    constexpr int runs = 5;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        run();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
-
 void settingsRead(benchmark::State &state) {
     const std::string &text = documentText();
     for (auto _ : state) {
         benchmark::DoNotOptimize(readDocument(text));
     }
-    const double ours = secondsPerRun([&] { benchmark::DoNotOptimize(readDocument(text)); });
+    const double ours =
+        bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(readDocument(text)); });
     const double bare =
-        secondsPerRun([&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
+        bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(nlohmann::json::parse(text)); });
     state.counters["xBare"] = ours / bare;
     state.counters["MiB"] = static_cast<double>(text.size()) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
