@@ -10,7 +10,9 @@
 namespace moorlane {
 namespace {
 
+using testing::capacity;
 using testing::dockWithOwnTabs;
+using testing::invalid;
 using testing::tab;
 using testing::tabSet;
 
@@ -21,11 +23,6 @@ std::optional<TabError> faultOf(const DockSettings &settings) {
         return error;
     }
     return std::nullopt;
-}
-
-TabError invalid(std::string path) { return TabError::invalidStructure(std::move(path)); }
-TabError capacity(std::string path, std::int64_t limit, std::int64_t actual) {
-    return TabError::capacityExceeded(std::move(path), limit, actual);
 }
 
 DockConfig edgeDock(std::string display, DockEdge edge) {

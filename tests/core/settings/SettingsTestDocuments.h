@@ -1,9 +1,16 @@
 // Documents shared by the settings document tests.
 #pragma once
 
+#include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 
 namespace moorlane::testing {
+
+// The faults validation reports, for comparing with what it threw.
+inline TabError invalid(std::string path) { return TabError::invalidStructure(std::move(path)); }
+inline TabError capacity(std::string path, std::int64_t limit, std::int64_t actual) {
+    return TabError::capacityExceeded(std::move(path), limit, actual);
+}
 
 inline DockTab tab(std::string name, std::vector<DockItem> items = {}) {
     return DockTab{Uuid::random(),

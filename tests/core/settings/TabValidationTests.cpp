@@ -13,6 +13,8 @@
 namespace moorlane {
 namespace {
 
+using testing::capacity;
+using testing::invalid;
 using testing::tab;
 using testing::tabSet;
 
@@ -27,11 +29,6 @@ std::optional<TabError> faultOf(const DockTabSet &set) {
         return error;
     }
     return std::nullopt;
-}
-
-TabError invalid(std::string path) { return TabError::invalidStructure(std::move(path)); }
-TabError capacity(std::string path, std::int64_t limit, std::int64_t actual) {
-    return TabError::capacityExceeded(std::move(path), limit, actual);
 }
 
 std::vector<DockItem> apps(int count) {
