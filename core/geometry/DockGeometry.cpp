@@ -9,6 +9,42 @@ namespace moorlane::DockGeometry {
 
 namespace internal {
 
+double steppedDown(double start, double floor, const std::function<bool(double)> &tooLarge) {
+    double value = start;
+    if (!(value > floor) || !tooLarge(value)) {
+        return value;
+    }
+    constexpr double wholeStepsExact = 4503599627370496.0; // 2^52
+    if (value > wholeStepsExact) {
+        value = wholeStepsExact;
+        if (!(value > floor) || !tooLarge(value)) {
+            return value;
+        }
+    }
+    // The loop stops after the first step k at which the value is no longer above the floor or
+    // no longer too large; that holds for every later step too, so widen the steps until it
+    // holds, then halve between the last step at which it did not and the first at which it did.
+    auto stops = [&](double steps) {
+        const double candidate = value - steps;
+        return !(candidate > floor) || !tooLarge(candidate);
+    };
+    double running = 0;
+    double stopping = 1;
+    while (!stops(stopping)) {
+        running = stopping;
+        stopping *= 2;
+    }
+    while (stopping - running > 1) {
+        const double middle = std::floor((running + stopping) / 2);
+        if (stops(middle)) {
+            stopping = middle;
+        } else {
+            running = middle;
+        }
+    }
+    return value - stopping;
+}
+
 RowLengths::RowLengths(const DockMetrics &metrics)
     : iconSize(metrics.iconSize), iconLengthFactor(metrics.iconLengthFactor),
       spacing(metrics.spacing()), padding(metrics.padding()), separator(metrics.separatorLength()),
@@ -122,44 +158,14 @@ double fittedIconSize(double desired, std::span<const TileSlot> slots, double av
     if (!(size > minimumIconSize)) {
         return minimumIconSize;
     }
-    // Whole-point steps stop being exact beyond 2^52, and an infinite size would never step
-    // down; no display comes anywhere near this.
+    // Whole-point steps stop being exact beyond 2^52; no display comes anywhere near this.
     size = std::min(size, 4503599627370496.0);
-
     DockMetrics metrics = templateMetrics;
-    auto fits = [&](double candidate) {
+    // The content grows with the icon size; 16 is the answer whether or not it fits.
+    return internal::steppedDown(size, minimumIconSize, [&](double candidate) {
         metrics.iconSize = candidate;
-        return contentLength(slots, metrics) <= available;
-    };
-    if (fits(size)) {
-        return size;
-    }
-    // The content grows with the icon size, so stepping down one point at a time finds the
-    // same size as this search: widening steps down from the first size that does not fit,
-    // then halving between the last size that did not fit and the first that did (16 counts
-    // as fitting, as it is the answer whether or not it does).
-    double tooLarge = size;
-    double fitting = minimumIconSize;
-    for (double step = 1;; step *= 2) {
-        const double candidate = tooLarge - step;
-        if (candidate <= minimumIconSize) {
-            break;
-        }
-        if (fits(candidate)) {
-            fitting = candidate;
-            break;
-        }
-        tooLarge = candidate;
-    }
-    while (tooLarge - fitting > 1) {
-        const double middle = std::floor((tooLarge + fitting) / 2);
-        if (fits(middle)) {
-            fitting = middle;
-        } else {
-            tooLarge = middle;
-        }
-    }
-    return fitting;
+        return !(contentLength(slots, metrics) <= available);
+    });
 }
 
 Rect barFrame(Rect visibleFrame, DockEdge edge, DockAlignment alignment, double length,

@@ -16,6 +16,7 @@
 #include "core/geometry/TileSlot.h"
 #include "core/model/DockOptions.h"
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -90,6 +91,12 @@ std::optional<DockEdge> systemDockEdge(Rect frame, Rect visibleFrame);
 AxisPoint axisPoint(Point point, DockEdge edge, Size viewSize);
 
 namespace internal {
+
+// What `while (value > floor && tooLarge(value)) value -= 1;` ends with, for a `tooLarge` that
+// holds above some threshold and nowhere below it, in logarithmically many calls: stepping down
+// one point at a time from a huge icon size took as long as the size, and from an infinite one
+// never ended. A start above 2^52 (where whole steps stop being exact) starts at 2^52.
+double steppedDown(double start, double floor, const std::function<bool(double)> &tooLarge);
 
 // The derived lengths of one row, rounded once per call rather than once per slot.
 struct RowLengths {

@@ -9,46 +9,6 @@
 
 namespace moorlane {
 
-namespace internal {
-
-double steppedDown(double start, double floor, const std::function<bool(double)> &tooLarge) {
-    double value = start;
-    if (!(value > floor) || !tooLarge(value)) {
-        return value;
-    }
-    constexpr double wholeStepsExact = 4503599627370496.0; // 2^52
-    if (value > wholeStepsExact) {
-        value = wholeStepsExact;
-        if (!(value > floor) || !tooLarge(value)) {
-            return value;
-        }
-    }
-    // The loop stops after the first step k at which the value is no longer above the floor or
-    // no longer too large; that holds for every later step too, so widen the steps until it
-    // holds, then halve between the last step at which it did not and the first at which it did.
-    auto stops = [&](double steps) {
-        const double candidate = value - steps;
-        return !(candidate > floor) || !tooLarge(candidate);
-    };
-    double running = 0;
-    double stopping = 1;
-    while (!stops(stopping)) {
-        running = stopping;
-        stopping *= 2;
-    }
-    while (stopping - running > 1) {
-        const double middle = std::floor((running + stopping) / 2);
-        if (stops(middle)) {
-            stopping = middle;
-        } else {
-            running = middle;
-        }
-    }
-    return value - stopping;
-}
-
-} // namespace internal
-
 namespace {
 
 constexpr double endInset = 12;
@@ -83,9 +43,10 @@ double sideDockDepth(const DockConfig &side, const DockSettings &settings, doubl
                         thickness(appearance.iconSize) + appearance.edgeMargin + tabDepth + 4);
     }
     const double margin = std::max(0.0, std::min(0.1 * areaWidth, appearance.edgeMargin));
-    const double icon = internal::steppedDown(appearance.iconSize, 16, [&](double size) {
-        return thickness(size) + margin + tabDepth > 0.4 * areaWidth;
-    });
+    const double icon =
+        DockGeometry::internal::steppedDown(appearance.iconSize, 16, [&](double size) {
+            return thickness(size) + margin + tabDepth > 0.4 * areaWidth;
+        });
     return std::min(areaWidth, thickness(icon) + margin + tabDepth + 4);
 }
 
@@ -240,7 +201,7 @@ DockPlacement::compute(Rect visibleFrame, DockEdge edge, DockAlignment alignment
     metrics.keepsGrid = gridMode;
     auto sized = [&metrics](double iconSize) { return withIconSize(metrics, iconSize); };
 
-    double iconSize = internal::steppedDown(
+    double iconSize = DockGeometry::internal::steppedDown(
         std::floor(templateMetrics.iconSize), DockGeometry::minimumIconSize, [&](double size) {
             return DockGeometry::contentLength(keptSlots, sized(size)) > available;
         });
@@ -248,9 +209,10 @@ DockPlacement::compute(Rect visibleFrame, DockEdge edge, DockAlignment alignment
     if (!(iconSize >= DockGeometry::minimumIconSize)) {
         iconSize = DockGeometry::minimumIconSize;
     }
-    iconSize = internal::steppedDown(iconSize, DockGeometry::minimumIconSize, [&](double size) {
-        return sized(size).thickness() + clampedMargin + tabDepth > depthShare * across;
-    });
+    iconSize = DockGeometry::internal::steppedDown(
+        iconSize, DockGeometry::minimumIconSize, [&](double size) {
+            return sized(size).thickness() + clampedMargin + tabDepth > depthShare * across;
+        });
     metrics.iconSize = iconSize;
 
     double contentLength = DockGeometry::contentLength(keptSlots, metrics);
@@ -351,7 +313,7 @@ DockPlacement::compute(Rect visibleFrame, DockEdge edge, DockAlignment alignment
             if (floating && !zone) {
                 const auto icons = static_cast<double>(
                     std::count(keptSlots.begin(), keptSlots.end(), TileSlot::icon));
-                limited = internal::steppedDown(limited, iconSize, [&](double size) {
+                limited = DockGeometry::internal::steppedDown(limited, iconSize, [&](double size) {
                     DockPlacement trial = placement;
                     trial.growth =
                         icons == 0

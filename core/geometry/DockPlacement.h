@@ -125,14 +125,4 @@ struct DockPlacement {
     static DockPlacement fitted(const DockPlacement &placement, Rect target, DockEdge edge);
 };
 
-namespace internal {
-
-// What `while (value > floor && tooLarge(value)) value -= 1;` ends with, for a `tooLarge` that
-// holds above some threshold and nowhere below it, in logarithmically many calls: stepping down
-// one point at a time from a huge icon size took as long as the size, and from an infinite one
-// never ended. A start above 2^52 (where whole steps stop being exact) starts at 2^52.
-double steppedDown(double start, double floor, const std::function<bool(double)> &tooLarge);
-
-} // namespace internal
-
 } // namespace moorlane

@@ -39,7 +39,7 @@ TEST(DockPlacement, SteppedDownMatchesThePlainLoop) {
         for (double threshold = 0; threshold <= 210; threshold += 0.75) {
             const auto tooLarge = [threshold](double value) { return value > threshold; };
             SCOPED_TRACE(testing::Message() << "start " << start << ", threshold " << threshold);
-            EXPECT_EQ(internal::steppedDown(start, 16, tooLarge),
+            EXPECT_EQ(DockGeometry::internal::steppedDown(start, 16, tooLarge),
                       plainSteppedDown(start, 16, tooLarge));
         }
     }
@@ -47,11 +47,11 @@ TEST(DockPlacement, SteppedDownMatchesThePlainLoop) {
 
 TEST(DockPlacement, SteppedDownEndsForHugeAndInfiniteStarts) {
     const auto above31 = [](double value) { return value > 31; };
-    EXPECT_EQ(internal::steppedDown(1e300, 16, above31), 31);
-    EXPECT_EQ(internal::steppedDown(inf, 16, above31), 31);
-    EXPECT_EQ(internal::steppedDown(inf, 16, [](double) { return true; }), 16);
-    EXPECT_EQ(internal::steppedDown(1e300, 16, [](double) { return false; }), 1e300);
-    EXPECT_TRUE(std::isnan(internal::steppedDown(std::nan(""), 16, above31)));
+    EXPECT_EQ(DockGeometry::internal::steppedDown(1e300, 16, above31), 31);
+    EXPECT_EQ(DockGeometry::internal::steppedDown(inf, 16, above31), 31);
+    EXPECT_EQ(DockGeometry::internal::steppedDown(inf, 16, [](double) { return true; }), 16);
+    EXPECT_EQ(DockGeometry::internal::steppedDown(1e300, 16, [](double) { return false; }), 1e300);
+    EXPECT_TRUE(std::isnan(DockGeometry::internal::steppedDown(std::nan(""), 16, above31)));
 }
 
 TEST(DockPlacement, DockedBarOnEachEdge) {
