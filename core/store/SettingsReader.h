@@ -12,6 +12,11 @@
 #include "core/foundation/Path.h"
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsLocation.h"
+#include "core/store/SettingsRead.h"
+#include "core/store/SettingsReadIssue.h"
+#include "core/store/SettingsTargetBinding.h"
 
 #include <cstdint>
 #include <exception>
@@ -19,6 +24,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moorlane {
 
@@ -28,6 +34,52 @@ class Files;
 
 class SettingsReader {
   public:
+    // One typed decode of a settings document.
+    struct DecodedDocument {
+        DockSettings settings;
+        // Entries left out because this version cannot read them.
+        std::int64_t dropped = 0;
+        // Everything repaired or left out, in the order met.
+        std::vector<SettingsReadIssue> audit;
+        // Places where an older document holds more than a limit allows (nothing is cut).
+        std::vector<SettingsReadIssue> capacity;
+    };
+
+    // ---- The read ladder ----
+
+    // Reads the location: the current file when present, else the older file when present,
+    // else a new document. Every problem is an outcome; nothing is thrown for the file's sake.
+    // `defaultTabName` names the one tab of a new or converted document (cleaned, clipped to
+    // 200 bytes).
+    static SettingsRead read(platform::Files &files, const SettingsLocation &location,
+                             std::string_view defaultTabName);
+    // Classifies and decodes bytes that came from `legacySourceURL` without touching the
+    // file system (undo, adoption).
+    static SettingsRead decode(const Bytes &bytes, const Url &legacySourceURL,
+                               std::string_view defaultTabName);
+    // One typed decode with a fresh ledger and legacy identity context; the decoder's error
+    // passes on.
+    static DecodedDocument decodeDocument(std::span<const std::uint8_t> bytes,
+                                          const Url &legacySourceURL,
+                                          std::string_view defaultTabName);
+    // Reads the location's current file (present or not) as the current file.
+    static SettingsRead readPresentTarget(platform::Files &files, const SettingsLocation &location,
+                                          std::string_view defaultTabName);
+    // The missing outcome with the default document.
+    static SettingsRead newDocument(const SettingsLocation &location,
+                                    std::string_view defaultTabName);
+    // Evaluates bytes as the location's current file; `binding` is the file they were read
+    // from (absent for bytes from elsewhere).
+    static SettingsRead evaluateTarget(const Bytes &bytes, const SettingsLocation &location,
+                                       std::string_view defaultTabName,
+                                       std::optional<SettingsTargetBinding> binding);
+    // Evaluates bytes of the older file `source` of the location.
+    static SettingsRead evaluateLegacy(const Bytes &bytes, const Url &source,
+                                       const SettingsLocation &location,
+                                       std::string_view defaultTabName);
+
+    // ---- Classification ----
+
     // What the top level of a document's bytes says it is.
     struct Header {
         enum class Kind {
