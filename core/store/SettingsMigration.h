@@ -31,6 +31,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace moorlane {
@@ -45,9 +47,17 @@ class SettingsMigration {
 
     // Hooks a publication may set, called inside the publishing step: before
     // the final check, and (exclusive creation) right before the link.
+    // Every caller in the system leaves them unset; tests use them to change
+    // the disk at an exact moment. A hook that throws ends the publication.
     struct IO {
         std::function<void()> willPublish;
         std::function<void()> willLink;
+        // First thing under the lock.
+        std::function<void()> didLock = {};
+        // Before the original copy is written.
+        std::function<void()> willPreserveOriginal = {};
+        // After the new file was published, before it is read back.
+        std::function<void()> didPublish = {};
     };
 
     // Runs after the bytes are on disk and right before they are published;
@@ -58,6 +68,86 @@ class SettingsMigration {
     // Evaluates bytes as the current settings file of a location, without a
     // binding, with the default tab name "General" (the settings reader).
     using TargetEvaluator = std::function<SettingsRead(const Bytes &, const SettingsLocation &)>;
+
+    // ---- Guarded publication ----
+    //
+    // A write of the settings file starts from the read it was derived from:
+    //
+    //     SettingsRead now = SettingsMigration::commit(services, changed, read, 0);
+    //     // conflict: another writer changed the file since `read`; read again
+    //
+    // The publication locks every folder involved, proves that nothing changed
+    // since the read, keeps the original bytes when the write converts,
+    // upgrades or extends them, refreshes the recovery copy, publishes behind a
+    // final re-check of everything and gives the read of the new file.
+    //
+    // A settings file that is a symbolic link is written through: the lock,
+    // the rename, ".bak" and the original copies all go to the file the link
+    // leads to (the read's binding, else the current file's name with its
+    // links resolved), so every writer locks the same folder and the link
+    // stays a link.
+
+    // What else must still be as it was read: an older settings file that
+    // must still not exist; an older settings file that was converted, which
+    // must still lead to `resolved` and hold `bytes`; or nothing else.
+    struct SourceAbsent {
+        Url url;
+    };
+    struct SourceFile {
+        Url logical;
+        Url resolved;
+        Bytes bytes;
+    };
+    struct SourceUnbound {};
+    using SourceBinding = std::variant<SourceAbsent, SourceFile, SourceUnbound>;
+
+    // What to do when the target exists although the read found none.
+    enum class WhenTargetAppeared {
+        // Fail with conflict.
+        reportConflict,
+        // Give the read of the file that appeared, without writing.
+        readPresent,
+    };
+
+    // The one transaction that replaces or creates the settings file from a
+    // read; gives the read of the file now in place. `recovering` lets an
+    // unreadable current file be replaced (its bytes are kept first, the
+    // recovery copy is left as it is). Throws SettingsReadError for a read
+    // that may not be written or a result that does not read back as ready,
+    // SettingsStore::StoreError::conflict when anything changed since the
+    // read, SettingsFileLock::Failure when the lock cannot be had (time-out
+    // 0: one attempt) or a file call fails, the error of creating a missing
+    // settings folder, and a hook's own error.
+    static SettingsRead publish(const SettingsFileLock::Services &services,
+                                const SettingsRead &read, std::span<const std::uint8_t> bytes,
+                                double timeout, const IO &io, WhenTargetAppeared whenTargetAppeared,
+                                bool recovering);
+    // Writes the converted or upgraded document of a migrationPending or
+    // upgradePending read; a missing or ready read comes back unchanged. When
+    // another process created the current file meanwhile, its read is given.
+    static SettingsRead activate(const SettingsFileLock::Services &services,
+                                 const SettingsRead &read, double timeout);
+    // Writes a changed document over the file the read came from.
+    static SettingsRead commit(const SettingsFileLock::Services &services,
+                               const DockSettings &settings, const SettingsRead &read,
+                               double timeout);
+    // The same for bytes already encoded (they are checked strictly first).
+    static SettingsRead commitBytes(const SettingsFileLock::Services &services,
+                                    std::span<const std::uint8_t> bytes, const SettingsRead &read,
+                                    double timeout);
+    // Copies the settings of another file into a location that has none yet;
+    // false on any failure, and nothing is written then.
+    static bool adopt(const SettingsFileLock::Services &services, const Url &source,
+                      const SettingsLocation &location, std::string_view defaultTabName);
+    // Fails unless the bytes read back as a ready document at the location:
+    // StoreError::tooLarge beyond the size limit, else a SettingsReadError.
+    static void checkStrictly(std::span<const std::uint8_t> bytes,
+                              const SettingsLocation &location);
+    // Whether the new document has a top-level key that the file as read
+    // lacks (a JSON parse failure passes on).
+    static bool addsStoredFields(std::span<const std::uint8_t> bytes, const SettingsRead &read);
+
+    // ---- Files and kept copies ----
 
     // Writes the bytes to a temporary file beside the destination and hands it
     // to the step. With a locked folder, the folder opened by path must be

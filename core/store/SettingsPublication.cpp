@@ -1,0 +1,413 @@
+// The guarded publication of the settings file and the commits built on it.
+#include "core/store/SettingsMigration.h"
+
+#include "core/foundation/Coding.h"
+#include "core/store/SettingsReadError.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+
+#include <algorithm>
+#include <string>
+#include <system_error>
+
+namespace moorlane {
+
+namespace {
+
+using Kind = SettingsRead::Outcome::Kind;
+using LockedFolder = SettingsFileLock::LockedFolder;
+using StoreError = SettingsStore::StoreError;
+
+// Whenever the publication evaluates bytes, a new document's tab is named so.
+constexpr std::string_view evaluationTabName = "General";
+
+std::string folderOf(const std::string &path) {
+    std::string folder = deletingLastPathComponent(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
+bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+// The file as it is now, with the identity of what was read; any failure
+// to read it means it is no longer the file a writer started from.
+SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &url) {
+    try {
+        return SettingsStore::readWithBinding(files, url);
+    } catch (const SettingsStore::StoreError &) {
+    } catch (const SettingsStore::FileReadError &) {
+    }
+    throw StoreError::conflict();
+}
+
+std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
+    const nlohmann::json document = parseDocument(
+        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    isObject = document.is_object();
+    std::vector<std::string> keys;
+    if (isObject) {
+        for (const auto &member : document.items()) {
+            keys.push_back(member.key());
+        }
+    }
+    return keys;
+}
+
+// One publication: what the read promised, what must still hold, and the two
+// marks its final check reads.
+class Publication {
+  public:
+    Publication(const SettingsFileLock::Services &services, const SettingsRead &read,
+                std::span<const std::uint8_t> bytes, const SettingsMigration::IO &io,
+                bool recovering)
+        : files_(services.files), services_(services), read_(read), bytes_(bytes), io_(io),
+          target_(targetOf(services.files, read)) {
+        prepare(recovering);
+    }
+
+    SettingsRead run(double timeout, SettingsMigration::WhenTargetAppeared whenTargetAppeared) {
+        return SettingsFileLock::withExclusiveAccessToFolders(
+            services_, folders_, false, timeout, [&](const std::vector<LockedFolder> &locked) {
+                locked_ = &locked;
+                if (io_.didLock) {
+                    io_.didLock();
+                }
+                try {
+                    return lockedStep();
+                } catch (const SettingsMigration::TargetAppeared &) {
+                    if (whenTargetAppeared ==
+                        SettingsMigration::WhenTargetAppeared::reportConflict) {
+                        throw StoreError::conflict();
+                    }
+                    // Still under the lock, so the read is of a finished file.
+                    return SettingsReader::readPresentTarget(files_, read_.location,
+                                                             evaluationTabName);
+                }
+            });
+    }
+
+  private:
+    // A linked settings file is written through: the file it was read from,
+    // or (not there yet) what its name leads to now.
+    static Url targetOf(const platform::Files &files, const SettingsRead &read) {
+        return read.targetBinding
+                   ? read.targetBinding->resolvedURL
+                   : SettingsStore::resolvingLinks(files, read.location.effectiveURL);
+    }
+
+    void prepare(bool recovering) {
+        const SettingsLocation &location = read_.location;
+        switch (read_.outcome.kind()) {
+        case Kind::unsupportedSchema:
+        case Kind::capacityExceeded:
+            read_.requireWritableSettings();
+            throw SettingsReadError::recoveryRequired("No readable settings.");
+        case Kind::recoveryRequired:
+            if (!recovering) {
+                throw SettingsReadError::recoveryRequired(read_.outcome.reason());
+            }
+            if (!read_.effectiveBytes) {
+                throw StoreError::conflict();
+            }
+            expected_ = &*read_.effectiveBytes;
+            break;
+        case Kind::missing:
+            if (location.legacySourceURL) {
+                source_ = SettingsMigration::SourceAbsent{*location.legacySourceURL};
+            }
+            break;
+        case Kind::migrationPending:
+            if (!location.legacySourceURL || !location.resolvedLegacySourceURL ||
+                !read_.legacyBytes) {
+                throw SettingsReadError::recoveryRequired(
+                    "No bytes of the older settings file were read.");
+            }
+            source_ = SettingsMigration::SourceFile{
+                *location.legacySourceURL, *location.resolvedLegacySourceURL, *read_.legacyBytes};
+            break;
+        case Kind::ready:
+        case Kind::upgradePending:
+            if (!read_.effectiveBytes) {
+                throw SettingsReadError::recoveryRequired(
+                    "No bytes of " + location.effectiveURL.filePath() + " were read.");
+            }
+            expected_ = &*read_.effectiveBytes;
+            break;
+        }
+        if (expected_ != nullptr && !read_.targetBinding) {
+            throw StoreError::conflict();
+        }
+
+        const std::string targetFolder = folderOf(target_.filePath());
+        folders_.emplace_back(targetFolder);
+        if (const auto *absent = std::get_if<SettingsMigration::SourceAbsent>(&source_)) {
+            folders_.emplace_back(folderOf(absent->url.filePath()));
+        } else if (const auto *file = std::get_if<SettingsMigration::SourceFile>(&source_)) {
+            const std::string sourceFolder = folderOf(file->resolved.filePath());
+            if (!SettingsReader::fileIsPresent(files_, sourceFolder)) {
+                throw StoreError::conflict();
+            }
+            folders_.emplace_back(sourceFolder);
+        }
+
+        if (read_.outcome.kind() == Kind::missing) {
+            if (auto made = files_.makeFolder(targetFolder, 0700, true); !made) {
+                throw std::system_error(made.error().code, std::generic_category(),
+                                        "creating the settings folder " + targetFolder);
+            }
+        } else if (!SettingsReader::fileIsPresent(files_, targetFolder)) {
+            throw StoreError::conflict();
+        }
+    }
+
+    SettingsRead lockedStep() {
+        checkPremises();
+        if (expected_ != nullptr && sameBytes(*expected_, bytes_)) {
+            return read_;
+        }
+
+        const Kind kind = read_.outcome.kind();
+        const bool keepOriginal =
+            kind == Kind::recoveryRequired || kind == Kind::migrationPending ||
+            kind == Kind::upgradePending || SettingsMigration::addsStoredFields(bytes_, read_);
+        if (keepOriginal) {
+            if (io_.willPreserveOriginal) {
+                io_.willPreserveOriginal();
+            }
+            SettingsMigration::preserveOriginalExclusively(files_, read_, folders_, *locked_);
+            originalKept_ = true;
+            checkPremises();
+            SettingsMigration::verifyOriginalBackup(files_, read_);
+        }
+
+        const LockedFolder &targetFolder = locked_->front();
+        const SettingsMigration::FinalCheck checkAll = [this] { checkEverything(); };
+        if (expected_ != nullptr) {
+            if (kind != Kind::recoveryRequired) {
+                SettingsMigration::checkpoint(
+                    files_, read_, targetFolder, checkAll,
+                    [](const Bytes &bytes, const SettingsLocation &location) {
+                        return SettingsReader::evaluateTarget(bytes, location, evaluationTabName,
+                                                              std::nullopt);
+                    });
+                recoveryCopyRefreshed_ = true;
+            }
+            SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder, checkAll,
+                                                 io_);
+        } else {
+            SettingsMigration::publishExclusive(files_, bytes_, target_, targetFolder, checkAll,
+                                                io_);
+        }
+        if (io_.didPublish) {
+            io_.didPublish();
+        }
+
+        // Through the location's own name, so that a link that no longer
+        // leads to the file written shows as a conflict.
+        SettingsStore::BoundRead back = readNowOrConflict(files_, read_.location.effectiveURL);
+        if (back.binding.resolvedURL.filePath() != target_.filePath() ||
+            !sameBytes(back.bytes, bytes_)) {
+            throw StoreError::conflict();
+        }
+        SettingsRead written = SettingsReader::evaluateTarget(back.bytes, read_.location,
+                                                              evaluationTabName, back.binding);
+        if (written.outcome.kind() != Kind::ready) {
+            throw SettingsReadError::recoveryRequired("The settings written to " +
+                                                      target_.filePath() +
+                                                      " do not read back as valid settings.");
+        }
+        return written;
+    }
+
+    void checkPremises() const {
+        checkFolders();
+        checkTarget();
+        checkSource();
+    }
+
+    // Run inside every publishing step, right before the rename or link.
+    void checkEverything() const {
+        checkPremises();
+        if (originalKept_) {
+            SettingsMigration::verifyOriginalBackup(files_, read_);
+        }
+        if (recoveryCopyRefreshed_) {
+            const Bytes copy = SettingsMigration::recoveryBytes(
+                files_, SettingsMigration::recoveryCopyURL(*read_.targetBinding));
+            if (!sameBytes(copy, *expected_)) {
+                throw StoreError::conflict();
+            }
+        }
+    }
+
+    // Each folder's path still leads to the folder that was locked.
+    void checkFolders() const {
+        const std::size_t count = std::min(folders_.size(), locked_->size());
+        for (std::size_t index = 0; index < count; ++index) {
+            const LockedFolder &locked = (*locked_)[index];
+            auto facts = files_.facts(folders_[index], true);
+            if (!facts || !facts->exists ||
+                facts->identity != platform::FileIdentity{locked.device, locked.inode}) {
+                throw StoreError::conflict();
+            }
+        }
+    }
+
+    void checkTarget() const {
+        const Url &name = read_.location.effectiveURL;
+        if (expected_ == nullptr) {
+            if (SettingsReader::fileIsPresent(files_, name.filePath()) ||
+                SettingsReader::fileIsPresent(files_, target_.filePath())) {
+                throw SettingsMigration::TargetAppeared();
+            }
+            return;
+        }
+        const SettingsStore::BoundRead now = readNowOrConflict(files_, name);
+        if (now.binding != *read_.targetBinding || !sameBytes(now.bytes, *expected_)) {
+            throw StoreError::conflict();
+        }
+    }
+
+    void checkSource() const {
+        if (const auto *absent = std::get_if<SettingsMigration::SourceAbsent>(&source_)) {
+            if (SettingsReader::fileIsPresent(files_, absent->url.filePath())) {
+                throw StoreError::conflict();
+            }
+        } else if (const auto *file = std::get_if<SettingsMigration::SourceFile>(&source_)) {
+            if (SettingsStore::resolvingLinks(files_, file->logical).filePath() !=
+                file->resolved.filePath()) {
+                throw StoreError::conflict();
+            }
+            if (!sameBytes(readNowOrConflict(files_, file->logical).bytes, file->bytes)) {
+                throw StoreError::conflict();
+            }
+        }
+    }
+
+    platform::Files &files_;
+    const SettingsFileLock::Services &services_;
+    const SettingsRead &read_;
+    std::span<const std::uint8_t> bytes_;
+    const SettingsMigration::IO &io_;
+    const Url target_;
+
+    // The bytes the target must still hold; none when it must not exist yet.
+    const Bytes *expected_ = nullptr;
+    SettingsMigration::SourceBinding source_ = SettingsMigration::SourceUnbound{};
+    std::vector<Path> folders_;
+    const std::vector<LockedFolder> *locked_ = nullptr;
+    bool originalKept_ = false;
+    bool recoveryCopyRefreshed_ = false;
+};
+
+} // namespace
+
+SettingsRead SettingsMigration::publish(const SettingsFileLock::Services &services,
+                                        const SettingsRead &read,
+                                        std::span<const std::uint8_t> bytes, double timeout,
+                                        const IO &io, WhenTargetAppeared whenTargetAppeared,
+                                        bool recovering) {
+    Publication publication(services, read, bytes, io, recovering);
+    return publication.run(timeout, whenTargetAppeared);
+}
+
+SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &services,
+                                         const SettingsRead &read, double timeout) {
+    const DockSettings &settings = read.requireWritableSettings();
+    const Kind kind = read.outcome.kind();
+    if (kind != Kind::migrationPending && kind != Kind::upgradePending) {
+        return read;
+    }
+    const Bytes bytes = SettingsStore::encode(settings);
+    checkStrictly(bytes, read.location);
+    // Two processes activating the same conversion: the second takes the
+    // first one's file instead of failing.
+    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::readPresent, false);
+}
+
+SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &services,
+                                       const DockSettings &settings, const SettingsRead &read,
+                                       double timeout) {
+    read.requireWritableSettings();
+    return commitBytes(services, SettingsStore::encode(settings), read, timeout);
+}
+
+SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &services,
+                                            std::span<const std::uint8_t> bytes,
+                                            const SettingsRead &read, double timeout) {
+    read.requireWritableSettings();
+    checkStrictly(bytes, read.location);
+    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::reportConflict, false);
+}
+
+bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const Url &source,
+                              const SettingsLocation &location, std::string_view defaultTabName) {
+    try {
+        platform::Files &files = services.files;
+        if (!SettingsReader::fileIsPresent(files, source.filePath())) {
+            return false;
+        }
+        const SettingsRead into = SettingsReader::read(files, location, defaultTabName);
+        if (into.outcome.kind() != Kind::missing) {
+            return false;
+        }
+        const SettingsStore::BoundRead found = SettingsStore::readWithBinding(files, source);
+        const SettingsRead adopted = SettingsReader::decode(found.bytes, source, defaultTabName);
+        const Kind kind = adopted.outcome.kind();
+        if ((kind != Kind::ready && kind != Kind::upgradePending) || !adopted.settings) {
+            return false;
+        }
+        into.requireWritableSettings();
+        const Bytes bytes = SettingsStore::encode(*adopted.settings);
+        checkStrictly(bytes, location);
+        publish(services, into, bytes, 0, {}, WhenTargetAppeared::reportConflict, false);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void SettingsMigration::checkStrictly(std::span<const std::uint8_t> bytes,
+                                      const SettingsLocation &location) {
+    if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
+        throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
+    }
+    const SettingsRead read = SettingsReader::evaluateTarget(
+        Bytes(bytes.begin(), bytes.end()), location, evaluationTabName, std::nullopt);
+    const std::string refused = "Nothing was written to " + location.effectiveURL.filePath() +
+                                "; the new content does not read back as valid settings";
+    switch (read.outcome.kind()) {
+    case Kind::ready:
+        return;
+    case Kind::unsupportedSchema:
+        throw SettingsReadError::unsupportedSchema(read.outcome.version());
+    case Kind::capacityExceeded:
+        throw SettingsReadError::capacityExceeded(read.outcome.bytes());
+    case Kind::recoveryRequired:
+        throw SettingsReadError::recoveryRequired(refused + ": " + read.outcome.reason());
+    case Kind::missing:
+    case Kind::migrationPending:
+    case Kind::upgradePending:
+        break;
+    }
+    throw SettingsReadError::recoveryRequired(refused + ".");
+}
+
+bool SettingsMigration::addsStoredFields(std::span<const std::uint8_t> bytes,
+                                         const SettingsRead &read) {
+    if (!read.effectiveBytes) {
+        return false;
+    }
+    bool oldIsObject = false;
+    bool newIsObject = false;
+    std::vector<std::string> old = topLevelKeys(*read.effectiveBytes, oldIsObject);
+    std::vector<std::string> added = topLevelKeys(bytes, newIsObject);
+    if (!oldIsObject || !newIsObject) {
+        return false;
+    }
+    // nlohmann keeps an object's keys sorted.
+    return !std::includes(old.begin(), old.end(), added.begin(), added.end());
+}
+
+} // namespace moorlane

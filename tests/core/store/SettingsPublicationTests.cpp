@@ -1,0 +1,536 @@
+#include "core/store/SettingsMigration.h"
+
+#include "core/foundation/Sha256.h"
+#include "core/store/SettingsReadError.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/VirtualTime.h"
+#include "tests/core/store/StoreFiles.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+
+using platform::contentsOf;
+using platform::modeOf;
+using platform::TemporaryFolder;
+using Kind = SettingsRead::Outcome::Kind;
+using StoreError = SettingsStore::StoreError;
+using WhenTargetAppeared = SettingsMigration::WhenTargetAppeared;
+
+// What a call ended with, as one comparable text.
+std::string outcomeOf(const std::function<void()> &run) {
+    try {
+        run();
+    } catch (const StoreError &error) {
+        switch (error.kind()) {
+        case StoreError::Kind::conflict:
+            return "conflict";
+        case StoreError::Kind::notReadable:
+            return "notReadable";
+        case StoreError::Kind::tooLarge:
+            return "tooLarge(" + std::to_string(error.bytes()) + ")";
+        }
+    } catch (const SettingsFileLock::Failure &failure) {
+        return failure.kind() == SettingsFileLock::Failure::Kind::busy
+                   ? "busy"
+                   : "unavailable(" + std::to_string(failure.code()) + ")";
+    } catch (const SettingsReadError &error) {
+        return "readError: " + error.description();
+    } catch (const std::exception &error) {
+        return std::string("other: ") + error.what();
+    }
+    return "done";
+}
+
+struct stat statusOf(const Path &path) {
+    struct stat status {};
+    lstat(path.c_str(), &status);
+    return status;
+}
+
+std::string textOf(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
+
+std::string digestName(const std::string &name, const std::string &bytes) {
+    return name + ".before-tabs-v5-" + Sha256::hex(Sha256::hash(bytesOf(bytes))) + ".json";
+}
+
+// The document's bytes with one top-level member changed.
+std::string withMember(const std::string &document, const std::string &key,
+                       const nlohmann::json &value) {
+    nlohmann::json json = nlohmann::json::parse(document);
+    json[key] = value;
+    return json.dump(2);
+}
+
+// Another process that holds the folder's lock until it is told to let go.
+class LockHolder {
+  public:
+    explicit LockHolder(const Path &folder) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(release_) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        pid_ = fork();
+        if (pid_ == 0) {
+            // Only async-signal-safe calls in the child.
+            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!write(ready[1], &byte, 1);
+            (void)!read(release_[0], &byte, 1);
+            _exit(0);
+        }
+        close(ready[1]);
+        close(release_[0]);
+        char byte = 'n';
+        const bool locked = read(ready[0], &byte, 1) == 1 && byte == 'y';
+        close(ready[0]);
+        if (!locked) {
+            throw std::runtime_error("the other process could not lock " + folder.native());
+        }
+    }
+    ~LockHolder() {
+        close(release_[1]);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+  private:
+    pid_t pid_ = -1;
+    int release_[2] = {-1, -1};
+};
+
+class SettingsPublicationTest : public ::testing::Test {
+  protected:
+    SettingsRead readNow() const { return SettingsReader::read(real, location, "General"); }
+
+    // A valid current document, different for each `iconSize`.
+    DockSettings document(double iconSize = 48) const {
+        DockSettings settings = *SettingsReader::newDocument(location, "General").settings;
+        settings.iconSize = iconSize;
+        return settings;
+    }
+    static std::string encoded(const DockSettings &settings) {
+        return textOf(SettingsStore::encode(settings));
+    }
+    Path writeCurrent(const std::string &bytes) const {
+        return temp.write("Moorlane/settings.tabs-v4.json", bytes, 0600);
+    }
+    std::vector<std::string> namesInFolder() const {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().native());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    TemporaryFolder temp;
+    mutable platform::LinuxFiles real;
+    platform::sim::VirtualTime time;
+    SettingsFileLock::Services services{real, time.clock(), time.queues()};
+    Path folder = temp / "Moorlane";
+    Path settingsFile = folder / "settings.tabs-v4.json";
+    Path recoveryFile = folder / "settings.tabs-v4.json.bak";
+    Path legacyFile = folder / "settings.json";
+    SettingsLocation location = SettingsLocation::bind(
+        real, SettingsLocation::Request::defaultSettings(temp.path()));
+};
+
+TEST_F(SettingsPublicationTest, CommitsKeepTheReplacedBytesInTheRecoveryCopy) {
+    const std::string first = encoded(document(48));
+    writeCurrent(first);
+    const SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::ready);
+
+    const SettingsRead second = SettingsMigration::commit(services, document(50), read, 0);
+    EXPECT_EQ(second.outcome.kind(), Kind::ready);
+    EXPECT_EQ(contentsOf(settingsFile), encoded(document(50)));
+    EXPECT_EQ(second.effectiveBytes, bytesOf(encoded(document(50))));
+    EXPECT_EQ(second.targetBinding->inode, statusOf(settingsFile).st_ino);
+    EXPECT_EQ(contentsOf(recoveryFile), first);
+    EXPECT_EQ(modeOf(recoveryFile), 0600u);
+    EXPECT_EQ(modeOf(settingsFile), 0600u);
+
+    // The next commit starts from the read the last one gave.
+    const SettingsRead third = SettingsMigration::commit(services, document(52), second, 0);
+    EXPECT_EQ(contentsOf(settingsFile), encoded(document(52)));
+    EXPECT_EQ(contentsOf(recoveryFile), encoded(document(50)));
+    EXPECT_EQ(third, readNow());
+
+    // Only values changed: no original copy was kept, and nothing is left behind.
+    EXPECT_EQ(namesInFolder(),
+              (std::vector<std::string>{"settings.tabs-v4.json", "settings.tabs-v4.json.bak"}));
+}
+
+TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
+    const std::string bytes = encoded(document());
+    writeCurrent(bytes);
+    const SettingsRead read = readNow();
+    const ino_t before = statusOf(settingsFile).st_ino;
+
+    EXPECT_EQ(SettingsMigration::commitBytes(services, bytesOf(bytes), read, 0), read);
+    EXPECT_EQ(SettingsMigration::commit(services, *read.settings, read, 0), read);
+    EXPECT_EQ(statusOf(settingsFile).st_ino, before);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, ACommitThatAddsATopLevelKeyKeepsTheOriginalFirst) {
+    const std::string original = encoded(document());
+    writeCurrent(original);
+    DockSettings extended = document();
+    extended.systemDockEdgeChoice = DockEdge::left;
+    ASSERT_TRUE(SettingsMigration::addsStoredFields(SettingsStore::encode(extended), readNow()));
+
+    SettingsMigration::commit(services, extended, readNow(), 0);
+    const Path copy = folder / digestName("settings.tabs-v4.json", original);
+    EXPECT_EQ(contentsOf(copy), original);
+    EXPECT_EQ(modeOf(copy), 0600u);
+    EXPECT_EQ(contentsOf(settingsFile), encoded(extended));
+}
+
+TEST_F(SettingsPublicationTest, AddedStoredFieldsAreTopLevelKeysTheFileLacked) {
+    SettingsRead read{location, SettingsRead::Outcome::ready()};
+    const auto adds = [&](const std::string &bytes) {
+        return SettingsMigration::addsStoredFields(bytesOf(bytes), read);
+    };
+    EXPECT_FALSE(adds(R"({"a":1})")); // nothing was read
+    read.effectiveBytes = bytesOf(R"({"a":1,"b":{"c":1}})");
+    EXPECT_FALSE(adds(R"({"a":2})"));
+    EXPECT_FALSE(adds(R"({"b":{"d":1},"a":1})"));
+    EXPECT_TRUE(adds(R"({"a":1,"z":null})"));
+    EXPECT_FALSE(adds(R"([1,2])"));
+    EXPECT_THROW(adds("{"), std::exception);
+    read.effectiveBytes = bytesOf("[]");
+    EXPECT_FALSE(adds(R"({"a":1})"));
+}
+
+TEST_F(SettingsPublicationTest, ActivatingAConvertedOlderFileCreatesTheCurrentFile) {
+    const std::string older = R"({"iconSize": 60})";
+    temp.write("Moorlane/settings.json", older, 0644);
+    const SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::migrationPending);
+
+    const SettingsRead active = SettingsMigration::activate(services, read, 5.0);
+    EXPECT_EQ(active.outcome.kind(), Kind::ready);
+    EXPECT_EQ(active, readNow());
+    EXPECT_EQ(contentsOf(settingsFile), encoded(*read.settings));
+    EXPECT_EQ(statusOf(settingsFile).st_nlink, 1u);
+    // The older file stays in place; its bytes are also kept by digest.
+    EXPECT_EQ(contentsOf(legacyFile), older);
+    const Path copy = folder / digestName("settings.json", older);
+    EXPECT_EQ(contentsOf(copy), older);
+    EXPECT_EQ(modeOf(copy), 0600u);
+    EXPECT_TRUE(hiddenNamesIn(folder).empty());
+
+    // A ready read is given back as it is.
+    EXPECT_EQ(SettingsMigration::activate(services, active, 5.0), active);
+}
+
+TEST_F(SettingsPublicationTest, ActivatingAVersion4DocumentWritesItAsVersion5) {
+    const std::string v4 = withMember(encoded(document()), "schemaVersion", 4);
+    writeCurrent(v4);
+    const SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::upgradePending);
+
+    const SettingsRead active = SettingsMigration::activate(services, read, 5.0);
+    EXPECT_EQ(active.outcome.kind(), Kind::ready);
+    EXPECT_EQ(active.sourceSchema, 5);
+    EXPECT_EQ(contentsOf(recoveryFile), v4);
+    EXPECT_EQ(contentsOf(folder / digestName("settings.tabs-v4.json", v4)), v4);
+}
+
+TEST_F(SettingsPublicationTest, ChangesBetweenReadAndCommitAreConflictsAndStayAsTheyAre) {
+    const std::string original = encoded(document(48));
+    const std::string handEdited = encoded(document(64));
+    const struct {
+        const char *name;
+        std::function<void()> change;
+        std::optional<std::string> left; // the settings file afterwards; none: absent
+    } cases[] = {
+        {"edited in place", [&] { writeCurrent(handEdited); }, handEdited},
+        {"replaced by the same bytes",
+         [&] {
+             temp.write("Moorlane/other", original, 0600);
+             std::filesystem::rename(folder / "other", settingsFile);
+         },
+         original},
+        {"removed", [&] { std::filesystem::remove(settingsFile); }, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        writeCurrent(original);
+        const SettingsRead read = readNow();
+        c.change();
+        EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0); }),
+                  "conflict");
+        if (c.left) {
+            EXPECT_EQ(contentsOf(settingsFile), *c.left);
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(settingsFile));
+        }
+        EXPECT_FALSE(std::filesystem::exists(recoveryFile));
+    }
+}
+
+TEST_F(SettingsPublicationTest, TheFinalCheckCatchesAChangeMadeWhileTheBytesWereWritten) {
+    const std::string original = encoded(document(48));
+    const std::string handEdited = encoded(document(64));
+    writeCurrent(original);
+    const SettingsRead read = readNow();
+
+    // Under the lock, after the premise checks and the recovery copy, right
+    // before the final check of the target's publication.
+    int publishing = 0;
+    SettingsMigration::IO io;
+    io.willPublish = [&] {
+        ++publishing;
+        writeCurrent(handEdited);
+    };
+    EXPECT_EQ(outcomeOf([&] {
+                  SettingsMigration::publish(services, read, SettingsStore::encode(document(50)),
+                                             0, io, WhenTargetAppeared::reportConflict, false);
+              }),
+              "conflict");
+    EXPECT_EQ(publishing, 1);
+    EXPECT_EQ(contentsOf(settingsFile), handEdited);
+    EXPECT_EQ(contentsOf(recoveryFile), original);
+    EXPECT_TRUE(hiddenNamesIn(folder).empty());
+}
+
+TEST_F(SettingsPublicationTest, HooksRunInOrderAndAFailingHookEndsThePublication) {
+    writeCurrent(encoded(document()));
+    std::vector<std::string> calls;
+    const auto note = [&](const char *name) { return [&calls, name] { calls.push_back(name); }; };
+    SettingsMigration::IO io;
+    io.didLock = note("didLock");
+    io.willPreserveOriginal = note("willPreserveOriginal");
+    io.willPublish = note("willPublish");
+    io.willLink = note("willLink");
+    io.didPublish = note("didPublish");
+    DockSettings extended = document();
+    extended.systemDockEdgeChoice = DockEdge::right;
+
+    SettingsMigration::publish(services, readNow(), SettingsStore::encode(extended), 0, io,
+                               WhenTargetAppeared::reportConflict, false);
+    // The original copy and the recovery copy are created exclusively (no
+    // hooks of their own); the target is replaced.
+    EXPECT_EQ(calls, (std::vector<std::string>{"didLock", "willPreserveOriginal", "willPublish",
+                                               "didPublish"}));
+
+    const std::string before = contentsOf(settingsFile);
+    io.didLock = [] { throw std::runtime_error("hook refused"); };
+    EXPECT_EQ(outcomeOf([&] {
+                  SettingsMigration::publish(services, readNow(),
+                                             SettingsStore::encode(document(60)), 0, io,
+                                             WhenTargetAppeared::reportConflict, false);
+              }),
+              "other: hook refused");
+    EXPECT_EQ(contentsOf(settingsFile), before);
+}
+
+TEST_F(SettingsPublicationTest, AnOlderFileReplacedOrACurrentFileCreatedBeforeActivation) {
+    const std::string older = R"({"iconSize": 60})";
+    temp.write("Moorlane/settings.json", older, 0644);
+    SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::migrationPending);
+
+    temp.write("Moorlane/settings.json", R"({"iconSize": 61})", 0644);
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::activate(services, read, 0); }), "conflict");
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+
+    // Another process activated first: its file is taken, not overwritten.
+    read = readNow();
+    const std::string theirs = encoded(document(70));
+    writeCurrent(theirs);
+    const SettingsRead taken = SettingsMigration::activate(services, read, 0);
+    EXPECT_EQ(taken.outcome.kind(), Kind::ready);
+    EXPECT_EQ(taken.effectiveBytes, bytesOf(theirs));
+    EXPECT_EQ(contentsOf(settingsFile), theirs);
+
+    // A commit from the stale read reports the conflict instead.
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(71), read, 0); }),
+              "conflict");
+    EXPECT_EQ(contentsOf(settingsFile), theirs);
+}
+
+TEST_F(SettingsPublicationTest, AMissingFileIsCreatedWithItsFolderAndOnlyOnce) {
+    const SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::missing);
+    ASSERT_FALSE(std::filesystem::exists(folder));
+
+    const SettingsRead created = SettingsMigration::commit(services, document(50), read, 0);
+    EXPECT_EQ(created.outcome.kind(), Kind::ready);
+    EXPECT_EQ(contentsOf(settingsFile), encoded(document(50)));
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+
+    // The same missing read again: the file exists now.
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(60), read, 0); }),
+              "conflict");
+    EXPECT_EQ(contentsOf(settingsFile), encoded(document(50)));
+
+    // An older file that appeared since a missing read is not passed over.
+    std::filesystem::remove_all(folder);
+    const SettingsRead none = readNow();
+    temp.write("Moorlane/settings.json", R"({"iconSize": 60})", 0644);
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(60), none, 0); }),
+              "conflict");
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+}
+
+TEST_F(SettingsPublicationTest, ReadsThatMayNotBeWrittenAreRefused) {
+    const auto refusal = [&](const SettingsRead &read) {
+        return outcomeOf([&] { SettingsMigration::commit(services, document(), read, 0); });
+    };
+    EXPECT_EQ(refusal({location, SettingsRead::Outcome::unsupportedSchema(6)}),
+              "readError: " + SettingsReadError::unsupportedSchema(6).description());
+    EXPECT_EQ(refusal({location, SettingsRead::Outcome::capacityExceeded(5000000)}),
+              "readError: " + SettingsReadError::capacityExceeded(5000000).description());
+    SettingsRead damaged{location, SettingsRead::Outcome::recoveryRequired("It is damaged.")};
+    damaged.settings = document();
+    EXPECT_EQ(refusal(damaged), "readError: It is damaged.");
+    EXPECT_EQ(outcomeOf([&] {
+                  SettingsMigration::publish(services, damaged, SettingsStore::encode(document()),
+                                             0, {}, WhenTargetAppeared::reportConflict, false);
+              }),
+              "readError: It is damaged.");
+
+    SettingsRead unread{location, SettingsRead::Outcome::ready()};
+    unread.settings = document();
+    EXPECT_EQ(refusal(unread), "readError: No bytes of " + settingsFile.native() + " were read.");
+    SettingsRead converted{location, SettingsRead::Outcome::migrationPending()};
+    converted.settings = document();
+    EXPECT_EQ(refusal(converted), "readError: No bytes of the older settings file were read.");
+    SettingsRead unbound = unread;
+    unbound.effectiveBytes = bytesOf(encoded(document()));
+    EXPECT_EQ(refusal(unbound), "conflict");
+    EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+TEST_F(SettingsPublicationTest, NewBytesAreCheckedStrictly) {
+    const std::string prefix = "readError: Nothing was written to " + settingsFile.native() +
+                               "; the new content does not read back as valid settings";
+    const std::string valid = encoded(document());
+    const struct {
+        std::string bytes;
+        std::string expected;
+    } cases[] = {
+        {valid, "done"},
+        {withMember(valid, "schemaVersion", 4), prefix + "."},
+        {withMember(valid, "schemaVersion", 6),
+         "readError: " + SettingsReadError::unsupportedSchema(6).description()},
+        {std::string(4194305, ' '), "tooLarge(4194305)"},
+        {"not json",
+         prefix + ": The settings file " + settingsFile.native() +
+             " is not a settings document (not JSON). It stays as it is."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.substr(0, 60));
+        EXPECT_EQ(outcomeOf([&] { SettingsMigration::checkStrictly(bytesOf(c.bytes), location); }),
+                  c.expected);
+    }
+
+    // A commit of such bytes writes nothing.
+    writeCurrent(valid);
+    const SettingsRead read = readNow();
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commitBytes(services, bytesOf("{}"), read, 0); })
+                  .rfind(prefix, 0),
+              0u);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, AdoptionWritesOnlyIntoALocationWithoutSettings) {
+    const std::string theirs = encoded(document(70));
+    const Path source = temp.write("older-build/settings.tabs-v4.json", theirs, 0600);
+    const Url sourceURL = Url::fileURL(source.native());
+
+    EXPECT_FALSE(SettingsMigration::adopt(services, Url::fileURL((temp / "none.json").native()),
+                                          location, "General"));
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+
+    const std::string mine = encoded(document(48));
+    writeCurrent(mine);
+    EXPECT_FALSE(SettingsMigration::adopt(services, sourceURL, location, "General"));
+    EXPECT_EQ(contentsOf(settingsFile), mine);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+
+    std::filesystem::remove(settingsFile);
+    EXPECT_TRUE(SettingsMigration::adopt(services, sourceURL, location, "General"));
+    EXPECT_EQ(readNow().outcome.kind(), Kind::ready);
+    EXPECT_EQ(readNow().settings->iconSize, 70);
+    EXPECT_EQ(contentsOf(source), theirs);
+}
+
+TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
+    const std::string original = encoded(document(48));
+    writeCurrent(original);
+    const SettingsRead read = readNow();
+    const LockHolder holder(folder);
+
+    const double start = time.now();
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0); }),
+              "busy");
+    EXPECT_EQ(time.now(), start); // one attempt, no wait
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0.05); }),
+              "busy");
+    EXPECT_GE(time.now() - start, 0.05);
+    EXPECT_EQ(contentsOf(settingsFile), original);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, ALinkedSettingsFileIsWrittenThrough) {
+    const std::string original = encoded(document(48));
+    const Path target = temp.write("dotfiles/m.json", original, 0600);
+    temp.folder("Moorlane");
+    std::filesystem::create_symlink(target, settingsFile);
+    const SettingsRead read = readNow();
+    ASSERT_EQ(read.outcome.kind(), Kind::ready);
+
+    const SettingsRead written = SettingsMigration::commit(services, document(50), read, 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(settingsFile));
+    EXPECT_EQ(std::filesystem::read_symlink(settingsFile), target);
+    EXPECT_EQ(contentsOf(target), encoded(document(50)));
+    EXPECT_EQ(contentsOf(temp / "dotfiles/m.json.bak"), original);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+    EXPECT_EQ(written.targetBinding->resolvedURL, Url::fileURL(target.native()));
+
+    // The next commit starts from that read; the copies stay beside the target.
+    DockSettings extended = document(52);
+    extended.systemDockEdgeChoice = DockEdge::left;
+    SettingsMigration::commit(services, extended, written, 0);
+    EXPECT_EQ(contentsOf(target), encoded(extended));
+    EXPECT_EQ(contentsOf(temp / "dotfiles/m.json.bak"), encoded(document(50)));
+    EXPECT_TRUE(std::filesystem::exists(
+        temp / "dotfiles" / digestName("m.json", encoded(document(50)))));
+
+    // The link turned to another file with the same bytes meanwhile: not the file read.
+    const SettingsRead last = readNow();
+    const Path other = temp.write("dotfiles/n.json", contentsOf(target), 0600);
+    std::filesystem::remove(settingsFile);
+    std::filesystem::create_symlink(other, settingsFile);
+    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(54), last, 0); }),
+              "conflict");
+    EXPECT_EQ(contentsOf(target), encoded(extended));
+    EXPECT_EQ(contentsOf(other), encoded(extended));
+}
+
+} // namespace
+} // namespace moorlane
