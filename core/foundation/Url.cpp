@@ -4,7 +4,10 @@
 
 #include "core/foundation/Unicode.h"
 
+#include <unistd.h>
 #include <uriparser/Uri.h>
+
+#include <cerrno>
 
 #include <vector>
 
@@ -209,6 +212,23 @@ bool Url::hasScheme(std::string_view name) const {
 }
 
 std::string Url::filePath() const { return percentDecoded(path()); }
+
+std::string currentWorkingDirectory() {
+    std::string buffer(4096, '\0');
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE || buffer.size() > (std::size_t{1} << 20)) {
+            return "/";
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    buffer.resize(buffer.find('\0'));
+    return buffer;
+}
+
+std::string absoluteStandardizedPath(std::string_view path) {
+    return standardizedPath(path,
+                            path.starts_with('/') ? std::string("/") : currentWorkingDirectory());
+}
 
 std::string standardizedPath(std::string_view path, std::string_view workingDirectory) {
     std::vector<std::string_view> components;

@@ -79,6 +79,14 @@ class Url {
 // links are not resolved; the disk is not read.
 std::string standardizedPath(std::string_view path, std::string_view workingDirectory);
 
+// The process's working directory; "/" when it cannot be named (removed, or
+// beyond reach).
+std::string currentWorkingDirectory();
+
+// standardizedPath against the working directory, which is only asked for a
+// relative path.
+std::string absoluteStandardizedPath(std::string_view path);
+
 // The path without its last component and the "/" before it: "/a/b/c.txt"
 // gives "/a/b", "/a" and "/" give "/", "a" gives "". A trailing "/" is ignored.
 std::string deletingLastPathComponent(std::string_view path);

@@ -5,25 +5,15 @@
 #include "core/store/SettingsStore.h"
 
 #include <exception>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 namespace moorlane {
 
 namespace {
 
-std::string workingFolder() {
-    std::error_code failed;
-    std::string folder = std::filesystem::current_path(failed).native();
-    return failed || folder.empty() ? std::string("/") : folder;
-}
-
 // A file URL or a reference without a scheme, which stands for a path
 // relative to the current folder.
 bool namesFile(const Url &url) { return url.isFileURL() || url.scheme().empty(); }
-
-std::string absolutePath(std::string_view path) { return standardizedPath(path, workingFolder()); }
 
 bool endsWith(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
@@ -76,7 +66,7 @@ Url SettingsLocation::siblingURL(const Url &url) {
 SettingsLocation SettingsLocation::bind(platform::Files &files, const Request &request) {
     if (request.kind() == Request::Kind::defaultSettings) {
         const std::string folder =
-            absolutePath(request.applicationSupport().native()) + "/" + std::string(folderName);
+            absoluteStandardizedPath(request.applicationSupport().native()) + "/" + std::string(folderName);
         const Url current = Url::fileURL(folder + "/" + std::string(fileName));
         const Url legacy = Url::fileURL(folder + "/" + std::string(legacyFileName));
         return SettingsLocation{current, current, legacy,
@@ -88,7 +78,7 @@ SettingsLocation SettingsLocation::bind(platform::Files &files, const Request &r
     if (!namesFile(requested) || requestedPath.empty() || requestedPath.ends_with('/')) {
         throw SettingsReadError::unclassifiedFile(requested);
     }
-    const std::string path = absolutePath(requestedPath);
+    const std::string path = absoluteStandardizedPath(requestedPath);
     const std::string name = lastPathComponent(path);
     if (name.empty() || path == "/") {
         throw SettingsReadError::unclassifiedFile(requested);

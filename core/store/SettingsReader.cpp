@@ -7,33 +7,17 @@
 #include "core/store/SettingsReadError.h"
 #include "core/store/SettingsStore.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <string>
 
 namespace moorlane {
 
 namespace {
 
-std::string workingDirectory() {
-    std::string buffer(256, '\0');
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE) {
-            return "/"; // an unreachable working directory: resolve from the root
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(buffer.find('\0'));
-    return buffer;
-}
-
 std::string sourceText(const Url &url) {
     if (!url.isFileURL()) {
         return url.absoluteString();
     }
-    const std::string path = url.filePath();
-    return standardizedPath(path, path.starts_with('/') ? std::string("/") : workingDirectory());
+    return absoluteStandardizedPath(url.filePath());
 }
 
 std::string cleanedShort(std::string text) {

@@ -40,9 +40,9 @@ class SettingsReader {
         // Entries left out because this version cannot read them.
         std::int64_t dropped = 0;
         // Everything repaired or left out, in the order met.
-        std::vector<SettingsReadIssue> audit;
+        std::vector<SettingsReadIssue> audit = {};
         // Places where an older document holds more than a limit allows (nothing is cut).
-        std::vector<SettingsReadIssue> capacity;
+        std::vector<SettingsReadIssue> capacity = {};
     };
 
     // ---- The read ladder ----

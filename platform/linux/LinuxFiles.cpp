@@ -215,18 +215,6 @@ std::optional<std::string> readLinkAt(int folder, const char *path) {
     return std::nullopt;
 }
 
-std::string currentFolder() {
-    std::string buffer(4096, '\0');
-    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
-        if (errno != ERANGE || buffer.size() > (std::size_t{1} << 20)) {
-            return "/";
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    buffer.resize(buffer.find('\0'));
-    return buffer;
-}
-
 // The names in an open folder other than "." and "..".
 Result<std::vector<std::string>> namesIn(int folder) {
     const int copy = fcntl(folder, F_DUPFD_CLOEXEC, 0);
@@ -648,7 +636,7 @@ Path LinuxFiles::resolveLinks(const Path &path) const {
             break;
         }
         if (workingFolder.empty()) {
-            workingFolder = currentFolder();
+            workingFolder = currentWorkingDirectory();
         }
         const auto slash = current.rfind('/');
         const std::string linkFolder = slash == std::string::npos ? std::string()

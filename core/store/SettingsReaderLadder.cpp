@@ -1,0 +1,279 @@
+// The read ladder: which file is read, what its bytes are taken for, and the sentence the user
+// reads when they cannot be used.
+#include "core/store/SettingsReader.h"
+
+#include "core/foundation/Coding.h"
+#include "core/model/DecodeLedger.h"
+#include "core/settings/TextHygiene.h"
+#include "core/store/LegacyIdentityContext.h"
+#include "core/store/SettingsStore.h"
+
+#include <exception>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+constexpr std::string_view currentFile = "The settings file ";
+constexpr std::string_view olderFile = "The older settings file ";
+
+std::string cleanedTabName(std::string_view name) {
+    return TextHygiene::clipped(TextHygiene::clean(std::string(name)), TextHygiene::maxNameBytes);
+}
+
+// A file's path as the user knows it; a source that is no file by its text.
+std::string pathOf(const Url &url) {
+    return url.isFileURL() ? url.filePath() : url.absoluteString();
+}
+
+std::string_view textOf(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+}
+
+SettingsRead unusable(const SettingsLocation &location, std::string reason) {
+    return SettingsRead{location, SettingsRead::Outcome::recoveryRequired(std::move(reason))};
+}
+
+// Whether the decoded document can be written back, the bytes thrown away: the store's own
+// encoder is the proof, with its size limit.
+struct WriteBackProof {
+    std::optional<std::int64_t> tooLargeBytes;
+    std::optional<std::string> failure;
+};
+
+WriteBackProof proveWritable(const DockSettings &settings) {
+    try {
+        (void)SettingsStore::encode(settings);
+        return {};
+    } catch (const SettingsStore::StoreError &error) {
+        if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
+            return {error.bytes(), std::nullopt};
+        }
+        return {std::nullopt, SettingsReader::describe(error)};
+    } catch (const std::exception &error) {
+        return {std::nullopt, SettingsReader::describe(error)};
+    }
+}
+
+// originalSchema without a second pass over a tabs document.
+std::optional<std::int64_t> schemaNamed(const SettingsReader::Header &top,
+                                        std::span<const std::uint8_t> bytes) {
+    if (top.kind == SettingsReader::Header::Kind::tabs) {
+        return top.version;
+    }
+    return SettingsReader::originalSchema(bytes);
+}
+
+} // namespace
+
+SettingsReader::DecodedDocument SettingsReader::decodeDocument(std::span<const std::uint8_t> bytes,
+                                                               const Url &legacySourceURL,
+                                                               std::string_view defaultTabName) {
+    DecodeLedger ledger;
+    LegacyIdentityContext context(legacySourceURL, cleanedTabName(defaultTabName));
+    const nlohmann::json root = parseDocument(textOf(bytes));
+    DecodedDocument decoded{decodeValue<DockSettings>(root, {&ledger, &context})};
+    decoded.dropped = ledger.dropped();
+    decoded.audit = ledger.issues();
+    auto identities = context.audit(decoded.settings);
+    decoded.audit.insert(decoded.audit.end(), std::make_move_iterator(identities.begin()),
+                         std::make_move_iterator(identities.end()));
+    decoded.capacity = std::move(context.capacity);
+    return decoded;
+}
+
+SettingsRead SettingsReader::newDocument(const SettingsLocation &location,
+                                         std::string_view defaultTabName) {
+    DockSettings settings;
+    if (!settings.sharedTabs.tabs.empty()) {
+        settings.sharedTabs.tabs.front().name = cleanedTabName(defaultTabName);
+    }
+    return SettingsRead{location, SettingsRead::Outcome::missing(), std::move(settings)};
+}
+
+SettingsRead SettingsReader::evaluateTarget(const Bytes &bytes, const SettingsLocation &location,
+                                            std::string_view defaultTabName,
+                                            std::optional<SettingsTargetBinding> binding) {
+    const std::string prefix = std::string(currentFile) + pathOf(location.effectiveURL);
+    SettingsRead read{location, SettingsRead::Outcome::ready()};
+    read.effectiveBytes = bytes;
+    read.targetBinding = std::move(binding);
+    const auto refuse = [&](std::string reason) {
+        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
+        return read;
+    };
+
+    const Header top = header(bytes);
+    read.sourceSchema = schemaNamed(top, bytes);
+    switch (top.kind) {
+    case Header::Kind::notADocument:
+        return refuse(prefix + " is not a settings document (" + top.reason +
+                      "). It stays as it is.");
+    case Header::Kind::unusableTabsHeader:
+        return refuse(prefix + " has an unusable tabs header: " + top.reason + ".");
+    case Header::Kind::legacy:
+    case Header::Kind::otherSchema:
+        return refuse(prefix +
+                      " has no Moorlane tabs header. It stays as it is and is not migrated.");
+    case Header::Kind::tabs:
+        break;
+    }
+    if (top.version > DockSettings::currentVersion) {
+        read.outcome = SettingsRead::Outcome::unsupportedSchema(top.version);
+        return read;
+    }
+    if (std::ranges::find(DockSettings::supportedTabsVersions, top.version) ==
+        DockSettings::supportedTabsVersions.end()) {
+        return refuse(prefix + " names tabs schema " + std::to_string(top.version) +
+                      ", which no version wrote.");
+    }
+
+    DecodedDocument decoded;
+    try {
+        decoded = decodeDocument(bytes, location.legacySourceURL.value_or(location.effectiveURL),
+                                 defaultTabName);
+        decoded.settings.validateTabs();
+    } catch (const std::exception &error) {
+        return refuse(prefix + " is damaged: " + describe(error) + ".");
+    }
+    if (decoded.dropped >= 1) {
+        read = refuse(prefix + " holds " + std::to_string(decoded.dropped) +
+                      " entries this version cannot read. It stays read-only until it is "
+                      "recovered.");
+        read.settings = std::move(decoded.settings);
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    const WriteBackProof proof = proveWritable(decoded.settings);
+    if (proof.failure) {
+        return refuse(prefix + " cannot be written again: " + *proof.failure + ".");
+    }
+    read.outcome =
+        proof.tooLargeBytes ? SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes)
+        : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
+                                                      : SettingsRead::Outcome::upgradePending();
+    read.settings = std::move(decoded.settings);
+    read.audit = std::move(decoded.audit);
+    return read;
+}
+
+SettingsRead SettingsReader::evaluateLegacy(const Bytes &bytes, const Url &source,
+                                            const SettingsLocation &location,
+                                            std::string_view defaultTabName) {
+    const std::string prefix = std::string(olderFile) + pathOf(source);
+    SettingsRead read{location, SettingsRead::Outcome::migrationPending()};
+    read.legacyBytes = bytes;
+    const auto refuse = [&](std::string reason) {
+        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
+        return read;
+    };
+
+    const Header top = header(bytes);
+    read.sourceSchema = schemaNamed(top, bytes);
+    if (top.kind == Header::Kind::notADocument) {
+        return refuse(prefix + " is not a settings document (" + top.reason +
+                      "); nothing was migrated.");
+    }
+    if (top.kind != Header::Kind::legacy) {
+        return refuse(prefix +
+                      " does not hold settings of version 3 or older; it is not migrated.");
+    }
+
+    DecodedDocument decoded;
+    try {
+        decoded = decodeDocument(bytes, source, defaultTabName);
+    } catch (const std::exception &error) {
+        return refuse(prefix + " cannot be migrated: " + describe(error) + ".");
+    }
+    if (!decoded.capacity.empty()) {
+        const SettingsReadIssue &first = decoded.capacity.front();
+        read = refuse(prefix + " cannot be migrated without cutting valid content: " + first.path +
+                      " " + first.reason);
+        read.settings = std::move(decoded.settings);
+        read.audit = std::move(decoded.audit);
+        read.audit.insert(read.audit.end(), decoded.capacity.begin(), decoded.capacity.end());
+        return read;
+    }
+    try {
+        decoded.settings.validateTabs();
+    } catch (const std::exception &error) {
+        read = refuse(prefix + " cannot be migrated: " + describe(error) + ".");
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    const WriteBackProof proof = proveWritable(decoded.settings);
+    if (proof.failure) {
+        read = refuse(prefix + " cannot be migrated: " + *proof.failure + ".");
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    if (proof.tooLargeBytes) {
+        read.outcome = SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes);
+    }
+    read.settings = std::move(decoded.settings);
+    read.audit = std::move(decoded.audit);
+    return read;
+}
+
+SettingsRead SettingsReader::readPresentTarget(platform::Files &files,
+                                               const SettingsLocation &location,
+                                               std::string_view defaultTabName) {
+    try {
+        auto bound = SettingsStore::readWithBinding(files, location.effectiveURL);
+        return evaluateTarget(bound.bytes, location, defaultTabName, std::move(bound.binding));
+    } catch (const std::exception &error) {
+        return unusable(location, std::string(currentFile) + pathOf(location.effectiveURL) +
+                                      " cannot be read (" + describe(error) + ").");
+    }
+}
+
+SettingsRead SettingsReader::read(platform::Files &files, const SettingsLocation &location,
+                                  std::string_view defaultTabName) {
+    if (fileIsPresent(files, Path(location.effectiveURL.filePath()))) {
+        return readPresentTarget(files, location, defaultTabName);
+    }
+    if (location.legacySourceURL &&
+        fileIsPresent(files, Path(location.legacySourceURL->filePath()))) {
+        const Url &source = *location.legacySourceURL;
+        Bytes bytes;
+        try {
+            bytes = SettingsStore::read(files, source);
+        } catch (const std::exception &error) {
+            return unusable(location, std::string(olderFile) + pathOf(source) +
+                                          " cannot be read (" + describe(error) +
+                                          "); nothing was migrated.");
+        }
+        return evaluateLegacy(bytes, source, location, defaultTabName);
+    }
+    return newDocument(location, defaultTabName);
+}
+
+SettingsRead SettingsReader::decode(const Bytes &bytes, const Url &legacySourceURL,
+                                    std::string_view defaultTabName) {
+    // Bytes of no file (the unbound source) have no sibling: they stand for themselves.
+    const bool file = legacySourceURL.isFileURL() || legacySourceURL.scheme().empty();
+    const Url url =
+        file ? Url::fileURL(absoluteStandardizedPath(legacySourceURL.filePath())) : legacySourceURL;
+    const Url current =
+        !file || lastPathComponent(url.filePath()).ends_with(SettingsLocation::tabsSuffix)
+            ? url
+            : SettingsLocation::siblingURL(url);
+    const SettingsLocation location{url, current, url, url};
+    if (static_cast<std::int64_t>(bytes.size()) > SettingsStore::maxFileSize) {
+        SettingsRead read =
+            unusable(location, "The settings are larger than " +
+                                   std::to_string(SettingsStore::maxFileSize) + " bytes.");
+        read.legacyBytes = bytes;
+        return read;
+    }
+    const Header::Kind kind = header(bytes).kind;
+    if (kind == Header::Kind::tabs || kind == Header::Kind::unusableTabsHeader) {
+        return evaluateTarget(bytes, location, defaultTabName, std::nullopt);
+    }
+    return evaluateLegacy(bytes, url, location, defaultTabName);
+}
+
+} // namespace moorlane
