@@ -45,19 +45,21 @@ class SettingsMigration {
         const char *what() const noexcept override { return "the destination name is taken"; }
     };
 
-    // Hooks a publication may set, called inside the publishing step: before
-    // the final check, and (exclusive creation) right before the link.
-    // Every caller in the system leaves them unset; tests use them to change
-    // the disk at an exact moment. A hook that throws ends the publication.
+    // Hooks called at fixed points of one publication. Every caller in the
+    // system leaves them unset; tests use them to change the disk at an exact
+    // moment. A hook that throws ends the publication.
     struct IO {
-        std::function<void()> willPublish;
-        std::function<void()> willLink;
         // First thing under the lock.
-        std::function<void()> didLock = {};
+        std::function<void()> didLock;
         // Before the original copy is written.
-        std::function<void()> willPreserveOriginal = {};
+        std::function<void()> willPreserveOriginal;
+        // Inside every publishing step of the settings file, before its
+        // final check.
+        std::function<void()> willPublish;
+        // Exclusive creation: after the final check, right before the link.
+        std::function<void()> willLink;
         // After the new file was published, before it is read back.
-        std::function<void()> didPublish = {};
+        std::function<void()> didPublish;
     };
 
     // Runs after the bytes are on disk and right before they are published;

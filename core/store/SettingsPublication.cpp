@@ -42,8 +42,8 @@ SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &ur
 }
 
 std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
-    const nlohmann::json document = parseDocument(
-        std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    const nlohmann::json document =
+        parseDocument(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
     isObject = document.is_object();
     std::vector<std::string> keys;
     if (isObject) {
@@ -168,9 +168,9 @@ class Publication {
         }
 
         const Kind kind = read_.outcome.kind();
-        const bool keepOriginal =
-            kind == Kind::recoveryRequired || kind == Kind::migrationPending ||
-            kind == Kind::upgradePending || SettingsMigration::addsStoredFields(bytes_, read_);
+        const bool keepOriginal = kind == Kind::recoveryRequired ||
+                                  kind == Kind::migrationPending || kind == Kind::upgradePending ||
+                                  SettingsMigration::addsStoredFields(bytes_, read_);
         if (keepOriginal) {
             if (io_.willPreserveOriginal) {
                 io_.willPreserveOriginal();

@@ -126,8 +126,9 @@ TEST_F(SettingsMigrationTest, AFailedFinalCheckLeavesTheDestinationAndNoTemporar
 
 TEST_F(SettingsMigrationTest, PublicationRunsItsHooksAndChecksInOrder) {
     std::vector<std::string> calls;
-    SettingsMigration::IO io{[&] { calls.push_back("willPublish"); },
-                             [&] { calls.push_back("willLink"); }};
+    SettingsMigration::IO io;
+    io.willPublish = [&] { calls.push_back("willPublish"); };
+    io.willLink = [&] { calls.push_back("willLink"); };
     const auto check = [&] { calls.push_back("finalCheck"); };
     SettingsMigration::publishExclusive(real, bytesOf("a"), fileURL(temp / "a.json"), std::nullopt,
                                         check, io);

@@ -88,7 +88,10 @@ class LockHolder {
         }
         pid_ = fork();
         if (pid_ == 0) {
-            // Only async-signal-safe calls in the child.
+            // Only async-signal-safe calls in the child. Its copy of the
+            // release pipe's writing end must go, or it never sees the end.
+            close(ready[0]);
+            close(release_[1]);
             const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
             (void)!write(ready[1], &byte, 1);
@@ -121,9 +124,9 @@ class SettingsPublicationTest : public ::testing::Test {
   protected:
     SettingsRead readNow() const { return SettingsReader::read(real, location, "General"); }
 
-    // A valid current document, different for each `iconSize`.
+    // One valid document (one documentID), its bytes different for each `iconSize`.
     DockSettings document(double iconSize = 48) const {
-        DockSettings settings = *SettingsReader::newDocument(location, "General").settings;
+        DockSettings settings = base;
         settings.iconSize = iconSize;
         return settings;
     }
@@ -150,8 +153,9 @@ class SettingsPublicationTest : public ::testing::Test {
     Path settingsFile = folder / "settings.tabs-v4.json";
     Path recoveryFile = folder / "settings.tabs-v4.json.bak";
     Path legacyFile = folder / "settings.json";
-    SettingsLocation location = SettingsLocation::bind(
-        real, SettingsLocation::Request::defaultSettings(temp.path()));
+    SettingsLocation location =
+        SettingsLocation::bind(real, SettingsLocation::Request::defaultSettings(temp.path()));
+    DockSettings base = *SettingsReader::newDocument(location, "General").settings;
 };
 
 TEST_F(SettingsPublicationTest, CommitsKeepTheReplacedBytesInTheRecoveryCopy) {
@@ -306,8 +310,8 @@ TEST_F(SettingsPublicationTest, TheFinalCheckCatchesAChangeMadeWhileTheBytesWere
         writeCurrent(handEdited);
     };
     EXPECT_EQ(outcomeOf([&] {
-                  SettingsMigration::publish(services, read, SettingsStore::encode(document(50)),
-                                             0, io, WhenTargetAppeared::reportConflict, false);
+                  SettingsMigration::publish(services, read, SettingsStore::encode(document(50)), 0,
+                                             io, WhenTargetAppeared::reportConflict, false);
               }),
               "conflict");
     EXPECT_EQ(publishing, 1);
@@ -438,9 +442,8 @@ TEST_F(SettingsPublicationTest, NewBytesAreCheckedStrictly) {
         {withMember(valid, "schemaVersion", 6),
          "readError: " + SettingsReadError::unsupportedSchema(6).description()},
         {std::string(4194305, ' '), "tooLarge(4194305)"},
-        {"not json",
-         prefix + ": The settings file " + settingsFile.native() +
-             " is not a settings document (not JSON). It stays as it is."},
+        {"not json", prefix + ": The settings file " + settingsFile.native() +
+                         " is not a settings document (not JSON). It stays as it is."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bytes.substr(0, 60));
@@ -451,8 +454,9 @@ TEST_F(SettingsPublicationTest, NewBytesAreCheckedStrictly) {
     // A commit of such bytes writes nothing.
     writeCurrent(valid);
     const SettingsRead read = readNow();
-    EXPECT_EQ(outcomeOf([&] { SettingsMigration::commitBytes(services, bytesOf("{}"), read, 0); })
-                  .rfind(prefix, 0),
+    EXPECT_EQ(outcomeOf([&] {
+                  SettingsMigration::commitBytes(services, bytesOf("{}"), read, 0);
+              }).rfind(prefix, 0),
               0u);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
 }
@@ -485,13 +489,13 @@ TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
     const SettingsRead read = readNow();
     const LockHolder holder(folder);
 
-    const double start = time.now();
+    const std::int64_t start = time.nowNanoseconds();
     EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0); }),
               "busy");
-    EXPECT_EQ(time.now(), start); // one attempt, no wait
+    EXPECT_EQ(time.nowNanoseconds(), start); // one attempt, no wait
     EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0.05); }),
               "busy");
-    EXPECT_GE(time.now() - start, 0.05);
+    EXPECT_GE(time.nowNanoseconds() - start, 50'000'000);
     EXPECT_EQ(contentsOf(settingsFile), original);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
 }
@@ -518,8 +522,8 @@ TEST_F(SettingsPublicationTest, ALinkedSettingsFileIsWrittenThrough) {
     SettingsMigration::commit(services, extended, written, 0);
     EXPECT_EQ(contentsOf(target), encoded(extended));
     EXPECT_EQ(contentsOf(temp / "dotfiles/m.json.bak"), encoded(document(50)));
-    EXPECT_TRUE(std::filesystem::exists(
-        temp / "dotfiles" / digestName("m.json", encoded(document(50)))));
+    EXPECT_TRUE(
+        std::filesystem::exists(temp / "dotfiles" / digestName("m.json", encoded(document(50)))));
 
     // The link turned to another file with the same bytes meanwhile: not the file read.
     const SettingsRead last = readNow();
