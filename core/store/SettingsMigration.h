@@ -200,6 +200,59 @@ class SettingsMigration {
     // Proves that the original copy holds exactly the read's source bytes, is
     // a regular file with mode 0600 and still has its name. Conflict otherwise.
     static void verifyOriginalBackup(platform::Files &files, const SettingsRead &read);
+
+    // ---- Export of the original document ----
+
+    // Refusals of exportOriginal, without text of their own (the caller
+    // words them). The URL is the destination, absolute and standardised.
+    class ExportError : public std::exception {
+      public:
+        enum class Kind {
+            // The destination is one of the settings files.
+            destinationIsTheSettings,
+            // A file of that name exists.
+            destinationExists,
+            // The read holds no bytes.
+            nothingToExport,
+        };
+
+        static ExportError destinationIsTheSettings(Url url) {
+            return ExportError(Kind::destinationIsTheSettings, std::move(url));
+        }
+        static ExportError destinationExists(Url url) {
+            return ExportError(Kind::destinationExists, std::move(url));
+        }
+        static ExportError nothingToExport() {
+            return ExportError(Kind::nothingToExport, std::nullopt);
+        }
+
+        Kind kind() const { return kind_; }
+        // Absent for nothingToExport.
+        const std::optional<Url> &url() const { return url_; }
+        const char *what() const noexcept override;
+        bool operator==(const ExportError &) const = default;
+
+      private:
+        ExportError(Kind kind, std::optional<Url> url) : kind_(kind), url_(std::move(url)) {}
+
+        Kind kind_;
+        std::optional<Url> url_;
+    };
+
+    // Saves the bytes the read found (the current file's, else the older
+    // file's) exactly as they are to a new file of mode 0600 at the
+    // destination, and gives the destination made absolute and standardised.
+    // Never writes over an existing file or any of the settings files, even
+    // when a symbolic link or another letter case names them. Takes no lock:
+    // the exclusive creation alone keeps every existing file intact. Throws
+    // ExportError, SettingsReadError::unclassifiedFile for a destination that
+    // cannot name a file, or SettingsFileLock::Failure::unavailable(errno).
+    static Url exportOriginal(platform::Files &files, const SettingsRead &read,
+                              const Url &destination);
+    // The name two spellings of one file share: the absolute, standardised
+    // path with its folder's links resolved (realpath, when it succeeds),
+    // in NFC and lower-cased.
+    static std::string canonicalName(const platform::Files &files, const Url &url);
 };
 
 } // namespace moorlane

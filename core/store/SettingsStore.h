@@ -6,6 +6,9 @@
 //     SettingsStore store(location.effectiveURL, services);
 //     std::optional<Url> kept = store.keepCopy(bytes, SettingsStore::unreadCopyName(now), false);
 //
+//     SettingsStore::LoadReport report = store.loadReporting();   // SettingsStoreLoadReport.h
+//     store.write(bytes, /*replacing=*/report.bytes, /*timeout=*/0);
+//
 // Reads take no lock: they prove instead that the name still leads to the file
 // they read. Copies lie beside the settings file after link resolution and are
 // written through a 0600 temporary file, never in place. Operations block the
@@ -27,6 +30,10 @@
 #include <string_view>
 
 namespace moorlane {
+
+namespace platform {
+class MainLoop;
+}
 
 class DockSettings;
 
@@ -144,11 +151,73 @@ class SettingsStore {
     // Keeps "settings.before-1.0.json" (never replaced) when isBefore10.
     std::optional<Url> keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes) const;
 
-    // ---- Writes and load reports ----
+    // ---- Writes and load reports (SettingsStoreWrite.cpp) ----
+    //
+    // LoadResult, LoadReport and Decoded hold a DockSettings, whose header
+    // includes this one; they are defined in SettingsStoreLoadReport.h.
+
+    // The name of the one tab an older document gets when the store decodes it.
+    static constexpr std::string_view defaultTabName = "General";
+    // How long a plain write waits for the folder lock off the main thread.
+    static constexpr double writeTimeout = 5.0;
+
+    struct Decoded;
+    class LoadResult;
+    struct LoadReport;
+
+    // The typed decode of settings bytes that belong to no file, with the
+    // count of entries left out. No size limit applies. Throws the decoder's
+    // error.
+    static Decoded decode(std::span<const std::uint8_t> bytes);
+    // True when two decodes of the bytes give different documents (decoding
+    // makes up values that only a write-back keeps); false when either
+    // decode fails. Never throws.
+    static bool needsWriteBack(std::span<const std::uint8_t> bytes);
+
+    // A store whose plain writes never wait for the lock on `mainLoop`'s
+    // thread (and wait writeTimeout elsewhere). A store made without a main
+    // loop, as in a process that has none, waits writeTimeout on every thread.
+    SettingsStore(Url url, const SettingsFileLock::Services &services,
+                  const platform::MainLoop &mainLoop);
+
+    // Replaces the settings file (a link at its name is written through: the
+    // file it leads to is replaced in its own folder) under that folder's
+    // lock. Throws tooLarge before anything else; SettingsFileLock::Failure
+    // (busy, unavailable) or the error of creating the folder; the
+    // replacement's SettingsFileLock::Failure::unavailable(errno).
+    void write(std::span<const std::uint8_t> bytes) const;
+    // The same, with the caller's time-out, and only while the file holds
+    // exactly `replacing` (std::nullopt: while there is no file); conflict
+    // otherwise. The read's errors (FileReadError, StoreError) pass on.
+    void write(std::span<const std::uint8_t> bytes,
+               std::optional<std::span<const std::uint8_t>> replacing, double timeout) const;
+    // encode(settings), then write.
+    void save(const DockSettings &settings) const;
+
+    // Loads the settings file and tells what was left out and kept. Bytes that
+    // were read whole and do not decode are moved aside to
+    // "settings.corrupt-<seconds>.json" (never over an existing file) unless
+    // they name the tabs schema; a file that cannot be read is left in place.
+    // Never throws.
+    LoadReport loadReporting() const;
+    LoadResult load() const;
 
   private:
+    // Decodes readable bytes into a report, keeping the unread and pre-1.0
+    // copies; the decoder's error passes on.
+    LoadReport loadedReport(std::span<const std::uint8_t> bytes) const;
+    // The corrupt report after a failed read or decode, under the lock.
+    LoadReport recoverUnreadable() const;
+    // Publishes the bytes at `file` through a 0600 temporary file, fsync and
+    // one rename; `folder` is the locked folder that must hold it.
+    void replace(std::span<const std::uint8_t> bytes, const Url &file,
+                 const SettingsFileLock::LockedFolder &folder,
+                 const std::function<void()> &finalCheck) const;
+    double plainWriteTimeout() const;
+
     Url url_;
     SettingsFileLock::Services services_;
+    const platform::MainLoop *mainLoop_ = nullptr;
 };
 
 } // namespace moorlane
