@@ -115,7 +115,8 @@ class ConfigurationBackups {
     // folder; nothing is appended).
     ConfigurationBackups(Url directory, ExportDecoder decodeExport);
 
-    // The backup folder (a file URL, without a trailing "/").
+    // The backup folder, a file URL (every operation refuses any other with
+    // unsafePath).
     const Url &directory() const { return directory_; }
     // The export reader the snapshots are checked with; the recovery of the
     // settings file decodes the bytes of data(for:) with it.
