@@ -91,7 +91,7 @@ class ConfigurationBackups {
         explicit Failure(Kind kind) : kind_(kind) {}
         Kind kind() const { return kind_; }
         const char *what() const noexcept override;
-        bool operator==(const Failure &) const = default;
+        bool operator==(const Failure &other) const { return kind_ == other.kind_; }
 
       private:
         Kind kind_;
