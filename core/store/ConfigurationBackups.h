@@ -91,7 +91,7 @@ class ConfigurationBackups {
         explicit Failure(Kind kind) : kind_(kind) {}
         Kind kind() const { return kind_; }
         const char *what() const noexcept override;
-        bool operator==(const Failure &) const = default;
+        bool operator==(const Failure &other) const { return kind_ == other.kind_; }
 
       private:
         Kind kind_;
@@ -115,7 +115,8 @@ class ConfigurationBackups {
     // folder; nothing is appended).
     ConfigurationBackups(Url directory, ExportDecoder decodeExport);
 
-    // The backup folder (a file URL, without a trailing "/").
+    // The backup folder, a file URL (every operation refuses any other with
+    // unsafePath).
     const Url &directory() const { return directory_; }
     // The export reader the snapshots are checked with; the recovery of the
     // settings file decodes the bytes of data(for:) with it.

@@ -230,7 +230,9 @@ class SettingsMigration {
         // Absent for nothingToExport.
         const std::optional<Url> &url() const { return url_; }
         const char *what() const noexcept override;
-        bool operator==(const ExportError &) const = default;
+        bool operator==(const ExportError &other) const {
+            return kind_ == other.kind_ && url_ == other.url_;
+        }
 
       private:
         ExportError(Kind kind, std::optional<Url> url) : kind_(kind), url_(std::move(url)) {}
