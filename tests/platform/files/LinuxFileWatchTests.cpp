@@ -193,7 +193,10 @@ TEST_F(LinuxFileWatchTest, DeliversOnTheGivenQueue) {
                                       });
     ASSERT_TRUE(id.has_value());
     temp.write("queued", "x");
-    ASSERT_TRUE(runUntil([&] { return heard.has(Kind::created, "queued"); }));
+    const bool arrived = runUntil([&] { return heard.has(Kind::created, "queued"); });
+    // Later events of the write must not reach the queue once `heard` is gone.
+    watch.cancel(*id);
+    ASSERT_TRUE(arrived);
     EXPECT_TRUE(onQueue);
 }
 
