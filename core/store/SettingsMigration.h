@@ -37,6 +37,8 @@
 
 namespace moorlane {
 
+class ConfigurationBackups;
+
 class SettingsMigration {
   public:
     // An exclusive creation found the destination's name taken.
@@ -255,6 +257,28 @@ class SettingsMigration {
     // path with its folder's links resolved (realpath, when it succeeds),
     // in NFC and lower-cased.
     static std::string canonicalName(const platform::Files &files, const Url &url);
+
+    // ---- Recovery ----
+
+    // Puts a good document in place of a current settings file that cannot be
+    // read at all: the recovery copy ("<settings>.bak") when it reads as a
+    // version 5 or 4 document, else the newest configuration backup that
+    // decodes and passes the strict check (with didInitialImport set and its
+    // displays in knownDisplays). The unreadable bytes are kept first as
+    // "<settings>.corrupt-<sha256>.bak". Gives the read of the recovered file,
+    // or the read unchanged when it is not a read of an unreadable current
+    // file (a document of a later version, of the older format or of another
+    // schema is never replaced; nor is one decoded for showing only) or when
+    // nothing usable was found.
+    //
+    //     SettingsRead now = SettingsMigration::recover(services, read, backups);
+    //
+    // Throws the backup listing's failure (a backup lock held elsewhere
+    // included), the publication's failures (conflict when the file changed
+    // since it was read; the settings lock's failure, one attempt), and the
+    // encoding failure of a version 4 recovery copy.
+    static SettingsRead recover(const SettingsFileLock::Services &services,
+                                const SettingsRead &read, const ConfigurationBackups &backups);
 };
 
 } // namespace moorlane

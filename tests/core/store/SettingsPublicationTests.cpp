@@ -6,16 +6,14 @@
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/VirtualTime.h"
+#include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -77,48 +75,6 @@ std::string withMember(const std::string &document, const std::string &key,
     json[key] = value;
     return json.dump(2);
 }
-
-// Another process that holds the folder's lock until it is told to let go.
-class LockHolder {
-  public:
-    explicit LockHolder(const Path &folder) {
-        int ready[2];
-        if (pipe(ready) != 0 || pipe(release_) != 0) {
-            throw std::runtime_error("pipe failed");
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            // Only async-signal-safe calls in the child. Its copy of the
-            // release pipe's writing end must go, or it never sees the end.
-            close(ready[0]);
-            close(release_[1]);
-            const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-            char byte = fd >= 0 && flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
-            (void)!write(ready[1], &byte, 1);
-            (void)!read(release_[0], &byte, 1);
-            _exit(0);
-        }
-        close(ready[1]);
-        close(release_[0]);
-        char byte = 'n';
-        const bool locked = read(ready[0], &byte, 1) == 1 && byte == 'y';
-        close(ready[0]);
-        if (!locked) {
-            throw std::runtime_error("the other process could not lock " + folder.native());
-        }
-    }
-    ~LockHolder() {
-        close(release_[1]);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    LockHolder(const LockHolder &) = delete;
-    LockHolder &operator=(const LockHolder &) = delete;
-
-  private:
-    pid_t pid_ = -1;
-    int release_[2] = {-1, -1};
-};
 
 class SettingsPublicationTest : public ::testing::Test {
   protected:
@@ -487,7 +443,7 @@ TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
     const std::string original = encoded(document(48));
     writeCurrent(original);
     const SettingsRead read = readNow();
-    const LockHolder holder(folder);
+    const ForeignLock holder(folder);
 
     const std::int64_t start = time.nowNanoseconds();
     EXPECT_EQ(outcomeOf([&] { SettingsMigration::commit(services, document(50), read, 0); }),
