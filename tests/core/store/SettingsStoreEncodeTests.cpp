@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cmath>
+
 namespace moorlane {
 namespace {
 
@@ -111,7 +113,18 @@ TEST(SettingsStoreEncode, WritesTheBytesOfTheJSONWriter) {
     mixed.displayArrangements.active = std::vector<std::string>{"DISPLAY-0"};
     mixed.appIconAssets = {{"unused", "AA=="}};
 
-    for (const DockSettings &document : {DockSettings(), everything, mixed}) {
+    // Remembered already, but the dock's zone now starts at -0.0: equal to the remembered 0.0,
+    // yet written apart, so the stored form must take it.
+    DockSettings remembered;
+    remembered.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "D1"})};
+    remembered.docks[0].zone = DockZone(Rect{{0.0, 0.5}, {0.5, 0.5}});
+    remembered.displayArrangements.active = std::vector<std::string>{"D1"};
+    remembered.displayArrangements.remember(remembered.docks);
+    remembered.docks[0].zone = DockZone(Rect{{-0.0, 0.5}, {0.5, 0.5}});
+    ASSERT_EQ(remembered.docks[0].zone->rect().origin.x, 0.0);
+    ASSERT_TRUE(std::signbit(remembered.docks[0].zone->rect().origin.x));
+
+    for (const DockSettings &document : {DockSettings(), everything, mixed, remembered}) {
         DockSettings stored = document;
         stored.displayArrangements.remember(stored.docks);
         stored.reclaimAppIconAssets();
