@@ -18,7 +18,7 @@
 //             return {d.decode<Uuid>("id"), d.decodeIfPresent<std::string>("name")};
 //         }
 //     };
-//     std::string text = writeDocument(encodeValue(tab));
+//     std::string text = encodeDocument(tab).text();   // = writeDocument(encodeValue(tab))
 //     Tab back = decodeValue<Tab>(parseDocument(text));
 //
 // The decoder knows its coding path, so errors and read issues can name the place they
@@ -282,7 +282,8 @@ nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth = maxDo
 // text that is not JSON the result is only an upper bound of what a parser would see.
 std::size_t nestingDepth(std::string_view text);
 
-// Pretty printed with every object's keys sorted; the same value gives the same bytes.
+// Pretty printed with every object's keys sorted; the same value gives the same bytes. A value
+// of the system's own is written faster, to the same bytes, by encodeDocument(value).text().
 std::string writeDocument(const nlohmann::json &value);
 // Compact with sorted keys: parsing the output and writing it again gives the same bytes.
 std::string writeCompact(const nlohmann::json &value);
