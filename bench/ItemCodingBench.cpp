@@ -41,15 +41,15 @@ void itemsEncode(benchmark::State &state) {
     const std::string &text = documentText();
     const DockLayout layout = decodeItems(text);
     const nlohmann::json parsed = nlohmann::json::parse(text);
-    if (writeDocument(encodeValue(layout)) != parsed.dump(2)) {
+    if (encodeDocument(layout).text() != parsed.dump(2)) {
         state.SkipWithError("the layout does not write the bytes it was read from");
         return;
     }
     for (auto _ : state) {
-        benchmark::DoNotOptimize(writeDocument(encodeValue(layout)));
+        benchmark::DoNotOptimize(encodeDocument(layout).text());
     }
-    const double ours = bench::secondsPerRun(
-        200, [&] { benchmark::DoNotOptimize(writeDocument(encodeValue(layout))); });
+    const double ours =
+        bench::secondsPerRun(200, [&] { benchmark::DoNotOptimize(encodeDocument(layout).text()); });
     const double bare =
         bench::secondsPerRun(200, [&] { benchmark::DoNotOptimize(parsed.dump(2)); });
     state.counters["xBare"] = ours / bare;

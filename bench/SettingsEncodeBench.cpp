@@ -1,11 +1,11 @@
 // Encoding a settings document near the 4 MiB limit (64 docks, full tab sets, three presets):
-// the whole SettingsStore::encode (copy, remember, reclaim, validate, encode, dump) and the
-// validation alone, against a bare nlohmann dump of the same value. "xBare" is the time of ours
-// divided by the bare dump's. The sized runs show that encoding grows linearly with the document.
+// the whole SettingsStore::encode (remember, reclaim, validate, encode, write), the encoding and
+// writing alone, and the validation alone, against a bare nlohmann dump of the same value, a tree
+// built beforehand. "xBare" is the time of ours divided by the bare dump's. The sized runs show
+// that encoding grows linearly with the document.
 #include "bench/BenchDocuments.h"
 
 #include <benchmark/benchmark.h>
-
 
 namespace moorlane {
 namespace {
@@ -25,6 +25,23 @@ void settingsEncode(benchmark::State &state) {
     state.counters["xBare"] = ours / bare;
     state.counters["MiB"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+
+// The document's own encoding and writing, without the store's steps and checks.
+void settingsWrite(benchmark::State &state) {
+    const DockSettings &document = bench::nearLimitDocument();
+    const nlohmann::json value = encodeValue(document);
+    if (encodeDocument(document).text() != value.dump(2)) {
+        state.SkipWithError("the document writer and the JSON writer differ");
+        return;
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(encodeDocument(document).bytes());
+    }
+    const double ours = bench::secondsPerRun(
+        5, [&] { benchmark::DoNotOptimize(encodeDocument(document).bytes()); });
+    const double bare = bench::secondsPerRun(5, [&] { benchmark::DoNotOptimize(value.dump(2)); });
+    state.counters["xBare"] = ours / bare;
 }
 
 void settingsValidate(benchmark::State &state) {
@@ -53,6 +70,7 @@ void settingsEncodeBySize(benchmark::State &state) {
 }
 
 BENCHMARK(settingsEncode)->Unit(benchmark::kMillisecond);
+BENCHMARK(settingsWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsValidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsBareDump)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsEncodeBySize)

@@ -1,6 +1,7 @@
-// One guarded tab edit (validate, encode, edit a copy, validate and encode the copy, replace) on
-// a settings document just under the 4 MiB file limit. The "ms" counter is the time of one edit;
-// the two full encodings of the document (before and after the edit) take most of it.
+// One guarded tab edit (validate, check the document can be stored, edit a copy, validate it and
+// check it can be stored, replace) on a settings document just under the 4 MiB file limit. The
+// "ms" counter is the time of one edit; the two checks that the document can be stored encode
+// the whole document (measured, not written) and, with the two validations, take most of it.
 #include "bench/BenchDocuments.h"
 
 #include <benchmark/benchmark.h>

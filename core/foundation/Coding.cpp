@@ -4,7 +4,11 @@
 #include "core/foundation/Unicode.h"
 #include "core/foundation/Uuid.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 namespace moorlane {
 
@@ -289,10 +293,57 @@ const std::string &Decoder::stringValue() const {
 
 // ---- Encoder ----
 
+namespace {
+
+// Whether JSON writes the text other than as it is: quotation marks, reverse solidi and
+// control characters are escaped. Eight bytes at a time, as texts are most of a document.
+bool needsEscaping(std::string_view text) {
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t highs = 0x8080808080808080ULL;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        // A byte is below 0x20 or equal to '"' or '\\' where the borrow reaches its high bit
+        // (bytes of 0x80 and above are masked off by ~word).
+        const std::uint64_t quote = word ^ (ones * '"');
+        const std::uint64_t solidus = word ^ (ones * '\\');
+        const std::uint64_t found =
+            ((word - ones * 0x20) | (quote - ones) | (solidus - ones)) & ~word & highs;
+        if (found != 0) {
+            return true;
+        }
+    }
+    for (; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x20 || byte == '"' || byte == '\\') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+Encoder::Encoder() : ownTree_(std::make_unique<internal::EncodedTree>()), tree_(ownTree_.get()) {}
+
+Encoder::Encoder(Encoder &parent, std::string_view key, std::int64_t index)
+    : tree_(parent.tree_), parent_(&parent), key_(key), index_(index),
+      base_(parent.tree_->open.size()) {}
+
+Encoder::~Encoder() {
+    // A child left by an exception takes its unfinished members with it, so that a caller who
+    // catches the error goes on with the members it had.
+    if (parent_ != nullptr && !finished_) {
+        tree_->open.resize(base_);
+    }
+}
+
 CodingPath Encoder::codingPath() const {
     CodingPath path;
     for (const Encoder *node = this; node->parent_ != nullptr; node = node->parent_) {
-        path.push_back(node->key_);
+        path.push_back(node->index_ >= 0 ? CodingKey::at(node->index_)
+                                         : CodingKey::key(node->key_));
     }
     return CodingPath(path.rbegin(), path.rend());
 }
@@ -301,11 +352,109 @@ EncodingError Encoder::invalidValue(std::string description) const {
     return EncodingError(codingPath(), std::move(description));
 }
 
-nlohmann::json &Encoder::member(std::string_view key) {
-    if (!value_.is_object()) {
-        value_ = nlohmann::json::object();
+void Encoder::reset(Entry::Kind kind) {
+    tree_->open.resize(base_);
+    value_ = Entry();
+    value_.kind = kind;
+}
+
+void Encoder::beginObject() { reset(Entry::Kind::object); }
+
+void Encoder::beginArray() { reset(Entry::Kind::array); }
+
+void Encoder::becomeObject() {
+    if (value_.kind != Entry::Kind::object) {
+        reset(Entry::Kind::object);
     }
-    return value_[std::string(key)];
+}
+
+std::int64_t Encoder::becomeArray() {
+    if (value_.kind != Entry::Kind::array) {
+        reset(Entry::Kind::array);
+    }
+    return static_cast<std::int64_t>(tree_->open.size() - base_);
+}
+
+void Encoder::addMember(std::string_view key, Encoder &child) {
+    Entry entry = child.finish();
+    if (!unicode::isValidUtf8(key)) {
+        throw invalidValue("member name is not valid UTF-8");
+    }
+    std::string &text = tree_->text;
+    if (key.size() > std::numeric_limits<std::uint32_t>::max() - text.size()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    entry.key = {static_cast<std::uint32_t>(text.size()), static_cast<std::uint32_t>(key.size())};
+    entry.keyEscaped = needsEscaping(key);
+    text.append(key);
+    becomeObject();
+    tree_->open.push_back(entry);
+}
+
+void Encoder::addElement(Encoder &child) {
+    // The child was made after this value became a list, and a child never changes its parent.
+    tree_->open.push_back(child.finish());
+}
+
+Encoder::Entry Encoder::finish() {
+    finished_ = true;
+    Entry entry = value_;
+    if (entry.kind != Entry::Kind::object && entry.kind != Entry::Kind::array) {
+        return entry;
+    }
+    std::vector<Entry> &open = tree_->open;
+    std::vector<Entry> &closed = tree_->closed;
+    const auto first = open.begin() + static_cast<std::ptrdiff_t>(base_);
+    auto last = open.end();
+    if (entry.kind == Entry::Kind::object) {
+        const auto keyOf = [&](const Entry &member) { return tree_->textOf(member.key); };
+        const auto less = [&](const Entry &a, const Entry &b) { return keyOf(a) < keyOf(b); };
+        // Stable, so that of members with one name the last written comes last. Encode functions
+        // write few members, most of them in order already, so an insertion sort serves.
+        if (last - first > 32) {
+            std::stable_sort(first, last, less);
+        } else {
+            for (auto next = first; next != last; ++next) {
+                const Entry moving = *next;
+                auto hole = next;
+                for (; hole != first && less(moving, *(hole - 1)); --hole) {
+                    *hole = *(hole - 1);
+                }
+                *hole = moving;
+            }
+        }
+        auto kept = first;
+        for (auto member = first; member != last; ++member) {
+            if (member + 1 != last && keyOf(*member) == keyOf(*(member + 1))) {
+                continue; // written again later; the later value holds
+            }
+            *kept++ = *member;
+        }
+        last = kept;
+    }
+    const std::size_t count = static_cast<std::size_t>(last - first);
+    if (closed.size() + count > std::numeric_limits<std::uint32_t>::max()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    entry.span = {static_cast<std::uint32_t>(closed.size()), static_cast<std::uint32_t>(count)};
+    closed.insert(closed.end(), first, last);
+    open.resize(base_);
+    return entry;
+}
+
+void Encoder::boolValue(bool value) {
+    reset(Entry::Kind::boolean);
+    value_.boolean = value;
+}
+
+void Encoder::int64Value(std::int64_t value) {
+    reset(Entry::Kind::integer);
+    value_.integer = value;
+}
+
+void Encoder::uint64Value(std::uint64_t value) {
+    reset(Entry::Kind::unsignedInteger);
+    value_.unsignedInteger = value;
 }
 
 void Encoder::doubleValue(double value) {
@@ -315,14 +464,43 @@ void Encoder::doubleValue(double value) {
                            std::string(std::isnan(value) ? "NaN" : "infinity") +
                            " directly in JSON.");
     }
-    value_ = value;
+    reset(Entry::Kind::floating);
+    value_.floating = value;
 }
 
 void Encoder::stringValue(std::string_view value) {
     if (!unicode::isValidUtf8(value)) {
         throw invalidValue("text is not valid UTF-8");
     }
-    value_ = std::string(value);
+    std::string &text = tree_->text;
+    if (value.size() > std::numeric_limits<std::uint32_t>::max() - text.size()) {
+        throw invalidValue("the document is too large to encode");
+    }
+    reset(Entry::Kind::string);
+    value_.span = {static_cast<std::uint32_t>(text.size()),
+                   static_cast<std::uint32_t>(value.size())};
+    value_.textEscaped = needsEscaping(value);
+    text.append(value);
+}
+
+nlohmann::json Encoder::take() {
+    const bool wasFinished = finished_;
+    const Entry entry = finish();
+    finished_ = wasFinished;
+    nlohmann::json json = internal::toJson(*tree_, entry);
+    value_ = Entry();
+    return json;
+}
+
+EncodedDocument Encoder::takeDocument() {
+    assert(ownTree_ != nullptr && "only a root encoder owns a document");
+    ownTree_->root = finish();
+    finished_ = false;
+    EncodedDocument document(std::move(ownTree_));
+    ownTree_ = std::make_unique<internal::EncodedTree>();
+    tree_ = ownTree_.get();
+    value_ = Entry();
+    return document;
 }
 
 // ---- Built-in coders of foundation values ----

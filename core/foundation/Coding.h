@@ -18,7 +18,7 @@
 //             return {d.decode<Uuid>("id"), d.decodeIfPresent<std::string>("name")};
 //         }
 //     };
-//     std::string text = writeDocument(encodeValue(tab));
+//     std::string text = encodeDocument(tab).text();   // = writeDocument(encodeValue(tab))
 //     Tab back = decodeValue<Tab>(parseDocument(text));
 //
 // The decoder knows its coding path, so errors and read issues can name the place they
@@ -26,6 +26,7 @@
 // entries left out and the context of an older document) as typed pointers.
 #pragma once
 
+#include "core/foundation/EncodedDocument.h"
 #include "core/foundation/RawEnum.h"
 
 #include <nlohmann/json.hpp>
@@ -187,20 +188,23 @@ class Decoder {
     DecodeContext context_;
 };
 
-// Builds one JSON value. Members written with `encode` go in sorted order in the output; an
-// absent optional writes no member at all.
+// Builds one JSON value. Members written with `encode` go in sorted order in the output (a name
+// written twice keeps its last value); an absent optional writes no member at all. Values are
+// kept in a compact tree (EncodedDocument.h) that the document writer reads directly.
 class Encoder {
   public:
-    Encoder() = default;
+    // A root encoder, with a tree of its own.
+    Encoder();
+    ~Encoder();
+    Encoder(const Encoder &) = delete;
+    Encoder &operator=(const Encoder &) = delete;
 
-    nlohmann::json &json() { return value_; }
-    nlohmann::json take() { return std::move(value_); }
     CodingPath codingPath() const;
 
     template <class T> void encode(std::string_view key, const T &value) {
-        Encoder child(this, CodingKey::key(key));
+        Encoder child(*this, key, -1);
         Coder<T>::encode(child, value);
-        member(key) = child.take();
+        addMember(key, child);
     }
     template <class T> void encodeIfPresent(std::string_view key, const std::optional<T> &value) {
         if (value) {
@@ -211,30 +215,55 @@ class Encoder {
     template <class T> void encodeValue(const T &value) { Coder<T>::encode(*this, value); }
     // Appends one element to this list value.
     template <class T> void append(const T &value) {
-        if (!value_.is_array()) {
-            value_ = nlohmann::json::array();
-        }
-        Encoder child(this, CodingKey::at(static_cast<std::int64_t>(value_.size())));
+        Encoder child(*this, {}, becomeArray());
         Coder<T>::encode(child, value);
-        value_.push_back(child.take());
+        addElement(child);
     }
+
+    // This value becomes an empty object (or list), dropping anything written to it before, so
+    // that one with nothing in it is written {} (or []) rather than null.
+    void beginObject();
+    void beginArray();
 
     EncodingError invalidValue(std::string description) const;
 
     // Primitive writes, used by the built-in coders.
-    void boolValue(bool value) { value_ = value; }
-    void int64Value(std::int64_t value) { value_ = value; }
-    void uint64Value(std::uint64_t value) { value_ = value; }
+    void boolValue(bool value);
+    void int64Value(std::int64_t value);
+    void uint64Value(std::uint64_t value);
     void doubleValue(double value);     // refuses NaN and infinities
     void stringValue(std::string_view); // refuses text that is not valid UTF-8
 
-  private:
-    Encoder(const Encoder *parent, CodingKey key) : parent_(parent), key_(std::move(key)) {}
-    nlohmann::json &member(std::string_view key);
+    // The value written so far as JSON; the encoder is left holding null.
+    nlohmann::json take();
+    // The value written, ready to be written as a document; for a root encoder, which it leaves
+    // holding null.
+    EncodedDocument takeDocument();
 
-    nlohmann::json value_;
-    const Encoder *parent_ = nullptr; // children live only inside their parent's encode call
-    CodingKey key_;
+  private:
+    using Entry = internal::EncodedEntry;
+
+    Encoder(Encoder &parent, std::string_view key, std::int64_t index);
+    // The count of elements so far, after making this value a list.
+    std::int64_t becomeArray();
+    void becomeObject();
+    // Drops this value's members and turns it into a value of `kind`.
+    void reset(Entry::Kind kind);
+    void addMember(std::string_view key, Encoder &child);
+    void addElement(Encoder &child);
+    // This value as one entry; a container's members move to the tree's closed list.
+    Entry finish();
+
+    std::unique_ptr<internal::EncodedTree> ownTree_; // root encoders only
+    internal::EncodedTree *tree_;
+    // Children live only inside their parent's encode call, and so do the member names.
+    const Encoder *parent_ = nullptr;
+    std::string_view key_;
+    std::int64_t index_ = -1; // a list position, or -1 for a member
+    Entry value_;
+    // Where this value's members begin in the tree's open list.
+    std::size_t base_ = 0;
+    bool finished_ = false;
 };
 
 // ---- Documents ----
@@ -253,7 +282,8 @@ nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth = maxDo
 // text that is not JSON the result is only an upper bound of what a parser would see.
 std::size_t nestingDepth(std::string_view text);
 
-// Pretty printed with every object's keys sorted; the same value gives the same bytes.
+// Pretty printed with every object's keys sorted; the same value gives the same bytes. A value
+// of the system's own is written faster, to the same bytes, by encodeDocument(value).text().
 std::string writeDocument(const nlohmann::json &value);
 // Compact with sorted keys: parsing the output and writing it again gives the same bytes.
 std::string writeCompact(const nlohmann::json &value);
@@ -262,6 +292,14 @@ template <class T> nlohmann::json encodeValue(const T &value) {
     Encoder encoder;
     encoder.encodeValue(value);
     return encoder.take();
+}
+
+// The value encoded and ready to be written: `encodeDocument(v).text()` is
+// `writeDocument(encodeValue(v))`, without the JSON tree in between.
+template <class T> EncodedDocument encodeDocument(const T &value) {
+    Encoder encoder;
+    encoder.encodeValue(value);
+    return encoder.takeDocument();
 }
 
 template <class T> T decodeValue(const nlohmann::json &root, DecodeContext context = {}) {
@@ -360,7 +398,7 @@ template <> struct Coder<Uuid> {
 
 template <class T> struct Coder<std::vector<T>> {
     static void encode(Encoder &encoder, const std::vector<T> &values) {
-        encoder.json() = nlohmann::json::array();
+        encoder.beginArray();
         for (const auto &value : values) {
             encoder.append(value);
         }
@@ -378,7 +416,7 @@ template <class T> struct Coder<std::vector<T>> {
 
 template <class T> struct Coder<std::map<std::string, T>> {
     static void encode(Encoder &encoder, const std::map<std::string, T> &values) {
-        encoder.json() = nlohmann::json::object();
+        encoder.beginObject();
         for (const auto &[key, value] : values) {
             encoder.encode(key, value);
         }

@@ -50,7 +50,7 @@ void DockSettings::setAppIcon(const std::optional<PreparedAppIconAsset> &asset, 
     if (asset) {
         changed.appIconAssets = AppIconAssets::inserting(*asset, changed.appIconAssets);
     }
-    SettingsStore::encode(changed);
+    (void)SettingsStore::encodedSize(changed);
     *this = std::move(changed);
 }
 

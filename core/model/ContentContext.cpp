@@ -3,11 +3,13 @@
 namespace moorlane {
 
 void ArrangementScope::encode(Encoder &encoder) const {
-    encoder.json() = nlohmann::json::object();
+    // {"current": {}} or {"preset": {"slot": n}}: one member naming the case.
+    using Fields = std::map<std::string, std::int64_t>;
+    encoder.beginObject();
     if (slot_) {
-        encoder.json()["preset"] = {{"slot", *slot_}};
+        encoder.encode("preset", Fields{{"slot", *slot_}});
     } else {
-        encoder.json()["current"] = nlohmann::json::object();
+        encoder.encode("current", Fields{});
     }
 }
 

@@ -47,7 +47,7 @@ void DockAppearanceOverrides::normalize() {
 }
 
 void DockAppearanceOverrides::encode(Encoder &encoder) const {
-    encoder.json() = nlohmann::json::object(); // no overrides is {}, never null
+    encoder.beginObject(); // no overrides is {}, never null
     encoder.encodeIfPresent("iconSize", iconSize);
     encoder.encodeIfPresent("magnification", magnification);
     encoder.encodeIfPresent("magnifiedSize", magnifiedSize);

@@ -36,7 +36,7 @@ DockTabSet ownSetHolding(DockLayout items, const std::string &tabName) {
 
 bool encodes(const DockSettings &settings) {
     try {
-        (void)SettingsStore::encode(settings);
+        (void)SettingsStore::encodedSize(settings);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -254,7 +254,7 @@ void DockSettings::makeOwnList(const DockLayout &items, const Uuid &dockID,
         edited.mirrorsSystemDock.reset();
         edited.usesOwnItems = true;
     }
-    (void)SettingsStore::encode(copy);
+    (void)SettingsStore::encodedSize(copy);
     *this = std::move(copy);
 }
 

@@ -72,7 +72,7 @@ template <> struct Coder<ProjectedDock> {
 
 void Coder<internal::ProjectedDocks>::encode(Encoder &encoder,
                                              const internal::ProjectedDocks &value) {
-    encoder.json() = nlohmann::json::array();
+    encoder.beginArray();
     for (const DockConfig &dock : value.docks) {
         encoder.append(ProjectedDock{dock, value.defaults});
     }

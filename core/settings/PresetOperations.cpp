@@ -157,7 +157,7 @@ void DockSettings::storePreset(std::int64_t slot, const std::optional<std::strin
     }
     DockSettings candidate = withStoredPreset(slot, name);
     // Only whether the candidate can be written matters here; the bytes are not kept.
-    SettingsStore::encode(candidate);
+    (void)SettingsStore::encodedSize(candidate);
     *this = std::move(candidate);
 }
 

@@ -212,7 +212,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     // A document that cannot be stored as it is must not take an edit: its fault would be
     // blamed on the edit, or the edit would make a broken document look like a fresh change.
     validateTabs();
-    (void)SettingsStore::encode(*this);
+    (void)SettingsStore::encodedSize(*this);
 
     const BoundTabLocation location = resolveCurrent(context);
     // resolveCurrent found the bound tab at the context's revision.
@@ -237,7 +237,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     candidate.setBoundTab(std::move(edited), location);
 
     candidate.validateTabs();
-    (void)SettingsStore::encode(candidate);
+    (void)SettingsStore::encodedSize(candidate);
     *this = std::move(candidate);
 }
 

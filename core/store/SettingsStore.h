@@ -70,6 +70,9 @@ class SettingsStore {
     // result encoded pretty-printed with sorted keys. Throws the validation's error, an
     // EncodingError, or tooLarge beyond maxFileSize. The caller's value is unchanged.
     static Bytes encode(const DockSettings &settings);
+    // The byte count encode would give, after the same steps and with the same errors, without
+    // writing the bytes: for callers that only need to know the document can still be stored.
+    static std::int64_t encodedSize(const DockSettings &settings);
 
     // ---- Location and file binding ----
 

@@ -232,6 +232,9 @@ Outcome readOnce(const std::string &text, DecodeContext context, bool readBack,
             failure = "the version fields are not the current ones";
         }
         const std::string once = writeDocument(encodeValue(settings));
+        if (encodeDocument(settings).text() != once) {
+            failure = "the document writer and the JSON writer differ";
+        }
         if (readBack) {
             const std::string twice =
                 writeDocument(encodeValue(decodeValue<DockSettings>(parseDocument(once))));

@@ -2,9 +2,14 @@
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 
+#include "bench/BenchDocuments.h"
+#include "tests/core/settings/SettingsTestDocuments.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace moorlane {
 namespace {
@@ -80,14 +85,55 @@ TEST(SettingsStoreEncode, AcceptsExactlyTheSizeLimit) {
             break;
     }
     ASSERT_EQ(size(settings), SettingsStore::maxFileSize);
+    EXPECT_EQ(SettingsStore::encodedSize(settings), SettingsStore::maxFileSize);
 
     std::prev(settings.knownDisplays.end())->second += "x";
-    try {
-        SettingsStore::encode(settings);
-        FAIL() << "encoded more than the limit";
-    } catch (const SettingsStore::StoreError &error) {
-        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
-        EXPECT_EQ(error.bytes(), SettingsStore::maxFileSize + 1);
+    for (const auto &encodeOrMeasure :
+         {+[](const DockSettings &s) { SettingsStore::encode(s); },
+          +[](const DockSettings &s) { SettingsStore::encodedSize(s); }}) {
+        try {
+            encodeOrMeasure(settings);
+            FAIL() << "accepted more than the limit";
+        } catch (const SettingsStore::StoreError &error) {
+            EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
+            EXPECT_EQ(error.bytes(), SettingsStore::maxFileSize + 1);
+        }
+    }
+}
+
+// Stored files and their digests rely on the bytes: the store's writer must give exactly those
+// of the JSON library's writer for the same document.
+TEST(SettingsStoreEncode, WritesTheBytesOfTheJSONWriter) {
+    DockSettings everything = testing::everythingSet();
+    everything.schema = DockSettings::schemaName;
+    everything.schemaVersion = DockSettings::currentVersion;
+    DockSettings mixed = bench::documentWithOwnSets(2);
+    mixed.knownDisplays["DISPLAY-\u00e9\u4e2d\U0001F600 \"quoted\" \\"] =
+        "Caf\u00e9 \"S\u00fcd\" / \\ \u4e2d";
+    mixed.displayArrangements.active = std::vector<std::string>{"DISPLAY-0"};
+    mixed.appIconAssets = {{"unused", "AA=="}};
+
+    // Remembered already, but the dock's zone now starts at -0.0: equal to the remembered 0.0,
+    // yet written apart, so the stored form must take it.
+    DockSettings remembered;
+    remembered.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "D1"})};
+    remembered.docks[0].zone = DockZone(Rect{{0.0, 0.5}, {0.5, 0.5}});
+    remembered.displayArrangements.active = std::vector<std::string>{"D1"};
+    remembered.displayArrangements.remember(remembered.docks);
+    remembered.docks[0].zone = DockZone(Rect{{-0.0, 0.5}, {0.5, 0.5}});
+    ASSERT_EQ(remembered.docks[0].zone->rect().origin.x, 0.0);
+    ASSERT_TRUE(std::signbit(remembered.docks[0].zone->rect().origin.x));
+
+    for (const DockSettings &document : {DockSettings(), everything, mixed, remembered}) {
+        DockSettings stored = document;
+        stored.displayArrangements.remember(stored.docks);
+        stored.reclaimAppIconAssets();
+        const std::string expected = writeDocument(encodeValue(stored));
+
+        EXPECT_EQ(encodeDocument(stored).text(), expected);
+        const Bytes bytes = SettingsStore::encode(document);
+        EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
+        EXPECT_EQ(SettingsStore::encodedSize(document), static_cast<std::int64_t>(expected.size()));
     }
 }
 

@@ -1,0 +1,219 @@
+#include "core/foundation/EncodedDocument.h"
+
+#include <cassert>
+#include <charconv>
+#include <cstring>
+
+namespace moorlane {
+
+namespace internal {
+
+namespace {
+
+using Kind = EncodedEntry::Kind;
+
+// The writer runs twice over a tree: once counting, once filling a buffer of exactly the
+// counted size, so the text is never copied as it grows.
+struct Counter {
+    std::size_t size = 0;
+    void put(std::string_view text) { size += text.size(); }
+    void put(char) { ++size; }
+    void spaces(std::size_t count) { size += count; }
+};
+
+struct Filler {
+    char *next;
+    void put(std::string_view text) {
+        std::memcpy(next, text.data(), text.size());
+        next += text.size();
+    }
+    void put(char c) { *next++ = c; }
+    void spaces(std::size_t count) {
+        std::memset(next, ' ', count);
+        next += count;
+    }
+};
+
+// The escapes of the JSON library's writer: the short forms where JSON has one, else \u00xx in
+// lower case; the text is valid UTF-8, so every byte below 0x80 is a character of its own.
+template <class Out> void putEscaped(Out &out, std::string_view text) {
+    static constexpr char hex[] = "0123456789abcdef";
+    std::size_t plain = 0; // where the run not yet written begins
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        char shortForm = 0;
+        switch (byte) {
+        case '\b':
+            shortForm = 'b';
+            break;
+        case '\t':
+            shortForm = 't';
+            break;
+        case '\n':
+            shortForm = 'n';
+            break;
+        case '\f':
+            shortForm = 'f';
+            break;
+        case '\r':
+            shortForm = 'r';
+            break;
+        case '"':
+            shortForm = '"';
+            break;
+        case '\\':
+            shortForm = '\\';
+            break;
+        default:
+            if (byte >= 0x20) {
+                continue;
+            }
+        }
+        out.put(text.substr(plain, i - plain));
+        if (shortForm != 0) {
+            const char escape[] = {'\\', shortForm};
+            out.put(std::string_view(escape, 2));
+        } else {
+            const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4], hex[byte & 0xF]};
+            out.put(std::string_view(escape, 6));
+        }
+        plain = i + 1;
+    }
+    out.put(text.substr(plain));
+}
+
+template <class Out> void putText(Out &out, std::string_view text, bool escaped) {
+    out.put('"');
+    if (escaped) {
+        putEscaped(out, text);
+    } else {
+        out.put(text);
+    }
+    out.put('"');
+}
+
+// The layout of the JSON library's pretty printer with an indent of two: a non-empty container
+// opens its line, puts each member on a line of its own one level deeper, and closes on a line
+// at its own level.
+template <class Out>
+void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std::size_t indent) {
+    char number[64];
+    switch (entry.kind) {
+    case Kind::null:
+        out.put(std::string_view("null"));
+        return;
+    case Kind::boolean:
+        out.put(entry.boolean ? std::string_view("true") : std::string_view("false"));
+        return;
+    case Kind::integer:
+        out.put(std::string_view(
+            number, std::to_chars(number, number + sizeof number, entry.integer).ptr - number));
+        return;
+    case Kind::unsignedInteger:
+        out.put(std::string_view(
+            number,
+            std::to_chars(number, number + sizeof number, entry.unsignedInteger).ptr - number));
+        return;
+    case Kind::floating:
+        // The library's own shortest round-trip form ("1.0", "0.1", "1e-07").
+        out.put(std::string_view(
+            number,
+            nlohmann::detail::to_chars(number, number + sizeof number, entry.floating) - number));
+        return;
+    case Kind::string:
+        putText(out, tree.textOf(entry.span), entry.textEscaped);
+        return;
+    case Kind::object:
+    case Kind::array:
+        break;
+    }
+    const bool object = entry.kind == Kind::object;
+    if (entry.span.count == 0) {
+        out.put(object ? std::string_view("{}") : std::string_view("[]"));
+        return;
+    }
+    out.put(object ? '{' : '[');
+    out.put('\n');
+    const std::size_t inner = indent + 2;
+    const EncodedEntry *members = tree.closed.data() + entry.span.first;
+    for (std::uint32_t i = 0; i < entry.span.count; ++i) {
+        if (i > 0) {
+            out.put(std::string_view(",\n"));
+        }
+        out.spaces(inner);
+        if (object) {
+            putText(out, tree.textOf(members[i].key), members[i].keyEscaped);
+            out.put(std::string_view(": "));
+        }
+        putValue(tree, out, members[i], inner);
+    }
+    out.put('\n');
+    out.spaces(indent);
+    out.put(object ? '}' : ']');
+}
+
+} // namespace
+
+nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
+    switch (entry.kind) {
+    case Kind::null:
+        return nullptr;
+    case Kind::boolean:
+        return entry.boolean;
+    case Kind::integer:
+        return entry.integer;
+    case Kind::unsignedInteger:
+        return entry.unsignedInteger;
+    case Kind::floating:
+        return entry.floating;
+    case Kind::string:
+        return std::string(tree.textOf(entry.span));
+    case Kind::object:
+    case Kind::array:
+        break;
+    }
+    const EncodedEntry *members = tree.closed.data() + entry.span.first;
+    if (entry.kind == Kind::object) {
+        nlohmann::json json = nlohmann::json::object();
+        for (std::uint32_t i = 0; i < entry.span.count; ++i) {
+            json[std::string(tree.textOf(members[i].key))] = toJson(tree, members[i]);
+        }
+        return json;
+    }
+    nlohmann::json json = nlohmann::json::array();
+    for (std::uint32_t i = 0; i < entry.span.count; ++i) {
+        json.push_back(toJson(tree, members[i]));
+    }
+    return json;
+}
+
+} // namespace internal
+
+EncodedDocument::EncodedDocument(std::unique_ptr<internal::EncodedTree> tree)
+    : tree_(std::move(tree)) {
+    internal::Counter counter;
+    internal::putValue(*tree_, counter, tree_->root, 0);
+    textSize_ = counter.size;
+}
+
+EncodedDocument::~EncodedDocument() = default;
+
+std::string EncodedDocument::text() const {
+    std::string text(textSize_, '\0');
+    internal::Filler filler{text.data()};
+    internal::putValue(*tree_, filler, tree_->root, 0);
+    assert(filler.next == text.data() + text.size());
+    return text;
+}
+
+Bytes EncodedDocument::bytes() const {
+    Bytes bytes(textSize_);
+    internal::Filler filler{reinterpret_cast<char *>(bytes.data())};
+    internal::putValue(*tree_, filler, tree_->root, 0);
+    assert(filler.next == reinterpret_cast<char *>(bytes.data() + bytes.size()));
+    return bytes;
+}
+
+nlohmann::json EncodedDocument::json() const { return internal::toJson(*tree_, tree_->root); }
+
+} // namespace moorlane

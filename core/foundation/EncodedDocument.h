@@ -1,0 +1,108 @@
+// A value as the Encoder (Coding.h) leaves it: a compact tree of its JSON, ready to be written as
+// a document.
+//
+//     const EncodedDocument document = encodeDocument(settings);
+//     if (document.textSize() > limit) ...  // counted, nothing written yet
+//     Bytes bytes = document.bytes();        // the bytes of writeDocument(encodeValue(settings))
+//
+// The text is written straight from the tree in exactly the form `writeDocument` gives (two
+// spaces of indent, `": "`, keys in byte order, the same escapes and number forms), so stored
+// files and their digests do not depend on which of the two wrote them. The tree holds all texts
+// in one buffer and all values in two flat lists, so a document near the settings file's size
+// limit is built and written without an allocation per value.
+#pragma once
+
+#include "core/foundation/Bytes.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane {
+
+class Encoder;
+
+namespace internal {
+
+// One value of an encoded tree; as a member of an object it carries its member name too.
+struct EncodedEntry {
+    enum class Kind : std::uint8_t {
+        null,
+        boolean,
+        integer,
+        unsignedInteger,
+        floating,
+        string,
+        object,
+        array
+    };
+    // A run in the tree: a text's bytes in `text`, or a container's members in `closed`.
+    struct Span {
+        std::uint32_t first;
+        std::uint32_t count;
+    };
+
+    Span key{0, 0};
+    Kind kind = Kind::null;
+    // Set when the text holds a character JSON escapes; most texts are copied as they are.
+    bool keyEscaped = false;
+    bool textEscaped = false;
+    union {
+        bool boolean;
+        std::int64_t integer;
+        std::uint64_t unsignedInteger;
+        double floating;
+        Span span;
+    };
+
+    EncodedEntry() : integer(0) {}
+};
+
+// The shared state of one encoding run; every Encoder of the run writes into it.
+struct EncodedTree {
+    // Member names and texts, unescaped, back to back.
+    std::string text;
+    // The members of the containers still being encoded: each open container's members lie
+    // above those of the container it belongs to.
+    std::vector<EncodedEntry> open;
+    // The members of finished containers, each container's together (objects' sorted).
+    std::vector<EncodedEntry> closed;
+    EncodedEntry root;
+
+    std::string_view textOf(EncodedEntry::Span span) const {
+        return std::string_view(text).substr(span.first, span.count);
+    }
+};
+
+// The entry as nlohmann JSON, for callers that work on JSON values.
+nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry);
+
+} // namespace internal
+
+class EncodedDocument {
+  public:
+    EncodedDocument(EncodedDocument &&) noexcept = default;
+    EncodedDocument &operator=(EncodedDocument &&) noexcept = default;
+    ~EncodedDocument();
+
+    // The byte count of text(), known without writing it.
+    std::size_t textSize() const { return textSize_; }
+    // Pretty printed with sorted keys: the same bytes as writeDocument of json().
+    std::string text() const;
+    Bytes bytes() const;
+    nlohmann::json json() const;
+
+  private:
+    friend class Encoder;
+    explicit EncodedDocument(std::unique_ptr<internal::EncodedTree> tree);
+
+    std::unique_ptr<internal::EncodedTree> tree_;
+    std::size_t textSize_ = 0;
+};
+
+} // namespace moorlane

@@ -1,0 +1,292 @@
+// The document writer against the JSON library's own: stored files and their digests rely on the
+// two giving the same bytes for every value.
+#include "core/foundation/Coding.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace moorlane {
+namespace {
+
+using nlohmann::json;
+
+// Any JSON value, written member by member through an Encoder; objects write their members in
+// an order drawn from `seed`, so that the writer's sorting is exercised too.
+struct AnyJSON {
+    const json *value;
+    std::uint64_t seed = 0;
+};
+
+} // namespace
+
+template <> struct Coder<AnyJSON> {
+    static void encode(Encoder &encoder, const AnyJSON &any) {
+        const json &value = *any.value;
+        switch (value.type()) {
+        case json::value_t::boolean:
+            encoder.boolValue(value.get<bool>());
+            return;
+        case json::value_t::number_integer:
+            encoder.int64Value(value.get<std::int64_t>());
+            return;
+        case json::value_t::number_unsigned:
+            encoder.uint64Value(value.get<std::uint64_t>());
+            return;
+        case json::value_t::number_float:
+            encoder.doubleValue(value.get<double>());
+            return;
+        case json::value_t::string:
+            encoder.stringValue(value.get_ref<const std::string &>());
+            return;
+        case json::value_t::object: {
+            encoder.beginObject();
+            std::vector<std::string> keys;
+            for (const auto &item : value.items()) {
+                keys.push_back(item.key());
+            }
+            std::shuffle(keys.begin(), keys.end(), std::mt19937_64(any.seed));
+            for (const auto &key : keys) {
+                encoder.encode(key, AnyJSON{&value.at(key), any.seed + 1});
+            }
+            return;
+        }
+        case json::value_t::array:
+            encoder.beginArray();
+            for (const auto &element : value) {
+                encoder.append(AnyJSON{&element, any.seed + 1});
+            }
+            return;
+        default:
+            return; // null: nothing written
+        }
+    }
+};
+
+namespace {
+
+// The writer's text, checked against the library's dump of the value it came from.
+void expectLibraryBytes(const json &value, std::uint64_t seed = 0) {
+    const EncodedDocument document = encodeDocument(AnyJSON{&value, seed});
+    const std::string expected = value.dump(2);
+    const std::string text = document.text();
+    ASSERT_EQ(text, expected);
+    EXPECT_EQ(document.textSize(), expected.size());
+    EXPECT_EQ(document.bytes(), Bytes(expected.begin(), expected.end()));
+    EXPECT_EQ(document.json(), value);
+    EXPECT_EQ(writeDocument(encodeValue(AnyJSON{&value, seed})), expected);
+}
+
+std::string allControlCharacters() {
+    std::string text;
+    for (char c = 0; c < 0x20; ++c) {
+        text += c;
+    }
+    return text;
+}
+
+TEST(EncodedDocument, WritesTheLibrarysFormOfEachKindOfValue) {
+    const double doubles[] = {0.0,
+                              -0.0,
+                              1.0,
+                              -2.5,
+                              0.1,
+                              0.1 + 0.2,
+                              1.0 / 3.0,
+                              1e-7,
+                              1e-5,
+                              123456789012345678.0,
+                              1e15,
+                              1e16,
+                              1e21,
+                              1e300,
+                              5e-324,
+                              std::numeric_limits<double>::max(),
+                              std::numeric_limits<double>::min(),
+                              69.65,
+                              -18.96};
+    json numbers = json::array();
+    for (const double d : doubles) {
+        numbers.push_back(d);
+    }
+    const json cases[] = {
+        nullptr,
+        true,
+        json::object(),
+        json::array(),
+        json::array({json::object(), json::array(), nullptr, false}),
+        {{"empty", json::object()}, {"list", json::array()}, {"deeper", {{"x", json::array()}}}},
+        std::numeric_limits<std::int64_t>::min(),
+        std::numeric_limits<std::int64_t>::max(),
+        std::numeric_limits<std::uint64_t>::max(),
+        json::array({0, -1, 9223372036854775808ULL}),
+        numbers,
+        "",
+        allControlCharacters(),
+        "quote \" solidus / reverse \\ del \x7f",
+        "\u00e9 \u4e2d \U0001F600 \u2028 \u200d \xef\xbb\xbf",
+        {{allControlCharacters(), "keys escape as texts do"},
+         {"\"", 1},
+         {"\\", 2},
+         {"\u00e9", 3},
+         {"E", 4},
+         {"e", 5},
+         {"", 6},
+         {"a", {{"b", {{"c", json::array({1, "two", 3.0})}}}}}},
+    };
+    for (const json &value : cases) {
+        SCOPED_TRACE(value.dump());
+        expectLibraryBytes(value);
+        expectLibraryBytes(value, 7);
+    }
+}
+
+// Random values of every shape: texts drawn from the characters JSON treats apart, numbers over
+// their whole ranges, empty and nested containers.
+class RandomJSON {
+  public:
+    explicit RandomJSON(std::uint64_t seed) : random_(seed) {}
+
+    json value(int depth) {
+        switch (below(depth > 0 ? 9 : 6)) {
+        case 0:
+            return below(2) == 0 ? json(nullptr) : json(below(2) == 0);
+        case 1:
+            return static_cast<std::int64_t>(random_());
+        case 2:
+            return static_cast<std::uint64_t>(random_()) | (1ULL << 63);
+        case 3:
+            return finiteDouble();
+        case 4:
+        case 5:
+            return text();
+        case 6:
+        case 7: {
+            json object = json::object();
+            for (std::uint64_t n = below(6); n > 0; --n) {
+                object[text()] = value(depth - 1);
+            }
+            return object;
+        }
+        default: {
+            json array = json::array();
+            for (std::uint64_t n = below(5); n > 0; --n) {
+                array.push_back(value(depth - 1));
+            }
+            return array;
+        }
+        }
+    }
+
+  private:
+    std::uint64_t below(std::uint64_t n) { return random_() % n; }
+
+    double finiteDouble() {
+        if (below(2) == 0) {
+            return static_cast<double>(static_cast<std::int64_t>(random_() % 2000001) - 1000000) /
+                   static_cast<double>(1 + below(1000));
+        }
+        for (;;) {
+            const double d = std::bit_cast<double>(random_());
+            if (std::isfinite(d)) {
+                return d;
+            }
+        }
+    }
+
+    std::string text() {
+        static const std::string_view pieces[] = {"a",      "Z",          " ",      "/",
+                                                  "\"",     "\\",         "\x7f",   "\u00e9",
+                                                  "\u4e2d", "\U0001F600", "\u2028", "0"};
+        std::string out;
+        for (std::uint64_t n = below(8); n > 0; --n) {
+            if (below(4) == 0) {
+                out += static_cast<char>(below(0x20));
+            } else {
+                out += pieces[below(std::size(pieces))];
+            }
+        }
+        return out;
+    }
+
+    std::mt19937_64 random_;
+};
+
+TEST(EncodedDocument, WritesTheLibrarysBytesForRandomValues) {
+    RandomJSON random(0x0dd5eed);
+    for (std::uint64_t n = 0; n < 400; ++n) {
+        const json value = random.value(4);
+        SCOPED_TRACE("case " + std::to_string(n) + ": " + value.dump());
+        expectLibraryBytes(value, n);
+    }
+}
+
+// Members of a value written in the ways encode functions write them.
+struct Written {
+    enum class Shape { repeatedMember, neverWritten, emptyObject, replacedByText, caughtFailure };
+    Shape shape;
+
+    void encode(Encoder &e) const {
+        switch (shape) {
+        case Shape::repeatedMember:
+            e.encode("b", 1);
+            e.encode("a", 2);
+            e.encode("b", 3);
+            return;
+        case Shape::neverWritten:
+            e.encodeIfPresent("absent", std::optional<int>());
+            return;
+        case Shape::emptyObject:
+            e.beginObject();
+            e.encodeIfPresent("absent", std::optional<int>());
+            return;
+        case Shape::replacedByText:
+            e.encode("dropped", 1);
+            e.stringValue("text");
+            return;
+        case Shape::caughtFailure:
+            try {
+                e.encode("list", std::vector<double>{1, std::nan("")});
+            } catch (const EncodingError &) {
+            }
+            e.encode("after", true);
+            return;
+        }
+    }
+    static Written decode(const Decoder &) { return {}; }
+};
+
+TEST(EncodedDocument, KeepsTheEncodersRulesForHowValuesAreWritten) {
+    const struct {
+        Written::Shape shape;
+        std::string text;
+    } cases[] = {
+        {Written::Shape::repeatedMember, "{\n  \"a\": 2,\n  \"b\": 3\n}"},
+        {Written::Shape::neverWritten, "null"},
+        {Written::Shape::emptyObject, "{}"},
+        {Written::Shape::replacedByText, "\"text\""},
+        {Written::Shape::caughtFailure, "{\n  \"after\": true\n}"},
+    };
+    for (const auto &c : cases) {
+        const Written value{c.shape};
+        EXPECT_EQ(encodeDocument(value).text(), c.text);
+        EXPECT_EQ(writeDocument(encodeValue(value)), c.text);
+    }
+}
+
+TEST(EncodedDocument, RefusesMemberNamesThatAreNotUtf8) {
+    const std::map<std::string, int> names{{"fine", 1}, {"bad\xff", 2}};
+    try {
+        (void)encodeDocument(names);
+        FAIL() << "wrote a name that is not UTF-8";
+    } catch (const EncodingError &error) {
+        EXPECT_EQ(renderCodingPath(error.codingPath()), "");
+    }
+}
+
+} // namespace
+} // namespace moorlane
