@@ -1,0 +1,109 @@
+// One guarded commit of a settings document (the default document, and the shared one just below
+// 4 MiB), against a bare write of the same bytes: a temporary file written, fsynced and renamed
+// over the settings file, then its folder fsynced. The "xBare" counter is the commit's time
+// divided by the bare write's. The commit also encodes and checks the document strictly, takes
+// the folder lock, proves the file is still the one read, refreshes the recovery copy, and reads
+// the new file back.
+#include "bench/BenchDocuments.h"
+#include "core/store/SettingsLocation.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsReader.h"
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxQueues.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+namespace moorlane {
+namespace {
+
+// A settings folder of its own under /tmp, removed afterwards.
+class BenchFolder {
+  public:
+    BenchFolder() {
+        std::string pattern = "/tmp/moorlane-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~BenchFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string &path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+void check(bool ok, const char *what) {
+    if (!ok) {
+        throw std::runtime_error(what);
+    }
+}
+
+// Temporary file, write, fsync, close, rename over the file, fsync of the folder.
+void bareReplace(const std::string &folder, const Bytes &bytes) {
+    const std::string temporary = folder + "/.bare.tmp";
+    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    check(fd >= 0, "open");
+    check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
+    check(fsync(fd) == 0, "fsync");
+    close(fd);
+    check(rename(temporary.c_str(), (folder + "/bare.json").c_str()) == 0, "rename");
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(dir >= 0, "open folder");
+    fsync(dir);
+    close(dir);
+}
+
+void guardedCommit(benchmark::State &state, const DockSettings &document) {
+    BenchFolder folder;
+    platform::LinuxFiles files;
+    platform::LinuxClock clock;
+    platform::LinuxQueues queues;
+    const SettingsFileLock::Services services{files, clock, queues};
+    const SettingsLocation location =
+        SettingsLocation::bind(files, SettingsLocation::Request::explicitFile(
+                                          Url::fileURL(folder.path() + "/settings.tabs-v4.json")));
+
+    // Every commit changes one value, so that none is skipped as unchanged.
+    DockSettings next = document;
+    SettingsRead read = SettingsMigration::commit(
+        services, next, SettingsReader::read(files, location, "General"), 0);
+    bool flip = false;
+    const auto commitOnce = [&] {
+        flip = !flip;
+        next.iconSize = flip ? 61 : 60;
+        read = SettingsMigration::commit(services, next, read, 0);
+    };
+    for (auto _ : state) {
+        commitOnce();
+    }
+    const Bytes bytes = SettingsStore::encode(next);
+    const double ours = bench::secondsPerRun(5, commitOnce);
+    const double bare = bench::secondsPerRun(5, [&] { bareReplace(folder.path(), bytes); });
+    state.counters["xBare"] = ours / bare;
+    state.counters["MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+
+void guardedCommitSmall(benchmark::State &state) { guardedCommit(state, DockSettings{}); }
+void guardedCommitNearLimit(benchmark::State &state) {
+    guardedCommit(state, bench::nearLimitDocument());
+}
+
+BENCHMARK(guardedCommitSmall)->Unit(benchmark::kMillisecond);
+BENCHMARK(guardedCommitNearLimit)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace moorlane

@@ -1,0 +1,341 @@
+// The write path as the system runs it: several real processes committing to
+// one settings file at once, a writer killed at random moments, and a lock
+// held by util-linux flock(1).
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsLocation.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+#include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxQueues.h"
+#include "tests/core/store/StoreFiles.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace moorlane {
+namespace {
+
+using platform::contentsOf;
+using platform::TemporaryFolder;
+using StoreError = SettingsStore::StoreError;
+using Failure = SettingsFileLock::Failure;
+
+constexpr std::string_view defaultTab = "General";
+
+Url fileURL(const Path &path) { return Url::fileURL(path.native()); }
+
+// Appends one line with one write, so that a line survives the writer's kill
+// whole or not at all.
+void logLine(int fd, const std::string &line) {
+    const std::string text = line + "\n";
+    [[maybe_unused]] auto written = write(fd, text.data(), text.size());
+}
+
+std::vector<std::string> linesOf(const Path &file) {
+    std::vector<std::string> lines;
+    std::istringstream in(contentsOf(file));
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Runs `body` in a child process, which ends with its status (2 when it throws).
+// The test process has no threads when it forks, so the child may allocate.
+pid_t inChild(const std::function<int()> &body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 2;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    return pid;
+}
+
+int exitStatusOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// One writer as the application or a control command runs: live services,
+// the explicit settings file bound, every commit started from a fresh read.
+struct Writer {
+    explicit Writer(const Path &settings)
+        : location(SettingsLocation::bind(
+              files, SettingsLocation::Request::explicitFile(fileURL(settings)))) {}
+
+    // Commits `marker` as a known display: "ok", or "conflict" or "busy" as the
+    // commit reported it. Anything else throws.
+    std::string commitMarker(const std::string &marker, double timeout) {
+        const SettingsRead read = SettingsReader::read(files, location, defaultTab);
+        DockSettings next = read.requireWritableSettings();
+        next.knownDisplays[marker] = "m";
+        try {
+            SettingsMigration::commit(services, next, read, timeout);
+            return "ok";
+        } catch (const StoreError &error) {
+            if (error.kind() == StoreError::Kind::conflict) {
+                return "conflict";
+            }
+            throw;
+        } catch (const Failure &failure) {
+            if (failure.kind() == Failure::Kind::busy) {
+                return "busy";
+            }
+            throw;
+        }
+    }
+
+    platform::LinuxFiles files;
+    platform::LinuxClock clock;
+    platform::LinuxQueues queues;
+    SettingsFileLock::Services services{files, clock, queues};
+    SettingsLocation location;
+};
+
+// The markers of the document the next start reads, which must be ready.
+std::set<std::string> markersRead(const Path &settings) {
+    Writer reader(settings);
+    const SettingsRead read = SettingsReader::read(reader.files, reader.location, defaultTab);
+    EXPECT_EQ(read.outcome, SettingsRead::Outcome::ready()) << read.outcome.reason();
+    std::set<std::string> markers;
+    if (read.settings) {
+        for (const auto &[key, value] : read.settings->knownDisplays) {
+            markers.insert(key);
+        }
+    }
+    return markers;
+}
+
+// Temporary files are hidden; the kept copies are not.
+std::vector<std::string> temporaryFilesIn(const Path &folder) { return hiddenNamesIn(folder); }
+
+class SettingsCommitProcessesTest : public ::testing::Test {
+  protected:
+    TemporaryFolder temp;
+    const Path folder = temp / "Moorlane";
+    const Path settings = folder / "settings.tabs-v4.json";
+};
+
+TEST_F(SettingsCommitProcessesTest, ConcurrentWritersLoseNoChangeThatReportedSuccess) {
+    temp.folder("Moorlane");
+    constexpr int processes = 3;
+    constexpr int markersEach = 8;
+    constexpr int attemptsEach = 50;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const Path log = temp / ("writer-" + std::to_string(p) + ".log");
+        children.push_back(inChild([&, p, log] {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            Writer writer(settings);
+            int committed = 0;
+            for (int attempt = 0; attempt < attemptsEach && committed < markersEach; ++attempt) {
+                // One marker per attempt, so that a commit reported as failed
+                // that landed all the same would show in the file.
+                const std::string marker = "p" + std::to_string(p) + "-" + std::to_string(attempt);
+                std::string outcome;
+                try {
+                    outcome = writer.commitMarker(marker, 2.0);
+                } catch (const std::exception &error) {
+                    logLine(fd, "error " + marker + " " + error.what());
+                    return 1;
+                }
+                logLine(fd, outcome + " " + marker);
+                committed += outcome == "ok" ? 1 : 0;
+            }
+            return 0;
+        }));
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(exitStatusOf(child), 0);
+    }
+
+    std::set<std::string> succeeded;
+    int conflicts = 0;
+    for (int p = 0; p < processes; ++p) {
+        for (const std::string &line : linesOf(temp / ("writer-" + std::to_string(p) + ".log"))) {
+            const auto space = line.find(' ');
+            const std::string outcome = line.substr(0, space);
+            ASSERT_TRUE(outcome == "ok" || outcome == "conflict" || outcome == "busy") << line;
+            if (outcome == "ok") {
+                succeeded.insert(line.substr(space + 1));
+            } else {
+                ++conflicts;
+            }
+        }
+    }
+    // Every marker in the file was reported committed, and every one reported
+    // committed is in the file.
+    EXPECT_EQ(markersRead(settings), succeeded);
+    EXPECT_FALSE(succeeded.empty());
+    EXPECT_TRUE(temporaryFilesIn(folder).empty());
+    RecordProperty("conflicts", conflicts);
+}
+
+TEST_F(SettingsCommitProcessesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewDocument) {
+    temp.folder("Moorlane");
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+
+    std::set<std::string> committed;
+    for (int round = 0; round < 5; ++round) {
+        const Path log = temp / ("round-" + std::to_string(round) + ".log");
+        int progress[2];
+        ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
+        const pid_t child = inChild([&, round, log] {
+            close(progress[0]);
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            Writer writer(settings);
+            for (int n = 0;; ++n) {
+                const std::string marker = "r" + std::to_string(round) + "-" + std::to_string(n);
+                logLine(fd, "try " + marker);
+                const std::string outcome = writer.commitMarker(marker, 1.0);
+                logLine(fd, outcome + " " + marker);
+                [[maybe_unused]] auto told = write(progress[1], "+", 1);
+            }
+            return 0;
+        });
+        close(progress[1]);
+        // After two commits, which tell how long one takes, the kill falls at a
+        // random moment of the next one or two.
+        char told = 0;
+        ASSERT_EQ(read(progress[0], &told, 1), 1);
+        const auto second = std::chrono::steady_clock::now();
+        ASSERT_EQ(read(progress[0], &told, 1), 1);
+        const auto oneCommit = std::chrono::steady_clock::now() - second;
+        std::uniform_int_distribution<long> delay(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(oneCommit).count() * 2);
+        usleep(static_cast<useconds_t>(delay(random)));
+        kill(child, SIGKILL);
+        ASSERT_EQ(exitStatusOf(child), 128 + SIGKILL);
+        // Open until now, so that the writer never dies of a closed pipe instead.
+        close(progress[0]);
+
+        // The file holds exactly what the last landed commit wrote, or the one
+        // in flight when the writer died: never anything between.
+        std::optional<std::string> inFlight;
+        for (const std::string &line : linesOf(log)) {
+            const auto space = line.find(' ');
+            const std::string what = line.substr(0, space);
+            const std::string marker = line.substr(space + 1);
+            if (what == "try") {
+                inFlight = marker;
+            } else {
+                ASSERT_TRUE(what == "ok" || what == "conflict" || what == "busy") << line;
+                if (what == "ok") {
+                    committed.insert(marker);
+                }
+                inFlight.reset();
+            }
+        }
+        std::set<std::string> found;
+        if (std::filesystem::exists(settings)) {
+            found = markersRead(settings);
+        }
+        if (inFlight && found.contains(*inFlight)) {
+            // Landed just before the kill, unreported: the new document.
+            committed.insert(*inFlight);
+        }
+        ASSERT_EQ(found, committed) << "round " << round;
+    }
+}
+
+// util-linux flock(1) holding the folder's lock for as long as its `cat` runs.
+class FlockHolder {
+  public:
+    explicit FlockHolder(const Path &folder) {
+        int in[2];
+        int out[2];
+        if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
+            throw std::runtime_error("pipe2 failed");
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        std::string folderText = folder.native();
+        char flock[] = "flock";
+        char cat[] = "cat";
+        char *argv[] = {flock, folderText.data(), cat, nullptr};
+        const int spawned = posix_spawnp(&pid_, "flock", &actions, nullptr, argv, environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(in[0]);
+        close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+        if (spawned != 0) {
+            throw std::runtime_error("flock(1) could not be started");
+        }
+        // cat runs only once flock holds the lock: its echo says so.
+        char echoed[2] = {};
+        if (write(input_, "x\n", 2) != 2 || read(output_, echoed, 2) != 2) {
+            throw std::runtime_error("flock(1) did not take the lock");
+        }
+    }
+    ~FlockHolder() { release(); }
+
+    void release() {
+        if (input_ >= 0) {
+            close(input_);
+            input_ = -1;
+            exitStatusOf(pid_);
+            close(output_);
+        }
+    }
+
+  private:
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+};
+
+TEST_F(SettingsCommitProcessesTest, AWriterWaitsForAHeldLockAndReportsBusyAtItsDeadline) {
+    temp.folder("Moorlane");
+    Writer writer(settings);
+    ASSERT_EQ(writer.commitMarker("before", 0), "ok");
+    const std::string before = contentsOf(settings);
+
+    FlockHolder holder(folder);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(writer.commitMarker("held", 0.3), "busy");
+    const double waited =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited, 0.3);
+    // Nothing was written without the lock.
+    EXPECT_EQ(contentsOf(settings), before);
+    EXPECT_TRUE(temporaryFilesIn(folder).empty());
+
+    holder.release();
+    EXPECT_EQ(writer.commitMarker("after", 0), "ok");
+    EXPECT_EQ(markersRead(settings), (std::set<std::string>{"before", "after"}));
+}
+
+} // namespace
+} // namespace moorlane
