@@ -37,8 +37,8 @@ SettingsRead unusable(const SettingsLocation &location, std::string reason) {
     return SettingsRead{location, SettingsRead::Outcome::recoveryRequired(std::move(reason))};
 }
 
-// Whether the decoded document can be written back, the bytes thrown away: the store's own
-// encoder is the proof, with its size limit.
+// Whether the decoded document can be written back: the store's own encoding with its size
+// limit, measured rather than written, since the bytes would be thrown away.
 struct WriteBackProof {
     std::optional<std::int64_t> tooLargeBytes;
     std::optional<std::string> failure;
@@ -46,7 +46,7 @@ struct WriteBackProof {
 
 WriteBackProof proveWritable(const DockSettings &settings) {
     try {
-        (void)SettingsStore::encode(settings);
+        (void)SettingsStore::encodedSize(settings);
         return {};
     } catch (const SettingsStore::StoreError &error) {
         if (error.kind() == SettingsStore::StoreError::Kind::tooLarge) {
