@@ -3,6 +3,7 @@
 #include "core/foundation/Sha256.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 
 #include <unistd.h>
 
@@ -14,21 +15,14 @@ namespace moorlane {
 
 namespace {
 
+using storepaths::beside;
+using storepaths::folderOf;
+
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
 constexpr auto readLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
 constexpr mode_t keptMode = 0600;
-
-std::string folderOf(const std::string &path) {
-    std::string folder = deletingLastPathComponent(path);
-    return folder.empty() ? std::string(".") : folder;
-}
-
-Url beside(const Url &file, const std::string &name) {
-    const std::string folder = folderOf(file.filePath());
-    return SettingsLocation::fileReference(folder == "/" ? "/" + name : folder + "/" + name);
-}
 
 Url withSuffix(const Url &file, const std::string &suffix) {
     return SettingsLocation::fileReference(file.filePath() + suffix);

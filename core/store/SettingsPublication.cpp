@@ -5,6 +5,7 @@
 #include "core/store/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 
 #include <algorithm>
 #include <string>
@@ -14,17 +15,14 @@ namespace moorlane {
 
 namespace {
 
+using storepaths::folderOf;
+
 using Kind = SettingsRead::Outcome::Kind;
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
 // Whenever the publication evaluates bytes, a new document's tab is named so.
 constexpr std::string_view evaluationTabName = "General";
-
-std::string folderOf(const std::string &path) {
-    std::string folder = deletingLastPathComponent(path);
-    return folder.empty() ? std::string(".") : folder;
-}
 
 bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());

@@ -1,6 +1,7 @@
 // Reads of the settings file with the identity of the exact file read, and the
 // copies kept beside it.
 #include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 
 #include "core/foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
@@ -15,6 +16,8 @@ namespace moorlane {
 
 namespace {
 
+using storepaths::folderOf;
+
 constexpr auto readLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
 
 // A URL for a path that keeps it relative or absolute as it was.
@@ -28,11 +31,6 @@ bool stillNamesOpened(platform::Files &files, const Url &url, const std::string 
     }
     auto facts = files.facts(resolvedPath, false);
     return facts && facts->exists && facts->isRegular && facts->identity == opened;
-}
-
-std::string folderOf(const std::string &path) {
-    std::string folder = deletingLastPathComponent(path);
-    return folder.empty() ? std::string(".") : folder;
 }
 
 // "a.json" with 2 gives "a-2.json"; a name without an extension gets "-2".

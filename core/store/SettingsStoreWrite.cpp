@@ -7,6 +7,7 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/SettingsStoreLoadReport.h"
+#include "core/store/StorePaths.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
@@ -17,17 +18,10 @@ namespace moorlane {
 
 namespace {
 
+using storepaths::beside;
+using storepaths::folderOf;
+
 using LockedFolder = SettingsFileLock::LockedFolder;
-
-std::string folderOf(const std::string &path) {
-    std::string folder = deletingLastPathComponent(path);
-    return folder.empty() ? std::string(".") : folder;
-}
-
-Url beside(const Url &file, const std::string &name) {
-    const std::string folder = folderOf(file.filePath());
-    return SettingsLocation::fileReference(folder == "/" ? "/" + name : folder + "/" + name);
-}
 
 // "settings.corrupt-" + whole Unix seconds + ".json"; a clock reading that no
 // integer holds counts as 0.
