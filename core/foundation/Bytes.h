@@ -5,10 +5,23 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The bytes seen as text, without a copy or a check.
+inline std::string_view textOf(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
+}
+
+// Whether two byte ranges hold the same bytes.
+inline bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
 
 } // namespace moorlane

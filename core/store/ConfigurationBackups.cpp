@@ -57,10 +57,6 @@ struct Metadata {
     }
 };
 
-std::string_view textOf(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
-}
-
 // The lower-case hexadecimal SHA-256 of the bytes.
 std::string digest(std::string_view bytes) { return Sha256::hex(Sha256::hash(bytes)); }
 

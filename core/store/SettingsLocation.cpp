@@ -65,8 +65,8 @@ Url SettingsLocation::siblingURL(const Url &url) {
 
 SettingsLocation SettingsLocation::bind(platform::Files &files, const Request &request) {
     if (request.kind() == Request::Kind::defaultSettings) {
-        const std::string folder =
-            absoluteStandardizedPath(request.applicationSupport().native()) + "/" + std::string(folderName);
+        const std::string folder = absoluteStandardizedPath(request.applicationSupport().native()) +
+                                   "/" + std::string(folderName);
         const Url current = Url::fileURL(folder + "/" + std::string(fileName));
         const Url legacy = Url::fileURL(folder + "/" + std::string(legacyFileName));
         return SettingsLocation{current, current, legacy,

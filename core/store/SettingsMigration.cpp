@@ -28,10 +28,6 @@ Url withSuffix(const Url &file, const std::string &suffix) {
     return SettingsLocation::fileReference(file.filePath() + suffix);
 }
 
-bool sameBytes(const Bytes &a, std::span<const std::uint8_t> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
 bool isCopyable(SettingsRead::Outcome::Kind kind) {
     return kind == SettingsRead::Outcome::Kind::ready ||
            kind == SettingsRead::Outcome::Kind::upgradePending;

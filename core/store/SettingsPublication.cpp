@@ -21,13 +21,6 @@ using Kind = SettingsRead::Outcome::Kind;
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
-// Whenever the publication evaluates bytes, a new document's tab is named so.
-constexpr std::string_view evaluationTabName = "General";
-
-bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
 // The file as it is now, with the identity of what was read; any failure
 // to read it means it is no longer the file a writer started from.
 SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &url) {
@@ -40,8 +33,7 @@ SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &ur
 }
 
 std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
-    const nlohmann::json document =
-        parseDocument(std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+    const nlohmann::json document = parseDocument(textOf(bytes));
     isObject = document.is_object();
     std::vector<std::string> keys;
     if (isObject) {
@@ -80,7 +72,7 @@ class Publication {
                     }
                     // Still under the lock, so the read is of a finished file.
                     return SettingsReader::readPresentTarget(files_, read_.location,
-                                                             evaluationTabName);
+                                                             SettingsStore::defaultTabName);
                 }
             });
     }
@@ -186,8 +178,8 @@ class Publication {
                 SettingsMigration::checkpoint(
                     files_, read_, targetFolder, checkAll,
                     [](const Bytes &bytes, const SettingsLocation &location) {
-                        return SettingsReader::evaluateTarget(bytes, location, evaluationTabName,
-                                                              std::nullopt);
+                        return SettingsReader::evaluateTarget(
+                            bytes, location, SettingsStore::defaultTabName, std::nullopt);
                     });
                 recoveryCopyRefreshed_ = true;
             }
@@ -208,8 +200,8 @@ class Publication {
             !sameBytes(back.bytes, bytes_)) {
             throw StoreError::conflict();
         }
-        SettingsRead written = SettingsReader::evaluateTarget(back.bytes, read_.location,
-                                                              evaluationTabName, back.binding);
+        SettingsRead written = SettingsReader::evaluateTarget(
+            back.bytes, read_.location, SettingsStore::defaultTabName, back.binding);
         if (written.outcome.kind() != Kind::ready) {
             throw SettingsReadError::recoveryRequired("The settings written to " +
                                                       target_.filePath() +
@@ -372,7 +364,7 @@ void SettingsMigration::checkStrictly(std::span<const std::uint8_t> bytes,
         throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
     }
     const SettingsRead read = SettingsReader::evaluateTarget(
-        Bytes(bytes.begin(), bytes.end()), location, evaluationTabName, std::nullopt);
+        Bytes(bytes.begin(), bytes.end()), location, SettingsStore::defaultTabName, std::nullopt);
     const std::string refused = "Nothing was written to " + location.effectiveURL.filePath() +
                                 "; the new content does not read back as valid settings";
     switch (read.outcome.kind()) {

@@ -73,8 +73,7 @@ std::string SettingsReader::describe(const std::exception &error) {
 
 bool SettingsReader::hasTabsSchemaName(std::span<const std::uint8_t> bytes) {
     try {
-        const nlohmann::json document = parseDocument(
-            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        const nlohmann::json document = parseDocument(textOf(bytes));
         if (!document.is_object()) {
             return false;
         }

@@ -29,10 +29,6 @@ std::string pathOf(const Url &url) {
     return url.isFileURL() ? url.filePath() : url.absoluteString();
 }
 
-std::string_view textOf(std::span<const std::uint8_t> bytes) {
-    return {reinterpret_cast<const char *>(bytes.data()), bytes.size()};
-}
-
 SettingsRead unusable(const SettingsLocation &location, std::string reason) {
     return SettingsRead{location, SettingsRead::Outcome::recoveryRequired(std::move(reason))};
 }

@@ -16,8 +16,6 @@ namespace {
 using Kind = SettingsRead::Outcome::Kind;
 using HeaderKind = SettingsReader::Header::Kind;
 
-constexpr std::string_view evaluationTabName = "General";
-
 // Only an unreadable document of this schema is replaced: one of a later
 // version, of the older format or of another schema stays as it is.
 bool isReplaceable(const Bytes &bytes) {
@@ -48,8 +46,8 @@ std::optional<Bytes> recoveryCopyCandidate(platform::Files &files, const Setting
         // Absent, not strictly readable, or replaced while read.
         return std::nullopt;
     }
-    const SettingsRead evaluated =
-        SettingsReader::evaluateTarget(copy, read.location, evaluationTabName, std::nullopt);
+    const SettingsRead evaluated = SettingsReader::evaluateTarget(
+        copy, read.location, SettingsStore::defaultTabName, std::nullopt);
     switch (evaluated.outcome.kind()) {
     case Kind::ready:
         return copy;

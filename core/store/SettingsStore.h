@@ -159,7 +159,8 @@ class SettingsStore {
     // LoadResult, LoadReport and Decoded hold a DockSettings, whose header
     // includes this one; they are defined in SettingsStoreLoadReport.h.
 
-    // The name of the one tab an older document gets when the store decodes it.
+    // The name of the one tab a new or older document gets whenever the store, its
+    // publication or its recovery decodes or evaluates bytes.
     static constexpr std::string_view defaultTabName = "General";
     // How long a plain write waits for the folder lock off the main thread.
     static constexpr double writeTimeout = 5.0;

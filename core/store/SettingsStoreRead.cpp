@@ -117,8 +117,7 @@ Bytes SettingsStore::read(platform::Files &files, const Url &url) {
 
 bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes) {
     try {
-        const nlohmann::json document = parseDocument(
-            std::string_view(reinterpret_cast<const char *>(bytes.data()), bytes.size()));
+        const nlohmann::json document = parseDocument(textOf(bytes));
         if (!document.is_object()) {
             return true;
         }

@@ -32,10 +32,6 @@ std::string corruptCopyName(double wallSeconds) {
     return "settings.corrupt-" + std::to_string(seconds) + ".json";
 }
 
-bool sameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end());
-}
-
 void refuseOversized(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
         throw SettingsStore::StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
