@@ -3,6 +3,7 @@
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
+#include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,64 +56,15 @@ std::optional<Failure> failureOf(const std::function<void()> &call) {
 
 // Files whose canonicalPath leaves paths ending in "alias" unresolved: two
 // texts for one folder, as a bind mount gives.
-class AliasingFiles final : public platform::Files {
+class AliasingFiles final : public ForwardingFiles {
   public:
-    explicit AliasingFiles(platform::Files &inner) : inner_(inner) {}
+    using ForwardingFiles::ForwardingFiles;
     Result<Path> canonicalPath(const Path &path) const override {
         if (path.filename() == "alias") {
             return path;
         }
         return inner_.canonicalPath(path);
     }
-
-    Result<Bytes> read(const Path &f, std::size_t n, platform::ReadFrom from) override {
-        return inner_.read(f, n, from);
-    }
-    Result<void> replace(const Path &f, std::span<const std::uint8_t> b,
-                         const platform::ReplaceOptions &o) override {
-        return inner_.replace(f, b, o);
-    }
-    Result<platform::FileFacts> facts(const Path &p, bool follow) const override {
-        return inner_.facts(p, follow);
-    }
-    Result<std::vector<platform::DirEntry>> list(const Path &f) override { return inner_.list(f); }
-    Path resolveLinks(const Path &p) const override { return inner_.resolveLinks(p); }
-    Result<void> makeFolder(const Path &f, mode_t m, bool i) override {
-        return inner_.makeFolder(f, m, i);
-    }
-    platform::MoveOutcome moveNoReplace(const Path &i, const Path &f,
-                                        std::optional<platform::FileIdentity> e) override {
-        return inner_.moveNoReplace(i, f, e);
-    }
-    platform::MoveOutcome renameNoReplace(const Path &a, const Path &b) override {
-        return inner_.renameNoReplace(a, b);
-    }
-    platform::MoveOutcome copyNoReplace(const Path &i, const Path &f) override {
-        return inner_.copyNoReplace(i, f);
-    }
-    Result<void> remove(const Path &p, bool r) override { return inner_.remove(p, r); }
-    Result<void> setMode(const Path &p, mode_t m) override { return inner_.setMode(p, m); }
-    Result<platform::FileHandle> openForReading(const Path &f, bool follow) override {
-        return inner_.openForReading(f, follow);
-    }
-    Result<platform::FileHandle> openFolder(const Path &f) override { return inner_.openFolder(f); }
-    Result<platform::FileFacts> openedFacts(const platform::FileHandle &h) const override {
-        return inner_.openedFacts(h);
-    }
-    Result<Bytes> readOpened(const platform::FileHandle &h, std::size_t n,
-                             platform::ReadFrom from) override {
-        return inner_.readOpened(h, n, from);
-    }
-    Result<platform::StagedFile> stage(const platform::FileHandle &f, std::string_view name,
-                                       std::span<const std::uint8_t> b, mode_t m) override {
-        return inner_.stage(f, name, b, m);
-    }
-    Result<void> publish(platform::StagedFile &s, platform::Publication how) override {
-        return inner_.publish(s, how);
-    }
-
-  private:
-    platform::Files &inner_;
 };
 
 class SettingsFileLockTest : public ::testing::Test {

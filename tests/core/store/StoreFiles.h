@@ -1,6 +1,6 @@
-// Test support for the settings store: real files with a hook that runs just
-// before a read of an opened file (to change the disk at an exact moment), and a look for
-// temporary files left behind.
+// Test support for the settings store: files that forward every call (tests override the
+// ones they change), real files with a hook that runs just before a read of an opened file
+// (to change the disk at an exact moment), and a look for temporary files left behind.
 //
 //     platform::LinuxFiles real;
 //     HookedFiles files(real);
@@ -18,11 +18,10 @@
 
 namespace moorlane {
 
-class HookedFiles final : public platform::Files {
+// Files that pass every call on to another; tests override the calls they change.
+class ForwardingFiles : public platform::Files {
   public:
-    explicit HookedFiles(platform::Files &inner) : inner_(inner) {}
-
-    std::function<void()> beforeReadOpened;
+    explicit ForwardingFiles(platform::Files &inner) : inner_(inner) {}
 
     Result<Bytes> read(const Path &file, std::size_t maxBytes, platform::ReadFrom from) override {
         return inner_.read(file, maxBytes, from);
@@ -71,9 +70,6 @@ class HookedFiles final : public platform::Files {
     }
     Result<Bytes> readOpened(const platform::FileHandle &opened, std::size_t maxBytes,
                              platform::ReadFrom from) override {
-        if (beforeReadOpened) {
-            std::exchange(beforeReadOpened, nullptr)();
-        }
         return inner_.readOpened(opened, maxBytes, from);
     }
     Result<platform::StagedFile> stage(const platform::FileHandle &folder,
@@ -85,8 +81,24 @@ class HookedFiles final : public platform::Files {
         return inner_.publish(staged, how);
     }
 
-  private:
+  protected:
     platform::Files &inner_;
+};
+
+// Real files with a hook run once just before the next read of an opened file.
+class HookedFiles final : public ForwardingFiles {
+  public:
+    using ForwardingFiles::ForwardingFiles;
+
+    std::function<void()> beforeReadOpened;
+
+    Result<Bytes> readOpened(const platform::FileHandle &opened, std::size_t maxBytes,
+                             platform::ReadFrom from) override {
+        if (beforeReadOpened) {
+            std::exchange(beforeReadOpened, nullptr)();
+        }
+        return inner_.readOpened(opened, maxBytes, from);
+    }
 };
 
 // The names in a folder that start with "." (temporary files are hidden).
