@@ -17,6 +17,8 @@ namespace moorlane {
 
 namespace {
 
+using HeaderKind = SettingsReader::Header::Kind;
+
 constexpr std::string_view currentFile = "The settings file ";
 constexpr std::string_view olderFile = "The older settings file ";
 
@@ -57,10 +59,133 @@ WriteBackProof proveWritable(const DockSettings &settings) {
 // originalSchema without a second pass over a tabs document.
 std::optional<std::int64_t> schemaNamed(const SettingsReader::Header &top,
                                         std::span<const std::uint8_t> bytes) {
-    if (top.kind == SettingsReader::Header::Kind::tabs) {
+    if (top.kind == HeaderKind::tabs) {
         return top.version;
     }
     return SettingsReader::originalSchema(bytes);
+}
+
+// The current file's bytes, classified by their header.
+SettingsRead targetRead(const SettingsReader::Header &top, const Bytes &bytes,
+                        const SettingsLocation &location, std::string_view defaultTabName,
+                        std::optional<SettingsTargetBinding> binding) {
+    const std::string prefix = std::string(currentFile) + pathOf(location.effectiveURL);
+    SettingsRead read{location, SettingsRead::Outcome::ready()};
+    read.effectiveBytes = bytes;
+    read.targetBinding = std::move(binding);
+    const auto refuse = [&](std::string reason) {
+        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
+        return read;
+    };
+
+    read.sourceSchema = schemaNamed(top, bytes);
+    switch (top.kind) {
+    case HeaderKind::notADocument:
+        return refuse(prefix + " is not a settings document (" + top.reason +
+                      "). It stays as it is.");
+    case HeaderKind::unusableTabsHeader:
+        return refuse(prefix + " has an unusable tabs header: " + top.reason + ".");
+    case HeaderKind::legacy:
+    case HeaderKind::otherSchema:
+        return refuse(prefix +
+                      " has no Moorlane tabs header. It stays as it is and is not migrated.");
+    case HeaderKind::tabs:
+        break;
+    }
+    if (top.version > DockSettings::currentVersion) {
+        read.outcome = SettingsRead::Outcome::unsupportedSchema(top.version);
+        return read;
+    }
+    if (std::ranges::find(DockSettings::supportedTabsVersions, top.version) ==
+        DockSettings::supportedTabsVersions.end()) {
+        return refuse(prefix + " names tabs schema " + std::to_string(top.version) +
+                      ", which no version wrote.");
+    }
+
+    SettingsReader::DecodedDocument decoded;
+    try {
+        decoded = SettingsReader::decodeDocument(
+            bytes, location.legacySourceURL.value_or(location.effectiveURL), defaultTabName);
+        decoded.settings.validateTabs();
+    } catch (const std::exception &error) {
+        return refuse(prefix + " is damaged: " + SettingsReader::describe(error) + ".");
+    }
+    if (decoded.dropped >= 1) {
+        read = refuse(prefix + " holds " + std::to_string(decoded.dropped) +
+                      " entries this version cannot read. It stays read-only until it is "
+                      "recovered.");
+        read.settings = std::move(decoded.settings);
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    const WriteBackProof proof = proveWritable(decoded.settings);
+    if (proof.failure) {
+        return refuse(prefix + " cannot be written again: " + *proof.failure + ".");
+    }
+    read.outcome =
+        proof.tooLargeBytes ? SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes)
+        : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
+                                                      : SettingsRead::Outcome::upgradePending();
+    read.settings = std::move(decoded.settings);
+    read.audit = std::move(decoded.audit);
+    return read;
+}
+
+// An older file's bytes, classified by their header.
+SettingsRead legacyRead(const SettingsReader::Header &top, const Bytes &bytes, const Url &source,
+                        const SettingsLocation &location, std::string_view defaultTabName) {
+    const std::string prefix = std::string(olderFile) + pathOf(source);
+    SettingsRead read{location, SettingsRead::Outcome::migrationPending()};
+    read.legacyBytes = bytes;
+    const auto refuse = [&](std::string reason) {
+        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
+        return read;
+    };
+
+    read.sourceSchema = schemaNamed(top, bytes);
+    if (top.kind == HeaderKind::notADocument) {
+        return refuse(prefix + " is not a settings document (" + top.reason +
+                      "); nothing was migrated.");
+    }
+    if (top.kind != HeaderKind::legacy) {
+        return refuse(prefix +
+                      " does not hold settings of version 3 or older; it is not migrated.");
+    }
+
+    SettingsReader::DecodedDocument decoded;
+    try {
+        decoded = SettingsReader::decodeDocument(bytes, source, defaultTabName);
+    } catch (const std::exception &error) {
+        return refuse(prefix + " cannot be migrated: " + SettingsReader::describe(error) + ".");
+    }
+    if (!decoded.capacity.empty()) {
+        const SettingsReadIssue &first = decoded.capacity.front();
+        read = refuse(prefix + " cannot be migrated without cutting valid content: " + first.path +
+                      " " + first.reason);
+        read.settings = std::move(decoded.settings);
+        read.audit = std::move(decoded.audit);
+        read.audit.insert(read.audit.end(), decoded.capacity.begin(), decoded.capacity.end());
+        return read;
+    }
+    try {
+        decoded.settings.validateTabs();
+    } catch (const std::exception &error) {
+        read = refuse(prefix + " cannot be migrated: " + SettingsReader::describe(error) + ".");
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    const WriteBackProof proof = proveWritable(decoded.settings);
+    if (proof.failure) {
+        read = refuse(prefix + " cannot be migrated: " + *proof.failure + ".");
+        read.audit = std::move(decoded.audit);
+        return read;
+    }
+    if (proof.tooLargeBytes) {
+        read.outcome = SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes);
+    }
+    read.settings = std::move(decoded.settings);
+    read.audit = std::move(decoded.audit);
+    return read;
 }
 
 } // namespace
@@ -93,125 +218,13 @@ SettingsRead SettingsReader::newDocument(const SettingsLocation &location,
 SettingsRead SettingsReader::evaluateTarget(const Bytes &bytes, const SettingsLocation &location,
                                             std::string_view defaultTabName,
                                             std::optional<SettingsTargetBinding> binding) {
-    const std::string prefix = std::string(currentFile) + pathOf(location.effectiveURL);
-    SettingsRead read{location, SettingsRead::Outcome::ready()};
-    read.effectiveBytes = bytes;
-    read.targetBinding = std::move(binding);
-    const auto refuse = [&](std::string reason) {
-        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
-        return read;
-    };
-
-    const Header top = header(bytes);
-    read.sourceSchema = schemaNamed(top, bytes);
-    switch (top.kind) {
-    case Header::Kind::notADocument:
-        return refuse(prefix + " is not a settings document (" + top.reason +
-                      "). It stays as it is.");
-    case Header::Kind::unusableTabsHeader:
-        return refuse(prefix + " has an unusable tabs header: " + top.reason + ".");
-    case Header::Kind::legacy:
-    case Header::Kind::otherSchema:
-        return refuse(prefix +
-                      " has no Moorlane tabs header. It stays as it is and is not migrated.");
-    case Header::Kind::tabs:
-        break;
-    }
-    if (top.version > DockSettings::currentVersion) {
-        read.outcome = SettingsRead::Outcome::unsupportedSchema(top.version);
-        return read;
-    }
-    if (std::ranges::find(DockSettings::supportedTabsVersions, top.version) ==
-        DockSettings::supportedTabsVersions.end()) {
-        return refuse(prefix + " names tabs schema " + std::to_string(top.version) +
-                      ", which no version wrote.");
-    }
-
-    DecodedDocument decoded;
-    try {
-        decoded = decodeDocument(bytes, location.legacySourceURL.value_or(location.effectiveURL),
-                                 defaultTabName);
-        decoded.settings.validateTabs();
-    } catch (const std::exception &error) {
-        return refuse(prefix + " is damaged: " + describe(error) + ".");
-    }
-    if (decoded.dropped >= 1) {
-        read = refuse(prefix + " holds " + std::to_string(decoded.dropped) +
-                      " entries this version cannot read. It stays read-only until it is "
-                      "recovered.");
-        read.settings = std::move(decoded.settings);
-        read.audit = std::move(decoded.audit);
-        return read;
-    }
-    const WriteBackProof proof = proveWritable(decoded.settings);
-    if (proof.failure) {
-        return refuse(prefix + " cannot be written again: " + *proof.failure + ".");
-    }
-    read.outcome =
-        proof.tooLargeBytes ? SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes)
-        : top.version == DockSettings::currentVersion ? SettingsRead::Outcome::ready()
-                                                      : SettingsRead::Outcome::upgradePending();
-    read.settings = std::move(decoded.settings);
-    read.audit = std::move(decoded.audit);
-    return read;
+    return targetRead(header(bytes), bytes, location, defaultTabName, std::move(binding));
 }
 
 SettingsRead SettingsReader::evaluateLegacy(const Bytes &bytes, const Url &source,
                                             const SettingsLocation &location,
                                             std::string_view defaultTabName) {
-    const std::string prefix = std::string(olderFile) + pathOf(source);
-    SettingsRead read{location, SettingsRead::Outcome::migrationPending()};
-    read.legacyBytes = bytes;
-    const auto refuse = [&](std::string reason) {
-        read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
-        return read;
-    };
-
-    const Header top = header(bytes);
-    read.sourceSchema = schemaNamed(top, bytes);
-    if (top.kind == Header::Kind::notADocument) {
-        return refuse(prefix + " is not a settings document (" + top.reason +
-                      "); nothing was migrated.");
-    }
-    if (top.kind != Header::Kind::legacy) {
-        return refuse(prefix +
-                      " does not hold settings of version 3 or older; it is not migrated.");
-    }
-
-    DecodedDocument decoded;
-    try {
-        decoded = decodeDocument(bytes, source, defaultTabName);
-    } catch (const std::exception &error) {
-        return refuse(prefix + " cannot be migrated: " + describe(error) + ".");
-    }
-    if (!decoded.capacity.empty()) {
-        const SettingsReadIssue &first = decoded.capacity.front();
-        read = refuse(prefix + " cannot be migrated without cutting valid content: " + first.path +
-                      " " + first.reason);
-        read.settings = std::move(decoded.settings);
-        read.audit = std::move(decoded.audit);
-        read.audit.insert(read.audit.end(), decoded.capacity.begin(), decoded.capacity.end());
-        return read;
-    }
-    try {
-        decoded.settings.validateTabs();
-    } catch (const std::exception &error) {
-        read = refuse(prefix + " cannot be migrated: " + describe(error) + ".");
-        read.audit = std::move(decoded.audit);
-        return read;
-    }
-    const WriteBackProof proof = proveWritable(decoded.settings);
-    if (proof.failure) {
-        read = refuse(prefix + " cannot be migrated: " + *proof.failure + ".");
-        read.audit = std::move(decoded.audit);
-        return read;
-    }
-    if (proof.tooLargeBytes) {
-        read.outcome = SettingsRead::Outcome::capacityExceeded(*proof.tooLargeBytes);
-    }
-    read.settings = std::move(decoded.settings);
-    read.audit = std::move(decoded.audit);
-    return read;
+    return legacyRead(header(bytes), bytes, source, location, defaultTabName);
 }
 
 SettingsRead SettingsReader::readPresentTarget(platform::Files &files,
@@ -265,11 +278,11 @@ SettingsRead SettingsReader::decode(const Bytes &bytes, const Url &legacySourceU
         read.legacyBytes = bytes;
         return read;
     }
-    const Header::Kind kind = header(bytes).kind;
-    if (kind == Header::Kind::tabs || kind == Header::Kind::unusableTabsHeader) {
-        return evaluateTarget(bytes, location, defaultTabName, std::nullopt);
+    const Header top = header(bytes);
+    if (top.kind == Header::Kind::tabs || top.kind == Header::Kind::unusableTabsHeader) {
+        return targetRead(top, bytes, location, defaultTabName, std::nullopt);
     }
-    return evaluateLegacy(bytes, url, location, defaultTabName);
+    return legacyRead(top, bytes, url, location, defaultTabName);
 }
 
 } // namespace moorlane
