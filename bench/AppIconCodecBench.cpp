@@ -1,7 +1,7 @@
 // Normalising a 1024 × 1024 PNG into a 128 × 128 icon, against a bare libpng decode of the same
 // file: the codec's own work (checks, reduction, drawing, encoding) is what the ratio shows.
 
-#include "core/geometry/AppIconImageCodec.h"
+#include "core/icons/AppIconImageCodec.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

@@ -1,9 +1,9 @@
 // The per-frame work of a bar under a moving pointer: the magnified arrangement and the hit test
 // on it, for bars of 60 and 300 tiles. The pointer sweeps the bar, so every call sees another
 // position, as on screen. A frame at 120 Hz lasts 8.3 ms.
-#include "core/geometry/DockGeometry.h"
-#include "core/geometry/DropTarget.h"
-#include "core/geometry/Magnification.h"
+#include "core/layout/DockGeometry.h"
+#include "core/layout/DropTarget.h"
+#include "core/layout/Magnification.h"
 
 #include <benchmark/benchmark.h>
 

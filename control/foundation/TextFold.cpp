@@ -1,7 +1,7 @@
 #include "control/foundation/TextFold.h"
 
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
-#include "core/settings/TextHygiene.h"
 
 #include <algorithm>
 

@@ -2,6 +2,11 @@
 
 namespace moorlane {
 
+const Url &StoreIdentity::unboundSource() {
+    static const Url source = *Url::parse("moorlane-unbound:settings");
+    return source;
+}
+
 void ArrangementScope::encode(Encoder &encoder) const {
     // {"current": {}} or {"preset": {"slot": n}}: one member naming the case.
     using Fields = std::map<std::string, std::int64_t>;

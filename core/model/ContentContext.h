@@ -43,6 +43,9 @@ struct StoreIdentity {
     Uuid documentID;
     Url effectiveURL;
 
+    // "moorlane-unbound:settings": the source of settings bytes that belong to no file.
+    static const Url &unboundSource();
+
     bool operator==(const StoreIdentity &) const = default;
     void encode(Encoder &encoder) const;
     static StoreIdentity decode(const Decoder &decoder);

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/foundation/Coding.h"
-#include "core/store/SettingsReadIssue.h"
+#include "core/model/SettingsReadIssue.h"
 
 #include <cstdint>
 #include <exception>

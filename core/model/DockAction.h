@@ -13,10 +13,10 @@
 // rules (the document's validation refuses what breaks them).
 #pragma once
 
+#include "core/environment/Availability.h"
+#include "core/environment/RuntimeEnvironment.h"
 #include "core/foundation/Coding.h"
 #include "core/foundation/RawEnum.h"
-#include "core/geometry/Availability.h"
-#include "core/geometry/RuntimeEnvironment.h"
 
 #include <cstdint>
 #include <exception>

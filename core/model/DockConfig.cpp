@@ -1,10 +1,10 @@
 #include "core/model/DockConfig.h"
 
 #include "core/foundation/Unicode.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/StoredTabs.h"
+#include "core/model/LegacyIdentityContext.h"
+#include "core/model/StoredTabs.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "core/model/DockEditing.h"
 
-#include "core/geometry/TileSlot.h"
 #include "core/model/KeyboardNavigation.h"
+#include "core/model/TileSlot.h"
 
 namespace moorlane {
 

@@ -1,11 +1,11 @@
 #include "core/model/DockItem.h"
 
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/DockLink.h"
-#include "core/settings/TextHygiene.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
+#include "core/model/LegacyIdentityContext.h"
 
 namespace moorlane {
 

@@ -19,7 +19,7 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/DockAction.h"
 #include "core/model/DockWeatherLocation.h"
-#include "core/widgets/DockWidget.h"
+#include "core/model/DockWidget.h"
 
 #include <cstdint>
 #include <optional>

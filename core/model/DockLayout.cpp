@@ -1,9 +1,9 @@
 #include "core/model/DockLayout.h"
 
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/DockLink.h"
-#include "core/settings/TextHygiene.h"
 
 #include <algorithm>
 #include <limits>

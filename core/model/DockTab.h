@@ -3,7 +3,7 @@
 // (OwnTabs); presets hold copies of both.
 //
 // The decoders here are strict and are used where these values are read on their own. A settings
-// document reads its tab structures through the stored forms (core/store/StoredTabs.h), which
+// document reads its tab structures through the stored forms (core/model/StoredTabs.h), which
 // report what they find differently.
 #pragma once
 

@@ -14,8 +14,8 @@
 #pragma once
 
 #include "core/foundation/Geometry.h"
-#include "core/geometry/TileSlot.h"
 #include "core/model/DockOptions.h"
+#include "core/model/TileSlot.h"
 
 #include <algorithm>
 #include <cmath>

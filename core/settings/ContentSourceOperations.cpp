@@ -1,9 +1,8 @@
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/settings/TextHygiene.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include <algorithm>
 #include <exception>
@@ -36,7 +35,7 @@ DockTabSet ownSetHolding(DockLayout items, const std::string &tabName) {
 
 bool encodes(const DockSettings &settings) {
     try {
-        (void)SettingsStore::encodedSize(settings);
+        (void)SettingsEncoding::encodedSize(settings);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -241,20 +240,19 @@ void DockSettings::makeOwnList(const DockLayout &items, const Uuid &dockID,
         const BoundTabLocation location =
             copy.locateBoundTab(ArrangementScope::current(), own.id, *tabID);
         const DockTabSet &bound = copy.boundSet(location);
-        const ContentContext context{
-            StoreIdentity{copy.documentID, SettingsReader::unboundSource()},
-            ArrangementScope::current(),
-            bound.id,
-            bound.tabs[location.tab].id,
-            bound.tabs[location.tab].contentRevision,
-            0};
+        const ContentContext context{StoreIdentity{copy.documentID, StoreIdentity::unboundSource()},
+                                     ArrangementScope::current(),
+                                     bound.id,
+                                     bound.tabs[location.tab].id,
+                                     bound.tabs[location.tab].contentRevision,
+                                     0};
         copy.updateLayout(context, [&](DockLayout &layout) { layout = std::move(fresh); });
         // updateLayout replaced the copy as a whole: find the dock anew.
         DockConfig &edited = copy.docks[*index];
         edited.mirrorsSystemDock.reset();
         edited.usesOwnItems = true;
     }
-    (void)SettingsStore::encodedSize(copy);
+    (void)SettingsEncoding::encodedSize(copy);
     *this = std::move(copy);
 }
 

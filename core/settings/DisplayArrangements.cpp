@@ -1,9 +1,9 @@
 #include "core/settings/DisplayArrangements.h"
 
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/DockConfig.h"
 #include "core/model/TabError.h"
-#include "core/settings/TextHygiene.h"
 
 #include <algorithm>
 #include <map>

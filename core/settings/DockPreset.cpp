@@ -1,9 +1,9 @@
 #include "core/settings/DockPreset.h"
 
+#include "core/foundation/TextHygiene.h"
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/DocumentFields.h"
-#include "core/settings/TextHygiene.h"
 
 #include <unordered_set>
 

@@ -13,15 +13,15 @@
 #pragma once
 
 #include "core/foundation/Coding.h"
-#include "core/geometry/CameraHousingMode.h"
+#include "core/model/ActiveAppClickAction.h"
+#include "core/model/CameraHousingMode.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockLayout.h"
 #include "core/model/DockOptions.h"
 #include "core/model/DockTab.h"
-#include "core/widgets/ActiveAppClickAction.h"
-#include "core/widgets/IconScrollAction.h"
+#include "core/model/IconScrollAction.h"
 
 #include <array>
 #include <cstdint>

@@ -12,11 +12,12 @@
 // their ranges and names into their limits, and the settings store validates before it writes.
 #pragma once
 
+#include "core/environment/Capability.h"
 #include "core/foundation/Coding.h"
 #include "core/foundation/Uuid.h"
-#include "core/geometry/AppIconAssets.h"
-#include "core/geometry/CameraHousingMode.h"
-#include "core/geometry/Capability.h"
+#include "core/icons/AppIconAssets.h"
+#include "core/model/ActiveAppClickAction.h"
+#include "core/model/CameraHousingMode.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockAppearanceOverrides.h"
 #include "core/model/DockBackgroundTint.h"
@@ -25,14 +26,14 @@
 #include "core/model/DockLayout.h"
 #include "core/model/DockOptions.h"
 #include "core/model/DockTab.h"
+#include "core/model/IconScrollAction.h"
+#include "core/model/SettingsReadIssue.h"
 #include "core/model/WindowSwitcherShortcut.h"
 #include "core/settings/DisplayArrangements.h"
 #include "core/settings/DisplayDeviceIdentity.h"
 #include "core/settings/DockPreset.h"
 #include "core/settings/PresetSwitching.h"
-#include "core/store/SettingsStore.h"
-#include "core/widgets/ActiveAppClickAction.h"
-#include "core/widgets/IconScrollAction.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include <array>
 #include <cstdint>
@@ -84,7 +85,7 @@ class DockSettings {
     static constexpr std::int64_t maxPathLength = DockItem::maxPathLength;
     static constexpr std::int64_t maxBookmarkSize = DockItem::maxBookmarkSize;
     static constexpr std::int64_t maxSymbolLength = DockItem::maxSymbolLength;
-    static constexpr std::int64_t maxFileSize = SettingsStore::maxFileSize;
+    static constexpr std::int64_t maxFileSize = SettingsEncoding::maxFileSize;
     static constexpr std::int64_t maxPresets = 3;
     static constexpr SlotRange presetSlots{1, maxPresets};
     static constexpr std::int64_t maxDisplaySetsPerPreset = 8;
@@ -318,7 +319,7 @@ class DockSettings {
     // a slot outside 1 to 3.
     bool savePreset(std::int64_t slot, const std::optional<std::string> &name);
     // The same, kept only when the result can still be written: throws invalidStructure
-    // "presets.slot" for a slot outside 1 to 3, else what SettingsStore::encode throws, and then
+    // "presets.slot" for a slot outside 1 to 3, else what SettingsEncoding::encode throws, and then
     // leaves the document as it was.
     void storePreset(std::int64_t slot, const std::optional<std::string> &name);
     // Puts the preset's arrangement on screen (the document-wide fields stay) and normalises;
@@ -390,6 +391,10 @@ class DockSettings {
     // generated ID is derived from the context's source, so the same file gives the same IDs;
     // every change is recorded in the context's repairs or capacity list.
     void finalizeLegacyDocument(LegacyIdentityContext &context);
+    // The read's issues from a context that read this document: one per supplied identifier
+    // the document uses (docks, preset docks, items and members of every layout), in the order
+    // supplied, followed by the context's repairs.
+    std::vector<SettingsReadIssue> legacyIdentityAudit(const LegacyIdentityContext &context) const;
     // At most 256 known displays unless referenced, keys and names in their limited form, and
     // display identities only for known displays.
     void normalizeLegacyKnownDisplays();
@@ -416,7 +421,7 @@ class DockSettings {
     static DockSettings decodeArrangement(const Decoder &decoder, std::optional<bool> canonical,
                                           bool ignoringWindowSettings);
 
-    // ---- Wanted capabilities and custom app icons (core/geometry: WantedCapabilities.cpp,
+    // ---- Wanted capabilities and custom app icons (WantedCapabilities.cpp,
     //      AppIconOperations.cpp) ----
 
     // For every capability that an option, a dock or a tile of the current arrangement asks

@@ -2,14 +2,13 @@
 // document, the tolerant reading of older documents and the hand-over to their repair.
 #include "core/settings/DockSettings.h"
 
-#include "core/geometry/AppIconAssets.h"
+#include "core/icons/AppIconAssets.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
+#include "core/model/LegacyIdentityContext.h"
+#include "core/model/StoredTabs.h"
 #include "core/settings/DocumentFields.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReadError.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/StoredTabs.h"
+#include "core/settings/SettingsReadError.h"
 
 #include <algorithm>
 #include <tuple>
@@ -379,7 +378,8 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
     }
 
     if (context) {
-        settings.documentID = SettingsReader::deterministicID(context->sourceURL(), "document");
+        settings.documentID =
+            LegacyIdentityContext::deterministicID(context->sourceURL(), "document");
         settings.finalizeLegacyDocument(*context);
     }
 

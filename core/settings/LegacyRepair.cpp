@@ -5,12 +5,11 @@
 // With a legacy identity context every generated ID is derived from the file and a place in it,
 // so converting the same file twice gives the same IDs, and every change is recorded for the read
 // report. Without one, replacement IDs are random and nothing is recorded.
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/DecodeLedger.h"
+#include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
-#include "core/settings/TextHygiene.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReader.h"
 
 #include <algorithm>
 #include <limits>
@@ -413,13 +412,15 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     }
 
     DockTab tab;
-    tab.id = SettingsReader::deterministicID(context.sourceURL(), idNamespace + "/tab:0");
+    tab.id = LegacyIdentityContext::deterministicID(context.sourceURL(), idNamespace + "/tab:0");
     tab.name = context.defaultTabName();
     tab.runningApps = RunningAppsChoice::inherit;
     tab.contentRevision = 0;
     tab.layout = std::move(limited);
     DockTabSet finished{
-        SettingsReader::deterministicID(context.sourceURL(), idNamespace + "/set"), tab.id, {}};
+        LegacyIdentityContext::deterministicID(context.sourceURL(), idNamespace + "/set"),
+        tab.id,
+        {}};
     finished.tabs.push_back(std::move(tab));
     return finished;
 }
@@ -450,6 +451,29 @@ void DockSettings::normalizeLegacyPresets() {
         preset.displaySets = canonicalDisplaySets(preset.displaySets, takenSets);
     }
     normalizePresets();
+}
+
+std::vector<SettingsReadIssue>
+DockSettings::legacyIdentityAudit(const LegacyIdentityContext &context) const {
+    const DockSettings &settings = *this;
+    std::unordered_set<Uuid> used;
+    for (const DockConfig &dock : settings.docks)
+        used.insert(dock.id);
+    for (const DockPreset &preset : settings.presets) {
+        for (const DockConfig &dock : preset.content.docks)
+            used.insert(dock.id);
+    }
+    for (const TabLayoutRecord &record : settings.tabLayouts(true)) {
+        for (const DockItem &item : record.layout.allItems())
+            used.insert(item.id);
+    }
+    std::vector<SettingsReadIssue> issues;
+    for (const LegacyIdentityContext::Supplied &entry : context.supplied) {
+        if (used.contains(entry.id))
+            issues.push_back({entry.path, "missing ID supplied deterministically", 0});
+    }
+    issues.insert(issues.end(), context.repairs.begin(), context.repairs.end());
+    return issues;
 }
 
 } // namespace moorlane

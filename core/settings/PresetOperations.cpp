@@ -1,8 +1,8 @@
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/DocumentFields.h"
-#include "core/settings/TextHygiene.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -157,7 +157,7 @@ void DockSettings::storePreset(std::int64_t slot, const std::optional<std::strin
     }
     DockSettings candidate = withStoredPreset(slot, name);
     // Only whether the candidate can be written matters here; the bytes are not kept.
-    (void)SettingsStore::encodedSize(candidate);
+    (void)SettingsEncoding::encodedSize(candidate);
     *this = std::move(candidate);
 }
 

@@ -1,7 +1,6 @@
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include <algorithm>
 #include <limits>
@@ -212,7 +211,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     // A document that cannot be stored as it is must not take an edit: its fault would be
     // blamed on the edit, or the edit would make a broken document look like a fresh change.
     validateTabs();
-    (void)SettingsStore::encodedSize(*this);
+    (void)SettingsEncoding::encodedSize(*this);
 
     const BoundTabLocation location = resolveCurrent(context);
     // resolveCurrent found the bound tab at the context's revision.
@@ -237,7 +236,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     candidate.setBoundTab(std::move(edited), location);
 
     candidate.validateTabs();
-    (void)SettingsStore::encodedSize(candidate);
+    (void)SettingsEncoding::encodedSize(candidate);
     *this = std::move(candidate);
 }
 
@@ -250,7 +249,7 @@ void DockSettings::updateShownTab(const Uuid &dockID, const LayoutEdit &edit) {
         throw TabError::of(TabError::Kind::missingSet);
     }
     updateLayout(context(shown->setID, shown->tabID, ArrangementScope::current(),
-                         SettingsReader::unboundSource(), 0),
+                         StoreIdentity::unboundSource(), 0),
                  edit);
 }
 

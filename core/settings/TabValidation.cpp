@@ -1,10 +1,10 @@
 // The structural rules of one tab set and everything in it. The order of the checks is part of
 // the contract: a document with several faults always reports the same first one.
+#include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/DockLink.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/settings/TextHygiene.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // The export of the bytes a read found to a file the user chose.
 #include "core/foundation/Unicode.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsMigration.h"
-#include "core/store/SettingsReadError.h"
 #include "core/store/SettingsStore.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "core/store/SettingsLocation.h"
 
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 

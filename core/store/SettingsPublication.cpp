@@ -2,7 +2,7 @@
 #include "core/store/SettingsMigration.h"
 
 #include "core/foundation/Coding.h"
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"

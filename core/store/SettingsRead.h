@@ -11,9 +11,9 @@
 #pragma once
 
 #include "core/foundation/Bytes.h"
+#include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
-#include "core/store/SettingsReadIssue.h"
 #include "core/store/SettingsTargetBinding.h"
 
 #include <cstdint>

@@ -1,10 +1,11 @@
 #include "core/store/SettingsReader.h"
 
+#include "core/foundation/TextHygiene.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
+#include "core/model/LegacyIdentityContext.h"
 #include "core/model/TabError.h"
-#include "core/settings/TextHygiene.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsStore.h"
 
 #include <string>
@@ -12,13 +13,6 @@
 namespace moorlane {
 
 namespace {
-
-std::string sourceText(const Url &url) {
-    if (!url.isFileURL()) {
-        return url.absoluteString();
-    }
-    return absoluteStandardizedPath(url.filePath());
-}
 
 std::string cleanedShort(std::string text) {
     return TextHygiene::clipped(TextHygiene::clean(std::move(text)), TextHygiene::maxNameBytes);
@@ -86,12 +80,9 @@ bool SettingsReader::hasTabsSchemaName(std::span<const std::uint8_t> bytes) {
 }
 
 Uuid SettingsReader::deterministicID(const Url &sourceURL, std::string_view path) {
-    return Uuid::nameBased("moorlane-tabs-v4", {sourceText(sourceURL), path});
+    return LegacyIdentityContext::deterministicID(sourceURL, path);
 }
 
-const Url &SettingsReader::unboundSource() {
-    static const Url source = *Url::parse("moorlane-unbound:settings");
-    return source;
-}
+const Url &SettingsReader::unboundSource() { return StoreIdentity::unboundSource(); }
 
 } // namespace moorlane

@@ -12,10 +12,10 @@
 #include "core/foundation/Path.h"
 #include "core/foundation/Url.h"
 #include "core/foundation/Uuid.h"
+#include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
-#include "core/store/SettingsReadIssue.h"
 #include "core/store/SettingsTargetBinding.h"
 
 #include <cstdint>

@@ -3,9 +3,9 @@
 #include "core/store/SettingsReader.h"
 
 #include "core/foundation/Coding.h"
+#include "core/foundation/TextHygiene.h"
 #include "core/model/DecodeLedger.h"
-#include "core/settings/TextHygiene.h"
-#include "core/store/LegacyIdentityContext.h"
+#include "core/model/LegacyIdentityContext.h"
 #include "core/store/SettingsStore.h"
 
 #include <exception>
@@ -199,7 +199,7 @@ SettingsReader::DecodedDocument SettingsReader::decodeDocument(std::span<const s
     DecodedDocument decoded{decodeValue<DockSettings>(root, {&ledger, &context})};
     decoded.dropped = ledger.dropped();
     decoded.audit = ledger.issues();
-    auto identities = context.audit(decoded.settings);
+    auto identities = decoded.settings.legacyIdentityAudit(context);
     decoded.audit.insert(decoded.audit.end(), std::make_move_iterator(identities.begin()),
                          std::make_move_iterator(identities.end()));
     decoded.capacity = std::move(context.capacity);

@@ -17,6 +17,7 @@
 
 #include "core/foundation/Bytes.h"
 #include "core/foundation/Url.h"
+#include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsTargetBinding.h"
 #include "platform/files/Files.h"
@@ -40,39 +41,16 @@ class DockSettings;
 class SettingsStore {
   public:
     // The largest settings document that is written (4 MiB).
-    static constexpr std::int64_t maxFileSize = 4194304;
+    static constexpr std::int64_t maxFileSize = SettingsEncoding::maxFileSize;
 
-    class StoreError : public std::exception {
-      public:
-        enum class Kind { tooLarge, notReadable, conflict };
+    using StoreError = SettingsStoreError;
 
-        static StoreError tooLarge(std::int64_t bytes) { return StoreError(Kind::tooLarge, bytes); }
-        static StoreError notReadable() { return StoreError(Kind::notReadable, 0); }
-        static StoreError conflict() { return StoreError(Kind::conflict, 0); }
+    // ---- Encoding (core/settings/SettingsEncoding.h) ----
 
-        Kind kind() const { return kind_; }
-        // The encoded size, for tooLarge.
-        std::int64_t bytes() const { return bytes_; }
-        const char *what() const noexcept override { return description_.c_str(); }
-
-      private:
-        StoreError(Kind kind, std::int64_t bytes);
-
-        Kind kind_;
-        std::int64_t bytes_;
-        std::string description_;
-    };
-
-    // ---- Encoding (SettingsStoreEncode.cpp) ----
-
-    // The bytes of a settings file for the document: on a copy, the dock positions are remembered
-    // for the active display set, unreferenced icon assets dropped, the tabs validated, and the
-    // result encoded pretty-printed with sorted keys. Throws the validation's error, an
-    // EncodingError, or tooLarge beyond maxFileSize. The caller's value is unchanged.
-    static Bytes encode(const DockSettings &settings);
-    // The byte count encode would give, after the same steps and with the same errors, without
-    // writing the bytes: for callers that only need to know the document can still be stored.
-    static std::int64_t encodedSize(const DockSettings &settings);
+    static Bytes encode(const DockSettings &settings) { return SettingsEncoding::encode(settings); }
+    static std::int64_t encodedSize(const DockSettings &settings) {
+        return SettingsEncoding::encodedSize(settings);
+    }
 
     // ---- Location and file binding ----
 

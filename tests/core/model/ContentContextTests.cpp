@@ -1,5 +1,4 @@
 #include "core/model/ContentContext.h"
-#include "core/store/SettingsReader.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +8,7 @@ namespace moorlane {
 namespace {
 
 ContentContext context(std::uint64_t generation) {
-    return {{Uuid::random(), SettingsReader::unboundSource()},
+    return {{Uuid::random(), StoreIdentity::unboundSource()},
             ArrangementScope::preset(2),
             Uuid::random(),
             Uuid::random(),

@@ -1,5 +1,5 @@
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
-#include "core/store/CanonicalStructureError.h"
 
 #include <gtest/gtest.h>
 

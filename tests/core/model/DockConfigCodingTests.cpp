@@ -1,8 +1,7 @@
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/DockConfig.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReader.h"
+#include "core/model/LegacyIdentityContext.h"
 
 #include <gtest/gtest.h>
 
@@ -115,8 +114,8 @@ TEST(DockConfigCoding, AMinimalObjectTakesTheDefaults) {
     LegacyIdentityContext again(Url::fileURL("/tmp/settings.json"), "Tab");
     const Uuid id = readAsSecondDock(older, {nullptr, &first}).id;
     EXPECT_EQ(readAsSecondDock(older, {nullptr, &again}).id, id);
-    EXPECT_EQ(
-        id, SettingsReader::deterministicID(Url::fileURL("/tmp/settings.json"), "decode:docks[1]"));
+    EXPECT_EQ(id, LegacyIdentityContext::deterministicID(Url::fileURL("/tmp/settings.json"),
+                                                         "decode:docks[1]"));
     ASSERT_EQ(first.supplied.size(), 1u);
     EXPECT_EQ(first.supplied[0].path, "docks[1].id");
 }

@@ -1,7 +1,7 @@
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/DockItem.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
+#include "core/model/LegacyIdentityContext.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,8 @@
+#include "core/model/CameraHousingMode.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockFloat.h"
 #include "core/model/DockOptions.h"
+#include "core/model/TileSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -188,6 +190,13 @@ TEST(DockBackgroundTint, SafeGroundEndsForAnyInput) {
     }
     // An opacity so large that lowering it by a step changes nothing.
     EXPECT_EQ(tint::safeGround(blue, 0.5, white, 1, 1e300, nan), std::nullopt);
+}
+
+TEST(OptionEnumerations, CameraHousingModeAndTileSlotCases) {
+    EXPECT_EQ(fromRaw<CameraHousingMode>("hide"), CameraHousingMode::hide);
+    EXPECT_EQ(fromRaw<CameraHousingMode>("Hide"), std::nullopt);
+    EXPECT_EQ(caseIndex(CameraHousingMode::hide), 1u);
+    EXPECT_EQ(caseIndex(TileSlot::flexibleSpacer), 4u);
 }
 
 } // namespace

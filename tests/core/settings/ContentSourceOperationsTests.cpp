@@ -1,6 +1,6 @@
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -389,7 +389,7 @@ TEST(ContentSourceOperations, SwitchesThatCannotBeStoredChangeNothing) {
             f.settings.schema = "other";
         } else {
             f.settings.sharedTabs.tabs[0].layout.items = heavy;
-            ASSERT_NO_THROW((void)SettingsStore::encode(f.settings));
+            ASSERT_NO_THROW((void)SettingsEncoding::encode(f.settings));
         }
         const DockSettings before = f.settings;
         const std::string beforeBytes = bytesOf(f.settings);

@@ -1,11 +1,11 @@
 // Damaged documents fed to the settings reader: each must be read, repaired or refused with one
 // of the reader's errors, never crash, hang or come back in a form that cannot be written.
-#include "core/geometry/AppIconAssets.h"
+#include "core/icons/AppIconAssets.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
+#include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 

@@ -1,10 +1,9 @@
-#include "core/geometry/AppIconAssets.h"
+#include "core/icons/AppIconAssets.h"
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
+#include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReadError.h"
-#include "core/store/SettingsReader.h"
+#include "core/settings/SettingsReadError.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -587,8 +586,9 @@ TEST(DocumentReading, AnOlderDocumentGetsItsIdentityFromItsFile) {
     const Url source = Url::fileURL("/home/someone/.config/Moorlane/settings.json");
     LegacyIdentityContext context(source, "Dock");
     const DockSettings s = read(document, {nullptr, &context});
-    EXPECT_EQ(s.documentID, SettingsReader::deterministicID(source, "document"));
-    EXPECT_EQ(s.docks[1].id, SettingsReader::deterministicID(source, "decode:displays.first"));
+    EXPECT_EQ(s.documentID, LegacyIdentityContext::deterministicID(source, "document"));
+    EXPECT_EQ(s.docks[1].id,
+              LegacyIdentityContext::deterministicID(source, "decode:displays.first"));
 
     // Without a context nothing is derived.
     const DockSettings plain = read(document);
@@ -609,7 +609,7 @@ TEST(DocumentReading, AnOlderFileRepairsToTheSameValidDocumentEveryTime) {
         LegacyIdentityContext context(source, "Dock");
         DecodeLedger ledger;
         DockSettings settings = read(document, {&ledger, &context});
-        return std::pair{settings, context.audit(settings)};
+        return std::pair{settings, settings.legacyIdentityAudit(context)};
     };
     const auto [first, audit] = readOnce();
     const auto [second, auditAgain] = readOnce();

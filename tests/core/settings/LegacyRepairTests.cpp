@@ -1,9 +1,8 @@
 #include "core/settings/DockSettings.h"
 
 #include "core/model/DecodeLedger.h"
-#include "core/store/LegacyIdentityContext.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
+#include "core/model/LegacyIdentityContext.h"
+#include "core/settings/SettingsEncoding.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <gtest/gtest.h>
@@ -181,14 +180,14 @@ TEST(LegacyRepair, ArrangementKeepsOneEdgeDockPerDisplayEdgeAndEveryFreeDock) {
         context.repairs,
         {"docks[1]",
          "a second dock at the same edge of the same monitor is left out with its own list", 3}));
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 
     // Without a context the same repair is silent.
     DockSettings silent;
     silent.docks = {first, second, free, otherEdge};
     silent.normalizeLegacyArrangement();
     EXPECT_EQ(silent.docks.size(), 3U);
-    EXPECT_NO_THROW(SettingsStore::encode(silent));
+    EXPECT_NO_THROW(SettingsEncoding::encode(silent));
 }
 
 TEST(LegacyRepair, AtMost64DocksAndRepeatedDockIDsReplacedDeterministically) {
@@ -212,7 +211,7 @@ TEST(LegacyRepair, AtMost64DocksAndRepeatedDockIDsReplacedDeterministically) {
     EXPECT_EQ(s.docks[5].id, context.replacementID("current/dock:5", others));
     EXPECT_TRUE(hasIssue(context.repairs,
                          {"docks[5].id", "repeated dock ID replaced deterministically", 0}));
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 }
 
 TEST(LegacyRepair, LegacyListsGetDerivedIDsAndRepeatedItemIDsReplaced) {
@@ -228,8 +227,9 @@ TEST(LegacyRepair, LegacyListsGetDerivedIDsAndRepeatedItemIDsReplaced) {
     s.finalizeLegacyDocument(context);
 
     const DockTab &tab = s.sharedTabs.tabs.at(0);
-    EXPECT_EQ(s.sharedTabs.id, SettingsReader::deterministicID(source, "current/shared/set"));
-    EXPECT_EQ(tab.id, SettingsReader::deterministicID(source, "current/shared/tab:0"));
+    EXPECT_EQ(s.sharedTabs.id,
+              LegacyIdentityContext::deterministicID(source, "current/shared/set"));
+    EXPECT_EQ(tab.id, LegacyIdentityContext::deterministicID(source, "current/shared/tab:0"));
     EXPECT_EQ(s.sharedTabs.primaryTabID, tab.id);
     EXPECT_EQ(tab.name, "Dock");
     ASSERT_EQ(tab.layout.items.size(), 4U);
@@ -242,7 +242,7 @@ TEST(LegacyRepair, LegacyListsGetDerivedIDsAndRepeatedItemIDsReplaced) {
                                            "repeated ID replaced deterministically", 0}));
     EXPECT_TRUE(hasIssue(context.repairs, {"sharedLayout.items[3].members[1].id",
                                            "repeated ID replaced deterministically", 0}));
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 }
 
 TEST(LegacyRepair, OverfullListsAreCutAndReportedOnceWithTheLoss) {
@@ -253,7 +253,7 @@ TEST(LegacyRepair, OverfullListsAreCutAndReportedOnceWithTheLoss) {
     EXPECT_EQ(s.sharedTabs.tabs[0].layout.items.size(), 300U);
     EXPECT_EQ(context.capacity, (std::vector<SettingsReadIssue>{
                                     {"sharedLayout.items", capacity(310, "entries", 300), 10}}));
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 
     DockSettings silent;
     silent.sharedTabs = DockSettings::singleSharedTabSet(DockLayout(apps(310)));
@@ -286,7 +286,7 @@ TEST(LegacyRepair, OverfullGroupsAreReportedWithTheLossOnTheFirstIssueOnly) {
                           "rules",
                           1}));
     EXPECT_EQ(s.docks[0].ownTabs.set()->tabs[0].layout.memberCount(), 600U);
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 }
 
 TEST(LegacyRepair, FinalizingRepairsPresetsAndTheirArrangements) {
@@ -321,11 +321,11 @@ TEST(LegacyRepair, FinalizingRepairsPresetsAndTheirArrangements) {
     EXPECT_EQ(context.repairs, expected);
     ASSERT_EQ(kept.content.docks.size(), 1U);
     EXPECT_EQ(kept.content.sharedTabs.id,
-              SettingsReader::deterministicID(source, "preset:2/shared/set"));
+              LegacyIdentityContext::deterministicID(source, "preset:2/shared/set"));
     EXPECT_EQ(kept.content.docks[0].ownTabs.set()->id,
-              SettingsReader::deterministicID(
+              LegacyIdentityContext::deterministicID(
                   source, "preset:2/own:" + kept.content.docks[0].id.text() + "/set"));
-    EXPECT_NO_THROW(SettingsStore::encode(s));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
 }
 
 TEST(LegacyRepair, KnownDisplaysAreLimitedToReferencedOnesBeyond256) {
@@ -425,12 +425,12 @@ TEST(LegacyRepair, RepairedDocumentsAreStorableAndDeterministic) {
     LegacyIdentityContext secondContext = makeContext();
     DockSettings second = readAgain(read, secondContext);
     DockSettings first = read;
-    EXPECT_ANY_THROW(SettingsStore::encode(first));
+    EXPECT_ANY_THROW(SettingsEncoding::encode(first));
 
     first.finalizeLegacyDocument(context);
     first.normalize();
     EXPECT_NO_THROW(first.validateTabs());
-    EXPECT_NO_THROW(SettingsStore::encode(first));
+    EXPECT_NO_THROW(SettingsEncoding::encode(first));
 
     second.finalizeLegacyDocument(secondContext);
     second.normalize();
@@ -451,7 +451,7 @@ TEST(LegacyRepair, RepairedDocumentsAreStorableAndDeterministic) {
     silent.normalizeLegacyKnownDisplays();
     silent.normalizeLegacyArrangement();
     silent.normalize();
-    EXPECT_NO_THROW(SettingsStore::encode(silent));
+    EXPECT_NO_THROW(SettingsEncoding::encode(silent));
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "core/settings/DockSettings.h"
 
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -448,7 +448,7 @@ TEST(Normalization, DamagedValuesOfEveryKindBecomeStorable) {
          [](DockSettings &s) { s.appIconAssets[overlong] = "AAAA"; }},
     };
 
-    ASSERT_NO_THROW(SettingsStore::encode(storableDocument()));
+    ASSERT_NO_THROW(SettingsEncoding::encode(storableDocument()));
     DockSettings everything = storableDocument();
     for (const auto &c : cases) {
         DockSettings s = storableDocument();
@@ -457,14 +457,14 @@ TEST(Normalization, DamagedValuesOfEveryKindBecomeStorable) {
         // The damage is real: validation or the store refuses the document as it is.
         EXPECT_ANY_THROW({
             s.validateTabs();
-            SettingsStore::encode(s);
+            SettingsEncoding::encode(s);
         }) << c.name;
         s.normalize();
-        EXPECT_NO_THROW(SettingsStore::encode(s)) << c.name;
+        EXPECT_NO_THROW(SettingsEncoding::encode(s)) << c.name;
     }
     everything.normalize();
     EXPECT_NO_THROW(everything.validateTabs());
-    EXPECT_NO_THROW(SettingsStore::encode(everything));
+    EXPECT_NO_THROW(SettingsEncoding::encode(everything));
 }
 
 TEST(Normalization, NormalisingTwiceChangesNothingMore) {

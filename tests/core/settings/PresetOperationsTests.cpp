@@ -1,7 +1,6 @@
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <gtest/gtest.h>
@@ -328,7 +327,7 @@ TEST(PresetOperations, StoringRefusedByTheEncoderChangesNothing) {
     }
     std::optional<TabError> expected;
     try {
-        SettingsStore::encode(tooManyTabs);
+        SettingsEncoding::encode(tooManyTabs);
     } catch (const TabError &error) {
         expected = error;
     }
@@ -343,14 +342,14 @@ TEST(PresetOperations, StoringRefusedByTheEncoderChangesNothing) {
     EXPECT_EQ(bytesOf(tooManyTabs), before);
 
     DockSettings full = nearlyFull();
-    ASSERT_NO_THROW(SettingsStore::encode(full));
+    ASSERT_NO_THROW(SettingsEncoding::encode(full));
     const std::string fullBytes = bytesOf(full);
     try {
         full.storePreset(2, "Copy");
         FAIL() << "stored more than the settings file may hold";
-    } catch (const SettingsStore::StoreError &error) {
-        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
-        EXPECT_GT(error.bytes(), SettingsStore::maxFileSize);
+    } catch (const SettingsStoreError &error) {
+        EXPECT_EQ(error.kind(), SettingsStoreError::Kind::tooLarge);
+        EXPECT_GT(error.bytes(), SettingsEncoding::maxFileSize);
     }
     EXPECT_EQ(bytesOf(full), fullBytes);
 }
@@ -398,7 +397,7 @@ TEST(PresetOperations, AnEditAfterALoadLeavesThePreset) {
     const auto edit = [&](const DockSettings::LayoutEdit &change) {
         settings.updateLayout(
             settings.context(settings.sharedTabs.id, settings.sharedTabs.tabs[0].id,
-                             ArrangementScope::current(), SettingsReader::unboundSource(), 0),
+                             ArrangementScope::current(), StoreIdentity::unboundSource(), 0),
             change);
     };
     edit([](DockLayout &layout) { layout.items.push_back(DockItem::separator()); });

@@ -1,7 +1,6 @@
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/SettingsReader.h"
-#include "core/store/SettingsStore.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -88,7 +87,7 @@ struct Fixture {
 TEST(TabOperations, FixtureIsAValidDocument) {
     const Fixture f;
     EXPECT_NO_THROW(f.settings.validateTabs());
-    EXPECT_NO_THROW((void)SettingsStore::encode(f.settings));
+    EXPECT_NO_THROW((void)SettingsEncoding::encode(f.settings));
 }
 
 TEST(TabOperations, ShownTabFollowsSelectionThenPrimary) {
@@ -257,7 +256,7 @@ TEST(TabOperations, AddressFaultsAlsoStopReadsOfExistingContexts) {
 
     // The store URL and the generation are the edit funnel's business, not the document's.
     ContentContext elsewhere = context;
-    elsewhere.store.effectiveURL = SettingsReader::unboundSource();
+    elsewhere.store.effectiveURL = StoreIdentity::unboundSource();
     elsewhere.arrangementGeneration = 99;
     EXPECT_EQ(f.settings.layout(elsewhere), f.shared.tabs[0].layout);
 
@@ -477,15 +476,15 @@ TEST(TabOperations, EditOfADocumentTooLargeToStoreIsRefused) {
     };
     // 150 items (about 3.2 MB) fit; another 60 in the same set's other tab do not.
     f.settings.sharedTabs.tabs[1].layout.items = heavy(150, "H");
-    ASSERT_NO_THROW((void)SettingsStore::encode(f.settings));
+    ASSERT_NO_THROW((void)SettingsEncoding::encode(f.settings));
     const std::string beforeBytes = bytesOf(f.settings);
     const ContentContext context = f.contextOf(f.settings.sharedTabs, 0);
     try {
         f.settings.updateLayout(context,
                                 [&](DockLayout &layout) { layout.items = heavy(60, "J"); });
         ADD_FAILURE() << "a document over 4 MiB was accepted";
-    } catch (const SettingsStore::StoreError &error) {
-        EXPECT_EQ(error.kind(), SettingsStore::StoreError::Kind::tooLarge);
+    } catch (const SettingsStoreError &error) {
+        EXPECT_EQ(error.kind(), SettingsStoreError::Kind::tooLarge);
     }
     EXPECT_EQ(bytesOf(f.settings), beforeBytes);
 
@@ -498,7 +497,7 @@ TEST(TabOperations, EditOfADocumentTooLargeToStoreIsRefused) {
                                              ran = true;
                                              layout.items.clear();
                                          }),
-                 SettingsStore::StoreError);
+                 SettingsStoreError);
     EXPECT_FALSE(ran);
     EXPECT_EQ(bytesOf(f.settings), tooLarge);
 }

@@ -1,5 +1,5 @@
+#include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
-#include "core/store/LegacyIdentityContext.h"
 #include "core/store/SettingsReader.h"
 
 #include <gtest/gtest.h>
@@ -96,7 +96,7 @@ TEST(LegacyIdentityContext, AuditReportsOnlySuppliedIdentifiersInUseThenRepairs)
         {"docks[0].items[0].members[0].id", "missing ID supplied deterministically", 0},
         {"docks[0].edge", "repaired", 0},
     };
-    EXPECT_EQ(context.audit(settings), expected);
+    EXPECT_EQ(settings.legacyIdentityAudit(context), expected);
 }
 
 } // namespace

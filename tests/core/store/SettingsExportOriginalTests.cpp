@@ -1,6 +1,6 @@
 #include "core/store/SettingsMigration.h"
 
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "platform/linux/LinuxFiles.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"

@@ -1,7 +1,7 @@
 #include "core/store/SettingsMigration.h"
 
 #include "core/foundation/Sha256.h"
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"

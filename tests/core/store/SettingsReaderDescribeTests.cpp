@@ -1,7 +1,7 @@
+#include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/TabError.h"
-#include "core/store/CanonicalStructureError.h"
-#include "core/store/SettingsReadError.h"
+#include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 

@@ -1,0 +1,108 @@
+# Fails when a source includes a header of a folder its module does not use.
+#
+#   cmake -DROOT=<checkout> -DRULES=<file> -P CheckLayers.cmake
+#
+# RULES holds one line per module folder: "<folder>=<folder>,<folder>,..." with
+# the folders it may include (its own first). A file belongs to the longest
+# folder that holds it. Tests under tests/<folder>/ may include what <folder>
+# may, plus tests/ and bench/. Only platform/linux, platform/sim, tests and
+# main may include the headers of platform/linux or platform/sim: everything
+# else sees the platform's interfaces.
+cmake_minimum_required(VERSION 3.25)
+
+file(STRINGS ${RULES} lines)
+set(folders)
+foreach(line IN LISTS lines)
+    string(FIND "${line}" "=" at)
+    string(SUBSTRING "${line}" 0 ${at} folder)
+    math(EXPR rest "${at} + 1")
+    string(SUBSTRING "${line}" ${rest} -1 allowed)
+    string(REPLACE "," ";" allowed "${allowed}")
+    string(MAKE_C_IDENTIFIER "${folder}" key)
+    set(allowed_${key} ${allowed})
+    list(APPEND folders ${folder})
+endforeach()
+
+# The module folder that holds `path`: the longest folder that is a prefix of it.
+function(owner_of path out)
+    set(best "")
+    string(LENGTH "" best_length)
+    foreach(folder IN LISTS folders)
+        string(FIND "${path}" "${folder}/" at)
+        string(LENGTH "${folder}" length)
+        if(at EQUAL 0 AND length GREATER best_length)
+            set(best ${folder})
+            set(best_length ${length})
+        endif()
+    endforeach()
+    set(${out} "${best}" PARENT_SCOPE)
+endfunction()
+
+function(starts_with text prefix out)
+    string(FIND "${text}" "${prefix}" at)
+    if(at EQUAL 0)
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+file(GLOB_RECURSE files RELATIVE ${ROOT}
+    ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
+    ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+
+set(failures 0)
+foreach(file IN LISTS files)
+    starts_with("${file}" "tests/" is_test)
+    if(is_test)
+        string(SUBSTRING "${file}" 6 -1 subject)
+    else()
+        set(subject "${file}")
+    endif()
+    owner_of("${subject}" owner)
+    if(owner STREQUAL "")
+        message(SEND_ERROR "${file} lies in no module folder; declare its folder in CMakeLists.txt")
+        math(EXPR failures "${failures} + 1")
+        continue()
+    endif()
+    string(MAKE_C_IDENTIFIER "${owner}" key)
+    set(allowed ${allowed_${key}})
+
+    file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS includes)
+        string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*$" "\\1" target "${line}")
+        set(problem "")
+        starts_with("${target}" "platform/linux/" to_linux)
+        starts_with("${target}" "platform/sim/" to_sim)
+        starts_with("${file}" "platform/linux/" in_linux)
+        starts_with("${file}" "platform/sim/" in_sim)
+        starts_with("${target}" "tests/" to_tests)
+        starts_with("${target}" "bench/" to_bench)
+        if((to_linux AND NOT (in_linux OR is_test)) OR (to_sim AND NOT (in_sim OR is_test)))
+            set(problem "only tests and main choose a platform implementation")
+        elseif(to_tests OR to_bench)
+            if(NOT is_test)
+                set(problem "only tests include tests/ or bench/")
+            endif()
+        else()
+            owner_of("${target}" target_owner)
+            if(target_owner STREQUAL "")
+                set(problem "it lies in no module folder")
+            else()
+                list(FIND allowed "${target_owner}" found)
+                if(found EQUAL -1)
+                    list(JOIN allowed ", " readable)
+                    set(problem "${owner} may include only ${readable}")
+                endif()
+            endif()
+        endif()
+        if(NOT problem STREQUAL "")
+            message(SEND_ERROR "${file} includes ${target}: ${problem}")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    endforeach()
+endforeach()
+
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} include(s) point up or across the module layers")
+endif()

@@ -1,0 +1,74 @@
+#include "core/settings/SettingsEncoding.h"
+
+#include "core/settings/DockSettings.h"
+
+namespace moorlane {
+
+namespace {
+
+// Whether remembering the docks' positions and dropping unreferenced icon assets would leave the
+// document as it is, as they usually do once it has been stored; it is then its own stored form,
+// and a copy of a document near the size limit costs about as much as encoding it.
+bool isOwnStoredForm(const DockSettings &settings) {
+    const std::set<std::string> references = settings.appIconReferences();
+    for (const auto &entry : settings.appIconAssets) {
+        if (!references.contains(entry.first))
+            return false;
+    }
+    const DisplayArrangements &arrangements = settings.displayArrangements;
+    if (!arrangements.active)
+        return true;
+    DisplayArrangements remembered = arrangements;
+    remembered.remember(settings.docks);
+    // Compared as written: positions that compare equal may still be written apart (0.0, -0.0).
+    try {
+        return encodeDocument(remembered).text() == encodeDocument(arrangements).text();
+    } catch (const EncodingError &) {
+        return false; // reported by the checks on the copy, in their order
+    }
+}
+
+// The document as it is stored, encoded and known to fit the settings file.
+EncodedDocument storedForm(const DockSettings &settings) {
+    std::optional<DockSettings> prepared;
+    if (!isOwnStoredForm(settings)) {
+        prepared = settings;
+        prepared->displayArrangements.remember(prepared->docks);
+        prepared->reclaimAppIconAssets();
+    }
+    const DockSettings &stored = prepared ? *prepared : settings;
+    stored.validateTabs();
+    EncodedDocument document = encodeDocument(stored);
+    const auto size = static_cast<std::int64_t>(document.textSize());
+    if (size > SettingsEncoding::maxFileSize)
+        throw SettingsStoreError::tooLarge(size);
+    return document;
+}
+
+} // namespace
+
+SettingsStoreError::SettingsStoreError(Kind kind, std::int64_t bytes) : kind_(kind), bytes_(bytes) {
+    const std::string limit = std::to_string(SettingsEncoding::maxFileSize);
+    switch (kind) {
+    case Kind::tooLarge:
+        description_ = "The settings would be " + std::to_string(bytes) + " bytes; at most " +
+                       limit + " can be written.";
+        break;
+    case Kind::notReadable:
+        description_ = "not a regular file, or larger than " + limit + " bytes";
+        break;
+    case Kind::conflict:
+        description_ = "The settings file was changed by another process.";
+        break;
+    }
+}
+
+Bytes SettingsEncoding::encode(const DockSettings &settings) {
+    return storedForm(settings).bytes();
+}
+
+std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {
+    return static_cast<std::int64_t>(storedForm(settings).textSize());
+}
+
+} // namespace moorlane

@@ -1,0 +1,59 @@
+// The one way a settings document becomes the bytes of a settings file, and the limit those
+// bytes must keep. The document's operations measure a changed copy through encodedSize
+// before they report success, so a change the file could not hold is refused where it is
+// made; the file store writes what encode gives.
+//
+//     Bytes bytes = SettingsEncoding::encode(settings);          // or throws
+//     (void)SettingsEncoding::encodedSize(candidate);            // the same checks, no bytes
+#pragma once
+
+#include "core/foundation/Bytes.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace moorlane {
+
+class DockSettings;
+
+// Why settings bytes cannot be stored or read as a settings file. Known to callers as
+// SettingsStore::StoreError.
+class SettingsStoreError : public std::exception {
+  public:
+    enum class Kind { tooLarge, notReadable, conflict };
+
+    static SettingsStoreError tooLarge(std::int64_t bytes) { return {Kind::tooLarge, bytes}; }
+    static SettingsStoreError notReadable() { return {Kind::notReadable, 0}; }
+    static SettingsStoreError conflict() { return {Kind::conflict, 0}; }
+
+    Kind kind() const { return kind_; }
+    // The encoded size, for tooLarge.
+    std::int64_t bytes() const { return bytes_; }
+    const char *what() const noexcept override { return description_.c_str(); }
+
+  private:
+    SettingsStoreError(Kind kind, std::int64_t bytes);
+
+    Kind kind_;
+    std::int64_t bytes_;
+    std::string description_;
+};
+
+struct SettingsEncoding {
+    SettingsEncoding() = delete;
+
+    // The largest settings document that is written (4 MiB).
+    static constexpr std::int64_t maxFileSize = 4194304;
+
+    // The bytes of a settings file for the document: on a copy, the dock positions are remembered
+    // for the active display set, unreferenced icon assets dropped, the tabs validated, and the
+    // result encoded pretty-printed with sorted keys. Throws the validation's error, an
+    // EncodingError, or tooLarge beyond maxFileSize. The caller's value is unchanged.
+    static Bytes encode(const DockSettings &settings);
+    // The byte count encode would give, after the same steps and with the same errors, without
+    // writing the bytes: for callers that only need to know the document can still be stored.
+    static std::int64_t encodedSize(const DockSettings &settings);
+};
+
+} // namespace moorlane

@@ -1,0 +1,34 @@
+#include "platform/Platform.h"
+
+#include "platform/files/Files.h"
+
+#include <atomic>
+#include <stdexcept>
+
+namespace moorlane::platform {
+
+namespace {
+
+// Read by system() seams on any thread; written only by ScopedPlatform.
+std::atomic<Platform *> installed{nullptr};
+
+} // namespace
+
+Platform::Platform() = default;
+Platform::~Platform() = default;
+Platform::Platform(Platform &&) noexcept = default;
+Platform &Platform::operator=(Platform &&) noexcept = default;
+
+Platform &Platform::current() {
+    Platform *platform = installed.load(std::memory_order_acquire);
+    if (platform == nullptr)
+        throw std::logic_error("no platform is installed");
+    return *platform;
+}
+
+ScopedPlatform::ScopedPlatform(Platform &platform)
+    : previous_(installed.exchange(&platform, std::memory_order_acq_rel)) {}
+
+ScopedPlatform::~ScopedPlatform() { installed.store(previous_, std::memory_order_release); }
+
+} // namespace moorlane::platform

@@ -1,0 +1,49 @@
+// The record of the platform's live services. main() makes one with makeLinuxPlatform() and
+// installs it for the life of the process; owners are handed the services they use. Only the
+// parameterless system() seams of the callers read Platform::current(), so that their logic
+// can be wired to the live services without naming an implementation.
+//
+//     auto live = platform::makeLinuxPlatform();
+//     platform::ScopedPlatform installed(*live);
+//     FileDropPlanner::FileFacts::system();        // reaches live->files
+//
+// A test installs its own record (a simulated one, or one with a single member swapped) with
+// ScopedPlatform for its duration.
+#pragma once
+
+#include <memory>
+
+namespace moorlane::platform {
+
+class Files;
+
+struct Platform {
+    std::unique_ptr<Files> files;
+
+    Platform();
+    ~Platform();
+    Platform(Platform &&) noexcept;
+    Platform &operator=(Platform &&) noexcept;
+
+    // The installed record. Throws std::logic_error when none is installed: a system() seam
+    // used before main() or a test installed one is a programming error.
+    static Platform &current();
+};
+
+// Installs a record as current() until destroyed, then restores the one before it. The
+// record must outlive the scope; scopes nest and are made and ended on one thread.
+class ScopedPlatform {
+  public:
+    explicit ScopedPlatform(Platform &platform);
+    ~ScopedPlatform();
+    ScopedPlatform(const ScopedPlatform &) = delete;
+    ScopedPlatform &operator=(const ScopedPlatform &) = delete;
+
+  private:
+    Platform *previous_;
+};
+
+// The real services of this machine (platform/linux).
+std::unique_ptr<Platform> makeLinuxPlatform();
+
+} // namespace moorlane::platform
