@@ -33,6 +33,9 @@ std::vector<OperationSpec> stateAndDockOperations() {
         "in the settings window (Docks, \"What does this dock show?\"); until then such a dock "
         "shows the shared list.";
 
+    const ParameterSpec dock{
+        .name = "dock", .kind = Kind::reference(), .required = true, .text = dockReference};
+
     return {
         OperationSpec{
             .name = "get_state",
@@ -178,10 +181,7 @@ std::vector<OperationSpec> stateAndDockOperations() {
                     "display. Pass only what should change. Moving onto an occupied edge fails "
                     "with edge_occupied unless swap=true, which exchanges the two docks.",
             .parameters =
-                {ParameterSpec{.name = "dock",
-                               .kind = Kind::reference(),
-                               .required = true,
-                               .text = dockReference},
+                {dock,
                  ParameterSpec{.name = "display",
                                .kind = Kind::reference(),
                                .text = "Move the dock to this display. " + displayReference},
@@ -243,11 +243,7 @@ std::vector<OperationSpec> stateAndDockOperations() {
                     "touched). Ask the user before calling this. The result contains the removed "
                     "dock with its full item list, and undo brings it back. To hide a dock without "
                     "losing anything use update_dock with enabled=false.",
-            .parameters = {ParameterSpec{.name = "dock",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = dockReference},
-                           OperationTable::dryRun()},
+            .parameters = {dock, OperationTable::dryRun()},
             .effect = Effect::destructive,
             .idempotent = false,
             .cli = {.path = {"dock", "remove"}, .positionals = {"dock"}},

@@ -60,6 +60,15 @@ std::vector<OperationSpec> itemOperations() {
         "Width of a spacer: small (half an icon), large (one icon) or flexible (takes the room "
         "that is left, which makes the bar as long as its screen edge).";
 
+    const ParameterSpec listDock{
+        .name = "dock", .kind = Kind::reference(), .required = true, .text = listReference};
+    const ParameterSpec individualListDock{.name = "dock",
+                                           .kind = Kind::reference(),
+                                           .required = true,
+                                           .text = individualListReference};
+    const ParameterSpec item{
+        .name = "item", .kind = Kind::reference(), .required = true, .text = itemReference};
+
     return {
         OperationSpec{
             .name = "list_items",
@@ -110,10 +119,7 @@ std::vector<OperationSpec> itemOperations() {
                 "Sandbox.",
                 "the app lies outside the usual application folders"),
             .parameters =
-                {ParameterSpec{.name = "dock",
-                               .kind = Kind::reference(),
-                               .required = true,
-                               .text = listReference},
+                {listDock,
                  ParameterSpec{
                      .name = "target",
                      .kind = Kind::string(),
@@ -211,14 +217,7 @@ std::vector<OperationSpec> itemOperations() {
                 "bundle id, path, or its index inside the group.",
             .parameters =
                 {
-                    ParameterSpec{.name = "dock",
-                                  .kind = Kind::reference(),
-                                  .required = true,
-                                  .text = listReference},
-                    ParameterSpec{.name = "item",
-                                  .kind = Kind::reference(),
-                                  .required = true,
-                                  .text = itemReference},
+                    listDock, item,
                     ParameterSpec{.name = "style",
                                   .kind = Kind::choice(OperationTable::stackStyles()),
                                   .text = style},
@@ -292,15 +291,8 @@ std::vector<OperationSpec> itemOperations() {
                     "every mirrored dock name the list \"shared\"; for one monitor only, first "
                     "make that dock individual. The result contains the removed item (a group with "
                     "all its members).",
-            .parameters = {ParameterSpec{.name = "dock",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = individualListReference},
-                           ParameterSpec{.name = "item",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = itemReference},
-                           OperationTable::tabParameter(), OperationTable::dryRun()},
+            .parameters = {individualListDock, item, OperationTable::tabParameter(),
+                           OperationTable::dryRun()},
             .effect = Effect::destructive,
             .idempotent = false,
             .cli = {.path = {"item", "remove"}, .positionals = {"item"}},
@@ -314,14 +306,7 @@ std::vector<OperationSpec> itemOperations() {
             .brief = "Move one item to another position in its list.",
             .text = "Move one item to another position in the same list. A number is the position "
                     "the item has afterwards (1 = first).",
-            .parameters = {ParameterSpec{.name = "dock",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = listReference},
-                           ParameterSpec{.name = "item",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = itemReference},
+            .parameters = {listDock, item,
                            ParameterSpec{.name = "position",
                                          .kind = Kind::position(),
                                          .required = true,
@@ -361,10 +346,7 @@ std::vector<OperationSpec> itemOperations() {
                 "monitor only, first call update_dock with mode=individual for that dock, then "
                 "set_items (for a new dock: add_dock with items). Items that stay keep their "
                 "identity. The result contains the previous list.",
-            .parameters = {ParameterSpec{.name = "dock",
-                                         .kind = Kind::reference(),
-                                         .required = true,
-                                         .text = individualListReference},
+            .parameters = {individualListDock,
                            ParameterSpec{.name = "items",
                                          .kind = Kind::stringList(),
                                          .required = true,

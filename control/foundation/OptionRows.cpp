@@ -17,15 +17,24 @@ using ValueGate = ControlOption::ValueGate;
 template <class E> using Phrases = std::vector<std::pair<E, std::string>>;
 template <class E> using ValueNeeds = std::vector<std::pair<E, Capability>>;
 
-ControlOption number(std::string key, double DockSettings::*field, DockSettings::Range range,
-                     std::string unit, std::optional<Capability> needs, Gate gate,
-                     std::string meaning) {
+// A record stored under its own key; the builders add the reader, the writer and the rules.
+ControlOption record(std::string key, Kind kind, std::string meaning,
+                     std::optional<Capability> needs = std::nullopt) {
     ControlOption option;
     option.key = key;
     option.storedKey = std::move(key);
-    option.kind = Kind::number({range.lower, range.upper}, std::move(unit));
+    option.kind = std::move(kind);
     option.meaning = std::move(meaning);
     option.needs = needs;
+    return option;
+}
+
+ControlOption number(std::string key, double DockSettings::*field, DockSettings::Range range,
+                     std::string unit, std::optional<Capability> needs, Gate gate,
+                     std::string meaning) {
+    ControlOption option =
+        record(std::move(key), Kind::number({range.lower, range.upper}, std::move(unit)),
+               std::move(meaning), needs);
     option.gate = std::move(gate);
     option.read = [field](const DockSettings &settings) {
         return JSONValue::number(settings.*field);
@@ -41,12 +50,7 @@ ControlOption number(std::string key, double DockSettings::*field, DockSettings:
 
 ControlOption flag(std::string key, bool DockSettings::*field, std::optional<Capability> needs,
                    std::optional<ControlOption::Confirmation> confirmation, std::string meaning) {
-    ControlOption option;
-    option.key = key;
-    option.storedKey = std::move(key);
-    option.kind = Kind::flag();
-    option.meaning = std::move(meaning);
-    option.needs = needs;
+    ControlOption option = record(std::move(key), Kind::flag(), std::move(meaning), needs);
     option.confirmation = std::move(confirmation);
     option.read = [field](const DockSettings &settings) { return JSONValue(settings.*field); };
     option.write = [field](DockSettings &settings, const JSONValue &value) {
@@ -73,12 +77,8 @@ ControlOption choice(std::string key, E DockSettings::*field, const Phrases<E> &
         }
         choices.push_back({std::string(entry.raw), std::move(phrase)});
     }
-    ControlOption option;
-    option.key = key;
-    option.storedKey = std::move(key);
-    option.kind = Kind::choice(std::move(choices));
-    option.meaning = std::move(meaning);
-    option.needs = needs;
+    ControlOption option =
+        record(std::move(key), Kind::choice(std::move(choices)), std::move(meaning), needs);
     for (const auto &[value, capability] : valueNeeds) {
         option.valueNeeds.emplace(rawValue(value), capability);
     }
@@ -100,11 +100,7 @@ ControlOption choice(std::string key, E DockSettings::*field, const Phrases<E> &
 // The shortcut as stored: {"keyCode": k, "modifiers": m}, or null.
 ControlOption shortcut(std::string key, std::optional<WindowSwitcherShortcut> DockSettings::*field,
                        Gate gate, std::string meaning) {
-    ControlOption option;
-    option.key = key;
-    option.storedKey = std::move(key);
-    option.kind = Kind::shortcut();
-    option.meaning = std::move(meaning);
+    ControlOption option = record(std::move(key), Kind::shortcut(), std::move(meaning));
     option.gate = std::move(gate);
     option.read = [field](const DockSettings &settings) -> JSONValue {
         const auto &stored = settings.*field;
@@ -135,10 +131,7 @@ ControlOption shortcut(std::string key, std::optional<WindowSwitcherShortcut> Do
 }
 
 ControlOption bundleIDs(std::string meaning) {
-    ControlOption option;
-    option.key = option.storedKey = "disabledBadgeBundleIDs";
-    option.kind = Kind::bundleIDs();
-    option.meaning = std::move(meaning);
+    ControlOption option = record("disabledBadgeBundleIDs", Kind::bundleIDs(), std::move(meaning));
     option.read = [](const DockSettings &settings) {
         return JSONValue::strings(settings.disabledBadgeBundleIDs);
     };
@@ -159,12 +152,9 @@ ControlOption bundleIDs(std::string meaning) {
 
 // Stored as the display's UUID; turning a reference into one is the caller's work.
 ControlOption windowPlacementDisplay(std::string meaning) {
-    ControlOption option;
-    option.key = "windowPlacementDisplay";
+    ControlOption option = record("windowPlacementDisplay", Kind::display(), std::move(meaning),
+                                  Capability::windowPlacement);
     option.storedKey = "windowPlacementDisplayUUID";
-    option.kind = Kind::display();
-    option.meaning = std::move(meaning);
-    option.needs = Capability::windowPlacement;
     option.read = [](const DockSettings &settings) -> JSONValue {
         if (!settings.windowPlacementDisplayUUID) {
             return nullptr;
@@ -184,15 +174,15 @@ ControlOption windowPlacementDisplay(std::string meaning) {
 // A fixed list rather than the edge enumeration: the macOS Dock is never at the top, and
 // "automatic" stands for no stored edge.
 ControlOption systemDockEdgeChoice(std::string meaning) {
-    ControlOption option;
-    option.key = option.storedKey = "systemDockEdgeChoice";
-    option.kind = Kind::choice(
-        {{"automatic", "the app finds the edge itself: the macOS Dock's own setting, else where "
+    ControlOption option = record(
+        "systemDockEdgeChoice",
+        Kind::choice({{"automatic",
+                       "the app finds the edge itself: the macOS Dock's own setting, else where "
                        "the Dock is seen, else bottom"},
-         {"bottom", "the macOS Dock is at the bottom"},
-         {"left", "the macOS Dock is at the left edge"},
-         {"right", "the macOS Dock is at the right edge"}});
-    option.meaning = std::move(meaning);
+                      {"bottom", "the macOS Dock is at the bottom"},
+                      {"left", "the macOS Dock is at the left edge"},
+                      {"right", "the macOS Dock is at the right edge"}}),
+        std::move(meaning));
     option.read = [](const DockSettings &settings) {
         return JSONValue(settings.systemDockEdgeChoice ? rawValue(*settings.systemDockEdgeChoice)
                                                        : std::string_view("automatic"));

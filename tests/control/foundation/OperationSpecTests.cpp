@@ -2,6 +2,7 @@
 
 #include "control/foundation/OptionTable.h"
 #include "core/environment/RuntimeEnvironment.h"
+#include "tests/control/foundation/TestRuntimes.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +13,7 @@ using Access = ParameterSpec::Access;
 using Kind = ParameterSpec::Kind;
 
 RuntimeEnvironment sandboxed() {
-    RuntimeFacts facts;
-    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-    return RuntimeEnvironment(facts);
+    return sandboxedRuntime(RuntimeFacts::SandboxEvidence::entitlement);
 }
 
 RuntimeEnvironment stripped() {

@@ -2,6 +2,7 @@
 
 #include "control/foundation/OptionTable.h"
 #include "core/environment/RuntimeEnvironment.h"
+#include "tests/control/foundation/TestRuntimes.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,7 @@ using Case = ParameterSpec::Kind::Case;
 using Words = std::vector<std::string>;
 
 RuntimeEnvironment sandboxed() {
-    RuntimeFacts facts;
-    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::inherited;
-    return RuntimeEnvironment(facts);
+    return sandboxedRuntime(RuntimeFacts::SandboxEvidence::inherited);
 }
 
 const OperationSpec &operation(std::string_view name) {

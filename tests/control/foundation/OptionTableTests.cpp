@@ -2,6 +2,7 @@
 
 #include "core/environment/RuntimeEnvironment.h"
 #include "core/settings/DockSettings.h"
+#include "tests/control/foundation/TestRuntimes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +15,7 @@ using Case = ControlOption::Kind::Case;
 using Scope = ControlOption::Scope;
 
 RuntimeEnvironment sandboxed() {
-    RuntimeFacts facts;
-    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-    return RuntimeEnvironment(facts);
+    return sandboxedRuntime(RuntimeFacts::SandboxEvidence::entitlement);
 }
 
 const ControlOption &option(std::string_view key) {
