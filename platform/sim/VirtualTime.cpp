@@ -287,15 +287,13 @@ class SimSemaphore final : public Semaphore {
 class SimSerialQueue final : public SerialQueue {
   public:
     SimSerialQueue(VirtualTime::Scheduler &scheduler, std::string label)
-        : scheduler_(scheduler), label_(std::move(label)) {
-        thread_ =
-            std::thread([baton = scheduler.sharedBaton(), lane = lane_] { serve(*baton, *lane); });
+        : scheduler_(scheduler), label_(std::move(label)), baton_(scheduler.sharedBaton()) {
+        thread_ = std::thread([baton = baton_, lane = lane_] { serve(*baton, *lane); });
     }
     ~SimSerialQueue() override {
-        Baton &baton = scheduler_.baton();
         bool blocked = false;
         {
-            std::lock_guard lock(baton.mutex);
+            std::lock_guard lock(baton_->mutex);
             lane_->stopping = true;
             blocked = lane_->busy;
         }
@@ -384,6 +382,9 @@ class SimSerialQueue final : public SerialQueue {
 
     VirtualTime::Scheduler &scheduler_;
     const std::string label_;
+    // Held, so that a queue a test keeps beyond the VirtualTime still ends
+    // its thread cleanly.
+    const std::shared_ptr<Baton> baton_;
     const std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
     std::thread thread_;
 };

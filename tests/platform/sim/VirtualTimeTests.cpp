@@ -245,6 +245,21 @@ TEST_F(VirtualTimeTest, AMainBudgetEndsOnTimeWhileTheQueueItemItWaitsForStaysBlo
     EXPECT_EQ(itemWentOnAt, 10.0);
 }
 
+TEST_F(VirtualTimeTest, AQueueItemStillBlockedWhenTheTimeEndsNeverResumes) {
+    bool resumed = false;
+    {
+        VirtualTime ending;
+        auto queue = ending.queues().serial("org.moorlane.windows");
+        auto nobody = ending.queues().semaphore();
+        queue->async([&resumed, nobody, deadline = ending.now() + 100] {
+            nobody->wait(deadline);
+            resumed = true;
+        });
+        ending.runUntilIdle();
+    }
+    EXPECT_FALSE(resumed);
+}
+
 TEST_F(VirtualTimeTest, AMainItemInsideAWaitOfTheTestMayNotWaitBeyondIt) {
     bool refused = false;
     loop.post([&] {
