@@ -22,15 +22,6 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 
 std::string textOf(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
 
-std::vector<std::string> namesIn(const Path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().native());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class LinuxFilesTest : public ::testing::Test {
   protected:
     LinuxFiles real;

@@ -138,15 +138,6 @@ TEST_F(FaultyFilesTest, EveryOperationCanBeFailed) {
 
 // --- rules on the system calls inside the real code ---
 
-std::vector<std::string> namesIn(const Path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().native());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FaultySystemCallsTest : public ::testing::Test {
   protected:
     FaultyFiles faulty; // over its own LinuxFiles
