@@ -78,7 +78,9 @@ foreach(file IN LISTS files)
         starts_with("${file}" "platform/sim/" in_sim)
         starts_with("${target}" "tests/" to_tests)
         starts_with("${target}" "bench/" to_bench)
-        if((to_linux AND NOT (in_linux OR is_test)) OR (to_sim AND NOT (in_sim OR is_test)))
+        # The simulation builds on the real services where Linux has the
+        # thing (its faulty files run the real file code).
+        if((to_linux OR to_sim) AND NOT (in_linux OR in_sim OR is_test))
             set(problem "only tests and main choose a platform implementation")
         elseif(to_tests OR to_bench)
             if(NOT is_test)

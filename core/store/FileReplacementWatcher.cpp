@@ -91,14 +91,20 @@ void FileReplacementWatcher::received(std::uint64_t generation, platform::WatchI
     if (generation != generation_ || !source_ || *source_ != id) {
         return;
     }
-    if (change.kind == FileChange::Kind::watchLost) {
-        // The kernel watch has ended with it; cancelling is only bookkeeping.
+    // The watch follows a file, not the path, so it is opened again by path
+    // when it has ended (deleted, moved away, unmounted), when events were
+    // lost (an overflow may have swallowed its end and a replacement), and
+    // when the path names another file already (replaced while someone holds
+    // the old one open, which keeps its watch alive and deaf to the new one).
+    // The reopening reports the change.
+    if (change.kind == FileChange::Kind::watchLost || change.kind == FileChange::Kind::overflow ||
+        !fileWatch_.followsPath(id)) {
         fileWatch_.cancel(id);
         source_.reset();
         reopen(0, generation_);
         return;
     }
-    // Writes, attributes, and lost events (overflow), which may hide a write.
+    // Writes and attributes.
     handler_(Event::changed);
 }
 

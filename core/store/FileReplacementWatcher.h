@@ -2,8 +2,11 @@
 // (a save that writes a new file and renames it over the old one), reporting
 // every change to its owner. When the watched file is deleted, moved away or
 // its volume unmounted, the watcher opens the watch again by path, retrying
-// after each of the given delays, so that it follows the new file. It knows
-// nothing of the contents: the owner reads the file on each report.
+// after each of the given delays, so that it follows the new file. It does
+// the same when events were lost (an overflow) and when an event comes from
+// a file that the path no longer names (replaced while someone still holds
+// the old one open). It knows nothing of the contents: the owner reads the
+// file on each report.
 //
 //     auto watcher = FileReplacementWatcher::create(fileWatch, queue, {0.05, 0.25, 1, 4},
 //         [] { return std::optional<Path>(preferencesFile()); },

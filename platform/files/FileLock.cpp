@@ -124,7 +124,7 @@ std::optional<FileLock::Error> FileLock::tryLock() {
 
 std::optional<FileLock::Error> FileLock::lockBefore(double monotonicDeadline, Clock &clock,
                                                     Queues &queues) {
-    std::unique_ptr<Semaphore> sleeper;
+    std::shared_ptr<Semaphore> sleeper;
     while (true) {
         auto error = tryLock();
         if (!error || error->failure != Failure::busy) {

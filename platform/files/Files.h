@@ -23,7 +23,15 @@
 // - Moves and copies never replace: renameat2(RENAME_NOREPLACE), or a hard
 //   link and unlink for files where the file system lacks it; across file
 //   systems (EXDEV) a copy is published without replacing and the original
-//   removed afterwards. They never pick another name.
+//   removed afterwards. They never pick another name. The folders whose
+//   names changed are fsynced.
+// - A failing fsync of a folder after a name changed is reported although
+//   the change was made (the new name may not survive a crash): publish and
+//   replace then leave the new file in place, a move the item moved.
+// - A move across file systems whose original cannot be removed takes its
+//   copy back and fails as a whole; when only part of a folder could be
+//   removed, the copy (then the only whole one) stays and the failure's text
+//   says so.
 // - Failures carry the errno of the failing call (EIO where there is none).
 //
 // Safe on any thread.

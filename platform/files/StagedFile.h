@@ -10,6 +10,9 @@
 //
 // The temporary name is "." + destination name + "." + pid + "-" + a random
 // upper-case UUID + ".tmp": hidden, and unique to the process and the attempt.
+// Where that would pass the folder's limit on a name's length (255 bytes on
+// most file systems), the destination name in it is cut short, never inside
+// a UTF-8 sequence; the rest stays as it is.
 // Move-only; destroying an unpublished StagedFile removes its temporary name.
 #pragma once
 

@@ -1,11 +1,12 @@
 #include "platform/linux/LinuxClock.h"
 
+#include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 
 namespace moorlane::platform {
@@ -50,10 +51,23 @@ std::string LinuxClock::timeZone() const {
     if (length > 0) {
         return zoneName(std::string_view(target.data(), static_cast<std::size_t>(length)));
     }
-    std::ifstream file("/etc/timezone");
-    std::string line;
-    if (std::getline(file, line) && !line.empty() && line.size() < 256) {
-        return line;
+    // Opened close-on-exec, as every descriptor here: a child started by
+    // another thread meanwhile must not inherit it.
+    const int file = open("/etc/timezone", O_RDONLY | O_CLOEXEC);
+    if (file >= 0) {
+        std::array<char, 256> text{};
+        ssize_t count;
+        do {
+            count = read(file, text.data(), text.size());
+        } while (count < 0 && errno == EINTR);
+        close(file);
+        const std::string_view contents(text.data(),
+                                        count > 0 ? static_cast<std::size_t>(count) : 0);
+        const std::string_view line = contents.substr(0, contents.find('\n'));
+        // A line that fills the whole buffer may go on beyond it: too long.
+        if (!line.empty() && line.size() < text.size()) {
+            return std::string(line);
+        }
     }
     return "UTC";
 }

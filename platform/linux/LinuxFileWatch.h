@@ -11,6 +11,13 @@
 // union is not narrowed again when a subscriber leaves, since re-adding by
 // path might meet another inode; the others' events are filtered instead.
 //
+// A path is looked up (opened with O_PATH) before the registry's lock is
+// taken, and the kernel watch added through /proc/self/fd, so that a slow
+// lookup on another thread never holds the main loop, which needs the lock
+// to read events. Each turn of the loop reads at most one buffer of events.
+// After a queue overflow every watch ends (see FileWatch.h): the kernel may
+// have dropped the very events that told of a watch's end.
+//
 // Folders watch IN_CREATE, IN_CLOSE_WRITE (in-place saves), IN_MOVED_FROM,
 // IN_MOVED_TO, IN_DELETE, IN_ATTRIB and their own deletion and move; files
 // IN_MODIFY, IN_ATTRIB and their own deletion and move. No descriptor of the
@@ -19,6 +26,7 @@
 #pragma once
 
 #include "platform/files/FileWatch.h"
+#include "platform/linux/SystemCalls.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <sys/inotify.h>
@@ -36,7 +44,7 @@ class LinuxFileWatch final : public FileWatch {
 
     // Reads its events on `loop`, which must outlive it. Throws
     // std::system_error when inotify cannot be had.
-    explicit LinuxFileWatch(MainLoop &loop);
+    explicit LinuxFileWatch(MainLoop &loop, SystemCalls calls = SystemCalls::system());
     ~LinuxFileWatch() override;
     LinuxFileWatch(const LinuxFileWatch &) = delete;
     LinuxFileWatch &operator=(const LinuxFileWatch &) = delete;
@@ -46,6 +54,7 @@ class LinuxFileWatch final : public FileWatch {
     std::optional<WatchId> watchFile(const Path &file, Deliver deliver,
                                      std::function<void(const FileChange &)> onChange) override;
     bool isActive(WatchId id) const override;
+    bool followsPath(WatchId id) const override;
     void cancel(WatchId id) override;
 
     struct State;

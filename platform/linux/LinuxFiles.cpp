@@ -27,13 +27,22 @@ constexpr int maxLinkHops = 32;
 SystemError errorOf(int code) { return SystemError::fromErrno(code != 0 ? code : EIO); }
 SystemError lastError() { return errorOf(errno); }
 
-// Opens, repeating when a signal interrupts the call.
-int openAt(int folder, const char *name, int flags, mode_t mode = 0) {
+// Opens close-on-exec, repeating when a signal interrupts the call.
+int openAt(const SystemCalls &sys, int folder, const char *name, int flags, mode_t mode = 0) {
     int fd;
     do {
-        fd = openat(folder, name, flags | O_CLOEXEC, mode);
+        fd = sys.openat(folder, name, flags | O_CLOEXEC, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
+}
+
+// Flushes a folder after a name in it changed. A file system that cannot
+// flush folders (EINVAL) has nothing more to make durable.
+int syncFolder(const SystemCalls &sys, int folder) {
+    if (sys.fsync(folder) == 0 || errno == EINVAL) {
+        return 0;
+    }
+    return errno;
 }
 
 bool isSingleName(std::string_view name) {
@@ -59,9 +68,26 @@ PathParts splitPath(const Path &path) {
     return {slash == 0 ? "/" : text.substr(0, slash), text.substr(slash + 1)};
 }
 
-std::string temporaryName(std::string_view destinationName) {
-    return "." + std::string(destinationName) + "." + std::to_string(getpid()) + "-" +
-           Uuid::random().text() + ".tmp";
+// "." + name + "." + pid + "-" + UUID + ".tmp" in `folder`. When that would
+// pass the folder's limit on a name's length, the name part is cut short
+// (never inside a UTF-8 sequence), so that a name near the limit can still
+// be replaced, copied and moved; the pid and UUID keep it unique.
+std::string temporaryName(int folder, std::string_view destinationName) {
+    const std::string tail = "." + std::to_string(getpid()) + "-" + Uuid::random().text() + ".tmp";
+    const long limit = fpathconf(folder, _PC_NAME_MAX);
+    const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : 255;
+    std::size_t kept = destinationName.size();
+    if (1 + kept + tail.size() > longest) {
+        kept = longest > 1 + tail.size() ? longest - 1 - tail.size() : 0;
+        // The first byte left out may continue a sequence that began before
+        // it: leave that whole sequence out too (at most three bytes back).
+        for (int step = 0; step < 3 && kept > 0 &&
+                           (static_cast<unsigned char>(destinationName[kept]) & 0xC0) == 0x80;
+             ++step) {
+            --kept;
+        }
+    }
+    return "." + std::string(destinationName.substr(0, kept)) + tail;
 }
 
 double secondsOf(const statx_timestamp &time) {
@@ -123,9 +149,9 @@ FileFacts factsOf(const struct statx &status, bool readOnlyVolume, const Credent
     return facts;
 }
 
-int statxAt(int folder, const char *path, int flags, struct statx &status) {
-    return statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
-                 &status);
+int statxAt(const SystemCalls &sys, int folder, const char *path, int flags, struct statx &status) {
+    return sys.statx(folder, path, flags | AT_STATX_SYNC_AS_STAT, STATX_BASIC_STATS | STATX_BTIME,
+                     &status);
 }
 
 bool isReadOnly(const struct statvfs &volume) { return (volume.f_flag & ST_RDONLY) != 0; }
@@ -141,11 +167,11 @@ bool descriptorOnReadOnlyVolume(int fd) {
 }
 
 // Writes everything; a signal repeats the call and a 0-byte write is EIO.
-int writeAll(int fd, const std::uint8_t *data, std::size_t size) {
+int writeAll(const SystemCalls &sys, int fd, const std::uint8_t *data, std::size_t size) {
     std::size_t written = 0;
     while (written < size) {
         const std::size_t want = std::min<std::size_t>(size - written, std::size_t{1} << 30);
-        const ssize_t count = write(fd, data + written, want);
+        const ssize_t count = sys.write(fd, data + written, want);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -160,9 +186,9 @@ int writeAll(int fd, const std::uint8_t *data, std::size_t size) {
     return 0;
 }
 
-Result<Bytes> readDescriptor(int fd, std::size_t maxBytes, ReadFrom from) {
+Result<Bytes> readDescriptor(const SystemCalls &sys, int fd, std::size_t maxBytes, ReadFrom from) {
     struct stat status {};
-    if (fstat(fd, &status) != 0) {
+    if (sys.fstatat(fd, "", &status, AT_EMPTY_PATH) != 0) {
         return lastError();
     }
     const auto size = static_cast<std::uint64_t>(std::max<off_t>(status.st_size, 0));
@@ -179,9 +205,9 @@ Result<Bytes> readDescriptor(int fd, std::size_t maxBytes, ReadFrom from) {
         const std::size_t already = bytes.size();
         const std::size_t want = std::min(chunkSize, maxBytes - already);
         bytes.resize(already + want);
-        const ssize_t count = positioned ? pread(fd, bytes.data() + already, want,
-                                                 static_cast<off_t>(offset + already))
-                                         : ::read(fd, bytes.data() + already, want);
+        const ssize_t count = positioned ? sys.pread(fd, bytes.data() + already, want,
+                                                     static_cast<off_t>(offset + already))
+                                         : sys.read(fd, bytes.data() + already, want);
         if (count < 0) {
             const int code = errno;
             bytes.resize(already);
@@ -199,10 +225,10 @@ Result<Bytes> readDescriptor(int fd, std::size_t maxBytes, ReadFrom from) {
 }
 
 // The raw destination of a symbolic link, or nothing.
-std::optional<std::string> readLinkAt(int folder, const char *path) {
+std::optional<std::string> readLinkAt(const SystemCalls &sys, int folder, const char *path) {
     std::string target(256, '\0');
     while (target.size() <= (std::size_t{1} << 20)) {
-        const ssize_t count = readlinkat(folder, path, target.data(), target.size());
+        const ssize_t count = sys.readlinkat(folder, path, target.data(), target.size());
         if (count < 0) {
             return std::nullopt;
         }
@@ -248,93 +274,95 @@ Result<std::vector<std::string>> namesIn(int folder) {
     return names;
 }
 
-Result<void> removeAt(int folder, const std::string &name, bool recursive);
-
-Result<void> removeContents(int folder) {
-    auto names = namesIn(folder);
-    if (!names) {
-        return names.error();
-    }
-    for (const std::string &name : *names) {
-        if (auto removed = removeAt(folder, name, true); !removed) {
-            return removed;
-        }
-    }
-    return {};
-}
-
-Result<void> removeAt(int folder, const std::string &name, bool recursive) {
+// Removes a name, a folder with everything in it when `recursive`. Tells
+// through `removedAny` whether anything at all went before a failure.
+Result<void> removeAt(const SystemCalls &sys, int folder, const std::string &name, bool recursive,
+                      bool &removedAny) {
     struct stat status {};
-    if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys.fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return lastError();
     }
     if (S_ISDIR(status.st_mode)) {
         if (recursive) {
             // O_NOFOLLOW: a link swapped in for the folder meanwhile is not
             // entered.
-            FileHandle inner(openAt(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+            FileHandle inner(openAt(sys, folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
                              name);
             if (!inner.isOpen()) {
                 return lastError();
             }
-            if (auto emptied = removeContents(inner.fd()); !emptied) {
-                return emptied;
+            auto names = namesIn(inner.fd());
+            if (!names) {
+                return names.error();
+            }
+            for (const std::string &child : *names) {
+                if (auto removed = removeAt(sys, inner.fd(), child, true, removedAny); !removed) {
+                    return removed;
+                }
             }
         }
-        if (unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
+        if (sys.unlinkat(folder, name.c_str(), AT_REMOVEDIR) != 0) {
             return lastError();
         }
+        removedAny = true;
         return {};
     }
-    if (unlinkat(folder, name.c_str(), 0) != 0) {
+    if (sys.unlinkat(folder, name.c_str(), 0) != 0) {
         return lastError();
     }
+    removedAny = true;
     return {};
 }
 
-// Gives a staged name its final name without replacing anything.
-int publishNoReplace(int folder, const std::string &temporary, const std::string &name,
-                     bool isDirectory) {
-    if (renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0) {
-        fsync(folder);
-        return 0;
-    }
-    if (errno != EINVAL || isDirectory) {
-        return errno;
-    }
-    // The file system lacks RENAME_NOREPLACE: a hard link cannot replace either.
-    if (linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) {
-        return errno;
-    }
-    unlinkat(folder, temporary.c_str(), 0);
-    fsync(folder);
-    return 0;
+Result<void> removeAt(const SystemCalls &sys, int folder, const std::string &name, bool recursive) {
+    bool removedAny = false;
+    return removeAt(sys, folder, name, recursive, removedAny);
 }
 
-int copyFileAt(int fromFolder, const std::string &fromName, const struct stat &status,
-               int intoFolder, const std::string &temporary) {
-    FileHandle in(openAt(fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK),
+// Gives a staged name its final name without replacing anything, and makes
+// the new name durable.
+int publishNoReplace(const SystemCalls &sys, int folder, const std::string &temporary,
+                     const std::string &name, bool isDirectory) {
+    if (sys.renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL || isDirectory) {
+            return errno;
+        }
+        // The file system lacks RENAME_NOREPLACE: a hard link cannot replace
+        // either.
+        if (sys.linkat(folder, temporary.c_str(), folder, name.c_str(), 0) != 0) {
+            return errno;
+        }
+        sys.unlinkat(folder, temporary.c_str(), 0);
+    }
+    return syncFolder(sys, folder);
+}
+
+// Copies a regular file's bytes, mode and times into a new file `name`,
+// created exclusively; a failure removes what was made.
+int copyFileAt(const SystemCalls &sys, int fromFolder, const std::string &fromName,
+               const struct stat &status, int intoFolder, const std::string &name) {
+    FileHandle in(openAt(sys, fromFolder, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK),
                   fromName);
     if (!in.isOpen()) {
         return errno;
     }
     struct stat opened {};
-    if (fstat(in.fd(), &opened) != 0) {
+    if (sys.fstatat(in.fd(), "", &opened, AT_EMPTY_PATH) != 0) {
         return errno;
     }
     if (!S_ISREG(opened.st_mode)) {
         return EINVAL;
     }
     FileHandle out(
-        openAt(intoFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600),
-        temporary);
+        openAt(sys, intoFolder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600),
+        name);
     if (!out.isOpen()) {
         return errno;
     }
     int failure = 0;
     std::vector<std::uint8_t> buffer(chunkSize);
     while (failure == 0) {
-        const ssize_t count = ::read(in.fd(), buffer.data(), buffer.size());
+        const ssize_t count = sys.read(in.fd(), buffer.data(), buffer.size());
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -343,61 +371,50 @@ int copyFileAt(int fromFolder, const std::string &fromName, const struct stat &s
         } else if (count == 0) {
             break;
         } else {
-            failure = writeAll(out.fd(), buffer.data(), static_cast<std::size_t>(count));
+            failure = writeAll(sys, out.fd(), buffer.data(), static_cast<std::size_t>(count));
         }
     }
     const timespec times[2] = {status.st_atim, status.st_mtim};
-    if (failure == 0 && fchmod(out.fd(), status.st_mode & 0777) != 0) {
+    if (failure == 0 && sys.fchmod(out.fd(), status.st_mode & 0777) != 0) {
         failure = errno;
     }
-    if (failure == 0 && futimens(out.fd(), times) != 0) {
+    if (failure == 0 && sys.futimens(out.fd(), times) != 0) {
         failure = errno;
     }
-    if (failure == 0 && fsync(out.fd()) != 0) {
+    if (failure == 0 && sys.fsync(out.fd()) != 0) {
         failure = errno;
     }
     if (auto closed = out.close(); failure == 0 && !closed) {
         failure = closed.error().code;
     }
     if (failure != 0) {
-        unlinkat(intoFolder, temporary.c_str(), 0);
+        sys.unlinkat(intoFolder, name.c_str(), 0);
     }
     return failure;
 }
 
-// Copies one item to a new name in a folder, publishing it without replacing.
-MoveOutcome copyAt(int fromFolder, const std::string &fromName, int intoFolder,
-                   const std::string &name) {
+// Copies one item into a folder under `name`: a file's bytes, a link as a
+// link, a folder with everything in it. A failure removes what was made.
+// Made under `name` itself, exclusively: the caller has made sure nobody
+// else can see it yet (it stands in a folder the copy itself created).
+MoveOutcome copyInto(const SystemCalls &sys, int fromFolder, const std::string &fromName,
+                     int intoFolder, const std::string &name) {
     struct stat status {};
-    if (fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys.fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return MoveOutcome::fromErrno(errno);
     }
-    std::string temporary;
-    try {
-        temporary = temporaryName(name);
-    } catch (const std::system_error &error) {
-        return MoveOutcome::fromErrno(error.code().value());
-    }
     if (S_ISLNK(status.st_mode)) {
-        const auto target = readLinkAt(fromFolder, fromName.c_str());
+        const auto target = readLinkAt(sys, fromFolder, fromName.c_str());
         if (!target) {
             return MoveOutcome::fromErrno(errno);
         }
-        if (symlinkat(target->c_str(), intoFolder, temporary.c_str()) != 0) {
+        if (sys.symlinkat(target->c_str(), intoFolder, name.c_str()) != 0) {
             return MoveOutcome::fromErrno(errno);
-        }
-        if (const int failure = publishNoReplace(intoFolder, temporary, name, false)) {
-            unlinkat(intoFolder, temporary.c_str(), 0);
-            return MoveOutcome::fromErrno(failure);
         }
         return MoveOutcome::success();
     }
     if (S_ISREG(status.st_mode)) {
-        if (const int failure = copyFileAt(fromFolder, fromName, status, intoFolder, temporary)) {
-            return MoveOutcome::fromErrno(failure);
-        }
-        if (const int failure = publishNoReplace(intoFolder, temporary, name, false)) {
-            unlinkat(intoFolder, temporary.c_str(), 0);
+        if (const int failure = copyFileAt(sys, fromFolder, fromName, status, intoFolder, name)) {
             return MoveOutcome::fromErrno(failure);
         }
         return MoveOutcome::success();
@@ -405,7 +422,7 @@ MoveOutcome copyAt(int fromFolder, const std::string &fromName, int intoFolder,
     if (!S_ISDIR(status.st_mode)) {
         return MoveOutcome::fromErrno(ENOTSUP);
     }
-    FileHandle from(openAt(fromFolder, fromName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+    FileHandle from(openAt(sys, fromFolder, fromName.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
                     fromName);
     if (!from.isOpen()) {
         return MoveOutcome::fromErrno(errno);
@@ -414,50 +431,78 @@ MoveOutcome copyAt(int fromFolder, const std::string &fromName, int intoFolder,
     if (!names) {
         return MoveOutcome::fromErrno(names.error().code);
     }
-    if (mkdirat(intoFolder, temporary.c_str(), 0700) != 0) {
+    if (sys.mkdirat(intoFolder, name.c_str(), 0700) != 0) {
         return MoveOutcome::fromErrno(errno);
     }
     const auto fail = [&](MoveOutcome outcome) {
         // Best effort: the copy failed already and that is what is reported.
-        static_cast<void>(removeAt(intoFolder, temporary, true));
+        static_cast<void>(removeAt(sys, intoFolder, name, true));
         return outcome;
     };
-    FileHandle into(openAt(intoFolder, temporary.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
-                    temporary);
+    FileHandle into(openAt(sys, intoFolder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW),
+                    name);
     if (!into.isOpen()) {
         return fail(MoveOutcome::fromErrno(errno));
     }
+    // The children go in under their own names: the folder is not published
+    // yet, so no temporary names are needed inside it.
     for (const std::string &child : *names) {
-        if (MoveOutcome copied = copyAt(from.fd(), child, into.fd(), child); !copied.ok()) {
+        if (MoveOutcome copied = copyInto(sys, from.fd(), child, into.fd(), child); !copied.ok()) {
             return fail(copied);
         }
     }
     const timespec times[2] = {status.st_atim, status.st_mtim};
-    if (fchmod(into.fd(), status.st_mode & 0777) != 0 || futimens(into.fd(), times) != 0) {
+    if (sys.fchmod(into.fd(), status.st_mode & 0777) != 0 || sys.futimens(into.fd(), times) != 0) {
         return fail(MoveOutcome::fromErrno(errno));
     }
-    fsync(into.fd());
-    if (const int failure = publishNoReplace(intoFolder, temporary, name, true)) {
+    if (const int failure = syncFolder(sys, into.fd())) {
         return fail(MoveOutcome::fromErrno(failure));
+    }
+    return MoveOutcome::success();
+}
+
+// Copies one item to a new name in a folder: made under a temporary name,
+// then published without replacing anything.
+MoveOutcome copyAt(const SystemCalls &sys, int fromFolder, const std::string &fromName,
+                   int intoFolder, const std::string &name) {
+    std::string temporary;
+    try {
+        temporary = temporaryName(intoFolder, name);
+    } catch (const std::system_error &error) {
+        return MoveOutcome::fromErrno(error.code().value());
+    }
+    if (MoveOutcome copied = copyInto(sys, fromFolder, fromName, intoFolder, temporary);
+        !copied.ok()) {
+        return copied;
+    }
+    struct stat status {};
+    const bool isDirectory =
+        sys.fstatat(intoFolder, temporary.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(status.st_mode);
+    if (const int failure = publishNoReplace(sys, intoFolder, temporary, name, isDirectory)) {
+        // Still under the temporary name unless only the flush failed; then
+        // the copy stands published and the failure is told all the same.
+        static_cast<void>(removeAt(sys, intoFolder, temporary, true));
+        return MoveOutcome::fromErrno(failure);
     }
     return MoveOutcome::success();
 }
 
 // True when `folder` is the item or lies inside it, found by walking up
 // through "..": a copy into itself would never end.
-bool isInside(int folder, const FileIdentity &item) {
+bool isInside(const SystemCalls &sys, int folder, const FileIdentity &item) {
     FileHandle current(fcntl(folder, F_DUPFD_CLOEXEC, 0), ".");
     for (int depth = 0; current.isOpen() && depth < 4096; ++depth) {
         struct stat status {};
-        if (fstat(current.fd(), &status) != 0) {
+        if (sys.fstatat(current.fd(), "", &status, AT_EMPTY_PATH) != 0) {
             return false;
         }
         if (status.st_dev == item.device && status.st_ino == item.inode) {
             return true;
         }
-        FileHandle parent(openAt(current.fd(), "..", O_RDONLY | O_DIRECTORY), "..");
+        FileHandle parent(openAt(sys, current.fd(), "..", O_RDONLY | O_DIRECTORY), "..");
         struct stat parentStatus {};
-        if (!parent.isOpen() || fstat(parent.fd(), &parentStatus) != 0 ||
+        if (!parent.isOpen() || sys.fstatat(parent.fd(), "", &parentStatus, AT_EMPTY_PATH) != 0 ||
             (parentStatus.st_dev == status.st_dev && parentStatus.st_ino == status.st_ino)) {
             return false;
         }
@@ -466,38 +511,67 @@ bool isInside(int folder, const FileIdentity &item) {
     return false;
 }
 
+// After a name moved from one folder to another: both are flushed, so that
+// the move survives a crash.
+MoveOutcome syncedMove(const SystemCalls &sys, int fromFolder, int intoFolder) {
+    int failure = syncFolder(sys, intoFolder);
+    if (const int second = syncFolder(sys, fromFolder); failure == 0) {
+        failure = second;
+    }
+    return failure == 0 ? MoveOutcome::success() : MoveOutcome::fromErrno(failure);
+}
+
 // Moves one item to a new name without replacing anything.
-MoveOutcome moveAt(int fromFolder, const std::string &fromName, int intoFolder,
-                   const std::string &name) {
-    if (renameat2(fromFolder, fromName.c_str(), intoFolder, name.c_str(), RENAME_NOREPLACE) == 0) {
-        return MoveOutcome::success();
+MoveOutcome moveAt(const SystemCalls &sys, int fromFolder, const std::string &fromName,
+                   int intoFolder, const std::string &name) {
+    if (sys.renameat2(fromFolder, fromName.c_str(), intoFolder, name.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return syncedMove(sys, fromFolder, intoFolder);
     }
     const int code = errno;
     struct stat status {};
     if (code == EINVAL &&
-        fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        sys.fstatat(fromFolder, fromName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
         !S_ISDIR(status.st_mode)) {
         // No RENAME_NOREPLACE on this file system: link, then drop the old name.
-        if (linkat(fromFolder, fromName.c_str(), intoFolder, name.c_str(), 0) != 0) {
+        if (sys.linkat(fromFolder, fromName.c_str(), intoFolder, name.c_str(), 0) != 0) {
             return MoveOutcome::fromErrno(errno);
         }
-        if (unlinkat(fromFolder, fromName.c_str(), 0) != 0) {
+        if (sys.unlinkat(fromFolder, fromName.c_str(), 0) != 0) {
             const int failure = errno;
-            unlinkat(intoFolder, name.c_str(), 0);
+            sys.unlinkat(intoFolder, name.c_str(), 0);
             return MoveOutcome::fromErrno(failure);
         }
-        return MoveOutcome::success();
+        return syncedMove(sys, fromFolder, intoFolder);
     }
     if (code != EXDEV) {
         return MoveOutcome::fromErrno(code);
     }
-    MoveOutcome copied = copyAt(fromFolder, fromName, intoFolder, name);
+    MoveOutcome copied = copyAt(sys, fromFolder, fromName, intoFolder, name);
     if (!copied.ok()) {
         return copied;
     }
     // The copy is published; only now does the original go.
-    if (auto removed = removeAt(fromFolder, fromName, true); !removed) {
-        return MoveOutcome::fromErrno(removed.error().code);
+    bool removedAny = false;
+    auto removed = removeAt(sys, fromFolder, fromName, true, removedAny);
+    if (!removed) {
+        const int failure = removed.error().code;
+        if (!removedAny) {
+            // Nothing of the original went: the copy goes again, and the move
+            // failed as a whole.
+            static_cast<void>(removeAt(sys, intoFolder, name, true));
+            return MoveOutcome::fromErrno(failure);
+        }
+        // Part of the original is gone, so the copy is the only whole one and
+        // stays: the failure says so.
+        MoveOutcome partly = MoveOutcome::fromErrno(failure);
+        partly.kind = MoveOutcome::Kind::failed;
+        partly.text =
+            "The item was copied, but its original could only be removed in part: " + partly.text;
+        return partly;
+    }
+    if (const int failure = syncFolder(sys, fromFolder)) {
+        return MoveOutcome::fromErrno(failure);
     }
     return MoveOutcome::success();
 }
@@ -508,12 +582,13 @@ struct OpenedParent {
     std::string name;
 };
 
-Result<OpenedParent> openParent(const Path &path) {
+Result<OpenedParent> openParent(const SystemCalls &sys, const Path &path) {
     PathParts parts = splitPath(path);
     if (!isSingleName(parts.name)) {
         return errorOf(EINVAL);
     }
-    FileHandle folder(openAt(AT_FDCWD, parts.folder.c_str(), O_RDONLY | O_DIRECTORY), parts.folder);
+    FileHandle folder(openAt(sys, AT_FDCWD, parts.folder.c_str(), O_RDONLY | O_DIRECTORY),
+                      parts.folder);
     if (!folder.isOpen()) {
         return lastError();
     }
@@ -521,20 +596,21 @@ Result<OpenedParent> openParent(const Path &path) {
 }
 
 // Creates one folder and gives it exactly `mode`, whatever the umask took.
-Result<void> makeOneFolder(const std::string &path, mode_t mode, bool existingIsFine) {
-    if (mkdir(path.c_str(), mode) != 0) {
+Result<void> makeOneFolder(const SystemCalls &sys, const std::string &path, mode_t mode,
+                           bool existingIsFine) {
+    if (sys.mkdirat(AT_FDCWD, path.c_str(), mode) != 0) {
         const int code = errno;
         struct stat status {};
         if (code == EEXIST && existingIsFine) {
-            if (stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+            if (sys.fstatat(AT_FDCWD, path.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode)) {
                 return {};
             }
             return errorOf(ENOTDIR);
         }
         return errorOf(code);
     }
-    FileHandle made(openAt(AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW), path);
-    if (!made.isOpen() || fchmod(made.fd(), mode) != 0) {
+    FileHandle made(openAt(sys, AT_FDCWD, path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW), path);
+    if (!made.isOpen() || sys.fchmod(made.fd(), mode) != 0) {
         return lastError();
     }
     return {};
@@ -542,13 +618,15 @@ Result<void> makeOneFolder(const std::string &path, mode_t mode, bool existingIs
 
 } // namespace
 
+LinuxFiles::LinuxFiles(SystemCalls calls) : sys_(std::move(calls)) {}
+
 Result<Bytes> LinuxFiles::read(const Path &file, std::size_t maxBytes, ReadFrom from) {
     auto opened = openForReading(file, true);
     if (!opened) {
         return opened.error();
     }
     struct stat status {};
-    if (fstat(opened->fd(), &status) != 0) {
+    if (sys_.fstatat(opened->fd(), "", &status, AT_EMPTY_PATH) != 0) {
         return lastError();
     }
     if (S_ISDIR(status.st_mode)) {
@@ -557,7 +635,7 @@ Result<Bytes> LinuxFiles::read(const Path &file, std::size_t maxBytes, ReadFrom 
     if (!S_ISREG(status.st_mode)) {
         return errorOf(EINVAL);
     }
-    return readDescriptor(opened->fd(), maxBytes, from);
+    return readDescriptor(sys_, opened->fd(), maxBytes, from);
 }
 
 Result<void> LinuxFiles::replace(const Path &file, std::span<const std::uint8_t> bytes,
@@ -584,7 +662,7 @@ Result<void> LinuxFiles::replace(const Path &file, std::span<const std::uint8_t>
 
 Result<FileFacts> LinuxFiles::facts(const Path &path, bool followLinks) const {
     struct statx status {};
-    if (statxAt(AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, status) != 0) {
+    if (statxAt(sys_, AT_FDCWD, path.c_str(), followLinks ? 0 : AT_SYMLINK_NOFOLLOW, status) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) {
             return FileFacts{};
         }
@@ -598,7 +676,7 @@ Result<FileFacts> LinuxFiles::facts(const Path &path, bool followLinks) const {
 }
 
 Result<std::vector<DirEntry>> LinuxFiles::list(const Path &folder) {
-    FileHandle opened(openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY), folder);
+    FileHandle opened(openAt(sys_, AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY), folder);
     if (!opened.isOpen()) {
         return lastError();
     }
@@ -614,7 +692,7 @@ Result<std::vector<DirEntry>> LinuxFiles::list(const Path &folder) {
     entries.reserve(names->size());
     for (std::string &name : *names) {
         struct statx status {};
-        if (statxAt(opened.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW, status) != 0) {
+        if (statxAt(sys_, opened.fd(), name.c_str(), AT_SYMLINK_NOFOLLOW, status) != 0) {
             if (errno == ENOENT) {
                 continue;
             }
@@ -631,7 +709,7 @@ Path LinuxFiles::resolveLinks(const Path &path) const {
     std::string current = path.native();
     std::string workingFolder;
     for (int hop = 0; hop < maxLinkHops; ++hop) {
-        const auto target = readLinkAt(AT_FDCWD, current.c_str());
+        const auto target = readLinkAt(sys_, AT_FDCWD, current.c_str());
         if (!target) {
             break;
         }
@@ -663,23 +741,23 @@ Result<void> LinuxFiles::makeFolder(const Path &folder, mode_t mode, bool interm
         return errorOf(ENOENT);
     }
     if (!intermediates) {
-        return makeOneFolder(text, mode, false);
+        return makeOneFolder(sys_, text, mode, false);
     }
     for (std::size_t slash = text.find('/', 1); slash != std::string::npos;
          slash = text.find('/', slash + 1)) {
         if (text[slash - 1] == '/') {
             continue;
         }
-        if (auto made = makeOneFolder(text.substr(0, slash), mode, true); !made) {
+        if (auto made = makeOneFolder(sys_, text.substr(0, slash), mode, true); !made) {
             return made;
         }
     }
-    return makeOneFolder(text, mode, true);
+    return makeOneFolder(sys_, text, mode, true);
 }
 
 MoveOutcome LinuxFiles::moveNoReplace(const Path &item, const Path &intoFolder,
                                       std::optional<FileIdentity> expectedFolder) {
-    auto from = openParent(item);
+    auto from = openParent(sys_, item);
     if (!from) {
         return MoveOutcome::fromErrno(from.error().code);
     }
@@ -697,23 +775,24 @@ MoveOutcome LinuxFiles::moveNoReplace(const Path &item, const Path &intoFolder,
                                "The destination folder was replaced by another one."};
         }
     }
-    return moveAt(from->folder.fd(), from->name, into->fd(), from->name);
+    return moveAt(sys_, from->folder.fd(), from->name, into->fd(), from->name);
 }
 
 MoveOutcome LinuxFiles::renameNoReplace(const Path &from, const Path &to) {
-    auto source = openParent(from);
+    auto source = openParent(sys_, from);
     if (!source) {
         return MoveOutcome::fromErrno(source.error().code);
     }
-    auto destination = openParent(to);
+    auto destination = openParent(sys_, to);
     if (!destination) {
         return MoveOutcome::fromErrno(destination.error().code);
     }
-    return moveAt(source->folder.fd(), source->name, destination->folder.fd(), destination->name);
+    return moveAt(sys_, source->folder.fd(), source->name, destination->folder.fd(),
+                  destination->name);
 }
 
 MoveOutcome LinuxFiles::copyNoReplace(const Path &item, const Path &intoFolder) {
-    auto from = openParent(item);
+    auto from = openParent(sys_, item);
     if (!from) {
         return MoveOutcome::fromErrno(from.error().code);
     }
@@ -722,34 +801,34 @@ MoveOutcome LinuxFiles::copyNoReplace(const Path &item, const Path &intoFolder) 
         return MoveOutcome::fromErrno(into.error().code);
     }
     struct stat status {};
-    if (fstatat(from->folder.fd(), from->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys_.fstatat(from->folder.fd(), from->name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return MoveOutcome::fromErrno(errno);
     }
     if (S_ISDIR(status.st_mode) &&
-        isInside(into->fd(), FileIdentity{status.st_dev, status.st_ino})) {
+        isInside(sys_, into->fd(), FileIdentity{status.st_dev, status.st_ino})) {
         return MoveOutcome::fromErrno(EINVAL);
     }
-    return copyAt(from->folder.fd(), from->name, into->fd(), from->name);
+    return copyAt(sys_, from->folder.fd(), from->name, into->fd(), from->name);
 }
 
 Result<void> LinuxFiles::remove(const Path &path, bool recursive) {
-    auto parent = openParent(path);
+    auto parent = openParent(sys_, path);
     if (!parent) {
         return parent.error();
     }
-    return removeAt(parent->folder.fd(), parent->name, recursive);
+    return removeAt(sys_, parent->folder.fd(), parent->name, recursive);
 }
 
 Result<void> LinuxFiles::setMode(const Path &path, mode_t mode) {
-    if (fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (sys_.fchmodat(AT_FDCWD, path.c_str(), mode, AT_SYMLINK_NOFOLLOW) != 0) {
         return lastError();
     }
     return {};
 }
 
 Result<FileHandle> LinuxFiles::openForReading(const Path &file, bool followLinks) {
-    const int fd =
-        openAt(AT_FDCWD, file.c_str(), O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
+    const int fd = openAt(sys_, AT_FDCWD, file.c_str(),
+                          O_RDONLY | O_NONBLOCK | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
         return lastError();
     }
@@ -757,7 +836,7 @@ Result<FileHandle> LinuxFiles::openForReading(const Path &file, bool followLinks
 }
 
 Result<FileHandle> LinuxFiles::openFolder(const Path &folder) {
-    const int fd = openAt(AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY);
+    const int fd = openAt(sys_, AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) {
         return lastError();
     }
@@ -766,7 +845,7 @@ Result<FileHandle> LinuxFiles::openFolder(const Path &folder) {
 
 Result<FileFacts> LinuxFiles::openedFacts(const FileHandle &opened) const {
     struct statx status {};
-    if (statxAt(opened.fd(), "", AT_EMPTY_PATH, status) != 0) {
+    if (statxAt(sys_, opened.fd(), "", AT_EMPTY_PATH, status) != 0) {
         return lastError();
     }
     return factsOf(status, descriptorOnReadOnlyVolume(opened.fd()), Credentials());
@@ -774,7 +853,7 @@ Result<FileFacts> LinuxFiles::openedFacts(const FileHandle &opened) const {
 
 Result<Bytes> LinuxFiles::readOpened(const FileHandle &opened, std::size_t maxBytes,
                                      ReadFrom from) {
-    return readDescriptor(opened.fd(), maxBytes, from);
+    return readDescriptor(sys_, opened.fd(), maxBytes, from);
 }
 
 Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view destinationName,
@@ -784,22 +863,22 @@ Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view 
     }
     std::string temporary;
     try {
-        temporary = temporaryName(destinationName);
+        temporary = temporaryName(folder.fd(), destinationName);
     } catch (const std::system_error &error) {
         return errorOf(error.code().value());
     }
-    FileHandle file(
-        openAt(folder.fd(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode),
-        temporary);
+    FileHandle file(openAt(sys_, folder.fd(), temporary.c_str(),
+                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode),
+                    temporary);
     if (!file.isOpen()) {
         return lastError();
     }
     // The umask may have taken bits away at creation.
-    int failure = fchmod(file.fd(), mode) != 0 ? errno : 0;
+    int failure = sys_.fchmod(file.fd(), mode) != 0 ? errno : 0;
     if (failure == 0) {
-        failure = writeAll(file.fd(), bytes.data(), bytes.size());
+        failure = writeAll(sys_, file.fd(), bytes.data(), bytes.size());
     }
-    if (failure == 0 && fsync(file.fd()) != 0) {
+    if (failure == 0 && sys_.fsync(file.fd()) != 0) {
         failure = errno;
     }
     if (auto closed = file.close(); failure == 0 && !closed) {
@@ -813,7 +892,7 @@ Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view 
         }
     }
     if (failure != 0) {
-        unlinkat(folder.fd(), temporary.c_str(), 0);
+        sys_.unlinkat(folder.fd(), temporary.c_str(), 0);
         return errorOf(failure);
     }
     return StagedFile(std::move(ownFolder), std::string(destinationName), std::move(temporary));
@@ -827,20 +906,25 @@ Result<void> LinuxFiles::publish(StagedFile &staged, Publication how) {
     const char *temporary = staged.temporaryName().c_str();
     const char *destination = staged.destinationName().c_str();
     if (how == Publication::replacing) {
-        if (renameat(folder, temporary, folder, destination) != 0) {
+        if (sys_.renameat2(folder, temporary, folder, destination, 0) != 0) {
             return lastError();
         }
     } else {
-        if (linkat(folder, temporary, folder, destination, 0) != 0) {
+        if (sys_.linkat(folder, temporary, folder, destination, 0) != 0) {
             return lastError();
         }
         // The destination is now the file's only name that matters; the
         // temporary name goes whether or not this succeeds.
-        unlinkat(folder, temporary, 0);
+        sys_.unlinkat(folder, temporary, 0);
     }
-    // Makes the new name durable; the bytes already are.
-    fsync(folder);
+    // The bytes are durable already; the new name is once the folder is. The
+    // temporary name is used up either way, so a failure here is told with
+    // the new file in place.
+    const int failure = syncFolder(sys_, folder);
     staged.markPublished();
+    if (failure != 0) {
+        return errorOf(failure);
+    }
     return {};
 }
 

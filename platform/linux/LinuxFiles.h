@@ -1,16 +1,20 @@
 // The real file calls on Linux, following the rules of Files.h with the *at
-// system calls, statx, renameat2 and linkat.
+// system calls, statx, renameat2 and linkat, made through a table of system
+// calls that a test may replace (SystemCalls.h).
 //
 //     LinuxFiles files;
 //     Result<Bytes> bytes = files.read(path, 65536);
 #pragma once
 
 #include "platform/files/Files.h"
+#include "platform/linux/SystemCalls.h"
 
 namespace moorlane::platform {
 
 class LinuxFiles final : public Files {
   public:
+    explicit LinuxFiles(SystemCalls calls = SystemCalls::system());
+
     Result<Bytes> read(const Path &file, std::size_t maxBytes, ReadFrom from) override;
     Result<void> replace(const Path &file, std::span<const std::uint8_t> bytes,
                          const ReplaceOptions &options) override;
@@ -34,6 +38,9 @@ class LinuxFiles final : public Files {
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode) override;
     Result<void> publish(StagedFile &staged, Publication how) override;
+
+  private:
+    const SystemCalls sys_;
 };
 
 } // namespace moorlane::platform

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -52,6 +53,7 @@ struct LinuxMainLoop::State {
         std::int64_t due = 0;
         std::uint64_t sequence = 0;
         std::int64_t wake = 0; // the latest moment it may run: due + tolerance
+        // Plain work, or the shared state of a WorkItem that holds it.
         std::function<void()> work;
         std::shared_ptr<WorkItem::State> item;
         // Repeating timers share one function between their firings.
@@ -108,11 +110,10 @@ struct LinuxMainLoop::State {
     }
 
     WorkItem scheduleItem(std::int64_t due, std::function<void()> work) {
-        auto item = std::make_shared<WorkItem::State>();
+        auto item = std::make_shared<WorkItem::State>(std::move(work));
         Entry entry;
         entry.due = due;
         entry.wake = due;
-        entry.work = std::move(work);
         entry.item = item;
         schedule(std::move(entry));
         return WorkItem(item);
@@ -125,9 +126,23 @@ struct LinuxMainLoop::State {
     }
 
     // The earliest moment some work must run; never when there is none.
+    // Cancelled items and stopped timers leave the heap here, once per turn,
+    // instead of waiting for their due time (never, for an infinite delay).
     std::int64_t earliestWake() {
+        std::vector<Entry> ended;
         std::lock_guard lock(mutex);
         std::int64_t wake = never;
+        const auto live = std::partition(heap.begin(), heap.end(), [](const Entry &entry) {
+            return !(entry.item && !entry.item->isPending()) &&
+                   !(entry.timer && entry.timer->stopped);
+        });
+        if (live != heap.end()) {
+            // A stopped timer's function goes with its entry; it is destroyed
+            // after the lock, since it may own anything.
+            std::move(live, heap.end(), std::back_inserter(ended));
+            heap.erase(live, heap.end());
+            std::make_heap(heap.begin(), heap.end(), Later{});
+        }
         for (const Entry &entry : heap) {
             wake = std::min(wake, entry.wake);
         }
@@ -192,7 +207,7 @@ struct LinuxMainLoop::State {
             (*entry.fire)();
             return;
         }
-        if (entry.item && !entry.item->begin()) {
+        if (entry.item && !entry.item->begin(entry.work)) {
             return;
         }
         entry.work();

@@ -16,6 +16,6 @@ std::shared_ptr<SerialQueue> LinuxQueues::serial(std::string_view label) {
     return queue;
 }
 
-std::unique_ptr<Semaphore> LinuxQueues::semaphore() { return std::make_unique<LinuxSemaphore>(); }
+std::shared_ptr<Semaphore> LinuxQueues::semaphore() { return std::make_shared<LinuxSemaphore>(); }
 
 } // namespace moorlane::platform

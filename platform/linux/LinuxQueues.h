@@ -17,7 +17,7 @@ namespace moorlane::platform {
 class LinuxQueues final : public Queues {
   public:
     std::shared_ptr<SerialQueue> serial(std::string_view label) override;
-    std::unique_ptr<Semaphore> semaphore() override;
+    std::shared_ptr<Semaphore> semaphore() override;
 
   private:
     std::mutex mutex_;

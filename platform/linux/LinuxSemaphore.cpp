@@ -6,10 +6,11 @@
 namespace moorlane::platform {
 
 void LinuxSemaphore::signal() {
-    {
-        std::lock_guard lock(mutex_);
-        ++count_;
-    }
+    // Notified under the lock: once it is released, a waiter may take the
+    // count, return and destroy the semaphore, so nothing of it may be
+    // touched after the unlock.
+    std::lock_guard lock(mutex_);
+    ++count_;
     signalled_.notify_one();
 }
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -27,17 +26,19 @@ std::int64_t steadyNanoseconds() {
 } // namespace
 
 struct LinuxSerialQueue::State {
-    struct Task {
+    // Immediate and delayed items in one order, by due time and then by
+    // submission: an item already due never overtakes one submitted before
+    // it (asyncAfter(0), then async, run in that order), which is what lets
+    // syncIfNeeded wait for everything queued before it.
+    struct Entry {
+        std::int64_t due;
+        std::uint64_t sequence;
+        // One of the two: plain work, or the shared state of a WorkItem.
         std::function<void()> work;
         std::shared_ptr<WorkItem::State> item;
     };
-    struct Delayed {
-        std::int64_t due;
-        std::uint64_t sequence;
-        Task task;
-    };
     struct Later {
-        bool operator()(const Delayed &a, const Delayed &b) const {
+        bool operator()(const Entry &a, const Entry &b) const {
             return a.due != b.due ? a.due > b.due : a.sequence > b.sequence;
         }
     };
@@ -47,27 +48,21 @@ struct LinuxSerialQueue::State {
     const std::string label;
     std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Task> ready;
-    std::vector<Delayed> delayed; // a heap, the earliest first
+    std::vector<Entry> heap; // the earliest first
     std::uint64_t nextSequence = 0;
     bool stopping = false;
 
     static thread_local const State *current;
 
-    void enqueue(Task task) {
+    void enqueue(std::int64_t delay, std::function<void()> work,
+                 std::shared_ptr<WorkItem::State> item) {
         {
             std::lock_guard lock(mutex);
-            ready.push_back(std::move(task));
-        }
-        changed.notify_one();
-    }
-
-    void enqueueAfter(std::int64_t delay, Task task) {
-        {
-            std::lock_guard lock(mutex);
-            delayed.push_back(Delayed{addSaturating(steadyNanoseconds(), delay), nextSequence++,
-                                      std::move(task)});
-            std::push_heap(delayed.begin(), delayed.end(), Later{});
+            // The clock is read under the lock, so that due times never run
+            // backwards against the submission order.
+            heap.push_back(Entry{addSaturating(steadyNanoseconds(), delay), nextSequence++,
+                                 std::move(work), std::move(item)});
+            std::push_heap(heap.begin(), heap.end(), Later{});
         }
         changed.notify_one();
     }
@@ -75,32 +70,32 @@ struct LinuxSerialQueue::State {
     void serve() {
         current = this;
         std::unique_lock lock(mutex);
-        while (true) {
-            const std::int64_t now = steadyNanoseconds();
-            while (!delayed.empty() && delayed.front().due <= now) {
-                std::pop_heap(delayed.begin(), delayed.end(), Later{});
-                ready.push_back(std::move(delayed.back().task));
-                delayed.pop_back();
+        while (!stopping) {
+            if (heap.empty()) {
+                changed.wait(lock);
+                continue;
             }
-            if (stopping) {
-                return;
-            }
-            if (ready.empty()) {
-                if (delayed.empty() || delayed.front().due == neverNanoseconds) {
+            Entry &first = heap.front();
+            // A cancelled item has let go of its work already; its place
+            // goes now rather than at its due time.
+            const bool cancelled = first.item && !first.item->isPending();
+            if (!cancelled && first.due > steadyNanoseconds()) {
+                if (first.due == neverNanoseconds) {
                     changed.wait(lock);
                 } else {
-                    changed.wait_until(lock, SteadyClock::time_point(
-                                                 std::chrono::nanoseconds(delayed.front().due)));
+                    changed.wait_until(
+                        lock, SteadyClock::time_point(std::chrono::nanoseconds(first.due)));
                 }
                 continue;
             }
-            Task task = std::move(ready.front());
-            ready.pop_front();
+            std::pop_heap(heap.begin(), heap.end(), Later{});
+            Entry entry = std::move(heap.back());
+            heap.pop_back();
             lock.unlock();
-            if (!task.item || task.item->begin()) {
-                task.work();
+            if (!entry.item || entry.item->begin(entry.work)) {
+                entry.work();
             }
-            task = Task{};
+            entry = Entry{};
             lock.lock();
         }
     }
@@ -129,12 +124,12 @@ LinuxSerialQueue::~LinuxSerialQueue() {
 }
 
 void LinuxSerialQueue::async(std::function<void()> work) {
-    state_->enqueue(State::Task{std::move(work), nullptr});
+    state_->enqueue(0, std::move(work), nullptr);
 }
 
 WorkItem LinuxSerialQueue::asyncAfter(double seconds, std::function<void()> work) {
-    auto item = std::make_shared<WorkItem::State>();
-    state_->enqueueAfter(delayNanoseconds(seconds), State::Task{std::move(work), item});
+    auto item = std::make_shared<WorkItem::State>(std::move(work));
+    state_->enqueue(delayNanoseconds(seconds), {}, item);
     return WorkItem(item);
 }
 

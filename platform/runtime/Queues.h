@@ -2,7 +2,7 @@
 // platform hands out simulated ones.
 //
 //     std::shared_ptr<SerialQueue> queue = queues.serial("Moorlane.volumes");
-//     std::unique_ptr<Semaphore> answered = queues.semaphore();
+//     std::shared_ptr<Semaphore> answered = queues.semaphore();
 //
 // Safe on any thread.
 #pragma once
@@ -21,7 +21,9 @@ class Queues {
 
     // One queue per label: the same label gives the same queue.
     virtual std::shared_ptr<SerialQueue> serial(std::string_view label) = 0;
-    virtual std::unique_ptr<Semaphore> semaphore() = 0;
+    // Shared, so that work queued elsewhere can hold it as long as it may
+    // still signal (see Semaphore.h).
+    virtual std::shared_ptr<Semaphore> semaphore() = 0;
 };
 
 } // namespace moorlane::platform

@@ -6,8 +6,13 @@
 //     WorkItem retry = queue->asyncAfter(0.05, reopen);
 //     queue->syncIfNeeded([&] { stopNow(); });   // inline when already on it
 //
+// Ordering: items run in the order of their due times, items due together
+// in the order they were submitted; async is due at once, so an
+// asyncAfter(0) submitted before an async runs before it.
+//
 // Safe on any thread. syncIfNeeded from another thread waits for the items
-// queued before it; calling it from a thread the queue itself waits on
+// due before it (everything submitted before it without a delay still to
+// run out); calling it from a thread the queue itself waits on
 // deadlocks, which is why code running on the queue gets its work inline.
 #pragma once
 

@@ -1,17 +1,68 @@
 #include "platform/sim/FaultyFiles.h"
 
+#include "platform/linux/LinuxFiles.h"
+
+#include <fcntl.h>
 #include <fnmatch.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <stdexcept>
 
 namespace moorlane::platform::sim {
 
-void FaultyFiles::failNext(FileOp op, std::string pathGlob, int code) {
+namespace {
+
+// The path a descriptor was opened by, as the kernel tells it.
+std::string pathOf(int fd) {
+    char buffer[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t count = readlink(link.c_str(), buffer, sizeof buffer);
+    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
+}
+
+// The path a name relative to a folder descriptor stands for.
+std::string pathAt(int folder, const char *name) {
+    if (name == nullptr || *name == '\0') {
+        return pathOf(folder);
+    }
+    if (*name == '/' || folder == AT_FDCWD) {
+        return name;
+    }
+    return pathOf(folder) + "/" + name;
+}
+
+} // namespace
+
+FaultyFiles::FaultyFiles() : own_(std::make_unique<LinuxFiles>(faultyCalls())), inner_(*own_) {}
+
+FaultyFiles::FaultyFiles(Files &inner) : inner_(inner) {}
+
+FaultyFiles::~FaultyFiles() = default;
+
+void FaultyFiles::add(Rule rule) {
+    if (rule.systemCall && !own_) {
+        throw std::logic_error("FaultyFiles: system-call rules reach only its own LinuxFiles");
+    }
     std::lock_guard lock(mutex_);
-    rules_.push_back(Rule{op, std::move(pathGlob), code, true});
+    rules_.push_back(std::move(rule));
+}
+
+void FaultyFiles::failNext(FileOp op, std::string pathGlob, int code) {
+    add(Rule{false, static_cast<int>(op), std::move(pathGlob), code, true});
 }
 
 void FaultyFiles::failAlways(FileOp op, std::string pathGlob, int code) {
-    std::lock_guard lock(mutex_);
-    rules_.push_back(Rule{op, std::move(pathGlob), code, false});
+    add(Rule{false, static_cast<int>(op), std::move(pathGlob), code, false});
+}
+
+void FaultyFiles::failNext(SystemCall call, std::string pathGlob, int code) {
+    add(Rule{true, static_cast<int>(call), std::move(pathGlob), code, true});
+}
+
+void FaultyFiles::failAlways(SystemCall call, std::string pathGlob, int code) {
+    add(Rule{true, static_cast<int>(call), std::move(pathGlob), code, false});
 }
 
 void FaultyFiles::clear() {
@@ -24,14 +75,15 @@ std::size_t FaultyFiles::injectedFailures() const {
     return injectedFailures_;
 }
 
-int FaultyFiles::injected(FileOp op, std::initializer_list<const Path *> paths) const {
+int FaultyFiles::firstMatch(bool systemCall, int what,
+                            const std::vector<std::string> &paths) const {
     std::lock_guard lock(mutex_);
     for (auto rule = rules_.begin(); rule != rules_.end(); ++rule) {
-        if (rule->op != op) {
+        if (rule->systemCall != systemCall || rule->what != what) {
             continue;
         }
-        for (const Path *path : paths) {
-            if (fnmatch(rule->glob.c_str(), path->c_str(), 0) == 0) {
+        for (const std::string &path : paths) {
+            if (fnmatch(rule->glob.c_str(), path.c_str(), 0) == 0) {
                 const int code = rule->code;
                 if (rule->once) {
                     rules_.erase(rule);
@@ -42,6 +94,72 @@ int FaultyFiles::injected(FileOp op, std::initializer_list<const Path *> paths) 
         }
     }
     return 0;
+}
+
+int FaultyFiles::injected(FileOp op, std::initializer_list<const Path *> paths) const {
+    std::vector<std::string> names;
+    for (const Path *path : paths) {
+        names.push_back(path->native());
+    }
+    return firstMatch(false, static_cast<int>(op), names);
+}
+
+int FaultyFiles::injected(SystemCall call,
+                          const std::function<std::vector<std::string>()> &paths) const {
+    {
+        std::lock_guard lock(mutex_);
+        const bool named = std::any_of(rules_.begin(), rules_.end(), [&](const Rule &rule) {
+            return rule.systemCall && rule.what == static_cast<int>(call);
+        });
+        if (!named) {
+            return 0;
+        }
+    }
+    return firstMatch(true, static_cast<int>(call), paths());
+}
+
+SystemCalls FaultyFiles::faultyCalls() {
+    const SystemCalls real = SystemCalls::system();
+    // A live call that asks the rules first and fails as the kernel would.
+    const auto guard = [this](SystemCall which, auto live, auto paths) {
+        return [this, which, live, paths](auto... arguments) {
+            using Answer = decltype(live(arguments...));
+            if (const int code = injected(which, [&] { return paths(arguments...); })) {
+                errno = code;
+                return Answer(-1);
+            }
+            return live(arguments...);
+        };
+    };
+    const auto onDescriptor = [](int fd, auto...) { return std::vector{pathOf(fd)}; };
+    const auto atName = [](int folder, const char *name, auto...) {
+        return std::vector{pathAt(folder, name)};
+    };
+    const auto bothNames = [](int fromFolder, const char *from, int toFolder, const char *to,
+                              auto) {
+        return std::vector{pathAt(fromFolder, from), pathAt(toFolder, to)};
+    };
+    SystemCalls calls = real;
+    calls.openat = guard(SystemCall::open, real.openat, atName);
+    calls.read = guard(SystemCall::read, real.read, onDescriptor);
+    calls.pread = guard(SystemCall::read, real.pread, onDescriptor);
+    calls.write = guard(SystemCall::write, real.write, onDescriptor);
+    calls.fsync = guard(SystemCall::fsync, real.fsync, onDescriptor);
+    calls.fchmod = guard(SystemCall::fchmod, real.fchmod, onDescriptor);
+    calls.fchmodat = guard(SystemCall::chmod, real.fchmodat, atName);
+    calls.futimens = guard(SystemCall::futimens, real.futimens, onDescriptor);
+    calls.mkdirat = guard(SystemCall::mkdir, real.mkdirat, atName);
+    calls.unlinkat = guard(SystemCall::unlink, real.unlinkat, atName);
+    calls.renameat2 = guard(SystemCall::rename, real.renameat2, bothNames);
+    calls.linkat = guard(SystemCall::link, real.linkat, bothNames);
+    calls.symlinkat =
+        guard(SystemCall::symlink, real.symlinkat, [](const char *, int folder, const char *name) {
+            return std::vector{pathAt(folder, name)};
+        });
+    calls.readlinkat = guard(SystemCall::readlink, real.readlinkat, atName);
+    calls.fstatat = guard(SystemCall::stat, real.fstatat, atName);
+    calls.statx = guard(SystemCall::stat, real.statx, atName);
+    return calls;
 }
 
 Result<Bytes> FaultyFiles::read(const Path &file, std::size_t maxBytes, ReadFrom from) {

@@ -1,27 +1,46 @@
-// Files that fail on demand: wraps another Files (the real one, on the test's
-// temporary folder) and makes chosen calls fail with a chosen errno, so that
-// EACCES, EROFS, ENOSPC, EIO and EXDEV are reached even though tests run as
-// root on one file system.
+// Files that fail on demand, so that EACCES, EROFS, ENOSPC, EIO and EXDEV are
+// reached even though tests run as root on one file system. Two kinds of
+// rules:
 //
-//     LinuxFiles real;
-//     sim::FaultyFiles files(real);
+// - FileOp rules fail a whole call of the Files interface with a chosen
+//   errno before it starts: the failing call touches nothing.
+// - SystemCall rules fail one system call inside the real Linux code, so
+//   that the code which handles that failure runs as it would for real: an
+//   EXDEV rename turns a move into a copy, an ENOSPC write in that copy
+//   takes it back, an EIO fsync of the folder is told after the rename, and
+//   a rule on open reaches read() and replace() as much as openForReading().
+//   They need a FaultyFiles made without an inner Files: it then runs its own
+//   LinuxFiles on a table of system calls that consults the rules.
+//
+//     sim::FaultyFiles files;                     // its own LinuxFiles
 //     files.failNext(FileOp::openForReading, "*/settings.tabs-v4.json", EACCES);
-//     files.failAlways(FileOp::stage, "*", ENOSPC);
+//     files.failNext(SystemCall::rename, "*/into/item", EXDEV);
+//     files.failAlways(SystemCall::write, "*/into/.item.*.tmp", ENOSPC);
 //     ... run the code under test with `files` ...
 //     files.clear();
 //
+//     LinuxFiles real;
+//     sim::FaultyFiles wrapped(real);             // FileOp rules only
+//
 // A call matches a rule when its operation is the rule's and one of its paths
-// matches the glob (fnmatch without FNM_PATHNAME: "*" also spans "/"). The
-// paths of a call: the path it is given; for moves and copies the item and
-// the destination; for descriptor calls the path the descriptor was opened
-// by; for stage and publish the destination. The first matching rule wins;
-// a failNext rule is used up by its first match. A failing call touches
-// nothing. Calls that cannot fail (resolveLinks) pass through.
+// matches the glob (fnmatch without FNM_PATHNAME: "*" also spans "/").
+// The paths of a Files call: the path it is given; for moves and copies the
+// item and the destination; for descriptor calls the path the descriptor was
+// opened by; for stage and publish the destination. The paths of a system
+// call: the absolute path of the name it is given (a name relative to a
+// folder descriptor is joined to that folder's path; AT_FDCWD keeps the
+// name as given); both names for rename and link; for calls on a descriptor
+// alone (read, write, fsync, fchmod, futimens) the path it was opened by,
+// as /proc/self/fd tells it. The first matching rule wins; a failNext rule
+// is used up by its first match. Calls that cannot fail (resolveLinks) pass
+// through.
 // Safe on any thread.
 #pragma once
 
 #include "platform/files/Files.h"
+#include "platform/linux/SystemCalls.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -48,13 +67,43 @@ enum class FileOp {
     publish,
 };
 
+// The system calls a SystemCall rule can fail, each standing for the *at
+// form the real code makes: open (openat), read (read and pread), write,
+// fsync, fchmod, futimens, mkdir (mkdirat), unlink (unlinkat, folders too),
+// rename (renameat2), link (linkat), symlink (symlinkat), readlink
+// (readlinkat), stat (fstatat and statx) and chmod (fchmodat).
+enum class SystemCall {
+    open,
+    read,
+    write,
+    fsync,
+    fchmod,
+    futimens,
+    mkdir,
+    unlink,
+    rename,
+    link,
+    symlink,
+    readlink,
+    stat,
+    chmod,
+};
+
 class FaultyFiles final : public Files {
   public:
-    // `inner` must outlive this.
-    explicit FaultyFiles(Files &inner) : inner_(inner) {}
+    // Over its own LinuxFiles, which both kinds of rules reach.
+    FaultyFiles();
+    // Over another Files, which must outlive this; only FileOp rules reach
+    // it (a SystemCall rule is a programming error, std::logic_error).
+    explicit FaultyFiles(Files &inner);
+    ~FaultyFiles() override;
+    FaultyFiles(const FaultyFiles &) = delete;
+    FaultyFiles &operator=(const FaultyFiles &) = delete;
 
     void failNext(FileOp op, std::string pathGlob, int code);
     void failAlways(FileOp op, std::string pathGlob, int code);
+    void failNext(SystemCall call, std::string pathGlob, int code);
+    void failAlways(SystemCall call, std::string pathGlob, int code);
     // Removes every rule.
     void clear();
     // How many calls failed on purpose so far.
@@ -86,15 +135,23 @@ class FaultyFiles final : public Files {
 
   private:
     struct Rule {
-        FileOp op;
+        bool systemCall;
+        int what; // a FileOp or a SystemCall
         std::string glob;
         int code;
         bool once;
     };
 
+    void add(Rule rule);
     // The errno to fail with, or 0.
     int injected(FileOp op, std::initializer_list<const Path *> paths) const;
+    // The same for a system call; `paths` is asked only when a rule names it.
+    int injected(SystemCall call, const std::function<std::vector<std::string>()> &paths) const;
+    int firstMatch(bool systemCall, int what, const std::vector<std::string> &paths) const;
+    // The live system calls, each asking the rules first.
+    SystemCalls faultyCalls();
 
+    std::unique_ptr<Files> own_;
     Files &inner_;
     mutable std::mutex mutex_;
     mutable std::vector<Rule> rules_;

@@ -4,8 +4,11 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -26,10 +29,32 @@ std::int64_t instantNanoseconds(double seconds) {
     return delayNanoseconds(seconds);
 }
 
-// One main loop or one serial queue: runs one item at a time.
+using Key = std::pair<std::int64_t, std::uint64_t>; // due, submission
+
+// One main loop or one serial queue: runs one item at a time. A queue's
+// items run on the lane's own thread, the main loop's on the driving thread.
 struct Lane {
+    // An item of the lane is running or blocked. Guarded by the baton's mutex.
     bool busy = false;
+    // For a queue's thread: the item handed to it, what it threw, and whether
+    // the thread is to end.
+    std::function<void()> next;
+    std::exception_ptr failure;
+    bool stopping = false;
+    std::condition_variable wake;
 };
+
+// Who runs: the driving thread, or the one queue thread it handed its turn
+// to. Queue threads keep it alive, since one that is blocked inside an item
+// when the virtual time ends stays blocked on it.
+struct Baton {
+    std::mutex mutex;
+    std::condition_variable driverWake;
+    const Lane *holder = nullptr; // nullptr: the driving thread runs
+};
+
+// The lane whose thread this is, for a queue's thread.
+thread_local const Lane *currentQueueLane = nullptr;
 
 } // namespace
 
@@ -37,41 +62,46 @@ class VirtualTime::Scheduler {
   public:
     struct Entry {
         Lane *lane = nullptr;
+        // Plain work, or the shared state of a WorkItem that holds it.
         std::function<void()> work;
         std::shared_ptr<WorkItem::State> item;
         std::shared_ptr<Timer::State> timer;
         std::shared_ptr<std::function<void()>> fire;
         std::int64_t interval = 0;
     };
-    using Key = std::pair<std::int64_t, std::uint64_t>; // due, submission
 
     explicit Scheduler(const Start &start);
     ~Scheduler();
 
     std::int64_t now() const { return now_.load(); }
+    Baton &baton() { return *baton_; }
+    const std::shared_ptr<Baton> &sharedBaton() const { return baton_; }
 
     void schedule(std::int64_t due, Entry entry) {
-        std::lock_guard lock(mutex_);
+        std::lock_guard lock(baton_->mutex);
         entries_.emplace(Key{due, nextSequence_++}, std::move(entry));
     }
 
-    // Runs one piece of work due by `limit` whose lane is free: a readable
-    // descriptor of the main loop first, else the earliest entry. False when
-    // there is none.
+    // Runs one piece of work due by `limit`: a readable descriptor of the
+    // main loop first, else the earliest of the entries whose lane is free
+    // and the blocked queue items that may go on. False when there is none.
     bool runOne(std::int64_t limit);
     void runUntil(std::int64_t limit) {
         while (runOne(limit)) {
         }
-        std::int64_t current = now_.load();
-        while (current < limit && !now_.compare_exchange_weak(current, limit)) {
-        }
+        moveClockTo(limit);
     }
-    // Runs the entries of one lane that are due now, in order.
-    void drainLane(Lane &lane);
-    void runOnLane(Lane &lane, const std::function<void()> &work);
+
+    // Blocks the calling simulated thread until `ready` (called with the
+    // baton's mutex held) holds, or until the deadline: false then. On the
+    // driving thread other work runs meanwhile; a queue's thread hands its
+    // turn back and is resumed when `on` is signalled or the deadline comes.
+    bool block(const void *on, std::int64_t deadline, const std::function<bool()> &ready);
+    // Lets the blocked threads waiting on `on` go on at the current moment.
+    // Called with the baton's mutex held.
+    void wakeWaitersOn(const void *on);
 
     bool onDrivingThread() const { return std::this_thread::get_id() == drivingThread_; }
-    const Lane *innermostLane() const { return running_.empty() ? nullptr : running_.back(); }
 
     std::size_t pendingCount() const;
 
@@ -83,8 +113,6 @@ class VirtualTime::Scheduler {
         return id;
     }
     void unwatch(std::uint64_t id) { watches_.erase(id); }
-
-    mutable std::mutex mutex_;
 
     // Clock settings, read by the simulated clock.
     std::atomic<double> wallAnchor{0}; // wall = anchor + monotonic
@@ -103,38 +131,47 @@ class VirtualTime::Scheduler {
         int fd;
         std::shared_ptr<std::function<void()>> readable;
     };
+    // A queue's thread blocked inside an item.
+    struct Waiter {
+        Lane *lane;
+        const void *on;
+        Key wake; // its deadline, or the moment it was signalled
+    };
 
     bool runReadable();
-    void runEntry(std::int64_t due, Entry &entry);
+    void runMainEntry(std::int64_t due, Entry &entry);
+    // Gives the turn to a queue's thread and waits until it gives it back.
+    void handTo(Lane &lane, std::unique_lock<std::mutex> &lock);
+    void moveClockTo(std::int64_t moment) {
+        std::int64_t current = now_.load();
+        while (current < moment && !now_.compare_exchange_weak(current, moment)) {
+        }
+    }
 
+    const std::shared_ptr<Baton> baton_ = std::make_shared<Baton>();
     std::atomic<std::int64_t> now_;
-    std::map<Key, Entry> entries_; // guarded by mutex_
+    std::map<Key, Entry> entries_;  // guarded by the baton's mutex
+    std::vector<Waiter *> waiters_; // guarded by the baton's mutex
     std::uint64_t nextSequence_ = 0;
     std::map<std::uint64_t, Watch> watches_;
     std::uint64_t nextWatchId_ = 1;
-    std::vector<Lane *> running_;
+    std::vector<std::int64_t>
+        drivingDeadlines_; // of the waits on the driving thread, outermost first
     const std::thread::id drivingThread_ = std::this_thread::get_id();
 };
 
 namespace {
 
-// Marks a lane busy and on top of the running stack for one item.
+// Marks the main lane busy for one item.
 class LaneTurn {
   public:
-    LaneTurn(Lane &lane, std::vector<Lane *> &running) : lane_(lane), running_(running) {
-        lane_.busy = true;
-        running_.push_back(&lane_);
-    }
-    ~LaneTurn() {
-        running_.pop_back();
-        lane_.busy = false;
-    }
+    explicit LaneTurn(Lane &lane) : lane_(lane) { lane_.busy = true; }
+    ~LaneTurn() { lane_.busy = false; }
     LaneTurn(const LaneTurn &) = delete;
     LaneTurn &operator=(const LaneTurn &) = delete;
 
   private:
     Lane &lane_;
-    std::vector<Lane *> &running_;
 };
 
 class SimClock final : public Clock {
@@ -189,13 +226,9 @@ class SimMainLoop final : public MainLoop {
         const std::uint64_t id = scheduler_.watch(fd, std::move(readable));
         return Subscription([&scheduler = scheduler_, id] { scheduler.unwatch(id); });
     }
-    bool isMainThread() const override {
-        if (!scheduler_.onDrivingThread()) {
-            return false;
-        }
-        const Lane *lane = scheduler_.innermostLane();
-        return lane == nullptr || lane == &scheduler_.mainLane;
-    }
+    // Queue items run on threads of their own, so the driving thread is the
+    // main thread.
+    bool isMainThread() const override { return scheduler_.onDrivingThread(); }
     int run() override {
         quitRequested_ = false;
         while (!quitRequested_) {
@@ -213,10 +246,9 @@ class SimMainLoop final : public MainLoop {
 
   private:
     WorkItem postAtNanoseconds(std::int64_t due, std::function<void()> work) {
-        auto item = std::make_shared<WorkItem::State>();
+        auto item = std::make_shared<WorkItem::State>(std::move(work));
         VirtualTime::Scheduler::Entry entry;
         entry.lane = &scheduler_.mainLane;
-        entry.work = std::move(work);
         entry.item = item;
         // A deadline in the past queues behind the work already due.
         scheduler_.schedule(std::max(due, scheduler_.now()), std::move(entry));
@@ -228,22 +260,66 @@ class SimMainLoop final : public MainLoop {
     std::atomic<int> quitStatus_{0};
 };
 
+class SimSemaphore final : public Semaphore {
+  public:
+    explicit SimSemaphore(VirtualTime::Scheduler &scheduler) : scheduler_(scheduler) {}
+
+    void signal() override {
+        std::lock_guard lock(scheduler_.baton().mutex);
+        ++count_;
+        scheduler_.wakeWaitersOn(this);
+    }
+    bool wait(double monotonicDeadline) override {
+        return scheduler_.block(this, instantNanoseconds(monotonicDeadline), [this] {
+            if (count_ == 0) {
+                return false;
+            }
+            --count_;
+            return true;
+        });
+    }
+
+  private:
+    VirtualTime::Scheduler &scheduler_;
+    std::uint64_t count_ = 0; // guarded by the baton's mutex
+};
+
 class SimSerialQueue final : public SerialQueue {
   public:
     SimSerialQueue(VirtualTime::Scheduler &scheduler, std::string label)
-        : scheduler_(scheduler), label_(std::move(label)) {}
+        : scheduler_(scheduler), label_(std::move(label)), baton_(scheduler.sharedBaton()) {
+        thread_ = std::thread([baton = baton_, lane = lane_] { serve(*baton, *lane); });
+    }
+    ~SimSerialQueue() override {
+        bool blocked = false;
+        {
+            std::lock_guard lock(baton_->mutex);
+            lane_->stopping = true;
+            blocked = lane_->busy;
+        }
+        lane_->wake.notify_all();
+        if (blocked) {
+            // An item still waits for something that will never come now; it
+            // is never resumed, so nothing of the test it belongs to runs
+            // again. Its thread keeps the lane and the baton it waits on.
+            thread_.detach();
+        } else {
+            thread_.join();
+        }
+    }
+    SimSerialQueue(const SimSerialQueue &) = delete;
+    SimSerialQueue &operator=(const SimSerialQueue &) = delete;
 
     void async(std::function<void()> work) override {
         VirtualTime::Scheduler::Entry entry;
-        entry.lane = &lane_;
+        entry.lane = lane_.get();
         entry.work = std::move(work);
         scheduler_.schedule(scheduler_.now(), std::move(entry));
     }
     WorkItem asyncAfter(double seconds, std::function<void()> work) override {
-        auto item = std::make_shared<WorkItem::State>();
+        auto item = std::make_shared<WorkItem::State>(std::move(work));
         VirtualTime::Scheduler::Entry entry;
-        entry.lane = &lane_;
-        entry.work = std::move(work);
+        entry.lane = lane_.get();
         entry.item = item;
         scheduler_.schedule(addSaturating(scheduler_.now(), delayNanoseconds(seconds)),
                             std::move(entry));
@@ -254,67 +330,63 @@ class SimSerialQueue final : public SerialQueue {
             work();
             return;
         }
-        if (lane_.busy) {
-            // The queue's item is blocked further down this very stack; a real
-            // caller would wait for it, which one driving thread cannot do.
-            throw std::logic_error("simulated queue " + label_ +
-                                   ": sync while one of its items is blocked");
+        // Queued behind what is due before it, and waited for like any
+        // blocking call: other lanes go on meanwhile.
+        auto finished = std::make_shared<SimSemaphore>(scheduler_);
+        auto failure = std::make_shared<std::exception_ptr>();
+        async([&work, finished, failure] {
+            try {
+                work();
+            } catch (...) {
+                *failure = std::current_exception();
+            }
+            finished->signal();
+        });
+        finished->wait(INFINITY);
+        if (*failure) {
+            std::rethrow_exception(*failure);
         }
-        // A real serial queue runs what was queued before the sync first.
-        scheduler_.drainLane(lane_);
-        scheduler_.runOnLane(lane_, work);
     }
-    bool isCurrent() const override {
-        return scheduler_.onDrivingThread() && scheduler_.innermostLane() == &lane_;
-    }
+    bool isCurrent() const override { return currentQueueLane == lane_.get(); }
     const std::string &label() const override { return label_; }
 
   private:
+    // The queue's thread: runs each item the driving thread hands it, then
+    // hands the turn back.
+    static void serve(Baton &baton, Lane &lane) {
+        currentQueueLane = &lane;
+        std::unique_lock lock(baton.mutex);
+        while (true) {
+            lane.wake.wait(lock, [&] { return baton.holder == &lane || lane.stopping; });
+            if (lane.stopping) {
+                return;
+            }
+            std::function<void()> work = std::exchange(lane.next, nullptr);
+            lock.unlock();
+            std::exception_ptr failure;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // What the work held may post or signal while it goes: not under
+            // the lock.
+            work = nullptr;
+            lock.lock();
+            lane.failure = failure;
+            lane.busy = false;
+            baton.holder = nullptr;
+            baton.driverWake.notify_all();
+        }
+    }
+
     VirtualTime::Scheduler &scheduler_;
     const std::string label_;
-    Lane lane_;
-};
-
-class SimSemaphore final : public Semaphore {
-  public:
-    explicit SimSemaphore(VirtualTime::Scheduler &scheduler) : scheduler_(scheduler) {}
-
-    void signal() override {
-        std::lock_guard lock(mutex_);
-        ++count_;
-    }
-    bool wait(double monotonicDeadline) override {
-        const std::int64_t deadline = instantNanoseconds(monotonicDeadline);
-        while (true) {
-            if (take()) {
-                return true;
-            }
-            if (deadline <= scheduler_.now()) {
-                return false;
-            }
-            if (!scheduler_.runOne(deadline)) {
-                if (deadline == neverNanoseconds) {
-                    throw std::logic_error(
-                        "simulated semaphore: waits without a deadline and nothing can signal it");
-                }
-                scheduler_.runUntil(deadline);
-            }
-        }
-    }
-
-  private:
-    bool take() {
-        std::lock_guard lock(mutex_);
-        if (count_ == 0) {
-            return false;
-        }
-        --count_;
-        return true;
-    }
-
-    VirtualTime::Scheduler &scheduler_;
-    std::mutex mutex_;
-    std::uint64_t count_ = 0;
+    // Held, so that a queue a test keeps beyond the VirtualTime still ends
+    // its thread cleanly.
+    const std::shared_ptr<Baton> baton_;
+    const std::shared_ptr<Lane> lane_ = std::make_shared<Lane>();
+    std::thread thread_;
 };
 
 class SimQueues final : public Queues {
@@ -329,8 +401,8 @@ class SimQueues final : public Queues {
         }
         return queue;
     }
-    std::unique_ptr<Semaphore> semaphore() override {
-        return std::make_unique<SimSemaphore>(scheduler_);
+    std::shared_ptr<Semaphore> semaphore() override {
+        return std::make_shared<SimSemaphore>(scheduler_);
     }
 
   private:
@@ -349,7 +421,10 @@ VirtualTime::Scheduler::Scheduler(const Start &start)
     queues = std::make_unique<SimQueues>(*this);
 }
 
-VirtualTime::Scheduler::~Scheduler() = default;
+VirtualTime::Scheduler::~Scheduler() {
+    // The queues' threads end first, while everything they may touch exists.
+    queues.reset();
+}
 
 bool VirtualTime::Scheduler::runReadable() {
     if (mainLane.busy || watches_.empty()) {
@@ -373,7 +448,7 @@ bool VirtualTime::Scheduler::runReadable() {
             continue;
         }
         const auto readable = found->second.readable;
-        LaneTurn turn(mainLane, running_);
+        LaneTurn turn(mainLane);
         (*readable)();
         return true;
     }
@@ -387,79 +462,158 @@ bool VirtualTime::Scheduler::runOne(std::int64_t limit) {
     if (runReadable()) {
         return true;
     }
-    Key key;
-    Entry entry;
-    {
-        std::lock_guard lock(mutex_);
-        auto found = entries_.begin();
-        while (found != entries_.end() && found->first.first <= limit && found->second.lane->busy) {
-            ++found;
-        }
-        if (found == entries_.end() || found->first.first > limit) {
-            return false;
-        }
-        key = found->first;
-        entry = std::move(found->second);
-        entries_.erase(found);
+    std::unique_lock lock(baton_->mutex);
+    // Work due at "never" never runs, however far the time is driven.
+    const auto runnable = [&](const Key &key) {
+        return key.first <= limit && key.first < neverNanoseconds;
+    };
+    auto entry = entries_.begin();
+    while (entry != entries_.end() && runnable(entry->first) && entry->second.lane->busy) {
+        ++entry;
     }
-    std::int64_t current = now_.load();
-    while (current < key.first && !now_.compare_exchange_weak(current, key.first)) {
+    const bool entryRuns = entry != entries_.end() && runnable(entry->first);
+    const auto waiter =
+        std::min_element(waiters_.begin(), waiters_.end(),
+                         [](const Waiter *a, const Waiter *b) { return a->wake < b->wake; });
+    const bool waiterRuns = waiter != waiters_.end() && runnable((*waiter)->wake) &&
+                            (!entryRuns || (*waiter)->wake < entry->first);
+    if (waiterRuns) {
+        Lane &lane = *(*waiter)->lane;
+        moveClockTo((*waiter)->wake.first);
+        waiters_.erase(waiter);
+        handTo(lane, lock);
+        return true;
     }
-    runEntry(key.first, entry);
+    if (!entryRuns) {
+        return false;
+    }
+    const std::int64_t due = entry->first.first;
+    Entry taken = std::move(entry->second);
+    entries_.erase(entry);
+    moveClockTo(due);
+    if (taken.lane == &mainLane) {
+        lock.unlock();
+        runMainEntry(due, taken);
+        return true;
+    }
+    if (taken.item && !taken.item->begin(taken.work)) {
+        return true;
+    }
+    taken.lane->busy = true;
+    taken.lane->next = std::move(taken.work);
+    handTo(*taken.lane, lock);
     return true;
 }
 
-void VirtualTime::Scheduler::runEntry(std::int64_t due, Entry &entry) {
+void VirtualTime::Scheduler::handTo(Lane &lane, std::unique_lock<std::mutex> &lock) {
+    baton_->holder = &lane;
+    lane.wake.notify_all();
+    baton_->driverWake.wait(lock, [&] { return baton_->holder == nullptr; });
+    if (auto failure = std::exchange(lane.failure, nullptr)) {
+        // What a queue item threw reaches the test that drives the time.
+        lock.unlock();
+        std::rethrow_exception(failure);
+    }
+}
+
+void VirtualTime::Scheduler::runMainEntry(std::int64_t due, Entry &entry) {
     if (entry.timer) {
         if (entry.timer->stopped) {
             return;
         }
+        // Missed firings are not made up, as on the real loop: the next one
+        // is the first multiple of the interval after now.
+        const std::int64_t periods = (now() - due) / entry.interval + 1;
         Entry next;
         next.lane = entry.lane;
         next.timer = entry.timer;
         next.fire = entry.fire;
         next.interval = entry.interval;
-        schedule(addSaturating(due, entry.interval), std::move(next));
-        LaneTurn turn(*entry.lane, running_);
+        schedule(periods > neverNanoseconds / entry.interval
+                     ? neverNanoseconds
+                     : addSaturating(due, periods * entry.interval),
+                 std::move(next));
+        LaneTurn turn(*entry.lane);
         (*entry.fire)();
         return;
     }
-    if (entry.item && !entry.item->begin()) {
+    if (entry.item && !entry.item->begin(entry.work)) {
         return;
     }
-    LaneTurn turn(*entry.lane, running_);
+    LaneTurn turn(*entry.lane);
     entry.work();
 }
 
-void VirtualTime::Scheduler::drainLane(Lane &lane) {
-    while (true) {
-        Key key;
-        Entry entry;
-        {
-            std::lock_guard lock(mutex_);
-            auto found = entries_.begin();
-            while (found != entries_.end() && found->first.first <= now_.load() &&
-                   found->second.lane != &lane) {
-                ++found;
-            }
-            if (found == entries_.end() || found->first.first > now_.load()) {
-                return;
-            }
-            key = found->first;
-            entry = std::move(found->second);
-            entries_.erase(found);
+bool VirtualTime::Scheduler::block(const void *on, std::int64_t deadline,
+                                   const std::function<bool()> &ready) {
+    if (onDrivingThread()) {
+        // A wait of the test itself lets main-loop items run meanwhile, and
+        // such an item may wait too, on this same stack: it could not return
+        // before the inner wait did, so it may not reach beyond the outer one.
+        if (!drivingDeadlines_.empty() && deadline > drivingDeadlines_.back()) {
+            throw std::logic_error("simulated wait on the main thread reaches beyond the wait of "
+                                   "the test it runs inside");
         }
-        runEntry(key.first, entry);
+        drivingDeadlines_.push_back(deadline);
+        struct Nested {
+            std::vector<std::int64_t> &deadlines;
+            ~Nested() { deadlines.pop_back(); }
+        } nested{drivingDeadlines_};
+        while (true) {
+            {
+                std::lock_guard lock(baton_->mutex);
+                if (ready()) {
+                    return true;
+                }
+            }
+            if (deadline <= now()) {
+                return false;
+            }
+            if (!runOne(deadline)) {
+                if (deadline == neverNanoseconds) {
+                    throw std::logic_error(
+                        "simulated wait without a deadline, and nothing is left that could end it");
+                }
+                moveClockTo(deadline);
+            }
+        }
+    }
+    Lane *lane = const_cast<Lane *>(currentQueueLane);
+    if (lane == nullptr) {
+        throw std::logic_error("simulated wait on a thread that is not the virtual time's");
+    }
+    // Held here, not read through the scheduler: a thread still blocked when
+    // the virtual time ends keeps waiting on it.
+    const std::shared_ptr<Baton> baton = baton_;
+    std::unique_lock lock(baton->mutex);
+    while (true) {
+        if (ready()) {
+            return true;
+        }
+        if (deadline <= now()) {
+            return false;
+        }
+        // The turn goes back to the driving thread until the driver resumes
+        // this thread: when `on` is signalled, or at the deadline (never, for
+        // an infinite one).
+        Waiter waiter{lane, on, Key{deadline, nextSequence_++}};
+        waiters_.push_back(&waiter);
+        baton->holder = nullptr;
+        baton->driverWake.notify_all();
+        lane->wake.wait(lock, [&] { return baton->holder == lane; });
     }
 }
 
-void VirtualTime::Scheduler::runOnLane(Lane &lane, const std::function<void()> &work) {
-    LaneTurn turn(lane, running_);
-    work();
+void VirtualTime::Scheduler::wakeWaitersOn(const void *on) {
+    for (Waiter *waiter : waiters_) {
+        if (waiter->on == on) {
+            waiter->wake = std::min(waiter->wake, Key{now(), nextSequence_++});
+        }
+    }
 }
 
 std::size_t VirtualTime::Scheduler::pendingCount() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(baton_->mutex);
     std::size_t count = 0;
     for (const auto &[key, entry] : entries_) {
         const bool cancelled = entry.item && !entry.item->isPending();
@@ -480,11 +634,25 @@ Queues &VirtualTime::queues() { return *scheduler_->queues; }
 double VirtualTime::now() const { return static_cast<double>(scheduler_->now()) / 1e9; }
 std::int64_t VirtualTime::nowNanoseconds() const { return scheduler_->now(); }
 
+namespace {
+
+// A moment the clock can reach: "never" cannot be, or the clock would be
+// stuck there with everything scheduled after it due at once.
+std::int64_t reachable(std::int64_t target, const char *what) {
+    if (target >= neverNanoseconds) {
+        throw std::invalid_argument(std::string(what) + ": beyond the range of the virtual clock");
+    }
+    return target;
+}
+
+} // namespace
+
 void VirtualTime::advance(double seconds) {
     if (!(seconds >= 0)) {
         throw std::invalid_argument("VirtualTime::advance: time only moves forward");
     }
-    scheduler_->runUntil(addSaturating(scheduler_->now(), delayNanoseconds(seconds)));
+    scheduler_->runUntil(reachable(addSaturating(scheduler_->now(), delayNanoseconds(seconds)),
+                                   "VirtualTime::advance"));
 }
 
 void VirtualTime::advanceTo(double monotonic) {
@@ -492,7 +660,7 @@ void VirtualTime::advanceTo(double monotonic) {
     if (std::isnan(monotonic) || target < scheduler_->now()) {
         throw std::invalid_argument("VirtualTime::advanceTo: time only moves forward");
     }
-    scheduler_->runUntil(target);
+    scheduler_->runUntil(reachable(target, "VirtualTime::advanceTo"));
 }
 
 void VirtualTime::runUntilIdle() { scheduler_->runUntil(scheduler_->now()); }

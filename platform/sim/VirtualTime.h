@@ -12,16 +12,33 @@
 // The clock starts at monotonic 1000 s (so that a deadline in the past is
 // easy to write), wall time 2026-01-01T00:00:00Z, time zone "UTC".
 //
-// Threads. Everything runs on the thread that drives the time (the one that
-// made the VirtualTime): main-loop items and queue items alike, one at a
-// time, chosen by due time and then by submission. Each main loop and queue
-// is a lane that runs one item at a time. A blocking call inside an item
-// (a semaphore wait) is a yield point: time moves on inside the call and
-// items of other lanes that fall due meanwhile run before it returns, while
-// its own lane stays blocked, as a real thread would be. So a deadline on
-// the main loop can overtake a queue item that waits. isMainThread() is true
-// only while no queue item is running on top. Work may be posted to the
-// main loop from other real threads; it runs on the driving thread.
+// Threads. Exactly one simulated thread runs at a time, and the next to run
+// is chosen by due time, then by submission. Main-loop items run on the
+// thread that drives the time (the one that made the VirtualTime); each
+// serial queue runs its items on a thread of its own, one at a time, handed
+// the turn by the driving thread and handing it back when the item ends or
+// blocks. A blocking call inside an item (a semaphore wait, a sync onto
+// another queue) is a yield point: time moves on while the item is blocked,
+// and work of other lanes that falls due meanwhile runs, so a main-loop
+// deadline overtakes a queue item that waits: a main item that gives a
+// queue item 3 s returns at +3 s even when that item waits 10 s, and the
+// queue item goes on at +10 s. isMainThread() is true on the driving thread
+// only. Work may be posted from other real threads; it runs in its lane.
+//
+// The test's own waits run on the driving thread too (a semaphore wait, a
+// sync onto a queue): main-loop items that fall due meanwhile run inside
+// them, as if the test were a thread of its own. Such an item shares the
+// test's stack, so a wait of it may not reach beyond the test's deadline
+// (std::logic_error). A wait on the driving thread without a deadline that
+// nothing is left to end is std::logic_error too.
+//
+// Work due at "never" (an infinite delay) never runs, and the clock cannot be
+// driven there (std::invalid_argument). A repeating timer whose firings were
+// missed while the main loop was busy fires once and keeps its rhythm, as
+// the real loop does. What a queue item throws is rethrown to the driving
+// call (advance, a wait). A queue item still blocked when the VirtualTime
+// ends is never resumed: its thread is left waiting, so nothing of the
+// finished test runs again.
 //
 // Not simulated here (yet): worker pools, gates that hold a background call,
 // the call log, overriding the monotonic clock with NaN or steps back.
@@ -61,8 +78,9 @@ class VirtualTime {
     std::int64_t nowNanoseconds() const;
 
     // Runs everything that falls due up to now + seconds, in time order, each
-    // at its own due time, then leaves the clock there. Negative or NaN is a
-    // programming error (std::invalid_argument).
+    // at its own due time, then leaves the clock there. Negative, NaN or
+    // beyond the clock's range (about 292 years) is a programming error
+    // (std::invalid_argument).
     void advance(double seconds);
     void advanceTo(double monotonic);
     // Runs everything due now, including what that work posts for now.

@@ -8,8 +8,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
@@ -41,6 +47,17 @@ class ScriptedWatch final : public platform::FileWatch {
         return id;
     }
     bool isActive(platform::WatchId id) const override { return watches_.count(id.value) != 0; }
+    bool followsPath(platform::WatchId id) const override {
+        return isActive(id) && replaced_.count(id.value) == 0;
+    }
+    // Another file now has the path, while the watches of the old one live on.
+    void replace(const Path &file) {
+        for (const auto &[id, watch] : watches_) {
+            if (watch.file == file) {
+                replaced_.insert(id);
+            }
+        }
+    }
     void cancel(platform::WatchId id) override { watches_.erase(id.value); }
 
     // Emits to every active watch of the path, as the kernel would; a lost
@@ -65,6 +82,7 @@ class ScriptedWatch final : public platform::FileWatch {
         std::function<void(const FileChange &)> onChange;
     };
     std::map<std::uint64_t, Watch> watches_;
+    std::set<std::uint64_t> replaced_;
     std::uint64_t next_ = 1;
 };
 
@@ -118,12 +136,34 @@ TEST_F(FileReplacementWatcherTest, WritesAndAttributeChangesReportChanged) {
     const auto watcher = make({0.05});
     ASSERT_TRUE(watcher->start());
     EXPECT_TRUE(events.empty()); // never from inside start()
-    for (const auto kind :
-         {FileChange::Kind::written, FileChange::Kind::attributes, FileChange::Kind::overflow}) {
+    for (const auto kind : {FileChange::Kind::written, FileChange::Kind::attributes}) {
         watch.emit(file, kind);
     }
     time.runUntilIdle();
-    EXPECT_EQ(kinds(), (std::vector<Event>{Event::changed, Event::changed, Event::changed}));
+    EXPECT_EQ(kinds(), (std::vector<Event>{Event::changed, Event::changed}));
+    EXPECT_TRUE(watcher->isWatching());
+    EXPECT_EQ(attempts.size(), 1u);
+}
+
+TEST_F(FileReplacementWatcherTest, LostEventsOrAPathThatNamesAnotherFileRenewTheWatch) {
+    watch.present.insert(file);
+    const auto watcher = make({0.05});
+    ASSERT_TRUE(watcher->start());
+    // An overflow may have swallowed the end of the watch.
+    watch.emit(file, FileChange::Kind::overflow);
+    time.runUntilIdle();
+    EXPECT_EQ(kinds(), std::vector<Event>{Event::changed});
+    EXPECT_EQ(attempts.size(), 2u);
+    EXPECT_EQ(watch.activeCount(), 1u);
+
+    // Replaced while the old file is held open: its watch hears one more
+    // event (its link count) and is not lost.
+    watch.replace(file);
+    watch.emit(file, FileChange::Kind::attributes);
+    time.runUntilIdle();
+    EXPECT_EQ(kinds(), (std::vector<Event>{Event::changed, Event::changed}));
+    EXPECT_EQ(attempts.size(), 3u);
+    EXPECT_EQ(watch.activeCount(), 1u);
     EXPECT_TRUE(watcher->isWatching());
 }
 
@@ -290,6 +330,84 @@ TEST_F(FileReplacementWatcherOnDiskTest, FollowsRewritesReplacementsAndDeletion)
     std::filesystem::remove_all(temp / "prefs");
     ASSERT_TRUE(runUntil([&] { return count(Event::lost) == 1; }));
     EXPECT_FALSE(watcher->isWatching());
+}
+
+// Runs `body` in a child process and gives its exit status. The child makes
+// only system calls: the parent has threads (its queue), so nothing else is
+// safe after the fork.
+int inChild(const std::function<int()> &body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        _exit(body());
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+TEST_F(FileReplacementWatcherOnDiskTest, SurvivesAnOverflowThatSwallowedAReplacement) {
+    std::size_t limit = 0;
+    std::ifstream("/proc/sys/fs/inotify/max_queued_events") >> limit;
+    if (limit == 0 || limit > 200000) {
+        GTEST_SKIP() << "the kernel's queue holds " << limit << " events";
+    }
+    const auto watcher = make({0.05, 0.05});
+    ASSERT_TRUE(watcher->start());
+    // Another watch of the same instance is flooded by another process,
+    // which then replaces the settings file by a rename, all while nobody
+    // reads: the queue overflows and the end of the file's watch is lost.
+    const Path a = temp.write("busy/a", "");
+    const Path b = temp.write("busy/b", "");
+    ASSERT_TRUE(watch.watchFolder(temp / "busy", {}, [](const FileChange &) {}));
+    const Path fresh = temp.write("prefs/fresh.plist", "2");
+    const std::size_t events = limit + 10;
+    ASSERT_EQ(inChild([&] {
+                  for (std::size_t i = 0; i < events; ++i) {
+                      if (chmod((i % 2 == 0 ? a : b).c_str(), i % 4 < 2 ? 0600 : 0640) != 0) {
+                          return 1;
+                      }
+                  }
+                  return rename(fresh.c_str(), file.c_str()) == 0 ? 0 : 1;
+              }),
+              0);
+    ASSERT_TRUE(runUntil([&] { return count(Event::changed) >= 1 && watcher->isWatching(); }));
+
+    // The renewed watch hears the next writer, another process again.
+    const std::size_t before = count(Event::changed);
+    ASSERT_EQ(inChild([&] {
+                  const int fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+                  const bool written = fd >= 0 && write(fd, "3", 1) == 1;
+                  return written && close(fd) == 0 ? 0 : 1;
+              }),
+              0);
+    ASSERT_TRUE(runUntil([&] { return count(Event::changed) > before; }));
+    EXPECT_EQ(count(Event::lost), 0u);
+}
+
+TEST_F(FileReplacementWatcherOnDiskTest, FollowsReplacementsWhileTheOldFilesAreHeldOpen) {
+    const auto watcher = make({0.05, 0.05});
+    ASSERT_TRUE(watcher->start());
+    std::vector<int> held;
+    for (const char *contents : {"2", "3"}) {
+        // A reader keeps the file open while it is replaced: its watch lives
+        // on, and the watcher must notice that the path names a new file.
+        held.push_back(open(file.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(held.back(), 0);
+        const std::size_t before = count(Event::changed);
+        temp.write("prefs/new.plist", contents);
+        std::filesystem::rename(temp / "prefs/new.plist", file);
+        ASSERT_TRUE(
+            runUntil([&] { return count(Event::changed) > before && watcher->isWatching(); }));
+    }
+    // Written in place: heard through the newest watch.
+    const std::size_t before = count(Event::changed);
+    temp.write("prefs/com.apple.dock.plist", "4");
+    ASSERT_TRUE(runUntil([&] { return count(Event::changed) > before; }));
+    for (int fd : held) {
+        close(fd);
+    }
 }
 
 } // namespace

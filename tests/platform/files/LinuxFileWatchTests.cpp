@@ -1,16 +1,22 @@
 #include "platform/linux/LinuxFileWatch.h"
 
+#include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxMainLoop.h"
 #include "platform/linux/LinuxQueues.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 namespace moorlane::platform {
@@ -35,6 +41,10 @@ class Heard {
     std::vector<FileChange> changes() const {
         std::lock_guard lock(mutex_);
         return changes_;
+    }
+    std::size_t count() const {
+        std::lock_guard lock(mutex_);
+        return changes_.size();
     }
 
   private:
@@ -208,6 +218,205 @@ TEST_F(LinuxFileWatchTest, WatchesMayBeAddedFromAnotherThread) {
     ASSERT_TRUE(id.has_value());
     temp.write("from-thread", "x");
     ASSERT_TRUE(runUntil([&] { return heard.has(Kind::created, "from-thread"); }));
+}
+
+// How many events the kernel queues for one inotify instance before it
+// overflows.
+std::size_t queuedEventsLimit() {
+    std::ifstream in("/proc/sys/fs/inotify/max_queued_events");
+    std::size_t limit = 0;
+    in >> limit;
+    return limit;
+}
+
+// Many events at once: attribute changes of two files by turns, which the
+// kernel cannot fold into one.
+void flood(const Path &first, const Path &second, std::size_t events) {
+    for (std::size_t i = 0; i < events; ++i) {
+        ASSERT_EQ(chmod((i % 2 == 0 ? first : second).c_str(), i % 4 < 2 ? 0600 : 0640), 0);
+    }
+}
+
+TEST_F(LinuxFileWatchTest, AfterAnOverflowEveryWatchIsLostSoThatCallersRenew) {
+    const std::size_t limit = queuedEventsLimit();
+    if (limit == 0 || limit > 200000) {
+        GTEST_SKIP() << "the kernel's queue holds " << limit << " events";
+    }
+    const Path file = temp.write("settings.json", "1");
+    const Path a = temp.write("busy/a", "");
+    const Path b = temp.write("busy/b", "");
+    Heard fileHeard;
+    Heard folderHeard;
+    const auto fileId = watch.watchFile(file, Deliver{}, fileHeard.recorder());
+    const auto folderId = watch.watchFolder(temp / "busy", Deliver{}, folderHeard.recorder());
+    ASSERT_TRUE(fileId && folderId);
+    // Nobody reads while the queue overflows, and the file is replaced by a
+    // rename meanwhile: the events that would end its watch are lost.
+    flood(a, b, limit + 10);
+    temp.write("new", "2");
+    ASSERT_EQ(std::rename((temp / "new").c_str(), file.c_str()), 0);
+    ASSERT_TRUE(runUntil(
+        [&] { return fileHeard.has(Kind::watchLost) && folderHeard.has(Kind::watchLost); }));
+    EXPECT_TRUE(fileHeard.has(Kind::overflow));
+    EXPECT_EQ(fileHeard.changes().back().kind, Kind::watchLost);
+    EXPECT_FALSE(watch.isActive(*fileId));
+    EXPECT_FALSE(watch.isActive(*folderId));
+
+    // Renewed by path, the watch follows the new file.
+    Heard renewed;
+    ASSERT_TRUE(watch.watchFile(file, Deliver{}, renewed.recorder()));
+    temp.write("settings.json", "3");
+    ASSERT_TRUE(runUntil([&] { return renewed.has(Kind::written); }));
+}
+
+TEST_F(LinuxFileWatchTest, AFloodOfEventsLeavesTheLoopRoomForItsOtherWork) {
+    const Path a = temp.write("a", "");
+    const Path b = temp.write("b", "");
+    Heard heard;
+    ASSERT_TRUE(watch.watchFolder(temp.path(), Deliver{}, heard.recorder()));
+    // Several reads' worth, well below an overflow.
+    const std::size_t events = std::min<std::size_t>(10000, queuedEventsLimit() / 2);
+    flood(a, b, events);
+    std::size_t heardBeforeOtherWork = 0;
+    loop.post([&] { heardBeforeOtherWork = heard.count(); });
+    ASSERT_TRUE(runUntil([&] { return heard.count() >= events; }));
+    EXPECT_GT(heardBeforeOtherWork, 0u);
+    EXPECT_LT(heardBeforeOtherWork, events);
+}
+
+TEST_F(LinuxFileWatchTest, ASlowLookupOnAnotherThreadDoesNotHoldTheMainLoop) {
+    // The lookup of `slow` blocks until the test lets it go, whichever call
+    // makes it.
+    LinuxClock clock;
+    LinuxQueues queues;
+    const Path slow = temp.folder("network-home");
+    auto entered = queues.semaphore();
+    auto release = queues.semaphore();
+    std::atomic<bool> blocking{false};
+    const SystemCalls real = SystemCalls::system();
+    SystemCalls calls = real;
+    const auto lookUp = [&](const char *path) {
+        if (std::string_view(path) == slow.native()) {
+            blocking = true;
+            entered->signal();
+            release->wait(clock.monotonic() + 2.0);
+            blocking = false;
+        }
+    };
+    calls.openat = [&](int folder, const char *name, int flags, mode_t mode) {
+        lookUp(name);
+        return real.openat(folder, name, flags, mode);
+    };
+    calls.addWatch = [&](int inotify, const char *path, std::uint32_t mask) {
+        lookUp(path);
+        return real.addWatch(inotify, path, mask);
+    };
+    LinuxFileWatch slowWatch(loop, calls);
+    std::atomic<bool> heardWhileBlocked{false};
+    Heard heard;
+    temp.folder("local");
+    ASSERT_TRUE(slowWatch.watchFolder(temp / "local", Deliver{},
+                                      [&, record = heard.recorder()](const FileChange &change) {
+                                          heardWhileBlocked = blocking.load();
+                                          record(change);
+                                      }));
+    std::optional<WatchId> slowId;
+    std::thread adder([&] { slowId = slowWatch.watchFolder(slow, Deliver{}, [](auto &) {}); });
+    ASSERT_TRUE(entered->wait(clock.monotonic() + 5.0));
+    temp.write("local/x", "x");
+    const bool heardAtAll = runUntil([&] { return heard.has(Kind::created, "x"); });
+    release->signal();
+    adder.join();
+    ASSERT_TRUE(heardAtAll);
+    EXPECT_TRUE(heardWhileBlocked);
+    EXPECT_TRUE(slowId.has_value());
+}
+
+TEST_F(LinuxFileWatchTest, CancelWaitsForACallbackRunningOnAQueueAndNoneStartsAfterIt) {
+    LinuxClock clock;
+    LinuxQueues queues;
+    auto queue = queues.serial("org.moorlane.watch-test");
+    auto entered = queues.semaphore();
+    auto release = queues.semaphore();
+    auto cancelled = queues.semaphore();
+    std::atomic<int> calls{0};
+    std::atomic<bool> firstEnded{false};
+    const auto id = watch.watchFolder(temp.path(), Deliver{queue.get()}, [&](const FileChange &) {
+        if (calls++ == 0) {
+            entered->signal();
+            release->wait(clock.monotonic() + 5.0);
+            firstEnded = true;
+        }
+    });
+    ASSERT_TRUE(id.has_value());
+    temp.write("a", "x"); // created, written, attributes: three deliveries queued
+    ASSERT_TRUE(runUntil([&] { return calls.load() >= 1; }));
+    ASSERT_TRUE(entered->wait(clock.monotonic() + 5.0));
+    std::atomic<bool> endedWhenCancelReturned{false};
+    std::atomic<int> callsWhenCancelReturned{0};
+    std::thread canceller([&] {
+        watch.cancel(*id);
+        endedWhenCancelReturned = firstEnded.load();
+        callsWhenCancelReturned = calls.load();
+        cancelled->signal();
+    });
+    // The callback is still running: cancel() has not returned.
+    EXPECT_FALSE(cancelled->wait(clock.monotonic() + 0.2));
+    release->signal();
+    canceller.join();
+    EXPECT_TRUE(endedWhenCancelReturned);
+    // Deliveries queued before the cancel may run until it returns, none
+    // after.
+    auto drained = queues.semaphore();
+    queue->async([&] { drained->signal(); });
+    ASSERT_TRUE(drained->wait(clock.monotonic() + 5.0));
+    EXPECT_EQ(calls.load(), callsWhenCancelReturned.load());
+}
+
+TEST_F(LinuxFileWatchTest, ACallbackMayCancelItsOwnWatch) {
+    LinuxClock clock;
+    LinuxQueues queues;
+    auto queue = queues.serial("org.moorlane.watch-test");
+    std::atomic<int> calls{0};
+    std::optional<WatchId> id;
+    std::mutex idMutex;
+    {
+        std::lock_guard lock(idMutex);
+        id = watch.watchFolder(temp.path(), Deliver{queue.get()}, [&](const FileChange &) {
+            ++calls;
+            std::lock_guard lock(idMutex);
+            watch.cancel(*id);
+        });
+    }
+    ASSERT_TRUE(id.has_value());
+    temp.write("a", "x");
+    ASSERT_TRUE(runUntil([&] { return calls.load() >= 1; }));
+    settle();
+    auto drained = queues.semaphore();
+    queue->async([&] { drained->signal(); });
+    ASSERT_TRUE(drained->wait(clock.monotonic() + 5.0));
+    EXPECT_EQ(calls.load(), 1);
+    EXPECT_FALSE(watch.isActive(*id));
+}
+
+TEST_F(LinuxFileWatchTest, FollowsPathTellsWhenTheWatchedFileWasReplacedWhileHeldOpen) {
+    const Path file = temp.write("settings.json", "1");
+    Heard heard;
+    const auto id = watch.watchFile(file, Deliver{}, heard.recorder());
+    ASSERT_TRUE(id.has_value());
+    EXPECT_TRUE(watch.followsPath(*id));
+    // Someone holds the old file open: its watch lives on and is not lost.
+    const int held = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    temp.write("new", "2");
+    ASSERT_EQ(std::rename((temp / "new").c_str(), file.c_str()), 0);
+    ASSERT_TRUE(runUntil([&] { return heard.has(Kind::attributes); }));
+    EXPECT_FALSE(heard.has(Kind::watchLost));
+    EXPECT_TRUE(watch.isActive(*id));
+    EXPECT_FALSE(watch.followsPath(*id));
+    close(held);
+    ASSERT_TRUE(runUntil([&] { return heard.has(Kind::watchLost); }));
+    EXPECT_FALSE(watch.followsPath(*id));
 }
 
 } // namespace

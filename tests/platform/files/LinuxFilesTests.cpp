@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxFiles.h"
 
+#include "platform/sim/FaultyFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -20,15 +21,6 @@ std::span<const std::uint8_t> bytesOf(std::string_view text) {
 }
 
 std::string textOf(const Bytes &bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-std::vector<std::string> namesIn(const Path &folder) {
-    std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().native());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 class LinuxFilesTest : public ::testing::Test {
   protected:
@@ -176,6 +168,55 @@ TEST_F(LinuxFilesTest, StagedFileHasAHiddenUniqueNameUntilPublished) {
     EXPECT_FALSE(staged->isPending());
     EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"settings.tabs-v4.json"});
     EXPECT_EQ(files.publish(*staged, Publication::replacing).error().code, EINVAL);
+}
+
+TEST_F(LinuxFilesTest, NamesAtTheLengthLimitCanBeReplacedCopiedAndMoved) {
+    // 255 bytes is the longest name here; the temporary twin of such a name
+    // must fit too. "\xC3\xA9" is two bytes: one of the two names is cut
+    // inside a character unless the cut backs off.
+    std::string pairs;
+    for (int i = 0; i < 127; ++i) {
+        pairs += "\xC3\xA9";
+    }
+    sim::FaultyFiles faulty;
+    for (const std::string &name : {std::string(255, 'n'), pairs, "x" + pairs}) {
+        const std::string shown = name.substr(0, 3);
+        temp.folder("into");
+        temp.folder("across");
+        ASSERT_TRUE(files.replace(temp / name, bytesOf("long"), {}).ok()) << shown;
+        EXPECT_EQ(contentsOf(temp / name), "long");
+
+        auto folder = files.openFolder(temp.path());
+        ASSERT_TRUE(folder.ok());
+        auto staged = files.stage(*folder, name, bytesOf("staged"), 0600);
+        ASSERT_TRUE(staged.ok()) << shown;
+        const std::string &temporary = staged->temporaryName();
+        const std::string tail = "." + std::to_string(getpid()) + "-";
+        const std::size_t kept = temporary.rfind(tail) - 1;
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_EQ(temporary.substr(0, kept + 1), "." + name.substr(0, kept)) << shown;
+        EXPECT_NE(static_cast<unsigned char>(name[kept]) & 0xC0, 0x80) << "cut inside a character";
+        EXPECT_TRUE(temporary.ends_with(".tmp"));
+        staged->discard();
+
+        ASSERT_TRUE(files.copyNoReplace(temp / name, temp / "into").ok()) << shown;
+        EXPECT_EQ(contentsOf(temp / "into" / name), "long");
+        // A folder's children are copied under their own names.
+        temp.write(Path("tree") / name, "child");
+        ASSERT_TRUE(files.copyNoReplace(temp / "tree", temp / "into").ok()) << shown;
+        EXPECT_EQ(contentsOf(temp / "into/tree" / name), "child");
+        // Across file systems.
+        const std::size_t failures = faulty.injectedFailures();
+        faulty.failNext(sim::SystemCall::rename, "*/" + name, EXDEV);
+        ASSERT_TRUE(faulty.moveNoReplace(temp / name, temp / "across", {}).ok()) << shown;
+        EXPECT_EQ(contentsOf(temp / "across" / name), "long");
+        EXPECT_EQ(faulty.injectedFailures(), failures + 1);
+
+        EXPECT_EQ(namesIn(temp.path()), (std::vector<std::string>{"across", "into", "tree"}));
+        std::filesystem::remove_all(temp / "across");
+        std::filesystem::remove_all(temp / "into");
+        std::filesystem::remove_all(temp / "tree");
+    }
 }
 
 TEST_F(LinuxFilesTest, AnUnpublishedStagedFileIsRemovedWithItsHandle) {

@@ -95,6 +95,23 @@ TEST_F(LinuxMainLoopTest, CancelledItemsNeverRun) {
     EXPECT_FALSE(WorkItem().pending());
 }
 
+TEST_F(LinuxMainLoopTest, CancelledItemsAndStoppedTimersLetGoOfWhatTheyHold) {
+    auto itemHeld = std::make_shared<int>(1);
+    auto timerHeld = std::make_shared<int>(2);
+    const std::weak_ptr<int> itemWatch = itemHeld;
+    const std::weak_ptr<int> timerWatch = timerHeld;
+    WorkItem never = loop.postAfter(INFINITY, [itemHeld] {});
+    Timer hourly = loop.startRepeating(3600, 0, [timerHeld] {});
+    itemHeld.reset();
+    timerHeld.reset();
+    never.cancel();
+    EXPECT_TRUE(itemWatch.expired()); // at once, not when it would have been due
+    hourly.stop();
+    loop.post([this] { loop.quit(0); });
+    ASSERT_EQ(run(), 0);
+    EXPECT_TRUE(timerWatch.expired()); // by the next turn, not an hour later
+}
+
 TEST_F(LinuxMainLoopTest, AnItemCanCancelAnotherDueInTheSameTurn) {
     bool secondRan = false;
     WorkItem second;

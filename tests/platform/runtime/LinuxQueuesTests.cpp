@@ -1,5 +1,6 @@
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxQueues.h"
+#include "platform/linux/LinuxSemaphore.h"
 #include "platform/linux/LinuxSerialQueue.h"
 
 #include <gtest/gtest.h>
@@ -121,6 +122,20 @@ TEST_F(LinuxQueuesTest, DelayedItemsRunByDeadlineAndCancelledOnesNever) {
     EXPECT_EQ(order, (std::vector<std::string>{"now", "10ms", "30ms"}));
 }
 
+TEST_F(LinuxQueuesTest, ImmediateAndDelayedItemsRunInOneOrder) {
+    auto queue = queues.serial("org.moorlane.test");
+    auto gate = queues.semaphore();
+    std::vector<std::string> order;
+    // Everything below is submitted while the queue is busy, so all of it is
+    // due by the time the queue looks again.
+    queue->async([&] { ASSERT_TRUE(gate->wait(clock.monotonic() + safetyNet)); });
+    queue->asyncAfter(0, [&] { order.push_back("after 0"); });
+    queue->async([&] { order.push_back("async"); });
+    gate->signal();
+    queue->syncIfNeeded([&] { order.push_back("sync"); });
+    EXPECT_EQ(order, (std::vector<std::string>{"after 0", "async", "sync"}));
+}
+
 TEST_F(LinuxQueuesTest, QueueWhoseLastOwnerIsItsOwnItemEndsCleanly) {
     auto queue = std::make_shared<LinuxSerialQueue>("org.moorlane.own");
     std::weak_ptr<LinuxSerialQueue> weak = queue;
@@ -154,6 +169,39 @@ TEST_F(LinuxQueuesTest, SemaphoreCountsSignalsAndHonoursDeadlines) {
     std::thread signaller([&] { semaphore->signal(); });
     EXPECT_TRUE(semaphore->wait(INFINITY));
     signaller.join();
+}
+
+TEST_F(LinuxQueuesTest, AWaiterMayDestroyTheSemaphoreAsSoonAsItsWaitReturns) {
+    // The signal runs on the queue's thread while the waiter returns and frees
+    // the semaphore; nothing of it may be touched after the count is visible.
+    auto queue = queues.serial("org.moorlane.test");
+    for (int round = 0; round < 300; ++round) {
+        auto semaphore = std::make_unique<LinuxSemaphore>();
+        queue->async([raw = semaphore.get()] { raw->signal(); });
+        ASSERT_TRUE(semaphore->wait(clock.monotonic() + safetyNet));
+        semaphore.reset();
+    }
+    drain(*queue);
+}
+
+TEST_F(LinuxQueuesTest, WorkThatSignalsAfterTheWaiterGaveUpStillHasItsSemaphore) {
+    auto queue = queues.serial("org.moorlane.test");
+    auto gate = queues.semaphore();
+    std::weak_ptr<Semaphore> watched;
+    {
+        std::shared_ptr<Semaphore> answered = queues.semaphore();
+        watched = answered;
+        queue->async([this, gate, answered] {
+            ASSERT_TRUE(gate->wait(clock.monotonic() + safetyNet));
+            answered->signal();
+        });
+        // The budget is spent: the waiter gives up and its scope ends.
+        EXPECT_FALSE(answered->wait(clock.monotonic() - 1));
+    }
+    EXPECT_FALSE(watched.expired());
+    gate->signal();
+    drain(*queue);
+    EXPECT_TRUE(watched.expired());
 }
 
 } // namespace

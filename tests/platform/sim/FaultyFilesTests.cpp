@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 namespace moorlane::platform::sim {
 namespace {
 
@@ -129,6 +134,108 @@ TEST_F(FaultyFilesTest, EveryOperationCanBeFailed) {
     EXPECT_TRUE(std::filesystem::exists(f));
     EXPECT_FALSE(std::filesystem::exists(temp / "n"));
     EXPECT_TRUE(std::filesystem::is_empty(d));
+}
+
+// --- rules on the system calls inside the real code ---
+
+class FaultySystemCallsTest : public ::testing::Test {
+  protected:
+    FaultyFiles faulty; // over its own LinuxFiles
+    Files &files = faulty;
+    TemporaryFolder temp;
+};
+
+TEST_F(FaultySystemCallsTest, AnExdevRenameMakesAMoveCopyAndRemoveTheOriginal) {
+    temp.write("item/a", "across", 0640);
+    temp.write("item/b/c", "deeper");
+    temp.folder("into");
+    faulty.failNext(SystemCall::rename, "*/item", EXDEV);
+    ASSERT_TRUE(files.moveNoReplace(temp / "item", temp / "into").ok());
+    EXPECT_EQ(faulty.injectedFailures(), 1u);
+    EXPECT_EQ(contentsOf(temp / "into/item/a"), "across");
+    EXPECT_EQ(contentsOf(temp / "into/item/b/c"), "deeper");
+    EXPECT_EQ(modeOf(temp / "into/item/a"), 0640u);
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"into"});
+    EXPECT_EQ(namesIn(temp / "into"), std::vector<std::string>{"item"});
+}
+
+TEST_F(FaultySystemCallsTest, AFailureInsideACrossDeviceMoveLeavesTheOriginalAndNoCopy) {
+    // Each row fails one call of the copy or of the original's removal.
+    struct Case {
+        SystemCall call;
+        const char *glob;
+        int code;
+    };
+    const Case cases[] = {
+        {SystemCall::write, "*/into/*", ENOSPC},
+        {SystemCall::fsync, "*/into/.item.*.tmp", EIO},
+        {SystemCall::open, "*/item", EACCES},
+        {SystemCall::unlink, "*/from/item", EACCES}, // the copy was published: it is taken back
+    };
+    for (const Case &c : cases) {
+        temp.write("from/item", "precious");
+        temp.folder("into");
+        faulty.failNext(SystemCall::rename, "*/from/item", EXDEV);
+        faulty.failAlways(c.call, c.glob, c.code);
+        const MoveOutcome moved = files.moveNoReplace(temp / "from/item", temp / "into");
+        faulty.clear();
+        EXPECT_FALSE(moved.ok()) << c.glob;
+        EXPECT_EQ(moved.code, c.code) << c.glob;
+        EXPECT_EQ(contentsOf(temp / "from/item"), "precious") << c.glob;
+        EXPECT_TRUE(namesIn(temp / "into").empty()) << c.glob;
+        std::filesystem::remove_all(temp / "from");
+        std::filesystem::remove_all(temp / "into");
+    }
+}
+
+TEST_F(FaultySystemCallsTest, AFolderRemovedOnlyInPartKeepsItsCopyAndSaysSo) {
+    temp.write("from/tree/a", "a");
+    temp.write("from/tree/b", "b");
+    temp.folder("into");
+    faulty.failNext(SystemCall::rename, "*/from/tree", EXDEV);
+    // The files inside go, the folder itself does not.
+    faulty.failAlways(SystemCall::unlink, "*/from/tree", EBUSY);
+    const MoveOutcome moved = files.moveNoReplace(temp / "from/tree", temp / "into");
+    EXPECT_EQ(moved.kind, MoveOutcome::Kind::failed);
+    EXPECT_EQ(moved.code, EBUSY);
+    EXPECT_NE(moved.text.find("copied"), std::string::npos) << moved.text;
+    EXPECT_EQ(namesIn(temp / "into/tree"), (std::vector<std::string>{"a", "b"}));
+    EXPECT_TRUE(namesIn(temp / "from/tree").empty());
+}
+
+TEST_F(FaultySystemCallsTest, RulesOnCallsReachEveryOperationThatMakesThem) {
+    const Path settings = temp.write("settings.json", "old");
+    faulty.failAlways(SystemCall::open, "*/settings.json", EACCES);
+    EXPECT_EQ(files.read(settings, 10).error().code, EACCES);
+    EXPECT_EQ(files.openForReading(settings).error().code, EACCES);
+    faulty.clear();
+
+    // A failed rename leaves the old file and no temporary one.
+    faulty.failNext(SystemCall::rename, "*/settings.json", EIO);
+    EXPECT_EQ(files.replace(settings, bytesOf("new"), {}).error().code, EIO);
+    EXPECT_EQ(contentsOf(settings), "old");
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"settings.json"});
+
+    // A failed flush of the folder after the rename is told, with the new
+    // file in place: it may not survive a crash.
+    faulty.failNext(SystemCall::fsync, temp.path().native(), EIO);
+    EXPECT_EQ(files.replace(settings, bytesOf("new"), {}).error().code, EIO);
+    EXPECT_EQ(contentsOf(settings), "new");
+    EXPECT_EQ(namesIn(temp.path()), std::vector<std::string>{"settings.json"});
+
+    // A rename within one file system flushes both folders too.
+    temp.folder("into");
+    faulty.failNext(SystemCall::fsync, (temp / "into").native(), EIO);
+    EXPECT_EQ(files.moveNoReplace(settings, temp / "into").code, EIO);
+    EXPECT_EQ(contentsOf(temp / "into/settings.json"), "new");
+    EXPECT_EQ(faulty.injectedFailures(), 5u);
+}
+
+TEST_F(FaultySystemCallsTest, SystemCallRulesNeedItsOwnFiles) {
+    LinuxFiles real;
+    FaultyFiles wrapped(real);
+    EXPECT_THROW(wrapped.failNext(SystemCall::write, "*", EIO), std::logic_error);
+    wrapped.failNext(FileOp::read, "*", EIO); // still fine
 }
 
 } // namespace

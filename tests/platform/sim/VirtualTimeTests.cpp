@@ -114,9 +114,18 @@ TEST_F(VirtualTimeTest, DelaysThatAreNotNumbersOrNeverDue) {
     EXPECT_EQ(order, std::vector<std::string>{"negative"});
     time.advance(1e6);
     EXPECT_FALSE(ranNever);
+    // Neither a wait without end nor the loop's run reaches it.
+    EXPECT_THROW(time.queues().semaphore()->wait(INFINITY), std::logic_error);
+    EXPECT_THROW(loop.run(), std::logic_error);
+    EXPECT_FALSE(ranNever);
     EXPECT_THROW(time.advance(-1), std::invalid_argument);
     EXPECT_THROW(time.advance(std::nan("")), std::invalid_argument);
     EXPECT_THROW(time.advanceTo(start), std::invalid_argument);
+    // The clock cannot be driven to "never" either.
+    EXPECT_THROW(time.advance(1e10), std::invalid_argument);
+    EXPECT_THROW(time.advanceTo(INFINITY), std::invalid_argument);
+    EXPECT_FALSE(ranNever);
+    EXPECT_EQ(elapsed(), 1e6);
 }
 
 TEST_F(VirtualTimeTest, RepeatingTimerKeepsItsRhythmUntilStopped) {
@@ -128,6 +137,16 @@ TEST_F(VirtualTimeTest, RepeatingTimerKeepsItsRhythmUntilStopped) {
     time.advance(1.0);
     EXPECT_EQ(firings.size(), 4u);
     EXPECT_THROW(loop.startRepeating(0, 0, [] {}), std::invalid_argument);
+}
+
+TEST_F(VirtualTimeTest, ATimerMissedWhileTheLoopWasBusyFiresOnceAndKeepsItsRhythm) {
+    std::vector<double> firings;
+    Timer timer = loop.startRepeating(1.0, 0, [&] { firings.push_back(elapsed()); });
+    // The main thread is blocked from 0.5 s to 4.0 s: three and a half periods.
+    auto nobody = time.queues().semaphore();
+    loop.postAfter(0.5, [&] { EXPECT_FALSE(nobody->wait(time.now() + 3.5)); });
+    time.advance(6);
+    EXPECT_EQ(firings, (std::vector<double>{4.0, 5.0, 6.0}));
 }
 
 TEST_F(VirtualTimeTest, QueueItemsInterleaveWithMainItemsByDueTime) {
@@ -161,13 +180,19 @@ TEST_F(VirtualTimeTest, SyncIfNeededRunsEarlierQueuedItemsFirstAndInlineOnTheQue
         queue->syncIfNeeded([&] { order.push_back("inline"); });
     });
     queue->asyncAfter(1, [&] { order.push_back("later"); });
+    queue->asyncAfter(0, [&] { order.push_back("after 0"); });
+    queue->async([&] { order.push_back("async"); });
     queue->syncIfNeeded([&] {
         EXPECT_TRUE(queue->isCurrent());
         order.push_back("sync");
     });
-    EXPECT_EQ(order, (std::vector<std::string>{"queued", "inline", "sync"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"queued", "inline", "after 0", "async", "sync"}));
     time.advance(1);
     EXPECT_EQ(order.back(), "later");
+    EXPECT_THROW(queue->syncIfNeeded([] { throw std::runtime_error("refused"); }),
+                 std::runtime_error);
+    queue->async([] { throw std::runtime_error("reaches the driver"); });
+    EXPECT_THROW(time.runUntilIdle(), std::runtime_error);
 }
 
 TEST_F(VirtualTimeTest, AWaitingQueueItemIsOvertakenByMainWorkThatFallsDue) {
@@ -188,10 +213,65 @@ TEST_F(VirtualTimeTest, AWaitingQueueItemIsOvertakenByMainWorkThatFallsDue) {
         answered->signal();
     });
     time.runUntilIdle();
+    EXPECT_EQ(order, std::vector<std::string>{"ask"}); // blocked: nothing else is due yet
+    time.advance(1.0);
     EXPECT_TRUE(got);
     EXPECT_EQ(returnedAt, 1.0);
     EXPECT_EQ(order,
               (std::vector<std::string>{"ask", "main signals", "answer", "queue waits its turn"}));
+}
+
+TEST_F(VirtualTimeTest, AMainBudgetEndsOnTimeWhileTheQueueItemItWaitsForStaysBlocked) {
+    auto queue = time.queues().serial("org.moorlane.catalog.ax");
+    auto hung = time.queues().semaphore(); // a call that never answers
+    bool got = true;
+    double budgetEndedAt = -1;
+    double itemWentOnAt = -1;
+    loop.post([&] {
+        std::shared_ptr<Semaphore> answered = time.queues().semaphore();
+        queue->async([&, answered] {
+            EXPECT_FALSE(hung->wait(time.now() + 10.0));
+            itemWentOnAt = elapsed();
+            answered->signal(); // long after the waiter gave up: it still exists
+        });
+        got = answered->wait(time.now() + 3.0);
+        budgetEndedAt = elapsed();
+    });
+    time.advance(5);
+    EXPECT_FALSE(got);
+    EXPECT_EQ(budgetEndedAt, 3.0);
+    EXPECT_EQ(itemWentOnAt, -1);
+    time.advance(5);
+    EXPECT_EQ(itemWentOnAt, 10.0);
+}
+
+TEST_F(VirtualTimeTest, AQueueItemStillBlockedWhenTheTimeEndsNeverResumes) {
+    bool resumed = false;
+    {
+        VirtualTime ending;
+        auto queue = ending.queues().serial("org.moorlane.windows");
+        auto nobody = ending.queues().semaphore();
+        queue->async([&resumed, nobody, deadline = ending.now() + 100] {
+            nobody->wait(deadline);
+            resumed = true;
+        });
+        ending.runUntilIdle();
+    }
+    EXPECT_FALSE(resumed);
+}
+
+TEST_F(VirtualTimeTest, AMainItemInsideAWaitOfTheTestMayNotWaitBeyondIt) {
+    bool refused = false;
+    loop.post([&] {
+        try {
+            time.queues().semaphore()->wait(time.now() + 5);
+        } catch (const std::logic_error &) {
+            refused = true;
+        }
+    });
+    EXPECT_FALSE(time.queues().semaphore()->wait(time.now() + 1));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(elapsed(), 1.0);
 }
 
 TEST_F(VirtualTimeTest, SemaphoreTimesOutExactlyAtItsDeadline) {
