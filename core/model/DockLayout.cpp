@@ -158,11 +158,8 @@ bool DockLayout::cleanTarget(DockItem &item) {
         static_cast<std::int64_t>(item.path->size()) > DockItem::maxPathLength) {
         return false;
     }
-    for (char c : *item.path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
+    if (!DockItem::hasStorablePathText(*item.path)) {
+        return false;
     }
     item.cleanReferences();
     return true;

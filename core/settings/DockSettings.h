@@ -128,7 +128,8 @@ class DockSettings {
     // The rules every top-level item and group member keeps: name, weather place, bundle ID,
     // bookmark size.
     static void validateItemCommon(const DockItem &item, const std::string &path);
-    // The file path of an item that opens a file system object.
+    // The file path of an item that opens a file system object: absolute, at most 4096 bytes,
+    // valid UTF-8 without control characters.
     static void checkTarget(const DockItem &item, const std::string &path);
     // Clean text of at most 200 bytes.
     static void checkText(std::string_view text, const std::string &path);

@@ -329,6 +329,32 @@ TEST(DockLayout, SanitizeCutsFirstThenDropsWhatCannotBeStored) {
     EXPECT_EQ(layout.items[4].symbol, std::nullopt);
 }
 
+TEST(DockLayout, TargetsMustBeStorableText) {
+    const std::string unstorable[] = {
+        "/tmp/caf\xE9",
+        "/a\xFF",
+        "/a\xC0\xAF",
+        "/a\xED\xA0\x80",
+        "/" + std::string(4093, 'p') + "\xE2\x82",
+        "/a\x01",
+        "/a\x7F",
+    };
+    for (const std::string &path : unstorable) {
+        SCOPED_TRACE(::testing::PrintToString(path.substr(0, 20)));
+        DockItem item = DockItem::app(path);
+        EXPECT_FALSE(DockLayout::cleanTarget(item));
+        DockLayout layout({DockItem::app(path), DockItem::group("G", {DockItem::app(path)})});
+        layout.sanitize();
+        EXPECT_EQ(names(layout), "G");
+        EXPECT_TRUE(layout.items[0].groupMembers().empty());
+    }
+    for (const std::string path : {"/Users/u/Caf\u00e9", "/Users/u/Cafe\u0301"}) {
+        DockItem item = DockItem::app(path);
+        EXPECT_TRUE(DockLayout::cleanTarget(item));
+        EXPECT_EQ(item.path, path) << "the path is never rewritten";
+    }
+}
+
 TEST(DockLayout, SanitizeRebuildsMembersWithinTheirLimits) {
     DockLayout layout({DockItem::group("G", manyApps(70).items)});
     for (auto &member : *layout.items[0].members) {
