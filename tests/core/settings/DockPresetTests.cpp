@@ -34,6 +34,12 @@ TEST(DockPreset, CleanedTargetsKeepTheFirstTwelveDistinctTargets) {
     EXPECT_EQ(kept[0].id, first.id);
     EXPECT_EQ(kept[1].id, asFolder.id);
 
+    // Targets are opened by their exact bytes, and two canonically equal spellings name two
+    // files here: both are kept.
+    const DockItem composed = fileItem(DockItemKind::file, "/Users/u/Caf\u00e9");
+    const DockItem decomposed = fileItem(DockItemKind::file, "/Users/u/Cafe\u0301");
+    EXPECT_EQ(DockPreset::cleanedTargets({composed, decomposed}).size(), 2u);
+
     // Duplicates and refused items do not count towards the twelve.
     std::vector<DockItem> padded(5, first);
     padded.push_back(DockItem::separator());
