@@ -217,25 +217,29 @@ class DockSettings {
     // ---- Dock and display operations (DockOperations.cpp) ----
     // Refused operations are silent and change nothing. Only updateDock, setIconSize and
     // setAppearanceOverride normalise the document; the others leave that to their caller.
+    // A display UUID whose limited form is empty names no display: no dock is placed on it and
+    // it is not registered.
 
     // A change made to a copy of one dock.
     using DockChange = std::function<void(DockConfig &dock)>;
 
     // A copy of the first edge dock on that display and edge; free docks never match.
     std::optional<DockConfig> dock(std::string_view displayUUID, DockEdge edge) const;
-    // A new edge dock on the display and edge; nothing at 64 docks or on an edge that an edge
-    // dock holds.
+    // A new edge dock on the display and edge; nothing at 64 docks, on an edge that an edge
+    // dock holds, or for a display UUID that names no display.
     std::optional<Uuid> addDock(std::string displayUUID, DockEdge edge);
-    // A new free dock with its own one-tab set, filling the zone; nothing at 64 docks.
+    // A new free dock with its own one-tab set, filling the zone; nothing at 64 docks or for a
+    // display UUID that names no display.
     std::optional<Uuid> addFreeDock(std::string displayUUID, const DockZone &zone, bool actionPad);
     // Applies the change to a copy of the first dock with that ID (which keeps its ID), writes
     // it back and normalises. A change that would put an edge dock onto an edge another edge
-    // dock holds leaves the dock where it was, free or on its edge, and keeps the rest.
+    // dock holds, or any dock onto a display UUID that names no display, leaves the dock where
+    // it was, free or on its edge, and keeps the rest.
     void updateDock(const Uuid &dockID, const DockChange &change);
     // Removes every dock with that ID, the last dock included.
     void removeDock(const Uuid &dockID);
     // Puts the dock on that display and edge; an edge dock swaps places with the edge dock
-    // there, a free dock swaps with nobody.
+    // there, a free dock swaps with nobody. A display UUID that names no display moves nothing.
     void moveDock(const Uuid &dockID, std::string displayUUID, DockEdge edge);
 
     // The effective values for one dock; the document's for an unknown dock.

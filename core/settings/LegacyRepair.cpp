@@ -182,7 +182,7 @@ void DockSettings::normalizeLegacyArrangement() {
     }
     std::set<std::string> edges;
     std::erase_if(docks, [&](const DockConfig &dock) {
-        return !dock.zone && !edges.insert(edgeKey(dock)).second;
+        return dock.displayUUID.empty() || (!dock.zone && !edges.insert(edgeKey(dock)).second);
     });
     if (static_cast<std::int64_t>(docks.size()) > maxDocks) {
         docks.erase(docks.begin() + maxDocks, docks.end());
@@ -270,7 +270,10 @@ void DockSettings::repairLegacyArrangement(const std::string &scope, const std::
         DockConfig &dock = docks[i];
         const auto source = static_cast<std::int64_t>(i);
         std::string limited = TextHygiene::limited(dock.displayUUID);
-        if (limited != dock.displayUUID) {
+        if (limited.empty()) {
+            // Left out in the next walk: reporting its ID as cleaned too would only repeat it.
+            dock.displayUUID.clear();
+        } else if (limited != dock.displayUUID) {
             dock.displayUUID = std::move(limited);
             context.repairs.push_back(
                 {pathPrefix + indexed("docks", source) + ".displayUUID",
@@ -280,6 +283,15 @@ void DockSettings::repairLegacyArrangement(const std::string &scope, const std::
     for (std::size_t i = 0; i < docks.size(); ++i) {
         DockConfig &dock = docks[i];
         const auto source = static_cast<std::int64_t>(i);
+        // A dock on no display could never be stored: the store remembers each dock's place
+        // for the active display set, and a place on no display is refused there.
+        if (dock.displayUUID.empty()) {
+            context.repairs.push_back(
+                {pathPrefix + indexed("docks", source),
+                 "a dock whose monitor ID is empty once cleaned is left out with its own list",
+                 ownEntryCount(dock)});
+            continue;
+        }
         if (!dock.zone && !edges.insert(edgeKey(dock)).second) {
             context.repairs.push_back(
                 {pathPrefix + indexed("docks", source),
