@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace moorlane {
@@ -384,6 +385,14 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     limited.sanitize();
     const std::int64_t lost = entryCount(whole) - entryCount(limited);
 
+    // Positions by ID, made once: looking each item up in the list would make reading a long
+    // list quadratic. The IDs are unique by now; the first position wins regardless.
+    std::unordered_map<Uuid, std::size_t> positionOf;
+    positionOf.reserve(list.items.size());
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        positionOf.emplace(list.items[i].id, i);
+    }
+
     bool firstCapacityIssue = true;
     const auto recordCapacity = [&](std::string issuePath, std::string reason) {
         context.capacity.push_back(
@@ -397,7 +406,7 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     for (const DockItem &item : whole.items) {
         const auto members = static_cast<std::int64_t>(item.groupMembers().size());
         if (item.kind == DockItemKind::group && members > maxGroupMembers) {
-            const auto position = static_cast<std::int64_t>(*list.index(item.id));
+            const auto position = static_cast<std::int64_t>(positionOf.at(item.id));
             recordCapacity(path + indexed(".items", position) + ".members",
                            capacityReason(members, "members", maxGroupMembers));
         }
@@ -410,8 +419,8 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     const std::int64_t removed = entryCount(list) - entryCount(whole);
     std::int64_t changed = 0;
     for (const DockItem &item : whole.items) {
-        const auto before = list.index(item.id);
-        if (!before || differsBesidesMembers(list.items[*before], item)) {
+        const auto before = positionOf.find(item.id);
+        if (before == positionOf.end() || differsBesidesMembers(list.items[before->second], item)) {
             ++changed;
         }
     }
