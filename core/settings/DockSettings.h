@@ -417,7 +417,8 @@ class DockSettings {
     // DecodingError, AppIconAssetError or DecodeLedger::TooManyDropped; nothing partial.
     static DockSettings decode(const Decoder &decoder);
     // Whether the top-level object is a tabs document (true) or an older one (false); throws
-    // for a header that is neither.
+    // for a header that is neither, and for an older one that carries tab sets of the current
+    // form ("sharedTabs", a dock's "ownTabs", also in a preset's content).
     static bool readsAsTabsDocument(const Decoder &decoder);
     // The arrangement part (shared tab set, docks, known displays and every global option) read
     // into the default document. `canonical`: true for a tabs document, false for an older one,

@@ -655,6 +655,46 @@ TEST(DocumentReading, AnOlderDocumentLeavesOutDocksOnNoDisplay) {
     EXPECT_NO_THROW((void)SettingsEncoding::encode(plain));
 }
 
+TEST(DocumentReading, AnOlderDocumentCarryingCurrentTabSetsIsRefused) {
+    const json sharedTabs = encodeValue(DockSettings().sharedTabs);
+    const struct {
+        const char *name;
+        json document;
+        const char *path;
+    } cases[] = {
+        {"a dock's own tab set", json{{"docks", json::array({dockObject("A")})}},
+         "docks[1].ownTabs"},
+        {"a preset's shared tab set",
+         json{{"docks", json::array()},
+              {"presets",
+               json::array({json{{"slot", 1}, {"content", {{"sharedTabs", sharedTabs}}}}})}},
+         "presets[0].content.sharedTabs"},
+        {"a dock's own tab set in a preset",
+         json{{"docks", json::array()},
+              {"presets",
+               json::array(
+                   {json{{"slot", 1}, {"content", {{"docks", json::array({dockObject("A")})}}}}})}},
+         "presets[0].content.docks[0].ownTabs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = c.document;
+        if (std::string_view(c.path).starts_with("docks")) {
+            // An older dock first: the refusal names the dock that carries the set.
+            json older = dockObject("B");
+            older.erase("ownTabs");
+            document["docks"].insert(document["docks"].begin(), older);
+        }
+        const CanonicalStructureError error = structureError(document);
+        EXPECT_EQ(error.path(), c.path);
+        EXPECT_EQ(error.reason(), "tab sets without a schema header");
+        // Never repaired, never left out as an unreadable entry.
+        DecodeLedger ledger;
+        LegacyIdentityContext context(Url::fileURL("/tmp/settings.json"), "Dock");
+        EXPECT_THROW(read(document, {&ledger, &context}), CanonicalStructureError);
+    }
+}
+
 TEST(DocumentReading, ASelectionOfAMissingTabIsClearedAndRecorded) {
     DockSettings settings;
     settings.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "A"}),
