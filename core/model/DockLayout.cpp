@@ -170,6 +170,7 @@ void rebuildMembers(DockItem &group, std::int64_t groupLimit, std::int64_t &budg
     MemberTargets keptTargets;
     if (group.members) {
         const std::size_t considered = clampedPosition(groupLimit, group.members->size());
+        kept.reserve(considered);
         for (std::size_t i = 0; i < considered && budget > 0; ++i) {
             DockItem &member = (*group.members)[i];
             if (!isMemberKind(member.kind)) {

@@ -15,6 +15,7 @@
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace moorlane {
 
@@ -139,11 +140,15 @@ canonicalDisplaySets(const std::vector<std::vector<std::string>> &sets,
     return kept;
 }
 
-// Whether two items differ in anything but their group members.
-bool differsBesidesMembers(DockItem a, DockItem b) {
-    a.members.reset();
-    b.members.reset();
-    return !(a == b);
+// Whether two items differ in anything but their group members. The members are set aside
+// rather than copied: a group of an older list may hold thousands.
+bool differsBesidesMembers(DockItem &a, DockItem &b) {
+    auto membersOfA = std::exchange(a.members, std::nullopt);
+    auto membersOfB = std::exchange(b.members, std::nullopt);
+    const bool differs = !(a == b);
+    a.members = std::move(membersOfA);
+    b.members = std::move(membersOfB);
+    return differs;
 }
 
 } // namespace
@@ -381,9 +386,6 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     // IDs are unique now, so sanitising keeps every one and stays deterministic.
     DockLayout whole = list;
     whole.sanitize(unlimited, unlimited, unlimited);
-    DockLayout limited = list;
-    limited.sanitize();
-    const std::int64_t lost = entryCount(whole) - entryCount(limited);
 
     // Positions by ID, made once: looking each item up in the list would make reading a long
     // list quadratic. The IDs are unique by now; the first position wins regardless.
@@ -392,6 +394,21 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     for (std::size_t i = 0; i < list.items.size(); ++i) {
         positionOf.emplace(list.items[i].id, i);
     }
+
+    const std::int64_t removed = entryCount(list) - entryCount(whole);
+    std::int64_t changed = 0;
+    for (DockItem &item : whole.items) {
+        const auto before = positionOf.find(item.id);
+        if (before == positionOf.end() || differsBesidesMembers(list.items[before->second], item)) {
+            ++changed;
+        }
+    }
+
+    // The list is compared no more: its limited form is made in its place rather than in yet
+    // another copy of a list that may be long.
+    DockLayout limited = std::move(list);
+    limited.sanitize();
+    const std::int64_t lost = entryCount(whole) - entryCount(limited);
 
     bool firstCapacityIssue = true;
     const auto recordCapacity = [&](std::string issuePath, std::string reason) {
@@ -416,14 +433,6 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
         recordCapacity(path, capacityReason(allMembers, "group members", maxGroupMembersPerList));
     }
 
-    const std::int64_t removed = entryCount(list) - entryCount(whole);
-    std::int64_t changed = 0;
-    for (const DockItem &item : whole.items) {
-        const auto before = positionOf.find(item.id);
-        if (before == positionOf.end() || differsBesidesMembers(list.items[before->second], item)) {
-            ++changed;
-        }
-    }
     if (removed > 0 || changed > 0) {
         context.repairs.push_back({path,
                                    std::to_string(removed) +
