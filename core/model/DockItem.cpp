@@ -384,6 +384,18 @@ void DockItem::cleanReferences() {
     }
 }
 
+bool DockItem::hasStorablePathText(std::string_view path) {
+    // Scalars below U+0080 are single bytes in UTF-8, so a byte scan finds exactly the
+    // control characters.
+    for (char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return false;
+        }
+    }
+    return unicode::isValidUtf8(path);
+}
+
 bool DockItem::isValidSymbol(std::string_view symbol) {
     if (symbol.empty() || static_cast<std::int64_t>(symbol.size()) > maxSymbolLength) {
         return false;

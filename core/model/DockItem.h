@@ -178,6 +178,10 @@ struct DockItem {
 
     // A group's symbol name: 1 to 64 bytes of "a" to "z", "0" to "9" and ".".
     static bool isValidSymbol(std::string_view symbol);
+    // Whether a file path's bytes can be stored in a document: valid UTF-8 (a document holds
+    // only text, and a repaired path would name another file) without control characters
+    // (U+0000 to U+001F, U+007F). Nothing else about the path is judged.
+    static bool hasStorablePathText(std::string_view path);
     // Cleans the bundle identifier (never clipped: a shortened one would name another
     // application; dropped when empty or over the name limit) and drops a bookmark over its
     // limit.

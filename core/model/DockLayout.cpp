@@ -110,11 +110,67 @@ void makeIDUnique(DockItem &item, std::unordered_set<Uuid> &seen) {
     seen.insert(item.id);
 }
 
+// What `sameTarget` answers against every member kept so far, from hash sets of canonical (NFC)
+// texts, so that rebuilding a long group stays linear. Holds application, file and folder tiles
+// with a path, which is all a group keeps.
+class MemberTargets {
+  public:
+    bool containsSameTarget(const DockItem &item) const {
+        const std::string path = unicode::nfc(*item.path);
+        switch (item.kind) {
+        case DockItemKind::app:
+            // Two applications compare by bundle identifier when both have one, else by path.
+            if (item.bundleID) {
+                return bundleIDs_.contains(unicode::nfc(*item.bundleID)) ||
+                       appPathsWithoutBundleID_.contains(path);
+            }
+            return appPaths_.contains(path);
+        case DockItemKind::folder:
+            return folderPaths_.contains(path);
+        case DockItemKind::file:
+            return filePaths_.contains(path);
+        default:
+            return false;
+        }
+    }
+
+    void insert(const DockItem &item) {
+        std::string path = unicode::nfc(*item.path);
+        switch (item.kind) {
+        case DockItemKind::app:
+            if (item.bundleID) {
+                bundleIDs_.insert(unicode::nfc(*item.bundleID));
+            } else {
+                appPathsWithoutBundleID_.insert(path);
+            }
+            appPaths_.insert(std::move(path));
+            break;
+        case DockItemKind::folder:
+            folderPaths_.insert(std::move(path));
+            break;
+        case DockItemKind::file:
+            filePaths_.insert(std::move(path));
+            break;
+        default:
+            break;
+        }
+    }
+
+  private:
+    std::unordered_set<std::string> bundleIDs_;
+    std::unordered_set<std::string> appPaths_;
+    std::unordered_set<std::string> appPathsWithoutBundleID_;
+    std::unordered_set<std::string> folderPaths_;
+    std::unordered_set<std::string> filePaths_;
+};
+
 void rebuildMembers(DockItem &group, std::int64_t groupLimit, std::int64_t &budget,
                     std::unordered_set<Uuid> &seen) {
     std::vector<DockItem> kept;
+    MemberTargets keptTargets;
     if (group.members) {
         const std::size_t considered = clampedPosition(groupLimit, group.members->size());
+        kept.reserve(considered);
         for (std::size_t i = 0; i < considered && budget > 0; ++i) {
             DockItem &member = (*group.members)[i];
             if (!isMemberKind(member.kind)) {
@@ -122,10 +178,11 @@ void rebuildMembers(DockItem &group, std::int64_t groupLimit, std::int64_t &budg
             }
             DockItem candidate = asMember(std::move(member));
             cleanName(candidate);
-            if (!DockLayout::cleanTarget(candidate) || hasSameTarget(kept, candidate)) {
+            if (!DockLayout::cleanTarget(candidate) || keptTargets.containsSameTarget(candidate)) {
                 continue;
             }
             makeIDUnique(candidate, seen);
+            keptTargets.insert(candidate);
             kept.push_back(std::move(candidate));
             --budget;
         }
@@ -158,11 +215,8 @@ bool DockLayout::cleanTarget(DockItem &item) {
         static_cast<std::int64_t>(item.path->size()) > DockItem::maxPathLength) {
         return false;
     }
-    for (char c : *item.path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) {
-            return false;
-        }
+    if (!DockItem::hasStorablePathText(*item.path)) {
+        return false;
     }
     item.cleanReferences();
     return true;

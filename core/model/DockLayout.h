@@ -102,8 +102,8 @@ struct DockLayout {
     DockLayout withFreshIDs() const;
 
     // Whether an application, file or folder tile names a usable path: absolute, at most 4096
-    // bytes, without control characters. When it does, its identifier and bookmark are brought
-    // within their limits; the path itself is never changed.
+    // bytes, valid UTF-8 without control characters. When it does, its identifier and bookmark
+    // are brought within their limits; the path itself is never changed.
     static bool cleanTarget(DockItem &item);
 
     friend bool operator==(const DockLayout &, const DockLayout &) = default;

@@ -65,7 +65,9 @@ bool isPlausibleHost(std::string_view host, bool bracketed) {
     if (host.empty() || host.size() > DockLink::maxHostBytes) {
         return false;
     }
-    if (bracketed || host.find(':') != std::string_view::npos) {
+    // Only an IP literal in brackets may hold ":". The host is percent-decoded, so a ":" in a
+    // registered name came from "%3A" and must meet the label rules like any other character.
+    if (bracketed) {
         return true;
     }
     if (equalsIgnoringAsciiCase(host, "localhost")) {

@@ -42,9 +42,15 @@ DockConfig *edgeDockOn(std::vector<DockConfig> &docks, std::string_view displayU
 
 // The form normalisation stores a display UUID in. Edges are checked for a second edge dock in
 // this form: two texts that differ only by unwanted characters become one display once the
-// document is normalised, and the check must not let the two docks meet there.
-std::string placeName(std::string displayUUID) {
-    return TextHygiene::limited(std::move(displayUUID));
+// document is normalised, and the check must not let the two docks meet there. Nothing when
+// that form is empty: such a text names no display, and the store cannot remember a dock's
+// place on it.
+std::optional<std::string> placeName(std::string displayUUID) {
+    std::string limited = TextHygiene::limited(std::move(displayUUID));
+    if (limited.empty()) {
+        return std::nullopt;
+    }
+    return limited;
 }
 
 bool atDockLimit(const std::vector<DockConfig> &docks) {
@@ -114,24 +120,24 @@ std::optional<DockConfig> DockSettings::dock(std::string_view displayUUID, DockE
 }
 
 std::optional<Uuid> DockSettings::addDock(std::string displayUUID, DockEdge edge) {
-    displayUUID = placeName(std::move(displayUUID));
-    if (atDockLimit(docks) || dock(displayUUID, edge)) {
+    std::optional<std::string> place = placeName(std::move(displayUUID));
+    if (!place || atDockLimit(docks) || dock(*place, edge)) {
         return std::nullopt;
     }
-    docks.push_back(newEdgeDock(std::move(displayUUID), edge, iconSize));
+    docks.push_back(newEdgeDock(std::move(*place), edge, iconSize));
     return docks.back().id;
 }
 
 std::optional<Uuid> DockSettings::addFreeDock(std::string displayUUID, const DockZone &zone,
                                               bool actionPad) {
-    if (atDockLimit(docks)) {
+    std::optional<std::string> place = placeName(std::move(displayUUID));
+    if (!place || atDockLimit(docks)) {
         return std::nullopt;
     }
-    displayUUID = placeName(std::move(displayUUID));
     // A free dock starts with its own look fixed (size, no magnification) so that changing the
     // global options later does not resize an area the user laid out.
     DockConfig made({.id = Uuid::random(),
-                     .displayUUID = std::move(displayUUID),
+                     .displayUUID = std::move(*place),
                      .usesOwnItems = true,
                      .items = DockLayout(),
                      .usesOwnIconSize = true,
@@ -154,17 +160,17 @@ void DockSettings::removeDock(const Uuid &dockID) {
 
 void DockSettings::moveDock(const Uuid &dockID, std::string displayUUID, DockEdge edge) {
     DockConfig *moving = firstDock(docks, dockID);
-    if (moving == nullptr) {
+    std::optional<std::string> place = placeName(std::move(displayUUID));
+    if (moving == nullptr || !place) {
         return;
     }
-    displayUUID = placeName(std::move(displayUUID));
     if (isEdgeDock(*moving)) {
-        if (DockConfig *there = edgeDockOn(docks, displayUUID, edge, moving->id)) {
+        if (DockConfig *there = edgeDockOn(docks, *place, edge, moving->id)) {
             there->displayUUID = moving->displayUUID;
             there->edge = moving->edge;
         }
     }
-    moving->displayUUID = std::move(displayUUID);
+    moving->displayUUID = std::move(*place);
     moving->edge = edge;
 }
 
@@ -176,8 +182,10 @@ void DockSettings::updateDock(const Uuid &dockID, const DockChange &change) {
     DockConfig changed = *found;
     change(changed);
     changed.id = dockID;
-    changed.displayUUID = placeName(std::move(changed.displayUUID));
-    if (isEdgeDock(changed) && edgeDockOn(docks, changed.displayUUID, changed.edge, dockID)) {
+    std::optional<std::string> place = placeName(std::move(changed.displayUUID));
+    changed.displayUUID = place.value_or(std::string());
+    if (!place ||
+        (isEdgeDock(changed) && edgeDockOn(docks, changed.displayUUID, changed.edge, dockID))) {
         // The place goes back as a whole: restoring the display and edge alone would leave a
         // dock whose zone the change removed on the very edge that is taken.
         changed.displayUUID = found->displayUUID;
@@ -266,7 +274,11 @@ bool DockSettings::autohideFor(const Uuid &dockID) const {
 void DockSettings::registerDisplay(std::string uuid, std::string name,
                                    std::optional<DisplayDeviceIdentity> identity,
                                    std::optional<std::set<std::string>> connectedUUIDs) {
-    uuid = TextHygiene::limited(std::move(uuid));
+    std::optional<std::string> place = placeName(std::move(uuid));
+    if (!place) {
+        return;
+    }
+    uuid = std::move(*place);
     name = TextHygiene::limited(std::move(name));
     const bool isNew = !knownDisplays.contains(uuid);
     if (isNew && connectedUUIDs) {

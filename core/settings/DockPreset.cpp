@@ -40,6 +40,9 @@ std::optional<std::pair<DockItem, std::string>> target(const DockItem &item) {
         if (!DockLayout::cleanTarget(rebuilt)) {
             return std::nullopt;
         }
+        // The exact bytes, unlike the canonical comparison of tiles in a list: targets are
+        // opened, and two canonically equal spellings name two files on this system. Stored
+        // documents may hold both, and the validation compares against this cleaning.
         key = std::string(rawValue(item.kind)) + "|" + *item.path;
         break;
     }

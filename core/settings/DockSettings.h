@@ -128,7 +128,8 @@ class DockSettings {
     // The rules every top-level item and group member keeps: name, weather place, bundle ID,
     // bookmark size.
     static void validateItemCommon(const DockItem &item, const std::string &path);
-    // The file path of an item that opens a file system object.
+    // The file path of an item that opens a file system object: absolute, at most 4096 bytes,
+    // valid UTF-8 without control characters.
     static void checkTarget(const DockItem &item, const std::string &path);
     // Clean text of at most 200 bytes.
     static void checkText(std::string_view text, const std::string &path);
@@ -216,25 +217,29 @@ class DockSettings {
     // ---- Dock and display operations (DockOperations.cpp) ----
     // Refused operations are silent and change nothing. Only updateDock, setIconSize and
     // setAppearanceOverride normalise the document; the others leave that to their caller.
+    // A display UUID whose limited form is empty names no display: no dock is placed on it and
+    // it is not registered.
 
     // A change made to a copy of one dock.
     using DockChange = std::function<void(DockConfig &dock)>;
 
     // A copy of the first edge dock on that display and edge; free docks never match.
     std::optional<DockConfig> dock(std::string_view displayUUID, DockEdge edge) const;
-    // A new edge dock on the display and edge; nothing at 64 docks or on an edge that an edge
-    // dock holds.
+    // A new edge dock on the display and edge; nothing at 64 docks, on an edge that an edge
+    // dock holds, or for a display UUID that names no display.
     std::optional<Uuid> addDock(std::string displayUUID, DockEdge edge);
-    // A new free dock with its own one-tab set, filling the zone; nothing at 64 docks.
+    // A new free dock with its own one-tab set, filling the zone; nothing at 64 docks or for a
+    // display UUID that names no display.
     std::optional<Uuid> addFreeDock(std::string displayUUID, const DockZone &zone, bool actionPad);
     // Applies the change to a copy of the first dock with that ID (which keeps its ID), writes
     // it back and normalises. A change that would put an edge dock onto an edge another edge
-    // dock holds leaves the dock where it was, free or on its edge, and keeps the rest.
+    // dock holds, or any dock onto a display UUID that names no display, leaves the dock where
+    // it was, free or on its edge, and keeps the rest.
     void updateDock(const Uuid &dockID, const DockChange &change);
     // Removes every dock with that ID, the last dock included.
     void removeDock(const Uuid &dockID);
     // Puts the dock on that display and edge; an edge dock swaps places with the edge dock
-    // there, a free dock swaps with nobody.
+    // there, a free dock swaps with nobody. A display UUID that names no display moves nothing.
     void moveDock(const Uuid &dockID, std::string displayUUID, DockEdge edge);
 
     // The effective values for one dock; the document's for an unknown dock.
@@ -412,7 +417,8 @@ class DockSettings {
     // DecodingError, AppIconAssetError or DecodeLedger::TooManyDropped; nothing partial.
     static DockSettings decode(const Decoder &decoder);
     // Whether the top-level object is a tabs document (true) or an older one (false); throws
-    // for a header that is neither.
+    // for a header that is neither, and for an older one that carries tab sets of the current
+    // form ("sharedTabs", a dock's "ownTabs", also in a preset's content).
     static bool readsAsTabsDocument(const Decoder &decoder);
     // The arrangement part (shared tab set, docks, known displays and every global option) read
     // into the default document. `canonical`: true for a tabs document, false for an older one,

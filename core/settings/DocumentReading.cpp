@@ -161,6 +161,46 @@ void checkCanonicalPresetShapes(const Decoder &presets) {
     }
 }
 
+// Tab sets of the current form in a document without a schema header, whether at the top, in a
+// dock or in a preset's content. No version wrote such a mix, and the repair of older documents
+// only makes sets of the lists older versions wrote: these would be taken unrepaired and could
+// leave a document that cannot be written again.
+// Entries of a list that is not one are left to the reading proper, which reports them.
+template <class Visit> void eachObjectOf(const Decoder &parent, std::string_view key, Visit visit) {
+    const auto list = parent.ifPresent(key);
+    if (!list || !list->json().is_array()) {
+        return;
+    }
+    const std::size_t count = list->size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Decoder entry = (*list)[i];
+        if (entry.isObject()) {
+            visit(entry);
+        }
+    }
+}
+
+void refuseTabSetsIn(const Decoder &arrangement) {
+    constexpr std::string_view reason = "tab sets without a schema header";
+    if (arrangement.contains("sharedTabs")) {
+        throw CanonicalStructureError(pathOf(arrangement, "sharedTabs"), std::string(reason));
+    }
+    eachObjectOf(arrangement, "docks", [&](const Decoder &dock) {
+        if (dock.contains("ownTabs")) {
+            throw CanonicalStructureError(pathOf(dock, "ownTabs"), std::string(reason));
+        }
+    });
+}
+
+void refuseTabSetsWithoutHeader(const Decoder &document) {
+    refuseTabSetsIn(document);
+    eachObjectOf(document, "presets", [](const Decoder &preset) {
+        if (const auto content = preset.ifPresent("content"); content && content->isObject()) {
+            refuseTabSetsIn(*content);
+        }
+    });
+}
+
 // Strict lists: in a tabs document one unreadable dock or preset fails the whole document.
 std::vector<DockConfig> readDocks(const Decoder &list, bool ignoringWindowSettings) {
     const std::size_t count = list.size();
@@ -233,10 +273,7 @@ void readLegacyDisplays(const Decoder &decoder, LegacyIdentityContext *context,
 
 bool DockSettings::readsAsTabsDocument(const Decoder &decoder) {
     if (!decoder.contains("schema") && !decoder.contains("schemaVersion")) {
-        if (decoder.contains("sharedTabs")) {
-            throw CanonicalStructureError(pathOf(decoder, "sharedTabs"),
-                                          "tab sets without a schema header");
-        }
+        refuseTabSetsWithoutHeader(decoder);
         return false;
     }
     if (decoder.decode<std::string>("schema") != schemaName) {

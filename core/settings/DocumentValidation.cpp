@@ -67,6 +67,10 @@ void DockSettings::validateArrangement(const DockTabSet &shared,
         if (!dockIDs.insert(dock.id).second)
             throw TabError::invalidStructure(path + ".id");
         checkText(dock.displayUUID, path + ".displayUUID");
+        // A dock must stand on some display: the store remembers every dock's place for the
+        // active display set, and a place on no display is refused there.
+        if (dock.displayUUID.empty())
+            throw TabError::invalidStructure(path + ".displayUUID");
         if (!dock.zone) {
             // Free docks (with a zone) may share a display and edge with any dock.
             const bool taken =

@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace moorlane {
 
@@ -138,11 +140,15 @@ canonicalDisplaySets(const std::vector<std::vector<std::string>> &sets,
     return kept;
 }
 
-// Whether two items differ in anything but their group members.
-bool differsBesidesMembers(DockItem a, DockItem b) {
-    a.members.reset();
-    b.members.reset();
-    return !(a == b);
+// Whether two items differ in anything but their group members. The members are set aside
+// rather than copied: a group of an older list may hold thousands.
+bool differsBesidesMembers(DockItem &a, DockItem &b) {
+    auto membersOfA = std::exchange(a.members, std::nullopt);
+    auto membersOfB = std::exchange(b.members, std::nullopt);
+    const bool differs = !(a == b);
+    a.members = std::move(membersOfA);
+    b.members = std::move(membersOfB);
+    return differs;
 }
 
 } // namespace
@@ -182,7 +188,7 @@ void DockSettings::normalizeLegacyArrangement() {
     }
     std::set<std::string> edges;
     std::erase_if(docks, [&](const DockConfig &dock) {
-        return !dock.zone && !edges.insert(edgeKey(dock)).second;
+        return dock.displayUUID.empty() || (!dock.zone && !edges.insert(edgeKey(dock)).second);
     });
     if (static_cast<std::int64_t>(docks.size()) > maxDocks) {
         docks.erase(docks.begin() + maxDocks, docks.end());
@@ -270,7 +276,10 @@ void DockSettings::repairLegacyArrangement(const std::string &scope, const std::
         DockConfig &dock = docks[i];
         const auto source = static_cast<std::int64_t>(i);
         std::string limited = TextHygiene::limited(dock.displayUUID);
-        if (limited != dock.displayUUID) {
+        if (limited.empty()) {
+            // Left out in the next walk: reporting its ID as cleaned too would only repeat it.
+            dock.displayUUID.clear();
+        } else if (limited != dock.displayUUID) {
             dock.displayUUID = std::move(limited);
             context.repairs.push_back(
                 {pathPrefix + indexed("docks", source) + ".displayUUID",
@@ -280,6 +289,15 @@ void DockSettings::repairLegacyArrangement(const std::string &scope, const std::
     for (std::size_t i = 0; i < docks.size(); ++i) {
         DockConfig &dock = docks[i];
         const auto source = static_cast<std::int64_t>(i);
+        // A dock on no display could never be stored: the store remembers each dock's place
+        // for the active display set, and a place on no display is refused there.
+        if (dock.displayUUID.empty()) {
+            context.repairs.push_back(
+                {pathPrefix + indexed("docks", source),
+                 "a dock whose monitor ID is empty once cleaned is left out with its own list",
+                 ownEntryCount(dock)});
+            continue;
+        }
         if (!dock.zone && !edges.insert(edgeKey(dock)).second) {
             context.repairs.push_back(
                 {pathPrefix + indexed("docks", source),
@@ -368,7 +386,27 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     // IDs are unique now, so sanitising keeps every one and stays deterministic.
     DockLayout whole = list;
     whole.sanitize(unlimited, unlimited, unlimited);
-    DockLayout limited = list;
+
+    // Positions by ID, made once: looking each item up in the list would make reading a long
+    // list quadratic. The IDs are unique by now; the first position wins regardless.
+    std::unordered_map<Uuid, std::size_t> positionOf;
+    positionOf.reserve(list.items.size());
+    for (std::size_t i = 0; i < list.items.size(); ++i) {
+        positionOf.emplace(list.items[i].id, i);
+    }
+
+    const std::int64_t removed = entryCount(list) - entryCount(whole);
+    std::int64_t changed = 0;
+    for (DockItem &item : whole.items) {
+        const auto before = positionOf.find(item.id);
+        if (before == positionOf.end() || differsBesidesMembers(list.items[before->second], item)) {
+            ++changed;
+        }
+    }
+
+    // The list is compared no more: its limited form is made in its place rather than in yet
+    // another copy of a list that may be long.
+    DockLayout limited = std::move(list);
     limited.sanitize();
     const std::int64_t lost = entryCount(whole) - entryCount(limited);
 
@@ -385,7 +423,7 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
     for (const DockItem &item : whole.items) {
         const auto members = static_cast<std::int64_t>(item.groupMembers().size());
         if (item.kind == DockItemKind::group && members > maxGroupMembers) {
-            const auto position = static_cast<std::int64_t>(*list.index(item.id));
+            const auto position = static_cast<std::int64_t>(positionOf.at(item.id));
             recordCapacity(path + indexed(".items", position) + ".members",
                            capacityReason(members, "members", maxGroupMembers));
         }
@@ -395,14 +433,6 @@ DockTabSet DockSettings::finishLegacySet(const DockTabSet &set, const std::strin
         recordCapacity(path, capacityReason(allMembers, "group members", maxGroupMembersPerList));
     }
 
-    const std::int64_t removed = entryCount(list) - entryCount(whole);
-    std::int64_t changed = 0;
-    for (const DockItem &item : whole.items) {
-        const auto before = list.index(item.id);
-        if (!before || differsBesidesMembers(list.items[*before], item)) {
-            ++changed;
-        }
-    }
     if (removed > 0 || changed > 0) {
         context.repairs.push_back({path,
                                    std::to_string(removed) +

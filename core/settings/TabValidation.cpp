@@ -162,12 +162,10 @@ void DockSettings::checkTarget(const DockItem &item, const std::string &path) {
         throw TabError::invalidStructure(pathPath);
     if (byteCount(*item.path) > maxPathLength)
         throw TabError::capacityExceeded(pathPath, maxPathLength, byteCount(*item.path));
-    // Scalars below U+0080 are single bytes in UTF-8, so a byte scan finds exactly them.
-    for (char c : *item.path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            throw TabError::invalidStructure(pathPath);
-    }
+    // A path that is not UTF-8 is refused here, at its item, rather than by the encoding of
+    // the whole document, where it would make every later write fail.
+    if (!DockItem::hasStorablePathText(*item.path))
+        throw TabError::invalidStructure(pathPath);
 }
 
 void DockSettings::validateItemCommon(const DockItem &item, const std::string &path) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace moorlane {
@@ -329,6 +330,32 @@ TEST(DockLayout, SanitizeCutsFirstThenDropsWhatCannotBeStored) {
     EXPECT_EQ(layout.items[4].symbol, std::nullopt);
 }
 
+TEST(DockLayout, TargetsMustBeStorableText) {
+    const std::string unstorable[] = {
+        "/tmp/caf\xE9",
+        "/a\xFF",
+        "/a\xC0\xAF",
+        "/a\xED\xA0\x80",
+        "/" + std::string(4093, 'p') + "\xE2\x82",
+        "/a\x01",
+        "/a\x7F",
+    };
+    for (const std::string &path : unstorable) {
+        SCOPED_TRACE(::testing::PrintToString(path.substr(0, 20)));
+        DockItem item = DockItem::app(path);
+        EXPECT_FALSE(DockLayout::cleanTarget(item));
+        DockLayout layout({DockItem::app(path), DockItem::group("G", {DockItem::app(path)})});
+        layout.sanitize();
+        EXPECT_EQ(names(layout), "G");
+        EXPECT_TRUE(layout.items[0].groupMembers().empty());
+    }
+    for (const std::string path : {"/Users/u/Caf\u00e9", "/Users/u/Cafe\u0301"}) {
+        DockItem item = DockItem::app(path);
+        EXPECT_TRUE(DockLayout::cleanTarget(item));
+        EXPECT_EQ(item.path, path) << "the path is never rewritten";
+    }
+}
+
 TEST(DockLayout, SanitizeRebuildsMembersWithinTheirLimits) {
     DockLayout layout({DockItem::group("G", manyApps(70).items)});
     for (auto &member : *layout.items[0].members) {
@@ -371,6 +398,47 @@ TEST(DockLayout, SanitizeRebuildsMembersWithinTheirLimits) {
     DockLayout uncut = manyApps(310);
     uncut.sanitize(all, all, all);
     EXPECT_EQ(uncut.items.size(), 310u);
+}
+
+// Members are rebuilt against hash sets of their targets; what they skip must be exactly what
+// comparing with every kept member by sameTarget would skip.
+TEST(DockLayout, SanitizeSkipsExactlyTheMembersWithTheTargetOfAKeptOne) {
+    // Small pools, so that targets meet in every way sameTarget tells apart: identifiers against
+    // paths, canonically equal spellings, one path under several kinds.
+    const std::optional<std::string> bundles[] = {std::nullopt, "com.a", "com.b", "com.\u00e9",
+                                                  "com.e\u0301"};
+    const std::string paths[] = {"/p/a", "/p/b", "/p/\u00e9", "/p/e\u0301"};
+    const DockItemKind kinds[] = {DockItemKind::app, DockItemKind::app, DockItemKind::folder,
+                                  DockItemKind::file};
+    std::uint32_t state = 12345;
+    const auto next = [&](std::uint32_t bound) {
+        state = state * 1664525u + 1013904223u;
+        return (state >> 8) % bound;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::vector<DockItem> members;
+        for (int m = 0; m < 10; ++m) {
+            DockItem member = DockItem::app(paths[next(4)], bundles[next(5)]);
+            member.kind = kinds[next(4)];
+            members.push_back(std::move(member).canonicalized());
+        }
+        std::vector<Uuid> expected;
+        std::vector<DockItem> kept;
+        for (const DockItem &member : members) {
+            if (std::none_of(kept.begin(), kept.end(),
+                             [&](const DockItem &k) { return k.sameTarget(member); })) {
+                kept.push_back(member);
+                expected.push_back(member.id);
+            }
+        }
+        DockLayout layout({DockItem::group("G", members)});
+        layout.sanitize();
+        std::vector<Uuid> actual;
+        for (const DockItem &member : layout.items[0].groupMembers()) {
+            actual.push_back(member.id);
+        }
+        ASSERT_EQ(actual, expected) << "round " << round;
+    }
 }
 
 TEST(DockLayout, SanitizeDropsAudioActionsWithoutAUsableDevice) {

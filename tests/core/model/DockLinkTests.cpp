@@ -68,6 +68,32 @@ TEST(DockLink, RefusesEverythingButPlainWebAddresses) {
     }
 }
 
+TEST(DockLink, PercentEncodedColonInARegisteredNameIsNoIpLiteral) {
+    // The host is percent-decoded; a ":" that came from "%3A" would otherwise let controls, line
+    // breaks and direction overrides into the tile's name.
+    const std::string refused[] = {
+        "https://%3A/",     "https://%3A%00/",           "https://%3A%0A%0D/",
+        "https://x%3A%7F/", "https://paypal.com%3A443/", "https://%3A%E2%80%AEmoc.lapyap/",
+        "paypal.com%3A443",
+    };
+    for (const auto &text : refused) {
+        EXPECT_EQ(acceptedText(text), "<refused>") << text;
+        EXPECT_FALSE(DockLink::isValid(text)) << text;
+    }
+    const struct {
+        std::string typed;
+        std::string stored;
+    } accepted[] = {
+        {"https://[::1]/", "https://[::1]/"},
+        {"https://[2001:db8::1]:8080/x", "https://[2001:db8::1]:8080/x"},
+        {"https://%65xample.com/a%3Ab", "https://%65xample.com/a%3Ab"},
+    };
+    for (const auto &c : accepted) {
+        EXPECT_EQ(acceptedText(c.typed), c.stored) << c.typed;
+        EXPECT_TRUE(DockLink::isValid(c.stored)) << c.stored;
+    }
+}
+
 TEST(DockLink, LengthLimitAppliesToTheTrimmedText) {
     const std::string prefix = "https://example.com/";
     const std::string longest = prefix + std::string(DockLink::maxLength - prefix.size(), 'a');

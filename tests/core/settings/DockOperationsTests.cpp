@@ -1,4 +1,5 @@
 #include "core/settings/DockSettings.h"
+#include "core/settings/SettingsEncoding.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
@@ -162,6 +163,50 @@ TEST(DockOperations, MoveSwapsEdgeDocksAndMovesFreeDocksAlone) {
     const std::string before = bytes(desk.settings);
     desk.settings.moveDock(desk.leftB, "C", DockEdge::top);
     EXPECT_EQ(bytes(desk.settings), before);
+}
+
+// A display text whose limited form is empty names no display. The store remembers every dock's
+// place for the active display set and refuses a place on no display, so no dock may get there.
+TEST(DockOperations, DisplayTextsThatNameNoDisplayPlaceNothing) {
+    for (const std::string display : {"", "\u200b", "\u2060", "\x01"}) {
+        for (const bool activeSet : {false, true}) {
+            SCOPED_TRACE(::testing::PrintToString(display) + (activeSet ? " active set" : ""));
+            Desk desk;
+            DockSettings &s = desk.settings;
+            if (activeSet) {
+                s.displayArrangements.active = std::vector<std::string>{"A", "B"};
+            }
+            s.normalize();
+            ASSERT_NO_THROW((void)SettingsEncoding::encode(s));
+            const std::string before = bytes(s);
+
+            EXPECT_EQ(s.addDock(display, DockEdge::right), std::nullopt);
+            EXPECT_EQ(s.addFreeDock(display, someZone, true), std::nullopt);
+            s.moveDock(desk.bottomA, display, DockEdge::top);
+            s.moveDock(desk.freeA, display, DockEdge::top);
+            s.updateDock(desk.leftB, [&](DockConfig &dock) { dock.displayUUID = display; });
+            s.updateDock(desk.freeA, [&](DockConfig &dock) {
+                dock.displayUUID = display;
+                dock.zone.reset();
+            });
+            s.registerDisplay(display, "Ghost");
+            s.registerDisplay(display, "Ghost", DisplayDeviceIdentity(1, 2, 3, "Ghost", 10, 10),
+                              std::set<std::string>{display, "A"});
+
+            EXPECT_EQ(bytes(s), before);
+            EXPECT_NO_THROW((void)SettingsEncoding::encode(s));
+        }
+    }
+
+    // The rest of a change still applies.
+    Desk desk;
+    desk.settings.updateDock(desk.leftB, [](DockConfig &dock) {
+        dock.displayUUID = "\u2060";
+        dock.alignment = DockAlignment::end;
+    });
+    EXPECT_EQ(desk.at(desk.leftB).displayUUID, "B");
+    EXPECT_EQ(desk.at(desk.leftB).edge, DockEdge::left);
+    EXPECT_EQ(desk.at(desk.leftB).alignment, DockAlignment::end);
 }
 
 TEST(DockOperations, UnknownDockIDsChangeNothing) {

@@ -34,6 +34,12 @@ TEST(DockPreset, CleanedTargetsKeepTheFirstTwelveDistinctTargets) {
     EXPECT_EQ(kept[0].id, first.id);
     EXPECT_EQ(kept[1].id, asFolder.id);
 
+    // Targets are opened by their exact bytes, and two canonically equal spellings name two
+    // files here: both are kept.
+    const DockItem composed = fileItem(DockItemKind::file, "/Users/u/Caf\u00e9");
+    const DockItem decomposed = fileItem(DockItemKind::file, "/Users/u/Cafe\u0301");
+    EXPECT_EQ(DockPreset::cleanedTargets({composed, decomposed}).size(), 2u);
+
     // Duplicates and refused items do not count towards the twelve.
     std::vector<DockItem> padded(5, first);
     padded.push_back(DockItem::separator());
@@ -56,6 +62,9 @@ TEST(DockPreset, CleanedTargetsRefuseWhatCannotBeOpenedSafely) {
         {"new line in path", fileItem(DockItemKind::file, "/tmp/a\nb"), false},
         {"NUL in path", fileItem(DockItemKind::file, std::string("/tmp/a\0b", 8)), false},
         {"DEL in path", fileItem(DockItemKind::file, "/tmp/a\x7f"), false},
+        {"path not UTF-8", fileItem(DockItemKind::file, "/tmp/caf\xE9"), false},
+        {"path with a cut sequence", fileItem(DockItemKind::folder, "/tmp/a\xE2\x82"), false},
+        {"non-ASCII path", fileItem(DockItemKind::file, "/tmp/caf\u00e9"), true},
         {"stored link", linkItem("https://example.com/docs"), true},
         {"bare host", linkItem("example.com"), false},
         {"link without text", DockItem{.id = Uuid::random(), .kind = DockItemKind::link}, false},

@@ -3,12 +3,14 @@
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"
+#include "core/settings/SettingsEncoding.h"
 #include "core/settings/SettingsReadError.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace moorlane {
@@ -617,6 +619,80 @@ TEST(DocumentReading, AnOlderFileRepairsToTheSameValidDocumentEveryTime) {
     EXPECT_EQ(writeDocument(encodeValue(first)), writeDocument(encodeValue(second)));
     EXPECT_EQ(audit, auditAgain);
     EXPECT_FALSE(audit.empty()) << "the repeated item ID is reported";
+}
+
+TEST(DocumentReading, AnOlderDocumentLeavesOutDocksOnNoDisplay) {
+    json document = legacyDisplaysDocument();
+    // A display key of invisible characters alone, with a list of its own, while a display set
+    // is active: kept, its dock would make every write of the document fail.
+    document["displays"]["\u200b\u2060"] = {{"uuid", "UUID-G"}, {"name", "Ghost"}};
+    document["displayLayouts"]["\u200b\u2060"] = {
+        {"items", json::array({json{{"kind", "app"}, {"path", "/Applications/Ghost.app"}}})}};
+    document["displayArrangements"] = {
+        {"active", json::array({"UUID-A"})},
+        {"saved",
+         json::array({json{{"displays", json::array({"UUID-A"})}, {"positions", json::array()}}})}};
+
+    LegacyIdentityContext context(Url::fileURL("/home/someone/.config/Moorlane/settings.json"),
+                                  "Dock");
+    DecodeLedger ledger;
+    const DockSettings s = read(document, {&ledger, &context});
+    ASSERT_EQ(s.docks.size(), 3u);
+    for (const DockConfig &dock : s.docks) {
+        EXPECT_FALSE(dock.displayUUID.empty());
+    }
+    // Ordered by UUID, the ghost's entry made the fourth dock.
+    const SettingsReadIssue leftOut{
+        "docks[3]", "a dock whose monitor ID is empty once cleaned is left out with its own list",
+        1};
+    const auto audit = s.legacyIdentityAudit(context);
+    EXPECT_NE(std::find(audit.begin(), audit.end(), leftOut), audit.end());
+    EXPECT_NO_THROW((void)SettingsEncoding::encode(s));
+
+    // Without a context the dock is left out alike, without a record.
+    const DockSettings plain = read(document);
+    EXPECT_EQ(plain.docks.size(), 3u);
+    EXPECT_NO_THROW((void)SettingsEncoding::encode(plain));
+}
+
+TEST(DocumentReading, AnOlderDocumentCarryingCurrentTabSetsIsRefused) {
+    const json sharedTabs = encodeValue(DockSettings().sharedTabs);
+    const struct {
+        const char *name;
+        json document;
+        const char *path;
+    } cases[] = {
+        {"a dock's own tab set", json{{"docks", json::array({dockObject("A")})}},
+         "docks[1].ownTabs"},
+        {"a preset's shared tab set",
+         json{{"docks", json::array()},
+              {"presets",
+               json::array({json{{"slot", 1}, {"content", {{"sharedTabs", sharedTabs}}}}})}},
+         "presets[0].content.sharedTabs"},
+        {"a dock's own tab set in a preset",
+         json{{"docks", json::array()},
+              {"presets",
+               json::array(
+                   {json{{"slot", 1}, {"content", {{"docks", json::array({dockObject("A")})}}}}})}},
+         "presets[0].content.docks[0].ownTabs"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        json document = c.document;
+        if (std::string_view(c.path).starts_with("docks")) {
+            // An older dock first: the refusal names the dock that carries the set.
+            json older = dockObject("B");
+            older.erase("ownTabs");
+            document["docks"].insert(document["docks"].begin(), older);
+        }
+        const CanonicalStructureError error = structureError(document);
+        EXPECT_EQ(error.path(), c.path);
+        EXPECT_EQ(error.reason(), "tab sets without a schema header");
+        // Never repaired, never left out as an unreadable entry.
+        DecodeLedger ledger;
+        LegacyIdentityContext context(Url::fileURL("/tmp/settings.json"), "Dock");
+        EXPECT_THROW(read(document, {&ledger, &context}), CanonicalStructureError);
+    }
 }
 
 TEST(DocumentReading, ASelectionOfAMissingTabIsClearedAndRecorded) {

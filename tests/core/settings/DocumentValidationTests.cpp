@@ -132,6 +132,22 @@ TEST(DocumentValidation, ReportsTheFirstFaultAtItsPath) {
              s.docks = {edgeDock("D1", DockEdge::bottom), free};
          },
          std::nullopt},
+        {"dock on no display",
+         [](DockSettings &s) {
+             s.docks = {edgeDock("D1", DockEdge::bottom), edgeDock("", DockEdge::left)};
+         },
+         invalid("docks[1].displayUUID")},
+        {"free dock on no display in a preset",
+         [](DockSettings &s) {
+             DockSettings content;
+             DockConfig free = edgeDock("", DockEdge::bottom);
+             free.zone = DockZone(Rect{{0.1, 0.1}, {0.3, 0.3}});
+             content.docks = {free};
+             DockPreset p = preset(1);
+             p.content = PresetContent::capturing(content);
+             s.presets = {p};
+         },
+         invalid("presets[0].content.docks[0].displayUUID")},
         {"repeated dock ID",
          [](DockSettings &s) {
              DockConfig dock = edgeDock("D1", DockEdge::bottom);

@@ -190,6 +190,40 @@ TEST(LegacyRepair, ArrangementKeepsOneEdgeDockPerDisplayEdgeAndEveryFreeDock) {
     EXPECT_NO_THROW(SettingsEncoding::encode(silent));
 }
 
+TEST(LegacyRepair, DocksOnNoDisplayAreLeftOutAndReported) {
+    const std::string reason =
+        "a dock whose monitor ID is empty once cleaned is left out with its own list";
+    LegacyIdentityContext context = makeContext();
+    DockSettings s;
+    s.sharedTabs = context.legacySet(DockLayout());
+    DockConfig invisible = legacyDock(context, "\u200b\u2060", apps(2));
+    DockConfig kept = legacyDock(context, "D", apps(1));
+    DockConfig empty = legacyDock(context, "");
+    DockConfig free = legacyDock(context, "\x01", apps(1, "/Free/F"));
+    free.zone = DockZone(Rect{{0.1, 0.1}, {0.5, 0.5}});
+    // `empty` shares the bottom edge of no display with `invisible`: it is reported for its
+    // display, not as a second dock on that edge.
+    s.docks = {invisible, kept, empty, free};
+    s.displayArrangements.active = std::vector<std::string>{"D"};
+
+    s.finalizeLegacyDocument(context);
+
+    ASSERT_EQ(s.docks.size(), 1U);
+    EXPECT_EQ(s.docks[0].id, kept.id);
+    EXPECT_EQ(context.repairs,
+              (std::vector<SettingsReadIssue>{
+                  {"docks[0]", reason, 2}, {"docks[2]", reason, 0}, {"docks[3]", reason, 1}}));
+    EXPECT_NO_THROW(SettingsEncoding::encode(s));
+
+    DockSettings silent;
+    silent.docks = {invisible, kept, empty, free};
+    silent.displayArrangements.active = std::vector<std::string>{"D"};
+    silent.normalizeLegacyArrangement();
+    ASSERT_EQ(silent.docks.size(), 1U);
+    EXPECT_EQ(silent.docks[0].id, kept.id);
+    EXPECT_NO_THROW(SettingsEncoding::encode(silent));
+}
+
 TEST(LegacyRepair, AtMost64DocksAndRepeatedDockIDsReplacedDeterministically) {
     LegacyIdentityContext context = makeContext();
     DockSettings s;

@@ -437,6 +437,51 @@ TEST(TabOperations, RefusedEditsChangeNothing) {
     }
 }
 
+// File-system bytes that are not UTF-8 cannot be stored: the edit that brings them in is
+// refused at the item, so no later write of the document fails on them.
+TEST(TabOperations, PathsThatAreNotUtf8AreRefusedAtTheItem) {
+    const std::string notText[] = {
+        "/tmp/caf\xE9",
+        "/a\xFF",
+        "/a\xC0\xAF",                              // overlong "/"
+        "/a\xED\xA0\x80",                          // a surrogate
+        "/" + std::string(4093, 'p') + "\xE2\x82", // 4096 bytes, the last scalar cut
+    };
+    for (const std::string &path : notText) {
+        SCOPED_TRACE(::testing::PrintToString(path.substr(0, 20)));
+        for (const bool asMember : {false, true}) {
+            Fixture f;
+            const std::string beforeBytes = bytesOf(f.settings);
+            const std::size_t tabIndex = asMember ? 1 : 0;
+            const auto error = tabErrorOf([&] {
+                f.settings.updateLayout(f.contextOf(f.shared, tabIndex), [&](DockLayout &layout) {
+                    DockItem item = DockItem::app(path);
+                    if (asMember) {
+                        layout.items[0].members->push_back(item);
+                    } else {
+                        layout.items.push_back(item);
+                    }
+                });
+            });
+            EXPECT_EQ(error, TabError::invalidStructure(
+                                 asMember ? "sharedTabs.tabs[1].layout.items[0].members[3].path"
+                                          : "sharedTabs.tabs[0].layout.items[2].path"));
+            EXPECT_EQ(bytesOf(f.settings), beforeBytes);
+            EXPECT_NO_THROW((void)SettingsEncoding::encode(f.settings));
+        }
+    }
+
+    // Non-ASCII text in either normal form is a path like any other, stored byte for byte.
+    for (const std::string path : {"/Users/u/Caf\u00e9", "/Users/u/Cafe\u0301"}) {
+        Fixture f;
+        f.settings.updateLayout(f.contextOf(f.shared, 0), [&](DockLayout &layout) {
+            layout.items.push_back(DockItem::app(path));
+        });
+        EXPECT_EQ(f.settings.sharedTabs.tabs[0].layout.items.back().path, path);
+        EXPECT_NO_THROW((void)SettingsEncoding::encode(f.settings));
+    }
+}
+
 TEST(TabOperations, UpdateTabRenamesAndRaisesTheRevision) {
     Fixture f;
     f.settings.updateTab(f.contextOf(f.shared, 1), [](DockTab &tab) {
