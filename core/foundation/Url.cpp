@@ -297,4 +297,34 @@ std::string lastPathComponent(std::string_view path) {
     return std::string(path.substr(start, end - start));
 }
 
+std::string appendingPathComponent(std::string_view base, std::string_view component) {
+    while (base.size() > 1 && base.back() == '/') {
+        base.remove_suffix(1);
+    }
+    std::string result(base);
+    if (!result.empty() && result.back() != '/') {
+        result += '/';
+    }
+    result += component;
+    return result;
+}
+
+std::string deletingPathExtension(std::string_view path) {
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const std::size_t slash = path.substr(0, end).rfind('/');
+    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::size_t dot = path.substr(0, end).rfind('.');
+    if (dot == std::string_view::npos || dot <= start || dot + 1 >= end) {
+        return std::string(path);
+    }
+    return std::string(path.substr(0, dot));
+}
+
+bool isInsideFolder(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
+}
+
 } // namespace moorlane
