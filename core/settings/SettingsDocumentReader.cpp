@@ -1,5 +1,6 @@
-// The header probe reads only the top level, in one streaming pass: a document is classified
-// before anything is built from it, whatever its size or depth.
+// Reading settings bytes without a file. The header probe reads only the top level, in one
+// streaming pass: a document is classified before anything is built from it, whatever its size
+// or depth.
 #include "core/settings/SettingsDocumentReader.h"
 
 #include "core/foundation/Bytes.h"
@@ -180,9 +181,7 @@ SettingsDocumentReader::Header classify(const std::optional<TopLevel> &top) {
     return {Header::Kind::tabs, "", static_cast<std::int64_t>(version)};
 }
 
-std::string cleanedShort(std::string text) {
-    return TextHygiene::clipped(TextHygiene::clean(std::move(text)), TextHygiene::maxNameBytes);
-}
+std::string cleanedShort(std::string text) { return TextHygiene::limited(std::move(text)); }
 
 std::string placeText(const DecodingError &error) {
     std::string text = renderCodingPath(error.codingPath());
