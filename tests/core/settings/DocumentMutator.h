@@ -5,6 +5,7 @@
 //     Mutator mutator(seed);
 //     mutator.mutate(document);            // a json value
 //     mutator.mutateText(text);            // its written form
+//     std::string text = mutator.damagedText(seeds);   // both, on one of the seeds
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -141,6 +142,21 @@ class Mutator {
                 target = -target.get<double>() * 1e10;
             }
         }
+    }
+
+    // One of the seeds with one to three structural changes, written compactly, and one time in
+    // four with its bytes changed too.
+    std::string damagedText(const std::vector<json> &seeds) {
+        json document = seeds[below(seeds.size())];
+        const std::size_t changes = 1 + below(3);
+        for (std::size_t i = 0; i < changes; ++i) {
+            mutate(document);
+        }
+        std::string text = document.dump();
+        if (below(4) == 0) {
+            mutateText(text);
+        }
+        return text;
     }
 
     // One change to the bytes.

@@ -106,15 +106,7 @@ TEST(DocumentReadingFuzz, DamagedDocumentsAreReadRepairedOrRefused) {
     constexpr int cases = 2000;
     int read = 0;
     for (int n = 0; n < cases; ++n) {
-        json document = seeds[mutator.below(seeds.size())];
-        const std::size_t changes = 1 + mutator.below(3);
-        for (std::size_t i = 0; i < changes; ++i) {
-            mutator.mutate(document);
-        }
-        std::string text = writeCompact(document);
-        if (mutator.below(4) == 0) {
-            mutator.mutateText(text);
-        }
+        const std::string text = mutator.damagedText(seeds);
 
         DecodeLedger ledger;
         LegacyIdentityContext context(Url::fileURL("/tmp/fuzz/settings.json"), "Dock");

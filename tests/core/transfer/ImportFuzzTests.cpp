@@ -48,15 +48,7 @@ TEST(ImportFuzz, DamagedExportsAreReadRefusedOrImportedIntoValidSettings) {
     constexpr int cases = 300;
     int imported = 0;
     for (int n = 0; n < cases; ++n) {
-        json document = seeds[mutator.below(seeds.size())];
-        const std::size_t changes = 1 + mutator.below(3);
-        for (std::size_t i = 0; i < changes; ++i) {
-            mutator.mutate(document);
-        }
-        std::string text = writeCompact(document);
-        if (mutator.below(5) == 0) {
-            mutator.mutateText(text);
-        }
+        const std::string text = mutator.damagedText(seeds);
         std::string failure;
         try {
             const SettingsExport exported = SettingsExport::decode(bytesOf(text));
