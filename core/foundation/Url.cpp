@@ -265,36 +265,63 @@ std::string standardizedPath(std::string_view path, std::string_view workingDire
     return result;
 }
 
-std::string deletingLastPathComponent(std::string_view path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
+namespace {
+
+// The path without trailing "/", except for a path that is all slashes, which keeps one.
+std::string_view withoutTrailingSlashes(std::string_view path) {
+    while (path.size() > 1 && path.back() == '/') {
+        path.remove_suffix(1);
     }
-    const std::size_t slash = path.substr(0, end).rfind('/');
-    if (slash == std::string_view::npos) {
+    return path;
+}
+
+// Where the last component of a path without trailing slashes begins.
+std::size_t lastComponentStart(std::string_view path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? 0 : slash + 1;
+}
+
+} // namespace
+
+std::string deletingLastPathComponent(std::string_view path) {
+    const std::string_view trimmed = withoutTrailingSlashes(path);
+    const std::size_t start = lastComponentStart(trimmed);
+    if (start == 0) {
         return std::string();
     }
-    std::size_t parentEnd = slash;
-    while (parentEnd > 0 && path[parentEnd - 1] == '/') {
-        --parentEnd;
-    }
-    if (parentEnd == 0) {
-        return "/";
-    }
-    return std::string(path.substr(0, parentEnd));
+    const std::string_view parent = withoutTrailingSlashes(trimmed.substr(0, start));
+    return std::string(parent);
 }
 
 std::string lastPathComponent(std::string_view path) {
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    if (end == 1 && path[0] == '/') {
+    const std::string_view trimmed = withoutTrailingSlashes(path);
+    if (trimmed == "/") {
         return "/";
     }
-    const std::size_t slash = path.substr(0, end).rfind('/');
-    const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    return std::string(path.substr(start, end - start));
+    return std::string(trimmed.substr(lastComponentStart(trimmed)));
+}
+
+std::string appendingPathComponent(std::string_view base, std::string_view component) {
+    std::string result(withoutTrailingSlashes(base));
+    if (!result.empty() && result.back() != '/') {
+        result += '/';
+    }
+    result += component;
+    return result;
+}
+
+std::string deletingPathExtension(std::string_view path) {
+    const std::string_view trimmed = withoutTrailingSlashes(path);
+    const std::size_t dot = trimmed.rfind('.');
+    if (dot == std::string_view::npos || dot <= lastComponentStart(trimmed) ||
+        dot + 1 >= trimmed.size()) {
+        return std::string(path);
+    }
+    return std::string(trimmed.substr(0, dot));
+}
+
+bool isInsideFolder(std::string_view path, std::string_view folder) {
+    return path.size() > folder.size() && path.starts_with(folder) && path[folder.size()] == '/';
 }
 
 } // namespace moorlane

@@ -95,4 +95,19 @@ std::string deletingLastPathComponent(std::string_view path);
 // "/", "" gives "".
 std::string lastPathComponent(std::string_view path);
 
+// The component added after one "/": trailing "/" of `base` do not double
+// ("/a/" and "b" give "/a/b", "/" and "b" give "/b"); an empty base gives the
+// component alone.
+std::string appendingPathComponent(std::string_view base, std::string_view component);
+
+// The path without the extension of its last component: "/a/Mail.app" gives
+// "/a/Mail", "/a/b.tar.gz" gives "/a/b.tar". A component whose only "." is its
+// first or last character has no extension (".profile", "notes.").
+std::string deletingPathExtension(std::string_view path);
+
+// Whether `path` begins with `folder` followed by "/": lexical and byte for
+// byte, so "/a/bc" is not inside "/a/b" and a folder is not inside itself.
+// Neither text is standardised here.
+bool isInsideFolder(std::string_view path, std::string_view folder);
+
 } // namespace moorlane

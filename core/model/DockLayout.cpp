@@ -272,6 +272,31 @@ std::vector<DockItem> DockLayout::allItems() const {
     return all;
 }
 
+DockLayout DockLayout::compactMapItems(const ItemTransform &transform) const {
+    DockLayout mapped;
+    mapped.items.reserve(items.size());
+    for (const DockItem &item : items) {
+        std::optional<DockItem> result = transform(item);
+        if (!result) {
+            continue;
+        }
+        if (result->kind == DockItemKind::group) {
+            std::vector<DockItem> given =
+                std::move(result->members).value_or(std::vector<DockItem>{});
+            std::vector<DockItem> members;
+            members.reserve(given.size());
+            for (DockItem &member : given) {
+                if (std::optional<DockItem> kept = transform(std::move(member))) {
+                    members.push_back(std::move(*kept));
+                }
+            }
+            result->members = std::move(members);
+        }
+        mapped.items.push_back(std::move(*result));
+    }
+    return mapped;
+}
+
 std::optional<Uuid> DockLayout::insert(DockItem item, std::int64_t position) {
     for (const DockItem &existing : items) {
         if (existing.sameTarget(item)) {

@@ -50,6 +50,13 @@ struct DockLayout {
     // Each top-level item followed directly by its members.
     std::vector<DockItem> allItems() const;
 
+    // Gives an item its replacement, or nothing to drop it.
+    using ItemTransform = std::function<std::optional<DockItem>(DockItem)>;
+    // Each item replaced by the transform's result, in order, those it drops left out; a group
+    // that comes out gets its members (an absent list counting as empty) transformed the same
+    // way, one level deep. What the transform throws is passed on.
+    DockLayout compactMapItems(const ItemTransform &transform) const;
+
     // Inserts the tile as it is. When a top-level item has the same target, nothing is
     // inserted and that item's ID is the result; a full list (300) gives nothing.
     std::optional<Uuid> insert(DockItem item, std::int64_t position);

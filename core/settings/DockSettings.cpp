@@ -174,6 +174,24 @@ DockSettings DockSettings::traverseTabLayouts(bool includePresets,
     return copy;
 }
 
+DockSettings DockSettings::compactMapAllItems(const DockLayout::ItemTransform &transform) const {
+    DockSettings mapped =
+        mapTabLayouts([&](DockLayout layout, const ArrangementScope &, const Uuid &, const Uuid &) {
+            return layout.compactMapItems(transform);
+        });
+    for (DockPreset &preset : mapped.presets) {
+        std::vector<DockItem> targets;
+        targets.reserve(preset.openOnLoad.size());
+        for (DockItem &item : preset.openOnLoad) {
+            if (std::optional<DockItem> kept = transform(std::move(item))) {
+                targets.push_back(std::move(*kept));
+            }
+        }
+        preset.openOnLoad = std::move(targets);
+    }
+    return mapped;
+}
+
 std::set<std::string> DockSettings::appIconReferences() const {
     std::set<std::string> references;
     walkTabs(*this, true, [&](const DockTab &tab, const ArrangementScope &, const Uuid &) {

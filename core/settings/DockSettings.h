@@ -550,6 +550,11 @@ class DockSettings {
     // else changes, revisions included. What the transform throws is passed on.
     DockSettings mapTabLayouts(const TabLayoutTransform &transform) const;
 
+    // A copy with every item of every tab layout, presets included, replaced by the transform's
+    // result or dropped (DockLayout::compactMapItems, so group members too), and every preset's
+    // targets to open replaced the same way, without visiting their members. The tabs stay.
+    DockSettings compactMapAllItems(const DockLayout::ItemTransform &transform) const;
+
     // The custom icon asset IDs that some item, or some member of a group, refers to in any tab
     // layout, presets included.
     std::set<std::string> appIconReferences() const;

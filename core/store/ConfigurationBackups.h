@@ -7,7 +7,8 @@
 // digest whenever it is listed or read, so a damaged, truncated or
 // hand-edited file never counts as a backup.
 //
-//     auto backups = ConfigurationBackups::forApplicationDirectory(settingsFolder, decodeExport);
+//     auto backups = ConfigurationBackups::forApplicationDirectory(settingsFolder,
+//                                                                  SettingsExport::decode);
 //     backups.capture(exportBytes, ConfigurationBackups::Reason::beforeChange, now);
 //     backups.captureDailyIfNeeded([&] { return makeExport(); }, now);
 //     for (const auto &snapshot : backups.snapshots()) {        // newest first

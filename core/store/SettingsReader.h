@@ -14,6 +14,7 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
+#include "core/settings/SettingsDocumentReader.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
 #include "core/store/SettingsTargetBinding.h"
@@ -34,16 +35,8 @@ class Files;
 
 class SettingsReader {
   public:
-    // One typed decode of a settings document.
-    struct DecodedDocument {
-        DockSettings settings;
-        // Entries left out because this version cannot read them.
-        std::int64_t dropped = 0;
-        // Everything repaired or left out, in the order met.
-        std::vector<SettingsReadIssue> audit = {};
-        // Places where an older document holds more than a limit allows (nothing is cut).
-        std::vector<SettingsReadIssue> capacity = {};
-    };
+    // One typed decode of a settings document (core/settings/SettingsDocumentReader.h).
+    using DecodedDocument = SettingsDocumentReader::DecodedDocument;
 
     // ---- The read ladder ----
 
@@ -61,7 +54,9 @@ class SettingsReader {
     // passes on.
     static DecodedDocument decodeDocument(std::span<const std::uint8_t> bytes,
                                           const Url &legacySourceURL,
-                                          std::string_view defaultTabName);
+                                          std::string_view defaultTabName) {
+        return SettingsDocumentReader::decodeDocument(bytes, legacySourceURL, defaultTabName);
+    }
     // Reads the location's current file (present or not) as the current file.
     static SettingsRead readPresentTarget(platform::Files &files, const SettingsLocation &location,
                                           std::string_view defaultTabName);
@@ -81,28 +76,19 @@ class SettingsReader {
     // ---- Classification ----
 
     // What the top level of a document's bytes says it is.
-    struct Header {
-        enum class Kind {
-            notADocument,       // not JSON, or not an object
-            tabs,               // the tabs schema with a usable version
-            unusableTabsHeader, // looks like a tabs document, header unusable
-            legacy,             // an object of the format before tabs
-            otherSchema,        // names another schema
-        };
-        Kind kind;
-        std::string reason;       // notADocument and unusableTabsHeader
-        std::int64_t version = 0; // tabs
-
-        bool operator==(const Header &) const = default;
-    };
+    using Header = SettingsDocumentReader::Header;
 
     // Classifies by the top-level keys "schema", "schemaVersion" and "sharedTabs" (present
     // whatever their value, null included). A version of 2^53 or more reads as the largest
     // 64-bit integer, so it still counts as written by a later version.
-    static Header header(std::span<const std::uint8_t> bytes);
+    static Header header(std::span<const std::uint8_t> bytes) {
+        return SettingsDocumentReader::header(bytes);
+    }
 
     // The tabs header's version; for any other object, its top-level integer "version".
-    static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes);
+    static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes) {
+        return SettingsDocumentReader::originalSchema(bytes);
+    }
 
     // True only for a JSON object whose "schema" is the text "moorlane-tabs".
     static bool hasTabsSchemaName(std::span<const std::uint8_t> bytes);
@@ -124,7 +110,9 @@ class SettingsReader {
     // A short text for a read problem, placed by the reader into its sentences ("The settings
     // file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere are cleaned
     // and clipped to 200 bytes.
-    static std::string describe(const std::exception &error);
+    static std::string describe(const std::exception &error) {
+        return SettingsDocumentReader::describe(error);
+    }
 };
 
 } // namespace moorlane

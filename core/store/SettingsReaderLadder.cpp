@@ -190,22 +190,6 @@ SettingsRead legacyRead(const SettingsReader::Header &top, const Bytes &bytes, c
 
 } // namespace
 
-SettingsReader::DecodedDocument SettingsReader::decodeDocument(std::span<const std::uint8_t> bytes,
-                                                               const Url &legacySourceURL,
-                                                               std::string_view defaultTabName) {
-    DecodeLedger ledger;
-    LegacyIdentityContext context(legacySourceURL, cleanedTabName(defaultTabName));
-    const nlohmann::json root = parseDocument(textOf(bytes));
-    DecodedDocument decoded{decodeValue<DockSettings>(root, {&ledger, &context})};
-    decoded.dropped = ledger.dropped();
-    decoded.audit = ledger.issues();
-    auto identities = decoded.settings.legacyIdentityAudit(context);
-    decoded.audit.insert(decoded.audit.end(), std::make_move_iterator(identities.begin()),
-                         std::make_move_iterator(identities.end()));
-    decoded.capacity = std::move(context.capacity);
-    return decoded;
-}
-
 SettingsRead SettingsReader::newDocument(const SettingsLocation &location,
                                          std::string_view defaultTabName) {
     DockSettings settings;

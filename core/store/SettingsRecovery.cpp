@@ -80,6 +80,9 @@ std::optional<Bytes> backupCandidate(const ConfigurationBackups &backups,
         SettingsExport exported = backups.exportDecoder()(document);
         DockSettings &settings = exported.settings;
         settings.didInitialImport = true;
+        // A backup does not carry the user's answer on assistant access (the export leaves
+        // that choice out), and a repair must never grant what the user may have withheld.
+        settings.assistantAccess = false;
         for (const ExportedDisplay &display : exported.displays) {
             settings.knownDisplays[display.uuid] = display.name;
         }

@@ -170,5 +170,40 @@ TEST(Url, PathComponents) {
     }
 }
 
+TEST(Url, AppendedComponentsAndExtensions) {
+    EXPECT_EQ(appendingPathComponent("/Users/u", "Downloads"), "/Users/u/Downloads");
+    EXPECT_EQ(appendingPathComponent("/Users/u//", "Downloads"), "/Users/u/Downloads");
+    EXPECT_EQ(appendingPathComponent("/", "Downloads"), "/Downloads");
+    EXPECT_EQ(appendingPathComponent("", "Downloads"), "Downloads");
+
+    struct Case {
+        std::string_view path, withoutExtension;
+    };
+    const Case cases[] = {
+        {"/Applications/Mail.app", "/Applications/Mail"},
+        {"/a/b.tar.gz", "/a/b.tar"},
+        {"Report.pdf", "Report"},
+        {"/a.b/c", "/a.b/c"}, // the dot of a folder is no extension of the file
+        {"/a/.profile", "/a/.profile"},
+        {"/a/notes.", "/a/notes."},
+        {"/a/b.app/", "/a/b"},
+        {"", ""},
+        {"/", "/"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(deletingPathExtension(c.path), c.withoutExtension) << c.path;
+    }
+}
+
+TEST(Url, InsideAFolderIsTheFolderFollowedByASlash) {
+    EXPECT_TRUE(isInsideFolder("/Users/u/Downloads/a.zip", "/Users/u/Downloads"));
+    EXPECT_TRUE(isInsideFolder("/Users/u/Downloads/", "/Users/u/Downloads"));
+    EXPECT_FALSE(isInsideFolder("/Users/u/Downloads", "/Users/u/Downloads"));
+    EXPECT_FALSE(isInsideFolder("/Users/u/Downloadsx/a", "/Users/u/Downloads"));
+    EXPECT_FALSE(isInsideFolder("/Users/u", "/Users/u/Downloads"));
+    // Lexical only: nothing is standardised.
+    EXPECT_TRUE(isInsideFolder("/Users/u/Downloads/../.ssh", "/Users/u/Downloads"));
+}
+
 } // namespace
 } // namespace moorlane

@@ -525,5 +525,26 @@ TEST(DockLayout, Coding) {
     EXPECT_EQ(ledger.issues().back().path, "layout.items[1]");
 }
 
+TEST(DockLayout, CompactMapItemsReplacesOrDropsItemsAndMembersInOrder) {
+    DockItem memberless = DockItem::group("Empty", {});
+    memberless.members.reset();
+    const DockLayout layout(
+        {app("Mail"), DockItem::group("G", {app("Notes"), app("Drop")}), app("Drop"), memberless});
+    const DockLayout mapped = layout.compactMapItems([](DockItem item) -> std::optional<DockItem> {
+        if (item.name == "Drop") {
+            return std::nullopt;
+        }
+        item.bookmark = Bytes{1};
+        return item;
+    });
+    ASSERT_EQ(mapped.items.size(), 3u);
+    EXPECT_EQ(mapped.items[0].id, layout.items[0].id);
+    EXPECT_EQ(mapped.items[0].bookmark, Bytes{1});
+    ASSERT_EQ(mapped.items[1].members->size(), 1u);
+    EXPECT_EQ(mapped.items[1].members->front().name, "Notes");
+    EXPECT_EQ(mapped.items[1].members->front().bookmark, Bytes{1});
+    EXPECT_EQ(mapped.items[2].members, std::vector<DockItem>{}); // an absent list comes out empty
+}
+
 } // namespace
 } // namespace moorlane

@@ -112,5 +112,34 @@ TEST(DockSettingsWalk, IconReferencesCoverEveryTabAndGroupMember) {
     EXPECT_EQ(f.settings.appIconReferences(), (std::set<std::string>{"member", "own", "shared"}));
 }
 
+TEST(DockSettingsWalk, CompactMapAllItemsVisitsEveryItemMemberAndTarget) {
+    WalkFixture f;
+    f.settings.presets[0].openOnLoad = {
+        DockItem::group("Target group", {DockItem::app("/Never.app")})};
+    f.settings.presets[1].openOnLoad = {DockItem::app("/T.app")};
+
+    // The walk order: tabs as tabLayouts has them (each group followed by its members), then
+    // every preset's targets in list order, without their members.
+    std::vector<std::string> seen;
+    const DockSettings same = f.settings.compactMapAllItems([&](DockItem item) {
+        seen.push_back(item.path.value_or(item.name.value_or("")));
+        return std::optional<DockItem>(std::move(item));
+    });
+    EXPECT_EQ(seen, (std::vector<std::string>{"/A.app", "G", "/M.app", "/O.app", "/P.app",
+                                              "Target group", "/T.app"}));
+    EXPECT_EQ(same, f.settings);
+
+    // Dropping everything empties every layout and target list; the tabs stay.
+    const DockSettings emptied =
+        f.settings.compactMapAllItems([](DockItem) { return std::optional<DockItem>(); });
+    EXPECT_EQ(emptied.tabLayouts(true).size(), f.settings.tabLayouts(true).size());
+    for (const TabLayoutRecord &record : emptied.tabLayouts(true)) {
+        EXPECT_TRUE(record.layout.items.empty());
+    }
+    for (const DockPreset &preset : emptied.presets) {
+        EXPECT_TRUE(preset.openOnLoad.empty());
+    }
+}
+
 } // namespace
 } // namespace moorlane

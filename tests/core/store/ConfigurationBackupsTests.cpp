@@ -2,7 +2,8 @@
 
 #include "core/foundation/Coding.h"
 #include "core/foundation/Sha256.h"
-#include "tests/core/store/ExportStandIn.h"
+#include "core/store/SettingsStore.h"
+#include "core/transfer/SettingsExport.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -59,6 +60,20 @@ std::string outcomeOf(const std::function<void()> &run) {
 
 json jsonOf(const std::string &text) { return json::parse(text); }
 
+// A setup of one dock on the display, which has that name.
+DockSettings settingsOn(const std::string &display) {
+    DockSettings settings;
+    settings.docks = {DockConfig({.id = Uuid::random(), .displayUUID = display})};
+    return settings;
+}
+
+// The export document the application makes of the setup on that display.
+Bytes exportOn(const std::string &display, const std::string &name) {
+    return SettingsExport::make(settingsOn(display), {{display, name}}, "/home/u", std::nullopt, {},
+                                "1.0", "test")
+        .encoded();
+}
+
 // Holds an exclusive flock on a folder from a child process until destroyed.
 class LockHolder {
   public:
@@ -102,11 +117,11 @@ class ConfigurationBackupsTest : public ::testing::Test {
     Path settingsFolder = temp.folder("Moorlane");
     Path backupFolder = settingsFolder / "configuration-backups";
     ConfigurationBackups backups = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL(settingsFolder.native()), decodeStandInExport);
+        Url::fileURL(settingsFolder.native()), SettingsExport::decode);
 
     // An export document whose displays name the capture, so slots differ.
     static Bytes document(const std::string &tag) {
-        return standInExport(DockSettings(), {{"DISPLAY-" + tag, "Screen " + tag}});
+        return exportOn("DISPLAY-" + tag, "Screen " + tag);
     }
 
     void capture(Reason reason, double now, const std::string &tag = "x") {
@@ -136,7 +151,7 @@ TEST_F(ConfigurationBackupsTest, FirstCaptureCreatesTheFolderAndWritesAVerifiabl
     EXPECT_TRUE(backups.snapshots().empty());
     EXPECT_FALSE(std::filesystem::exists(backupFolder)) << "listing creates nothing";
 
-    const Bytes exported = standInExport(DockSettings(), {{"A-1", "Studio"}});
+    const Bytes exported = exportOn("A-1", "Studio");
     backups.capture(exported, Reason::beforeChange, 1000.25);
 
     EXPECT_EQ(modeOf(backupFolder), 0700u);
@@ -170,18 +185,18 @@ TEST_F(ConfigurationBackupsTest, FirstCaptureCreatesTheFolderAndWritesAVerifiabl
     // data(for:) gives the whole file, which reads as the export it was.
     const Bytes data = backups.data(snapshot);
     EXPECT_EQ(std::string(data.begin(), data.end()), file);
-    const SettingsExport back = decodeStandInExport(data);
+    const SettingsExport back = SettingsExport::decode(data);
     EXPECT_FALSE(back.isBareSettingsFile);
     EXPECT_EQ(back.displays, (std::vector<ExportedDisplay>{{"A-1", "Studio"}}));
-    EXPECT_EQ(back.settings, decodeStandInExport(exported).settings);
+    EXPECT_EQ(back.settings, SettingsExport::decode(exported).settings);
     EXPECT_TRUE(hiddenNamesIn(backupFolder).empty()) << "no temporary file is left";
 }
 
 TEST_F(ConfigurationBackupsTest, BothInitialisersNameTheSameFolder) {
-    const ConfigurationBackups direct(Url::fileURL(backupFolder.native()), decodeStandInExport);
+    const ConfigurationBackups direct(Url::fileURL(backupFolder.native()), SettingsExport::decode);
     EXPECT_EQ(backups.directory(), direct.directory());
     const auto slashed = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL(settingsFolder.native() + "/"), decodeStandInExport);
+        Url::fileURL(settingsFolder.native() + "/"), SettingsExport::decode);
     EXPECT_EQ(slashed.directory(), direct.directory());
 
     direct.capture(document("a"), Reason::daily, 5);
@@ -226,7 +241,7 @@ TEST_F(ConfigurationBackupsTest, TheNewestDailySnapshotSurvivesBeforeChangeSnaps
         std::filesystem::copy(settingsFolder, other.path() / "Moorlane",
                               std::filesystem::copy_options::recursive);
         const auto copy = ConfigurationBackups::forApplicationDirectory(
-            Url::fileURL((other.path() / "Moorlane").native()), decodeStandInExport);
+            Url::fileURL((other.path() / "Moorlane").native()), SettingsExport::decode);
         copy.capture(document("d2"), Reason::daily, 900);
         const std::vector<Snapshot> listing = copy.snapshots();
         ASSERT_EQ(listing.size(), 5u);
@@ -336,7 +351,7 @@ TEST_F(ConfigurationBackupsTest, OnlyTheFiveSlotNamesAreBackups) {
     // Refused before the disk is touched: a directory that is no file URL
     // would fail with unsafePath once opened.
     const ConfigurationBackups elsewhere(*Url::parse("https://example.com/backups"),
-                                         decodeStandInExport);
+                                         SettingsExport::decode);
     EXPECT_EQ(outcomeOf([&] { elsewhere.data(renamed); }), "invalidBackup");
     EXPECT_EQ(outcomeOf([&] { elsewhere.snapshots(); }), "unsafePath");
 }
@@ -413,10 +428,10 @@ TEST_F(ConfigurationBackupsTest, CapturesRefuseWhatIsNotAPlainExportBeforeTouchi
         std::string expected;
     };
     const std::vector<Case> cases = {
-        {"bare settings", returning(bare), standInExport(), "invalidBackup"},
-        {"dropped entries", returning(dropped), standInExport(), "invalidBackup"},
+        {"bare settings", returning(bare), document("x"), "invalidBackup"},
+        {"dropped entries", returning(dropped), document("x"), "invalidBackup"},
         {"not an object", returning(SettingsExport()), bytesOf("[1]"), "invalidBackup"},
-        {"reader refuses", decodeStandInExport, bytesOf(R"({"format":"other"})"), "importError"},
+        {"reader refuses", SettingsExport::decode, bytesOf(R"({"format":"other"})"), "importError"},
         {"not JSON", returning(SettingsExport()), bytesOf("{"), "decodingError"},
     };
     for (const Case &c : cases) {
@@ -427,8 +442,8 @@ TEST_F(ConfigurationBackupsTest, CapturesRefuseWhatIsNotAPlainExportBeforeTouchi
             << c.name;
         EXPECT_FALSE(std::filesystem::exists(backupFolder)) << c.name;
     }
-    // The real stand-in on a bare settings document.
-    const Bytes settings = SettingsStore::encode(DockSettings());
+    // The export reader on a bare settings document.
+    const Bytes settings = SettingsStore::encode(settingsOn("A-1"));
     EXPECT_EQ(outcomeOf([&] { backups.capture(settings, Reason::beforeChange, 1); }),
               "invalidBackup");
 }
@@ -470,7 +485,7 @@ TEST_F(ConfigurationBackupsTest, OutOfRangeGenerationAndTimeAreRefused) {
 TEST_F(ConfigurationBackupsTest, FoldersThatAreNotSafeAreRefused) {
     // No settings folder: listing is empty, capturing never creates it.
     const auto missing = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL((temp / "absent").native()), decodeStandInExport);
+        Url::fileURL((temp / "absent").native()), SettingsExport::decode);
     EXPECT_TRUE(missing.snapshots().empty());
     EXPECT_EQ(outcomeOf([&] { missing.capture(document("a"), Reason::daily, 1); }), "unsafePath");
     EXPECT_FALSE(std::filesystem::exists(temp / "absent"));
@@ -491,7 +506,7 @@ TEST_F(ConfigurationBackupsTest, FoldersThatAreNotSafeAreRefused) {
     EXPECT_EQ(outcomeOf([&] { capture(Reason::daily, 1); }), "unsafePath");
     std::filesystem::create_symlink(settingsFolder, temp / "linked");
     const auto linked = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL((temp / "linked").native()), decodeStandInExport);
+        Url::fileURL((temp / "linked").native()), SettingsExport::decode);
     EXPECT_EQ(outcomeOf([&] { linked.snapshots(); }), "unsafePath");
     EXPECT_TRUE(std::filesystem::is_empty(real));
 }

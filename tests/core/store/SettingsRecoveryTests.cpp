@@ -4,9 +4,9 @@
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "core/transfer/SettingsExport.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/VirtualTime.h"
-#include "tests/core/store/ExportStandIn.h"
 #include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -45,13 +45,26 @@ std::string withMember(const std::string &document, const std::string &key,
 // gives settings that cannot be encoded: such a backup lists and reads as
 // valid, and only the recovery finds that it cannot be used.
 SettingsExport decodeMarkedExport(std::span<const std::uint8_t> bytes) {
-    SettingsExport exported = decodeStandInExport(bytes);
+    SettingsExport exported = SettingsExport::decode(bytes);
     for (const ExportedDisplay &display : exported.displays) {
         if (display.uuid == "UNWRITABLE") {
             exported.settings.iconSize = std::numeric_limits<double>::quiet_NaN();
         }
     }
     return exported;
+}
+
+// The export document of the settings as the application makes it, the given displays
+// connected.
+Bytes exportOf(const DockSettings &settings, const std::vector<ExportedDisplay> &displays) {
+    return SettingsExport::make(settings, displays, "/home/u", std::nullopt, {}, "1.0", "test")
+        .encoded();
+}
+
+// A new document with one dock, on "D-1": an export needs a dock.
+DockSettings withDock(DockSettings settings) {
+    settings.docks = {DockConfig({.id = Uuid::random(), .displayUUID = "D-1"})};
+    return settings;
 }
 
 class SettingsRecoveryTest : public ::testing::Test {
@@ -79,7 +92,7 @@ class SettingsRecoveryTest : public ::testing::Test {
     }
     void capture(const DockSettings &settings, const std::vector<ExportedDisplay> &displays,
                  double now) {
-        backups.capture(standInExport(settings, displays), Reason::beforeChange, now);
+        backups.capture(exportOf(settings, displays), Reason::beforeChange, now);
     }
     SettingsRead recover(const SettingsRead &read) {
         return SettingsMigration::recover(services, read, backups);
@@ -94,7 +107,7 @@ class SettingsRecoveryTest : public ::testing::Test {
     Path recoveryFile = folder / "settings.tabs-v4.json.bak";
     SettingsLocation location =
         SettingsLocation::bind(real, SettingsLocation::Request::defaultSettings(temp.path()));
-    DockSettings base = *SettingsReader::newDocument(location, "General").settings;
+    DockSettings base = withDock(*SettingsReader::newDocument(location, "General").settings);
     ConfigurationBackups backups = ConfigurationBackups::forApplicationDirectory(
         Url::fileURL(folder.native()), decodeMarkedExport);
 };
@@ -144,11 +157,33 @@ TEST_F(SettingsRecoveryTest, BackupsAreTriedNewestFirstWhenTheRecoveryCopyIsUnus
     const DockSettings &settings = *recovered.settings;
     EXPECT_EQ(settings.iconSize, 44);
     EXPECT_TRUE(settings.didInitialImport);
+    // The reader keeps the first row of a display named twice.
     EXPECT_EQ(settings.knownDisplays,
-              (std::map<std::string, std::string>{{"D-1", "Studio again"}, {"D-2", "Side"}}));
+              (std::map<std::string, std::string>{{"D-1", "Studio"}, {"D-2", "Side"}}));
+    // A backup does not carry the user's consent: a repair never grants assistant access.
+    EXPECT_FALSE(settings.assistantAccess);
     EXPECT_EQ(readNow(), recovered);
     EXPECT_EQ(contentsOf(corruptCopy(damaged)), damaged);
     EXPECT_EQ(modeOf(recoveryFile), 0644u);
+}
+
+TEST_F(SettingsRecoveryTest, ABackupWhoseExportDoesNotDecodeIsSkipped) {
+    capture(document(44), {}, 100);
+    // A newer slot in the backup format, its digest right, whose settings come from a later
+    // version: no backup the recovery can use.
+    nlohmann::json whole = nlohmann::json::parse(textOf(exportOf(document(45), {})));
+    whole["settings"]["schemaVersion"] = 6;
+    whole["automaticConfigurationBackup"] = {{"format", "moorlane-configuration-backup-1"},
+                                             {"generation", 2},
+                                             {"createdAt", 200.0},
+                                             {"reason", "beforeChange"},
+                                             {"digest", Sha256::hex(Sha256::hash(whole.dump()))}};
+    temp.write("Moorlane/configuration-backups/backup-5.json", whole.dump(), 0600);
+    EXPECT_EQ(backups.snapshots().size(), 1u);
+
+    const SettingsRead recovered = recover(unreadable("not json"));
+    ASSERT_EQ(recovered.outcome.kind(), Kind::ready);
+    EXPECT_EQ(recovered.settings->iconSize, 44);
 }
 
 TEST_F(SettingsRecoveryTest, WhatIsNotAnUnreadableDocumentOfThisSchemaStaysAsItIs) {
