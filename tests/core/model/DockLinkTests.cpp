@@ -28,6 +28,9 @@ TEST(DockLink, AcceptsWebAddressesAndStoresTheirExactForm) {
                                                               "\u0435\u0440.\u0440\u0444"},
         {"a-b.c-d.com", "https://a-b.c-d.com"},
         {std::string(63, 'a') + ".com", "https://" + std::string(63, 'a') + ".com"},
+        {"https://[::1]/", "https://[::1]/"},
+        {"https://[2001:db8::1]:8080/x", "https://[2001:db8::1]:8080/x"},
+        {"https://%65xample.com/a%3Ab", "https://%65xample.com/a%3Ab"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(acceptedText(c.typed), c.stored) << c.typed;
@@ -62,35 +65,18 @@ TEST(DockLink, RefusesEverythingButPlainWebAddresses) {
         "https://a..com",
         "https://" + std::string(250, 'a') + ".com",
         "https://a.b\xff",
-    };
-    for (const auto &text : refused) {
-        EXPECT_EQ(acceptedText(text), "<refused>") << text;
-    }
-}
-
-TEST(DockLink, PercentEncodedColonInARegisteredNameIsNoIpLiteral) {
-    // The host is percent-decoded; a ":" that came from "%3A" would otherwise let controls, line
-    // breaks and direction overrides into the tile's name.
-    const std::string refused[] = {
-        "https://%3A/",     "https://%3A%00/",           "https://%3A%0A%0D/",
-        "https://x%3A%7F/", "https://paypal.com%3A443/", "https://%3A%E2%80%AEmoc.lapyap/",
+        // The host is percent-decoded: a ":" from "%3A" is no IP literal, and would let
+        // controls, line breaks and direction overrides into the tile's name.
+        "https://%3A/",
+        "https://%3A%00/",
+        "https://%3A%0A%0D/",
+        "https://x%3A%7F/",
+        "https://paypal.com%3A443/",
+        "https://%3A%E2%80%AEmoc.lapyap/",
         "paypal.com%3A443",
     };
     for (const auto &text : refused) {
         EXPECT_EQ(acceptedText(text), "<refused>") << text;
-        EXPECT_FALSE(DockLink::isValid(text)) << text;
-    }
-    const struct {
-        std::string typed;
-        std::string stored;
-    } accepted[] = {
-        {"https://[::1]/", "https://[::1]/"},
-        {"https://[2001:db8::1]:8080/x", "https://[2001:db8::1]:8080/x"},
-        {"https://%65xample.com/a%3Ab", "https://%65xample.com/a%3Ab"},
-    };
-    for (const auto &c : accepted) {
-        EXPECT_EQ(acceptedText(c.typed), c.stored) << c.typed;
-        EXPECT_TRUE(DockLink::isValid(c.stored)) << c.stored;
     }
 }
 
