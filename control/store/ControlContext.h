@@ -1,0 +1,48 @@
+// What one attempt of a control call knows of the settings file besides the document: where it
+// is, whether it exists, whether the call is a dry run, what the reader repaired or dropped, the
+// bytes as read, why the call may not write and, for the history operations, the stored states.
+// The session builds one per attempt; operations only read it.
+//
+//     ControlContext context("/home/a/.config/moorlane/settings.tabs-v4.json", true, false);
+//     context.writeRefusal = ControlError(ControlErrorCode::settingsCorrupt, "...", "...");
+//     context.storeURL();   // the file really read and written
+#pragma once
+
+#include "control/foundation/ControlError.h"
+#include "control/store/HistorySnapshot.h"
+#include "control/store/SettingsRepair.h"
+#include "core/foundation/Bytes.h"
+#include "core/foundation/Url.h"
+#include "core/store/SettingsRead.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+
+struct ControlContext {
+    ControlContext(std::optional<std::string> settingsPath, bool settingsFileExists, bool dryRun,
+                   std::vector<SettingsRepair> repairs = {},
+                   std::vector<HistorySnapshot> history = {},
+                   std::optional<Bytes> settingsBytes = std::nullopt, std::int64_t dropped = 0);
+    std::optional<std::string> settingsPath;
+    bool settingsFileExists;
+    bool dryRun;
+    std::vector<SettingsRepair> repairs;
+    // Only for the history operations; empty otherwise.
+    std::vector<HistorySnapshot> history;
+    std::optional<Bytes> settingsBytes;
+    // Entries the decoder dropped from a legacy document being migrated.
+    std::int64_t dropped;
+    std::optional<SettingsRead> read{};
+    // When present, every write is refused with this error.
+    std::optional<ControlError> writeRefusal{};
+
+    // The file the call reads and writes: the read's effective file, else settingsPath, else
+    // the root folder.
+    Url storeURL() const;
+};
+
+} // namespace moorlane
