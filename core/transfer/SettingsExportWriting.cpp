@@ -10,24 +10,6 @@
 
 namespace moorlane {
 
-namespace {
-
-// The settings as an export carries them: their own coding without the per-machine keys.
-struct PortableSettingsObject {
-    const DockSettings &settings;
-};
-
-} // namespace
-
-template <> struct Coder<PortableSettingsObject> {
-    static void encode(Encoder &encoder, const PortableSettingsObject &value) {
-        value.settings.encode(encoder);
-        for (std::string_view key : SettingsExport::excludedKeys) {
-            encoder.removeMember(key);
-        }
-    }
-};
-
 const std::array<std::string_view, 12> SettingsExport::excludedKeys = {"hideSystemDock",
                                                                        "pinSystemDock",
                                                                        "pinSystemDockDisplayUUID",
@@ -98,7 +80,8 @@ Bytes SettingsExport::encoded() const {
         "app", std::map<std::string, std::string>{{"version", appVersion}, {"variant", variant}});
     document.encode("homeDirectory", homeDirectory);
     document.encode("displays", displays);
-    document.encode("settings", PortableSettingsObject{kept});
+    document.encode("settings",
+                    internal::SettingsWithout{kept, {excludedKeys.begin(), excludedKeys.end()}});
     const EncodedDocument written = document.takeDocument();
     if (written.textSize() > maxFileSize) {
         throw ImportError::tooLarge();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -370,31 +371,16 @@ bool isSwitch(std::string_view key) {
 
 // The switch options of a document, written by the document's own coding with every other
 // member left out: a document near the limit is compared without building all of it as JSON.
-struct SwitchesOf {
-    const DockSettings &settings;
-};
-
-} // namespace
-
-template <> struct Coder<SwitchesOf> {
-    static void encode(Encoder &encoder, const SwitchesOf &value) {
-        value.settings.encode(encoder);
-        for (std::string_view key : PresetContent::keys) {
-            encoder.removeMember(key);
-        }
-        for (std::string_view key : DockSettings::globalKeys) {
-            if (!isSwitch(key)) {
-                encoder.removeMember(key);
-            }
-        }
-    }
-};
-
-namespace {
-
 std::optional<nlohmann::json> switchesOf(const DockSettings &settings) {
     try {
-        return parseDocument(encodeDocument(SwitchesOf{settings}).text());
+        static const std::vector<std::string_view> others = [] {
+            std::vector<std::string_view> keys(PresetContent::keys.begin(),
+                                               PresetContent::keys.end());
+            std::ranges::copy_if(DockSettings::globalKeys, std::back_inserter(keys),
+                                 [](std::string_view key) { return !isSwitch(key); });
+            return keys;
+        }();
+        return parseDocument(encodeDocument(internal::SettingsWithout{settings, others}).text());
     } catch (const std::exception &) {
         return std::nullopt;
     }
