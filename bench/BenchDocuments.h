@@ -126,25 +126,28 @@ inline DockSettings documentWithOwnSets(int ownSets) {
     return settings;
 }
 
+// The most own sets (0 to 64) for which `fits` holds, by bisection: the documents of that shape
+// grow with their own sets.
+template <class Fits> int mostOwnSets(Fits &&fits) {
+    int low = 0; // fits
+    int high = DockSettings::maxDocks + 1;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
 // The document of that shape with the most own sets that still encodes within the limit.
 inline const DockSettings &nearLimitDocument() {
-    static const DockSettings document = [] {
-        const auto fits = [](int ownSets) {
-            try {
-                SettingsStore::encode(documentWithOwnSets(ownSets));
-                return true;
-            } catch (const SettingsStore::StoreError &) {
-                return false;
-            }
-        };
-        int low = 0; // fits
-        int high = DockSettings::maxDocks + 1;
-        while (high - low > 1) {
-            const int middle = (low + high) / 2;
-            (fits(middle) ? low : high) = middle;
+    static const DockSettings document = documentWithOwnSets(mostOwnSets([](int ownSets) {
+        try {
+            SettingsStore::encode(documentWithOwnSets(ownSets));
+            return true;
+        } catch (const SettingsStore::StoreError &) {
+            return false;
         }
-        return documentWithOwnSets(low);
-    }();
+    }));
     return document;
 }
 

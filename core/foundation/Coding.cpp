@@ -362,6 +362,20 @@ void Encoder::beginObject() { reset(Entry::Kind::object); }
 
 void Encoder::beginArray() { reset(Entry::Kind::array); }
 
+void Encoder::removeMember(std::string_view key) {
+    if (value_.kind != Entry::Kind::object) {
+        return;
+    }
+    // Every member above this value's base is its own: its children finished when their encode
+    // returned, and their members went to the closed list.
+    std::vector<Entry> &open = tree_->open;
+    const auto first = open.begin() + static_cast<std::ptrdiff_t>(base_);
+    open.erase(
+        std::remove_if(first, open.end(),
+                       [&](const Entry &member) { return tree_->textOf(member.key) == key; }),
+        open.end());
+}
+
 void Encoder::becomeObject() {
     if (value_.kind != Entry::Kind::object) {
         reset(Entry::Kind::object);

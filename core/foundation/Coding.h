@@ -224,6 +224,9 @@ class Encoder {
     // that one with nothing in it is written {} (or []) rather than null.
     void beginObject();
     void beginArray();
+    // Drops the members of this object written so far under that name, for a writer that leaves
+    // out part of what a value's own encode writes; nothing for a value that is no object.
+    void removeMember(std::string_view key);
 
     EncodingError invalidValue(std::string description) const;
 

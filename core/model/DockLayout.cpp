@@ -272,11 +272,15 @@ std::vector<DockItem> DockLayout::allItems() const {
     return all;
 }
 
-DockLayout DockLayout::compactMapItems(const ItemTransform &transform) const {
+DockLayout DockLayout::compactMapItems(const ItemTransform &transform) const & {
+    return DockLayout(*this).compactMapItems(transform);
+}
+
+DockLayout DockLayout::compactMapItems(const ItemTransform &transform) && {
     DockLayout mapped;
     mapped.items.reserve(items.size());
-    for (const DockItem &item : items) {
-        std::optional<DockItem> result = transform(item);
+    for (DockItem &item : items) {
+        std::optional<DockItem> result = transform(std::move(item));
         if (!result) {
             continue;
         }

@@ -55,7 +55,9 @@ struct DockLayout {
     // Each item replaced by the transform's result, in order, those it drops left out; a group
     // that comes out gets its members (an absent list counting as empty) transformed the same
     // way, one level deep. What the transform throws is passed on.
-    DockLayout compactMapItems(const ItemTransform &transform) const;
+    DockLayout compactMapItems(const ItemTransform &transform) const &;
+    // The same, handing over this layout's items instead of copies.
+    DockLayout compactMapItems(const ItemTransform &transform) &&;
 
     // Inserts the tile as it is. When a top-level item has the same target, nothing is
     // inserted and that item's ID is the result; a full list (300) gives nothing.

@@ -174,12 +174,17 @@ DockSettings DockSettings::traverseTabLayouts(bool includePresets,
     return copy;
 }
 
-DockSettings DockSettings::compactMapAllItems(const DockLayout::ItemTransform &transform) const {
-    DockSettings mapped =
-        mapTabLayouts([&](DockLayout layout, const ArrangementScope &, const Uuid &, const Uuid &) {
-            return layout.compactMapItems(transform);
-        });
-    for (DockPreset &preset : mapped.presets) {
+DockSettings DockSettings::compactMapAllItems(const DockLayout::ItemTransform &transform) const & {
+    // Copied whole before the walk, so that a throw mid-walk leaves nothing half changed.
+    DockSettings copy = *this;
+    return std::move(copy).compactMapAllItems(transform);
+}
+
+DockSettings DockSettings::compactMapAllItems(const DockLayout::ItemTransform &transform) && {
+    walkTabs(*this, true, [&](DockTab &tab, const ArrangementScope &, const Uuid &) {
+        tab.layout = std::move(tab.layout).compactMapItems(transform);
+    });
+    for (DockPreset &preset : presets) {
         std::vector<DockItem> targets;
         targets.reserve(preset.openOnLoad.size());
         for (DockItem &item : preset.openOnLoad) {
@@ -189,7 +194,7 @@ DockSettings DockSettings::compactMapAllItems(const DockLayout::ItemTransform &t
         }
         preset.openOnLoad = std::move(targets);
     }
-    return mapped;
+    return std::move(*this);
 }
 
 std::set<std::string> DockSettings::appIconReferences() const {

@@ -553,7 +553,10 @@ class DockSettings {
     // A copy with every item of every tab layout, presets included, replaced by the transform's
     // result or dropped (DockLayout::compactMapItems, so group members too), and every preset's
     // targets to open replaced the same way, without visiting their members. The tabs stay.
-    DockSettings compactMapAllItems(const DockLayout::ItemTransform &transform) const;
+    DockSettings compactMapAllItems(const DockLayout::ItemTransform &transform) const &;
+    // The same without a copy, for a document given up: what the transform throws leaves it
+    // half changed.
+    DockSettings compactMapAllItems(const DockLayout::ItemTransform &transform) &&;
 
     // The custom icon asset IDs that some item, or some member of a group, refers to in any tab
     // layout, presets included.

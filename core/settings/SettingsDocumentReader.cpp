@@ -148,6 +148,58 @@ std::optional<TopLevel> probe(std::span<const std::uint8_t> bytes) {
     return top;
 }
 
+// The top level of a parsed document, handed to the probe as the streaming parse would have
+// handed it; what lies deeper plays no part in the header. Members come in key order rather than
+// document order, which changes nothing: each member the probe keeps has a name of its own, and
+// a repeated name was already resolved to its last value by the parse.
+TopLevel probe(const nlohmann::json &document) {
+    using Type = nlohmann::json::value_t;
+    TopLevel top;
+    const auto value = [&](const nlohmann::json &v) {
+        switch (v.type()) {
+        case Type::object:
+            top.start_object(v.size());
+            top.end_object();
+            break;
+        case Type::array:
+            top.start_array(v.size());
+            top.end_array();
+            break;
+        case Type::string: {
+            std::string text = v.get<std::string>();
+            top.string(text);
+            break;
+        }
+        case Type::boolean:
+            top.boolean(v.get<bool>());
+            break;
+        case Type::number_integer:
+            top.number_integer(v.get<std::int64_t>());
+            break;
+        case Type::number_unsigned:
+            top.number_unsigned(v.get<std::uint64_t>());
+            break;
+        case Type::number_float:
+            top.number_float(v.get<double>(), {});
+            break;
+        default:
+            top.null();
+        }
+    };
+    if (!document.is_object()) {
+        value(document);
+        return top;
+    }
+    top.start_object(document.size());
+    for (const auto &[name, member] : document.items()) {
+        std::string key = name;
+        top.key(key);
+        value(member);
+    }
+    top.end_object();
+    return top;
+}
+
 std::string decimal(double number) {
     char text[64];
     const auto end = std::to_chars(text, text + sizeof text, number).ptr;
@@ -197,6 +249,11 @@ SettingsDocumentReader::Header SettingsDocumentReader::header(std::span<const st
     return classify(probe(bytes));
 }
 
+SettingsDocumentReader::Header
+SettingsDocumentReader::parsedHeader(const nlohmann::json &document) {
+    return classify(probe(document));
+}
+
 std::optional<std::int64_t>
 SettingsDocumentReader::originalSchema(std::span<const std::uint8_t> bytes) {
     const std::optional<TopLevel> top = probe(bytes);
@@ -212,11 +269,15 @@ SettingsDocumentReader::DecodedDocument
 SettingsDocumentReader::decodeDocument(std::span<const std::uint8_t> bytes,
                                        const Url &legacySourceURL,
                                        std::string_view defaultTabName) {
+    return decodeParsedDocument(parseDocument(textOf(bytes)), legacySourceURL, defaultTabName);
+}
+
+SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocument(
+    const nlohmann::json &document, const Url &legacySourceURL, std::string_view defaultTabName) {
     DecodeLedger ledger;
     LegacyIdentityContext context(legacySourceURL,
                                   TextHygiene::limited(std::string(defaultTabName)));
-    const nlohmann::json root = parseDocument(textOf(bytes));
-    DecodedDocument decoded{decodeValue<DockSettings>(root, {&ledger, &context})};
+    DecodedDocument decoded{decodeValue<DockSettings>(document, {&ledger, &context})};
     decoded.dropped = ledger.dropped();
     decoded.audit = ledger.issues();
     auto identities = decoded.settings.legacyIdentityAudit(context);

@@ -15,6 +15,8 @@
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -50,6 +52,8 @@ class SettingsDocumentReader {
     // the size or depth. A version of 2^53 or more reads as the largest 64-bit integer, so it
     // still counts as written by a later version.
     static Header header(std::span<const std::uint8_t> bytes);
+    // The same for a document already parsed, as its bytes would be classified.
+    static Header parsedHeader(const nlohmann::json &document);
 
     // The tabs header's version; for any other object, its top-level integer "version".
     static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes);
@@ -71,6 +75,10 @@ class SettingsDocumentReader {
     static DecodedDocument decodeDocument(std::span<const std::uint8_t> bytes,
                                           const Url &legacySourceURL,
                                           std::string_view defaultTabName);
+    // The same for a document already parsed (within the nesting limit of parseDocument).
+    static DecodedDocument decodeParsedDocument(const nlohmann::json &document,
+                                                const Url &legacySourceURL,
+                                                std::string_view defaultTabName);
 
     // A short text for a read problem, placed by callers into their own sentences ("The
     // settings file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere

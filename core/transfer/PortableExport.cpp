@@ -61,7 +61,7 @@ SettingsExport SettingsExport::make(const DockSettings &settings,
     const std::string container =
         containerDirectory ? cleanHome(*containerDirectory) : std::string();
     if (!home.empty() && !container.empty()) {
-        exported = exported.compactMapAllItems([&](DockItem item) {
+        exported = std::move(exported).compactMapAllItems([&](DockItem item) {
             if (item.path) {
                 if (auto moved = outsideContainer(*item.path, home, container, containerLinks)) {
                     item.path = std::move(moved);
@@ -81,7 +81,7 @@ SettingsExport SettingsExport::make(const DockSettings &settings,
 }
 
 DockSettings SettingsExport::portable(DockSettings settings) {
-    settings = settings.compactMapAllItems([](DockItem item) {
+    settings = std::move(settings).compactMapAllItems([](DockItem item) {
         item.bookmark.reset();
         return std::optional<DockItem>(std::move(item));
     });

@@ -193,6 +193,26 @@ struct SettingsExport {
     static DockSettings portable(DockSettings settings);
 };
 
+namespace internal {
+
+// The settings as their own coding writes them, less the named top-level members: for writers of
+// part of a document, which work on the encoded tree instead of a JSON copy of it.
+struct SettingsWithout {
+    const DockSettings &settings;
+    std::vector<std::string_view> leftOut;
+};
+
+} // namespace internal
+
+template <> struct Coder<internal::SettingsWithout> {
+    static void encode(Encoder &encoder, const internal::SettingsWithout &value) {
+        value.settings.encode(encoder);
+        for (std::string_view key : value.leftOut) {
+            encoder.removeMember(key);
+        }
+    }
+};
+
 // Reads the bytes of an export document or a plain settings document, as
 // SettingsExport::decode does.
 using ExportDecoder = std::function<SettingsExport(std::span<const std::uint8_t>)>;

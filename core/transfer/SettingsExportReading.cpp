@@ -43,9 +43,11 @@ ImportError invalid(const std::exception &error) {
     return ImportError::invalidSettings(SettingsDocumentReader::describe(error));
 }
 
-// The schema of settings bytes, or the refusal their header calls for.
-std::int64_t schemaOf(std::span<const std::uint8_t> bytes) {
-    const SettingsDocumentReader::Header top = SettingsDocumentReader::header(bytes);
+// The schema of the settings, or the refusal their header calls for. The settings are read from
+// the tree the document was parsed into, as their bytes would be read, without writing and
+// parsing them again.
+std::int64_t schemaOf(const nlohmann::json &settings) {
+    const SettingsDocumentReader::Header top = SettingsDocumentReader::parsedHeader(settings);
     switch (top.kind) {
     case HeaderKind::notADocument:
         throw ImportError::notAnExport();
@@ -75,9 +77,8 @@ std::int64_t schemaOf(std::span<const std::uint8_t> bytes) {
     // An older document's icon assets are checked as they stand, before its repair could hide
     // a damaged one.
     try {
-        const nlohmann::json document = parseDocument(textOf(bytes));
-        const auto assets = document.find("appIconAssets");
-        if (assets != document.end() && assets->is_object() &&
+        const auto assets = settings.find("appIconAssets");
+        if (assets != settings.end() && assets->is_object() &&
             std::ranges::all_of(*assets, [](const nlohmann::json &v) { return v.is_string(); })) {
             (void)AppIconAssets::validateImport(assets->get<AppIconAssets::AssetMap>(), {});
         }
@@ -87,13 +88,13 @@ std::int64_t schemaOf(std::span<const std::uint8_t> bytes) {
     return 3;
 }
 
-InnerRead readSettings(std::span<const std::uint8_t> bytes) {
+InnerRead readSettings(const nlohmann::json &settings) {
     InnerRead read;
-    read.schema = schemaOf(bytes);
+    read.schema = schemaOf(settings);
     SettingsDocumentReader::DecodedDocument decoded;
     try {
-        decoded = SettingsDocumentReader::decodeDocument(bytes, StoreIdentity::unboundSource(),
-                                                         defaultTabName);
+        decoded = SettingsDocumentReader::decodeParsedDocument(
+            settings, StoreIdentity::unboundSource(), defaultTabName);
     } catch (const std::exception &error) {
         throw invalid(error);
     }
@@ -220,9 +221,7 @@ SettingsExport readExport(const nlohmann::json &document) {
     if (settings == document.end() || !settings->is_object()) {
         throw ImportError::notAnExport();
     }
-    const std::string inner = writeCompact(*settings);
-    InnerRead read =
-        readSettings(std::span(reinterpret_cast<const std::uint8_t *>(inner.data()), inner.size()));
+    InnerRead read = readSettings(*settings);
     if (!holdsDocks(read.settings)) {
         throw ImportError::containsNoDocks();
     }
@@ -241,8 +240,7 @@ SettingsExport readExport(const nlohmann::json &document) {
     return result;
 }
 
-SettingsExport readBareSettings(const nlohmann::json &document,
-                                std::span<const std::uint8_t> bytes) {
+SettingsExport readBareSettings(const nlohmann::json &document) {
     const auto docks = document.find("docks");
     const bool docksArray = docks != document.end() && docks->is_array();
     const auto legacyDisplays = document.find("displays");
@@ -269,7 +267,7 @@ SettingsExport readBareSettings(const nlohmann::json &document,
         }
     }
 
-    InnerRead read = readSettings(bytes);
+    InnerRead read = readSettings(document);
     if (!holdsDocks(read.settings)) {
         throw ImportError::containsNoDocks();
     }
@@ -313,7 +311,7 @@ SettingsExport SettingsExport::decode(std::span<const std::uint8_t> bytes) {
     if (document.contains("format")) {
         return readExport(document);
     }
-    return readBareSettings(document, bytes);
+    return readBareSettings(document);
 }
 
 std::string SettingsExport::cleanHome(std::optional<std::string_view> path) {

@@ -5,7 +5,8 @@
 #include "core/foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <optional>
 
 namespace moorlane {
 
@@ -58,37 +59,34 @@ ExportedDisplay ExportedDisplay::decode(const Decoder &decoder) {
 Bytes SettingsExport::encoded() const {
     // Only the icon assets a tile still uses travel, and those must pass the check an importer
     // will make of them.
-    DockSettings kept = settings;
-    const std::set<std::string> references = kept.appIconReferences();
-    kept.reclaimAppIconAssets(references);
+    // A document near the limit is copied only when it holds an asset to leave out.
+    const std::set<std::string> references = settings.appIconReferences();
+    std::optional<DockSettings> reduced;
+    if (std::ranges::any_of(settings.appIconAssets,
+                            [&](const auto &asset) { return !references.contains(asset.first); })) {
+        reduced = settings;
+        reduced->reclaimAppIconAssets(references);
+    }
+    const DockSettings &kept = reduced ? *reduced : settings;
     (void)AppIconAssets::validateImport(kept.appIconAssets, references);
 
-    nlohmann::json inner = encodeValue(kept);
-    if (!inner.is_object()) {
-        throw ImportError::invalidSettings("settings do not encode to an object");
-    }
-    for (std::string_view key : excludedKeys) {
-        inner.erase(std::string(key));
-    }
-
-    // The members around the settings go through the coding layer, so that a text that is not
-    // UTF-8 (a home folder of raw bytes) is refused by name instead of by the JSON writer.
-    Encoder envelope;
-    envelope.encode("format", std::string(format));
-    envelope.encode("formatVersion", formatVersion);
-    envelope.encode(
+    // Written straight from the encoded tree, in the form of writeDocument: keys sorted, every
+    // number of its own kind, "/" unescaped. The texts around the settings go through the coding
+    // layer too, so that one that is not UTF-8 (a home folder of raw bytes) is refused by name.
+    Encoder document;
+    document.encode("format", std::string(format));
+    document.encode("formatVersion", formatVersion);
+    document.encode(
         "app", std::map<std::string, std::string>{{"version", appVersion}, {"variant", variant}});
-    envelope.encode("homeDirectory", homeDirectory);
-    envelope.encode("displays", displays);
-    nlohmann::json document = envelope.take();
-    document["settings"] = std::move(inner);
-    // The writer sorts keys (objects are ordered maps), keeps each number's kind and leaves "/"
-    // unescaped.
-    const std::string text = writeDocument(document);
-    if (text.size() > maxFileSize) {
+    document.encode("homeDirectory", homeDirectory);
+    document.encode("displays", displays);
+    document.encode("settings",
+                    internal::SettingsWithout{kept, {excludedKeys.begin(), excludedKeys.end()}});
+    const EncodedDocument written = document.takeDocument();
+    if (written.textSize() > maxFileSize) {
         throw ImportError::tooLarge();
     }
-    return Bytes(text.begin(), text.end());
+    return written.bytes();
 }
 
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <numeric>
 #include <unordered_map>
 
@@ -368,6 +369,23 @@ bool isSwitch(std::string_view key) {
                SettingsExport::excludedKeys.end();
 }
 
+// The switch options of a document, written by the document's own coding with every other
+// member left out: a document near the limit is compared without building all of it as JSON.
+std::optional<nlohmann::json> switchesOf(const DockSettings &settings) {
+    try {
+        static const std::vector<std::string_view> others = [] {
+            std::vector<std::string_view> keys(PresetContent::keys.begin(),
+                                               PresetContent::keys.end());
+            std::ranges::copy_if(DockSettings::globalKeys, std::back_inserter(keys),
+                                 [](std::string_view key) { return !isSwitch(key); });
+            return keys;
+        }();
+        return parseDocument(encodeDocument(internal::SettingsWithout{settings, others}).text());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 SettingsImport::Result
@@ -442,11 +460,12 @@ SettingsImport::apply(const SettingsExport &exported, const DockSettings &curren
         report.docks += static_cast<std::int64_t>(preset.content.docks.size());
     }
     report.droppedDisplaySets = displaySetsBefore - displaySetsAfter;
-    for (const TabLayoutRecord &tab : working.tabLayouts(true)) {
-        report.items +=
-            static_cast<std::int64_t>(tab.layout.items.size() + tab.layout.memberCount());
-    }
+    // The content counts cover every tab layout, presets' included, once each.
     report.content = contentCounts(working);
+    for (const ContentCount &count :
+         {report.content.active, report.content.dormant, report.content.presets}) {
+        report.items += count.mainItems + count.members;
+    }
     report.visibleDocks = std::ranges::count_if(working.docks, [&](const DockConfig &dock) {
         return dock.enabled && run.isConnected(dock.displayUUID);
     });
@@ -480,9 +499,9 @@ DockSettings SettingsImport::keeping(const std::set<std::string> &keys, const Do
 
 std::vector<std::string> SettingsImport::changedSwitches(const DockSettings &from,
                                                          const DockSettings &to) {
-    const std::optional<nlohmann::json> before = encodedObject(from);
-    const std::optional<nlohmann::json> after = encodedObject(to);
-    if (!before || !after) {
+    const std::optional<nlohmann::json> before = switchesOf(from);
+    const std::optional<nlohmann::json> after = switchesOf(to);
+    if (!before || !after || !before->is_object() || !after->is_object()) {
         return {};
     }
     const auto valueOf = [](const nlohmann::json &object, std::string_view key) {

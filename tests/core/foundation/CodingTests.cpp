@@ -72,6 +72,25 @@ TEST(Coding, RoundTripsAValueWithSortedKeysAndNoNulls) {
     EXPECT_EQ(decodeValue<Tile>(parseDocument(text)), tile);
 }
 
+TEST(Coding, AWriterMayLeaveOutMembersAValueWrote) {
+    Encoder encoder;
+    encoder.encode("keep", 1);
+    encoder.encode("drop", std::vector<std::int64_t>{1, 2});
+    encoder.encode("drop", 3); // written twice: both go
+    encoder.encode("tile", Tile{"Mail", Shade::dark, std::nullopt, {}});
+    encoder.removeMember("drop");
+    encoder.removeMember("absent");
+    const EncodedDocument document = encoder.takeDocument();
+    EXPECT_EQ(parseDocument(document.text()),
+              (nlohmann::json{{"keep", 1},
+                              {"tile", encodeValue(Tile{"Mail", Shade::dark, std::nullopt, {}})}}));
+
+    Encoder list;
+    list.append(1);
+    list.removeMember("x"); // no object: nothing changes
+    EXPECT_EQ(list.take(), nlohmann::json::array({1}));
+}
+
 TEST(Coding, ErrorsCarryKindPathAndDescription) {
     const auto root =
         parseDocument(R"({"docks":[{},{},{"name":7,"shade":"grey","revisions":[]}]})");
