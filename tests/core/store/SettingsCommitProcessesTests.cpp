@@ -1,6 +1,6 @@
 // The write path as the system runs it: several real processes committing to
-// one settings file at once, a writer killed at random moments, and a lock
-// held by util-linux flock(1).
+// one settings file at once, a reader beside them, a writer killed at random
+// moments, and a lock held by util-linux flock(1).
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
@@ -21,12 +21,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -89,12 +91,13 @@ struct Writer {
         : location(SettingsLocation::bind(
               files, SettingsLocation::Request::explicitFile(fileURL(settings)))) {}
 
-    // Commits `marker` as a known display: "ok", or "conflict" or "busy" as the
-    // commit reported it. Anything else throws.
-    std::string commitMarker(const std::string &marker, double timeout) {
+    // Commits `marker` as a known display named `name`: "ok", or "conflict" or
+    // "busy" as the commit reported it. Anything else throws.
+    std::string commitMarker(const std::string &marker, double timeout,
+                             const std::string &name = "m") {
         const SettingsRead read = SettingsReader::read(files, location, defaultTab);
         DockSettings next = read.requireWritableSettings();
-        next.knownDisplays[marker] = "m";
+        next.knownDisplays[marker] = name;
         try {
             SettingsMigration::commit(services, next, read, timeout);
             return "ok";
@@ -265,6 +268,80 @@ TEST_F(SettingsCommitProcessesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNew
         }
         ASSERT_EQ(found, committed) << "round " << round;
     }
+}
+
+// Files that count the opens of one file for reading: each read of it starts with one, so
+// opens beyond the reads are the tries that met a replacement.
+class OpenCounting final : public ForwardingFiles {
+  public:
+    OpenCounting(platform::Files &inner, Path counted)
+        : ForwardingFiles(inner), counted_(std::move(counted)) {}
+
+    Result<platform::FileHandle> openForReading(const Path &file, bool followLinks) override {
+        opens += file == counted_ ? 1 : 0;
+        return inner_.openForReading(file, followLinks);
+    }
+
+    long opens = 0;
+
+  private:
+    Path counted_;
+};
+
+TEST_F(SettingsCommitProcessesTest, AReaderBesideCommittingWritersAlwaysReadsTheFile) {
+    temp.folder("Moorlane");
+    ASSERT_EQ(Writer(settings).commitMarker("seed", 0), "ok");
+    constexpr int writers = 3;
+    constexpr int reads = 1000;
+    const Path done = temp / "reader.done";
+    const Path readerLog = temp / "reader.log";
+
+    // The writers commit until the reader has read its fill.
+    std::vector<pid_t> children;
+    for (int p = 0; p < writers; ++p) {
+        children.push_back(inChild([&, p] {
+            Writer writer(settings);
+            // One display each, renamed at every commit: the file is replaced every time
+            // and stays small.
+            for (int n = 0; n < 2000 && !std::filesystem::exists(done); ++n) {
+                writer.commitMarker("w" + std::to_string(p), 2.0, std::to_string(n));
+            }
+            return 0;
+        }));
+    }
+    const pid_t reader = inChild([&] {
+        Writer opened(settings);
+        OpenCounting files(opened.files, settings);
+        int unreadable = 0;
+        std::string firstReason;
+        for (int n = 0; n < reads; ++n) {
+            const SettingsRead read = SettingsReader::read(files, opened.location, defaultTab);
+            if (read.outcome.kind() != SettingsRead::Outcome::Kind::ready) {
+                ++unreadable;
+                firstReason = firstReason.empty() ? read.outcome.reason() : firstReason;
+            }
+        }
+        const int fd = open(readerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        logLine(fd, std::to_string(unreadable) + " " + std::to_string(files.opens - reads) + " " +
+                        firstReason);
+        close(fd);
+        close(open(done.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        return 0;
+    });
+    EXPECT_EQ(exitStatusOf(reader), 0);
+    for (const pid_t child : children) {
+        EXPECT_EQ(exitStatusOf(child), 0);
+    }
+
+    const std::vector<std::string> lines = linesOf(readerLog);
+    ASSERT_EQ(lines.size(), 1u);
+    std::istringstream fields(lines.front());
+    int unreadable = -1;
+    long retried = -1;
+    fields >> unreadable >> retried;
+    EXPECT_EQ(unreadable, 0) << lines.front();
+    RecordProperty("retried", static_cast<int>(retried));
+    EXPECT_FALSE(markersRead(settings).empty());
 }
 
 // util-linux flock(1) holding the folder's lock for as long as its `cat` runs.
