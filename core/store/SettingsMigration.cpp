@@ -70,9 +70,11 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
                                        const std::optional<LockedFolder> &locked,
                                        const PublishingStep &publish) {
     const std::string path = destination.filePath();
-    auto folder = files.openFolder(folderOf(path));
+    const std::string folderPath = folderOf(path);
+    auto folder = files.openFolder(folderPath);
     if (!folder) {
-        throw SettingsFileLock::Failure::unavailable(folder.error().code);
+        throw SettingsFileLock::Failure::unavailable(folder.error().code,
+                                                     "cannot open the folder " + folderPath);
     }
     if (locked) {
         auto facts = files.openedFacts(*folder);
@@ -86,7 +88,9 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
     // removes it again.
     auto staged = files.stage(*folder, lastPathComponent(path), bytes, keptMode);
     if (!staged) {
-        throw SettingsFileLock::Failure::unavailable(staged.error().code);
+        throw SettingsFileLock::Failure::unavailable(
+            staged.error().code,
+            "cannot write a temporary file in " + folderPath + " for " + lastPathComponent(path));
     }
     // A step that fails or leaves the name in place: the staged file's
     // destructor removes the temporary name.
@@ -105,7 +109,8 @@ void SettingsMigration::replaceAtomically(platform::Files &files,
         }
         finalCheck();
         if (auto published = files.publish(staged, platform::Publication::replacing); !published) {
-            throw SettingsFileLock::Failure::unavailable(published.error().code);
+            throw SettingsFileLock::Failure::unavailable(
+                published.error().code, "cannot replace " + destination.filePath());
         }
     });
 }
@@ -127,7 +132,8 @@ void SettingsMigration::publishExclusive(platform::Files &files,
             if (published.error().code == EEXIST) {
                 throw TargetAppeared();
             }
-            throw SettingsFileLock::Failure::unavailable(published.error().code);
+            throw SettingsFileLock::Failure::unavailable(published.error().code,
+                                                         "cannot create " + destination.filePath());
         }
     });
 }

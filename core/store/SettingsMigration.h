@@ -16,7 +16,8 @@
 // the folder opened is the folder locked, the final check runs after the bytes
 // are durable and right before they are published, and kept copies are read
 // back before they are trusted. Failures: SettingsFileLock::Failure
-// unavailable(errno) for a failed file call, SettingsStore::StoreError
+// unavailable(errno) for a failed file call (its description names the step
+// and the file: "cannot replace <file>: ..."), SettingsStore::StoreError
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 

@@ -5,6 +5,7 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
@@ -16,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -454,6 +456,49 @@ TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
     EXPECT_GE(time.nowNanoseconds() - start, 50'000'000);
     EXPECT_EQ(contentsOf(settingsFile), original);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, FileCallFailuresNameTheirStepAndFile) {
+    platform::sim::FaultyFiles faulty(real);
+    const SettingsFileLock::Services faultyServices{faulty, time.clock(), time.queues()};
+    const std::string original = encoded(document(48));
+    writeCurrent(original);
+    SettingsMigration::commit(services, document(49), readNow(), 0); // the recovery copy exists
+    const std::string current = contentsOf(settingsFile);
+
+    const auto text = [](const std::string &step, int code) {
+        return step + ": " + std::generic_category().message(code) + " (errno " +
+               std::to_string(code) + ")";
+    };
+    const std::string temporaryIn = "cannot write a temporary file in " + folder.native() + " for ";
+    const struct {
+        platform::sim::FileOp op;
+        std::string glob;
+        int code;
+        std::string description;
+    } cases[] = {
+        // First, while the recovery copy still holds older bytes than the file.
+        {platform::sim::FileOp::stage, "*.bak", EDQUOT,
+         text(temporaryIn + "settings.tabs-v4.json.bak", EDQUOT)},
+        {platform::sim::FileOp::stage, "*/settings.tabs-v4.json", EACCES,
+         text(temporaryIn + "settings.tabs-v4.json", EACCES)},
+        {platform::sim::FileOp::stage, "*/settings.tabs-v4.json", ENOSPC,
+         text(temporaryIn + "settings.tabs-v4.json", ENOSPC)},
+        {platform::sim::FileOp::publish, "*/settings.tabs-v4.json", EISDIR,
+         text("cannot replace " + settingsFile.native(), EISDIR)},
+    };
+    for (const auto &c : cases) {
+        faulty.failNext(c.op, c.glob, c.code);
+        try {
+            SettingsMigration::commit(faultyServices, document(50), readNow(), 0);
+            ADD_FAILURE() << c.description;
+        } catch (const SettingsFileLock::Failure &failure) {
+            EXPECT_EQ(failure, SettingsFileLock::Failure::unavailable(c.code));
+            EXPECT_EQ(std::string(failure.what()), c.description);
+        }
+        EXPECT_EQ(contentsOf(settingsFile), current);
+        EXPECT_TRUE(hiddenNamesIn(folder).empty());
+    }
 }
 
 TEST_F(SettingsPublicationTest, ALinkedSettingsFileIsWrittenThrough) {
