@@ -53,14 +53,47 @@ std::optional<Source> sourceOf(const SettingsRead &read) {
     return std::nullopt;
 }
 
-// The bytes of whatever holds a kept copy's name, links followed, for
-// keeping them aside; conflict when they cannot be had.
-Bytes looseBytes(platform::Files &files, const Url &copy) {
-    auto bytes = files.read(copy.filePath(), readLimit + 1, platform::ReadFrom::start);
+// The bytes of a kept copy that is a regular file, read without following a
+// link; nothing when its bytes cannot be had whole (another kind of file, a
+// link put there meanwhile, no permission, larger than a settings file).
+std::optional<Bytes> regularBytes(platform::Files &files, const Url &copy) {
+    auto opened = files.openForReading(copy.filePath(), false);
+    if (!opened) {
+        return std::nullopt;
+    }
+    auto facts = files.openedFacts(*opened);
+    if (!facts || !facts->isRegular) {
+        return std::nullopt;
+    }
+    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
     if (!bytes || bytes->size() > readLimit) {
-        throw StoreError::conflict();
+        return std::nullopt;
     }
     return std::move(*bytes);
+}
+
+// Other names one second may need for things kept aside before giving up.
+constexpr int maxAsideNumbers = 100;
+
+// Moves whatever holds the recovery copy's name (a folder, a pipe, a socket,
+// a link, a file that cannot be read) to "<copy>-<seconds>-<n>" beside it,
+// itself and never what it leads to, and never over anything.
+void moveAside(platform::Files &files, const Url &copy, double wallSeconds) {
+    const std::string path = copy.filePath();
+    const std::string stem =
+        path + "-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + "-";
+    const std::string step = "cannot move the recovery copy " + path + " aside";
+    for (int number = 1; number <= maxAsideNumbers; ++number) {
+        const platform::MoveOutcome moved =
+            files.renameNoReplace(path, stem + std::to_string(number));
+        if (moved.ok()) {
+            return;
+        }
+        if (moved.kind != platform::MoveOutcome::Kind::clash) {
+            throw SettingsFileLock::Failure::unavailable(moved.code, step);
+        }
+    }
+    throw SettingsFileLock::Failure::unavailable(EEXIST, step);
 }
 
 } // namespace
@@ -144,7 +177,7 @@ Url SettingsMigration::recoveryCopyURL(const SettingsTargetBinding &binding) {
 
 void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &read,
                                    const LockedFolder &locked, const FinalCheck &finalCheck,
-                                   const TargetEvaluator &evaluate) {
+                                   const TargetEvaluator &evaluate, double wallSeconds) {
     if (!isCopyable(read.outcome.kind()) || !read.effectiveBytes || !read.targetBinding ||
         !read.settings) {
         throw StoreError::conflict();
@@ -153,7 +186,12 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     const Url copy = recoveryCopyURL(*read.targetBinding);
     finalCheck();
 
-    if (!SettingsReader::fileIsPresent(files, copy.filePath())) {
+    auto there = files.facts(copy.filePath(), false);
+    if (!there) {
+        throw SettingsFileLock::Failure::unavailable(
+            there.error().code, "cannot examine the recovery copy " + copy.filePath());
+    }
+    if (!there->exists) {
         publishExclusive(files, current, copy, locked, finalCheck);
         return;
     }
@@ -175,21 +213,30 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     if (usable && sameBytes(*existing, current)) {
         return;
     }
+    if (!existing && there->isRegular) {
+        existing = regularBytes(files, copy);
+    }
+    if (!existing) {
+        // No file whose bytes can be had (a folder, a pipe, a socket, a link,
+        // an unreadable file): moved aside whole under a name without a
+        // digest, never followed or read through, and a fresh copy written.
+        moveAside(files, copy, wallSeconds);
+        publishExclusive(files, current, copy, locked, finalCheck);
+        return;
+    }
     if (!usable) {
         // A copy of another document, of a later version, damaged, or with
         // the wrong owner or mode. Left in place it would refuse every later
         // commit for good, so its bytes are kept aside first; only then may
         // the recovery name take the current bytes.
-        if (!existing) {
-            existing = looseBytes(files, copy);
-        }
         const Url aside = withSuffix(copy, "-" + Sha256::hex(Sha256::hash(*existing)) + ".json");
         try {
             publishExclusive(files, *existing, aside, locked, [] {});
         } catch (const TargetAppeared &) {
             // Named by its digest: the same bytes were kept aside before.
         }
-        if (!sameBytes(looseBytes(files, aside), *existing)) {
+        const std::optional<Bytes> kept = regularBytes(files, aside);
+        if (!kept || !sameBytes(*kept, *existing)) {
             throw StoreError::conflict();
         }
     }
@@ -197,8 +244,9 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     replaceAtomically(files, current, copy, locked, [&] {
         finalCheck();
         // Another writer must not have put something else there meanwhile.
-        const Bytes now = usable ? recoveryBytes(files, copy) : looseBytes(files, copy);
-        if (!sameBytes(now, expected)) {
+        const std::optional<Bytes> now =
+            usable ? std::optional<Bytes>(recoveryBytes(files, copy)) : regularBytes(files, copy);
+        if (!now || !sameBytes(*now, expected)) {
             throw StoreError::conflict();
         }
     });

@@ -8,7 +8,7 @@
 //
 //     SettingsMigration::replaceAtomically(files, bytes, settingsURL, locked[0],
 //                                          [&] { proveStillTheFileRead(); });
-//     SettingsMigration::checkpoint(files, read, locked[0], finalCheck, evaluate);
+//     SettingsMigration::checkpoint(files, read, locked[0], finalCheck, evaluate, clock.wall());
 //     SettingsMigration::preserveOriginalExclusively(files, read, folders, locked);
 //
 // The operations run inside the settings folder lock (SettingsFileLock) of the
@@ -177,13 +177,17 @@ class SettingsMigration {
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or
     // upgradePending read found. A copy that is not a usable copy of the
-    // same document is never overwritten: its bytes are first kept aside as
-    // "<settings>.bak-<sha256>.json" (0600), so that it cannot block every
-    // later commit. A copy whose bytes cannot be read at all fails with
-    // conflict.
+    // same document is never overwritten, so that it cannot block every later
+    // commit: its bytes are first kept aside as "<settings>.bak-<sha256>.json"
+    // (0600). What holds the name but has no bytes to keep (a folder, a pipe,
+    // a socket, a symbolic link, a file that cannot be read whole) is moved
+    // aside itself, never followed, to "<settings>.bak-<seconds>-<n>"
+    // (`wallSeconds`: the wall clock's Unix seconds); a move that fails is
+    // SettingsFileLock::Failure::unavailable naming the recovery copy.
     static void checkpoint(platform::Files &files, const SettingsRead &read,
                            const SettingsFileLock::LockedFolder &locked,
-                           const FinalCheck &finalCheck, const TargetEvaluator &evaluate);
+                           const FinalCheck &finalCheck, const TargetEvaluator &evaluate,
+                           double wallSeconds);
     // The bytes of a kept copy, read strictly: a regular file of the
     // effective user with mode exactly 0600, not a link (notReadable
     // otherwise), still the file that was examined (conflict otherwise).

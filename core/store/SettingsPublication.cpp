@@ -180,7 +180,8 @@ class Publication {
                     [](const Bytes &bytes, const SettingsLocation &location) {
                         return SettingsReader::evaluateTarget(
                             bytes, location, SettingsStore::defaultTabName, std::nullopt);
-                    });
+                    },
+                    services_.clock.wall());
                 recoveryCopyRefreshed_ = true;
             }
             SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder, checkAll,

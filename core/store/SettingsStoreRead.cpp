@@ -160,12 +160,7 @@ bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes) {
 }
 
 std::string SettingsStore::unreadCopyName(double wallSeconds) {
-    // Whole seconds, the fraction cut off; a clock reading that no integer
-    // holds counts as 0.
-    const double whole = std::trunc(wallSeconds);
-    const bool representable = std::isfinite(whole) && whole >= -9.2e18 && whole <= 9.2e18;
-    const auto seconds = representable ? static_cast<std::int64_t>(whole) : std::int64_t{0};
-    return "settings.unread-" + std::to_string(seconds) + ".json";
+    return "settings.unread-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + ".json";
 }
 
 SettingsStore::SettingsStore(Url url, const SettingsFileLock::Services &services)

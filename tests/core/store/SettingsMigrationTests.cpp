@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 
 namespace moorlane {
@@ -96,8 +97,10 @@ class SettingsMigrationTest : public ::testing::Test {
         const SettingsRead &read, platform::Files &files,
         const SettingsMigration::FinalCheck &check = [] {}) {
         SettingsMigration::checkpoint(files, read, lockedRecord(temp.path()), check,
-                                      standInEvaluate);
+                                      standInEvaluate, wallSeconds);
     }
+
+    static constexpr double wallSeconds = 1700000000.75;
 
     TemporaryFolder temp;
     platform::LinuxFiles real;
@@ -294,10 +297,31 @@ TEST_F(SettingsMigrationTest, AnUnusableOrForeignRecoveryCopyIsKeptAsideNotOverw
     }
     EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
 
-    // What cannot be read at all is left alone.
+    // What has no bytes to keep is moved aside whole, under the seconds and a number, and never
+    // over anything.
     std::filesystem::remove(recoveryFile);
-    temp.folder("settings.tabs-v4.json.bak");
-    EXPECT_EQ(failureOf([&] { checkpoint(readyRead(id), real); }), "conflict");
+    temp.folder("settings.tabs-v4.json.bak/inside");
+    temp.write("settings.tabs-v4.json.bak-1700000000-1", "earlier");
+    checkpoint(readyRead(id), real);
+    EXPECT_EQ(contentsOf(recoveryFile), current);
+    EXPECT_EQ(contentsOf(temp / "settings.tabs-v4.json.bak-1700000000-1"), "earlier");
+    EXPECT_TRUE(
+        std::filesystem::is_directory(temp / "settings.tabs-v4.json.bak-1700000000-2/inside"));
+
+    // A move that fails names the recovery copy and its errno, not a conflict.
+    std::filesystem::remove(recoveryFile);
+    ASSERT_EQ(mkfifo(recoveryFile.c_str(), 0600), 0);
+    faulty.failNext(platform::sim::FileOp::renameNoReplace, "*.bak", EACCES);
+    try {
+        checkpoint(readyRead(id), faulty);
+        ADD_FAILURE() << "the move did not fail";
+    } catch (const SettingsFileLock::Failure &failure) {
+        EXPECT_EQ(failure, SettingsFileLock::Failure::unavailable(EACCES));
+        EXPECT_EQ(std::string(failure.what()),
+                  "cannot move the recovery copy " + recoveryFile.native() +
+                      " aside: Permission denied (errno " + std::to_string(EACCES) + ")");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(recoveryFile));
 }
 
 TEST_F(SettingsMigrationTest, ACopyChangedDuringTheCheckpointIsAConflict) {

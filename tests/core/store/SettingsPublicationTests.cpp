@@ -14,11 +14,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -456,6 +460,66 @@ TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
     EXPECT_GE(time.nowNanoseconds() - start, 50'000'000);
     EXPECT_EQ(contentsOf(settingsFile), original);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, ARecoveryCopyThatIsNoFileIsMovedAsideNotFollowed) {
+    // Something outside the settings folder that a link at the recovery name leads to.
+    const Path outside = temp.write("elsewhere/private.json", "private bytes", 0600);
+    const auto makeSocket = [](const Path &at) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(at.native().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, at.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        close(fd);
+    };
+    const struct {
+        const char *kind;
+        std::function<void(const Path &)> make;
+        std::function<bool(const Path &)> isKept;
+    } cases[] = {
+        {"fifo", [](const Path &at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         [](const Path &at) { return std::filesystem::is_fifo(at); }},
+        {"folder",
+         [](const Path &at) {
+             std::filesystem::create_directory(at);
+             std::ofstream(at / "inside.txt") << "kept";
+         },
+         [](const Path &at) { return platform::contentsOf(at / "inside.txt") == "kept"; }},
+        {"socket", makeSocket, [](const Path &at) { return std::filesystem::is_socket(at); }},
+        {"link outside", [&](const Path &at) { std::filesystem::create_symlink(outside, at); },
+         [&](const Path &at) { return std::filesystem::read_symlink(at) == outside; }},
+        {"dangling link",
+         [&](const Path &at) { std::filesystem::create_symlink(temp / "nowhere", at); },
+         [&](const Path &at) { return std::filesystem::read_symlink(at) == temp / "nowhere"; }},
+    };
+    double iconSize = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(folder);
+        const std::string before = encoded(document(iconSize));
+        writeCurrent(before);
+        c.make(recoveryFile);
+        const SettingsRead read = readNow();
+        const std::string aside = "settings.tabs-v4.json.bak-" +
+                                  std::to_string(static_cast<std::int64_t>(services.clock.wall())) +
+                                  "-1";
+
+        EXPECT_EQ(outcomeOf([&] {
+                      SettingsMigration::commit(services, document(iconSize + 1), read, 0);
+                  }),
+                  "done");
+        EXPECT_EQ(contentsOf(settingsFile), encoded(document(iconSize + 1)));
+        EXPECT_EQ(contentsOf(recoveryFile), before);
+        EXPECT_EQ(modeOf(recoveryFile), 0600u);
+        EXPECT_TRUE(c.isKept(folder / aside));
+        EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"settings.tabs-v4.json",
+                                                             "settings.tabs-v4.json.bak", aside}));
+        iconSize += 2;
+    }
+    // The linked file's bytes were never copied, and it is as it was.
+    EXPECT_EQ(contentsOf(outside), "private bytes");
 }
 
 TEST_F(SettingsPublicationTest, FileCallFailuresNameTheirStepAndFile) {
