@@ -10,6 +10,7 @@
 #include "core/store/SettingsReader.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,8 @@ void guardedCommit(benchmark::State &state, const DockSettings &document) {
     platform::LinuxFiles files;
     platform::LinuxClock clock;
     platform::LinuxQueues queues;
-    const SettingsFileLock::Services services{files, clock, queues};
+    platform::LinuxProcesses processes;
+    const SettingsFileLock::Services services{files, clock, queues, processes};
     const SettingsLocation location =
         SettingsLocation::bind(files, SettingsLocation::Request::explicitFile(
                                           Url::fileURL(folder.path() + "/settings.tabs-v4.json")));

@@ -6,7 +6,7 @@
 // while all are held, and every lock is released and every descriptor closed
 // on every path out.
 //
-//     SettingsFileLock::Services services{files, clock, queues};
+//     SettingsFileLock::Services services{files, clock, queues, processes};
 //     auto read = SettingsFileLock::withExclusiveAccess(services, settingsFile, 5.0, [&] {
 //         return checkAndReplace();
 //     });
@@ -22,6 +22,7 @@
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/Processes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +92,8 @@ class SettingsFileLock {
         platform::Files &files;
         platform::Clock &clock;
         platform::Queues &queues;
+        // Tells the temporary files of killed writers, which the writes remove.
+        const platform::Processes &processes;
     };
 
     // Locks the folders and runs `step` with one LockedFolder per given

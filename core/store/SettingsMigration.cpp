@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 
 namespace moorlane {
 
@@ -96,7 +99,85 @@ void moveAside(platform::Files &files, const Url &copy, double wallSeconds) {
     throw SettingsFileLock::Failure::unavailable(EEXIST, step);
 }
 
+bool isLowerHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the publication writes a file of this name for the settings file
+// `name`: the file itself, its recovery copy, or a copy named by a digest.
+bool isOwnDestination(std::string_view destination, std::string_view name) {
+    if (!destination.starts_with(name)) {
+        return false;
+    }
+    const std::string_view rest = destination.substr(name.size());
+    const auto digestBetween = [&](std::string_view before, std::string_view after) {
+        constexpr std::size_t digestLength = 64;
+        return rest.size() == before.size() + digestLength + after.size() &&
+               rest.starts_with(before) && rest.ends_with(after) &&
+               isLowerHex(rest.substr(before.size(), digestLength));
+    };
+    return rest.empty() || rest == ".bak" || digestBetween(".bak-", ".json") ||
+           digestBetween(".corrupt-", ".bak") || digestBetween(".before-tabs-v5-", ".json");
+}
+
+// The process that wrote a temporary file of the publication, from its name:
+// "." + destination + "." + pid + "-" + a token of letters, digits, "-" and
+// "_" + ".tmp". Nothing for any other name.
+std::optional<std::int32_t> temporaryWriter(std::string_view entry, std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (!entry.starts_with('.') || !entry.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view body = entry.substr(1, entry.size() - 1 - suffix.size());
+    const auto dot = body.rfind('.');
+    if (dot == std::string_view::npos || !isOwnDestination(body.substr(0, dot), name)) {
+        return std::nullopt;
+    }
+    const std::string_view writer = body.substr(dot + 1);
+    const auto dash = writer.find('-');
+    constexpr std::size_t maxDigits = 10;
+    if (dash == std::string_view::npos || dash == 0 || dash > maxDigits || writer[0] == '0') {
+        return std::nullopt;
+    }
+    const std::string_view token = writer.substr(dash + 1);
+    const bool tokenOK = !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '-' || c == '_';
+    });
+    std::int64_t pid = 0;
+    for (const char c : writer.substr(0, dash)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    if (!tokenOK || pid > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(pid);
+}
+
 } // namespace
+
+void SettingsMigration::sweepLeftovers(platform::Files &files, const platform::Processes &processes,
+                                       const Path &folder, std::string_view name) {
+    auto entries = files.list(folder);
+    if (!entries) {
+        return;
+    }
+    for (const platform::DirEntry &entry : *entries) {
+        const auto writer = temporaryWriter(entry.rawName, name);
+        // Only the store's own regular files whose writer is gone; a link is
+        // never followed, and a file of another user is not ours.
+        if (!writer || !entry.facts.isRegular || entry.facts.uid != geteuid() ||
+            processes.isAlive(*writer)) {
+            continue;
+        }
+        // A file that cannot be removed stays; the write does not depend on it.
+        (void)files.remove(folder / entry.rawName, false);
+    }
+}
 
 void SettingsMigration::writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
                                        const Url &destination,

@@ -173,6 +173,16 @@ class SettingsMigration {
                                  const std::optional<SettingsFileLock::LockedFolder> &locked,
                                  const FinalCheck &finalCheck, const IO &io = {});
 
+    // Removes the temporary files that writers of the settings file `name`
+    // left in `folder` when they were killed: hidden regular files of the
+    // effective user named "." + the settings file, its recovery copy or one
+    // of its digest-named copies + "." + pid + "-" + token + ".tmp", whose
+    // pid names no live process. Nothing else is touched and no link is
+    // followed; what cannot be examined or removed stays. Called under the
+    // folder's lock before the settings file is published. Never fails.
+    static void sweepLeftovers(platform::Files &files, const platform::Processes &processes,
+                               const Path &folder, std::string_view name);
+
     // "<resolved settings file>.bak".
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or

@@ -156,6 +156,10 @@ class Publication {
         if (expected_ != nullptr && sameBytes(*expected_, bytes_)) {
             return read_;
         }
+        // Temporary files of writers killed in the middle of a write would
+        // pile up for good; those of a live writer are told by its pid.
+        SettingsMigration::sweepLeftovers(files_, services_.processes, folders_.front(),
+                                          lastPathComponent(target_.filePath()));
 
         const Kind kind = read_.outcome.kind();
         const bool keepOriginal = kind == Kind::recoveryRequired ||

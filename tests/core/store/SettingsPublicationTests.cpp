@@ -5,6 +5,7 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/ForeignLock.h"
@@ -110,7 +111,8 @@ class SettingsPublicationTest : public ::testing::Test {
     TemporaryFolder temp;
     mutable platform::LinuxFiles real;
     platform::sim::VirtualTime time;
-    SettingsFileLock::Services services{real, time.clock(), time.queues()};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{real, time.clock(), time.queues(), processes};
     Path folder = temp / "Moorlane";
     Path settingsFile = folder / "settings.tabs-v4.json";
     Path recoveryFile = folder / "settings.tabs-v4.json.bak";
@@ -524,7 +526,7 @@ TEST_F(SettingsPublicationTest, ARecoveryCopyThatIsNoFileIsMovedAsideNotFollowed
 
 TEST_F(SettingsPublicationTest, FileCallFailuresNameTheirStepAndFile) {
     platform::sim::FaultyFiles faulty(real);
-    const SettingsFileLock::Services faultyServices{faulty, time.clock(), time.queues()};
+    const SettingsFileLock::Services faultyServices{faulty, time.clock(), time.queues(), processes};
     const std::string original = encoded(document(48));
     writeCurrent(original);
     SettingsMigration::commit(services, document(49), readNow(), 0); // the recovery copy exists

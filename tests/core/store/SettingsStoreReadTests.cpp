@@ -3,6 +3,7 @@
 #include "core/store/SettingsLocation.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/core/store/StoreFiles.h"
@@ -60,7 +61,8 @@ class SettingsStoreReadTest : public ::testing::Test {
     platform::sim::FaultyFiles faulty{real};
     platform::LinuxClock clock;
     platform::LinuxQueues queues;
-    SettingsFileLock::Services services{real, clock, queues};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{real, clock, queues, processes};
 };
 
 TEST_F(SettingsStoreReadTest, ReadsUpToTheLimitWithTheIdentityOfTheFileRead) {
@@ -257,7 +259,7 @@ TEST_F(SettingsStoreReadTest, AnExistingCopyIsNeverReplacedUnlessAsked) {
 
 TEST_F(SettingsStoreReadTest, ACopyThatCannotBeWrittenGivesNothingAndLeavesNothing) {
     const Path settings = temp.write("settings.tabs-v4.json", "{}");
-    SettingsFileLock::Services failing{faulty, clock, queues};
+    SettingsFileLock::Services failing{faulty, clock, queues, processes};
     const SettingsStore store(fileURL(settings), failing);
     for (const auto op : {platform::sim::FileOp::stage, platform::sim::FileOp::publish}) {
         faulty.failNext(op, "*", ENOSPC);
