@@ -1,25 +1,16 @@
-// What the benchmarks share: item lists of every kind, a settings document near the settings
-// file's size limit, and a plain timer for ratios between two operations.
+// What the benchmarks share: item lists of every kind and a settings document near the settings
+// file's size limit (the timers for ratios are in BenchTiming.h).
 #pragma once
 
+#include "bench/BenchTiming.h"
 #include "core/model/DockLayout.h"
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 
-#include <chrono>
 #include <string>
 
 namespace moorlane::bench {
-
-// The mean wall time of `runs` calls, for counters that compare two operations.
-template <class F> double secondsPerRun(int runs, F &&run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        run();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 // One item of a mix of every kind: applications, stacks, groups, widgets, links, actions,
 // files, spacers, separators and the trash; `i` varies names and kinds.
