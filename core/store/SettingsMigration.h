@@ -117,16 +117,18 @@ class SettingsMigration {
     // The one transaction that replaces or creates the settings file from a
     // read; gives the read of the file now in place. `recovering` lets an
     // unreadable current file be replaced (its bytes are kept first, the
-    // recovery copy is left as it is). Throws SettingsReadError for a read
-    // that may not be written or a result that does not read back as ready,
-    // SettingsStore::StoreError::conflict when anything changed since the
-    // read, SettingsFileLock::Failure when the lock cannot be had (time-out
-    // 0: one attempt) or a file call fails, the error of creating a missing
-    // settings folder, and a hook's own error.
+    // recovery copy is left as it is). `checked`, when given, is the strict
+    // check's evaluation of `bytes` at the read's location: once the file is
+    // proved to hold exactly those bytes, it stands for decoding them again.
+    // Throws SettingsReadError for a read that may not be written or a result
+    // that does not read back as ready, SettingsStore::StoreError::conflict
+    // when anything changed since the read, SettingsFileLock::Failure when the
+    // lock cannot be had (time-out 0: one attempt) or a file call fails, the
+    // error of creating a missing settings folder, and a hook's own error.
     static SettingsRead publish(const SettingsFileLock::Services &services,
                                 const SettingsRead &read, std::span<const std::uint8_t> bytes,
                                 double timeout, const IO &io, WhenTargetAppeared whenTargetAppeared,
-                                bool recovering);
+                                bool recovering, const SettingsRead *checked = nullptr);
     // Writes the converted or upgraded document of a migrationPending or
     // upgradePending read; a missing or ready read comes back unchanged. When
     // another process created the current file meanwhile, its read is given.

@@ -101,8 +101,10 @@ std::optional<SettingsStore::BoundRead> readOnce(platform::Files &files, const U
     if (!stillNamesOpened(files, url, resolvedPath, before->identity)) {
         return std::nullopt;
     }
-    // One byte more than the limit tells a file that grew past it.
-    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
+    // One byte more than the file holds tells a file that grew while it was read (and past the
+    // limit, when it was at the limit); asking no more keeps a small file's read small.
+    auto bytes = files.readOpened(*opened, static_cast<std::size_t>(before->size) + 1,
+                                  platform::ReadFrom::start);
     if (!bytes) {
         throw SettingsStore::FileReadError::reading(bytes.error().code);
     }

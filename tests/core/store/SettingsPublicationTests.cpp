@@ -186,6 +186,15 @@ TEST_F(SettingsPublicationTest, AddedStoredFieldsAreTopLevelKeysTheFileLacked) {
     EXPECT_TRUE(adds(R"({"a":1,"z":null})"));
     EXPECT_FALSE(adds(R"([1,2])"));
     EXPECT_THROW(adds("{"), std::exception);
+    EXPECT_THROW(adds(R"({"a":1} {"z":1})"), std::exception);
+    // Only top-level keys count, written in any spacing, with quotes and braces inside strings
+    // and keys spelled with escapes.
+    read.effectiveBytes = bytesOf(R"({"a":"}\"{,\\","b":[{"c":{"d":1}}]})");
+    EXPECT_FALSE(adds(" {\n \"b\" : [ ] , \"a\" : \"{\\\"z\\\":1}\" }\n"));
+    EXPECT_FALSE(adds(R"({"\u0061":1,"b":{"z":{"y":[]}}})"));
+    EXPECT_TRUE(adds(R"({"a":"\\","c":1})"));
+    EXPECT_TRUE(adds(R"({"a\u0062":1})"));
+    EXPECT_TRUE(adds(R"({"a":[{"b":1},"],"],"d":{}})"));
     read.effectiveBytes = bytesOf("[]");
     EXPECT_FALSE(adds(R"({"a":1})"));
 }
