@@ -1,4 +1,4 @@
-// What the benchmarks share: item lists of every kind and a settings document near the settings
+// What the benchmarks share: item lists of every kind and settings documents near the settings
 // file's size limit (the timers for ratios are in BenchTiming.h).
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 
+#include <algorithm>
 #include <string>
 
 namespace moorlane::bench {
@@ -117,25 +118,48 @@ inline DockSettings documentWithOwnSets(int ownSets) {
     return settings;
 }
 
+// The document made by `make(n)` with the largest n up to `most` that still encodes within
+// the limit.
+template <class Make> DockSettings largestThatFits(int most, Make make) {
+    const auto fits = [&](int n) {
+        try {
+            (void)SettingsStore::encodedSize(make(n));
+            return true;
+        } catch (const SettingsStore::StoreError &) {
+            return false;
+        }
+    };
+    int low = 0; // fits
+    int high = most + 1;
+    while (high - low > 1) {
+        const int middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return make(low);
+}
+
 // The document of that shape with the most own sets that still encodes within the limit.
 inline const DockSettings &nearLimitDocument() {
-    static const DockSettings document = [] {
-        const auto fits = [](int ownSets) {
-            try {
-                SettingsStore::encode(documentWithOwnSets(ownSets));
-                return true;
-            } catch (const SettingsStore::StoreError &) {
-                return false;
-            }
-        };
-        int low = 0; // fits
-        int high = DockSettings::maxDocks + 1;
-        while (high - low > 1) {
-            const int middle = (low + high) / 2;
-            (fits(middle) ? low : high) = middle;
-        }
-        return documentWithOwnSets(low);
-    }();
+    static const DockSettings document =
+        largestThatFits(DockSettings::maxDocks, documentWithOwnSets);
+    return document;
+}
+
+// The default document that knows `count` displays, each a UUID and a name.
+inline DockSettings documentWithKnownDisplays(int count) {
+    DockSettings settings;
+    for (int i = 0; i < count; ++i) {
+        std::string serial = std::to_string(i);
+        serial.insert(0, 12 - std::min<std::size_t>(serial.size(), 12), '0');
+        settings.knownDisplays["4C4C4544-0042-4D10-8035-" + serial] =
+            "Studio Display " + std::to_string(i) + " (left of the desk, second floor)";
+    }
+    return settings;
+}
+
+// The other shape of a large document: thousands of known displays, as many as fit.
+inline const DockSettings &nearLimitDisplaysDocument() {
+    static const DockSettings document = largestThatFits(100000, documentWithKnownDisplays);
     return document;
 }
 
