@@ -10,9 +10,10 @@
 //     store.write(bytes, /*replacing=*/report.bytes, /*timeout=*/0);
 //
 // Reads take no lock: they prove instead that the name still leads to the file
-// they read. Copies lie beside the settings file after link resolution and are
-// written through a 0600 temporary file, never in place. Operations block the
-// calling thread; a store object may be used from one thread at a time.
+// they read, and read again when a commit replaced it meanwhile. Copies lie
+// beside the settings file after link resolution and are written through a
+// 0600 temporary file, never in place. Operations block the calling thread; a
+// store object may be used from one thread at a time.
 #pragma once
 
 #include "core/foundation/Bytes.h"
