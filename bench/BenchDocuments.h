@@ -1,25 +1,17 @@
-// What the benchmarks share: item lists of every kind, a settings document near the settings
-// file's size limit, and a plain timer for ratios between two operations.
+// What the benchmarks share: item lists of every kind and settings documents near the settings
+// file's size limit (the timers for ratios are in BenchTiming.h).
 #pragma once
 
+#include "bench/BenchTiming.h"
 #include "core/model/DockLayout.h"
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 
-#include <chrono>
+#include <algorithm>
 #include <string>
 
 namespace moorlane::bench {
-
-// The mean wall time of `runs` calls, for counters that compare two operations.
-template <class F> double secondsPerRun(int runs, F &&run) {
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < runs; ++i) {
-        run();
-    }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / runs;
-}
 
 // One item of a mix of every kind: applications, stacks, groups, widgets, links, actions,
 // files, spacers, separators and the trash; `i` varies names and kinds.
@@ -126,11 +118,10 @@ inline DockSettings documentWithOwnSets(int ownSets) {
     return settings;
 }
 
-// The most own sets (0 to 64) for which `fits` holds, by bisection: the documents of that shape
-// grow with their own sets.
-template <class Fits> int mostOwnSets(Fits &&fits) {
+// The largest n up to `most` for which `fits(n)` holds (it holds for 0), by bisection.
+template <class Fits> int largestFitting(int most, Fits &&fits) {
     int low = 0; // fits
-    int high = DockSettings::maxDocks + 1;
+    int high = most + 1;
     while (high - low > 1) {
         const int middle = (low + high) / 2;
         (fits(middle) ? low : high) = middle;
@@ -138,16 +129,44 @@ template <class Fits> int mostOwnSets(Fits &&fits) {
     return low;
 }
 
+// The most own sets (0 to 64) for which `fits` holds: the documents of that shape grow with
+// their own sets.
+template <class Fits> int mostOwnSets(Fits &&fits) {
+    return largestFitting(DockSettings::maxDocks, fits);
+}
+
+inline bool encodesWithinLimit(const DockSettings &settings) {
+    try {
+        (void)SettingsStore::encodedSize(settings);
+        return true;
+    } catch (const SettingsStore::StoreError &) {
+        return false;
+    }
+}
+
 // The document of that shape with the most own sets that still encodes within the limit.
 inline const DockSettings &nearLimitDocument() {
-    static const DockSettings document = documentWithOwnSets(mostOwnSets([](int ownSets) {
-        try {
-            SettingsStore::encode(documentWithOwnSets(ownSets));
-            return true;
-        } catch (const SettingsStore::StoreError &) {
-            return false;
-        }
-    }));
+    static const DockSettings document = documentWithOwnSets(
+        mostOwnSets([](int ownSets) { return encodesWithinLimit(documentWithOwnSets(ownSets)); }));
+    return document;
+}
+
+// The default document that knows `count` displays, each a UUID and a name.
+inline DockSettings documentWithKnownDisplays(int count) {
+    DockSettings settings;
+    for (int i = 0; i < count; ++i) {
+        std::string serial = std::to_string(i);
+        serial.insert(0, 12 - std::min<std::size_t>(serial.size(), 12), '0');
+        settings.knownDisplays["4C4C4544-0042-4D10-8035-" + serial] =
+            "Studio Display " + std::to_string(i) + " (left of the desk, second floor)";
+    }
+    return settings;
+}
+
+// The other shape of a large document: thousands of known displays, as many as fit.
+inline const DockSettings &nearLimitDisplaysDocument() {
+    static const DockSettings document = documentWithKnownDisplays(largestFitting(
+        100000, [](int count) { return encodesWithinLimit(documentWithKnownDisplays(count)); }));
     return document;
 }
 

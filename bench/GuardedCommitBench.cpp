@@ -1,15 +1,16 @@
-// One guarded commit of a settings document (the default document, and the shared one just below
-// 4 MiB), against a bare write of the same bytes: a temporary file written, fsynced and renamed
-// over the settings file, then its folder fsynced. The "xBare" counter is the commit's time
-// divided by the bare write's. The commit also encodes and checks the document strictly, takes
-// the folder lock, proves the file is still the one read, refreshes the recovery copy, and reads
-// the new file back.
+// One guarded commit of a settings document (the default document, and two just below 4 MiB:
+// docks with own tab sets, and thousands of known displays), against a bare write of the same
+// bytes: a temporary file written, fsynced and renamed over the settings file, then its folder
+// fsynced. The two take turns and are timed apart; "xBare" is the ratio of their median times.
+// The commit also encodes and checks the document strictly, takes the folder lock, proves the
+// file is still the one read, refreshes the recovery copy, and reads the new file back.
 #include "bench/BenchDocuments.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 
 #include <benchmark/benchmark.h>
@@ -72,7 +73,8 @@ void guardedCommit(benchmark::State &state, const DockSettings &document) {
     platform::LinuxFiles files;
     platform::LinuxClock clock;
     platform::LinuxQueues queues;
-    const SettingsFileLock::Services services{files, clock, queues};
+    platform::LinuxProcesses processes;
+    const SettingsFileLock::Services services{files, clock, queues, processes};
     const SettingsLocation location =
         SettingsLocation::bind(files, SettingsLocation::Request::explicitFile(
                                           Url::fileURL(folder.path() + "/settings.tabs-v4.json")));
@@ -87,13 +89,14 @@ void guardedCommit(benchmark::State &state, const DockSettings &document) {
         next.iconSize = flip ? 61 : 60;
         read = SettingsMigration::commit(services, next, read, 0);
     };
-    for (auto _ : state) {
-        commitOnce();
-    }
     const Bytes bytes = SettingsStore::encode(next);
-    const double ours = bench::secondsPerRun(5, commitOnce);
-    const double bare = bench::secondsPerRun(5, [&] { bareReplace(folder.path(), bytes); });
-    state.counters["xBare"] = ours / bare;
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(1, commitOnce, [&] { bareReplace(folder.path(), bytes); });
+    }
+    state.counters["commit_ms"] = times.firstMedian() * 1000;
+    state.counters["bare_ms"] = times.secondMedian() * 1000;
+    state.counters["xBare"] = times.firstMedian() / times.secondMedian();
     state.counters["MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
 }
 
@@ -101,9 +104,13 @@ void guardedCommitSmall(benchmark::State &state) { guardedCommit(state, DockSett
 void guardedCommitNearLimit(benchmark::State &state) {
     guardedCommit(state, bench::nearLimitDocument());
 }
+void guardedCommitNearLimitDisplays(benchmark::State &state) {
+    guardedCommit(state, bench::nearLimitDisplaysDocument());
+}
 
 BENCHMARK(guardedCommitSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(guardedCommitNearLimit)->Unit(benchmark::kMillisecond);
+BENCHMARK(guardedCommitNearLimitDisplays)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace moorlane

@@ -1,12 +1,13 @@
 // Reading and writing a settings-sized JSON document (about 4 MiB) with the control layer's
-// reader and writer, against nlohmann::json on the same bytes. The Ratio benchmarks time both in
-// the same loop and report "speedup" as nlohmann's time divided by ours (above 1: we are faster).
+// reader and writer, against nlohmann::json on the same bytes. The Ratio benchmarks time each in
+// its own runs, taking turns, and report "speedup" as the ratio of nlohmann's median time to
+// ours (above 1: we are faster).
+#include "bench/BenchTiming.h"
 #include "control/foundation/JSONValue.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -140,26 +141,17 @@ void WriteNlohmann(benchmark::State &state) {
     setBytes(state);
 }
 
-using Clock = std::chrono::steady_clock;
-
+// Each iteration is one block of three timed runs of ours, then three of theirs; the counters
+// are the medians of single runs and "speedup", the ratio of the medians (above 1: we are
+// faster).
 template <class Ours, class Theirs> void ratio(benchmark::State &state, Ours ours, Theirs theirs) {
-    Clock::duration oursTotal{};
-    Clock::duration theirsTotal{};
+    bench::TimedApart times;
     for (auto _ : state) {
-        const auto start = Clock::now();
-        ours();
-        const auto middle = Clock::now();
-        theirs();
-        theirsTotal += Clock::now() - middle;
-        oursTotal += middle - start;
+        times.block(3, ours, theirs);
     }
-    const double iterations = static_cast<double>(state.iterations());
-    state.counters["moorlane_ms"] =
-        std::chrono::duration<double, std::milli>(oursTotal).count() / iterations;
-    state.counters["nlohmann_ms"] =
-        std::chrono::duration<double, std::milli>(theirsTotal).count() / iterations;
-    state.counters["speedup"] = std::chrono::duration<double>(theirsTotal).count() /
-                                std::chrono::duration<double>(oursTotal).count();
+    state.counters["moorlane_ms"] = times.firstMedian() * 1000;
+    state.counters["nlohmann_ms"] = times.secondMedian() * 1000;
+    state.counters["speedup"] = times.secondMedian() / times.firstMedian();
 }
 
 void RatioRead(benchmark::State &state) {

@@ -579,7 +579,15 @@ std::size_t nestingDepth(std::string_view text) {
     return deepest;
 }
 
+bool holdsNulByte(std::string_view text) {
+    return !text.empty() && std::memchr(text.data(), 0, text.size()) != nullptr;
+}
+
 nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth) {
+    if (holdsNulByte(text)) {
+        throw DecodingError(DecodingError::Kind::dataCorrupted, {},
+                            "The given data was not valid JSON: it holds a NUL byte.");
+    }
     if (nestingDepth(text) > maxDepth) {
         throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                             "The given data was not valid JSON: nested deeper than " +

@@ -278,8 +278,14 @@ inline constexpr std::size_t maxDocumentDepth = 128;
 // Parses JSON text. Refuses (with dataCorrupted at the root) text that is not JSON, that is not
 // valid UTF-8, or that nests arrays and objects deeper than `maxDepth` (the outermost container
 // is level 1); the depth is checked before anything is built. A member name that occurs twice
-// keeps its last value. Any JSON value is accepted at the top level.
+// keeps its last value. Any JSON value is accepted at the top level. The whole text counts:
+// anything after the value but white space, a NUL byte included, makes it not JSON.
 nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth = maxDocumentDepth);
+
+// Whether the text holds a NUL byte. nlohmann's reader takes one for the end of its input,
+// whatever length it was handed, so `{} NUL anything` would read as `{}`; JSON has no place
+// for a raw NUL, so every reader of outside JSON refuses such text before it parses.
+bool holdsNulByte(std::string_view text);
 
 // The nesting depth of arrays and objects in JSON text, counted without building anything; for
 // text that is not JSON the result is only an upper bound of what a parser would see.

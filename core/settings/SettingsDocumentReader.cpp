@@ -143,7 +143,9 @@ class TopLevel : public nlohmann::json_sax<nlohmann::json> {
 
 std::optional<TopLevel> probe(std::span<const std::uint8_t> bytes) {
     TopLevel top;
-    if (!nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &top))
+    // The whole range counts: the parser alone would stop at a NUL byte and take what came
+    // before it for the document.
+    if (holdsNulByte(textOf(bytes)) || !nlohmann::json::sax_parse(bytes.begin(), bytes.end(), &top))
         return std::nullopt;
     return top;
 }

@@ -19,12 +19,15 @@ bool lockOrderLess(const FileIdentity &a, const FileIdentity &b) {
 
 } // namespace
 
-SettingsFileLock::Failure::Failure(Kind kind, int code) : kind_(kind), code_(code) {
+SettingsFileLock::Failure::Failure(Kind kind, int code, std::string_view step)
+    : kind_(kind), code_(code) {
+    if (kind == Kind::busy) {
+        description_ = "settings folder lock busy";
+        return;
+    }
     description_ =
-        kind == Kind::busy
-            ? std::string("settings folder lock busy")
-            : "settings folder lock unavailable: " + std::generic_category().message(code) +
-                  " (errno " + std::to_string(code) + ")";
+        (step.empty() ? std::string("settings folder lock unavailable") : std::string(step)) +
+        ": " + std::generic_category().message(code) + " (errno " + std::to_string(code) + ")";
 }
 
 SettingsFileLock::Held::InOrder::~InOrder() {

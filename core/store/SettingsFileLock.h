@@ -6,7 +6,7 @@
 // while all are held, and every lock is released and every descriptor closed
 // on every path out.
 //
-//     SettingsFileLock::Services services{files, clock, queues};
+//     SettingsFileLock::Services services{files, clock, queues, processes};
 //     auto read = SettingsFileLock::withExclusiveAccess(services, settingsFile, 5.0, [&] {
 //         return checkAndReplace();
 //     });
@@ -22,11 +22,13 @@
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/Processes.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -48,20 +50,27 @@ class SettingsFileLock {
             busy,
         };
 
-        static Failure unavailable(int code) { return Failure(Kind::unavailable, code); }
-        static Failure busy() { return Failure(Kind::busy, 0); }
+        static Failure unavailable(int code) { return Failure(Kind::unavailable, code, {}); }
+        // A file call of a step taken under the lock failed: the description
+        // names that step and its file ("cannot replace <file>") instead of
+        // the lock, which was taken.
+        static Failure unavailable(int code, std::string_view step) {
+            return Failure(Kind::unavailable, code, step);
+        }
+        static Failure busy() { return Failure(Kind::busy, 0, {}); }
 
         Kind kind() const { return kind_; }
         // The errno of the failing call, for unavailable; 0 for busy.
         int code() const { return code_; }
         const char *what() const noexcept override { return description_.c_str(); }
 
+        // The kind and errno; the description is wording only.
         bool operator==(const Failure &other) const {
             return kind_ == other.kind_ && code_ == other.code_;
         }
 
       private:
-        Failure(Kind kind, int code);
+        Failure(Kind kind, int code, std::string_view step);
 
         Kind kind_;
         int code_;
@@ -83,6 +92,8 @@ class SettingsFileLock {
         platform::Files &files;
         platform::Clock &clock;
         platform::Queues &queues;
+        // Tells the temporary files of killed writers, which the writes remove.
+        const platform::Processes &processes;
     };
 
     // Locks the folders and runs `step` with one LockedFolder per given

@@ -9,7 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <string_view>
 
 namespace moorlane {
 
@@ -53,26 +56,139 @@ std::optional<Source> sourceOf(const SettingsRead &read) {
     return std::nullopt;
 }
 
-// The bytes of whatever holds a kept copy's name, links followed, for
-// keeping them aside; conflict when they cannot be had.
-Bytes looseBytes(platform::Files &files, const Url &copy) {
-    auto bytes = files.read(copy.filePath(), readLimit + 1, platform::ReadFrom::start);
+// The bytes of a kept copy that is a regular file, read without following a
+// link; nothing when its bytes cannot be had whole (another kind of file, a
+// link put there meanwhile, no permission, larger than a settings file).
+std::optional<Bytes> regularBytes(platform::Files &files, const Url &copy) {
+    auto opened = files.openForReading(copy.filePath(), false);
+    if (!opened) {
+        return std::nullopt;
+    }
+    auto facts = files.openedFacts(*opened);
+    if (!facts || !facts->isRegular) {
+        return std::nullopt;
+    }
+    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
     if (!bytes || bytes->size() > readLimit) {
-        throw StoreError::conflict();
+        return std::nullopt;
     }
     return std::move(*bytes);
 }
 
+// Other names one second may need for things kept aside before giving up.
+constexpr int maxAsideNumbers = 100;
+
+// Moves whatever holds the recovery copy's name (a folder, a pipe, a socket,
+// a link, a file that cannot be read) to "<copy>-<seconds>-<n>" beside it,
+// itself and never what it leads to, and never over anything.
+void moveAside(platform::Files &files, const Url &copy, double wallSeconds) {
+    const std::string path = copy.filePath();
+    const std::string stem =
+        path + "-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + "-";
+    const std::string step = "cannot move the recovery copy " + path + " aside";
+    for (int number = 1; number <= maxAsideNumbers; ++number) {
+        const platform::MoveOutcome moved =
+            files.renameNoReplace(path, stem + std::to_string(number));
+        if (moved.ok()) {
+            return;
+        }
+        if (moved.kind != platform::MoveOutcome::Kind::clash) {
+            throw SettingsFileLock::Failure::unavailable(moved.code, step);
+        }
+    }
+    throw SettingsFileLock::Failure::unavailable(EEXIST, step);
+}
+
+bool isLowerHex(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// Whether the publication writes a file of this name for the settings file
+// `name`: the file itself, its recovery copy, or a copy named by a digest.
+bool isOwnDestination(std::string_view destination, std::string_view name) {
+    if (!destination.starts_with(name)) {
+        return false;
+    }
+    const std::string_view rest = destination.substr(name.size());
+    const auto digestBetween = [&](std::string_view before, std::string_view after) {
+        constexpr std::size_t digestLength = 64;
+        return rest.size() == before.size() + digestLength + after.size() &&
+               rest.starts_with(before) && rest.ends_with(after) &&
+               isLowerHex(rest.substr(before.size(), digestLength));
+    };
+    return rest.empty() || rest == ".bak" || digestBetween(".bak-", ".json") ||
+           digestBetween(".corrupt-", ".bak") || digestBetween(".before-tabs-v5-", ".json");
+}
+
+// The process that wrote a temporary file of the publication, from its name:
+// "." + destination + "." + pid + "-" + a token of letters, digits, "-" and
+// "_" + ".tmp". Nothing for any other name.
+std::optional<std::int32_t> temporaryWriter(std::string_view entry, std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (!entry.starts_with('.') || !entry.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view body = entry.substr(1, entry.size() - 1 - suffix.size());
+    const auto dot = body.rfind('.');
+    if (dot == std::string_view::npos || !isOwnDestination(body.substr(0, dot), name)) {
+        return std::nullopt;
+    }
+    const std::string_view writer = body.substr(dot + 1);
+    const auto dash = writer.find('-');
+    constexpr std::size_t maxDigits = 10;
+    if (dash == std::string_view::npos || dash == 0 || dash > maxDigits || writer[0] == '0') {
+        return std::nullopt;
+    }
+    const std::string_view token = writer.substr(dash + 1);
+    const bool tokenOK = !token.empty() && std::all_of(token.begin(), token.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+               c == '-' || c == '_';
+    });
+    std::int64_t pid = 0;
+    for (const char c : writer.substr(0, dash)) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        pid = pid * 10 + (c - '0');
+    }
+    if (!tokenOK || pid > std::numeric_limits<std::int32_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(pid);
+}
+
 } // namespace
+
+void SettingsMigration::sweepLeftovers(platform::Files &files, const platform::Processes &processes,
+                                       const Path &folder, std::string_view name) {
+    auto entries = files.list(folder);
+    if (!entries) {
+        return;
+    }
+    for (const platform::DirEntry &entry : *entries) {
+        const auto writer = temporaryWriter(entry.rawName, name);
+        // Only the store's own regular files whose writer is gone; a link is
+        // never followed, and a file of another user is not ours.
+        if (!writer || !entry.facts.isRegular || entry.facts.uid != geteuid() ||
+            processes.isAlive(*writer)) {
+            continue;
+        }
+        // A file that cannot be removed stays; the write does not depend on it.
+        (void)files.remove(folder / entry.rawName, false);
+    }
+}
 
 void SettingsMigration::writeTemporary(platform::Files &files, std::span<const std::uint8_t> bytes,
                                        const Url &destination,
                                        const std::optional<LockedFolder> &locked,
                                        const PublishingStep &publish) {
     const std::string path = destination.filePath();
-    auto folder = files.openFolder(folderOf(path));
+    const std::string folderPath = folderOf(path);
+    auto folder = files.openFolder(folderPath);
     if (!folder) {
-        throw SettingsFileLock::Failure::unavailable(folder.error().code);
+        throw SettingsFileLock::Failure::unavailable(folder.error().code,
+                                                     "cannot open the folder " + folderPath);
     }
     if (locked) {
         auto facts = files.openedFacts(*folder);
@@ -86,7 +202,9 @@ void SettingsMigration::writeTemporary(platform::Files &files, std::span<const s
     // removes it again.
     auto staged = files.stage(*folder, lastPathComponent(path), bytes, keptMode);
     if (!staged) {
-        throw SettingsFileLock::Failure::unavailable(staged.error().code);
+        throw SettingsFileLock::Failure::unavailable(
+            staged.error().code,
+            "cannot write a temporary file in " + folderPath + " for " + lastPathComponent(path));
     }
     // A step that fails or leaves the name in place: the staged file's
     // destructor removes the temporary name.
@@ -105,7 +223,8 @@ void SettingsMigration::replaceAtomically(platform::Files &files,
         }
         finalCheck();
         if (auto published = files.publish(staged, platform::Publication::replacing); !published) {
-            throw SettingsFileLock::Failure::unavailable(published.error().code);
+            throw SettingsFileLock::Failure::unavailable(
+                published.error().code, "cannot replace " + destination.filePath());
         }
     });
 }
@@ -127,7 +246,8 @@ void SettingsMigration::publishExclusive(platform::Files &files,
             if (published.error().code == EEXIST) {
                 throw TargetAppeared();
             }
-            throw SettingsFileLock::Failure::unavailable(published.error().code);
+            throw SettingsFileLock::Failure::unavailable(published.error().code,
+                                                         "cannot create " + destination.filePath());
         }
     });
 }
@@ -138,7 +258,7 @@ Url SettingsMigration::recoveryCopyURL(const SettingsTargetBinding &binding) {
 
 void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &read,
                                    const LockedFolder &locked, const FinalCheck &finalCheck,
-                                   const TargetEvaluator &evaluate) {
+                                   const TargetEvaluator &evaluate, double wallSeconds) {
     if (!isCopyable(read.outcome.kind()) || !read.effectiveBytes || !read.targetBinding ||
         !read.settings) {
         throw StoreError::conflict();
@@ -147,7 +267,12 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     const Url copy = recoveryCopyURL(*read.targetBinding);
     finalCheck();
 
-    if (!SettingsReader::fileIsPresent(files, copy.filePath())) {
+    auto there = files.facts(copy.filePath(), false);
+    if (!there) {
+        throw SettingsFileLock::Failure::unavailable(
+            there.error().code, "cannot examine the recovery copy " + copy.filePath());
+    }
+    if (!there->exists) {
         publishExclusive(files, current, copy, locked, finalCheck);
         return;
     }
@@ -169,21 +294,30 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     if (usable && sameBytes(*existing, current)) {
         return;
     }
+    if (!existing && there->isRegular) {
+        existing = regularBytes(files, copy);
+    }
+    if (!existing) {
+        // No file whose bytes can be had (a folder, a pipe, a socket, a link,
+        // an unreadable file): moved aside whole under a name without a
+        // digest, never followed or read through, and a fresh copy written.
+        moveAside(files, copy, wallSeconds);
+        publishExclusive(files, current, copy, locked, finalCheck);
+        return;
+    }
     if (!usable) {
         // A copy of another document, of a later version, damaged, or with
         // the wrong owner or mode. Left in place it would refuse every later
         // commit for good, so its bytes are kept aside first; only then may
         // the recovery name take the current bytes.
-        if (!existing) {
-            existing = looseBytes(files, copy);
-        }
         const Url aside = withSuffix(copy, "-" + Sha256::hex(Sha256::hash(*existing)) + ".json");
         try {
             publishExclusive(files, *existing, aside, locked, [] {});
         } catch (const TargetAppeared &) {
             // Named by its digest: the same bytes were kept aside before.
         }
-        if (!sameBytes(looseBytes(files, aside), *existing)) {
+        const std::optional<Bytes> kept = regularBytes(files, aside);
+        if (!kept || !sameBytes(*kept, *existing)) {
             throw StoreError::conflict();
         }
     }
@@ -191,8 +325,9 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
     replaceAtomically(files, current, copy, locked, [&] {
         finalCheck();
         // Another writer must not have put something else there meanwhile.
-        const Bytes now = usable ? recoveryBytes(files, copy) : looseBytes(files, copy);
-        if (!sameBytes(now, expected)) {
+        const std::optional<Bytes> now =
+            usable ? std::optional<Bytes>(recoveryBytes(files, copy)) : regularBytes(files, copy);
+        if (!now || !sameBytes(*now, expected)) {
             throw StoreError::conflict();
         }
     });

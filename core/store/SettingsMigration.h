@@ -8,7 +8,7 @@
 //
 //     SettingsMigration::replaceAtomically(files, bytes, settingsURL, locked[0],
 //                                          [&] { proveStillTheFileRead(); });
-//     SettingsMigration::checkpoint(files, read, locked[0], finalCheck, evaluate);
+//     SettingsMigration::checkpoint(files, read, locked[0], finalCheck, evaluate, clock.wall());
 //     SettingsMigration::preserveOriginalExclusively(files, read, folders, locked);
 //
 // The operations run inside the settings folder lock (SettingsFileLock) of the
@@ -16,7 +16,8 @@
 // the folder opened is the folder locked, the final check runs after the bytes
 // are durable and right before they are published, and kept copies are read
 // back before they are trusted. Failures: SettingsFileLock::Failure
-// unavailable(errno) for a failed file call, SettingsStore::StoreError
+// unavailable(errno) for a failed file call (its description names the step
+// and the file: "cannot replace <file>: ..."), SettingsStore::StoreError
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 
@@ -116,16 +117,18 @@ class SettingsMigration {
     // The one transaction that replaces or creates the settings file from a
     // read; gives the read of the file now in place. `recovering` lets an
     // unreadable current file be replaced (its bytes are kept first, the
-    // recovery copy is left as it is). Throws SettingsReadError for a read
-    // that may not be written or a result that does not read back as ready,
-    // SettingsStore::StoreError::conflict when anything changed since the
-    // read, SettingsFileLock::Failure when the lock cannot be had (time-out
-    // 0: one attempt) or a file call fails, the error of creating a missing
-    // settings folder, and a hook's own error.
+    // recovery copy is left as it is). `checked`, when given, is the strict
+    // check's evaluation of `bytes` at the read's location: once the file is
+    // proved to hold exactly those bytes, it stands for decoding them again.
+    // Throws SettingsReadError for a read that may not be written or a result
+    // that does not read back as ready, SettingsStore::StoreError::conflict
+    // when anything changed since the read, SettingsFileLock::Failure when the
+    // lock cannot be had (time-out 0: one attempt) or a file call fails, the
+    // error of creating a missing settings folder, and a hook's own error.
     static SettingsRead publish(const SettingsFileLock::Services &services,
                                 const SettingsRead &read, std::span<const std::uint8_t> bytes,
                                 double timeout, const IO &io, WhenTargetAppeared whenTargetAppeared,
-                                bool recovering);
+                                bool recovering, const SettingsRead *checked = nullptr);
     // Writes the converted or upgraded document of a migrationPending or
     // upgradePending read; a missing or ready read comes back unchanged. When
     // another process created the current file meanwhile, its read is given.
@@ -172,17 +175,31 @@ class SettingsMigration {
                                  const std::optional<SettingsFileLock::LockedFolder> &locked,
                                  const FinalCheck &finalCheck, const IO &io = {});
 
+    // Removes the temporary files that writers of the settings file `name`
+    // left in `folder` when they were killed: hidden regular files of the
+    // effective user named "." + the settings file, its recovery copy or one
+    // of its digest-named copies + "." + pid + "-" + token + ".tmp", whose
+    // pid names no live process. Nothing else is touched and no link is
+    // followed; what cannot be examined or removed stays. Called under the
+    // folder's lock before the settings file is published. Never fails.
+    static void sweepLeftovers(platform::Files &files, const platform::Processes &processes,
+                               const Path &folder, std::string_view name);
+
     // "<resolved settings file>.bak".
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or
     // upgradePending read found. A copy that is not a usable copy of the
-    // same document is never overwritten: its bytes are first kept aside as
-    // "<settings>.bak-<sha256>.json" (0600), so that it cannot block every
-    // later commit. A copy whose bytes cannot be read at all fails with
-    // conflict.
+    // same document is never overwritten, so that it cannot block every later
+    // commit: its bytes are first kept aside as "<settings>.bak-<sha256>.json"
+    // (0600). What holds the name but has no bytes to keep (a folder, a pipe,
+    // a socket, a symbolic link, a file that cannot be read whole) is moved
+    // aside itself, never followed, to "<settings>.bak-<seconds>-<n>"
+    // (`wallSeconds`: the wall clock's Unix seconds); a move that fails is
+    // SettingsFileLock::Failure::unavailable naming the recovery copy.
     static void checkpoint(platform::Files &files, const SettingsRead &read,
                            const SettingsFileLock::LockedFolder &locked,
-                           const FinalCheck &finalCheck, const TargetEvaluator &evaluate);
+                           const FinalCheck &finalCheck, const TargetEvaluator &evaluate,
+                           double wallSeconds);
     // The bytes of a kept copy, read strictly: a regular file of the
     // effective user with mode exactly 0600, not a link (notReadable
     // otherwise), still the file that was examined (conflict otherwise).

@@ -32,7 +32,88 @@ SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &ur
     throw StoreError::conflict();
 }
 
+// The top-level keys of a JSON object, sorted and without repeats, found in
+// one pass that builds nothing and skips every value; nothing when the text
+// is not an object this pass can read whole (a key with an escape, text that
+// ends early or goes on after the object), and the full parse decides. The
+// values between the keys are not checked: the publication hands it only
+// bytes that were parsed as documents before.
+std::optional<std::vector<std::string>> scannedTopLevelKeys(std::string_view text) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
+    std::size_t at = 0;
+    while (at < text.size() && isSpace(text[at])) {
+        ++at;
+    }
+    if (at == text.size() || text[at] != '{') {
+        return std::nullopt;
+    }
+    std::vector<std::string> keys;
+    std::size_t depth = 0;
+    bool expectingKey = false;
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '"') {
+            // The closing quote is the first one not escaped by an odd run of backslashes.
+            std::size_t end = at;
+            for (;;) {
+                end = text.find('"', end + 1);
+                if (end == std::string_view::npos) {
+                    return std::nullopt;
+                }
+                std::size_t backslashes = 0;
+                while (text[end - 1 - backslashes] == '\\') {
+                    ++backslashes;
+                }
+                if (backslashes % 2 == 0) {
+                    break;
+                }
+            }
+            if (depth == 1 && expectingKey) {
+                const std::string_view key = text.substr(at + 1, end - at - 1);
+                if (key.find('\\') != std::string_view::npos) {
+                    return std::nullopt;
+                }
+                keys.emplace_back(key);
+                expectingKey = false;
+            }
+            at = end;
+            continue;
+        }
+        switch (c) {
+        case '{':
+        case '[':
+            expectingKey = ++depth == 1;
+            break;
+        case '}':
+        case ']':
+            if (--depth == 0) {
+                for (++at; at < text.size(); ++at) {
+                    if (!isSpace(text[at])) {
+                        return std::nullopt;
+                    }
+                }
+                std::sort(keys.begin(), keys.end());
+                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+                return keys;
+            }
+            break;
+        case ',':
+            expectingKey = depth == 1;
+            break;
+        case '\0':
+            return std::nullopt;
+        default:
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
 std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
+    if (auto scanned = scannedTopLevelKeys(textOf(bytes))) {
+        isObject = true;
+        return std::move(*scanned);
+    }
     const nlohmann::json document = parseDocument(textOf(bytes));
     isObject = document.is_object();
     std::vector<std::string> keys;
@@ -44,15 +125,43 @@ std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool 
     return keys;
 }
 
+// checkStrictly, giving the evaluation of the bytes it made: the read of a
+// file that holds them at that location, without a binding.
+SettingsRead strictlyChecked(std::span<const std::uint8_t> bytes,
+                             const SettingsLocation &location) {
+    if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
+        throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
+    }
+    SettingsRead read = SettingsReader::evaluateTarget(Bytes(bytes.begin(), bytes.end()), location,
+                                                       SettingsStore::defaultTabName, std::nullopt);
+    const std::string refused = "Nothing was written to " + location.effectiveURL.filePath() +
+                                "; the new content does not read back as valid settings";
+    switch (read.outcome.kind()) {
+    case Kind::ready:
+        return read;
+    case Kind::unsupportedSchema:
+        throw SettingsReadError::unsupportedSchema(read.outcome.version());
+    case Kind::capacityExceeded:
+        throw SettingsReadError::capacityExceeded(read.outcome.bytes());
+    case Kind::recoveryRequired:
+        throw SettingsReadError::recoveryRequired(refused + ": " + read.outcome.reason());
+    case Kind::missing:
+    case Kind::migrationPending:
+    case Kind::upgradePending:
+        break;
+    }
+    throw SettingsReadError::recoveryRequired(refused + ".");
+}
+
 // One publication: what the read promised, what must still hold, and the two
 // marks its final check reads.
 class Publication {
   public:
     Publication(const SettingsFileLock::Services &services, const SettingsRead &read,
                 std::span<const std::uint8_t> bytes, const SettingsMigration::IO &io,
-                bool recovering)
+                bool recovering, const SettingsRead *checked)
         : files_(services.files), services_(services), read_(read), bytes_(bytes), io_(io),
-          target_(targetOf(services.files, read)) {
+          target_(targetOf(services.files, read)), checked_(checked) {
         prepare(recovering);
     }
 
@@ -156,6 +265,10 @@ class Publication {
         if (expected_ != nullptr && sameBytes(*expected_, bytes_)) {
             return read_;
         }
+        // Temporary files of writers killed in the middle of a write would
+        // pile up for good; those of a live writer are told by its pid.
+        SettingsMigration::sweepLeftovers(files_, services_.processes, folders_.front(),
+                                          lastPathComponent(target_.filePath()));
 
         const Kind kind = read_.outcome.kind();
         const bool keepOriginal = kind == Kind::recoveryRequired ||
@@ -180,7 +293,8 @@ class Publication {
                     [](const Bytes &bytes, const SettingsLocation &location) {
                         return SettingsReader::evaluateTarget(
                             bytes, location, SettingsStore::defaultTabName, std::nullopt);
-                    });
+                    },
+                    services_.clock.wall());
                 recoveryCopyRefreshed_ = true;
             }
             SettingsMigration::replaceAtomically(files_, bytes_, target_, targetFolder, checkAll,
@@ -200,14 +314,26 @@ class Publication {
             !sameBytes(back.bytes, bytes_)) {
             throw StoreError::conflict();
         }
-        SettingsRead written = SettingsReader::evaluateTarget(
-            back.bytes, read_.location, SettingsStore::defaultTabName, back.binding);
+        SettingsRead written = readOfWritten(std::move(back));
         if (written.outcome.kind() != Kind::ready) {
             throw SettingsReadError::recoveryRequired("The settings written to " +
                                                       target_.filePath() +
                                                       " do not read back as valid settings.");
         }
         return written;
+    }
+
+    // The read of the file now in place. Its bytes are the new bytes, which
+    // the strict check evaluated at this location already: that evaluation,
+    // with the binding of the file, is what decoding them again would give.
+    SettingsRead readOfWritten(SettingsStore::BoundRead back) const {
+        if (checked_ != nullptr) {
+            SettingsRead written = *checked_;
+            written.targetBinding = std::move(back.binding);
+            return written;
+        }
+        return SettingsReader::evaluateTarget(back.bytes, read_.location,
+                                              SettingsStore::defaultTabName, back.binding);
     }
 
     void checkPremises() const {
@@ -281,6 +407,8 @@ class Publication {
     std::span<const std::uint8_t> bytes_;
     const SettingsMigration::IO &io_;
     const Url target_;
+    // The strict check's evaluation of the new bytes, when the caller made one.
+    const SettingsRead *checked_;
 
     // The bytes the target must still hold; none when it must not exist yet.
     const Bytes *expected_ = nullptr;
@@ -297,8 +425,8 @@ SettingsRead SettingsMigration::publish(const SettingsFileLock::Services &servic
                                         const SettingsRead &read,
                                         std::span<const std::uint8_t> bytes, double timeout,
                                         const IO &io, WhenTargetAppeared whenTargetAppeared,
-                                        bool recovering) {
-    Publication publication(services, read, bytes, io, recovering);
+                                        bool recovering, const SettingsRead *checked) {
+    Publication publication(services, read, bytes, io, recovering, checked);
     return publication.run(timeout, whenTargetAppeared);
 }
 
@@ -310,10 +438,11 @@ SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &servi
         return read;
     }
     const Bytes bytes = SettingsStore::encode(settings);
-    checkStrictly(bytes, read.location);
+    const SettingsRead checked = strictlyChecked(bytes, read.location);
     // Two processes activating the same conversion: the second takes the
     // first one's file instead of failing.
-    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::readPresent, false);
+    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::readPresent, false,
+                   &checked);
 }
 
 SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &services,
@@ -327,8 +456,9 @@ SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &se
                                             std::span<const std::uint8_t> bytes,
                                             const SettingsRead &read, double timeout) {
     read.requireWritableSettings();
-    checkStrictly(bytes, read.location);
-    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::reportConflict, false);
+    const SettingsRead checked = strictlyChecked(bytes, read.location);
+    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::reportConflict, false,
+                   &checked);
 }
 
 bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const Url &source,
@@ -350,8 +480,8 @@ bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const 
         }
         into.requireWritableSettings();
         const Bytes bytes = SettingsStore::encode(*adopted.settings);
-        checkStrictly(bytes, location);
-        publish(services, into, bytes, 0, {}, WhenTargetAppeared::reportConflict, false);
+        const SettingsRead checked = strictlyChecked(bytes, location);
+        publish(services, into, bytes, 0, {}, WhenTargetAppeared::reportConflict, false, &checked);
         return true;
     } catch (const std::exception &) {
         return false;
@@ -360,28 +490,7 @@ bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const 
 
 void SettingsMigration::checkStrictly(std::span<const std::uint8_t> bytes,
                                       const SettingsLocation &location) {
-    if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
-        throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
-    }
-    const SettingsRead read = SettingsReader::evaluateTarget(
-        Bytes(bytes.begin(), bytes.end()), location, SettingsStore::defaultTabName, std::nullopt);
-    const std::string refused = "Nothing was written to " + location.effectiveURL.filePath() +
-                                "; the new content does not read back as valid settings";
-    switch (read.outcome.kind()) {
-    case Kind::ready:
-        return;
-    case Kind::unsupportedSchema:
-        throw SettingsReadError::unsupportedSchema(read.outcome.version());
-    case Kind::capacityExceeded:
-        throw SettingsReadError::capacityExceeded(read.outcome.bytes());
-    case Kind::recoveryRequired:
-        throw SettingsReadError::recoveryRequired(refused + ": " + read.outcome.reason());
-    case Kind::missing:
-    case Kind::migrationPending:
-    case Kind::upgradePending:
-        break;
-    }
-    throw SettingsReadError::recoveryRequired(refused + ".");
+    (void)strictlyChecked(bytes, location);
 }
 
 bool SettingsMigration::addsStoredFields(std::span<const std::uint8_t> bytes,
@@ -396,7 +505,7 @@ bool SettingsMigration::addsStoredFields(std::span<const std::uint8_t> bytes,
     if (!oldIsObject || !newIsObject) {
         return false;
     }
-    // nlohmann keeps an object's keys sorted.
+    // Both lists are sorted.
     return !std::includes(old.begin(), old.end(), added.begin(), added.end());
 }
 

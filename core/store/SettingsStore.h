@@ -10,9 +10,10 @@
 //     store.write(bytes, /*replacing=*/report.bytes, /*timeout=*/0);
 //
 // Reads take no lock: they prove instead that the name still leads to the file
-// they read. Copies lie beside the settings file after link resolution and are
-// written through a 0600 temporary file, never in place. Operations block the
-// calling thread; a store object may be used from one thread at a time.
+// they read, and read again when a commit replaced it meanwhile. Copies lie
+// beside the settings file after link resolution and are written through a
+// 0600 temporary file, never in place. Operations block the calling thread; a
+// store object may be used from one thread at a time.
 #pragma once
 
 #include "core/foundation/Bytes.h"
@@ -98,11 +99,17 @@ class SettingsStore {
 
     static constexpr std::string_view before10Name = "settings.before-1.0.json";
 
+    // How often a read starts again when the file was replaced or changed
+    // while it was read (a commit of another process), before it reports a
+    // conflict.
+    static constexpr int readAttempts = 3;
+
     // The bytes of the file (links followed) and the identity of the file
     // read. Throws FileReadError when it cannot be opened or read;
     // StoreError::notReadable when it is not a regular file or is or grows
-    // larger than maxFileSize; StoreError::conflict when the name stopped
-    // leading to the opened file before or after the bytes were read.
+    // larger than maxFileSize; StoreError::conflict when, at each of
+    // readAttempts tries, the name stopped leading to the opened file before
+    // or after the bytes were read, or the file changed while it was read.
     static BoundRead readWithBinding(platform::Files &files, const Url &url);
     static Bytes read(platform::Files &files, const Url &url);
 

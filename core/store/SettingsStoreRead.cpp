@@ -79,36 +79,65 @@ Url SettingsStore::resolvingLinks(const platform::Files &files, const Url &url) 
     return resolved == path ? url : urlFor(resolved);
 }
 
-SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, const Url &url) {
-    const Url resolved = resolvingLinks(files, url);
+namespace {
+
+// One attempt at reading the file with the identity of what was read; nothing when another
+// writer replaced or changed the file meanwhile, so that a fresh attempt may find it settled.
+std::optional<SettingsStore::BoundRead> readOnce(platform::Files &files, const Url &url) {
+    using StoreError = SettingsStore::StoreError;
+    const Url resolved = SettingsStore::resolvingLinks(files, url);
     const std::string resolvedPath = resolved.filePath();
 
     // Non-blocking, so a named pipe or a device cannot hold the caller here;
     // the status below refuses them.
     auto opened = files.openForReading(url.filePath(), true);
     if (!opened) {
-        throw FileReadError::opening(opened.error().code);
+        throw SettingsStore::FileReadError::opening(opened.error().code);
     }
-    auto facts = files.openedFacts(*opened);
-    if (!facts || !facts->isRegular || facts->size > readLimit) {
+    auto before = files.openedFacts(*opened);
+    if (!before || !before->isRegular || before->size > readLimit) {
         throw StoreError::notReadable();
     }
-    if (!stillNamesOpened(files, url, resolvedPath, facts->identity)) {
-        throw StoreError::conflict();
+    if (!stillNamesOpened(files, url, resolvedPath, before->identity)) {
+        return std::nullopt;
     }
-    // One byte more than the limit tells a file that grew past it.
-    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
+    // One byte more than the file holds tells a file that grew while it was read (and past the
+    // limit, when it was at the limit); asking no more keeps a small file's read small.
+    auto bytes = files.readOpened(*opened, static_cast<std::size_t>(before->size) + 1,
+                                  platform::ReadFrom::start);
     if (!bytes) {
-        throw FileReadError::reading(bytes.error().code);
+        throw SettingsStore::FileReadError::reading(bytes.error().code);
     }
     if (bytes->size() > readLimit) {
         throw StoreError::notReadable();
     }
-    if (!stillNamesOpened(files, url, resolvedPath, facts->identity)) {
-        throw StoreError::conflict();
+    // The same file written in place while it was read shows another size or time.
+    auto after = files.openedFacts(*opened);
+    if (!after || after->size != before->size || after->modified != before->modified ||
+        bytes->size() != after->size) {
+        return std::nullopt;
     }
-    return BoundRead{std::move(*bytes), SettingsTargetBinding{resolved, facts->identity.device,
-                                                              facts->identity.inode}};
+    if (!stillNamesOpened(files, url, resolvedPath, before->identity)) {
+        return std::nullopt;
+    }
+    return SettingsStore::BoundRead{
+        std::move(*bytes),
+        SettingsTargetBinding{resolved, before->identity.device, before->identity.inode}};
+}
+
+} // namespace
+
+SettingsStore::BoundRead SettingsStore::readWithBinding(platform::Files &files, const Url &url) {
+    // A commit renames its file over the name at any moment; a read that met one tries again
+    // from the start, and only a file replaced at every try is a conflict.
+    for (int attempt = 1;; ++attempt) {
+        if (auto read = readOnce(files, url)) {
+            return std::move(*read);
+        }
+        if (attempt >= readAttempts) {
+            throw StoreError::conflict();
+        }
+    }
 }
 
 Bytes SettingsStore::read(platform::Files &files, const Url &url) {
@@ -133,12 +162,7 @@ bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes) {
 }
 
 std::string SettingsStore::unreadCopyName(double wallSeconds) {
-    // Whole seconds, the fraction cut off; a clock reading that no integer
-    // holds counts as 0.
-    const double whole = std::trunc(wallSeconds);
-    const bool representable = std::isfinite(whole) && whole >= -9.2e18 && whole <= 9.2e18;
-    const auto seconds = representable ? static_cast<std::int64_t>(whole) : std::int64_t{0};
-    return "settings.unread-" + std::to_string(seconds) + ".json";
+    return "settings.unread-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + ".json";
 }
 
 SettingsStore::SettingsStore(Url url, const SettingsFileLock::Services &services)

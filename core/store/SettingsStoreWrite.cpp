@@ -26,10 +26,7 @@ using LockedFolder = SettingsFileLock::LockedFolder;
 // "settings.corrupt-" + whole Unix seconds + ".json"; a clock reading that no
 // integer holds counts as 0.
 std::string corruptCopyName(double wallSeconds) {
-    const double whole = std::trunc(wallSeconds);
-    const bool representable = std::isfinite(whole) && whole >= -9.2e18 && whole <= 9.2e18;
-    const auto seconds = representable ? static_cast<std::int64_t>(whole) : std::int64_t{0};
-    return "settings.corrupt-" + std::to_string(seconds) + ".json";
+    return "settings.corrupt-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + ".json";
 }
 
 void refuseOversized(std::span<const std::uint8_t> bytes) {

@@ -233,6 +233,15 @@ TEST(Coding, ParseRefusesWhatIsNotJsonAndKeepsTheLastDuplicate) {
     for (std::string_view bad : {"", "{", "{\"a\":1,}", "[1 2]", "\"\xC3\x28\"", "nan"}) {
         EXPECT_THROW(parseDocument(bad), DecodingError) << bad;
     }
+    // The whole text counts: a NUL byte before, inside or after the value is not JSON.
+    using namespace std::string_view_literals;
+    for (std::string_view nul :
+         {"{}\0x"sv, "{\"a\":1}\0"sv, "\0{}"sv, "{\"a\":\0 1}"sv, "[\"a\0b\"]"sv}) {
+        EXPECT_TRUE(holdsNulByte(nul));
+        EXPECT_THROW(parseDocument(nul), DecodingError) << nul.size();
+    }
+    EXPECT_FALSE(holdsNulByte(R"({"a":"\u0000"})"));
+    EXPECT_EQ(parseDocument(R"({"a":"\u0000"})")["a"], std::string(1, '\0'));
     EXPECT_EQ(parseDocument(R"({"a":1,"a":2})")["a"], 2);
 }
 

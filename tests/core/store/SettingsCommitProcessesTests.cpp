@@ -1,6 +1,6 @@
 // The write path as the system runs it: several real processes committing to
-// one settings file at once, a writer killed at random moments, and a lock
-// held by util-linux flock(1).
+// one settings file at once, a reader beside them, writers killed at random
+// moments and what they leave behind, and a lock held by util-linux flock(1).
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
@@ -8,6 +8,7 @@
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
@@ -21,12 +22,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char **environ;
@@ -89,12 +92,13 @@ struct Writer {
         : location(SettingsLocation::bind(
               files, SettingsLocation::Request::explicitFile(fileURL(settings)))) {}
 
-    // Commits `marker` as a known display: "ok", or "conflict" or "busy" as the
-    // commit reported it. Anything else throws.
-    std::string commitMarker(const std::string &marker, double timeout) {
+    // Commits `marker` as a known display named `name`: "ok", or "conflict" or
+    // "busy" as the commit reported it. Anything else throws.
+    std::string commitMarker(const std::string &marker, double timeout,
+                             const std::string &name = "m") {
         const SettingsRead read = SettingsReader::read(files, location, defaultTab);
         DockSettings next = read.requireWritableSettings();
-        next.knownDisplays[marker] = "m";
+        next.knownDisplays[marker] = name;
         try {
             SettingsMigration::commit(services, next, read, timeout);
             return "ok";
@@ -114,7 +118,8 @@ struct Writer {
     platform::LinuxFiles files;
     platform::LinuxClock clock;
     platform::LinuxQueues queues;
-    SettingsFileLock::Services services{files, clock, queues};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{files, clock, queues, processes};
     SettingsLocation location;
 };
 
@@ -205,8 +210,11 @@ TEST_F(SettingsCommitProcessesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNew
     SCOPED_TRACE("seed " + std::to_string(seed));
 
     std::set<std::string> committed;
+    std::vector<std::string> leftBehind;
     for (int round = 0; round < 5; ++round) {
         const Path log = temp / ("round-" + std::to_string(round) + ".log");
+        // What the writers killed in earlier rounds left behind; this round's commits remove it.
+        leftBehind = temporaryFilesIn(folder);
         int progress[2];
         ASSERT_EQ(pipe2(progress, O_CLOEXEC), 0);
         const pid_t child = inChild([&, round, log] {
@@ -264,7 +272,170 @@ TEST_F(SettingsCommitProcessesTest, AWriterKilledAtAnyMomentLeavesTheOldOrTheNew
             committed.insert(*inFlight);
         }
         ASSERT_EQ(found, committed) << "round " << round;
+        for (const std::string &name : leftBehind) {
+            EXPECT_FALSE(std::filesystem::exists(folder / name))
+                << "round " << round << " " << name;
+        }
     }
+    // No temporary file older than the last commit remains.
+    Writer last(settings);
+    ASSERT_EQ(last.commitMarker("last", 0), "ok");
+    EXPECT_TRUE(temporaryFilesIn(folder).empty());
+}
+
+// Files that count the opens of one file for reading: each read of it starts with one, so
+// opens beyond the reads are the tries that met a replacement.
+class OpenCounting final : public ForwardingFiles {
+  public:
+    OpenCounting(platform::Files &inner, Path counted)
+        : ForwardingFiles(inner), counted_(std::move(counted)) {}
+
+    Result<platform::FileHandle> openForReading(const Path &file, bool followLinks) override {
+        opens += file == counted_ ? 1 : 0;
+        return inner_.openForReading(file, followLinks);
+    }
+
+    long opens = 0;
+
+  private:
+    Path counted_;
+};
+
+TEST_F(SettingsCommitProcessesTest, AReaderBesideCommittingWritersAlwaysReadsTheFile) {
+    temp.folder("Moorlane");
+    ASSERT_EQ(Writer(settings).commitMarker("seed", 0), "ok");
+    constexpr int writers = 3;
+    constexpr int reads = 1000;
+    const Path done = temp / "reader.done";
+    const Path readerLog = temp / "reader.log";
+
+    // The writers commit until the reader has read its fill.
+    std::vector<pid_t> children;
+    for (int p = 0; p < writers; ++p) {
+        children.push_back(inChild([&, p] {
+            Writer writer(settings);
+            // One display each, renamed at every commit: the file is replaced every time
+            // and stays small.
+            for (int n = 0; n < 2000 && !std::filesystem::exists(done); ++n) {
+                writer.commitMarker("w" + std::to_string(p), 2.0, std::to_string(n));
+            }
+            return 0;
+        }));
+    }
+    const pid_t reader = inChild([&] {
+        Writer opened(settings);
+        OpenCounting files(opened.files, settings);
+        int unreadable = 0;
+        std::string firstReason;
+        for (int n = 0; n < reads; ++n) {
+            const SettingsRead read = SettingsReader::read(files, opened.location, defaultTab);
+            if (read.outcome.kind() != SettingsRead::Outcome::Kind::ready) {
+                ++unreadable;
+                firstReason = firstReason.empty() ? read.outcome.reason() : firstReason;
+            }
+        }
+        const int fd = open(readerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        logLine(fd, std::to_string(unreadable) + " " + std::to_string(files.opens - reads) + " " +
+                        firstReason);
+        close(fd);
+        close(open(done.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+        return 0;
+    });
+    EXPECT_EQ(exitStatusOf(reader), 0);
+    for (const pid_t child : children) {
+        EXPECT_EQ(exitStatusOf(child), 0);
+    }
+
+    const std::vector<std::string> lines = linesOf(readerLog);
+    ASSERT_EQ(lines.size(), 1u);
+    std::istringstream fields(lines.front());
+    int unreadable = -1;
+    long retried = -1;
+    fields >> unreadable >> retried;
+    EXPECT_EQ(unreadable, 0) << lines.front();
+    RecordProperty("retried", static_cast<int>(retried));
+    EXPECT_FALSE(markersRead(settings).empty());
+}
+
+TEST_F(SettingsCommitProcessesTest, TheNextCommitRemovesWhatAKilledWriterLeftAndNothingElse) {
+    temp.folder("Moorlane");
+    Writer writer(settings);
+    ASSERT_EQ(writer.commitMarker("first", 0), "ok");
+    ASSERT_EQ(writer.commitMarker("second", 0), "ok"); // the recovery copy exists
+
+    // A writer that has staged the settings file and its recovery copy, then waits.
+    const auto stagingWriter = [&] {
+        int staged[2];
+        EXPECT_EQ(pipe2(staged, O_CLOEXEC), 0);
+        const pid_t pid = inChild([&] {
+            close(staged[0]);
+            platform::LinuxFiles files;
+            auto opened = files.openFolder(folder);
+            const Bytes bytes = bytesOf("{}");
+            auto file = files.stage(*opened, "settings.tabs-v4.json", bytes, 0600);
+            auto copy = files.stage(*opened, "settings.tabs-v4.json.bak", bytes, 0600);
+            if (!file || !copy) {
+                return 1;
+            }
+            [[maybe_unused]] auto told = write(staged[1], "+", 1);
+            pause();
+            return 0;
+        });
+        close(staged[1]);
+        char told = 0;
+        EXPECT_EQ(read(staged[0], &told, 1), 1);
+        close(staged[0]);
+        return pid;
+    };
+    const auto namesOf = [&](pid_t pid) {
+        std::vector<std::string> names;
+        for (const std::string &name : temporaryFilesIn(folder)) {
+            if (name.find("." + std::to_string(pid) + "-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    // Ended however the test ends, so that no waiting child outlives it.
+    struct Ending {
+        pid_t pid;
+        int end() {
+            const pid_t ended = std::exchange(pid, -1);
+            return ended > 0 && kill(ended, SIGKILL) == 0 ? exitStatusOf(ended) : -1;
+        }
+        ~Ending() { end(); }
+    };
+    Ending killed{stagingWriter()};
+    Ending live{stagingWriter()};
+    const pid_t killedPid = killed.pid;
+    const pid_t livePid = live.pid;
+    ASSERT_EQ(killed.end(), 128 + SIGKILL);
+    const std::vector<std::string> leftovers = namesOf(killedPid);
+    const std::vector<std::string> inProgress = namesOf(livePid);
+    ASSERT_EQ(leftovers.size(), 2u);
+    ASSERT_EQ(inProgress.size(), 2u);
+    // Names like theirs that are not the store's temporary files.
+    const std::vector<std::string> similar = {"." + leftovers[0] + ".bak", leftovers[0].substr(1),
+                                              ".settings.json." + std::to_string(killedPid) +
+                                                  "-ABC.tmp"};
+    for (const std::string &name : similar) {
+        temp.write(folder.lexically_relative(temp.path()) / name, "mine", 0600);
+    }
+
+    ASSERT_EQ(writer.commitMarker("third", 0), "ok");
+    for (const std::string &name : leftovers) {
+        EXPECT_FALSE(std::filesystem::exists(folder / name)) << name;
+    }
+    EXPECT_EQ(namesOf(livePid), inProgress);
+    for (const std::string &name : similar) {
+        EXPECT_EQ(contentsOf(folder / name), "mine") << name;
+    }
+    EXPECT_EQ(markersRead(settings), (std::set<std::string>{"first", "second", "third"}));
+
+    // Once its writer is gone, the next commit removes the rest too.
+    ASSERT_EQ(live.end(), 128 + SIGKILL);
+    ASSERT_EQ(writer.commitMarker("fourth", 0), "ok");
+    EXPECT_TRUE(namesOf(livePid).empty());
 }
 
 // util-linux flock(1) holding the folder's lock for as long as its `cat` runs.

@@ -1,6 +1,7 @@
 #include "core/store/SettingsFileLock.h"
 
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/StoreFiles.h"
@@ -90,7 +91,8 @@ class SettingsFileLockTest : public ::testing::Test {
     platform::LinuxFiles real;
     platform::sim::FaultyFiles files{real};
     platform::sim::VirtualTime time;
-    SettingsFileLock::Services services{files, time.clock(), time.queues()};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{files, time.clock(), time.queues(), processes};
 };
 
 TEST_F(SettingsFileLockTest, FoldersLockInInodeOrderAndAreSeenInTheCallersOrder) {
@@ -132,7 +134,7 @@ TEST_F(SettingsFileLockTest, TwoPathTextsOfOneFolderShareItsLock) {
     const LockedFolder entry{folder, id.device, id.inode, 0};
 
     const auto seen = SettingsFileLock::withExclusiveAccessToFolders(
-        {aliasing, time.clock(), time.queues()}, {folder, alias}, false, 0,
+        {aliasing, time.clock(), time.queues(), processes}, {folder, alias}, false, 0,
         [](const std::vector<LockedFolder> &seen) { return seen; });
     EXPECT_EQ(seen, (std::vector<LockedFolder>{entry, entry}));
 }

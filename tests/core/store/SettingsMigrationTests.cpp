@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <functional>
+#include <set>
 
 namespace moorlane {
 namespace {
@@ -96,8 +98,10 @@ class SettingsMigrationTest : public ::testing::Test {
         const SettingsRead &read, platform::Files &files,
         const SettingsMigration::FinalCheck &check = [] {}) {
         SettingsMigration::checkpoint(files, read, lockedRecord(temp.path()), check,
-                                      standInEvaluate);
+                                      standInEvaluate, wallSeconds);
     }
+
+    static constexpr double wallSeconds = 1700000000.75;
 
     TemporaryFolder temp;
     platform::LinuxFiles real;
@@ -294,10 +298,31 @@ TEST_F(SettingsMigrationTest, AnUnusableOrForeignRecoveryCopyIsKeptAsideNotOverw
     }
     EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
 
-    // What cannot be read at all is left alone.
+    // What has no bytes to keep is moved aside whole, under the seconds and a number, and never
+    // over anything.
     std::filesystem::remove(recoveryFile);
-    temp.folder("settings.tabs-v4.json.bak");
-    EXPECT_EQ(failureOf([&] { checkpoint(readyRead(id), real); }), "conflict");
+    temp.folder("settings.tabs-v4.json.bak/inside");
+    temp.write("settings.tabs-v4.json.bak-1700000000-1", "earlier");
+    checkpoint(readyRead(id), real);
+    EXPECT_EQ(contentsOf(recoveryFile), current);
+    EXPECT_EQ(contentsOf(temp / "settings.tabs-v4.json.bak-1700000000-1"), "earlier");
+    EXPECT_TRUE(
+        std::filesystem::is_directory(temp / "settings.tabs-v4.json.bak-1700000000-2/inside"));
+
+    // A move that fails names the recovery copy and its errno, not a conflict.
+    std::filesystem::remove(recoveryFile);
+    ASSERT_EQ(mkfifo(recoveryFile.c_str(), 0600), 0);
+    faulty.failNext(platform::sim::FileOp::renameNoReplace, "*.bak", EACCES);
+    try {
+        checkpoint(readyRead(id), faulty);
+        ADD_FAILURE() << "the move did not fail";
+    } catch (const SettingsFileLock::Failure &failure) {
+        EXPECT_EQ(failure, SettingsFileLock::Failure::unavailable(EACCES));
+        EXPECT_EQ(std::string(failure.what()),
+                  "cannot move the recovery copy " + recoveryFile.native() +
+                      " aside: Permission denied (errno " + std::to_string(EACCES) + ")");
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(recoveryFile));
 }
 
 TEST_F(SettingsMigrationTest, ACopyChangedDuringTheCheckpointIsAConflict) {
@@ -381,6 +406,84 @@ TEST_F(SettingsMigrationTest, TheOriginalIsKeptOnceAndProvedExactly) {
     EXPECT_EQ(failureOf([&] { SettingsMigration::verifyOriginalBackup(real, read); }), "conflict");
     temp.write(copy.lexically_relative(temp.path()), original, 0600);
     EXPECT_EQ(failureOf([&] { SettingsMigration::verifyOriginalBackup(real, read); }), "done");
+}
+
+// Processes as a test names them: only the listed ids are alive.
+class ListedProcesses final : public platform::Processes {
+  public:
+    explicit ListedProcesses(std::set<std::int32_t> alive) : alive_(std::move(alive)) {}
+    bool isAlive(std::int32_t pid) const override { return alive_.contains(pid); }
+
+  private:
+    std::set<std::int32_t> alive_;
+};
+
+TEST_F(SettingsMigrationTest, OnlyTemporaryFilesOfGoneWritersOfTheSettingsFileAreSwept) {
+    const std::string uuid = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
+    const std::string digest = Sha256::hex(Sha256::hash(bytesOf("x")));
+    const std::string settings = ".settings.tabs-v4.json.";
+    // Writer 4242 is gone, 777 is alive.
+    const std::vector<std::string> swept = {
+        settings + "4242-" + uuid + ".tmp",
+        settings + "bak.4242-" + uuid + ".tmp",
+        settings + "bak-" + digest + ".json.4242-" + uuid + ".tmp",
+        settings + "corrupt-" + digest + ".bak.4242-" + uuid + ".tmp",
+        settings + "before-tabs-v5-" + digest + ".json.4242-" + uuid + ".tmp",
+        settings + "4242-9f86d081.tmp", // another form of the part after the pid
+        settings + "4242-a_b-C.tmp",
+    };
+    const std::vector<std::string> kept = {
+        settings + "777-" + uuid + ".tmp",             // a live writer's
+        "settings.tabs-v4.json.4242-" + uuid + ".tmp", // not hidden
+        settings + "4242-" + uuid + ".tmp.bak",
+        settings + "4242.tmp",
+        settings + "4242-.tmp",
+        settings + "-" + uuid + ".tmp",
+        settings + "04242-" + uuid + ".tmp",
+        settings + "42a-" + uuid + ".tmp",
+        settings + "99999999999-" + uuid + ".tmp",
+        settings + "4242-U.U.tmp",
+        settings + "4242-a+b.tmp",
+        settings + "mine.4242-" + uuid + ".tmp", // no file the store writes
+        settings + "bak-" + digest.substr(1) + ".json.4242-" + uuid + ".tmp",
+        ".settings.json.4242-" + uuid + ".tmp", // another settings file's
+        ".other.settings.tabs-v4.json.4242-" + uuid + ".tmp",
+        "settings.tabs-v4.json",
+    };
+    for (const auto *names : {&swept, &kept}) {
+        for (const std::string &name : *names) {
+            temp.write(name, "left", 0600);
+        }
+    }
+    // Matching names that are no regular file of this user stay too, and a link is not followed.
+    const Path target = temp.write("target.json", "target", 0600);
+    const std::string link = settings + "bak.4243-" + uuid + ".tmp";
+    temp.link(link, target.native());
+    const std::string folder = settings + "4244-" + uuid + ".tmp";
+    temp.folder(folder);
+    const std::string foreign = settings + "4245-" + uuid + ".tmp";
+    ASSERT_EQ(
+        chown(temp.write(foreign, "theirs", 0600).c_str(), geteuid() + 1, static_cast<gid_t>(-1)),
+        0);
+
+    SettingsMigration::sweepLeftovers(real, ListedProcesses({777}), temp.path(),
+                                      "settings.tabs-v4.json");
+    for (const std::string &name : swept) {
+        EXPECT_FALSE(std::filesystem::exists(temp / name)) << name;
+    }
+    for (const std::string &name : kept) {
+        EXPECT_EQ(contentsOf(temp / name), "left") << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(temp / link));
+    EXPECT_EQ(contentsOf(target), "target");
+    EXPECT_TRUE(std::filesystem::is_directory(temp / folder));
+    EXPECT_EQ(contentsOf(temp / foreign), "theirs");
+
+    // A folder that cannot be listed: nothing happens, and nothing fails.
+    faulty.failNext(platform::sim::FileOp::list, "*", EACCES);
+    SettingsMigration::sweepLeftovers(faulty, ListedProcesses({}), temp.path(),
+                                      "settings.tabs-v4.json");
+    EXPECT_TRUE(std::filesystem::exists(temp / kept.front()));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
+#include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
@@ -13,10 +15,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -104,7 +111,8 @@ class SettingsPublicationTest : public ::testing::Test {
     TemporaryFolder temp;
     mutable platform::LinuxFiles real;
     platform::sim::VirtualTime time;
-    SettingsFileLock::Services services{real, time.clock(), time.queues()};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{real, time.clock(), time.queues(), processes};
     Path folder = temp / "Moorlane";
     Path settingsFile = folder / "settings.tabs-v4.json";
     Path recoveryFile = folder / "settings.tabs-v4.json.bak";
@@ -178,6 +186,15 @@ TEST_F(SettingsPublicationTest, AddedStoredFieldsAreTopLevelKeysTheFileLacked) {
     EXPECT_TRUE(adds(R"({"a":1,"z":null})"));
     EXPECT_FALSE(adds(R"([1,2])"));
     EXPECT_THROW(adds("{"), std::exception);
+    EXPECT_THROW(adds(R"({"a":1} {"z":1})"), std::exception);
+    // Only top-level keys count, written in any spacing, with quotes and braces inside strings
+    // and keys spelled with escapes.
+    read.effectiveBytes = bytesOf(R"({"a":"}\"{,\\","b":[{"c":{"d":1}}]})");
+    EXPECT_FALSE(adds(" {\n \"b\" : [ ] , \"a\" : \"{\\\"z\\\":1}\" }\n"));
+    EXPECT_FALSE(adds(R"({"\u0061":1,"b":{"z":{"y":[]}}})"));
+    EXPECT_TRUE(adds(R"({"a":"\\","c":1})"));
+    EXPECT_TRUE(adds(R"({"a\u0062":1})"));
+    EXPECT_TRUE(adds(R"({"a":[{"b":1},"],"],"d":{}})"));
     read.effectiveBytes = bytesOf("[]");
     EXPECT_FALSE(adds(R"({"a":1})"));
 }
@@ -454,6 +471,109 @@ TEST_F(SettingsPublicationTest, ALockHeldByAnotherProcessIsTheLocksFailure) {
     EXPECT_GE(time.nowNanoseconds() - start, 50'000'000);
     EXPECT_EQ(contentsOf(settingsFile), original);
     EXPECT_EQ(namesInFolder(), std::vector<std::string>{"settings.tabs-v4.json"});
+}
+
+TEST_F(SettingsPublicationTest, ARecoveryCopyThatIsNoFileIsMovedAsideNotFollowed) {
+    // Something outside the settings folder that a link at the recovery name leads to.
+    const Path outside = temp.write("elsewhere/private.json", "private bytes", 0600);
+    const auto makeSocket = [](const Path &at) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(at.native().size(), sizeof address.sun_path);
+        std::strcpy(address.sun_path, at.c_str());
+        ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+        close(fd);
+    };
+    const struct {
+        const char *kind;
+        std::function<void(const Path &)> make;
+        std::function<bool(const Path &)> isKept;
+    } cases[] = {
+        {"fifo", [](const Path &at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         [](const Path &at) { return std::filesystem::is_fifo(at); }},
+        {"folder",
+         [](const Path &at) {
+             std::filesystem::create_directory(at);
+             std::ofstream(at / "inside.txt") << "kept";
+         },
+         [](const Path &at) { return platform::contentsOf(at / "inside.txt") == "kept"; }},
+        {"socket", makeSocket, [](const Path &at) { return std::filesystem::is_socket(at); }},
+        {"link outside", [&](const Path &at) { std::filesystem::create_symlink(outside, at); },
+         [&](const Path &at) { return std::filesystem::read_symlink(at) == outside; }},
+        {"dangling link",
+         [&](const Path &at) { std::filesystem::create_symlink(temp / "nowhere", at); },
+         [&](const Path &at) { return std::filesystem::read_symlink(at) == temp / "nowhere"; }},
+    };
+    double iconSize = 40;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::filesystem::remove_all(folder);
+        const std::string before = encoded(document(iconSize));
+        writeCurrent(before);
+        c.make(recoveryFile);
+        const SettingsRead read = readNow();
+        const std::string aside = "settings.tabs-v4.json.bak-" +
+                                  std::to_string(static_cast<std::int64_t>(services.clock.wall())) +
+                                  "-1";
+
+        EXPECT_EQ(outcomeOf([&] {
+                      SettingsMigration::commit(services, document(iconSize + 1), read, 0);
+                  }),
+                  "done");
+        EXPECT_EQ(contentsOf(settingsFile), encoded(document(iconSize + 1)));
+        EXPECT_EQ(contentsOf(recoveryFile), before);
+        EXPECT_EQ(modeOf(recoveryFile), 0600u);
+        EXPECT_TRUE(c.isKept(folder / aside));
+        EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"settings.tabs-v4.json",
+                                                             "settings.tabs-v4.json.bak", aside}));
+        iconSize += 2;
+    }
+    // The linked file's bytes were never copied, and it is as it was.
+    EXPECT_EQ(contentsOf(outside), "private bytes");
+}
+
+TEST_F(SettingsPublicationTest, FileCallFailuresNameTheirStepAndFile) {
+    platform::sim::FaultyFiles faulty(real);
+    const SettingsFileLock::Services faultyServices{faulty, time.clock(), time.queues(), processes};
+    const std::string original = encoded(document(48));
+    writeCurrent(original);
+    SettingsMigration::commit(services, document(49), readNow(), 0); // the recovery copy exists
+    const std::string current = contentsOf(settingsFile);
+
+    const auto text = [](const std::string &step, int code) {
+        return step + ": " + std::generic_category().message(code) + " (errno " +
+               std::to_string(code) + ")";
+    };
+    const std::string temporaryIn = "cannot write a temporary file in " + folder.native() + " for ";
+    const struct {
+        platform::sim::FileOp op;
+        std::string glob;
+        int code;
+        std::string description;
+    } cases[] = {
+        // First, while the recovery copy still holds older bytes than the file.
+        {platform::sim::FileOp::stage, "*.bak", EDQUOT,
+         text(temporaryIn + "settings.tabs-v4.json.bak", EDQUOT)},
+        {platform::sim::FileOp::stage, "*/settings.tabs-v4.json", EACCES,
+         text(temporaryIn + "settings.tabs-v4.json", EACCES)},
+        {platform::sim::FileOp::stage, "*/settings.tabs-v4.json", ENOSPC,
+         text(temporaryIn + "settings.tabs-v4.json", ENOSPC)},
+        {platform::sim::FileOp::publish, "*/settings.tabs-v4.json", EISDIR,
+         text("cannot replace " + settingsFile.native(), EISDIR)},
+    };
+    for (const auto &c : cases) {
+        faulty.failNext(c.op, c.glob, c.code);
+        try {
+            SettingsMigration::commit(faultyServices, document(50), readNow(), 0);
+            ADD_FAILURE() << c.description;
+        } catch (const SettingsFileLock::Failure &failure) {
+            EXPECT_EQ(failure, SettingsFileLock::Failure::unavailable(c.code));
+            EXPECT_EQ(std::string(failure.what()), c.description);
+        }
+        EXPECT_EQ(contentsOf(settingsFile), current);
+        EXPECT_TRUE(hiddenNamesIn(folder).empty());
+    }
 }
 
 TEST_F(SettingsPublicationTest, ALinkedSettingsFileIsWrittenThrough) {

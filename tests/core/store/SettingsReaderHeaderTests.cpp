@@ -69,6 +69,19 @@ TEST(SettingsReaderHeader, ClassifiesTheTopLevel) {
     }
 }
 
+TEST(SettingsReaderHeader, ANulByteAnywhereMakesTheBytesNotJSON) {
+    using namespace std::string_literals;
+    const std::string tabs = R"({"schema": "moorlane-tabs", "schemaVersion": 5})";
+    const std::string older = R"({"version": 3})";
+    for (const std::string &text :
+         {tabs + "\0this is not JSON {{{"s, tabs + "\0"s, older + "\0x"s, "{}\0x"s, "\0"s + tabs,
+          R"({"schema": "moorlane-tabs",)" + "\0"s + R"( "schemaVersion": 5})"}) {
+        EXPECT_EQ(SettingsReader::header(bytesOf(text)), (Header{Kind::notADocument, "not JSON"}))
+            << text;
+        EXPECT_EQ(SettingsReader::originalSchema(bytesOf(text)), std::nullopt) << text;
+    }
+}
+
 TEST(SettingsReaderHeader, DeepNestingIsClassifiedWithoutRecursion) {
     std::string deep = "{\"docks\": ";
     deep += std::string(200000, '[') + std::string(200000, ']') + "}";

@@ -203,6 +203,33 @@ TEST_F(SettingsReaderLadderTest, EveryHeaderOfTheCurrentFileHasItsOutcome) {
     }
 }
 
+TEST_F(SettingsReaderLadderTest, BytesAfterANulMakeTheFileNotJSON) {
+    const auto withNul = [](const Bytes &document, std::string_view after) {
+        Bytes bytes = document;
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), after.begin(), after.end());
+        return bytes;
+    };
+    const std::string notJSON =
+        currentText() + " is not a settings document (not JSON). It stays as it is.";
+    for (const Bytes &bytes : {withNul(currentDocument(5), "this is not JSON {{{"),
+                               withNul(currentDocument(5), ""), withNul(bytesOf("{}"), "x")}) {
+        writeFile(current(), bytes);
+        const SettingsRead r = read();
+        EXPECT_EQ(r.outcome, SettingsRead::Outcome::recoveryRequired(notJSON))
+            << r.outcome.reason();
+        EXPECT_EQ(r.effectiveBytes, bytes);
+        EXPECT_FALSE(r.settings.has_value());
+        EXPECT_FALSE(r.sourceSchema.has_value());
+    }
+
+    std::filesystem::remove(current());
+    writeFile(older(), withNul(olderDocument(), "x"));
+    EXPECT_EQ(read().outcome,
+              SettingsRead::Outcome::recoveryRequired(
+                  olderText() + " is not a settings document (not JSON); nothing was migrated."));
+}
+
 TEST_F(SettingsReaderLadderTest, ADocumentThatCannotBeUsedAsItIsSaysWhy) {
     // One entry this version cannot read: read-only, with the document to show.
     writeFile(current(), documentWithAnUnreadableItem());

@@ -6,6 +6,7 @@
 #include "core/store/SettingsStore.h"
 #include "core/transfer/SettingsExport.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/ForeignLock.h"
 #include "tests/core/store/StoreFiles.h"
@@ -101,7 +102,8 @@ class SettingsRecoveryTest : public ::testing::Test {
     TemporaryFolder temp;
     mutable platform::LinuxFiles real;
     platform::sim::VirtualTime time;
-    SettingsFileLock::Services services{real, time.clock(), time.queues()};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{real, time.clock(), time.queues(), processes};
     Path folder = temp.folder("Moorlane");
     Path settingsFile = folder / "settings.tabs-v4.json";
     Path recoveryFile = folder / "settings.tabs-v4.json.bak";

@@ -3,6 +3,7 @@
 #include "core/store/SettingsLocation.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/core/store/StoreFiles.h"
@@ -60,7 +61,8 @@ class SettingsStoreReadTest : public ::testing::Test {
     platform::sim::FaultyFiles faulty{real};
     platform::LinuxClock clock;
     platform::LinuxQueues queues;
-    SettingsFileLock::Services services{real, clock, queues};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{real, clock, queues, processes};
 };
 
 TEST_F(SettingsStoreReadTest, ReadsUpToTheLimitWithTheIdentityOfTheFileRead) {
@@ -115,24 +117,66 @@ TEST_F(SettingsStoreReadTest, FailuresKeepTheirCause) {
     EXPECT_EQ(readFailure(faulty, temp / "plain.json"), "notReadable");
 }
 
-TEST_F(SettingsStoreReadTest, AFileReplacedWhileItIsReadIsAConflict) {
+TEST_F(SettingsStoreReadTest, AFileReplacedWhileItIsReadIsReadAgainThenAConflict) {
     const Path file = temp.write("settings.json", "old");
-    temp.write("new.json", "new");
     HookedFiles hooked(real);
-    hooked.beforeReadOpened = [&] {
-        ASSERT_EQ(std::rename((temp / "new.json").c_str(), file.c_str()), 0);
+    int replacements = 0;
+    const auto replace = [&] {
+        const std::string next = "v" + std::to_string(++replacements);
+        temp.write("next.json", next);
+        ASSERT_EQ(std::rename((temp / "next.json").c_str(), file.c_str()), 0);
     };
-    EXPECT_EQ(readFailure(hooked, file), "conflict");
 
-    // A link pointed elsewhere meanwhile is a conflict too.
+    // Replaced once (a commit of another process): the next try reads the new file.
+    hooked.beforeReadOpened = replace;
+    const auto settled = SettingsStore::readWithBinding(hooked, fileURL(file));
+    EXPECT_EQ(settled.bytes, bytesOf("v1"));
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(settled.binding.inode, status.st_ino);
+
+    // Replaced at every try: a conflict after the bounded tries.
+    replacements = 0;
+    hooked.beforeEveryReadOpened = replace;
+    EXPECT_EQ(readFailure(hooked, file), "conflict");
+    EXPECT_EQ(replacements, SettingsStore::readAttempts);
+
+    // The same file written in place while it is read, every time: a conflict too; once: the
+    // bytes as they are afterwards.
+    const auto append = [&] {
+        std::FILE *grown = std::fopen(file.c_str(), "ab");
+        std::fputs("+", grown);
+        std::fclose(grown);
+    };
+    hooked.beforeEveryReadOpened = append;
+    EXPECT_EQ(readFailure(hooked, file), "conflict");
+    hooked.beforeEveryReadOpened = nullptr;
+    hooked.beforeReadOpened = append;
+    EXPECT_EQ(SettingsStore::read(hooked, fileURL(file)),
+              bytesOf("v" + std::to_string(SettingsStore::readAttempts) +
+                      std::string(SettingsStore::readAttempts + 1, '+')));
+
+    // A link pointed elsewhere at every try is a conflict; once, the new target is read.
     const Path a = temp.write("a.json", "a");
     temp.write("b.json", "b");
     const Path link = temp.link("link.json", a.native());
+    bool toB = true;
+    hooked.beforeEveryReadOpened = [&] {
+        std::filesystem::remove(link);
+        std::filesystem::create_symlink(temp / (toB ? "b.json" : "a.json"), link);
+        toB = !toB;
+    };
+    EXPECT_EQ(readFailure(hooked, link), "conflict");
+    hooked.beforeEveryReadOpened = nullptr;
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(a, link);
     hooked.beforeReadOpened = [&] {
         std::filesystem::remove(link);
         std::filesystem::create_symlink(temp / "b.json", link);
     };
-    EXPECT_EQ(readFailure(hooked, link), "conflict");
+    const auto relinked = SettingsStore::readWithBinding(hooked, fileURL(link));
+    EXPECT_EQ(relinked.bytes, bytesOf("b"));
+    EXPECT_EQ(relinked.binding.resolvedURL, fileURL(temp / "b.json"));
 }
 
 TEST_F(SettingsStoreReadTest, AFileGrowingPastTheLimitWhileReadIsRefused) {
@@ -215,7 +259,7 @@ TEST_F(SettingsStoreReadTest, AnExistingCopyIsNeverReplacedUnlessAsked) {
 
 TEST_F(SettingsStoreReadTest, ACopyThatCannotBeWrittenGivesNothingAndLeavesNothing) {
     const Path settings = temp.write("settings.tabs-v4.json", "{}");
-    SettingsFileLock::Services failing{faulty, clock, queues};
+    SettingsFileLock::Services failing{faulty, clock, queues, processes};
     const SettingsStore store(fileURL(settings), failing);
     for (const auto op : {platform::sim::FileOp::stage, platform::sim::FileOp::publish}) {
         faulty.failNext(op, "*", ENOSPC);

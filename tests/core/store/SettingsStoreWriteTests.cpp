@@ -3,6 +3,7 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/SettingsStoreLoadReport.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/core/store/ForeignLock.h"
@@ -88,7 +89,8 @@ class SettingsStoreWriteTest : public ::testing::Test {
     platform::LinuxFiles real;
     platform::sim::FaultyFiles files{real};
     platform::sim::VirtualTime time;
-    SettingsFileLock::Services services{files, time.clock(), time.queues()};
+    platform::LinuxProcesses processes;
+    SettingsFileLock::Services services{files, time.clock(), time.queues(), processes};
     const Path folder = temp / "Moorlane";
     const Path settings = folder / "settings.tabs-v4.json";
 };

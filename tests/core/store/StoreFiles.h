@@ -1,5 +1,5 @@
 // Test support for the settings store: files that forward every call (tests override the
-// ones they change), real files with a hook that runs just before a read of an opened file
+// ones they change), real files with hooks that run just before a read of an opened file
 // (to change the disk at an exact moment), and a look for temporary files left behind.
 //
 //     platform::LinuxFiles real;
@@ -85,17 +85,22 @@ class ForwardingFiles : public platform::Files {
     platform::Files &inner_;
 };
 
-// Real files with a hook run once just before the next read of an opened file.
+// Real files with hooks run just before a read of an opened file: once (the next read), or
+// before every read until it is cleared.
 class HookedFiles final : public ForwardingFiles {
   public:
     using ForwardingFiles::ForwardingFiles;
 
     std::function<void()> beforeReadOpened;
+    std::function<void()> beforeEveryReadOpened;
 
     Result<Bytes> readOpened(const platform::FileHandle &opened, std::size_t maxBytes,
                              platform::ReadFrom from) override {
         if (beforeReadOpened) {
             std::exchange(beforeReadOpened, nullptr)();
+        }
+        if (beforeEveryReadOpened) {
+            beforeEveryReadOpened();
         }
         return inner_.readOpened(opened, maxBytes, from);
     }
