@@ -3,7 +3,7 @@
 //
 // One table maps each operation of OperationTable to its handler. The engine's own table is
 // `builtIn()`: each family of operations registers its handlers there with one call of its own,
-// such as a `addDockOperations(table)`, so adding a family touches one line of that list and none
+// such as an `addDockOperations(table)`, so adding a family touches one line of that list and none
 // of the dispatch. Tests build their own table the same way:
 //
 //     OperationHandlers handlers;
