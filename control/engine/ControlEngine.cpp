@@ -217,6 +217,11 @@ ControlEngine::Outcome ControlEngine::run(const OperationSpec &spec, const Argum
     return (*handler)(*this, call);
 }
 
+ReferenceResolver ControlEngine::makeResolver(const DockSettings &settings) const {
+    return ReferenceResolver(settings, DisplayDirectory(*environment_, settings, style_),
+                             environment_->homeDirectory());
+}
+
 void ControlEngine::checkAgainstSettingsRules(const DockSettings &settings,
                                               const DockSettings &before) const {
     DockSettings normalized = settings;

@@ -18,6 +18,7 @@
 
 #include "control/engine/ControlResult.h"
 #include "control/engine/OperationHandlers.h"
+#include "control/engine/ReferenceResolver.h"
 #include "control/foundation/Arguments.h"
 #include "control/foundation/CallStyle.h"
 #include "control/foundation/JSONObject.h"
@@ -55,6 +56,10 @@ class ControlEngine {
     // handler fails with internal_error.
     Outcome run(const OperationSpec &spec, const Arguments &arguments, DockSettings &settings,
                 const ControlContext &context);
+
+    // The resolver of references against `settings`; operations make a new one after each change
+    // so that names, aliases and indexes follow the settings they read.
+    ReferenceResolver makeResolver(const DockSettings &settings) const;
 
     // Throws internal_error when normalising `settings` would change a part of the document
     // (a top-level key, or one dock) that normalising `before` leaves alone: a fault the call

@@ -278,6 +278,23 @@ TEST(ControlEngineTests, DryRunsPrefixChangesAndFingerprintTheFileAsRead) {
 
 // Random names and argument objects, read by handlers through every getter: each call ends in
 // one result, ok or failed, whose JSON can be written, and a failure leaves the settings alone.
+TEST(ControlEngineTests, ResolversReadTheSettingsTheyAreGivenAndTheEnvironmentsHome) {
+    EngineTest test;
+    test.environment->displays_ = {
+        FakeControlEnvironment::display("DISPLAY-1", "Studio", true),
+        FakeControlEnvironment::display("DISPLAY-2", "Side", false, {1920, 0, 1920, 1080})};
+    test.environment->home = "/home/someone";
+    const ControlEngine engine = test.engine();
+    DockSettings changed = test.settings;
+    changed.docks[1].edge = DockEdge::right;
+
+    EXPECT_EQ(engine.makeResolver(test.settings).dock("side/left", "dock").id,
+              test.settings.docks[1].id);
+    const ReferenceResolver after = engine.makeResolver(changed);
+    EXPECT_EQ(after.dock("side/right", "dock").id, changed.docks[1].id);
+    EXPECT_EQ(after.home(), "/home/someone");
+}
+
 TEST(ControlEngineTests, RandomCallsEndInOneResult) {
     std::mt19937 random(17);
     const auto pick = [&](std::size_t count) {
