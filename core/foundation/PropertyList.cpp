@@ -100,8 +100,16 @@ class BinaryStructure {
         tableOffset_ = static_cast<std::size_t>(table);
     }
 
-    // The references a container holds, read from its header; nothing for other objects.
-    std::optional<std::vector<std::size_t>> childrenOf(std::size_t object) {
+    // An object's kind (the marker's high four bits), the count its marker gives (for
+    // containers and texts: the low four bits, or the integer after them when those are all
+    // set; meaningless for other kinds) and where its contents begin.
+    struct Header {
+        int type;
+        std::uint64_t length;
+        std::size_t contents;
+    };
+
+    Header headerOf(std::size_t object) const {
         const std::uint64_t offset =
             bigEndian(bytes_, tableOffset_ + object * offsetSize_, offsetSize_);
         if (offset < binaryMagic.size() || offset >= tableOffset_) {
@@ -109,24 +117,33 @@ class BinaryStructure {
         }
         std::size_t at = static_cast<std::size_t>(offset);
         const std::uint8_t marker = bytes_[at++];
-        const int type = marker >> 4;
-        // Array, ordered set, set and dictionary.
-        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
-            return std::nullopt;
-        }
-        std::uint64_t length = marker & 0x0f;
-        if (length == 0x0f) {
+        Header header{marker >> 4, std::uint64_t{marker} & 0x0f, at};
+        const bool counted = header.type == 0x5 || header.type == 0x6 || header.type >= 0xA;
+        if (counted && header.length == 0x0f) {
             if (at >= tableOffset_ || (bytes_[at] >> 4) != 0x1 || (bytes_[at] & 0x0f) > 3) {
-                malformed("a container with an unreadable length");
+                malformed("an object with an unreadable length");
             }
             const std::size_t size = std::size_t{1} << (bytes_[at] & 0x0f);
             ++at;
             if (size > tableOffset_ - at) {
-                malformed("a container with an unreadable length");
+                malformed("an object with an unreadable length");
             }
-            length = bigEndian(bytes_, at, size);
-            at += size;
+            header.length = bigEndian(bytes_, at, size);
+            header.contents = at + size;
         }
+        return header;
+    }
+
+    // The references a container holds, read from its header; nothing for other objects.
+    std::optional<std::vector<std::size_t>> childrenOf(std::size_t object) {
+        const Header header = headerOf(object);
+        const int type = header.type;
+        // Array, ordered set, set and dictionary.
+        if (type != 0xA && type != 0xB && type != 0xC && type != 0xD) {
+            return std::nullopt;
+        }
+        const std::uint64_t length = header.length;
+        const std::size_t at = header.contents;
         const std::uint64_t room = (tableOffset_ - at) / refSize_;
         if (length > room || (type == 0xD && length > room / 2)) {
             malformed("a container whose references lie outside the object area");
@@ -156,30 +173,14 @@ class BinaryStructure {
             return;
         }
         keyChecked_[object] = true;
-        std::size_t at = static_cast<std::size_t>(
-            bigEndian(bytes_, tableOffset_ + object * offsetSize_, offsetSize_));
-        if (at < binaryMagic.size() || at >= tableOffset_) {
-            malformed("an object outside the object area");
-        }
-        const std::uint8_t marker = bytes_[at++];
-        const int type = marker >> 4;
-        if (type != 0x5 && type != 0x6) {
+        const Header header = headerOf(object);
+        // ASCII and UTF-16 texts.
+        if (header.type != 0x5 && header.type != 0x6) {
             return;
         }
-        std::uint64_t length = marker & 0x0f;
-        if (length == 0x0f) {
-            if (at >= tableOffset_ || (bytes_[at] >> 4) != 0x1 || (bytes_[at] & 0x0f) > 3) {
-                malformed("a text with an unreadable length");
-            }
-            const std::size_t size = std::size_t{1} << (bytes_[at] & 0x0f);
-            ++at;
-            if (size > tableOffset_ - at) {
-                malformed("a text with an unreadable length");
-            }
-            length = bigEndian(bytes_, at, size);
-            at += size;
-        }
-        const std::size_t unit = type == 0x6 ? 2 : 1;
+        const std::uint64_t length = header.length;
+        const std::size_t at = header.contents;
+        const std::size_t unit = header.type == 0x6 ? 2 : 1;
         if (length > (tableOffset_ - at) / unit) {
             malformed("a text that runs past the object area");
         }
