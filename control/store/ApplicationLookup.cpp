@@ -154,12 +154,15 @@ std::optional<RawValue> ApplicationLookup::infoDictionary(std::string_view bundl
     return std::nullopt;
 }
 
-bool ApplicationLookup::isApplication(std::string_view path) const {
+std::optional<RawValue> ApplicationLookup::applicationInfo(std::string_view path) const {
     if (!lastPathComponent(path).ends_with(".app")) {
-        return false;
+        return std::nullopt;
     }
     const Result<platform::FileFacts> facts = files_.facts(Path(std::string(path)));
-    return facts && facts->isDirectory && infoDictionary(path).has_value();
+    if (!facts || !facts->isDirectory) {
+        return std::nullopt;
+    }
+    return infoDictionary(path);
 }
 
 std::string ApplicationLookup::resolvingLinks(std::string_view path) const {
@@ -167,21 +170,27 @@ std::string ApplicationLookup::resolvingLinks(std::string_view path) const {
     return canonical ? canonical->native() : std::string(path);
 }
 
-std::optional<std::string> ApplicationLookup::applicationURL(std::string_view path) const {
-    const auto passes = [&](const std::string &url) {
+std::optional<ApplicationLookup::Bundle>
+ApplicationLookup::applicationURL(std::string_view path) const {
+    const auto bundleAt = [&](const std::string &url) -> std::optional<Bundle> {
+        std::optional<RawValue> info;
         if (inApplicationFolder(url)) {
-            return isApplication(url);
+            info = applicationInfo(url);
+        } else if (unicode::lowercased(LaunchRisk::pathExtension(url)) == "app") {
+            info = infoDictionary(url);
         }
-        return unicode::lowercased(LaunchRisk::pathExtension(url)) == "app" &&
-               infoDictionary(url).has_value();
+        if (!info) {
+            return std::nullopt;
+        }
+        return Bundle{url, std::move(*info)};
     };
     std::string url(path);
-    if (passes(url)) {
-        return url;
+    if (std::optional<Bundle> found = bundleAt(url)) {
+        return found;
     }
     std::string resolved = resolvingLinks(url);
-    if (resolved != url && passes(resolved)) {
-        return resolved;
+    if (resolved != url) {
+        return bundleAt(resolved);
     }
     return std::nullopt;
 }
@@ -201,29 +210,32 @@ std::string ApplicationLookup::listedURL(std::string_view path) const {
     return std::string(path);
 }
 
-std::optional<std::string> ApplicationLookup::bundleIdentifier(std::string_view app) const {
-    if (const std::optional<RawValue> info = infoDictionary(app)) {
-        if (const RawValue *id = info->find("CFBundleIdentifier"); id && id->string()) {
-            return *id->string();
-        }
+std::optional<std::string>
+ApplicationLookup::bundleIdentifier(const std::optional<RawValue> &info) {
+    if (const RawValue *id = info ? info->find("CFBundleIdentifier") : nullptr;
+        id && id->string()) {
+        return *id->string();
     }
     return std::nullopt;
 }
 
-std::string ApplicationLookup::displayName(std::string_view app) const {
+std::string ApplicationLookup::displayName(std::string_view app,
+                                           const std::optional<RawValue> *info) const {
     std::string name;
     if (inApplicationFolder(app)) {
         // The file system's display name here is the last component of the path.
         name = lastPathComponent(app);
     } else {
-        const std::optional<RawValue> info = infoDictionary(app);
+        const std::optional<RawValue> read = info ? std::nullopt : infoDictionary(app);
+        const std::optional<RawValue> &dictionary = info ? *info : read;
         for (const char *key : {"CFBundleDisplayName", "CFBundleName"}) {
-            if (const RawValue *value = info ? info->find(key) : nullptr;
+            if (const RawValue *value = dictionary ? dictionary->find(key) : nullptr;
                 value && value->string()) {
                 name = *value->string();
                 break;
             }
         }
+        // An empty name names nothing: the bundle's own name serves instead.
         if (name.empty()) {
             name = lastPathComponent(app);
         }
@@ -234,10 +246,10 @@ std::string ApplicationLookup::displayName(std::string_view app) const {
     return clippedName(std::move(name));
 }
 
-ResolvedApplication ApplicationLookup::answerFor(std::string_view app) const {
-    return ResolvedApplication{.path = standardizedPath(listedURL(app), "/"),
-                               .bundleID = bundleIdentifier(app),
-                               .name = displayName(app)};
+ResolvedApplication ApplicationLookup::answerFor(const Bundle &app) const {
+    return ResolvedApplication{.path = standardizedPath(listedURL(app.path), "/"),
+                               .bundleID = bundleIdentifier(app.info),
+                               .name = displayName(app.path, &app.info)};
 }
 
 // --- The candidates ---
@@ -245,7 +257,7 @@ ResolvedApplication ApplicationLookup::answerFor(std::string_view app) const {
 ApplicationLookup::Candidate ApplicationLookup::candidateAt(std::string path) const {
     Candidate candidate;
     candidate.fileKey = lookupKey(deletingPathExtension(lastPathComponent(path)));
-    candidate.displayName = displayName(path);
+    candidate.displayName = displayName(path, nullptr);
     candidate.keys.push_back(candidate.fileKey);
     if (std::string nameKey = lookupKey(candidate.displayName); nameKey != candidate.fileKey) {
         candidate.keys.push_back(std::move(nameKey));
@@ -317,8 +329,7 @@ std::optional<std::string> ApplicationLookup::applicationPath(std::string_view b
         std::vector<std::optional<std::string>> ids;
         ids.reserve(reading->candidates.size());
         for (const Candidate &candidate : reading->candidates) {
-            ids.push_back(isApplication(candidate.path) ? bundleIdentifier(candidate.path)
-                                                        : std::nullopt);
+            ids.push_back(bundleIdentifier(applicationInfo(candidate.path)));
         }
         reading->bundleIDs = std::move(ids);
     }
@@ -344,7 +355,7 @@ ApplicationLookup::only(const std::vector<const Candidate *> &list) const {
             return std::nullopt; // two applications fit: no guess
         }
     }
-    if (const std::optional<std::string> app = applicationURL(list.front()->path)) {
+    if (const std::optional<Bundle> app = applicationURL(list.front()->path)) {
         return answerFor(*app);
     }
     return std::nullopt;
@@ -356,7 +367,7 @@ std::optional<ResolvedApplication> ApplicationLookup::resolveApplication(std::st
         return std::nullopt;
     }
     if (trimmed.starts_with('/') || trimmed.starts_with('~')) {
-        if (const std::optional<std::string> app = applicationURL(expandingTilde(trimmed))) {
+        if (const std::optional<Bundle> app = applicationURL(expandingTilde(trimmed))) {
             return answerFor(*app);
         }
         return std::nullopt;
@@ -367,7 +378,8 @@ std::optional<ResolvedApplication> ApplicationLookup::resolveApplication(std::st
         const std::optional<std::string> found =
             workspace_ ? workspace_(trimmed) : applicationPath(trimmed);
         if (found) {
-            return answerFor(*found);
+            // Taken as the workspace gives it, without the application test.
+            return answerFor(Bundle{*found, infoDictionary(*found)});
         }
     }
     const std::string key = queryKey(trimmed);
@@ -395,7 +407,7 @@ std::optional<ResolvedApplication> ApplicationLookup::resolveApplication(std::st
         }
     }
     if (exact != nullptr) {
-        if (const std::optional<std::string> app = applicationURL(exact->path)) {
+        if (const std::optional<Bundle> app = applicationURL(exact->path)) {
             return answerFor(*app);
         }
     }
@@ -501,10 +513,10 @@ std::optional<ItemInfo> ApplicationLookup::itemInfo(std::string_view path) {
     if (!facts || !facts->exists) {
         return std::nullopt;
     }
-    if (const std::optional<std::string> app = applicationURL(expanded)) {
+    if (const std::optional<Bundle> app = applicationURL(expanded)) {
         return ItemInfo{.kind = DockItemKind::app,
-                        .name = displayName(*app),
-                        .bundleID = bundleIdentifier(*app)};
+                        .name = displayName(app->path, &app->info),
+                        .bundleID = bundleIdentifier(app->info)};
     }
     // Links followed: a link to a folder is a folder.
     return ItemInfo{.kind = facts->isDirectory ? DockItemKind::folder : DockItemKind::file,

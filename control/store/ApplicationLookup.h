@@ -82,14 +82,23 @@ class ApplicationLookup {
 
     std::string expandingTilde(std::string_view path) const;
     bool inApplicationFolder(std::string_view path) const;
+    // An application bundle and its information dictionary, read once per answer.
+    struct Bundle {
+        std::string path;
+        std::optional<RawValue> info;
+    };
+
     std::optional<RawValue> infoDictionary(std::string_view bundle) const;
-    bool isApplication(std::string_view path) const;
+    // The information dictionary of an application by this system's test: a folder named
+    // "*.app" whose "Contents/Info.plist" is a dictionary.
+    std::optional<RawValue> applicationInfo(std::string_view path) const;
     std::string resolvingLinks(std::string_view path) const;
-    std::optional<std::string> applicationURL(std::string_view path) const;
+    std::optional<Bundle> applicationURL(std::string_view path) const;
     std::string listedURL(std::string_view path) const;
-    std::optional<std::string> bundleIdentifier(std::string_view app) const;
-    std::string displayName(std::string_view app) const;
-    ResolvedApplication answerFor(std::string_view app) const;
+    static std::optional<std::string> bundleIdentifier(const std::optional<RawValue> &info);
+    // `info`: the bundle's dictionary when already read (null: read it if needed).
+    std::string displayName(std::string_view app, const std::optional<RawValue> *info) const;
+    ResolvedApplication answerFor(const Bundle &app) const;
     std::optional<ResolvedApplication> only(const std::vector<const Candidate *> &list) const;
 
     platform::Files &files_;

@@ -4,6 +4,7 @@
 #include "core/model/ApplicationFolders.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,73 +32,20 @@ class ManualClock final : public platform::Clock {
 };
 
 // The real files, with the folder listings counted by path.
-class CountingFiles final : public platform::Files {
+class CountingFiles final : public ForwardingFiles {
   public:
+    CountingFiles() : ForwardingFiles(real_) {}
+
     int listings(const Path &folder) {
         const std::lock_guard<std::mutex> lock(mutex_);
         return listed_[folder.native()];
-    }
-
-    Result<Bytes> read(const Path &file, std::size_t maxBytes, platform::ReadFrom from) override {
-        return real_.read(file, maxBytes, from);
-    }
-    Result<void> replace(const Path &file, std::span<const std::uint8_t> bytes,
-                         const platform::ReplaceOptions &options) override {
-        return real_.replace(file, bytes, options);
-    }
-    Result<platform::FileFacts> facts(const Path &path, bool followLinks) const override {
-        return real_.facts(path, followLinks);
     }
     Result<std::vector<platform::DirEntry>> list(const Path &folder) override {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
             ++listed_[folder.native()];
         }
-        return real_.list(folder);
-    }
-    Path resolveLinks(const Path &path) const override { return real_.resolveLinks(path); }
-    Result<Path> canonicalPath(const Path &path) const override {
-        return real_.canonicalPath(path);
-    }
-    Result<void> makeFolder(const Path &folder, mode_t mode, bool intermediates) override {
-        return real_.makeFolder(folder, mode, intermediates);
-    }
-    platform::MoveOutcome moveNoReplace(const Path &item, const Path &intoFolder,
-                                        std::optional<platform::FileIdentity> expected) override {
-        return real_.moveNoReplace(item, intoFolder, expected);
-    }
-    platform::MoveOutcome renameNoReplace(const Path &from, const Path &to) override {
-        return real_.renameNoReplace(from, to);
-    }
-    platform::MoveOutcome copyNoReplace(const Path &item, const Path &intoFolder) override {
-        return real_.copyNoReplace(item, intoFolder);
-    }
-    Result<void> remove(const Path &path, bool recursive) override {
-        return real_.remove(path, recursive);
-    }
-    Result<void> setMode(const Path &path, mode_t mode) override {
-        return real_.setMode(path, mode);
-    }
-    Result<platform::FileHandle> openForReading(const Path &file, bool followLinks) override {
-        return real_.openForReading(file, followLinks);
-    }
-    Result<platform::FileHandle> openFolder(const Path &folder) override {
-        return real_.openFolder(folder);
-    }
-    Result<platform::FileFacts> openedFacts(const platform::FileHandle &opened) const override {
-        return real_.openedFacts(opened);
-    }
-    Result<Bytes> readOpened(const platform::FileHandle &opened, std::size_t maxBytes,
-                             platform::ReadFrom from) override {
-        return real_.readOpened(opened, maxBytes, from);
-    }
-    Result<platform::StagedFile> stage(const platform::FileHandle &folder,
-                                       std::string_view destinationName,
-                                       std::span<const std::uint8_t> bytes, mode_t mode) override {
-        return real_.stage(folder, destinationName, bytes, mode);
-    }
-    Result<void> publish(platform::StagedFile &staged, platform::Publication how) override {
-        return real_.publish(staged, how);
+        return inner_.list(folder);
     }
 
   private:
