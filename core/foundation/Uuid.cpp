@@ -9,6 +9,7 @@
 #include <sys/random.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <system_error>
 
@@ -75,6 +76,23 @@ Uuid Uuid::nameBased(std::string_view namespaceText,
     const Sha256::Digest digest = hasher.finish();
     ByteArray bytes;
     std::copy_n(digest.begin(), bytes.size(), bytes.begin());
+    markVersion(bytes, 8);
+    return Uuid(bytes);
+}
+
+Uuid Uuid::hashed(std::string_view text) {
+    const std::uint64_t a = fnv1a64(text);
+    std::uint64_t b = 0x6c62272e07bb0142ull;
+    for (char c : text) {
+        b ^= static_cast<unsigned char>(c);
+        b *= fnv1a64Prime;
+        b = std::rotl(b, 7);
+    }
+    ByteArray bytes;
+    for (std::size_t i = 0; i < 8; ++i) {
+        bytes[i] = static_cast<std::uint8_t>(a >> (8 * (7 - i)));
+        bytes[8 + i] = static_cast<std::uint8_t>(b >> (8 * (7 - i)));
+    }
     markVersion(bytes, 8);
     return Uuid(bytes);
 }

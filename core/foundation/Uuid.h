@@ -5,6 +5,7 @@
 //     fresh.text();                                 // "3F2504E0-4F89-41D3-9A0C-0305E82C3301"
 //     Uuid::parse("3f2504e0-4f89-41d3-9a0c-0305e82c3301"); // either case is read
 //     Uuid::nameBased("moorlane-tabs-v4", {source, path}); // version 8, from SHA-256
+//     Uuid::hashed("moorlane.macos-dock|app|...");         // version 8, from two 64-bit hashes
 //
 // The default value is the nil UUID (all sixteen bytes zero). Order and
 // equality are those of the bytes, which is also the order of the texts.
@@ -42,6 +43,15 @@ class Uuid {
     // version and variant bits set, are the identifier.
     static Uuid nameBased(std::string_view namespaceText,
                           std::initializer_list<std::string_view> parts);
+
+    // Version 8 with the standard variant, from two 64-bit hashes of the text's
+    // bytes: A is FNV-1a (fnv1a64); B starts at 0x6c62272e07bb0142 and for
+    // each byte is xor-ed with it, multiplied by the FNV prime and rotated
+    // left by 7 bits. The bytes are A then B, each big-endian. Cheap, for
+    // identifiers that must come out the same on every reading of unchanged
+    // data; not for text an attacker chooses (a clash is possible), where
+    // nameBased serves.
+    static Uuid hashed(std::string_view text);
 
     // Exactly 36 characters: hexadecimal digits in either case with hyphens
     // at offsets 8, 13, 18 and 23. Anything else gives nothing.

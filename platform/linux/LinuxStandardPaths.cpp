@@ -99,4 +99,10 @@ std::optional<Path> LinuxStandardPaths::runtimeDir() const {
 
 Path LinuxStandardPaths::autostartDir() const { return applicationSupport() / "autostart"; }
 
+std::vector<Path> LinuxStandardPaths::applicationFolders() const {
+    return {rooted("/Applications"), home() / "Applications", rooted("/System/Applications"),
+            rooted("/System/Library/CoreServices"),
+            rooted("/System/Cryptexes/App/System/Applications")};
+}
+
 } // namespace moorlane::platform

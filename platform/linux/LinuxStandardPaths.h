@@ -34,6 +34,9 @@ class LinuxStandardPaths final : public StandardPaths {
     Path dataHome() const override;
     std::optional<Path> runtimeDir() const override;
     Path autostartDir() const override;
+    // Under the root prefix like every other folder, so that a test never looks at, or
+    // creates, the machine's own "/Applications".
+    std::vector<Path> applicationFolders() const override;
 
   private:
     std::optional<Path> absoluteVariable(const std::string &name) const;

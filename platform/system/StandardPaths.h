@@ -13,6 +13,7 @@
 #include "core/foundation/Path.h"
 
 #include <optional>
+#include <vector>
 
 namespace moorlane::platform {
 
@@ -33,6 +34,11 @@ class StandardPaths {
     virtual std::optional<Path> runtimeDir() const = 0;
     // <applicationSupport>/autostart.
     virtual Path autostartDir() const = 0;
+    // The folders in which applications count as installed, in this order: "/Applications",
+    // home's "Applications", "/System/Applications", "/System/Library/CoreServices" and
+    // "/System/Cryptexes/App/System/Applications". The same list, in the same order, as the
+    // core's ApplicationFolders::roots(home()), which this layer cannot call.
+    virtual std::vector<Path> applicationFolders() const = 0;
 };
 
 } // namespace moorlane::platform

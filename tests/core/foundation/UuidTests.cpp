@@ -119,5 +119,40 @@ TEST(Uuid, NameBasedMatchesIndependentVectors) {
         Uuid::nameBased("moorlane-tabs-v4", {"file:///tmp/settings.json", "decode:docks[0]"}));
 }
 
+TEST(Uuid, HashedMatchesIndependentlyComputedValues) {
+    // Computed apart from this code with Python 3:
+    //   M=2**64-1; P=0x100000001b3
+    //   def u(t):
+    //     a=0xcbf29ce484222325; b=0x6c62272e07bb0142
+    //     for x in t.encode(): a=((a^x)*P)&M
+    //     for x in t.encode(): b=((b^x)*P)&M; b=((b<<7)|(b>>57))&M
+    //     d=bytearray(a.to_bytes(8,'big')+b.to_bytes(8,'big'))
+    //     d[6]=d[6]&15|128; d[8]=d[8]&63|128; return d.hex().upper()
+    struct Case {
+        std::string_view text;
+        std::string_view expected;
+    };
+    const Case cases[] = {
+        {"moorlane.macos-dock|", "C3378015-8C33-8991-A43D-55D6A2A0CD5C"},
+        {"moorlane.macos-dock|app|com.apple.Safari|/Applications/Safari.app|#0",
+         "074E84B7-D884-882A-8363-FDE31FB45F3E"},
+        // Only the occurrence number differs, and so does the identifier.
+        {"moorlane.macos-dock|app|com.apple.Safari|/Applications/Safari.app|#1",
+         "074E85B7-D884-89DD-8364-7DE31FB538BE"},
+        {"moorlane.macos-dock|spacer|||small#0", "CC3162A7-576E-8F45-9CD1-B42A7ECBBC2E"},
+        {"moorlane.macos-dock|folder||/Users/a/Downloads|#0/app||/x|#0",
+         "F533542E-997D-8403-8CF4-EDEB97AEE1E2"},
+        // Bytes above 127 are hashed as unsigned values: 'Caf\u00e9' in UTF-8.
+        {"moorlane.macos-dock|app||/Applications/Caf\xc3\xa9.app|#0",
+         "C3D2AD8B-5334-8F49-A6BA-EEF3261DF24C"},
+    };
+    for (const Case &c : cases) {
+        const Uuid uuid = Uuid::hashed(c.text);
+        EXPECT_EQ(uuid.text(), c.expected) << c.text;
+        EXPECT_EQ(versionOf(uuid), 8);
+        EXPECT_EQ(variantBitsOf(uuid), 0b10);
+    }
+}
+
 } // namespace
 } // namespace moorlane

@@ -87,5 +87,21 @@ TEST(LinuxStandardPaths, ProcessEnvironmentIsReadWhole) {
     EXPECT_EQ(environment.at("PATH"), path);
 }
 
+TEST(LinuxStandardPaths, ApplicationFoldersLieUnderTheRootPrefix) {
+    const std::vector<Path> system = {"/Applications", "/System/Applications",
+                                      "/System/Library/CoreServices",
+                                      "/System/Cryptexes/App/System/Applications"};
+    const LinuxStandardPaths plain({{"HOME", "/home/u"}}, {});
+    EXPECT_EQ(plain.applicationFolders(), (std::vector<Path>{system[0], "/home/u/Applications",
+                                                             system[1], system[2], system[3]}));
+    const LinuxStandardPaths rooted({{"HOME", "/home/u"}}, "/tmp/test-root");
+    const std::vector<Path> folders = rooted.applicationFolders();
+    ASSERT_EQ(folders.size(), 5u);
+    EXPECT_EQ(folders[1], Path("/tmp/test-root/home/u/Applications"));
+    for (const Path &folder : folders) {
+        EXPECT_TRUE(folder.native().starts_with("/tmp/test-root/")) << folder;
+    }
+}
+
 } // namespace
 } // namespace moorlane::platform
