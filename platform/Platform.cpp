@@ -1,6 +1,14 @@
 #include "platform/Platform.h"
 
+#include "platform/desktop/Permissions.h"
+#include "platform/desktop/Screens.h"
+#include "platform/desktop/SystemDockHost.h"
+#include "platform/desktop/WindowServer.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
+#include "platform/system/Processes.h"
+#include "platform/system/StandardPaths.h"
 
 #include <atomic>
 #include <stdexcept>

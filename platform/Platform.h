@@ -15,10 +15,26 @@
 
 namespace moorlane::platform {
 
+class Clock;
 class Files;
+class StandardPaths;
+class Processes;
+class Screens;
+class WindowServer;
+class Workspace;
+class Permissions;
+class SystemDockHost;
 
 struct Platform {
+    std::unique_ptr<Clock> clock;
     std::unique_ptr<Files> files;
+    std::unique_ptr<StandardPaths> paths;
+    std::unique_ptr<Processes> processes;
+    std::unique_ptr<Screens> screens;
+    std::unique_ptr<WindowServer> windowServer;
+    std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<Permissions> permissions;
+    std::unique_ptr<SystemDockHost> systemDock;
 
     Platform();
     ~Platform();
@@ -43,7 +59,9 @@ class ScopedPlatform {
     Platform *previous_;
 };
 
-// The real services of this machine (platform/linux).
+// The real services of this machine (platform/linux), with the simulated desktop of
+// sim::DesktopFile for what Linux lacks (screens, the window server, the workspace, the system
+// dock, permissions): the file in the application's folder, read afresh at each question.
 std::unique_ptr<Platform> makeLinuxPlatform();
 
 } // namespace moorlane::platform

@@ -1,7 +1,13 @@
-// The processes of this machine as the kernel reports them.
+// The processes of this machine as the kernel reports them, read from /proc.
 //
 //     LinuxProcesses processes;
-//     processes.isAlive(pid);    // kill(pid, 0) does not say ESRCH
+//     processes.isAlive(pid);      // kill(pid, 0) does not say ESRCH
+//     processes.arguments(pid);    // /proc/<pid>/cmdline split at NUL bytes
+//     processes.executable(pid);   // the link /proc/<pid>/exe
+//     processes.ownerUserID(pid);  // the owner of /proc/<pid>
+//
+// A root prefix other than "/proc" serves tests that lay out a process table
+// of their own.
 #pragma once
 
 #include "platform/system/Processes.h"
@@ -10,7 +16,24 @@ namespace moorlane::platform {
 
 class LinuxProcesses final : public Processes {
   public:
+    // The argument lists read at most this many bytes; a longer one is
+    // refused rather than cut, since a cut list would be read as another call.
+    static constexpr std::size_t maxArgumentBytes = std::size_t{4} << 20;
+    // As many arguments as a caller is asked to look at, at most.
+    static constexpr std::size_t maxArguments = 99999;
+
+    explicit LinuxProcesses(Path procRoot = "/proc");
+
     bool isAlive(std::int32_t pid) const override;
+    std::vector<std::int32_t> processIDs() const override;
+    std::optional<std::vector<std::string>> arguments(std::int32_t pid) const override;
+    std::optional<Path> executable(std::int32_t pid) const override;
+    std::optional<std::uint32_t> ownerUserID(std::int32_t pid) const override;
+    std::int32_t currentProcessID() const override;
+    std::uint32_t currentRealUserID() const override;
+
+  private:
+    Path procRoot_;
 };
 
 } // namespace moorlane::platform

@@ -1,11 +1,23 @@
-// Questions about other processes of this machine.
+// Questions about the processes of this machine.
 //
 //     if (!processes.isAlive(pid)) ...   // whatever that writer left is a leftover
+//     for (auto pid : processes.processIDs())
+//         if (processes.ownerUserID(pid) == processes.currentRealUserID()) ...
+//             processes.executable(pid);      // /usr/lib/moorlane/moorlane
+//             processes.arguments(pid);       // {"moorlane", "state"}
 //
-// Safe on any thread.
+// A process can end between two questions: every answer about another
+// process may be nothing, and callers treat nothing as "cannot tell". Outside
+// text is made valid UTF-8 here (arguments); paths stay raw bytes. Safe on
+// any thread.
 #pragma once
 
+#include "core/foundation/Path.h"
+
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace moorlane::platform {
 
@@ -17,6 +29,23 @@ class Processes {
     // machine, whoever owns it (a process that has ended but was not reaped
     // yet counts). 0 and negative ids name no single process: never alive.
     virtual bool isAlive(std::int32_t pid) const = 0;
+
+    // The ids of every process visible now, ascending; empty when the list
+    // cannot be read.
+    virtual std::vector<std::int32_t> processIDs() const = 0;
+    // The argument list the process was started with, its program first.
+    // Nothing when it cannot be read, is empty (an ended process, a kernel
+    // thread) or is larger than a reader should take in.
+    virtual std::optional<std::vector<std::string>> arguments(std::int32_t pid) const = 0;
+    // The file the process runs; nothing when it cannot be read.
+    virtual std::optional<Path> executable(std::int32_t pid) const = 0;
+    // The user ID that owns the process; nothing when it cannot be read.
+    virtual std::optional<std::uint32_t> ownerUserID(std::int32_t pid) const = 0;
+
+    // This process.
+    virtual std::int32_t currentProcessID() const = 0;
+    // The user this process runs for (its real user ID).
+    virtual std::uint32_t currentRealUserID() const = 0;
 };
 
 } // namespace moorlane::platform

@@ -413,6 +413,12 @@ class ListedProcesses final : public platform::Processes {
   public:
     explicit ListedProcesses(std::set<std::int32_t> alive) : alive_(std::move(alive)) {}
     bool isAlive(std::int32_t pid) const override { return alive_.contains(pid); }
+    std::vector<std::int32_t> processIDs() const override { return {alive_.begin(), alive_.end()}; }
+    std::optional<std::vector<std::string>> arguments(std::int32_t) const override { return {}; }
+    std::optional<Path> executable(std::int32_t) const override { return {}; }
+    std::optional<std::uint32_t> ownerUserID(std::int32_t) const override { return {}; }
+    std::int32_t currentProcessID() const override { return 1; }
+    std::uint32_t currentRealUserID() const override { return 0; }
 
   private:
     std::set<std::int32_t> alive_;

@@ -1,0 +1,69 @@
+// The screens and displays of the machine, as the window system and the
+// display services report them.
+//
+//     for (const ScreenRecord &screen : screens.screens()) ...   // [0] holds the origin
+//     auto online = screens.onlineDisplayIDs();                  // nothing: the query failed
+//     if (auto facts = screens.display(id); facts && !facts->mirrorOf) ... facts->uuid
+//
+// Two views of one machine: screens are what windows can be put on (a frame
+// and a visible frame in screen space, origin at the bottom left of the first
+// screen, y up); displays are what the display services know by ID (online,
+// mirroring, main, built in, asleep, a UUID). A display can be online without
+// a screen, and the services may report what the screens do not. Main thread
+// only, like the window system.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+
+struct ScreenRecord {
+    std::uint32_t displayID = 0;
+    std::string localizedName{};
+    // Screen space.
+    Rect frame{};
+    // The frame less the menu bar and the system dock's band.
+    Rect visibleFrame{};
+
+    bool operator==(const ScreenRecord &) const = default;
+};
+
+// What the display services report of one display ID.
+struct DisplayFacts {
+    // The display's UUID in its standard upper-case text; nothing when none can be made.
+    std::optional<std::string> uuid{};
+    bool isMain = false;
+    bool builtIn = false;
+    bool asleep = false;
+    // The display this one mirrors, when it mirrors another.
+    std::optional<std::uint32_t> mirrorOf{};
+
+    bool operator==(const DisplayFacts &) const = default;
+};
+
+// Between screen space (origin at the bottom left, y up) and list space (origin at the top
+// left, y down), against the height of the first screen's frame; its own inverse.
+constexpr Rect toListSpace(Rect rect, double firstScreenHeight) {
+    return {{rect.minX(), firstScreenHeight - rect.maxY()}, {rect.width(), rect.height()}};
+}
+
+class Screens {
+  public:
+    virtual ~Screens() = default;
+
+    // In the system's order; [0] is the screen whose frame holds the origin.
+    virtual std::vector<ScreenRecord> screens() const = 0;
+    // The displays online now, in the services' order; nothing when the query failed.
+    virtual std::optional<std::vector<std::uint32_t>> onlineDisplayIDs() const = 0;
+    // Nothing for an ID the services do not know.
+    virtual std::optional<DisplayFacts> display(std::uint32_t displayID) const = 0;
+    // Whether each display has Spaces of its own.
+    virtual bool displaysHaveSeparateSpaces() const = 0;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,351 @@
+#include "platform/sim/DesktopFile.h"
+
+#include "core/foundation/Base64.h"
+#include "core/foundation/Coding.h"
+#include "core/foundation/Uuid.h"
+
+#include <cerrno>
+#include <cmath>
+#include <initializer_list>
+#include <limits>
+#include <set>
+#include <stdexcept>
+
+namespace moorlane::platform::sim {
+
+namespace {
+
+struct Refusal : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// One JSON object being read, with its place in the document for messages.
+class Members {
+  public:
+    Members(const nlohmann::json &value, std::string place,
+            std::initializer_list<std::string_view> known)
+        : value_(value), place_(std::move(place)) {
+        if (!value.is_object()) {
+            throw Refusal(place_ + " is not an object");
+        }
+        for (const auto &[key, member] : value.items()) {
+            bool isKnown = false;
+            for (const auto name : known) {
+                isKnown = isKnown || key == name;
+            }
+            if (!isKnown) {
+                throw Refusal(place_ + " has no member \"" + key + "\"");
+            }
+        }
+    }
+
+    const nlohmann::json *find(std::string_view key) const {
+        const auto found = value_.find(key);
+        return found == value_.end() ? nullptr : &*found;
+    }
+    std::string at(std::string_view key) const { return place_ + "." + std::string(key); }
+
+    bool boolean(std::string_view key, bool fallback) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return fallback;
+        }
+        if (!member->is_boolean()) {
+            throw Refusal(at(key) + " is not true or false");
+        }
+        return member->get<bool>();
+    }
+
+    std::optional<std::string> text(std::string_view key) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return std::nullopt;
+        }
+        if (!member->is_string()) {
+            throw Refusal(at(key) + " is not text");
+        }
+        return member->get<std::string>();
+    }
+
+    std::optional<double> number(std::string_view key) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return std::nullopt;
+        }
+        if (!member->is_number() || !std::isfinite(member->get<double>())) {
+            throw Refusal(at(key) + " is not a finite number");
+        }
+        return member->get<double>();
+    }
+
+    std::optional<std::int64_t> integer(std::string_view key, std::int64_t lowest,
+                                        std::int64_t highest) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return std::nullopt;
+        }
+        std::optional<std::int64_t> value;
+        if (member->is_number_unsigned()) {
+            if (member->get<std::uint64_t>() <=
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                value = static_cast<std::int64_t>(member->get<std::uint64_t>());
+            }
+        } else if (member->is_number_integer()) {
+            value = member->get<std::int64_t>();
+        }
+        if (!value || *value < lowest || *value > highest) {
+            throw Refusal(at(key) + " is not a whole number from " + std::to_string(lowest) +
+                          " to " + std::to_string(highest));
+        }
+        return value;
+    }
+
+    std::optional<std::uint32_t> identifier(std::string_view key) const {
+        const auto value = integer(key, 1, std::numeric_limits<std::uint32_t>::max());
+        return value ? std::optional(static_cast<std::uint32_t>(*value)) : std::nullopt;
+    }
+
+    std::optional<std::int32_t> processID(std::string_view key, std::int64_t lowest = 1) const {
+        const auto value = integer(key, lowest, std::numeric_limits<std::int32_t>::max());
+        return value ? std::optional(static_cast<std::int32_t>(*value)) : std::nullopt;
+    }
+
+    std::optional<Rect> rect(std::string_view key) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return std::nullopt;
+        }
+        const Members sides(*member, at(key), {"x", "y", "width", "height"});
+        const auto side = [&](std::string_view name) {
+            const auto value = sides.number(name);
+            if (!value) {
+                throw Refusal(sides.at(name) + " is missing");
+            }
+            return *value;
+        };
+        return Rect{{side("x"), side("y")}, {side("width"), side("height")}};
+    }
+
+    template <typename Read> void eachOf(std::string_view key, Read read) const {
+        const auto *member = find(key);
+        if (member == nullptr) {
+            return;
+        }
+        if (!member->is_array()) {
+            throw Refusal(at(key) + " is not a list");
+        }
+        for (std::size_t index = 0; index < member->size(); ++index) {
+            read((*member)[index], at(key) + "[" + std::to_string(index) + "]");
+        }
+    }
+
+  private:
+    const nlohmann::json &value_;
+    std::string place_;
+};
+
+SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &place) {
+    const Members members(value, place,
+                          {"id", "uuid", "name", "frame", "visibleFrame", "bounds", "main",
+                           "builtIn", "asleep", "mirrorOf", "online", "screen"});
+    SimulatedDisplay display;
+    const auto id = members.identifier("id");
+    if (!id) {
+        throw Refusal(members.at("id") + " is missing");
+    }
+    display.id = *id;
+    if (const auto *uuid = members.find("uuid"); uuid != nullptr && uuid->is_null()) {
+        display.uuid.reset();
+    } else if (const auto text = members.text("uuid")) {
+        const auto parsed = Uuid::parse(*text);
+        if (!parsed) {
+            throw Refusal(members.at("uuid") + " is not a UUID");
+        }
+        display.uuid = parsed->text();
+    } else {
+        display.uuid = Uuid::nameBased("moorlane.simulated-display", {std::to_string(*id)}).text();
+    }
+    display.name = members.text("name").value_or("");
+    display.frame = members.rect("frame").value_or(Rect{});
+    display.visibleFrame = members.rect("visibleFrame");
+    display.bounds = members.rect("bounds");
+    display.main = members.boolean("main", false);
+    display.builtIn = members.boolean("builtIn", false);
+    display.asleep = members.boolean("asleep", false);
+    display.mirrorOf = members.identifier("mirrorOf");
+    display.online = members.boolean("online", true);
+    display.screen = members.boolean("screen", !display.mirrorOf);
+    return display;
+}
+
+// Preference values keep the kinds a property list has: whole numbers are integers, others
+// reals; {"$data": Base64} is bytes and {"$date": seconds since 2001-01-01} a date.
+RawValue preferenceValue(const nlohmann::json &value, const std::string &place) {
+    switch (value.type()) {
+    case nlohmann::json::value_t::boolean:
+        return value.get<bool>();
+    case nlohmann::json::value_t::number_unsigned:
+        return value.get<std::uint64_t>();
+    case nlohmann::json::value_t::number_integer:
+        return value.get<std::int64_t>();
+    case nlohmann::json::value_t::number_float:
+        return value.get<double>();
+    case nlohmann::json::value_t::string:
+        return value.get<std::string>();
+    case nlohmann::json::value_t::array: {
+        RawValue::Array items;
+        for (std::size_t index = 0; index < value.size(); ++index) {
+            items.push_back(
+                preferenceValue(value[index], place + "[" + std::to_string(index) + "]"));
+        }
+        return items;
+    }
+    case nlohmann::json::value_t::object: {
+        if (value.size() == 1 && value.contains("$data")) {
+            const auto &text = value["$data"];
+            auto bytes = text.is_string() ? Base64::decode(text.get<std::string>()) : std::nullopt;
+            if (!bytes) {
+                throw Refusal(place + ".$data is not Base64");
+            }
+            return std::move(*bytes);
+        }
+        if (value.size() == 1 && value.contains("$date")) {
+            const auto &seconds = value["$date"];
+            if (!seconds.is_number() || !std::isfinite(seconds.get<double>())) {
+                throw Refusal(place + ".$date is not a number of seconds");
+            }
+            return RawValue::Date{seconds.get<double>()};
+        }
+        RawValue::Dictionary members;
+        for (const auto &[key, member] : value.items()) {
+            members.emplace(key, preferenceValue(member, place + "." + key));
+        }
+        return members;
+    }
+    default:
+        return RawValue();
+    }
+}
+
+SimulatedSystemDock readSystemDock(const nlohmann::json &value, const std::string &place) {
+    const Members members(value, place, {"pid", "display", "window", "preferences"});
+    SimulatedSystemDock dock;
+    dock.pid = members.processID("pid", 0).value_or(200);
+    dock.display = members.identifier("display");
+    dock.window = members.boolean("window", true);
+    if (const auto *preferences = members.find("preferences")) {
+        if (preferences->is_null()) {
+            dock.preferences.reset();
+        } else if (!preferences->is_object()) {
+            throw Refusal(members.at("preferences") + " is not an object");
+        } else {
+            dock.preferences = preferenceValue(*preferences, members.at("preferences"));
+        }
+    } else {
+        dock.preferences = SimulatedSystemDock::defaultPreferences();
+    }
+    return dock;
+}
+
+SimulatedApplication readApplication(const nlohmann::json &value, const std::string &place) {
+    const Members members(value, place, {"pid", "bundleID", "name", "bundlePath"});
+    const auto pid = members.processID("pid");
+    if (!pid) {
+        throw Refusal(members.at("pid") + " is missing");
+    }
+    return {*pid, members.text("bundleID"), members.text("name"), members.text("bundlePath")};
+}
+
+SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place) {
+    const Members members(value, place,
+                          {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName"});
+    SimulatedWindow window;
+    const auto number = members.identifier("number");
+    const auto pid = members.processID("pid");
+    if (!number || !pid) {
+        throw Refusal(place + " needs a number and a pid");
+    }
+    window.number = *number;
+    window.pid = *pid;
+    window.layer = members
+                       .integer("layer", std::numeric_limits<std::int32_t>::min(),
+                                std::numeric_limits<std::int32_t>::max())
+                       .value_or(0);
+    window.bounds = members.rect("bounds").value_or(Rect{});
+    window.onScreen = members.boolean("onScreen", true);
+    window.alpha = members.number("alpha").value_or(1);
+    window.ownerName = members.text("ownerName");
+    return window;
+}
+
+DesktopWorld readWorld(const nlohmann::json &document) {
+    const Members members(document, "the desktop",
+                          {"displays", "mainDisplayID", "separateSpaces", "systemDock",
+                           "applications", "windows", "permissions"});
+    const DesktopWorld standard = DesktopWorld::standard();
+    DesktopWorld world;
+    std::set<std::uint32_t> ids;
+    members.eachOf("displays", [&](const nlohmann::json &value, const std::string &place) {
+        world.displays.push_back(readDisplay(value, place));
+        if (!ids.insert(world.displays.back().id).second) {
+            throw Refusal(place + " repeats the display ID " +
+                          std::to_string(world.displays.back().id));
+        }
+    });
+    world.mainDisplayID = members.identifier("mainDisplayID");
+    world.separateSpaces = members.boolean("separateSpaces", true);
+    if (const auto *dock = members.find("systemDock")) {
+        if (!dock->is_null()) {
+            world.systemDock = readSystemDock(*dock, members.at("systemDock"));
+        }
+    } else {
+        world.systemDock = standard.systemDock;
+    }
+    if (members.find("applications") != nullptr) {
+        members.eachOf("applications", [&](const nlohmann::json &value, const std::string &place) {
+            world.applications.push_back(readApplication(value, place));
+        });
+    } else {
+        world.applications = standard.applications;
+    }
+    members.eachOf("windows", [&](const nlohmann::json &value, const std::string &place) {
+        world.windows.push_back(readWindow(value, place));
+    });
+    if (const auto *permissions = members.find("permissions")) {
+        const Members granted(*permissions, members.at("permissions"),
+                              {"accessibility", "screenCapture"});
+        world.accessibilityTrusted = granted.boolean("accessibility", false);
+        world.screenCaptureGranted = granted.boolean("screenCapture", false);
+    }
+    return world;
+}
+
+} // namespace
+
+std::variant<DesktopWorld, std::string> DesktopFile::parse(std::string_view text) {
+    try {
+        return readWorld(parseDocument(text));
+    } catch (const DecodingError &error) {
+        return std::string(error.what());
+    } catch (const Refusal &refusal) {
+        return std::string(refusal.what());
+    }
+}
+
+DesktopWorld DesktopFile::read(Files &files, const Path &file) {
+    auto bytes = files.read(file, maxBytes + 1);
+    if (!bytes) {
+        return bytes.error().code == ENOENT ? DesktopWorld::standard() : DesktopWorld::none();
+    }
+    if (bytes->size() > maxBytes) {
+        return DesktopWorld::none();
+    }
+    auto parsed =
+        parse(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+    if (auto *world = std::get_if<DesktopWorld>(&parsed)) {
+        return std::move(*world);
+    }
+    return DesktopWorld::none();
+}
+
+} // namespace moorlane::platform::sim

@@ -1,0 +1,67 @@
+// The file that describes the simulated desktop: "simulated-desktop.json" in
+// the application's folder (<applicationSupport>/Moorlane). The control
+// command and the application read the same file, so both see one desktop.
+//
+//     auto world = DesktopFile::read(files, paths.applicationSupport() / "Moorlane" /
+//     DesktopFile::name);
+//
+// Reading:
+// - no file: the standard world (DesktopWorld::standard()), so that a new user has a display
+//   and a dock;
+// - a file that cannot be read, is larger than maxBytes, is no JSON, nests deeper than the
+//   documents' limit or does not describe a desktop as below: no desktop session (nothing
+//   described is half taken over);
+// - a file without displays: no displays, which callers read as no desktop session.
+//
+// The document (geometry in list space: origin at the top left, y down; a rectangle is
+// {"x", "y", "width", "height"}; IDs are integers from 1 to 2^32 - 1, pids from 1 to 2^31 - 1):
+//
+//     {
+//       "displays": [{"id": 1, "uuid": "…", "name": "…", "frame": {…}, "visibleFrame": {…},
+//                     "bounds": {…}, "main": true, "builtIn": false, "asleep": false,
+//                     "mirrorOf": 2, "online": true, "screen": true}],
+//       "mainDisplayID": 1,
+//       "separateSpaces": true,
+//       "systemDock": {"pid": 200, "display": 1, "window": true, "preferences": {…}},
+//       "applications": [{"pid": 300, "bundleID": "…", "name": "…", "bundlePath": "…"}],
+//       "windows": [{"number": 7, "pid": 300, "layer": 0, "bounds": {…}, "onScreen": true,
+//                    "alpha": 1, "ownerName": "…"}],
+//       "permissions": {"accessibility": false, "screenCapture": false}
+//     }
+//
+// Every member may be left out. A display's "uuid" defaults to one derived from its ID (null:
+// the services make none); "name" to empty; "visibleFrame" to the derived one; "bounds" to the
+// frame; "screen" to true unless it mirrors. "systemDock" left out is the standard dock (on
+// the main display, default preferences); null is no dock process and no preference domain;
+// "pid" 0 is a dock that does not run; "preferences" null is a domain that cannot be read.
+// Preference values keep the kinds of a property list: a whole number is an integer, any
+// other number a real, {"$data": Base64} bytes and {"$date": seconds since 2001-01-01} a date.
+// "applications" left out is the file viewer alone. Members not named here are refused, so
+// that a misspelt one does not pass unnoticed.
+#pragma once
+
+#include "core/foundation/Path.h"
+#include "platform/files/Files.h"
+#include "platform/sim/DesktopWorld.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace moorlane::platform::sim {
+
+class DesktopFile {
+  public:
+    DesktopFile() = delete;
+
+    static constexpr std::string_view name = "simulated-desktop.json";
+    // Far more than any described desktop needs; a larger file is refused unread.
+    static constexpr std::size_t maxBytes = std::size_t{1} << 20;
+
+    // The world the file describes, as the rules above say.
+    static DesktopWorld read(Files &files, const Path &file);
+    // The world the text describes, or why it describes none.
+    static std::variant<DesktopWorld, std::string> parse(std::string_view text);
+};
+
+} // namespace moorlane::platform::sim

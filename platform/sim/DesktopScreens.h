@@ -1,0 +1,26 @@
+// The screens and displays of the simulated desktop. Screens are the
+// displays known to the window system, in the world's order, with frames
+// turned into screen space against the first screen's height.
+#pragma once
+
+#include "platform/desktop/Screens.h"
+#include "platform/sim/Desktop.h"
+
+#include <memory>
+
+namespace moorlane::platform::sim {
+
+class DesktopScreens final : public Screens {
+  public:
+    explicit DesktopScreens(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
+
+    std::vector<ScreenRecord> screens() const override;
+    std::optional<std::vector<std::uint32_t>> onlineDisplayIDs() const override;
+    std::optional<DisplayFacts> display(std::uint32_t displayID) const override;
+    bool displaysHaveSeparateSpaces() const override;
+
+  private:
+    std::shared_ptr<Desktop> desktop_;
+};
+
+} // namespace moorlane::platform::sim

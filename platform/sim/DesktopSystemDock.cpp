@@ -1,0 +1,13 @@
+#include "platform/sim/DesktopSystemDock.h"
+
+namespace moorlane::platform::sim {
+
+std::optional<RawValue> DesktopSystemDock::domain() const {
+    auto world = desktop_->world();
+    if (!world.systemDock) {
+        return std::nullopt;
+    }
+    return std::move(world.systemDock->preferences);
+}
+
+} // namespace moorlane::platform::sim

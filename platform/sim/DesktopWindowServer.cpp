@@ -1,0 +1,56 @@
+#include "platform/sim/DesktopWindowServer.h"
+
+namespace moorlane::platform::sim {
+
+namespace {
+
+RawValue entry(const SimulatedWindow &window) {
+    const Rect bounds = window.bounds;
+    RawValue::Dictionary values{
+        {std::string(windowKeys::layer), window.layer},
+        {std::string(windowKeys::ownerPID), std::int64_t{window.pid}},
+        {std::string(windowKeys::number), std::int64_t{window.number}},
+        {std::string(windowKeys::bounds), RawValue::Dictionary{{"X", bounds.origin.x},
+                                                               {"Y", bounds.origin.y},
+                                                               {"Width", bounds.size.width},
+                                                               {"Height", bounds.size.height}}},
+        {std::string(windowKeys::isOnscreen), window.onScreen},
+        {std::string(windowKeys::alpha), window.alpha}};
+    if (window.ownerName) {
+        values.emplace(std::string(windowKeys::ownerName), *window.ownerName);
+    }
+    return values;
+}
+
+} // namespace
+
+std::optional<RawValue> DesktopWindowServer::windowList(unsigned options, std::uint32_t window) {
+    RawValue::Array entries;
+    for (const SimulatedWindow &described : desktop_->world().allWindows()) {
+        if ((options & includingWindow) != 0 && described.number != window) {
+            continue;
+        }
+        if ((options & onScreenOnly) != 0 && !described.onScreen) {
+            continue;
+        }
+        entries.push_back(entry(described));
+    }
+    return RawValue(std::move(entries));
+}
+
+std::optional<Rect> DesktopWindowServer::displayBounds(std::uint32_t displayID) const {
+    const DesktopWorld world = desktop_->world();
+    const SimulatedDisplay *display = world.display(displayID);
+    if (display == nullptr) {
+        return std::nullopt;
+    }
+    return DesktopWorld::servicesBounds(*display);
+}
+
+std::uint32_t DesktopWindowServer::mainDisplayID() const {
+    return desktop_->world().systemMainDisplayID();
+}
+
+std::int64_t DesktopWindowServer::dockWindowLevel() const { return sim::dockWindowLevel; }
+
+} // namespace moorlane::platform::sim
