@@ -12,6 +12,7 @@
 #include "core/foundation/Unicode.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class FakeControlEnvironment : public ControlEnvironment {
     std::optional<bool> spacesReading{};
     std::optional<DockLayout> dockItems{};
     std::string home = "/home/tester";
+    // Names offered for a text an application lookup did not find, by that text.
+    std::map<std::string, std::vector<std::string>, std::less<>> suggestions{};
+    // Paths that run when opened besides those with a launching extension (executable files).
+    std::set<std::string, std::less<>> executables{};
     // How often each member was asked, by member name.
     std::map<std::string, int, std::less<>> asked{};
 
@@ -111,6 +116,15 @@ class FakeControlEnvironment : public ControlEnvironment {
     std::string homeDirectory() override {
         ++asked["homeDirectory"];
         return home;
+    }
+    std::vector<std::string> applicationSuggestions(std::string_view text) override {
+        ++asked["applicationSuggestions"];
+        const auto found = suggestions.find(text);
+        return found == suggestions.end() ? std::vector<std::string>{} : found->second;
+    }
+    bool runsWhenOpened(std::string_view path) override {
+        ++asked["runsWhenOpened"];
+        return executables.contains(path) || ControlEnvironment::runsWhenOpened(path);
     }
     PresetTargets::Failures openPresetTargets(const std::vector<DockItem> &targets) override {
         ++asked["openPresetTargets"];
