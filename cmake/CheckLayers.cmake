@@ -5,7 +5,8 @@
 # RULES holds one line per module folder: "<folder>=<folder>,<folder>,..." with
 # the folders it may include (its own first). A file belongs to the longest
 # folder that holds it. Tests under tests/<folder>/ may include what <folder>
-# may, plus tests/ and bench/. Only platform/linux, platform/sim, tests and
+# may, plus tests/ and bench/; a test file just above module folders
+# (tests/control/X.h) may include what any of them may. Only platform/linux, platform/sim, tests and
 # main may include the headers of platform/linux or platform/sim: everything
 # else sees the platform's interfaces.
 cmake_minimum_required(VERSION 3.25)
@@ -60,13 +61,30 @@ foreach(file IN LISTS files)
         set(subject "${file}")
     endif()
     owner_of("${subject}" owner)
+    if(owner STREQUAL "" AND is_test)
+        # A helper shared by the tests of several modules (tests/control/X.h) sits above
+        # their folders and may include what any module beneath it may.
+        get_filename_component(parent "${subject}" DIRECTORY)
+        set(allowed)
+        foreach(folder IN LISTS folders)
+            starts_with("${folder}" "${parent}/" beneath)
+            if(beneath)
+                string(MAKE_C_IDENTIFIER "${folder}" key)
+                list(APPEND allowed ${allowed_${key}})
+            endif()
+        endforeach()
+        if(allowed)
+            set(owner "${parent}")
+        endif()
+    elseif(NOT owner STREQUAL "")
+        string(MAKE_C_IDENTIFIER "${owner}" key)
+        set(allowed ${allowed_${key}})
+    endif()
     if(owner STREQUAL "")
         message(SEND_ERROR "${file} lies in no module folder; declare its folder in CMakeLists.txt")
         math(EXPR failures "${failures} + 1")
         continue()
     endif()
-    string(MAKE_C_IDENTIFIER "${owner}" key)
-    set(allowed ${allowed_${key}})
 
     file(STRINGS ${ROOT}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(line IN LISTS includes)

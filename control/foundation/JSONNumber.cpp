@@ -1,5 +1,6 @@
 #include "control/foundation/JSONNumber.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -104,6 +105,28 @@ std::optional<double> JSONNumber::readDecimal(std::string_view text) {
         return std::nullopt;
     }
     return convertDecimal(text);
+}
+
+bool JSONNumber::isDecimalInteger(std::string_view text) {
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        text.remove_prefix(1);
+    }
+    return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
+}
+
+std::optional<std::int64_t> JSONNumber::readInteger(std::string_view text) {
+    if (!isDecimalInteger(text)) {
+        return std::nullopt;
+    }
+    // from_chars takes the minus sign itself but no plus sign; it reports a value beyond the
+    // range instead of wrapping or saturating.
+    const std::string_view parsed = text.front() == '+' ? text.substr(1) : text;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
+    if (error != std::errc() || end != parsed.data() + parsed.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 double JSONNumber::convertDecimal(std::string_view text) {

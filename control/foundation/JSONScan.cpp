@@ -1,11 +1,10 @@
 #include "control/foundation/JSONScan.h"
 
+#include "control/foundation/JSONNumber.h"
 #include "control/foundation/internal/UTF8.h"
 #include "core/foundation/Hex.h"
 
-#include <charconv>
 #include <cstring>
-#include <system_error>
 #include <vector>
 
 namespace moorlane {
@@ -298,25 +297,6 @@ class Scanner {
     JSONScan::Result result_;
 };
 
-// A plain base-10 integer (optional sign, digits only) that fits 64 bits.
-std::optional<std::int64_t> plainInteger(std::string_view text) {
-    std::string_view digits = text;
-    if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-        digits.remove_prefix(1);
-    }
-    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string_view::npos) {
-        return std::nullopt;
-    }
-    // from_chars takes the minus sign itself but no plus sign.
-    const std::string_view parsed = text.front() == '+' ? digits : text;
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(parsed.data(), parsed.data() + parsed.size(), value);
-    if (error != std::errc() || end != parsed.data() + parsed.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 bool isUTF8(std::string_view text) {
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     const auto *end = p + text.size();
@@ -358,7 +338,7 @@ std::optional<JSONValue> JSONScan::topLevelID(std::string_view data, const Resul
         }
         return std::nullopt;
     }
-    if (const auto integer = plainInteger(text)) {
+    if (const auto integer = JSONNumber::readInteger(text)) {
         return JSONValue(*integer);
     }
     return JSONValue::exactNumber(std::string(text));

@@ -2,6 +2,7 @@
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
+#include "tests/control/foundation/ControlErrorTesting.h"
 #include "tests/control/foundation/TestRuntimes.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace moorlane {
 namespace {
 
 using Kind = ParameterSpec::Kind;
+using testing::controlErrorOf;
 
 // An operation of the table's name, so the command-line style names it by its words, with one
 // parameter of each kind the getters read.
@@ -42,18 +44,8 @@ Arguments make(JSONObject raw, CallStyle style = CallStyle::tool,
     return Arguments(testSpec(), raw, runtime, style);
 }
 
-ControlError failure(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const ControlError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ControlError thrown";
-    return ControlError(ControlErrorCode::internalError, "none");
-}
-
 TEST(ArgumentsTests, UnknownArgumentsAreRefusedBeforeMissingOnesAndListTheAllowedNames) {
-    const ControlError error = failure([] { make(JSONObject{{"colour", JSONValue()}}); });
+    const ControlError error = controlErrorOf([] { make(JSONObject{{"colour", JSONValue()}}); });
     EXPECT_EQ(error.code, ControlErrorCode::unknownArgument);
     EXPECT_EQ(error.message, "add_dock has no argument \"colour\".");
     EXPECT_EQ(error.hint, "add_dock takes: dock_id, size, extra, flag, names, edge, map.");
@@ -63,25 +55,26 @@ TEST(ArgumentsTests, UnknownArgumentsAreRefusedBeforeMissingOnesAndListTheAllowe
 
     OperationSpec bare;
     bare.name = "get_state";
-    const ControlError none = failure([&] {
+    const ControlError none = controlErrorOf([&] {
         Arguments(bare, JSONObject{{"x", 1}}, RuntimeEnvironment::unrestricted(), CallStyle::tool);
     });
     EXPECT_EQ(none.hint, "get_state takes no arguments.");
 
     const std::string longKey(200, 'k');
-    const ControlError clipped = failure([&] { make(JSONObject{{longKey, 1}}); });
+    const ControlError clipped = controlErrorOf([&] { make(JSONObject{{longKey, 1}}); });
     EXPECT_EQ(clipped.message,
               "add_dock has no argument \"" + std::string(80, 'k') + "… (200 characters)\".");
 }
 
 TEST(ArgumentsTests, MissingArgumentsAreNamedForEachCallStyle) {
-    const ControlError tool = failure([] { make(JSONObject{{"dock_id", JSONValue()}}); });
+    const ControlError tool = controlErrorOf([] { make(JSONObject{{"dock_id", JSONValue()}}); });
     EXPECT_EQ(tool.code, ControlErrorCode::missingArgument);
     EXPECT_EQ(tool.message, "add_dock needs the argument \"dock_id\".");
     EXPECT_EQ(tool.hint, R"(dock_id: The dock. Example arguments: {"dock_id":"A"})");
     EXPECT_EQ(JSONValue(tool.details).serialized(), R"({"parameter":"dock_id"})");
 
-    const ControlError line = failure([] { make({}, CallStyle::commandLine, sandboxedRuntime()); });
+    const ControlError line =
+        controlErrorOf([] { make({}, CallStyle::commandLine, sandboxedRuntime()); });
     EXPECT_EQ(line.message, "radozov dock add needs <dock-id>.");
     EXPECT_EQ(line.hint, "dock_id: The dock, sandboxed. Example: radozov dock add A");
 }
@@ -145,7 +138,7 @@ TEST(ArgumentsTests, GettersReadLenientlyAndRefuseWithOneForm) {
         if (c.expected) {
             EXPECT_EQ(c.read(args), c.expected) << c.name << " " << c.value.serialized();
         } else {
-            const ControlError error = failure([&] { c.read(args); });
+            const ControlError error = controlErrorOf([&] { c.read(args); });
             EXPECT_EQ(error.code, ControlErrorCode::invalidArgument) << c.value.serialized();
             EXPECT_EQ(error.message.rfind("\"" + std::string(c.name) + "\" must be ", 0), 0u)
                 << error.message;
@@ -161,16 +154,16 @@ TEST(ArgumentsTests, InvalidValuesShowShortJSONOrTheTypeAndTheAllowedValues) {
                                            {"map", sixtyOne},
                                            {"edge", "middle"},
                                            {"names", JSONValue::Array{"a", 1}}});
-    EXPECT_EQ(failure([&] { args.boolean("flag"); }).message,
+    EXPECT_EQ(controlErrorOf([&] { args.boolean("flag"); }).message,
               "\"flag\" must be true or false, not " + sixty.serialized() + ".");
-    EXPECT_EQ(failure([&] { args.object("map"); }).message,
+    EXPECT_EQ(controlErrorOf([&] { args.object("map"); }).message,
               "\"map\" must be a JSON object, not string.");
-    const ControlError choice = failure([&] { args.choice("edge", {"left", "right"}); });
+    const ControlError choice = controlErrorOf([&] { args.choice("edge", {"left", "right"}); });
     EXPECT_EQ(choice.message, "\"edge\" must be one of left, right, not \"middle\".");
     EXPECT_EQ(choice.hint, "edge: Edge.");
     EXPECT_EQ(JSONValue(choice.details).serialized(),
               R"({"parameter":"edge","allowed":["left","right"]})");
-    EXPECT_EQ(failure([&] { args.strings("names"); }).message,
+    EXPECT_EQ(controlErrorOf([&] { args.strings("names"); }).message,
               "\"names\" must be a list of strings, not [\"a\",1].");
 }
 

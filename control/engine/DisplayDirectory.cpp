@@ -1,0 +1,528 @@
+#include "control/engine/DisplayDirectory.h"
+
+#include "control/engine/internal/ReferenceText.h"
+#include "control/foundation/ControlError.h"
+#include "control/foundation/JSONNumber.h"
+#include "control/foundation/TextFold.h"
+#include "control/foundation/internal/Words.h"
+#include "control/store/ControlEnvironment.h"
+#include "core/foundation/TextHygiene.h"
+#include "core/foundation/Unicode.h"
+#include "core/foundation/Uuid.h"
+#include "core/settings/DockSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace moorlane {
+
+namespace {
+
+// The runs of letters and numbers of the text, in order.
+std::vector<std::string> lettersAndNumbers(std::string_view text) {
+    std::vector<std::string> runs;
+    std::string run;
+    std::size_t at = 0;
+    char32_t scalar = 0;
+    while (unicode::decodeScalar(text, at, scalar)) {
+        if (unicode::isLetter(scalar) || unicode::isNumber(scalar)) {
+            unicode::appendUtf8(run, scalar);
+        } else if (!run.empty()) {
+            runs.push_back(std::move(run));
+            run.clear();
+        }
+    }
+    if (!run.empty()) {
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+// Only the letters and numbers of the lower-cased text: "U 2720-Q" gives "u2720q".
+std::string squash(std::string_view text) {
+    std::string squashed;
+    for (const std::string &run : lettersAndNumbers(unicode::lowercased(text))) {
+        squashed += run;
+    }
+    return squashed;
+}
+
+bool onlyNumbers(std::string_view text) {
+    std::size_t at = 0;
+    char32_t scalar = 0;
+    while (unicode::decodeScalar(text, at, scalar)) {
+        if (!unicode::isNumber(scalar)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The word itself, unless it is reserved or only numbers (the empty word included).
+std::string usable(const std::string &word) {
+    const bool reserved = std::find(DisplayDirectory::reservedAliases.begin(),
+                                    DisplayDirectory::reservedAliases.end(),
+                                    word) != DisplayDirectory::reservedAliases.end();
+    return reserved || onlyNumbers(word) ? "display-" + word : word;
+}
+
+bool contains(std::string_view text, std::string_view part) {
+    return text.find(part) != std::string_view::npos;
+}
+
+// Lower-cased in composed form, so that canonically equal texts compare equal.
+std::string lowerNFC(std::string_view text) { return unicode::nfc(unicode::lowercased(text)); }
+
+// Names and references compared "the same way": without the invisible characters, trimmed and
+// lower-cased.
+std::string comparable(std::string_view text) {
+    return lowerNFC(internal::trimmed(TextFold::clean(std::string(text))));
+}
+
+// The aliases handed out so far; each base remembers where its numbering stands, since a suffix
+// once taken stays taken.
+class AliasClaims {
+  public:
+    std::string claim(const std::string &base) {
+        if (taken_.insert(base).second) {
+            return base;
+        }
+        std::int64_t &next = next_.try_emplace(base, 2).first->second;
+        for (;; ++next) {
+            std::string candidate = base + "-" + std::to_string(next);
+            if (taken_.insert(candidate).second) {
+                ++next;
+                return candidate;
+            }
+        }
+    }
+
+  private:
+    std::unordered_set<std::string> taken_;
+    std::unordered_map<std::string, std::int64_t> next_;
+};
+
+} // namespace
+
+std::vector<std::string> DisplayDirectory::words(std::string_view name) {
+    return lettersAndNumbers(unicode::lowercased(unicode::foldForSearch(name)));
+}
+
+bool DisplayDirectory::nameLooksBuiltIn(std::string_view name) {
+    const std::vector<std::string> list = words(name);
+    return (list.size() >= 2 && list[0] == "built" && list[1] == "in") ||
+           (!list.empty() && list[0] == "integriertes");
+}
+
+std::vector<std::string>
+DisplayDirectory::aliases(const std::vector<std::pair<std::string, bool>> &displays,
+                          const std::vector<bool> &connectedFlags) {
+    const std::size_t count = displays.size();
+    auto connected = [&](std::size_t i) { return i >= connectedFlags.size() || connectedFlags[i]; };
+    std::vector<std::string> first(count);
+    std::vector<std::string> two(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::vector<std::string> list = words(displays[i].first);
+        if (list.empty()) {
+            list.push_back("display");
+        }
+        first[i] = usable(list[0]);
+        two[i] = usable(list.size() > 1 ? list[0] + "-" + list[1] : list[0]);
+    }
+
+    // The rivals of a display are counted by first word, and by first word and first two words
+    // together, so that a directory of many displays is named in n log n and not n².
+    struct Pool {
+        std::map<std::string_view, std::size_t> byFirst;
+        // Members sharing first word and first two words: connected ones in list order, then
+        // the others in list order.
+        std::map<std::pair<std::string_view, std::string_view>, std::vector<std::size_t>> twins;
+    };
+    auto makePool = [&](bool firstPass) {
+        Pool pool;
+        for (const bool wantConnected : {true, false}) {
+            for (std::size_t i = 0; i < count; ++i) {
+                const bool member = !displays[i].second && (!firstPass || connected(i));
+                if (member && connected(i) == wantConnected) {
+                    ++pool.byFirst[first[i]];
+                    pool.twins[{first[i], two[i]}].push_back(i);
+                }
+            }
+        }
+        return pool;
+    };
+
+    std::vector<std::string> result(count);
+    AliasClaims claims;
+    for (const bool firstPass : {true, false}) {
+        const Pool pool = makePool(firstPass);
+        for (std::size_t d = 0; d < count; ++d) {
+            if (connected(d) != firstPass) {
+                continue;
+            }
+            if (displays[d].second) {
+                result[d] = claims.claim("built-in");
+                continue;
+            }
+            if (pool.byFirst.at(first[d]) == 1) {
+                result[d] = claims.claim(first[d]);
+                continue;
+            }
+            const std::vector<std::size_t> &twins = pool.twins.at({first[d], two[d]});
+            if (twins.size() == 1) {
+                result[d] = claims.claim(two[d]);
+                continue;
+            }
+            const auto connectedTwins = static_cast<std::size_t>(std::count_if(
+                twins.begin(), twins.end(), [&](std::size_t i) { return connected(i); }));
+            if (!firstPass && connectedTwins == 1) {
+                // An unplugged twin of one connected display: that display's alias, numbered.
+                result[d] = claims.claim(result[twins.front()]);
+                continue;
+            }
+            const auto place = std::find(twins.begin(), twins.end(), d) - twins.begin();
+            result[d] = claims.claim(two[d] + "-" + std::to_string(place + 1));
+        }
+    }
+    return result;
+}
+
+const DisplayEntry *DisplayDirectory::single(const std::vector<const DisplayEntry *> &entries) {
+    if (entries.size() == 1) {
+        return entries.front();
+    }
+    const DisplayEntry *only = nullptr;
+    for (const DisplayEntry *entry : entries) {
+        if (entry->isConnected) {
+            if (only != nullptr) {
+                return nullptr;
+            }
+            only = entry;
+        }
+    }
+    return only;
+}
+
+DisplayDirectory::DisplayDirectory(ControlEnvironment &environment, const DockSettings &settings,
+                                   CallStyle style)
+    : style_(style) {
+    // Remembered names come from the settings file: they are held to the rules of names seen
+    // on a connected display, so no control character or megabyte of text reaches a message.
+    auto remembered = [&](const std::string &uuid) -> std::optional<std::string> {
+        const auto found = settings.knownDisplays.find(uuid);
+        if (found == settings.knownDisplays.end()) {
+            return std::nullopt;
+        }
+        std::string name = TextHygiene::limited(found->second);
+        return name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
+    };
+
+    std::vector<DisplayEntry> list;
+    std::unordered_set<std::string> seen;
+    for (const ControlDisplay &display : environment.displays()) {
+        if (!seen.insert(display.uuid).second) {
+            continue;
+        }
+        std::string name = TextHygiene::limited(display.name);
+        if (name.empty()) {
+            name = remembered(display.uuid).value_or("Display");
+        }
+        list.push_back(DisplayEntry{.uuid = display.uuid,
+                                    .name = std::move(name),
+                                    .frame = display.frame,
+                                    .isMain = display.isMain,
+                                    .isBuiltIn = display.isBuiltIn,
+                                    .isConnected = true,
+                                    .isAsleep = display.isAsleep,
+                                    .systemDockEdge = display.systemDockEdge});
+    }
+    visibilityKnown_ = !list.empty();
+
+    auto addRemembered = [&](const std::string &uuid) {
+        if (!seen.insert(uuid).second) {
+            return;
+        }
+        std::string name = remembered(uuid).value_or("Unknown display");
+        const bool builtIn = nameLooksBuiltIn(name);
+        list.push_back(DisplayEntry{.uuid = uuid, .name = std::move(name), .isBuiltIn = builtIn});
+    };
+    for (const auto &known : settings.knownDisplays) {
+        addRemembered(known.first);
+    }
+    for (const DockConfig &dock : settings.docks) {
+        addRemembered(dock.displayUUID);
+    }
+
+    // Built-in first, then by lower-cased name in scalar order (the byte order of UTF-8), then
+    // by UUID: no locale takes part, so the order is the same everywhere.
+    std::vector<std::string> lowered(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        lowered[i] = unicode::lowercased(list[i].name);
+    }
+    std::vector<std::size_t> order(list.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (list[a].isBuiltIn != list[b].isBuiltIn) {
+            return list[a].isBuiltIn;
+        }
+        if (lowered[a] != lowered[b]) {
+            return lowered[a] < lowered[b];
+        }
+        return list[a].uuid < list[b].uuid;
+    });
+
+    std::vector<std::pair<std::string, bool>> named;
+    std::vector<bool> connected;
+    entries_.reserve(list.size());
+    for (const std::size_t i : order) {
+        named.emplace_back(list[i].name, list[i].isBuiltIn);
+        connected.push_back(list[i].isConnected);
+        entries_.push_back(std::move(list[i]));
+    }
+    std::vector<std::string> aliasOf = aliases(named, connected);
+    for (std::size_t n = 0; n < entries_.size(); ++n) {
+        entries_[n].index = static_cast<std::int64_t>(n) + 1;
+        entries_[n].alias = std::move(aliasOf[n]);
+    }
+}
+
+const DisplayEntry *DisplayDirectory::entry(std::string_view uuid) const {
+    for (const DisplayEntry &candidate : entries_) {
+        if (candidate.uuid == uuid) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+JSONValue DisplayDirectory::candidateList() const {
+    std::vector<std::string> aliases;
+    for (const DisplayEntry &entry : entries_) {
+        aliases.push_back(entry.alias);
+    }
+    return JSONValue::strings(aliases);
+}
+
+std::string DisplayDirectory::aliasList() const {
+    std::vector<std::string> aliases;
+    for (const DisplayEntry &entry : entries_) {
+        aliases.push_back(entry.alias);
+    }
+    return internal::joinedWords(aliases, ", ");
+}
+
+std::string DisplayDirectory::noDisplayHint() const {
+    return std::string("No display is visible to this process and none is known from the "
+                       "settings file. Make sure a display is attached and that this runs in the "
+                       "logged-in desktop session, or start Moorlane once; then ") +
+           (style_ == CallStyle::tool ? "call list_displays" : "run radozov displays") + " again.";
+}
+
+std::string DisplayDirectory::generalHint() const {
+    if (entries_.empty()) {
+        return noDisplayHint();
+    }
+    return internal::nextCall(style_, "list_displays") +
+           " and use one of the aliases: " + aliasList() + ".";
+}
+
+JSONObject DisplayDirectory::details(std::string_view parameter) const {
+    return JSONObject{{"parameter", parameter}, {"candidates", candidateList()}};
+}
+
+const DisplayEntry &DisplayDirectory::resolve(std::string_view reference,
+                                              std::string_view parameter) const {
+    const std::string_view trimmed = internal::trimmed(reference);
+    const std::string lowered = lowerNFC(trimmed);
+
+    if (lowered.empty()) {
+        throw ControlError(ControlErrorCode::invalidArgument, "The display reference is empty.",
+                           generalHint(), details(parameter));
+    }
+
+    // Only a text shaped like a UUID is compared with display UUIDs: the keys of a settings file
+    // are free text, and one named "main" or "2" must not take over those words.
+    if (Uuid::parse(lowered)) {
+        for (const DisplayEntry &entry : entries_) {
+            if (unicode::lowercased(entry.uuid) == lowered) {
+                return entry;
+            }
+        }
+    }
+
+    if (lowered == "main") {
+        for (const DisplayEntry &entry : entries_) {
+            if (entry.isMain) {
+                return entry;
+            }
+        }
+        const std::string message =
+            visibilityKnown_ ? "No main display is connected right now."
+                             : "No display is visible to this process right now, so \"main\" "
+                               "cannot be resolved.";
+        const std::string hint = entries_.empty()
+                                     ? noDisplayHint()
+                                     : "Name the display by alias: " + aliasList() +
+                                           ". \"main\" works again once this runs in the logged-in "
+                                           "desktop session with a display attached.";
+        throw ControlError(ControlErrorCode::displayNotFound, message, hint, details(parameter));
+    }
+
+    for (const DisplayEntry &entry : entries_) {
+        if (entry.alias == lowered) {
+            return entry;
+        }
+    }
+
+    if (std::find(builtInWords.begin(), builtInWords.end(), lowered) != builtInWords.end()) {
+        std::vector<const DisplayEntry *> builtIn;
+        for (const DisplayEntry &entry : entries_) {
+            if (entry.isBuiltIn) {
+                builtIn.push_back(&entry);
+            }
+        }
+        if (const DisplayEntry *found = single(builtIn)) {
+            return *found;
+        }
+    }
+
+    if (JSONNumber::isDecimalInteger(lowered)) {
+        const auto count = static_cast<std::int64_t>(entries_.size());
+        const std::optional<std::int64_t> n = JSONNumber::readInteger(lowered);
+        if (n && *n >= 1 && *n <= count) {
+            return entries_[static_cast<std::size_t>(*n - 1)];
+        }
+        const std::string hint = entries_.empty()
+                                     ? noDisplayHint()
+                                     : "Use a number from 1 to " + std::to_string(count) +
+                                           ", or an alias: " + aliasList() + ".";
+        throw ControlError(ControlErrorCode::displayNotFound,
+                           "There is no display number " + internal::writtenNumber(trimmed) +
+                               "; there are " + std::to_string(count) + " displays.",
+                           hint, details(parameter));
+    }
+
+    const std::string wanted = comparable(lowered);
+    std::vector<const DisplayEntry *> exact;
+    for (const DisplayEntry &entry : entries_) {
+        if (comparable(entry.name) == wanted) {
+            exact.push_back(&entry);
+        }
+    }
+    if (const DisplayEntry *found = single(exact)) {
+        return *found;
+    }
+
+    std::vector<const DisplayEntry *> matches;
+    if (exact.size() >= 2) {
+        matches = std::move(exact);
+    } else {
+        const std::string squashed = squash(lowered);
+        for (const DisplayEntry &entry : entries_) {
+            if (contains(lowerNFC(entry.name), lowered) || contains(entry.alias, lowered) ||
+                (!squashed.empty() && (contains(squash(entry.name), squashed) ||
+                                       contains(squash(entry.alias), squashed)))) {
+                matches.push_back(&entry);
+            }
+        }
+    }
+    if (const DisplayEntry *found = single(matches)) {
+        return *found;
+    }
+
+    const std::string shown = internal::shown(trimmed);
+    if (matches.size() < 2) {
+        throw ControlError(ControlErrorCode::displayNotFound,
+                           "No display matches \"" + shown + "\".", generalHint(),
+                           details(parameter));
+    }
+
+    std::vector<std::string> labels;
+    std::vector<std::string> aliases;
+    JSONValue::Array candidates;
+    for (const DisplayEntry *match : matches) {
+        std::string label = match->alias + " (" + match->name;
+        if (visibilityKnown_) {
+            label += match->isConnected ? ", connected" : ", not connected";
+        }
+        labels.push_back(label + ")");
+        aliases.push_back(match->alias);
+        candidates.push_back(JSONObject{
+            {"alias", match->alias},
+            {"name", match->name},
+            {"uuid", match->uuid},
+            {"connected", visibilityKnown_ ? JSONValue(match->isConnected) : JSONValue()}});
+    }
+    throw ControlError(ControlErrorCode::ambiguousDisplay,
+                       "\"" + shown + "\" matches " + std::to_string(matches.size()) +
+                           " displays: " + internal::joinedWords(labels, ", ") + ".",
+                       "Use one of the aliases: " + internal::joinedWords(aliases, ", ") + ".",
+                       JSONObject{{"parameter", parameter},
+                                  {"candidates", JSONValue::strings(aliases)},
+                                  {"candidate_displays", JSONValue(std::move(candidates))}});
+}
+
+std::string DisplayDirectory::position(const DisplayEntry &entry) const {
+    if (!entry.isConnected || !entry.frame) {
+        return visibilityKnown_ ? "not connected" : "unknown";
+    }
+    if (entry.isMain) {
+        return "main";
+    }
+    const auto mainEntry = std::find_if(entries_.begin(), entries_.end(),
+                                        [](const DisplayEntry &e) { return e.isMain; });
+    if (mainEntry == entries_.end() || !mainEntry->frame) {
+        return "connected";
+    }
+    const ControlDisplay::Frame &m = *mainEntry->frame;
+    const ControlDisplay::Frame &e = *entry.frame;
+    std::string_view vertical;
+    std::string_view horizontal;
+    if (m.y >= e.y + e.height) {
+        vertical = "above";
+    } else if (e.y >= m.y + m.height) {
+        vertical = "below";
+    }
+    if (m.x >= e.x + e.width) {
+        horizontal = "left";
+    } else if (e.x >= m.x + m.width) {
+        horizontal = "right";
+    }
+    const double cx = m.x + m.width / 2;
+    const double cy = m.y + m.height / 2;
+    if (!vertical.empty() && horizontal.empty()) {
+        if (e.x + e.width <= cx) {
+            horizontal = "left";
+        } else if (e.x >= cx) {
+            horizontal = "right";
+        }
+    } else if (vertical.empty() && !horizontal.empty()) {
+        if (e.y + e.height <= cy) {
+            vertical = "above";
+        } else if (e.y >= cy) {
+            vertical = "below";
+        }
+    } else if (vertical.empty() && horizontal.empty()) {
+        // Overlapping frames: the larger offset between the centres decides.
+        const double dx = e.x + e.width / 2 - cx;
+        const double dy = e.y + e.height / 2 - cy;
+        if (std::fabs(dx) >= std::fabs(dy)) {
+            horizontal = dx < 0 ? "left" : "right";
+        } else {
+            vertical = dy < 0 ? "above" : "below";
+        }
+    }
+    if (vertical.empty()) {
+        return std::string(horizontal) + " of main";
+    }
+    if (horizontal.empty()) {
+        return std::string(vertical) + " main";
+    }
+    return std::string(vertical) + " and " + std::string(horizontal) + " of main";
+}
+
+} // namespace moorlane
