@@ -1,5 +1,6 @@
 #include "control/engine/ItemWords.h"
 
+#include "control/engine/internal/ReferenceText.h"
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
@@ -13,20 +14,11 @@ std::string folded(std::string_view word) {
     return unicode::lowercased(unicode::trimWhitespaceAndNewlines(word));
 }
 
-// The text after `prefix` when `text` starts with it in any ASCII case. The prefixes are
-// ASCII, so their length in the caller's text is their own length.
+// The text after an ASCII prefix that `text` starts with in any ASCII case: the prefix has the
+// same length in the caller's text.
 std::optional<std::string_view> afterPrefix(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
+    if (!internal::startsWithWord(text, prefix)) {
         return std::nullopt;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return std::nullopt;
-        }
     }
     return text.substr(prefix.size());
 }

@@ -3,10 +3,11 @@
 //
 //     auto machine = testing::itemMachine();
 //     ItemConstruction make(*machine, CallStyle::tool);
-//     ControlError error = testing::failure([&] { make.makeItem("Nope", {}, "target"); });
+//     ControlError error = testing::controlErrorOf([&] { make.makeItem("Nope", {}, "target"); });
 #pragma once
 
 #include "control/foundation/ControlError.h"
+#include "tests/control/foundation/ControlErrorTesting.h"
 #include "tests/control/store/FakeControlEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -40,16 +41,6 @@ inline std::shared_ptr<FakeControlEnvironment> itemMachine() {
 
 inline void sandbox(FakeControlEnvironment &machine) {
     machine.facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-}
-
-inline ControlError failure(const std::function<void()> &call) {
-    try {
-        call();
-    } catch (const ControlError &error) {
-        return error;
-    }
-    ADD_FAILURE() << "no ControlError thrown";
-    return ControlError(ControlErrorCode::internalError, "none");
 }
 
 } // namespace moorlane::testing

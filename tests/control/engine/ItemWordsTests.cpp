@@ -8,7 +8,7 @@
 namespace moorlane {
 namespace {
 
-using testing::failure;
+using testing::controlErrorOf;
 
 TEST(ItemWordsTests, SpecialWordsInEnglishAndGerman) {
     struct Case {
@@ -44,7 +44,7 @@ TEST(ItemWordsTests, WidgetWordsMatchWithoutCaseAndRefuseUnknownNames) {
     EXPECT_EQ(ItemWords::widgetReference("clock"), std::nullopt);
     EXPECT_EQ(ItemWords::widgetReference("widgets:clock"), std::nullopt);
 
-    const ControlError empty = failure([] { ItemWords::widgetReference("widget:"); });
+    const ControlError empty = controlErrorOf([] { ItemWords::widgetReference("widget:"); });
     EXPECT_EQ(empty.code, ControlErrorCode::invalidArgument);
     EXPECT_EQ(empty.message, "There is no widget called \"\".");
     EXPECT_EQ(empty.hint, "Widgets: widget:clock, widget:date, widget:calendar, widget:weather, "
@@ -55,7 +55,7 @@ TEST(ItemWordsTests, WidgetWordsMatchWithoutCaseAndRefuseUnknownNames) {
     EXPECT_EQ(empty.details["allowed"]->arrayValue()->size(), 14u);
 
     const ControlError unknown =
-        failure([] { ItemWords::widgetReference("widget:Radio" + std::string(90, 'x')); });
+        controlErrorOf([] { ItemWords::widgetReference("widget:Radio" + std::string(90, 'x')); });
     EXPECT_EQ(unknown.message,
               "There is no widget called \"radio" + std::string(75, 'x') + "… (95 characters)\".");
 }

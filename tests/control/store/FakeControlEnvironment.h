@@ -1,6 +1,6 @@
 // A control environment with settable answers and a count of the questions asked, for the tests
-// of the control layer. Applications are looked up by path, bundle identifier (any case) or
-// name; paths are known through `items` and every installed application's path.
+// of the control layer. Applications are looked up by path, bundle identifier or name (both in
+// any case); paths are known through `items` and every installed application's path.
 //
 //     auto fake = std::make_shared<FakeControlEnvironment>();
 //     fake->displays_ = {FakeControlEnvironment::display("AAAA-...", "Studio", true)};
@@ -58,7 +58,7 @@ class FakeControlEnvironment : public ControlEnvironment {
         ++asked["resolveApplication"];
         const std::string lowered = unicode::lowercased(text);
         for (const ResolvedApplication &app : applications) {
-            if (app.path == text || app.name == text ||
+            if (app.path == text || unicode::lowercased(app.name) == lowered ||
                 (app.bundleID && unicode::lowercased(*app.bundleID) == lowered)) {
                 return app;
             }
