@@ -211,6 +211,29 @@ TEST_F(ListBindingTest, MutateRaisesTheRevisionOnceAndKeepsTheBoundOne) {
     EXPECT_EQ(sharedSet().tabs[0].contentRevision, 2u);
 }
 
+TEST_F(ListBindingTest, CopiesGetFreshIDsAndAnEmptyCopyOfAnEmptyListChangesNothing) {
+    fixture.shared({}).dock(studio, DockEdge::bottom);
+    build();
+    ListHandle handle = bound(ListTarget::shared());
+    binding.mutateCopyItems(handle, settings, DockLayout());
+    EXPECT_EQ(sharedSet().tabs[0].contentRevision, 0u);
+    const DockLayout source({SettingsFixture::app("Mail"), DockItem::separator()});
+    binding.mutateCopyItems(handle, settings, source);
+    EXPECT_EQ(sharedSet().tabs[0].contentRevision, 1u);
+    EXPECT_TRUE(sharedItems().sameContent(source));
+    EXPECT_NE(sharedItems().items[0].id, source.items[0].id);
+}
+
+TEST_F(ListBindingTest, AnOwnListOfSeveralTabsIsNamedByItsTab) {
+    const std::string seventy(70, 't');
+    fixture.dock(studio, DockEdge::bottom,
+                 {tab(seventy, {SettingsFixture::app("Mail")}), tab("B")});
+    build();
+    EXPECT_EQ(ok("list_items", {{"dock", "studio/bottom"}}).summary,
+              "Dock studio/bottom has its own list; its tab \"" + std::string(60, 't') +
+                  "… (70 characters)\" has 1 item.");
+}
+
 TEST_F(ListBindingTest, ItemsBeyondTheLimitsOfTheSetAndTheLastRevisionAreRefused) {
     std::vector<DockItem> many;
     for (int i = 0; i < 200; ++i) {
