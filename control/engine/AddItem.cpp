@@ -6,6 +6,7 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
+#include "control/foundation/internal/Words.h"
 #include "core/foundation/TextHygiene.h"
 #include "core/foundation/Unicode.h"
 
@@ -126,7 +127,7 @@ std::string addedWords(const DockItem &item, std::vector<std::string> &notes) {
         }
         return "the group " + name + " (" +
                ControlEngine::plural(static_cast<std::int64_t>(members.size()), "member") + ": " +
-               internal::joined(names, ", ") + ")";
+               internal::joinedWords(names, ", ") + ")";
     }
     default:
         return name;
@@ -233,7 +234,7 @@ OperationOutcome ItemOperations::addItem(ControlEngine &engine, OperationCall &c
             std::string hint;
             if (*kind == DockItemKind::widget) {
                 hint = "A widget is named with widget: " +
-                       internal::joined(OperationTable::widgets(), ", ") + ".";
+                       internal::joinedWords(OperationTable::widgets(), ", ") + ".";
             } else if (*kind == DockItemKind::group) {
                 hint = "A group is named with name; its apps go into members.";
             } else {
@@ -251,7 +252,7 @@ OperationOutcome ItemOperations::addItem(ControlEngine &engine, OperationCall &c
             if (!widget) {
                 throw ControlError(ControlErrorCode::missingArgument,
                                    style.name("add_item") + " needs widget for a widget: " +
-                                       internal::joined(OperationTable::widgets(), ", ") + ".",
+                                       internal::joinedWords(OperationTable::widgets(), ", ") + ".",
                                    style == CallStyle::tool
                                        ? "Pass widget, e.g. \"clock\"."
                                        : "Example: radozov item add --dock shared --widget clock",

@@ -1,5 +1,6 @@
 #include "control/engine/ItemOperations.h"
 #include "control/engine/internal/ItemText.h"
+#include "control/foundation/internal/Words.h"
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/TextFold.h"
@@ -66,7 +67,8 @@ OperationOutcome ItemOperations::listItems(ControlEngine &engine, OperationCall 
                 outcome.warnings.push_back(
                     "These are the items of the " + tabLabel(handle) +
                     (handle.isPrimary ? " (the primary tab)" : "") + "; " +
-                    internal::joined(others, ", ") + (others.size() == 1 ? " shows" : " show") +
+                    internal::joinedWords(others, ", ") +
+                    (others.size() == 1 ? " shows" : " show") +
                     " another tab of this list right now. Pass tab to read another tab.");
             }
             return outcome;

@@ -5,6 +5,7 @@
 #include "control/engine/internal/ItemText.h"
 #include "control/foundation/ControlError.h"
 #include "control/foundation/TextFold.h"
+#include "control/foundation/internal/Words.h"
 #include "control/store/ControlStore.h"
 #include "core/settings/SettingsEncoding.h"
 
@@ -80,7 +81,7 @@ void ListGuards::requireNamedList(const ListHandle &handle, const DockSettings &
     throw ControlError(
         ControlErrorCode::sharedListAffected,
         via + " is mirrored: it shows the shared list, which " + std::to_string(showing.size()) +
-            " docks show (" + internal::joined(refs, ", ") + "). " + style_.name(operation) +
+            " docks show (" + internal::joinedWords(refs, ", ") + "). " + style_.name(operation) +
             " through it would change all of them. Nothing was changed.",
         hint,
         JSONObject{{"parameter", "dock"}, {"dock", via}, {"shown_by", JSONValue::strings(refs)}});
@@ -137,7 +138,7 @@ std::vector<std::string> ListGuards::listWarnings(const ListHandle &handle,
         const char *v = verb(others.size());
         warnings.push_back("This changed the tab \"" + TextFold::clean(handle.tabName) + "\"" +
                            (handle.isPrimary ? " (the primary tab)" : "") + ". " +
-                           internal::joined(others, ", ") + " " + v +
+                           internal::joinedWords(others, ", ") + " " + v +
                            " another tab of this list right now and " + v +
                            " the change after switching to it.");
     }
@@ -149,7 +150,7 @@ std::vector<std::string> ListGuards::listWarnings(const ListHandle &handle,
         const std::string &via = *handle.viaDock;
         warnings.push_back(via + " is mirrored, so this changed the shared list, which " +
                            std::to_string(showing.size()) + " docks show: " +
-                           internal::joined(sharedReferences(settings, resolver), ", ") +
+                           internal::joinedWords(sharedReferences(settings, resolver), ", ") +
                            ". If only this display was meant: " + style_.call("undo") + ", then " +
                            style_.call("update_dock", {{"dock", via}, {"mode", "individual"}}) +
                            ", then repeat this call.");
@@ -195,7 +196,7 @@ std::vector<std::string> ListGuards::mirrorWarnings(const DockSettings &settings
             ? " once the user has connected the macOS Dock in its settings window (Docks, \"What "
               "does this dock show?\"); until then such a dock shows the shared list."
             : ".";
-    return {internal::joined(refs, ", ") + " " + verb(refs.size()) +
+    return {internal::joinedWords(refs, ", ") + " " + verb(refs.size()) +
             " the macOS Dock. This process cannot read the macOS Dock, so its items are not listed "
             "here; the app shows them" +
             end};

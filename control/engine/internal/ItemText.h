@@ -8,7 +8,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace moorlane::internal {
 
@@ -25,17 +24,6 @@ inline std::string foldedName(std::string_view name) {
 // An item's shown name as messages quote it.
 inline std::string shownName(const DockItem &item) {
     return TextFold::shown(ReferenceResolver::name(item), itemEchoLimit);
-}
-
-inline std::string joined(const std::vector<std::string> &words, std::string_view separator) {
-    std::string text;
-    for (const std::string &word : words) {
-        if (!text.empty()) {
-            text += separator;
-        }
-        text += word;
-    }
-    return text;
 }
 
 } // namespace moorlane::internal
