@@ -15,10 +15,11 @@ namespace moorlane::internal {
 inline constexpr std::size_t itemEchoLimit = 80;
 
 // A group's or tab's name as it is compared with a caller's text: invisible characters removed,
-// white space and line ends trimmed, lower-cased.
+// white space and line ends trimmed, lower-cased, and in its canonical (NFC) form, so that two
+// spellings of one name match.
 inline std::string foldedName(std::string_view name) {
-    return unicode::lowercased(
-        unicode::trimWhitespaceAndNewlines(TextFold::clean(std::string(name))));
+    return unicode::nfc(unicode::lowercased(
+        unicode::trimWhitespaceAndNewlines(TextFold::clean(std::string(name)))));
 }
 
 // An item's shown name as messages quote it.

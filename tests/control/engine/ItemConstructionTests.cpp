@@ -265,6 +265,9 @@ TEST_F(ItemConstructionTest, GroupWordsFindOneGroupOfTheList) {
     const DockItem tools = DockItem::group("Tools", {});
     const DockLayout current({office, tools});
     EXPECT_EQ(make.items({"group:office"}, current, resolver).front(), office);
+    // One name in two spellings (a precomposed letter and a letter with a combining accent).
+    const DockItem cafe = DockItem::group("Caf\u00e9", {});
+    EXPECT_EQ(make.items({"group:CAFE\u0301"}, DockLayout({cafe}), resolver).front(), cafe);
 
     const ControlError missing = controlErrorOf([&] {
         make.items({"Safari", "group:Work"}, current, resolver);
