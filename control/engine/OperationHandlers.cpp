@@ -1,5 +1,7 @@
 #include "control/engine/OperationHandlers.h"
 
+#include "control/engine/ItemOperations.h"
+
 #include "control/foundation/OperationTable.h"
 
 #include <stdexcept>
@@ -23,6 +25,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         auto handlers = std::make_shared<OperationHandlers>();
         // Each family of operations adds its handlers here, one call per family; an operation
         // without a handler is answered as listed but not implemented.
+        addItemOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;

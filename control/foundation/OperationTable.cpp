@@ -1,6 +1,7 @@
 #include "control/foundation/OperationTable.h"
 
 #include "control/foundation/JSONValue.h"
+#include "control/foundation/StackWords.h"
 #include "control/foundation/internal/OperationEntries.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockOptions.h"
@@ -23,18 +24,14 @@ std::vector<std::string> rawWords(std::initializer_list<const char *> first = {}
     return words;
 }
 
-// The command line's words for cases whose raw texts are not what a caller types.
-template <RawEnumeration E>
-std::vector<std::string> caseWords(std::initializer_list<std::pair<E, const char *>> words) {
-    std::vector<std::string> list;
-    for (const auto &entry : rawEnumEntries<E>()) {
-        for (const auto &[value, word] : words) {
-            if (value == entry.value) {
-                list.emplace_back(word);
-            }
-        }
+// The words of a table of StackWords, in its order.
+template <class E, std::size_t N>
+std::vector<std::string> tableWords(const RawEnumEntry<E> (&table)[N]) {
+    std::vector<std::string> words;
+    for (const auto &entry : table) {
+        words.emplace_back(entry.raw);
     }
-    return list;
+    return words;
 }
 
 } // namespace
@@ -127,18 +124,12 @@ const std::vector<std::string> &OperationTable::stackStyles() {
 }
 
 const std::vector<std::string> &OperationTable::sortKeys() {
-    static const std::vector<std::string> words =
-        caseWords<StackSortKey>({{StackSortKey::name, "name"},
-                                 {StackSortKey::dateAdded, "date_added"},
-                                 {StackSortKey::dateModified, "date_modified"},
-                                 {StackSortKey::dateCreated, "date_created"},
-                                 {StackSortKey::kind, "kind"}});
+    static const std::vector<std::string> words = tableWords(StackWords::sort);
     return words;
 }
 
 const std::vector<std::string> &OperationTable::tileIcons() {
-    static const std::vector<std::string> words = caseWords<StackTileIcon>(
-        {{StackTileIcon::standard, "folder"}, {StackTileIcon::stack, "stack"}});
+    static const std::vector<std::string> words = tableWords(StackWords::icons);
     return words;
 }
 

@@ -162,10 +162,12 @@ TEST(ControlEngineTests, AWriteRefusalFailsWritesUnchangedAndWarnsReads) {
 
 TEST(ControlEngineTests, OperationsWithoutAHandlerAreListedButNotImplemented) {
     EngineTest test;
+    // A table without handlers: the built-in one fills up as operations are built.
+    const auto none = std::make_shared<const OperationHandlers>();
     for (const std::string &name : OperationTable::names()) {
         const JSONObject &arguments = OperationTable::find(name)->example.arguments;
         DockSettings settings = test.settings;
-        const ControlResult result = ControlEngine(test.environment, CallStyle::tool)
+        const ControlResult result = ControlEngine(test.environment, CallStyle::tool, none)
                                          .execute(name, arguments, settings, test.context);
         ASSERT_TRUE(result.error) << name;
         EXPECT_EQ(result.error->code, ControlErrorCode::internalError) << name;

@@ -1,6 +1,6 @@
 // A control environment with settable answers and a count of the questions asked, for the tests
-// of the control layer. Applications are looked up by path, bundle identifier (any case) or
-// name; paths are known through `items` and every installed application's path.
+// of the control layer. Applications are looked up by path, bundle identifier or name (both in
+// any case); paths are known through `items` and every installed application's path.
 //
 //     auto fake = std::make_shared<FakeControlEnvironment>();
 //     fake->displays_ = {FakeControlEnvironment::display("AAAA-...", "Studio", true)};
@@ -12,6 +12,7 @@
 #include "core/foundation/Unicode.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,10 @@ class FakeControlEnvironment : public ControlEnvironment {
     std::optional<bool> spacesReading{};
     std::optional<DockLayout> dockItems{};
     std::string home = "/home/tester";
+    // Names offered for a text an application lookup did not find, by that text.
+    std::map<std::string, std::vector<std::string>, std::less<>> suggestions{};
+    // Paths that run when opened besides those with a launching extension (executable files).
+    std::set<std::string, std::less<>> executables{};
     // How often each member was asked, by member name.
     std::map<std::string, int, std::less<>> asked{};
 
@@ -53,7 +58,7 @@ class FakeControlEnvironment : public ControlEnvironment {
         ++asked["resolveApplication"];
         const std::string lowered = unicode::lowercased(text);
         for (const ResolvedApplication &app : applications) {
-            if (app.path == text || app.name == text ||
+            if (app.path == text || unicode::lowercased(app.name) == lowered ||
                 (app.bundleID && unicode::lowercased(*app.bundleID) == lowered)) {
                 return app;
             }
@@ -111,6 +116,15 @@ class FakeControlEnvironment : public ControlEnvironment {
     std::string homeDirectory() override {
         ++asked["homeDirectory"];
         return home;
+    }
+    std::vector<std::string> applicationSuggestions(std::string_view text) override {
+        ++asked["applicationSuggestions"];
+        const auto found = suggestions.find(text);
+        return found == suggestions.end() ? std::vector<std::string>{} : found->second;
+    }
+    bool runsWhenOpened(std::string_view path) override {
+        ++asked["runsWhenOpened"];
+        return executables.contains(path) || ControlEnvironment::runsWhenOpened(path);
     }
     PresetTargets::Failures openPresetTargets(const std::vector<DockItem> &targets) override {
         ++asked["openPresetTargets"];
