@@ -1,5 +1,6 @@
 // The one place that chooses the real implementations, and the simulated desktop where this
-// machine has none.
+// machine has none. It sits beside the simulation, which builds on the real services, so that
+// the real services never depend on the simulation.
 #include "platform/Platform.h"
 
 #include "platform/linux/LinuxClock.h"
