@@ -7,6 +7,7 @@
 #include "core/foundation/PropertyList.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/sim/ManualClock.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <benchmark/benchmark.h>
@@ -20,16 +21,6 @@
 
 namespace moorlane {
 namespace {
-
-class SteppedClock final : public platform::Clock {
-  public:
-    double now = 1000;
-    double monotonic() const override { return now; }
-    double uptime() const override { return now; }
-    double continuous() const override { return now; }
-    double wall() const override { return now; }
-    std::string timeZone() const override { return "UTC"; }
-};
 
 // 500 bundles with binary information files: 300 in "/Applications" (100 of them in ten
 // sub-folders), 100 in home's "Applications", 100 in "/System/Applications".
@@ -62,7 +53,7 @@ class Machine {
     platform::TemporaryFolder root;
     platform::LinuxStandardPaths paths{{{"HOME", "/home/u"}}, root.path()};
     platform::LinuxFiles files;
-    SteppedClock clock;
+    platform::sim::ManualClock clock;
     ApplicationLookup lookup{files, paths, clock};
 };
 
@@ -113,7 +104,7 @@ BENCHMARK(BM_BareFolderWalk)->Unit(benchmark::kMillisecond);
 void BM_ResolveByNameCold(benchmark::State &state) {
     Machine &m = machine();
     const auto resolve = [&] {
-        m.clock.now += ApplicationLookup::cacheSeconds; // the cached list is too old
+        m.clock.advance(ApplicationLookup::cacheSeconds); // the cached list is too old
         const auto found = m.lookup.resolveApplication("app 499");
         if (!found) {
             throw std::runtime_error("the benchmark's application was not found");
@@ -134,7 +125,7 @@ BENCHMARK(BM_ResolveByNameCold)->Unit(benchmark::kMillisecond);
 
 void BM_ResolveByNameWarm(benchmark::State &state) {
     Machine &m = machine();
-    m.clock.now += ApplicationLookup::cacheSeconds;
+    m.clock.advance(ApplicationLookup::cacheSeconds);
     m.lookup.resolveApplication("app 0"); // reads the folders once
     for (auto _ : state) {
         const auto found = m.lookup.resolveApplication("app 499");

@@ -4,6 +4,7 @@
 #include "core/model/ApplicationFolders.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/sim/ManualClock.h"
 #include "tests/core/store/StoreFiles.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -21,15 +22,7 @@ namespace {
 
 using platform::TemporaryFolder;
 
-class ManualClock final : public platform::Clock {
-  public:
-    std::atomic<double> now{1000.0};
-    double monotonic() const override { return now; }
-    double uptime() const override { return now; }
-    double continuous() const override { return now; }
-    double wall() const override { return 1.8e9; }
-    std::string timeZone() const override { return "UTC"; }
-};
+using platform::sim::ManualClock;
 
 // The real files, with the folder listings counted by path.
 class CountingFiles final : public ForwardingFiles {
@@ -240,16 +233,16 @@ TEST_F(ApplicationLookupTest, FoldersAreReadOncePerTwoSeconds) {
     const Path first = at("Applications");
     EXPECT_EQ(lookup.resolveApplication("mail"), std::nullopt);
     app("Applications/Mail.app", "com.apple.mail");
-    clock.now = 1001.999;
+    clock.set(1001.999);
     EXPECT_EQ(lookup.resolveApplication("mail"), std::nullopt);
     EXPECT_EQ(lookup.applicationSuggestions("safari"), std::vector<std::string>{"Safari"});
     EXPECT_EQ(files.listings(first), 1);
-    clock.now = 1002.0; // exactly two seconds after the reading
+    clock.set(1002.0); // exactly two seconds after the reading
     EXPECT_TRUE(lookup.resolveApplication("mail"));
     EXPECT_EQ(files.listings(first), 2);
 
     // Lookups on several threads at once wait for one reading.
-    clock.now = 1010.0;
+    clock.set(1010.0);
     std::vector<std::thread> threads;
     std::atomic<int> found{0};
     for (int t = 0; t < 4; ++t) {

@@ -26,27 +26,15 @@
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/ManualClock.h"
 #include "tests/platform/TemporaryFolder.h"
 
-#include <atomic>
 #include <memory>
 #include <string_view>
 
 namespace moorlane {
 
-// Monotonic time that moves only when the test says so.
-class ManualClock final : public platform::Clock {
-  public:
-    double monotonic() const override { return now_; }
-    double uptime() const override { return now_; }
-    double continuous() const override { return now_; }
-    double wall() const override { return 1767225600 + now_; }
-    std::string timeZone() const override { return "UTC"; }
-    void advance(double seconds) { now_ = now_ + seconds; }
-
-  private:
-    std::atomic<double> now_{1000};
-};
+using platform::sim::ManualClock;
 
 class SimulatedMachine {
   public:
