@@ -160,7 +160,8 @@ TEST(EnvironmentProbe, ReadersNeverSeeHalfANote) {
     std::vector<std::thread> readers;
     for (int reader = 0; reader < 3; ++reader) {
         readers.emplace_back([&] {
-            while (!done) {
+            // At least one reading each, even when the notes end before the thread starts.
+            do {
                 const RuntimeFacts facts = probe.facts();
                 const bool one = facts.helperOperations == first &&
                                  facts.helperMissingPermissions ==
@@ -169,7 +170,7 @@ TEST(EnvironmentProbe, ReadersNeverSeeHalfANote) {
                     facts.helperOperations == second && facts.helperMissingPermissions.empty();
                 const bool none = facts.helperOperations.empty();
                 mixed += one || two || none ? 0 : 1;
-            }
+            } while (!done);
         });
     }
     for (int round = 0; round < 2000; ++round) {
