@@ -304,12 +304,13 @@ TEST_F(DesktopTest, SeveralThreadsReadWhileTheFileChanges) {
     std::vector<std::thread> readers;
     for (int reader = 0; reader < 3; ++reader) {
         readers.emplace_back([&] {
-            while (!done) {
+            // At least one reading each, even when the changes end before the thread starts.
+            do {
                 const auto count = screens.screens().size();
                 odd += count == 1 || count == 2 ? 0 : 1;
                 windowServer.windowList(0);
                 workspace.open(Url::fileURL("/tmp"));
-            }
+            } while (!done);
         });
     }
     for (int round = 0; round < 20; ++round) {
