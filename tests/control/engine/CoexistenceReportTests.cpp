@@ -1,8 +1,13 @@
 #include "control/engine/CoexistenceReport.h"
 
+#include "control/store/ApplicationLookup.h"
+#include "control/store/EnvironmentProbe.h"
+#include "control/store/SystemDockWindow.h"
+#include "control/store/SystemEnvironment.h"
 #include "core/settings/DockSettings.h"
 #include "tests/control/engine/ReferenceTestSupport.h"
 #include "tests/control/store/FakeControlEnvironment.h"
+#include "tests/control/store/SimulatedMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -441,6 +446,52 @@ TEST(CoexistenceReport, VisibilityWarningsForOneDock) {
     DockConfig stranger(DockConfig::Init{.id = Uuid::random(), .displayUUID = unplugged});
     EXPECT_EQ(report.visibilityWarnings(stranger, desk.resolver()),
               std::vector<std::string>{unknown + "this display" + appears});
+}
+
+// The same reports over the live environment of this machine, the simulated desktop.
+class CoexistenceOnTheDesktop : public ::testing::Test {
+  protected:
+    SimulatedMachine machine;
+    SystemDockWindow finder{machine.platform()};
+    EnvironmentProbe probe{EnvironmentProbe::Services::over(machine.platform())};
+    ApplicationLookup lookup{*machine.platform().files, *machine.platform().paths,
+                             *machine.platform().clock};
+    SystemEnvironment environment{machine.platform(), finder, probe, lookup,
+                                  [](const std::vector<std::string> &) { return false; }};
+    DockSettings settings;
+
+    ReferenceResolver resolver() {
+        return ReferenceResolver(settings, DisplayDirectory(environment, settings, CallStyle::tool),
+                                 "/home/tester");
+    }
+};
+
+TEST_F(CoexistenceOnTheDesktop, TheStandardWorldBlocksTheBottomOfTheMainDisplay) {
+    settings.hideSystemDock = false;
+    const auto displays = environment.displays();
+    ASSERT_EQ(displays.size(), 1u);
+    settings.docks.emplace_back(DockConfig::Init{
+        .id = Uuid::random(), .displayUUID = displays[0].uuid, .edge = DockEdge::bottom});
+    const ReferenceResolver r = resolver();
+    const CoexistenceReport report(environment);
+    const JSONValue json = report.systemDockJSON(r);
+    EXPECT_EQ(json["visible"]->serialized(), "true");
+    EXPECT_EQ(json["edge"]->serialized(), "\"bottom\"");
+    EXPECT_EQ(json["home_display"]->serialized(), json["display"]->serialized());
+    EXPECT_EQ(json["edge_source"]->serialized(), "\"macos_setting\"");
+    EXPECT_TRUE(report.blockedBySystemDock(settings.docks[0], r));
+    EXPECT_EQ(report.systemDockWarnings(r).size(), 1u);
+}
+
+TEST_F(CoexistenceOnTheDesktop, ADesktopWithoutDisplaysIsReportedAsUnknown) {
+    machine.describe(R"({"displays": []})");
+    const ReferenceResolver r = resolver();
+    const CoexistenceReport report(environment);
+    EXPECT_TRUE(report.systemDockJSON(r)["visible"]->isNull());
+    const auto warnings = report.situationWarnings(r);
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_EQ(warnings[0], "No display is visible to this process (no desktop session, or no "
+                           "display attached), and no display is known from the settings file.");
 }
 
 } // namespace
