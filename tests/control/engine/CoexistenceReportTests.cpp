@@ -314,23 +314,23 @@ TEST(CoexistenceReport, SystemDockReportLeavesOutKeysWhoseConditionFails) {
     EXPECT_EQ(report["edge_source"]->serialized(), "\"macos_setting\"");
 
     // Spaces are reported only by an unsandboxed, complete build that could read them.
-    for (const auto facts :
-         {RuntimeFacts::SandboxEvidence::inherited, RuntimeFacts::SandboxEvidence::entitlement}) {
-        Desk sandboxed;
-        sandboxed.environment.spacesReading = true;
-        sandboxed.environment.facts.sandboxEvidence = facts;
-        EXPECT_FALSE(sandboxed.report()
-                         .systemDockJSON(sandboxed.resolver())
-                         .objectValue()
-                         ->contains("separate_spaces"));
-    }
-    Desk stripped;
-    stripped.environment.spacesReading = true;
-    stripped.environment.facts.stripped = true;
-    EXPECT_FALSE(stripped.report()
-                     .systemDockJSON(stripped.resolver())
-                     .objectValue()
-                     ->contains("separate_spaces"));
+    const auto reportsSpaces = [](void (*change)(RuntimeFacts &)) {
+        Desk desk;
+        desk.environment.spacesReading = true;
+        change(desk.environment.facts);
+        return desk.report()
+            .systemDockJSON(desk.resolver())
+            .objectValue()
+            ->contains("separate_spaces");
+    };
+    EXPECT_TRUE(reportsSpaces([](RuntimeFacts &) {}));
+    EXPECT_FALSE(reportsSpaces([](RuntimeFacts &facts) {
+        facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::inherited;
+    }));
+    EXPECT_FALSE(reportsSpaces([](RuntimeFacts &facts) {
+        facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    }));
+    EXPECT_FALSE(reportsSpaces([](RuntimeFacts &facts) { facts.stripped = true; }));
 }
 
 TEST(CoexistenceReport, HiddenReasonsComeInTheirOrder) {
