@@ -1,6 +1,10 @@
 #include "control/engine/OperationHandlers.h"
 
+#include "control/engine/DockOperations.h"
+#include "control/engine/DockReports.h"
 #include "control/engine/ItemOperations.h"
+#include "control/engine/PresetReports.h"
+#include "control/engine/StateReport.h"
 
 #include "control/foundation/OperationTable.h"
 
@@ -26,6 +30,10 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         // Each family of operations adds its handlers here, one call per family; an operation
         // without a handler is answered as listed but not implemented.
         addItemOperations(*handlers);
+        addPresetReportOperations(*handlers);
+        addDockReportOperations(*handlers);
+        addDockOperations(*handlers);
+        addStateReportOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;

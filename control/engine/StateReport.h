@@ -1,0 +1,44 @@
+// get_state: everything a caller needs before it changes anything, in one payload: the process
+// and whether changes are allowed, the settings file, the displays, the macOS Dock, every dock,
+// the shared list with its tabs, every option, the presets and the keyboard shortcuts.
+//
+//     StateReport state(engine.environment(), engine.style());
+//     OperationOutcome outcome = state.getState(settings, context);
+//     outcome.summary;   // "2 displays connected, 3 docks (1 shows the macOS Dock, 1 mirrored,
+//                        //  1 individual), shared list with 12 items."
+//
+// It only reads and never fails: what this process cannot know is null ("running", a display's
+// "connected", a dock's "shown"), and a missing settings file is a warning.
+#pragma once
+
+#include "control/engine/DisplayDirectory.h"
+#include "control/engine/OperationHandlers.h"
+#include "control/foundation/CallStyle.h"
+#include "control/foundation/ControlOption.h"
+#include "control/store/ControlContext.h"
+#include "control/store/ControlEnvironment.h"
+#include "core/settings/DockSettings.h"
+
+namespace moorlane {
+
+class StateReport {
+  public:
+    // The environment must outlive this value.
+    StateReport(ControlEnvironment &environment, CallStyle style);
+
+    OperationOutcome getState(const DockSettings &settings, const ControlContext &context) const;
+
+    // The option's value as reports show it: what it reads in the settings, except that a
+    // display option naming a display of the directory shows that display's alias.
+    static JSONValue optionValue(const ControlOption &option, const DockSettings &settings,
+                                 const DisplayDirectory &displays);
+
+  private:
+    ControlEnvironment &environment_;
+    CallStyle style_;
+};
+
+// Registers get_state.
+void addStateReportOperations(OperationHandlers &handlers);
+
+} // namespace moorlane
