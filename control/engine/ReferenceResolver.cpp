@@ -2,13 +2,13 @@
 
 #include "control/engine/internal/ReferenceText.h"
 #include "control/foundation/ControlError.h"
+#include "control/foundation/ItemName.h"
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/Unicode.h"
 #include "core/foundation/Url.h"
-#include "core/model/DockLink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,30 +19,6 @@ namespace moorlane {
 namespace {
 
 std::string lowerNFC(std::string_view text) { return unicode::nfc(unicode::lowercased(text)); }
-
-// The last path component without its extension: "/Applications/Safari.app" gives "Safari".
-std::string baseName(std::string_view path) {
-    return deletingPathExtension(lastPathComponent(path));
-}
-
-// "bluetoothBattery" gives "Bluetoothbattery": each word's first letter upper, the rest lower.
-std::string capitalized(std::string_view text) {
-    std::string out(text);
-    bool wordStart = true;
-    for (char &c : out) {
-        if (c == ' ') {
-            wordStart = true;
-            continue;
-        }
-        if (wordStart && c >= 'a' && c <= 'z') {
-            c = static_cast<char>(c - 'a' + 'A');
-        } else if (!wordStart && c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        wordStart = false;
-    }
-    return out;
-}
 
 bool isHexOrHyphen(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || c == '-'; }
 
@@ -141,50 +117,7 @@ ReferenceResolver::ReferenceResolver(DockSettings settings, DisplayDirectory dis
 
 // ---- Names and paths ----
 
-std::string ReferenceResolver::name(const DockItem &item) {
-    const std::string cleaned = TextFold::clean(item.name.value_or(""));
-    switch (item.kind) {
-    case DockItemKind::app:
-    case DockItemKind::folder:
-    case DockItemKind::file:
-        if (!cleaned.empty()) {
-            return cleaned;
-        }
-        if (item.path) {
-            if (std::string base = baseName(*item.path); !base.empty()) {
-                return base;
-            }
-        }
-        return std::string(rawValue(item.kind));
-    case DockItemKind::separator:
-        return "separator";
-    case DockItemKind::trash:
-        return "Trash";
-    case DockItemKind::group:
-        return cleaned.empty() ? "Group" : cleaned;
-    case DockItemKind::spacer:
-        return "spacer";
-    case DockItemKind::widget:
-        return item.widget ? capitalized(rawValue(*item.widget)) + " widget" : "Unknown widget";
-    case DockItemKind::link:
-        if (!cleaned.empty()) {
-            return cleaned;
-        }
-        if (const std::optional<Url> url = item.linkURL()) {
-            if (std::string shown = DockLink::displayName(*url); !shown.empty()) {
-                return shown;
-            }
-        }
-        return "link";
-    case DockItemKind::action:
-        if (!cleaned.empty()) {
-            return cleaned;
-        }
-        return item.action ? std::string(rawValue(item.action->kind)) + " action"
-                           : "unknown action";
-    }
-    return std::string(rawValue(item.kind));
-}
+std::string ReferenceResolver::name(const DockItem &item) { return ItemName::of(item); }
 
 std::optional<std::string> ReferenceResolver::normalizedPath(std::string_view path,
                                                              std::string_view home) {
@@ -430,7 +363,7 @@ std::size_t ReferenceResolver::itemIndex(const JSONValue &reference, const DockL
     const std::vector<std::size_t> nameMatches =
         list.where([&](const DockItem &, std::size_t i) { return lowerNFC(list.names[i]) == key; });
     const std::vector<std::size_t> fileMatches = list.where([&](const DockItem &item, std::size_t) {
-        return item.path && lowerNFC(baseName(*item.path)) == appKey;
+        return item.path && lowerNFC(ItemName::baseName(*item.path)) == appKey;
     });
 
     if (JSONNumber::isDecimalInteger(trimmed)) {

@@ -145,4 +145,31 @@ std::optional<double> parseISO8601UTC(std::string_view text) {
     return result;
 }
 
+std::string compactISO8601UTC(double unixSeconds) {
+    const std::string extended = iso8601UTC(unixSeconds);
+    std::string compact;
+    for (const char c : extended) {
+        if (c != '-' && c != ':') {
+            compact += c;
+        }
+    }
+    return compact;
+}
+
+std::optional<double> parseCompactISO8601UTC(std::string_view text) {
+    if (text.size() != 16 || text[8] != 'T' || text[15] != 'Z') {
+        return std::nullopt;
+    }
+    for (const std::size_t i : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14}) {
+        if (text[i] < '0' || text[i] > '9') {
+            return std::nullopt;
+        }
+    }
+    const std::string extended =
+        std::string(text.substr(0, 4)) + "-" + std::string(text.substr(4, 2)) + "-" +
+        std::string(text.substr(6, 2)) + "T" + std::string(text.substr(9, 2)) + ":" +
+        std::string(text.substr(11, 2)) + ":" + std::string(text.substr(13, 2)) + "Z";
+    return parseISO8601UTC(extended);
+}
+
 } // namespace moorlane

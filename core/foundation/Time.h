@@ -6,6 +6,7 @@
 //     iso8601UTC(1797394442.75)                 // "2026-12-16T04:14:02Z"
 //     parseISO8601UTC("2026-12-16T05:14:02+01:00") // 1797394442
 //     wholeUnixSecondsText(1797394442.75)       // "1797394442"
+//     compactISO8601UTC(1797394442.75)          // "20261216T041402Z" (for file names)
 #pragma once
 
 #include <optional>
@@ -39,5 +40,14 @@ std::string iso8601UTC(double unixSeconds);
 // (month 13, 30 February, hour 24, a leap second 60, offset hour 24) and for
 // instants that iso8601UTC could not write back.
 std::optional<double> parseISO8601UTC(std::string_view text);
+
+// The same instant without separators, "YYYYMMDDThhmmssZ", for file names. Throws as
+// iso8601UTC does.
+std::string compactISO8601UTC(double unixSeconds);
+
+// Reads exactly the form compactISO8601UTC writes (16 characters, upper-case "T" and "Z", no
+// fraction or offset) and gives whole Unix seconds; nothing for any other text or a field out
+// of range.
+std::optional<double> parseCompactISO8601UTC(std::string_view text);
 
 } // namespace moorlane

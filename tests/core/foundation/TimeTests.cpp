@@ -142,5 +142,22 @@ TEST(Time, WrittenTextsReadBackAsTheWholeSecond) {
     }
 }
 
+TEST(Time, CompactFormForFileNames) {
+    // 2026-12-15T09:12:34Z
+    EXPECT_EQ(compactISO8601UTC(1797325954.5), "20261215T091234Z");
+    EXPECT_EQ(parseCompactISO8601UTC("20261215T091234Z"), 1797325954.0);
+    for (double seconds : {-1.5, 0.0, 1797394442.0, year0Start, year9999End}) {
+        EXPECT_EQ(parseCompactISO8601UTC(compactISO8601UTC(seconds)), std::floor(seconds))
+            << seconds;
+    }
+    for (std::string_view text :
+         {"", "20261215T091234", "20261215t091234Z", "20261215T091234z", "2026-12-15T09:12:34Z",
+          "20261215T091234+0", "20261315T091234Z", "20260230T091234Z", "20261215T241234Z",
+          "20261215T091260Z", "2026121 T091234Z", "+0261215T091234Z", "20261215T091234ZZ"}) {
+        EXPECT_EQ(parseCompactISO8601UTC(text), std::nullopt) << text;
+    }
+    EXPECT_THROW(compactISO8601UTC(nan), std::out_of_range);
+}
+
 } // namespace
 } // namespace moorlane

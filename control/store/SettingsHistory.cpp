@@ -1,0 +1,406 @@
+#include "control/store/SettingsHistory.h"
+
+#include "control/foundation/JSONValue.h"
+#include "control/foundation/OperationTable.h"
+#include "core/foundation/Sha256.h"
+#include "core/foundation/Time.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+#include "platform/files/Files.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+namespace moorlane {
+
+struct SettingsHistory::Entry {
+    std::int64_t number = 0;
+    Url url;
+    std::chrono::system_clock::time_point savedAt;
+    std::string operation;
+    std::string written;
+    std::uint64_t size = 0;
+};
+
+namespace {
+
+using Clock = std::chrono::system_clock;
+
+Url urlFor(const std::string &path) { return SettingsLocation::fileReference(path); }
+
+std::string folderOf(const Url &file) { return deletingLastPathComponent(file.filePath()); }
+
+// The last path component without its extension.
+std::string stemOf(const Url &file) {
+    return deletingPathExtension(lastPathComponent(file.filePath()));
+}
+
+std::string systemText(int code) { return std::generic_category().message(code); }
+
+// A positive decimal number of digits alone; nothing beyond 64 bits.
+std::optional<std::int64_t> positiveNumber(std::string_view text) {
+    if (text.empty() || text.size() > 18 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    std::int64_t value = 0;
+    for (const char c : text) {
+        value = value * 10 + (c - '0');
+    }
+    return value >= 1 ? std::optional(value) : std::nullopt;
+}
+
+std::string numbered(std::int64_t number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%06lld", static_cast<long long>(number));
+    return text;
+}
+
+double unixSeconds(Clock::time_point time) {
+    return std::chrono::duration<double>(time.time_since_epoch()).count();
+}
+
+} // namespace
+
+std::uint32_t SettingsHistory::currentUser() { return static_cast<std::uint32_t>(geteuid()); }
+
+// The history folder and stem of a settings file.
+SettingsHistory::Place SettingsHistory::placeOf(const Url &file) {
+    return Place{urlFor(appendingPathComponent(folderOf(file), "history")), stemOf(file)};
+}
+
+SettingsHistory::SettingsHistory(platform::Files &files, const SettingsLocation &location,
+                                 std::uint32_t user)
+    : SettingsHistory(files, location, user,
+                      placeOf(SettingsStore::resolvingLinks(files, location.effectiveURL))) {}
+
+SettingsHistory::SettingsHistory(platform::Files &files, const SettingsLocation &location,
+                                 std::uint32_t user, Place current)
+    : directory(std::move(current.directory)), stem(std::move(current.stem)),
+      tabsDocument(location.effectiveURL), legacyDocument(location.legacySourceURL), files_(&files),
+      user_(user) {
+    const std::optional<Url> &legacyFile = location.resolvedLegacySourceURL
+                                               ? location.resolvedLegacySourceURL
+                                               : location.legacySourceURL;
+    if (legacyFile) {
+        Place pair = placeOf(*legacyFile);
+        const bool same = absoluteStandardizedPath(pair.directory.filePath()) ==
+                              absoluteStandardizedPath(directory.filePath()) &&
+                          pair.stem == stem;
+        if (!same) {
+            legacy = std::move(pair);
+        }
+    }
+}
+
+// ---- Recording ----
+
+namespace {
+
+// A real folder of the user that no one else may write.
+bool isPrivate(const Result<platform::FileFacts> &facts, std::uint32_t user) {
+    return facts && facts->exists && facts->isDirectory && !facts->isSymlink &&
+           facts->uid == user && (facts->mode & 022) == 0;
+}
+
+} // namespace
+
+bool SettingsHistory::isPrivateFolder(const Url &folder) const {
+    return isPrivate(files_->facts(folder.filePath(), false), user_);
+}
+
+std::optional<SettingsHistory::Failure>
+SettingsHistory::record(std::span<const std::uint8_t> previous, std::string_view operation,
+                        std::span<const std::uint8_t> written,
+                        Clock::time_point at) const noexcept {
+    try {
+        store(previous, operation, written, at);
+        return std::nullopt;
+    } catch (const Failure &failure) {
+        return failure;
+    } catch (const std::exception &error) {
+        // A failure here must never end the publication it runs in.
+        try {
+            return Failure(error.what());
+        } catch (...) {
+        }
+    } catch (...) {
+    }
+    return Failure("the state could not be stored");
+}
+
+void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_view operation,
+                            std::span<const std::uint8_t> written, Clock::time_point at) const {
+    const std::string folder = directory.filePath();
+    if (!OperationTable::find(operation)) {
+        throw Failure("the operation \"" + std::string(operation) +
+                      "\" has no place in a file name");
+    }
+    const Result<platform::FileFacts> existing = files_->facts(folder, false);
+    if (!existing || !existing->exists) {
+        if (!files_->makeFolder(folder, 0700, true)) {
+            throw Failure("the folder " + folder + " cannot be created");
+        }
+    }
+    // Someone else's folder, or one others may write, could hand undo planted states; the
+    // folder opened must be the very folder examined, not a link or a folder put in its place.
+    const Failure notPrivate("the folder " + folder +
+                             " is not a folder of this user that only this user may change");
+    if (!isPrivateFolder(directory)) {
+        throw notPrivate;
+    }
+    Result<platform::FileHandle> opened = files_->openFolder(folder);
+    if (!opened) {
+        throw Failure(systemText(opened.error().code));
+    }
+    const Result<platform::FileFacts> checked = files_->facts(folder, false);
+    if (!isPrivate(checked, user_)) {
+        throw notPrivate;
+    }
+    const Result<platform::FileFacts> openedFacts = files_->openedFacts(*opened);
+    if (!openedFacts || openedFacts->identity != checked->identity) {
+        throw Failure("the folder " + folder + " changed while it was opened");
+    }
+
+    std::int64_t number = 1;
+    if (const std::vector<Entry> found = entries(directory, stem); !found.empty()) {
+        number = found.front().number + 1;
+    }
+    const std::string suffix = "." + compactISO8601UTC(unixSeconds(at)) + "." +
+                               std::string(operation) + "." + fingerprint(written) + ".json";
+    bool stored = false;
+    for (int attempt = 0; attempt < nameAttempts && !stored; ++attempt, ++number) {
+        if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
+            throw Failure(systemText(EOVERFLOW));
+        }
+        Result<platform::StagedFile> staged =
+            files_->stage(*opened, stem + "." + numbered(number) + suffix, previous, 0600);
+        if (!staged) {
+            throw Failure(systemText(staged.error().code));
+        }
+        // Exclusive: a number another writer took moves this state to the next one.
+        const Result<void> published = files_->publish(*staged, platform::Publication::exclusive);
+        if (published) {
+            stored = true;
+        } else if (published.error().code != EEXIST) {
+            throw Failure(systemText(published.error().code));
+        }
+    }
+    if (!stored) {
+        throw Failure(systemText(EEXIST));
+    }
+
+    // Only the current stem is pruned; a failed removal is left for the next record.
+    const std::vector<Entry> kept = entries(directory, stem);
+    for (std::size_t i = keptStates; i < kept.size(); ++i) {
+        (void)files_->remove(kept[i].url.filePath(), false);
+    }
+}
+
+// ---- Listing ----
+
+std::vector<SettingsHistory::Entry> SettingsHistory::entries(const Url &folder,
+                                                             std::string_view stem) const {
+    std::vector<Entry> found;
+    if (!isPrivateFolder(folder)) {
+        return found;
+    }
+    Result<std::vector<platform::DirEntry>> names = files_->list(folder.filePath());
+    if (!names) {
+        return found;
+    }
+    const std::string prefix = std::string(stem) + ".";
+    constexpr std::string_view extension = ".json";
+    for (const platform::DirEntry &entry : *names) {
+        const std::string_view name = entry.rawName;
+        if (!entry.facts.isRegular || entry.facts.uid != user_ ||
+            name.size() < prefix.size() + extension.size() || !name.starts_with(prefix) ||
+            !name.ends_with(extension)) {
+            continue;
+        }
+        std::string_view middle =
+            name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
+        std::vector<std::string_view> parts;
+        while (true) {
+            const std::size_t dot = middle.find('.');
+            parts.push_back(middle.substr(0, dot));
+            if (dot == std::string_view::npos) {
+                break;
+            }
+            middle.remove_prefix(dot + 1);
+        }
+        if (parts.size() != 4) {
+            continue;
+        }
+        const std::optional<std::int64_t> number = positiveNumber(parts[0]);
+        const std::optional<Clock::time_point> savedAt = parseStamp(parts[1]);
+        if (!number || !savedAt || !OperationTable::find(parts[2])) {
+            continue;
+        }
+        found.push_back(
+            Entry{*number, urlFor(appendingPathComponent(folder.filePath(), entry.rawName)),
+                  *savedAt, std::string(parts[2]), std::string(parts[3]), entry.facts.size});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Entry &a, const Entry &b) { return a.number > b.number; });
+    return found;
+}
+
+std::vector<HistorySnapshot> SettingsHistory::snapshots() const {
+    std::vector<HistorySnapshot> list;
+    appendSnapshots(list, directory, stem, "h");
+    if (legacy) {
+        appendSnapshots(list, legacy->directory, legacy->stem, "legacy:h");
+    }
+    return list;
+}
+
+void SettingsHistory::appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
+                                      std::string_view stem, std::string_view idPrefix) const {
+    platform::Files *files = files_;
+    const std::uint32_t user = user_;
+    for (Entry &entry : entries(folder, stem)) {
+        // Read again when asked, and only while the name still holds a regular file of the user.
+        std::function<std::optional<Bytes>()> load = [files, user,
+                                                      url = entry.url]() -> std::optional<Bytes> {
+            try {
+                const Result<platform::FileFacts> facts = files->facts(url.filePath(), false);
+                if (!facts || !facts->exists || !facts->isRegular || facts->uid != user) {
+                    return std::nullopt;
+                }
+                return SettingsStore::read(*files, url);
+            } catch (const std::exception &) {
+                return std::nullopt;
+            }
+        };
+        const std::optional<Bytes> bytes = load();
+        HistorySnapshot snapshot;
+        snapshot.id = std::string(idPrefix) + std::to_string(entry.number);
+        snapshot.savedAt = entry.savedAt;
+        snapshot.operation = std::move(entry.operation);
+        snapshot.size = static_cast<std::int64_t>(
+            std::min<std::uint64_t>(entry.size, std::numeric_limits<std::int64_t>::max()));
+        snapshot.sourceFormat = bytes ? format(*bytes) : 0;
+        snapshot.sourceURL = snapshot.sourceFormat == 3 ? legacyDocument : tabsDocument;
+        snapshot.written = std::move(entry.written);
+        snapshot.load = std::move(load);
+        into.push_back(std::move(snapshot));
+    }
+}
+
+// ---- Restoration ----
+
+SettingsHistory::Restoration SettingsHistory::restoration(const HistorySnapshot &snapshot,
+                                                          std::string_view defaultTabName,
+                                                          std::optional<bool> assistantAccess) {
+    const std::string state = "the stored state " + snapshot.id;
+    std::optional<Bytes> bytes = snapshot.load ? snapshot.load() : std::nullopt;
+    if (!bytes) {
+        throw Failure(state + " cannot be read any more");
+    }
+    const SettingsRead read = SettingsReader::decode(
+        *bytes, snapshot.sourceURL.value_or(SettingsReader::unboundSource()), defaultTabName);
+    bool keepBytes = false;
+    switch (read.outcome.kind()) {
+    case SettingsRead::Outcome::Kind::recoveryRequired:
+        throw Failure(state + " cannot be restored: " + read.outcome.reason());
+    case SettingsRead::Outcome::Kind::unsupportedSchema:
+        throw Failure(state + " uses tabs schema " + std::to_string(read.outcome.version()) +
+                      " of a later version of Moorlane");
+    case SettingsRead::Outcome::Kind::capacityExceeded:
+        throw Failure(state + " would be " + std::to_string(read.outcome.bytes()) +
+                      " bytes; at most " + std::to_string(SettingsStore::maxFileSize) +
+                      " can be written");
+    case SettingsRead::Outcome::Kind::missing:
+        throw Failure(state + " is empty");
+    case SettingsRead::Outcome::Kind::ready:
+        keepBytes = true;
+        break;
+    case SettingsRead::Outcome::Kind::migrationPending:
+    case SettingsRead::Outcome::Kind::upgradePending:
+        break;
+    }
+    if (!read.settings) {
+        throw Failure(state + " holds no settings");
+    }
+    Restoration restored{{}, *read.settings, snapshot.sourceFormat, {}};
+    // Only the user changes whether assistants may change settings; undo never does.
+    if (assistantAccess && restored.settings.assistantAccess != *assistantAccess) {
+        restored.settings.assistantAccess = *assistantAccess;
+        restored.adjustedKeys.push_back("assistantAccess");
+        keepBytes = false;
+    }
+    if (keepBytes) {
+        restored.bytes = std::move(*bytes);
+    } else {
+        try {
+            restored.bytes = SettingsStore::encode(restored.settings);
+        } catch (const std::exception &error) {
+            throw Failure(state + " cannot be written: " + error.what());
+        }
+    }
+    return restored;
+}
+
+// ---- Values ----
+
+std::string SettingsHistory::fingerprint(std::span<const std::uint8_t> bytes) {
+    return Sha256::hex(Sha256::hash(bytes)).substr(0, 12);
+}
+
+std::int64_t SettingsHistory::format(std::span<const std::uint8_t> bytes) {
+    JSONValue document;
+    try {
+        document = JSONValue::parse(bytes);
+    } catch (const JSONParseError &) {
+        return 0;
+    }
+    const JSONObject *object = document.objectValue();
+    if (!object) {
+        return 0;
+    }
+    if (!object->contains("schema") && !object->contains("schemaVersion") &&
+        !object->contains("sharedTabs")) {
+        return 3;
+    }
+    const JSONValue *schema = (*object)["schema"];
+    const JSONValue *version = (*object)["schemaVersion"];
+    if (!schema || !schema->stringValue() || *schema->stringValue() != DockSettings::schemaName ||
+        !version || version->kind() == JSONValue::Kind::boolean) {
+        return 0;
+    }
+    const std::optional<double> value = version->doubleValue();
+    constexpr double limit = 9007199254740992.0; // 2^53
+    if (!value || *value < 1 || *value >= limit || std::floor(*value) != *value) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(*value);
+}
+
+std::string SettingsHistory::stamp(Clock::time_point time) {
+    return compactISO8601UTC(unixSeconds(time));
+}
+
+std::optional<Clock::time_point> SettingsHistory::parseStamp(std::string_view text) {
+    const std::optional<double> seconds = parseCompactISO8601UTC(text);
+    // The clock's range is narrower than the years 0000 to 9999.
+    constexpr auto limit =
+        std::chrono::duration_cast<std::chrono::seconds>(Clock::duration::max()).count();
+    if (!seconds || std::abs(*seconds) >= static_cast<double>(limit)) {
+        return std::nullopt;
+    }
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(static_cast<std::int64_t>(*seconds))));
+}
+
+std::string SettingsHistory::display(Clock::time_point time) {
+    return iso8601UTC(unixSeconds(time));
+}
+
+} // namespace moorlane

@@ -1,0 +1,149 @@
+// The earlier states of the settings file that control calls keep for undo: one file per
+// committed change in the folder "history" beside the settings file, the 20 newest of the
+// file's stem kept, and those an older version left beside the legacy settings file listed too
+// (never pruned).
+//
+//     SettingsHistory history(files, location);
+//     // Inside the publication of the new file, under the settings folder lock, so that
+//     // numbers are unique and follow the order of the commits:
+//     io.didPublish = [&] { failure = history.record(before, "add_item", written, now); };
+//     if (failure) warn("... could not be stored for undo (" + failure->reason + ").");
+//
+//     for (const HistorySnapshot &s : history.snapshots()) ...   // "h25" first, then "legacy:h3"
+//     auto back = SettingsHistory::restoration(s, "General", current.assistantAccess);
+//
+// A history file is named stem.000007.20261215T091234Z.add_item.9f2c01ab44de.json: number,
+// UTC stamp, operation, and the fingerprint of the bytes that change wrote. The folder is made
+// 0700 and each file created exclusively with mode 0600. Nothing in the folder is trusted
+// blindly: the folder must be a real folder (not a link) of this user that no one else may
+// write, and only regular files of this user are listed, each read with the settings file's
+// size limit; anything else is left alone and never restored.
+//
+// `files` must outlive the history and every snapshot it lists. A history object belongs to one
+// thread; several processes may record into one folder.
+#pragma once
+
+#include "control/store/HistorySnapshot.h"
+#include "core/foundation/Bytes.h"
+#include "core/foundation/Url.h"
+#include "core/settings/DockSettings.h"
+#include "core/store/SettingsLocation.h"
+
+#include <chrono>
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane {
+
+namespace platform {
+class Files;
+}
+
+class SettingsHistory {
+  public:
+    // Why a state was not stored or cannot be restored: a lower-case sentence fragment without
+    // a final period, for the caller's own message.
+    class Failure : public std::exception {
+      public:
+        explicit Failure(std::string reason) : reason(std::move(reason)) {}
+        const char *what() const noexcept override { return reason.c_str(); }
+        bool operator==(const Failure &other) const { return reason == other.reason; }
+
+        std::string reason;
+    };
+
+    // What undo writes back.
+    struct Restoration {
+        // The exact bytes to write as the settings file.
+        Bytes bytes;
+        DockSettings settings;
+        std::int64_t sourceFormat = 0;
+        // Keys changed on the way: empty, or "assistantAccess".
+        std::vector<std::string> adjustedKeys;
+    };
+
+    // A history folder and the stem of the settings file whose states it holds.
+    struct Place {
+        Url directory;
+        std::string stem;
+        bool operator==(const Place &) const = default;
+    };
+
+    // How many states of the current stem are kept.
+    static constexpr std::size_t keptStates = 20;
+    // How many taken names one record steps over before it gives up.
+    static constexpr int nameAttempts = 50;
+
+    // The user whose files the history writes and trusts: the effective user.
+    static std::uint32_t currentUser();
+
+    SettingsHistory(platform::Files &files, const SettingsLocation &location,
+                    std::uint32_t user = currentUser());
+
+    // "history" beside the settings file, its links resolved first.
+    Url directory;
+    // "settings.tabs-v4" for "settings.tabs-v4.json".
+    std::string stem;
+    // The legacy settings file's folder and stem, when it has one that differs.
+    std::optional<Place> legacy;
+    // The location's effective settings file (links not resolved).
+    std::optional<Url> tabsDocument;
+    std::optional<Url> legacyDocument;
+
+    // Stores `previous` as the state before `operation`, which wrote `written`, then prunes the
+    // current stem to the 20 newest. Never throws, so that it can run inside the publication of
+    // the new settings file: a failure is answered, and leaves no partial file and every older
+    // entry as it was.
+    std::optional<Failure> record(std::span<const std::uint8_t> previous,
+                                  std::string_view operation, std::span<const std::uint8_t> written,
+                                  std::chrono::system_clock::time_point at) const noexcept;
+
+    // The current history newest first, then the legacy history newest first. Never fails:
+    // what cannot be read is left out or reported with size 0 and format 0.
+    std::vector<HistorySnapshot> snapshots() const;
+
+    // The bytes and document undo writes back. With `assistantAccess` given, the restored
+    // document keeps that value (only the user changes it, in the settings window). Throws
+    // Failure, or the decoder's own error.
+    static Restoration restoration(const HistorySnapshot &snapshot, std::string_view defaultTabName,
+                                   std::optional<bool> assistantAccess);
+
+    // The 12 lower-case hexadecimal digits of the first six bytes of the SHA-256 digest.
+    static std::string fingerprint(std::span<const std::uint8_t> bytes);
+    // The document format of settings bytes: 3 for a legacy document, the tabs schema version
+    // for a current one, 0 for anything else.
+    static std::int64_t format(std::span<const std::uint8_t> bytes);
+
+    // The two time forms: "20261215T091234Z" in file names, "2026-12-15T09:12:34Z" shown.
+    static std::string stamp(std::chrono::system_clock::time_point time);
+    static std::optional<std::chrono::system_clock::time_point> parseStamp(std::string_view text);
+    static std::string display(std::chrono::system_clock::time_point time);
+
+  private:
+    struct Entry;
+
+    SettingsHistory(platform::Files &files, const SettingsLocation &location, std::uint32_t user,
+                    Place current);
+    static Place placeOf(const Url &file);
+
+    // The parsed history files of the stem in the folder, highest number first.
+    std::vector<Entry> entries(const Url &folder, std::string_view stem) const;
+    // Whether the folder may be trusted: a real folder of the user that no one else may write.
+    bool isPrivateFolder(const Url &folder) const;
+    void appendSnapshots(std::vector<HistorySnapshot> &into, const Url &folder,
+                         std::string_view stem, std::string_view idPrefix) const;
+    // Throws Failure; the body of record.
+    void store(std::span<const std::uint8_t> previous, std::string_view operation,
+               std::span<const std::uint8_t> written,
+               std::chrono::system_clock::time_point at) const;
+
+    platform::Files *files_;
+    std::uint32_t user_;
+};
+
+} // namespace moorlane
