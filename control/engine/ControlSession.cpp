@@ -31,6 +31,22 @@ std::string describe(const std::exception_ptr &failure) {
     }
 }
 
+// The result of a bind or load that failed: its ControlError as it is, any other failure as
+// settings_unreadable ("The settings cannot be located: ..." for `what` "located").
+ControlResult unreachable(const std::string &operation, std::string_view what) {
+    try {
+        throw;
+    } catch (const ControlError &error) {
+        return ControlResult(operation, error);
+    } catch (...) {
+        return ControlResult(operation,
+                             ControlError(ControlErrorCode::settingsUnreadable,
+                                          "The settings cannot be " + std::string(what) + ": " +
+                                              describe(std::current_exception()) + ".",
+                                          "Nothing was changed."));
+    }
+}
+
 void defaultSleep(std::chrono::microseconds pause) { std::this_thread::sleep_for(pause); }
 
 std::int64_t defaultRandom(std::int64_t low, std::int64_t high) {
@@ -86,14 +102,8 @@ ControlResult ControlSession::attempt(const std::string &operation,
     call.spec = OperationTable::find(call.operation);
     try {
         call.location = store.bind();
-    } catch (const ControlError &error) {
-        return ControlResult(call.operation, error);
     } catch (...) {
-        return ControlResult(call.operation,
-                             ControlError(ControlErrorCode::settingsUnreadable,
-                                          "The settings cannot be located: " +
-                                              describe(std::current_exception()) + ".",
-                                          "Nothing was changed."));
+        return unreachable(call.operation, "located");
     }
     call.history = std::make_unique<SettingsHistory>(store.services().files, *call.location);
     call.tabBound = call.spec != nullptr && call.spec->bindsTabs();
@@ -113,14 +123,8 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         std::optional<ControlStore::Snapshot> loaded;
         try {
             loaded.emplace(store.load(*call.environment, *call.location));
-        } catch (const ControlError &error) {
-            return ControlResult(call.operation, error);
         } catch (...) {
-            return ControlResult(call.operation,
-                                 ControlError(ControlErrorCode::settingsUnreadable,
-                                              "The settings cannot be loaded: " +
-                                                  describe(std::current_exception()) + ".",
-                                              "Nothing was changed."));
+            return unreachable(call.operation, "loaded");
         }
         const ControlStore::Snapshot &snapshot = *loaded;
 

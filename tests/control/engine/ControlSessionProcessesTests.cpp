@@ -8,6 +8,7 @@
 #include "core/store/SettingsStore.h"
 #include "tests/control/store/FakeControlEnvironment.h"
 #include "tests/control/store/StoreMachine.h"
+#include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
-#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,30 +28,9 @@ namespace moorlane {
 namespace {
 
 using platform::contentsOf;
+using platform::exitStatusOf;
+using platform::inChild;
 using platform::namesIn;
-
-// Runs `body` in a child process, which ends with its status (2 when it throws). The test
-// process has no threads of its own when it forks.
-pid_t inChild(const std::function<int()> &body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int status = 2;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    return pid;
-}
-
-int exitStatusOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
 
@@ -93,7 +72,6 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
         const Path log = machine / ("caller-" + std::to_string(p) + ".log");
         children.push_back(inChild([&, p, log] {
             const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
-            StoreMachine own;
             auto environment = std::make_shared<FakeControlEnvironment>();
             OperationHandlers handlers;
             std::string marker;
@@ -101,9 +79,7 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
                 call.changeable().knownDisplays[marker] = "m";
                 return OperationOutcome{.summary = "Changed."};
             });
-            ControlSession session(
-                ControlStore(Url::fileURL(settings.native()), own.services, *own.probe),
-                environment, false);
+            ControlSession session(machine.store(settings.native()), environment, false);
             session.handlers = std::make_shared<const OperationHandlers>(std::move(handlers));
             for (int n = 0; n < callsEach; ++n) {
                 marker = "P" + std::to_string(p) + "-" + std::to_string(n);
