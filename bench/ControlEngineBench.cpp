@@ -4,6 +4,7 @@
 // "xNormalize" relate one call to one bare copy of the same settings and to one normalize() of
 // them.
 #include "bench/BenchDocuments.h"
+#include "bench/BenchEnvironment.h"
 #include "control/engine/ControlEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -11,14 +12,7 @@
 namespace moorlane {
 namespace {
 
-class QuietEnvironment : public ControlEnvironment {
-  public:
-    std::vector<ControlDisplay> displays() override { return {}; }
-    std::optional<ResolvedApplication> resolveApplication(std::string_view) override {
-        return std::nullopt;
-    }
-    std::optional<ItemInfo> itemInfo(std::string_view) override { return std::nullopt; }
-};
+using bench::QuietEnvironment;
 
 void engineAroundOneWrite(benchmark::State &state) {
     // Loaded documents come normalised; the rules check then normalises the result only.

@@ -5,6 +5,7 @@
 // The commit also encodes and checks the document strictly, takes the folder lock, proves the
 // file is still the one read, refreshes the recovery copy, and reads the new file back.
 #include "bench/BenchDocuments.h"
+#include "bench/BenchFiles.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
@@ -15,58 +16,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-#include <string>
-
 namespace moorlane {
 namespace {
 
-// A settings folder of its own under /tmp, removed afterwards.
-class BenchFolder {
-  public:
-    BenchFolder() {
-        std::string pattern = "/tmp/moorlane-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~BenchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string &path() const { return path_; }
-
-  private:
-    std::string path_;
-};
-
-void check(bool ok, const char *what) {
-    if (!ok) {
-        throw std::runtime_error(what);
-    }
-}
-
-// Temporary file, write, fsync, close, rename over the file, fsync of the folder.
-void bareReplace(const std::string &folder, const Bytes &bytes) {
-    const std::string temporary = folder + "/.bare.tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    check(fd >= 0, "open");
-    check(write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()), "write");
-    check(fsync(fd) == 0, "fsync");
-    close(fd);
-    check(rename(temporary.c_str(), (folder + "/bare.json").c_str()) == 0, "rename");
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    check(dir >= 0, "open folder");
-    fsync(dir);
-    close(dir);
-}
+using bench::bareReplace;
+using bench::BenchFolder;
 
 void guardedCommit(benchmark::State &state, const DockSettings &document) {
     BenchFolder folder;

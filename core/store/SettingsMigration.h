@@ -48,9 +48,10 @@ class SettingsMigration {
         const char *what() const noexcept override { return "the destination name is taken"; }
     };
 
-    // Hooks called at fixed points of one publication. Every caller in the
-    // system leaves them unset; tests use them to change the disk at an exact
-    // moment. A hook that throws ends the publication.
+    // Hooks called at fixed points of one publication. Tests use them to
+    // change the disk at an exact moment; a control call records its history
+    // in didPublish. A hook that throws ends the publication (after
+    // didPublish: with the new file in place).
     struct IO {
         // First thing under the lock.
         std::function<void()> didLock;
@@ -134,14 +135,16 @@ class SettingsMigration {
     // another process created the current file meanwhile, its read is given.
     static SettingsRead activate(const SettingsFileLock::Services &services,
                                  const SettingsRead &read, double timeout);
-    // Writes a changed document over the file the read came from.
+    // Writes a changed document over the file the read came from. `io` reaches into the
+    // publication: a control call records its history entry in didPublish, under the lock,
+    // so that entries follow the order of the commits.
     static SettingsRead commit(const SettingsFileLock::Services &services,
                                const DockSettings &settings, const SettingsRead &read,
-                               double timeout);
+                               double timeout, const IO &io = {});
     // The same for bytes already encoded (they are checked strictly first).
     static SettingsRead commitBytes(const SettingsFileLock::Services &services,
                                     std::span<const std::uint8_t> bytes, const SettingsRead &read,
-                                    double timeout);
+                                    double timeout, const IO &io = {});
     // Copies the settings of another file into a location that has none yet;
     // false on any failure, and nothing is written then.
     static bool adopt(const SettingsFileLock::Services &services, const Url &source,

@@ -447,17 +447,18 @@ SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &servi
 
 SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &services,
                                        const DockSettings &settings, const SettingsRead &read,
-                                       double timeout) {
+                                       double timeout, const IO &io) {
     read.requireWritableSettings();
-    return commitBytes(services, SettingsStore::encode(settings), read, timeout);
+    return commitBytes(services, SettingsStore::encode(settings), read, timeout, io);
 }
 
 SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &services,
                                             std::span<const std::uint8_t> bytes,
-                                            const SettingsRead &read, double timeout) {
+                                            const SettingsRead &read, double timeout,
+                                            const IO &io) {
     read.requireWritableSettings();
     const SettingsRead checked = strictlyChecked(bytes, read.location);
-    return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::reportConflict, false,
+    return publish(services, read, bytes, timeout, io, WhenTargetAppeared::reportConflict, false,
                    &checked);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
 #include "tests/core/store/StoreFiles.h"
+#include "tests/platform/ForkedChild.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,8 @@ namespace moorlane {
 namespace {
 
 using platform::contentsOf;
+using platform::exitStatusOf;
+using platform::inChild;
 using platform::TemporaryFolder;
 using StoreError = SettingsStore::StoreError;
 using Failure = SettingsFileLock::Failure;
@@ -60,29 +63,6 @@ std::vector<std::string> linesOf(const Path &file) {
         lines.push_back(line);
     }
     return lines;
-}
-
-// Runs `body` in a child process, which ends with its status (2 when it throws).
-// The test process has no threads when it forks, so the child may allocate.
-pid_t inChild(const std::function<int()> &body) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        int status = 2;
-        try {
-            status = body();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    return pid;
-}
-
-int exitStatusOf(pid_t pid) {
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) {
-        return -1;
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // One writer as the application or a control command runs: live services,

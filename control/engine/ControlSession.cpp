@@ -1,0 +1,314 @@
+#include "control/engine/ControlSession.h"
+
+#include "control/engine/ControlEngine.h"
+#include "control/foundation/Coerce.h"
+#include "control/foundation/OperationTable.h"
+#include "control/foundation/TextFold.h"
+#include "control/store/EnvironmentSnapshot.h"
+#include "control/store/SettingsHistory.h"
+#include "core/foundation/Unicode.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
+#include "platform/files/Files.h"
+
+#include <optional>
+#include <random>
+#include <thread>
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+std::string describe(const std::exception_ptr &failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception &error) {
+        return error.what();
+    } catch (...) {
+        return "an unknown error";
+    }
+}
+
+// The result of a bind or load that failed: its ControlError as it is, any other failure as
+// settings_unreadable ("The settings cannot be located: ..." for `what` "located").
+ControlResult unreachable(const std::string &operation, std::string_view what) {
+    try {
+        throw;
+    } catch (const ControlError &error) {
+        return ControlResult(operation, error);
+    } catch (...) {
+        return ControlResult(operation,
+                             ControlError(ControlErrorCode::settingsUnreadable,
+                                          "The settings cannot be " + std::string(what) + ": " +
+                                              describe(std::current_exception()) + ".",
+                                          "Nothing was changed."));
+    }
+}
+
+void defaultSleep(std::chrono::microseconds pause) { std::this_thread::sleep_for(pause); }
+
+std::int64_t defaultRandom(std::int64_t low, std::int64_t high) {
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    return std::uniform_int_distribution<std::int64_t>(low, high)(engine);
+}
+
+// A name of more than 80 characters is shown shortened everywhere.
+std::string displayedName(std::string_view operation) {
+    return TextFold::shown(unicode::repairUtf8(operation), 80);
+}
+
+} // namespace
+
+// What one call keeps across its attempts.
+struct ControlSession::Call {
+    // The name as given, which the engine shortens the same way for its own messages.
+    std::string given;
+    std::string operation;
+    const OperationSpec *spec = nullptr;
+    std::shared_ptr<EnvironmentSnapshot> environment;
+    std::optional<SettingsLocation> location;
+    std::unique_ptr<SettingsHistory> history;
+    bool tabBound = false;
+};
+
+ControlSession::ControlSession(ControlStore store, std::shared_ptr<ControlEnvironment> environment,
+                               bool dryRun)
+    : store(std::move(store)), environment(std::move(environment)), dryRun(dryRun),
+      sleep(defaultSleep), random(defaultRandom) {}
+
+ControlResult ControlSession::run(std::string_view operation, const JSONObject &arguments) const {
+    const OperationSpec *spec = OperationTable::find(operation);
+    if (spec == nullptr || spec->effect == OperationSpec::Effect::read) {
+        return attempt(std::string(operation), arguments);
+    }
+    const JSONValue *flag = arguments["dry_run"];
+    const bool asked = flag != nullptr && Coerce::boolean(*flag).value_or(false);
+    if (dryRun || asked) {
+        ControlSession copy = *this;
+        copy.dryRun = true;
+        return copy.attempt(std::string(operation), arguments);
+    }
+    return attempt(std::string(operation), arguments);
+}
+
+ControlResult ControlSession::attempt(const std::string &operation,
+                                      const JSONObject &arguments) const {
+    Call call;
+    call.given = unicode::repairUtf8(operation);
+    call.operation = displayedName(operation);
+    call.environment = std::make_shared<EnvironmentSnapshot>(environment);
+    call.spec = OperationTable::find(call.operation);
+    try {
+        call.location = store.bind();
+    } catch (...) {
+        return unreachable(call.operation, "located");
+    }
+    call.history = std::make_unique<SettingsHistory>(store.services().files, *call.location);
+    call.tabBound = call.spec != nullptr && call.spec->bindsTabs();
+    return attemptOnce(call, arguments);
+}
+
+ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &arguments) const {
+    const int total = call.tabBound ? 1 : std::max(1, attempts);
+    std::optional<ControlError> lastConflict;
+    for (int k = 0; k < total; ++k) {
+        if (k > 0) {
+            // Writers that met head-on spread out: 2 to 20 ms before the second attempt,
+            // 4 to 40 ms before the third.
+            const std::int64_t d = 2000 + random(0, 18000);
+            sleep(std::chrono::microseconds(k * d));
+        }
+        std::optional<ControlStore::Snapshot> loaded;
+        try {
+            loaded.emplace(store.load(*call.environment, *call.location));
+        } catch (...) {
+            return unreachable(call.operation, "loaded");
+        }
+        const ControlStore::Snapshot &snapshot = *loaded;
+
+        ControlContext context(store.url().filePath(), snapshot.fileExists, dryRun,
+                               snapshot.repairs, {}, snapshot.bytes, snapshot.dropped);
+        context.read = snapshot.read;
+        context.writeRefusal = snapshot.writeRefusal;
+        if (call.operation == "undo" || call.operation == "list_history") {
+            context.history = call.history->snapshots();
+        }
+
+        ControlEngine engine(call.environment, style, handlers);
+        DockSettings changed = snapshot.settings;
+        ControlResult result = engine.execute(call.given, arguments, changed, context);
+
+        if (!result.ok() || !result.changed) {
+            return result.dryRun ? result : openingPresetTargets(std::move(result));
+        }
+        if (result.dryRun) {
+            return result;
+        }
+        if (snapshot.startedWithoutDisplays) {
+            return ControlResult(
+                call.operation,
+                ControlError(ControlErrorCode::displaysUnavailable,
+                             "No display is visible to this process and there is no settings "
+                             "file yet; the first settings file would be created without any "
+                             "dock.",
+                             "Nothing was written. Make sure a display is attached and that this "
+                             "runs in the logged-in desktop session, or start Moorlane once (it "
+                             "creates the file); then call again.",
+                             JSONObject{{"settings_file",
+                                         ControlStore::shownPath(store.url().filePath())}}));
+        }
+
+        try {
+            result = commitAndRecord(call, snapshot, changed, std::move(result));
+        } catch (const ControlStore::LockBusy &busy) {
+            return ControlResult(call.operation, busy.error);
+        } catch (const ControlError &error) {
+            if (error.code != ControlErrorCode::conflict) {
+                return ControlResult(call.operation, error);
+            }
+            if (call.tabBound) {
+                return ControlResult(
+                    call.operation,
+                    ControlError(ControlErrorCode::conflict,
+                                 "The settings changed while this call ran; the change was bound "
+                                 "to the tab and revision it started from.",
+                                 "Nothing was changed. Make a new call to address the new state.",
+                                 error.details));
+            }
+            lastConflict = error;
+            continue;
+        } catch (...) {
+            return ControlResult(call.operation,
+                                 ControlError(ControlErrorCode::writeFailed,
+                                              "The settings cannot be saved: " +
+                                                  describe(std::current_exception()) + ".",
+                                              "Nothing was changed."));
+        }
+        return openingPresetTargets(std::move(result));
+    }
+    return ControlResult(call.operation,
+                         ControlError(lastConflict->code,
+                                      "The settings file was changed by another program " +
+                                          std::to_string(std::max(1, attempts)) +
+                                          " times in a row while this call ran.",
+                                      lastConflict->hint, lastConflict->details));
+}
+
+ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
+                                              const DockSettings &changed,
+                                              ControlResult result) const {
+    const SettingsFileLock::Services &services = store.services();
+    platform::Files &files = services.files;
+
+    // The file as it was is staged beside it now and takes its name only once the commit
+    // succeeded: a failed call leaves the copy of an earlier import as it was.
+    std::optional<platform::StagedFile> stagedCopy;
+    std::string copyPath;
+    if (result.backupName && snapshot.bytes) {
+        const std::string folder = storepaths::folderOf(
+            SettingsStore::resolvingLinks(files, snapshot.read.location.effectiveURL).filePath());
+        copyPath = appendingPathComponent(folder, *result.backupName);
+        if (auto opened = files.openFolder(folder)) {
+            if (auto staged = files.stage(*opened, *result.backupName, *snapshot.bytes, 0600)) {
+                stagedCopy.emplace(std::move(*staged));
+            }
+        }
+    }
+
+    // The state before the change, recorded inside the publication under the settings folder
+    // lock, so that numbers are unique and follow the commits. Its failure never fails the
+    // publication, which has already put the new file in place.
+    std::optional<std::string> historyFailure;
+    std::optional<Bytes> previous = snapshot.bytes;
+    if (!previous) {
+        try {
+            previous = SettingsStore::encode(snapshot.settings);
+        } catch (...) {
+            historyFailure = describe(std::current_exception());
+        }
+    }
+    Bytes written;
+    SettingsMigration::IO io;
+    io.didPublish = [&] {
+        if (!previous) {
+            return;
+        }
+        const auto at = std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::duration<double>(services.clock.wall())));
+        if (auto failure = call.history->record(*previous, call.operation, written, at)) {
+            historyFailure = std::move(failure->reason);
+        }
+    };
+
+    store.commit(snapshot, lockTimeout, [&] {
+        if (result.replacement) {
+            written = *result.replacement;
+        } else {
+            try {
+                written = SettingsStore::encode(changed);
+            } catch (...) {
+                throw ControlStore::controlError(std::current_exception());
+            }
+        }
+        return SettingsMigration::commitBytes(services, written, snapshot.read, lockTimeout, io);
+    });
+
+    if (result.backupName && snapshot.bytes) {
+        if (stagedCopy && files.publish(*stagedCopy, platform::Publication::replacing)) {
+            result.payload.set("previous_settings_file", ControlStore::shownPath(copyPath));
+            result.summary +=
+                " The settings file as it was is kept next to it as " + *result.backupName + ".";
+        } else {
+            result.warnings.push_back("The settings file as it was could not be copied to " +
+                                      *result.backupName + " next to it; " + style.name("undo") +
+                                      " still takes the import back.");
+        }
+    }
+    if (historyFailure) {
+        result.warnings.push_back(
+            "The change was saved, but the state before it could not be stored for undo (" +
+            *historyFailure + ").");
+    }
+    return result;
+}
+
+ControlResult ControlSession::openingPresetTargets(ControlResult result) const {
+    if (!result.ok() || result.dryRun || result.presetTargets.empty()) {
+        return result;
+    }
+    const PresetTargets::Failures failures = environment->openPresetTargets(result.presetTargets);
+    const std::int64_t opened = static_cast<std::int64_t>(result.presetTargets.size()) -
+                                static_cast<std::int64_t>(failures.missing.size()) -
+                                static_cast<std::int64_t>(failures.refused.size());
+    result.payload.set("opened", opened);
+    if (opened > 0) {
+        result.summary += opened == 1 ? " Opened 1 item set to open with this preset."
+                                      : " Opened " + std::to_string(opened) +
+                                            " items set to open with this preset.";
+    }
+    const auto joined = [](const std::vector<std::string> &names) {
+        std::string text;
+        for (const std::string &name : names) {
+            text += (text.empty() ? "" : ", ") + name;
+        }
+        return text;
+    };
+    if (!failures.missing.empty()) {
+        result.payload.set("not_found", JSONValue::strings(failures.missing));
+        result.warnings.push_back("Not found, so not opened: " + joined(failures.missing) +
+                                  ". They may have been moved or deleted; the user can change "
+                                  "what opens with this preset on the page Presets in the "
+                                  "settings window.");
+    }
+    if (!failures.refused.empty()) {
+        result.payload.set("not_opened", JSONValue::strings(failures.refused));
+        result.warnings.push_back(
+            "Not opened because opening would run a program: " + joined(failures.refused) + ".");
+    }
+    return result;
+}
+
+} // namespace moorlane

@@ -1,0 +1,174 @@
+// The commit of a control call: the refusals made before anything is written, the copies kept
+// of what the write would lose, and the writer's failures as a control caller reads them.
+#include "control/store/ControlStore.h"
+
+#include "control/store/EnvironmentProbe.h"
+#include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
+#include "platform/files/Files.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+namespace moorlane {
+
+namespace {
+
+using Failure = SettingsFileLock::Failure;
+using FileReadError = SettingsStore::FileReadError;
+
+// The errno values of a folder that cannot be made or written on the way to the file: an
+// existing name in the way (ENOTDIR: a part of the path is a file), no permission, a missing
+// part, a read-only volume, a name the file system refuses.
+bool isFolderErrno(int code) {
+    switch (code) {
+    case EEXIST:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case ENOENT:
+    case EROFS:
+    case ENAMETOOLONG:
+    case EINVAL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string systemText(int code) { return std::generic_category().message(code); }
+
+} // namespace
+
+ControlError ControlStore::failed(const std::string &what, const Url &target,
+                                  const std::string &reason) const {
+    const std::optional<std::string> container = probe_->containerDirectory();
+    std::string hint = container ? "This process runs in the App Sandbox (container " +
+                                       shownPath(*container) +
+                                       "): it can write only inside that container. Nothing was "
+                                       "changed."
+                                 : "Check the permissions of the file and its folder. Nothing "
+                                   "was changed.";
+    return ControlError(ControlErrorCode::writeFailed,
+                        what + ": " + shownPath(target.filePath()) + " (" + reason + ").",
+                        std::move(hint), settingsFileDetail());
+}
+
+ControlError ControlStore::folderError(const std::string &folder) const {
+    // Worded from the nearest part of the path that exists.
+    std::string path = folder;
+    auto facts = services_.files.facts(path, true);
+    while (path != "/" && !path.empty() && (!facts || !facts->exists)) {
+        path = deletingLastPathComponent(path);
+        facts = services_.files.facts(path, true);
+    }
+    const std::string reason = facts && facts->exists && facts->isDirectory
+                                   ? "no permission to create a folder in " + shownPath(path)
+                                   : shownPath(path) + " is a file, not a folder";
+    return ControlError(ControlErrorCode::writeFailed,
+                        "The settings folder cannot be created: " + shownPath(folder) + " (" +
+                            reason + ").",
+                        "Check that every part of the path before the file name is a folder you "
+                        "may write to. Nothing was changed.",
+                        settingsFileDetail());
+}
+
+void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const Url &target) const {
+    const std::string folder = storepaths::folderOf(target.filePath());
+    const auto byErrno = [&](int code) {
+        if (isFolderErrno(code)) {
+            return folderError(folder);
+        }
+        return failed("The settings file cannot be written", target, systemText(code));
+    };
+    try {
+        std::rethrow_exception(failure);
+    } catch (const SettingsStore::StoreError &error) {
+        if (error.kind() == SettingsStore::StoreError::Kind::conflict) {
+            throw ControlError(
+                ControlErrorCode::conflict,
+                "The settings file was changed by another program while this call ran.",
+                "Nothing was written. Call again; the operation then applies to the new state.",
+                settingsFileDetail());
+        }
+        throw controlError(std::current_exception());
+    } catch (const Failure &error) {
+        if (error.kind() == Failure::Kind::busy) {
+            throw LockBusy(ControlError(
+                ControlErrorCode::conflict, "Another program is still changing the settings file.",
+                "Nothing was written. Call again after the other program finishes.",
+                settingsFileDetail()));
+        }
+        throw byErrno(error.code());
+    } catch (const FileReadError &error) {
+        throw byErrno(error.code());
+    } catch (const std::system_error &error) {
+        if (error.code().category() == std::generic_category() ||
+            error.code().category() == std::system_category()) {
+            throw byErrno(error.code().value());
+        }
+        throw failed("The settings file cannot be written", target, error.what());
+    } catch (...) {
+        throw controlError(std::current_exception());
+    }
+}
+
+// The writer was made with the time-out; the commit itself never waits for the lock.
+Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
+                           const Writer &writer) const {
+    if (snapshot.writeRefusal) {
+        throw *snapshot.writeRefusal;
+    }
+    platform::Files &files = services_.files;
+    const SettingsRead &read = snapshot.read;
+    // A linked settings file is written through: the link's target is what is replaced.
+    const Url target = SettingsStore::resolvingLinks(files, read.location.effectiveURL);
+    const std::string targetPath = target.filePath();
+
+    if (const auto facts = files.facts(targetPath, true); facts && facts->exists) {
+        if (!facts->isRegular) {
+            throw ControlError(ControlErrorCode::writeFailed,
+                               "The settings file cannot be written: " + shownPath(targetPath) +
+                                   " is " +
+                                   (facts->isDirectory ? "a folder" : "not a regular file") + ".",
+                               "Nothing was changed. Pass the path of a file, e.g. "
+                               "--settings-file \"$HOME/dock-vezed/settings.json\".",
+                               settingsFileDetail());
+        }
+        // The rename would replace a file whose owner took away the write permission: root's
+        // access test passes anyway, so the owner's bit is asked too.
+        if ((facts->mode & S_IWUSR) == 0 || ::access(targetPath.c_str(), W_OK) != 0) {
+            throw ControlError(ControlErrorCode::writeFailed,
+                               "The settings file is write-protected: " + shownPath(targetPath) +
+                                   ".",
+                               "Nothing was changed. Make the file writable (chmod u+w) if it "
+                               "should be changed, or pass another --settings-file.",
+                               settingsFileDetail());
+        }
+    }
+
+    if (snapshot.bytes) {
+        const SettingsStore store(read.location.effectiveURL, services_);
+        if (read.effectiveBytes) {
+            store.keepBefore10CopyIfNeeded(*snapshot.bytes);
+        }
+        if (snapshot.dropped >= 1) {
+            store.keepCopy(*snapshot.bytes, SettingsStore::unreadCopyName(services_.clock.wall()),
+                           false);
+        }
+    }
+
+    try {
+        const SettingsRead written = writer();
+        return written.effectiveBytes.value_or(Bytes{});
+    } catch (...) {
+        rethrowWriteFailure(std::current_exception(), target);
+    }
+}
+
+} // namespace moorlane

@@ -1,0 +1,148 @@
+// Control calls as the system runs them: several real processes load, change and commit one
+// settings file many times through the control session, each change recording the state before
+// it. Afterwards the file is valid, every change reported as saved is in it, the history
+// numbers are unique and follow the order of the commits, and no temporary file is left.
+#include "control/engine/ControlSession.h"
+#include "control/store/SettingsHistory.h"
+#include "core/store/SettingsReader.h"
+#include "core/store/SettingsStore.h"
+#include "tests/control/store/FakeControlEnvironment.h"
+#include "tests/control/store/StoreMachine.h"
+#include "tests/platform/ForkedChild.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+
+using platform::contentsOf;
+using platform::exitStatusOf;
+using platform::inChild;
+using platform::namesIn;
+
+Bytes bytesOf(const std::string &text) { return Bytes(text.begin(), text.end()); }
+
+// One history file's name split: number, operation, fingerprint of what that change wrote.
+struct Stored {
+    long number = 0;
+    std::string written;
+    std::string name;
+};
+
+std::vector<Stored> historyOf(const Path &folder) {
+    std::vector<Stored> stored;
+    for (const std::string &name : namesIn(folder)) {
+        std::vector<std::string> parts;
+        std::stringstream in(name);
+        for (std::string part; std::getline(in, part, '.');) {
+            parts.push_back(part);
+        }
+        // settings . tabs-v4 . number . stamp . operation . fingerprint . json
+        if (parts.size() == 7) {
+            stored.push_back({std::stol(parts[2]), parts[5], name});
+        }
+    }
+    std::sort(stored.begin(), stored.end(),
+              [](const Stored &a, const Stored &b) { return a.number < b.number; });
+    return stored;
+}
+
+TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHistoryInOrder) {
+    StoreMachine machine;
+    const Path settings = machine / "settings.tabs-v4.json";
+    machine.temp.write("settings.tabs-v4.json",
+                       std::string(textOf(SettingsStore::encode(DockSettings()))));
+    constexpr int processes = 4;
+    constexpr int callsEach = 10;
+
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const Path log = machine / ("caller-" + std::to_string(p) + ".log");
+        children.push_back(inChild([&, p, log] {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+            auto environment = std::make_shared<FakeControlEnvironment>();
+            OperationHandlers handlers;
+            std::string marker;
+            handlers.add("set_option", [&marker](ControlEngine &, OperationCall &call) {
+                call.changeable().knownDisplays[marker] = "m";
+                return OperationOutcome{.summary = "Changed."};
+            });
+            ControlSession session(machine.store(settings.native()), environment, false);
+            session.handlers = std::make_shared<const OperationHandlers>(std::move(handlers));
+            for (int n = 0; n < callsEach; ++n) {
+                marker = "P" + std::to_string(p) + "-" + std::to_string(n);
+                const ControlResult result =
+                    session.run("set_option", {{"key", "iconSize"}, {"value", 60}});
+                // One write per line, so that a line is whole.
+                const std::string line =
+                    (result.ok() ? "ok " : std::string(rawValue(result.error->code)) + " ") +
+                    marker + (result.warnings.empty() ? "" : " warned") + "\n";
+                [[maybe_unused]] auto written = write(fd, line.data(), line.size());
+            }
+            return 0;
+        }));
+    }
+    for (const pid_t child : children) {
+        EXPECT_EQ(exitStatusOf(child), 0);
+    }
+
+    std::set<std::string> saved;
+    for (int p = 0; p < processes; ++p) {
+        std::stringstream in(contentsOf(machine / ("caller-" + std::to_string(p) + ".log")));
+        for (std::string line; std::getline(in, line);) {
+            std::stringstream words(line);
+            std::string outcome, marker, warned;
+            words >> outcome >> marker >> warned;
+            ASSERT_TRUE(outcome == "ok" || outcome == "conflict") << line;
+            EXPECT_TRUE(warned.empty()) << line;
+            if (outcome == "ok") {
+                saved.insert(marker);
+            }
+        }
+    }
+    ASSERT_FALSE(saved.empty());
+
+    // The file is valid and holds exactly the changes reported as saved.
+    const SettingsLocation location = machine.store(settings.native()).bind();
+    const SettingsRead read = SettingsReader::read(machine.files, location, "General");
+    ASSERT_EQ(read.outcome, SettingsRead::Outcome::ready()) << read.outcome.reason();
+    std::set<std::string> inFile;
+    for (const auto &[uuid, name] : read.settings->knownDisplays) {
+        inFile.insert(uuid);
+    }
+    EXPECT_EQ(inFile, saved);
+
+    // Unique numbers in commit order: each stored state is what the change before it wrote,
+    // and the newest change wrote the file as it is.
+    const std::vector<Stored> history = historyOf(machine / "history");
+    ASSERT_EQ(history.size(), std::min<std::size_t>(saved.size(), SettingsHistory::keptStates));
+    for (std::size_t i = 1; i < history.size(); ++i) {
+        EXPECT_EQ(history[i].number, history[i - 1].number + 1) << history[i].name;
+        const Bytes before = bytesOf(contentsOf(machine / "history" / history[i].name));
+        EXPECT_EQ(SettingsHistory::fingerprint(before), history[i - 1].written) << history[i].name;
+    }
+    EXPECT_EQ(history.back().number, static_cast<long>(saved.size()));
+    EXPECT_EQ(history.back().written, SettingsHistory::fingerprint(bytesOf(contentsOf(settings))));
+
+    // No temporary file is left, beside the file or in the history.
+    for (const Path &folder : {machine.temp.path(), machine / "history"}) {
+        for (const std::string &name : namesIn(folder)) {
+            EXPECT_FALSE(name.starts_with(".")) << name;
+        }
+    }
+}
+
+} // namespace
+} // namespace moorlane

@@ -1,0 +1,39 @@
+// Test support: a body run in a forked child process, and the way it ended. The test process
+// must have no threads of its own when it forks, so that the child may allocate.
+//
+//     const pid_t child = inChild([&] { return writeManyTimes() ? 0 : 1; });
+//     EXPECT_EQ(exitStatusOf(child), 0);
+#pragma once
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
+
+namespace moorlane::platform {
+
+// Runs `body` in a child process, which ends with its status (2 when it throws).
+inline pid_t inChild(const std::function<int()> &body) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+        int status = 2;
+        try {
+            status = body();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    return pid;
+}
+
+// The child's exit status, or 128 + the signal that ended it; -1 when it cannot be waited for.
+inline int exitStatusOf(pid_t pid) {
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace moorlane::platform
