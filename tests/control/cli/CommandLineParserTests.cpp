@@ -283,7 +283,7 @@ TEST(CommandLineParser, RefusesWithItsMessagesAndHints) {
          "Did you mean --edge? Options: --display, --edge,",
          true},
         {{"state", "--frobnicate-everything-in-sight-and-then-some-more=1"},
-         "radozov state has no option --frobnicate-everything-in-sight-and-then-… (52 "
+         "radozov state has no option --frobnicate-everything-in-sight-and-then-… (49 "
          "characters).",
          "Options: --json, --dry-run, --settings-file, --help. Usage: radozov state",
          true},
@@ -336,7 +336,8 @@ TEST(CommandLineParser, RoutesTheLongestPathsFirstInTableOrder) {
     const auto at = [&](const std::string &entry) {
         return std::find(words.begin(), words.end(), entry) - words.begin();
     };
-    EXPECT_LT(at("item list=list_items"), at("dock list=list_docks"));
+    EXPECT_LT(at("dock list=list_docks"), at("dock add=add_dock"));
+    EXPECT_LT(at("item list=list_items"), at("item add=add_item"));
     EXPECT_LT(at("dock list=list_docks"), at("state=get_state"));
     EXPECT_LT(at("docks=list_docks"), at("items=list_items"));
     EXPECT_LT(at("options=get_options"), at("get=get_options"));

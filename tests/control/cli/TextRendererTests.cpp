@@ -105,11 +105,11 @@ TEST(TextRenderer, DockTablesCutIdsAndAddTheVisibilityFootnoteOnce) {
                                                    "items":["x"]}})"),
               "Done.\n"
               "  DOCK  MODE  ICON SIZE  ALIGNMENT  ENABLED  SHOWN  ID        ITEMS\n"
-              "  a           (shared)                       yes    12345678  x");
+              "  a            (shared)                      yes    12345678  x");
     EXPECT_EQ(rendered("add_dock", R"({"dock":{"ref":"a"}})"),
               "Done.\n"
               "  DOCK  MODE  ICON SIZE  ALIGNMENT  ENABLED  SHOWN  ID  ITEMS\n"
-              "  a           (shared)                       ?          (empty)");
+              "  a            (shared)                      ?          (empty)");
 }
 
 TEST(TextRenderer, ItemTablesAddDetailAndNoteColumnsOnlyWhenUsed) {

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +61,11 @@ class TransferFilesTest : public ::testing::Test {
             throw std::runtime_error("pipe failed");
         }
         std::thread writer([&] {
+            // A reader that stops early makes the write fail instead of ending the process.
+            sigset_t pipeSignal;
+            sigemptyset(&pipeSignal);
+            sigaddset(&pipeSignal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
             std::size_t done = 0;
             while (done < bytes.size()) {
                 const ssize_t n = ::write(ends[1], bytes.data() + done, bytes.size() - done);
