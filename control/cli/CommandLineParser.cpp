@@ -38,17 +38,6 @@ std::string asciiLowercased(std::string_view word) {
     return lowered;
 }
 
-// The 22 command words offered after an unknown command (those not beginning with "-").
-std::vector<std::string> suggestedCommands() {
-    std::vector<std::string> words;
-    for (std::string_view word : DockControlMain::commandWords) {
-        if (!word.starts_with('-')) {
-            words.emplace_back(word);
-        }
-    }
-    return words;
-}
-
 std::string usageOf(const OperationSpec &spec) {
     return spec.usage(RuntimeEnvironment::unrestricted());
 }
@@ -344,7 +333,7 @@ bool beginsWith(std::span<const std::string> words, const std::vector<std::strin
         throw UsageError(
             "\"" + first + " " + TextFold::shown(words[1], 80) + "\" is not a command.", hint);
     }
-    const std::vector<std::string> commands = suggestedCommands();
+    const std::vector<std::string> &commands = DockControlMain::shownCommands();
     std::string hint;
     if (const std::optional<std::string> near = TextFold::nearest(first, commands)) {
         hint = "Did you mean \"" + *near + "\"? ";

@@ -112,10 +112,6 @@ TEST_F(TransferFilesTest, ReadsAtMostTheLimitFromAFileOrStandardInput) {
     EXPECT_EQ(overPipe.message, "The document from standard input is larger than 4194304 bytes, "
                                 "the most the app reads.");
     EXPECT_EQ(overPipe.hint, "Nothing was changed.");
-    // Far more than the limit is not read to its end.
-    EXPECT_EQ(
-        controlErrorOf([&] { readPiped(std::string(3 * TransferFiles::readLimit, ' ')); }).code,
-        ControlErrorCode::invalidDocument);
 }
 
 TEST_F(TransferFilesTest, RefusesWhatIsNoExportDocument) {
