@@ -24,19 +24,8 @@ bool isPlainFlag(std::string_view word) {
     return isHelpOrVersionFlag(word) || isOneOf(word, DockControlMain::otherPlainFlags);
 }
 
-// The commands shown in a refusal: those that do not begin with "-".
-std::vector<std::string_view> shownCommands() {
-    std::vector<std::string_view> shown;
-    for (std::string_view word : DockControlMain::commandWords) {
-        if (!word.starts_with('-')) {
-            shown.push_back(word);
-        }
-    }
-    return shown;
-}
-
 std::string notACommand(std::string_view word) {
-    const std::vector<std::string_view> commands = shownCommands();
+    const std::vector<std::string> &commands = DockControlMain::shownCommands();
     std::string message =
         "\"" + TextFold::visible(TextFold::shown(word, 60)) + "\" is not a command.";
     if (const std::optional<std::string> near = TextFold::nearest(word, commands)) {
@@ -52,6 +41,19 @@ std::string notACommand(std::string_view word) {
 }
 
 } // namespace
+
+const std::vector<std::string> &DockControlMain::shownCommands() {
+    static const std::vector<std::string> shown = [] {
+        std::vector<std::string> words;
+        for (std::string_view word : commandWords) {
+            if (!word.starts_with('-')) {
+                words.emplace_back(word);
+            }
+        }
+        return words;
+    }();
+    return shown;
+}
 
 DockControlMain::Invocation DockControlMain::classify(std::span<const std::string> arguments) {
     if (arguments.size() <= 1) {

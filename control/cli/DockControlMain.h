@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moorlane {
 
@@ -49,6 +50,10 @@ class DockControlMain {
     static constexpr std::array<std::string_view, 2> otherPlainFlags = {"--json", "--dry-run"};
     // Followed by a value word, or written as "--settings-file=<path>".
     static constexpr std::string_view settingsFlag = "--settings-file";
+
+    // The command words that do not begin with "-", in list order: the 22 commands that
+    // refusals and suggestions offer.
+    static const std::vector<std::string> &shownCommands();
 
     static Invocation classify(std::span<const std::string> arguments);
 };

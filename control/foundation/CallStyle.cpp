@@ -71,9 +71,10 @@ bool CallStyle::isPlaceholder(std::string_view value) {
 }
 
 std::string CallStyle::shellWord(std::string_view value) {
-    if (isPlaceholder(value)) {
-        return std::string(value);
-    }
+    return isPlaceholder(value) ? std::string(value) : shellLiteral(value);
+}
+
+std::string CallStyle::shellLiteral(std::string_view value) {
     bool plain = !value.empty();
     for (char c : value) {
         plain = plain && isPlainCharacter(c);

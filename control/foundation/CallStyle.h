@@ -63,6 +63,9 @@ class CallStyle {
     // One value as a word to type on the command line, by the rule above (without the "-"
     // rule, which needs a flag): for callers that put names or paths into a variadic value.
     static std::string shellWord(std::string_view value);
+    // The same for a value that is never a placeholder, such as a path in a suggested shell
+    // command: it always reaches the program exactly as given.
+    static std::string shellLiteral(std::string_view value);
     // Whether the value is a placeholder for the reader to fill in ("<dock>").
     static bool isPlaceholder(std::string_view value);
 

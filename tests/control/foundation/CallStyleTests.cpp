@@ -228,6 +228,22 @@ TEST(CallStyle, HostileValuesStayOneLiteralWord) {
     }
 }
 
+TEST(CallStyle, ShellLiteralsQuoteEvenWhatLooksLikeAPlaceholder) {
+    const std::vector<std::string> values = {"<dock>", "<items>...", "/tmp/a b", "~/x\"$(id)\"",
+                                             "plain.json"};
+    std::vector<std::string> lines;
+    for (const std::string &value : values) {
+        lines.push_back(CallStyle::shellLiteral(value));
+    }
+    const auto parsed = shellWords(lines);
+    ASSERT_EQ(parsed.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_EQ(parsed[i], std::vector<std::string>{values[i]});
+    }
+    EXPECT_EQ(CallStyle::shellLiteral("<dock>"), "'<dock>'");
+    EXPECT_EQ(CallStyle::shellLiteral("plain.json"), "plain.json");
+}
+
 TEST(CallStyle, ShellWordsKeepThePlainFormsOfTheExamples) {
     EXPECT_EQ(CallStyle::shellWord("studio/left"), "studio/left");
     EXPECT_EQ(CallStyle::shellWord("Studio Display"), "\"Studio Display\"");
