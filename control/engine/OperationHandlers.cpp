@@ -1,5 +1,6 @@
 #include "control/engine/OperationHandlers.h"
 
+#include "control/engine/EnvironmentOperations.h"
 #include "control/engine/ItemOperations.h"
 
 #include "control/foundation/OperationTable.h"
@@ -26,6 +27,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         // Each family of operations adds its handlers here, one call per family; an operation
         // without a handler is answered as listed but not implemented.
         addItemOperations(*handlers);
+        addEnvironmentOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;
