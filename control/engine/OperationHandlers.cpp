@@ -2,6 +2,7 @@
 
 #include "control/engine/DockOperations.h"
 #include "control/engine/DockReports.h"
+#include "control/engine/EnvironmentOperations.h"
 #include "control/engine/ItemOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
@@ -34,6 +35,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         addDockReportOperations(*handlers);
         addDockOperations(*handlers);
         addStateReportOperations(*handlers);
+        addEnvironmentOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;
