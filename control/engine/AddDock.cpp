@@ -70,10 +70,8 @@ ControlError tooManyDocks(std::size_t count, CallStyle style) {
         JSONObject{{"allowed", JSONObject{{"max", DockSettings::maxDocks}}}});
 }
 
-ControlError notCreated(std::string message, CallStyle style) {
-    return ControlError(ControlErrorCode::internalError, std::move(message),
-                        style.value() == CallStyle::tool ? "Call get_state and try again."
-                                                         : "Run radozov state and try again.");
+ControlError notCreated(std::string message, const ListBinding &lists) {
+    return ControlError(ControlErrorCode::internalError, std::move(message), lists.stateHint());
 }
 
 // "individual, own list with 2 items: Safari, Mail" and the like.
@@ -167,16 +165,17 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
         items = construction.items(*itemWords, DockLayout(), resolver);
     }
 
+    const ListBinding lists(environment, style);
     const std::optional<Uuid> id = settings.addDock(display.uuid, edge);
     if (!id) {
-        throw notCreated("The dock could not be created.", style);
+        throw notCreated("The dock could not be created.", lists);
     }
     if (source == DockContentSource::macOSDock) {
         settings.setContentSource(DockContentSource::macOSDock, *id, std::nullopt,
                                   std::string(ownTabName));
         const std::optional<DockConfig> made = settings.dock(*id);
         if (!made || made->mirrorsSystemDock != true) {
-            throw notCreated("The new dock could not be set to show the macOS Dock.", style);
+            throw notCreated("The new dock could not be set to show the macOS Dock.", lists);
         }
     } else if (source == DockContentSource::own && !items) {
         ListGuards(environment, style).switchToOwnItems({*id}, settings);
@@ -208,7 +207,7 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
     });
     const std::optional<DockConfig> dock = settings.dock(*id);
     if (!dock) {
-        throw notCreated("The new dock is missing after creation.", style);
+        throw notCreated("The new dock is missing after creation.", lists);
     }
 
     const ReferenceResolver after = engine.makeResolver(settings);

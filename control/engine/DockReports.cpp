@@ -6,6 +6,7 @@
 #include "control/engine/ItemReports.h"
 #include "control/engine/ListGuards.h"
 #include "control/foundation/internal/Words.h"
+#include "core/foundation/Unicode.h"
 
 #include <algorithm>
 
@@ -64,7 +65,9 @@ JSONValue DockReports::dockJSON(const DockConfig &dock, const ReferenceResolver 
     const DisplayEntry *entry = displays.entry(dock.displayUUID);
     // The effective values follow the dock as the settings hold it; the "_own" flags follow the
     // dock as given.
-    const std::optional<DockConfig> stored = settings.dock(dock.id);
+    // Looked up in place: copying a dock copies its tab sets.
+    const auto found = std::ranges::find(settings.docks, dock.id, &DockConfig::id);
+    const DockConfig *stored = found == settings.docks.end() ? nullptr : &*found;
 
     JSONObject object{
         {"id", dock.id.text()},
@@ -160,8 +163,10 @@ JSONValue DockReports::displayJSON(const DisplayEntry &entry,
         }
     }
     JSONValue::Array docks;
-    for (const DockConfig &dock : resolver.settings().docksOn(entry.uuid)) {
-        docks.emplace_back(resolver.reference(dock));
+    for (const DockConfig &dock : resolver.settings().docks) {
+        if (unicode::textEquals(dock.displayUUID, entry.uuid)) {
+            docks.emplace_back(resolver.reference(dock));
+        }
     }
     object.set("docks", JSONValue(std::move(docks)));
     object.set("free_edges", JSONValue::strings(freeEdges(resolver.settings(), entry.uuid)));

@@ -21,11 +21,17 @@ constexpr std::size_t shownNameLimit = 80;
 
 std::string slotName(std::int64_t slot) { return "Preset " + std::to_string(slot); }
 
-std::vector<DockPreset> storedBySlot(const DockSettings &settings) {
-    std::vector<DockPreset> stored;
+// The preset of a slot, as DockSettings::preset finds it, without copying its content.
+const DockPreset *presetIn(const DockSettings &settings, std::int64_t slot) {
+    const auto found = std::ranges::find(settings.presets, slot, &DockPreset::slot);
+    return found == settings.presets.end() ? nullptr : &*found;
+}
+
+std::vector<const DockPreset *> storedBySlot(const DockSettings &settings) {
+    std::vector<const DockPreset *> stored;
     for (std::int64_t slot = 1; slot <= slotCount; ++slot) {
-        if (std::optional<DockPreset> preset = settings.preset(slot)) {
-            stored.push_back(std::move(*preset));
+        if (const DockPreset *preset = presetIn(settings, slot)) {
+            stored.push_back(preset);
         }
     }
     return stored;
@@ -73,7 +79,7 @@ PresetReports::Facts PresetReports::facts(const DockSettings &settings) const {
 
 JSONValue PresetReports::slotJSON(std::int64_t slot, const DockSettings &settings,
                                   const Facts &facts) const {
-    const std::optional<DockPreset> preset = settings.preset(slot);
+    const DockPreset *preset = presetIn(settings, slot);
     if (!preset) {
         return JSONObject{
             {"slot", slot}, {"stored", false}, {"name", slotName(slot)}, {"loaded", false}};
@@ -145,7 +151,7 @@ JSONObject PresetReports::shortcutsJSON(const DockSettings &settings) const {
 
 OperationOutcome PresetReports::listPresets(const DockSettings &settings) const {
     const Facts all = facts(settings);
-    const std::vector<DockPreset> stored = storedBySlot(settings);
+    const std::vector<const DockPreset *> stored = storedBySlot(settings);
     OperationOutcome outcome;
     if (stored.empty()) {
         outcome.summary = "No preset is stored; all 3 slots are empty. " +
@@ -154,10 +160,10 @@ OperationOutcome PresetReports::listPresets(const DockSettings &settings) const 
     } else {
         std::vector<std::string> entries;
         std::int64_t bound = 0;
-        for (const DockPreset &preset : stored) {
-            entries.push_back(std::to_string(preset.slot) + ": " +
-                              TextFold::shown(presetName(preset), shownNameLimit));
-            bound += preset.displaySets.empty() ? 0 : 1;
+        for (const DockPreset *preset : stored) {
+            entries.push_back(std::to_string(preset->slot) + ": " +
+                              TextFold::shown(presetName(*preset), shownNameLimit));
+            bound += preset->displaySets.empty() ? 0 : 1;
         }
         outcome.summary =
             ControlEngine::plural(static_cast<std::int64_t>(stored.size()), "preset") +
@@ -181,8 +187,8 @@ OperationOutcome PresetReports::listPresets(const DockSettings &settings) const 
 
 ControlError PresetReports::presetNotFound(std::int64_t slot, const DockSettings &settings) const {
     std::vector<std::string> slots;
-    for (const DockPreset &preset : storedBySlot(settings)) {
-        slots.push_back(std::to_string(preset.slot));
+    for (const DockPreset *preset : storedBySlot(settings)) {
+        slots.push_back(std::to_string(preset->slot));
     }
     const std::string hint =
         slots.empty() ? "No slot holds a preset yet. Store one with " + style_.name("save_preset") +

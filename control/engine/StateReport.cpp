@@ -115,11 +115,14 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
         sharedItems.emplace_back(ReferenceResolver::name(item));
     }
     payload.set("shared_items", JSONValue(std::move(sharedItems)));
-    const std::vector<DockConfig> showingShared = settings.docksShowingSharedList();
+    // The docks that show the shared list, without copying their tab sets.
     JSONValue::Array shownBy;
-    for (const DockConfig &dock : showingShared) {
-        shownBy.emplace_back(resolver.reference(dock));
+    for (const DockConfig &dock : settings.docks) {
+        if (dock.contentSource() == DockContentSource::shared) {
+            shownBy.emplace_back(resolver.reference(dock));
+        }
     }
+    const auto showingShared = static_cast<std::int64_t>(shownBy.size());
     payload.set("shared_shown_by", JSONValue(std::move(shownBy)));
     payload.set("shared_tabs", ListGuards::tabsJSON(settings.sharedTabs));
 
@@ -132,8 +135,7 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
     payload.set("shortcuts", presets.shortcutsJSON(settings));
 
     OperationOutcome outcome;
-    outcome.summary =
-        summaryOf(settings, displays, static_cast<std::int64_t>(showingShared.size()));
+    outcome.summary = summaryOf(settings, displays, showingShared);
     outcome.payload = std::move(payload);
     if (!context.settingsFileExists) {
         outcome.warnings.emplace_back(

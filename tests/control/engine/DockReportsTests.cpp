@@ -134,6 +134,14 @@ TEST_F(DockReportsTest, ShownFollowsTheReasonsAndWhatThisProcessCanSee) {
     EXPECT_EQ(dock(1)["not_shown_because"]->serialized(),
               R"x(["the dock is switched off (enabled is false)"])x");
 
+    // Unplugged: the settings still know the display.
+    machine->displays_.pop_back();
+    EXPECT_EQ(
+        dock(1)["not_shown_because"]->serialized(),
+        R"x(["the dock is switched off (enabled is false)","its display is not connected"])x");
+    EXPECT_EQ(dock(1)["display_connected"]->boolValue(), false);
+    EXPECT_EQ(dock(1)["display_name"]->serialized(), "\"Side\"");
+
     machine->displays_.clear();
     const JSONValue unseen = dock(0);
     EXPECT_TRUE(unseen["shown"]->isNull());

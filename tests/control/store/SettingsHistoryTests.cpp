@@ -2,6 +2,7 @@
 
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/sim/FaultyFiles.h"
 #include "tests/control/SettingsFixture.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -11,8 +12,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 
 namespace moorlane {
 namespace {
@@ -242,6 +245,25 @@ TEST_F(SettingsHistoryTests, ARecordThatCannotStoreAnswersAndLeavesNothing) {
               "the folder " + (folder / "blocker" / "history").native() + " cannot be created");
 }
 
+TEST_F(SettingsHistoryTests, AFailedWriteLeavesNoPartFileAndATakenNameMovesOn) {
+    platform::sim::FaultyFiles faulty;
+    const SettingsHistory history(faulty, explicitLocation());
+    ASSERT_EQ(history.record(bytesOf("{\"n\":1}"), "add_item", bytesOf("{}"), when), std::nullopt);
+    const std::vector<std::string> before = namesIn(historyFolder());
+
+    faulty.failNext(platform::sim::SystemCall::write, "*/history/.settings.tabs-v4.*", ENOSPC);
+    const std::optional<SettingsHistory::Failure> failure =
+        history.record(bytesOf("{\"n\":2}"), "add_item", bytesOf("{}"), when);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->reason, std::generic_category().message(ENOSPC));
+    EXPECT_EQ(namesIn(historyFolder()), before);
+
+    // Another writer took number 2 between the listing and the creation.
+    faulty.failNext(platform::sim::FileOp::publish, "*/settings.tabs-v4.000002.*", EEXIST);
+    ASSERT_EQ(history.record(bytesOf("{\"n\":3}"), "add_item", bytesOf("{}"), when), std::nullopt);
+    EXPECT_EQ(idsOf(history.snapshots()), (std::vector<std::string>{"h3", "h1"}));
+}
+
 TEST(SettingsHistoryValues, FingerprintAndFormat) {
     EXPECT_EQ(SettingsHistory::fingerprint({}), "e3b0c44298fc");
     EXPECT_EQ(SettingsHistory::fingerprint(bytesOf("abc")), "ba7816bf8f01");
@@ -316,18 +338,25 @@ TEST(SettingsHistoryRestoration, ALegacyStateIsEncodedInTheCurrentSchema) {
 TEST(SettingsHistoryRestoration, FailuresNameTheState) {
     const struct {
         std::optional<Bytes> bytes;
-        std::string reason;
+        std::string reason; // the whole reason, or its start when it ends in ": "
     } cases[] = {
         {std::nullopt, "the stored state h4 cannot be read any more"},
         {bytesOf(R"({"schema":"moorlane-tabs","schemaVersion":9,"sharedTabs":{}})"),
          "the stored state h4 uses tabs schema 9 of a later version of Moorlane"},
+        {bytesOf(R"({"schema":"moorlane-tabs","schemaVersion":5,"docks":5})"),
+         "the stored state h4 cannot be restored: "},
     };
     for (const auto &c : cases) {
         try {
             SettingsHistory::restoration(snapshotOf(c.bytes), "General", std::nullopt);
             ADD_FAILURE() << c.reason;
         } catch (const SettingsHistory::Failure &failure) {
-            EXPECT_EQ(failure.reason, c.reason);
+            if (c.reason.ends_with(": ")) {
+                EXPECT_TRUE(failure.reason.starts_with(c.reason)) << failure.reason;
+                EXPECT_GT(failure.reason.size(), c.reason.size());
+            } else {
+                EXPECT_EQ(failure.reason, c.reason);
+            }
         }
     }
 }
