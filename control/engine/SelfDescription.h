@@ -75,8 +75,6 @@ class SelfDescription {
     // The fixed content.
 
     static constexpr std::string_view product = "Moorlane";
-    // How many earlier states of the settings file the control layer keeps for undo.
-    static constexpr int historyLimit = 20;
 
     static const std::vector<Concept> &commonConcepts();
     // The runtime concept "sandbox", by whether the process is sandboxed.

@@ -5,6 +5,7 @@
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
+#include "control/store/SettingsHistory.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
 
@@ -194,7 +195,7 @@ const std::vector<SelfDescription::Concept> &SelfDescription::commonConcepts() {
             {"history",
              "Before every change made through this control layer the previous settings file is "
              "stored; the last " +
-                 std::to_string(historyLimit) +
+                 std::to_string(SettingsHistory::keptStates) +
                  " states are kept. undo restores the newest one byte for byte (a "
                  "state stored before the settings had tabs comes back in the form with tabs, each "
                  "of "
