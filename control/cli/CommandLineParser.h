@@ -19,6 +19,7 @@
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/OperationSpec.h"
 #include "control/foundation/ParameterSpec.h"
+#include "control/foundation/UsageError.h"
 
 #include <exception>
 #include <optional>
@@ -30,18 +31,6 @@
 #include <vector>
 
 namespace moorlane {
-
-// A refusal of the command line itself; the run ends with exit code 2.
-class UsageError : public std::exception {
-  public:
-    UsageError(std::string message, std::string hint)
-        : message(std::move(message)), hint(std::move(hint)) {}
-
-    std::string message; // what is wrong
-    std::string hint;    // what to do
-
-    const char *what() const noexcept override { return message.c_str(); }
-};
 
 struct CLICommand {
     struct Help {
