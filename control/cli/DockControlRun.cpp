@@ -17,8 +17,11 @@
 #include "platform/runtime/Queues.h"
 #include "platform/system/StandardPaths.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace moorlane {
