@@ -52,8 +52,22 @@ struct Run {
 
     // A build without this command says so and fails: it must not look like success.
     std::int32_t notInThisBuild(std::string_view what) const {
-        io.err("radozov: this build does not have " + std::string(what) + " yet.");
+        io.err("radozov: this build does not have " + std::string(what) + ".");
         return 1;
+    }
+
+    std::int32_t help(const std::vector<std::string> &topic) const {
+        const std::optional<std::string> text =
+            TextRenderer::help(topic, io.makeEnvironment()->runtime());
+        if (!text) {
+            std::string words;
+            for (const std::string &word : topic) {
+                words += (words.empty() ? "" : " ") + word;
+            }
+            return usageFailure("There is no help for \"" + words + "\".", std::string(seeHelp));
+        }
+        io.out(DockControlMain::namingCommand(*text, name));
+        return 0;
     }
 
     std::int32_t version(bool json) const {
@@ -304,7 +318,7 @@ std::int32_t DockControlMain::run(std::span<const std::string> arguments, Contro
         [&](const auto &command) -> std::int32_t {
             using Command = std::decay_t<decltype(command)>;
             if constexpr (std::is_same_v<Command, CLICommand::Help>) {
-                return run.notInThisBuild("the help texts");
+                return run.help(command.topic);
             } else if constexpr (std::is_same_v<Command, CLICommand::MCP>) {
                 return run.notInThisBuild("the MCP server");
             } else if constexpr (std::is_same_v<Command, CLICommand::Version>) {

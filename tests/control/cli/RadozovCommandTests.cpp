@@ -273,8 +273,8 @@ TEST_F(RadozovCommand, WrongCallsAndWhatThisBuildLacks) {
         {{}, 1, "radozov: the Moorlane desktop application is not part of this build"},
         {{"-psn_0_1"}, 1, "radozov: the Moorlane desktop application is not part of this build"},
         {{"stat"}, 2, "radozov: \"stat\" is not a command. Did you mean \"state\"?"},
-        {{"help"}, 1, "radozov: this build does not have the help texts yet."},
-        {{"mcp"}, 1, "radozov: this build does not have the MCP server yet."},
+        {{"help", "frobnicate", "now"}, 2, "radozov: There is no help for \"frobnicate now\"."},
+        {{"mcp"}, 1, "radozov: this build does not have the MCP server."},
         {{"import"}, 2, "radozov: radozov import needs the path of an export file"},
     };
     for (const Case &call : cases) {
@@ -283,6 +283,10 @@ TEST_F(RadozovCommand, WrongCallsAndWhatThisBuildLacks) {
         EXPECT_TRUE(outcome.err.starts_with(call.errStart)) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
+    const Outcome help = run({"help", "dock", "add"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.err, "");
+    EXPECT_NE(help.out.find("radozov dock add"), std::string::npos) << help.out;
     const Outcome version = run({"version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("radozov ")) << version.out;
