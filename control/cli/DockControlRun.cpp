@@ -192,16 +192,6 @@ std::int32_t Run::operation(const CLIInvocation &invocation,
                             const CLICommand::Operation &command) const {
     std::optional<ControlSession> built;
     try {
-        if (!invocation.settingsFile) {
-            if (const auto variable = io.environmentVariables.find("MOORLANE_SETTINGS");
-                variable != io.environmentVariables.end() &&
-                !unicode::isValidUtf8(variable->second)) {
-                // A repaired path would name another file.
-                throw UsageError(
-                    "The environment variable MOORLANE_SETTINGS is not valid UTF-8 text.",
-                    "Name the settings file with UTF-8 text. Nothing was changed.");
-            }
-        }
         const SettingsFileLock::Services services = storeServices();
         ControlStore store(ControlStore::settingsRequest(invocation.settingsFile,
                                                          io.environmentVariables,
