@@ -247,8 +247,15 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
     return outcome;
 }
 
+std::string DockOperations::createCall(CallStyle style) {
+    return style.value() == CallStyle::tool ? "add_dock" : "radozov dock add <display> <edge>";
+}
+
 void addDockOperations(OperationHandlers &handlers) {
     handlers.add("add_dock", DockOperations::addDock);
+    // WIP handlers.add("update_dock", DockOperations::updateDock);
+    handlers.add("remove_dock", DockOperations::removeDock);
+    handlers.add("set_mode_for_all", DockOperations::setModeForAll);
 }
 
 } // namespace moorlane
