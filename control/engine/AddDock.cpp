@@ -242,7 +242,7 @@ std::string DockOperations::createCall(CallStyle style) {
 
 void addDockOperations(OperationHandlers &handlers) {
     handlers.add("add_dock", DockOperations::addDock);
-    // WIP handlers.add("update_dock", DockOperations::updateDock);
+    handlers.add("update_dock", DockOperations::updateDock);
     handlers.add("remove_dock", DockOperations::removeDock);
     handlers.add("set_mode_for_all", DockOperations::setModeForAll);
 }
