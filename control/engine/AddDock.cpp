@@ -132,8 +132,7 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
             throw refusedItems("mode", "", style);
         }
         if (content == DockContentSource::macOSDock || content == DockContentSource::shared) {
-            throw refusedItems(
-                "content", content == DockContentSource::shared ? "shared" : "macos_dock", style);
+            throw refusedItems("content", std::string(DockArguments::contentWord(*content)), style);
         }
         content = DockContentSource::own;
     }
@@ -193,17 +192,7 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
             dock.setIconSize(*iconSize);
         }
         dock.fullScreenBehavior = fullScreen;
-        switch (autohide) {
-        case DockArguments::Autohide::notGiven:
-            break;
-        case DockArguments::Autohide::followGlobal:
-            dock.autohide = std::nullopt;
-            break;
-        case DockArguments::Autohide::on:
-        case DockArguments::Autohide::off:
-            dock.autohide = autohide == DockArguments::Autohide::on;
-            break;
-        }
+        DockArguments::applyAutohide(autohide, dock);
     });
     const std::optional<DockConfig> dock = settings.dock(*id);
     if (!dock) {
@@ -247,8 +236,15 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
     return outcome;
 }
 
+std::string DockOperations::createCall(CallStyle style) {
+    return style.value() == CallStyle::tool ? "add_dock" : "radozov dock add <display> <edge>";
+}
+
 void addDockOperations(OperationHandlers &handlers) {
     handlers.add("add_dock", DockOperations::addDock);
+    handlers.add("update_dock", DockOperations::updateDock);
+    handlers.add("remove_dock", DockOperations::removeDock);
+    handlers.add("set_mode_for_all", DockOperations::setModeForAll);
 }
 
 } // namespace moorlane

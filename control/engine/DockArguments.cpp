@@ -104,6 +104,32 @@ void DockArguments::checkIconSize(double size) {
                                           {"max", JSONValue::number(maxIconSize)}}}});
 }
 
+void DockArguments::applyAutohide(Autohide autohide, DockConfig &dock) {
+    switch (autohide) {
+    case Autohide::notGiven:
+        break;
+    case Autohide::followGlobal:
+        dock.autohide = std::nullopt;
+        break;
+    case Autohide::on:
+    case Autohide::off:
+        dock.autohide = autohide == Autohide::on;
+        break;
+    }
+}
+
+std::string_view DockArguments::contentWord(DockContentSource content) {
+    switch (content) {
+    case DockContentSource::macOSDock:
+        return "macos_dock";
+    case DockContentSource::own:
+        return "own";
+    case DockContentSource::shared:
+        break;
+    }
+    return "shared";
+}
+
 DockArguments::Autohide DockArguments::autohideChoice(const Arguments &arguments) {
     const std::optional<std::string> word = arguments.choice("autohide", {"default", "on", "off"});
     if (!word) {

@@ -46,6 +46,10 @@ class DockArguments {
     // Whole points from 24 to 128; throws invalid_argument for a fraction, out_of_range outside.
     static void checkIconSize(double size);
     static Autohide autohideChoice(const Arguments &arguments);
+    // Gives the dock the automatic hiding the argument asked for; nothing when not given.
+    static void applyAutohide(Autohide autohide, DockConfig &dock);
+    // "macos_dock", "shared" or "own": the content as calls and reports write it.
+    static std::string_view contentWord(DockContentSource content);
 
     // For a dock that shows the macOS Dock while this process cannot read it: the note that the
     // dock shows the shared list until the user connects the macOS Dock. Nothing otherwise.

@@ -287,6 +287,39 @@ std::vector<Uuid> ListGuards::switchToOwnItems(const std::vector<Uuid> &dockIDs,
                        "try again.");
 }
 
+std::vector<Uuid> ListGuards::switchAllToSharedList(DockSettings &settings) const {
+    DockSettings copy = settings;
+    copy.setMode(DockMode::mirrored);
+    std::vector<Uuid> leftAlone;
+    bool failed = false;
+    for (const DockConfig &dock : copy.docks) {
+        const bool shared = dock.contentSource() == DockContentSource::shared;
+        if (dock.isActionPad()) {
+            if (!shared) {
+                leftAlone.push_back(dock.id);
+            }
+        } else if (!shared) {
+            failed = true;
+        }
+    }
+    if (!failed) {
+        settings = std::move(copy);
+        return leftAlone;
+    }
+    // The switch keeps nothing that would not encode, so a document that cannot be stored as
+    // it is leaves every dock as it was; say why when the document tells.
+    std::string reason = "the switched settings do not fit into the app's limits";
+    try {
+        (void)SettingsEncoding::encodedSize(settings);
+    } catch (...) {
+        reason = ControlStore::controlError(std::current_exception()).message;
+    }
+    throw ControlError(ControlErrorCode::limitReached,
+                       "A dock cannot be switched to the shared list: " + reason,
+                       "Nothing was changed. Remove items, tabs or docks you no longer need, then "
+                       "try again.");
+}
+
 DockSettings ListGuards::candidateWithOwnCopies(const std::vector<Uuid> &dockIDs,
                                                 const DockSettings &settings) {
     DockSettings candidate = settings;

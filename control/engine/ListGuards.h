@@ -64,6 +64,10 @@ class ListGuards {
     // they show; their IDs are returned, in the given order.
     std::vector<Uuid> switchToOwnItems(const std::vector<Uuid> &dockIDs,
                                        DockSettings &settings) const;
+    // Every dock but the Action Pads to the shared list, all or none: limit_reached when a dock
+    // does not show it afterwards, and then the settings stay as they were. The Action Pads that
+    // keep a list of their own are returned, in document order.
+    std::vector<Uuid> switchAllToSharedList(DockSettings &settings) const;
     // The settings with a fresh copy of the shared list for each of the docks that has no own
     // list yet.
     static DockSettings candidateWithOwnCopies(const std::vector<Uuid> &dockIDs,
