@@ -183,6 +183,9 @@ void addItemOperations(OperationHandlers &handlers) {
     handlers.add("add_item", &ItemOperations::addItem);
     handlers.add("remove_item", &ItemOperations::removeItem);
     handlers.add("move_item", &ItemOperations::moveItem);
+    handlers.add("update_item", &ItemOperations::updateItem);
+    handlers.add("set_items", &ItemOperations::setItems);
+    handlers.add("copy_items", &ItemOperations::copyItems);
 }
 
 } // namespace moorlane

@@ -8,7 +8,7 @@ ItemRoad::ItemRoad(ControlEngine &engine, OperationCall &call)
       construction_(engine.environment(), engine.style()), reports_(construction_) {}
 
 OperationOutcome ItemRoad::run(const Route &route, const Plan &plan) {
-    resolver_.emplace(binding_.resolver(call_.settings()));
+    resolve();
     const std::optional<std::string> named = arguments().string("dock");
     const ListTarget target = resolver_->list(
         named ? std::string_view(*named) : route.defaultList.value_or(std::string_view()), "dock");
@@ -20,9 +20,22 @@ OperationOutcome ItemRoad::run(const Route &route, const Plan &plan) {
             return guards_.listMirror(*dock, arguments(), *resolver_, call_.settings());
         }
     }
-    const ListBase base = binding_.listBase(target, *resolver_);
-    handle_.emplace(
-        binding_.bind(base, call_.settings(), arguments().string("tab"), "tab", call_.context()));
+    return runBound(binding_.listBase(target, *resolver_), arguments().string("tab"), "tab", route,
+                    plan);
+}
+
+const ReferenceResolver &ItemRoad::resolve() {
+    if (!resolver_) {
+        resolver_.emplace(binding_.resolver(call_.settings()));
+    }
+    return *resolver_;
+}
+
+OperationOutcome ItemRoad::runBound(const ListBase &base, const std::optional<std::string> &tab,
+                                    std::string_view tabParameter, const Route &route,
+                                    const Plan &plan) {
+    resolve();
+    handle_.emplace(binding_.bind(base, call_.settings(), tab, tabParameter, call_.context()));
     if (route.namedList) {
         guards_.requireNamedList(*handle_, call_.settings(), route.operation);
     }

@@ -51,6 +51,12 @@ struct ItemChange {
     static ItemChange change(ListBinding::Edit edit, Report report) {
         return {Kind::edit, std::move(edit), {}, std::move(report)};
     }
+    static ItemChange replace(DockLayout items, Report report) {
+        return {Kind::setItems, {}, std::move(items), std::move(report)};
+    }
+    static ItemChange copy(DockLayout source, Report report) {
+        return {Kind::copyItems, {}, std::move(source), std::move(report)};
+    }
 };
 
 class ItemRoad {
@@ -70,6 +76,13 @@ class ItemRoad {
     ItemRoad(ControlEngine &engine, OperationCall &call);
 
     OperationOutcome run(const Route &route, const Plan &plan);
+    // The same road for a list the operation has resolved and guarded itself, bound to the tab
+    // `tab` names (`tabParameter` in error details); the route's `changes` and `defaultList`
+    // are not looked at.
+    OperationOutcome runBound(const ListBase &base, const std::optional<std::string> &tab,
+                              std::string_view tabParameter, const Route &route, const Plan &plan);
+    // The resolver of the call's settings as they were at the start; made once.
+    const ReferenceResolver &resolve();
 
     // ---- For the plan and the report ----
 

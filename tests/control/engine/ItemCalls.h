@@ -72,6 +72,17 @@ struct ItemCalls : ::testing::Test {
         return result.error.value_or(ControlError(ControlErrorCode::internalError, "none"));
     }
 
+    // Installs applications "App 0", "App 1", … in /Applications; their names.
+    std::vector<std::string> installApps(int count) {
+        std::vector<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            names.push_back("App " + std::to_string(i));
+            machine->applications.push_back(
+                {"/Applications/" + names.back() + ".app", std::nullopt, names.back()});
+        }
+        return names;
+    }
+
     // The tab set of the shared list, or of a dock's own list.
     const DockTabSet &sharedSet() const { return settings.sharedTabs; }
     const DockTabSet *ownSet(std::size_t dock) const {

@@ -383,12 +383,7 @@ TEST_F(AddItem, GroupsWithMembers) {
               (Names{"The group office already exists and was left as it is; add_item does not "
                      "change a group. Change its members, style or icon with update_item."}));
 
-    std::vector<std::string> many;
-    for (int i = 0; i < 65; ++i) {
-        const std::string name = "App " + std::to_string(i);
-        machine->applications.push_back({"/Applications/" + name + ".app", std::nullopt, name});
-        many.push_back(name);
-    }
+    const std::vector<std::string> many = installApps(65);
     const ControlError tooMany =
         refusedAdd({{"name", "Big"}, {"members", JSONValue::strings(many)}});
     EXPECT_EQ(tooMany.code, ControlErrorCode::limitReached);
