@@ -4,6 +4,7 @@
 #include "control/engine/DockReports.h"
 #include "control/engine/EnvironmentOperations.h"
 #include "control/engine/ItemOperations.h"
+#include "control/engine/OptionOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
 
@@ -36,6 +37,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         addDockOperations(*handlers);
         addStateReportOperations(*handlers);
         addEnvironmentOperations(*handlers);
+        addOptionOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;
