@@ -34,15 +34,22 @@ class TimedApart {
             second_.push_back(timed(second));
         }
     }
+    // One pair timed by the caller, for runs that need work between them that is not timed.
+    void add(double firstSeconds, double secondSeconds) {
+        first_.push_back(firstSeconds);
+        second_.push_back(secondSeconds);
+    }
     double firstMedian() const { return median(first_); }
     double secondMedian() const { return median(second_); }
 
-  private:
+    // The wall time of one run.
     template <class F> static double timed(F &&run) {
         const auto start = std::chrono::steady_clock::now();
         run();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+
+  private:
     static double median(std::vector<double> samples) {
         if (samples.empty()) {
             return 0;

@@ -5,6 +5,7 @@
 #include "control/engine/EnvironmentOperations.h"
 #include "control/engine/HistoryOperations.h"
 #include "control/engine/ItemOperations.h"
+#include "control/engine/OptionOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
 
@@ -38,6 +39,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         addStateReportOperations(*handlers);
         addEnvironmentOperations(*handlers);
         addHistoryOperations(*handlers);
+        addOptionOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;

@@ -4,6 +4,7 @@
 #include "control/engine/ControlEngine.h"
 #include "control/engine/DockReports.h"
 #include "control/engine/ListGuards.h"
+#include "control/engine/OptionOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/foundation/OptionTable.h"
 #include "core/foundation/Unicode.h"
@@ -49,19 +50,6 @@ std::string summaryOf(const DockSettings &settings, const DisplayDirectory &disp
 
 StateReport::StateReport(ControlEnvironment &environment, CallStyle style)
     : environment_(environment), style_(style) {}
-
-JSONValue StateReport::optionValue(const ControlOption &option, const DockSettings &settings,
-                                   const DisplayDirectory &displays) {
-    JSONValue value = option.read(settings);
-    if (option.kind.which() == ControlOption::Kind::Case::display) {
-        if (const std::string *uuid = value.stringValue()) {
-            if (const DisplayEntry *entry = displays.entry(*uuid)) {
-                return entry->alias;
-            }
-        }
-    }
-    return value;
-}
 
 OperationOutcome StateReport::getState(const DockSettings &settings,
                                        const ControlContext &context) const {
@@ -128,7 +116,7 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
 
     JSONObject options;
     for (const ControlOption &option : OptionTable::all()) {
-        options.set(option.key, optionValue(option, settings, displays));
+        options.set(option.key, OptionOperations::optionValue(option, settings, displays));
     }
     payload.set("options", std::move(options));
     payload.set("presets", presets.presetsJSON(settings));

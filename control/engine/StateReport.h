@@ -14,7 +14,6 @@
 #include "control/engine/DisplayDirectory.h"
 #include "control/engine/OperationHandlers.h"
 #include "control/foundation/CallStyle.h"
-#include "control/foundation/ControlOption.h"
 #include "control/store/ControlContext.h"
 #include "control/store/ControlEnvironment.h"
 #include "core/settings/DockSettings.h"
@@ -27,11 +26,6 @@ class StateReport {
     StateReport(ControlEnvironment &environment, CallStyle style);
 
     OperationOutcome getState(const DockSettings &settings, const ControlContext &context) const;
-
-    // The option's value as reports show it: what it reads in the settings, except that a
-    // display option naming a display of the directory shows that display's alias.
-    static JSONValue optionValue(const ControlOption &option, const DockSettings &settings,
-                                 const DisplayDirectory &displays);
 
   private:
     ControlEnvironment &environment_;

@@ -3,11 +3,8 @@
 // ~/Applications. Each call is a real process; its standard output, standard error and exit
 // status are what the tests read.
 //
-//     TEST_F(RadozovCommand, Something) {
-//         const Outcome added = run({"dock", "add", "main", "top"});
-//         ASSERT_EQ(added.status, 0) << added.err;
-//         contentsOf(ownSettings());            // the settings file as written
-//     }
+//     class MyTests : public testing::RadozovCommand {};
+//     TEST_F(MyTests, Docks) { const Outcome docks = run({"docks", "--json"}); ... }
 #pragma once
 
 #include "control/foundation/JSONObject.h"
@@ -28,6 +25,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,7 +48,7 @@ struct Outcome {
 };
 
 class RadozovCommand : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         temp.folder("home/Documents");
         temp.write("home/Applications/Atlas.app/Contents/Info.plist",
@@ -175,5 +173,10 @@ class RadozovCommand : public ::testing::Test {
 
     platform::TemporaryFolder temp;
 };
+
+inline std::size_t docksIn(const JSONValue &result) {
+    const JSONValue *docks = result["docks"];
+    return docks && docks->arrayValue() ? docks->arrayValue()->size() : 0;
+}
 
 } // namespace moorlane::testing

@@ -1,7 +1,15 @@
-// The radozov link end to end: from the words of a call to the settings file and back.
+// The built program run through its "radozov" link as a user runs it: a temporary home and
+// configuration folder, a simulated desktop of two displays and an application bundle in
+// ~/Applications. Each call is a real process; its standard output, standard error and exit
+// status are what the tests read.
 #include "tests/control/cli/RadozovCommand.h"
 
+#include <gtest/gtest.h>
+
+#include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace moorlane {
 namespace {

@@ -1,0 +1,202 @@
+// One "radozov item add … --json" call against what a script would do with jq: append the same
+// item to the shared list's first tab and write the file through a temporary file and a rename.
+// Both run as processes on their own copy of the same settings file, restored before each run
+// (outside the timing), and take turns; the ratio is of the median times ("xJq", goal: at most
+// 0.5 on a typical file, at most 1 near the 4 MiB limit). "startup_ms" is a radozov call that
+// reads no settings ("radozov help"), the share of the time that is starting the program;
+// "dry_run_ms" the same item add with --dry-run, which loads, changes and checks but writes
+// nothing, so that the rest of radozov_ms is the commit.
+#include "bench/BenchDocuments.h"
+#include "bench/BenchFiles.h"
+#include "bench/BenchTiming.h"
+#include "core/store/SettingsStore.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace moorlane {
+namespace {
+
+// Three docks on two displays, a shared list of two tabs and one preset: a settings file as a
+// user who has set Moorlane up keeps it.
+DockSettings typicalDocument() {
+    DockSettings settings;
+    settings.sharedTabs = bench::mixedSet(2, 20);
+    settings.knownDisplays = {{"DISPLAY-1", "Studio"}, {"DISPLAY-2", "Side"}};
+    settings.docks.emplace_back(DockConfig::Init{.id = Uuid::random(), .displayUUID = "DISPLAY-1"});
+    settings.docks.emplace_back(
+        DockConfig::Init{.id = Uuid::random(), .displayUUID = "DISPLAY-2", .edge = DockEdge::left});
+    DockConfig own({.id = Uuid::random(), .displayUUID = "DISPLAY-1", .edge = DockEdge::right});
+    own.usesOwnItems = true;
+    own.ownTabs = OwnTabs::initialized(bench::mixedSet(1, 12));
+    settings.docks.push_back(std::move(own));
+    settings.presets.push_back(DockPreset{
+        1, "Office", {{"DISPLAY-1", "DISPLAY-2"}}, PresetContent::capturing(settings), {}});
+    settings.didInitialImport = true;
+    settings.normalize();
+    return settings;
+}
+
+std::string readFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeFile(const std::string &path, const std::string &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    bench::check(static_cast<bool>(out), "write");
+}
+
+// Runs the program (found on PATH when the name has no slash) with standard output and standard
+// error to the files; its exit code, or -1.
+int runProgram(std::vector<std::string> words, const std::vector<std::string> &variables,
+               const std::string &outFile, const std::string &errFile = "/dev/null") {
+    std::vector<char *> argv;
+    for (std::string &word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy = variables;
+    std::vector<char *> envp;
+    for (std::string &pair : envCopy) {
+        envp.push_back(pair.data());
+    }
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+struct Home {
+    explicit Home(const Bytes &document) {
+        std::filesystem::create_directories(config() + "/Moorlane");
+        std::filesystem::create_directories(folder.path() + "/Documents");
+        original.assign(document.begin(), document.end());
+        restore();
+        for (char **entry = environ; *entry != nullptr; ++entry) {
+            const std::string pair(*entry);
+            const std::string key = pair.substr(0, pair.find('='));
+            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
+                variables.push_back(pair);
+            }
+        }
+        variables.push_back("HOME=" + folder.path());
+        variables.push_back("XDG_CONFIG_HOME=" + config());
+    }
+
+    std::string config() const { return folder.path() + "/.config"; }
+    std::string settings() const { return config() + "/Moorlane/settings.tabs-v4.json"; }
+    std::string out() const { return folder.path() + "/out.txt"; }
+    std::string err() const { return folder.path() + "/err.txt"; }
+    void restore() const { writeFile(settings(), original); }
+
+    int radozov(std::vector<std::string> words) const {
+        words.insert(words.begin(), MOORLANE_RADOZOV);
+        return runProgram(std::move(words), variables, out(), err());
+    }
+    std::vector<std::string> addItem() const {
+        return {"item", "add", "--dock", "shared", folder.path() + "/Documents", "--json"};
+    }
+
+    bench::BenchFolder folder;
+    std::string original;
+    std::vector<std::string> variables;
+};
+
+void radozovAgainstJq(benchmark::State &state, const DockSettings &document) {
+    const Bytes bytes = SettingsStore::encode(document);
+    Home ours(bytes);
+    Home theirs(bytes);
+
+    // The item exactly as radozov stores it, for jq to append.
+    if (ours.radozov(ours.addItem()) != 0) {
+        state.SkipWithError(
+            ("radozov item add failed: " + readFile(ours.out()) + readFile(ours.err())).c_str());
+        return;
+    }
+    const nlohmann::json added = nlohmann::json::parse(readFile(ours.settings()));
+    const std::string item = added["sharedTabs"]["tabs"][0]["layout"]["items"].back().dump();
+    const std::string temporary = theirs.settings() + ".tmp";
+    const std::vector<std::string> jq{"jq",
+                                      "--argjson",
+                                      "item",
+                                      item,
+                                      ".sharedTabs.tabs[0].layout.items += [$item]",
+                                      theirs.settings()};
+
+    bench::TimedApart times;
+    std::vector<double> startup;
+    std::vector<double> dryRun;
+    for (auto _ : state) {
+        ours.restore();
+        const double radozov = bench::TimedApart::timed([&] {
+            if (ours.radozov(ours.addItem()) != 0) {
+                state.SkipWithError("radozov item add failed");
+            }
+        });
+        theirs.restore();
+        const double script = bench::TimedApart::timed([&] {
+            if (runProgram(jq, theirs.variables, temporary) != 0 ||
+                std::rename(temporary.c_str(), theirs.settings().c_str()) != 0) {
+                state.SkipWithError("jq failed");
+            }
+        });
+        times.add(radozov, script);
+        startup.push_back(bench::TimedApart::timed([&] { ours.radozov({"help"}); }));
+        ours.restore();
+        std::vector<std::string> dry = ours.addItem();
+        dry.emplace_back("--dry-run");
+        dryRun.push_back(bench::TimedApart::timed([&] { ours.radozov(dry); }));
+    }
+    const auto median = [](std::vector<double> &samples) {
+        const auto middle = samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2);
+        std::ranges::nth_element(samples, middle);
+        return *middle;
+    };
+    state.counters["radozov_ms"] = times.firstMedian() * 1000;
+    state.counters["jq_ms"] = times.secondMedian() * 1000;
+    state.counters["xJq"] = times.firstMedian() / times.secondMedian();
+    state.counters["startup_ms"] = median(startup) * 1000;
+    state.counters["dry_run_ms"] = median(dryRun) * 1000;
+    state.counters["MiB"] = static_cast<double>(bytes.size()) / (1024.0 * 1024.0);
+}
+
+void radozovItemAddTypical(benchmark::State &state) { radozovAgainstJq(state, typicalDocument()); }
+
+// The document near the 4 MiB limit with room for one more item in the shared list.
+void radozovItemAddNearLimit(benchmark::State &state) {
+    DockSettings document = bench::nearLimitDocument();
+    document.sharedTabs.tabs.back().layout.items.pop_back();
+    radozovAgainstJq(state, document);
+}
+
+BENCHMARK(radozovItemAddTypical)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(radozovItemAddNearLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace
+} // namespace moorlane
