@@ -4,6 +4,7 @@
 #include "control/engine/DockReports.h"
 #include "control/engine/EnvironmentOperations.h"
 #include "control/engine/ItemOperations.h"
+#include "control/engine/PresetOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
 
@@ -32,6 +33,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         // without a handler is answered as listed but not implemented.
         addItemOperations(*handlers);
         addPresetReportOperations(*handlers);
+        addPresetOperations(*handlers);
         addDockReportOperations(*handlers);
         addDockOperations(*handlers);
         addStateReportOperations(*handlers);
