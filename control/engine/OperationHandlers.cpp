@@ -6,6 +6,7 @@
 #include "control/engine/HistoryOperations.h"
 #include "control/engine/ItemOperations.h"
 #include "control/engine/OptionOperations.h"
+#include "control/engine/PresetOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
 
@@ -34,6 +35,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         // without a handler is answered as listed but not implemented.
         addItemOperations(*handlers);
         addPresetReportOperations(*handlers);
+        addPresetOperations(*handlers);
         addDockReportOperations(*handlers);
         addDockOperations(*handlers);
         addStateReportOperations(*handlers);

@@ -15,13 +15,11 @@ namespace moorlane {
 namespace {
 
 using testing::contentsOf;
+using testing::displayOne;
+using testing::displayTwo;
+using testing::docksIn;
 using testing::Outcome;
 using testing::RadozovCommand;
-
-std::size_t docksIn(const JSONValue &result) {
-    const JSONValue *docks = result["docks"];
-    return docks && docks->arrayValue() ? docks->arrayValue()->size() : 0;
-}
 
 TEST_F(RadozovCommand, TheFirstPathFromWordsToTheSettingsFileAndBack) {
     // Reading a missing file reports the new document and writes nothing.
