@@ -6,6 +6,7 @@
 #include "control/engine/ItemOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
+#include "control/engine/TransferOperations.h"
 
 #include "control/foundation/OperationTable.h"
 
@@ -36,6 +37,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         addDockOperations(*handlers);
         addStateReportOperations(*handlers);
         addEnvironmentOperations(*handlers);
+        addTransferOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;
