@@ -29,9 +29,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moorlane {
 
@@ -65,6 +67,28 @@ class ControlEngine {
     // (a top-level key, or one dock) that normalising `before` leaves alone: a fault the call
     // brought in. Faults the document held before the call pass.
     void checkAgainstSettingsRules(const DockSettings &settings, const DockSettings &before) const;
+
+    // ---- The settings change report ----
+    // What differs between two settings values, as short English lines ("iconSize 48 → 64",
+    // "dock studio/bottom removed", "shared list: 2 items → 3 items") in a fixed order: options,
+    // docks gone, docks back or changed, the shared list, shared tabs, own tabs. Equal settings,
+    // and settings that differ only in which tab a dock shows, give no line. Docks are named by
+    // reference and displays by name through a directory of the settings they belong to.
+    std::vector<std::string> differences(const DockSettings &before,
+                                         const DockSettings &after) const;
+    // The changes of one dock, each dock read against its own settings: display, edge,
+    // alignment, switched on or off, content, icon size, full screen, automatic hiding, tab bar
+    // and tab switcher, at most one line each.
+    std::vector<std::string> dockChanges(const DockConfig &before,
+                                         const DockSettings &beforeSettings,
+                                         const DockConfig &after,
+                                         const DockSettings &afterSettings) const;
+    // The tab lines of one list ("tabs of <list>: 1 → 2", "tab Work of <list>: 1 item → 2
+    // items"); nothing when neither side has more than one tab. A set may be absent.
+    static std::vector<std::string> tabChanges(const DockTabSet *before, const DockTabSet *after,
+                                               std::string_view list);
+    // "on (own)", "off (own)", or the settings' value followed by " (default)".
+    static std::string autohideNote(std::optional<bool> autohide, const DockSettings &settings);
 
     // "1 entry", "0 entries", "2 keys": the English count every text of the control layer uses.
     static std::string plural(std::int64_t count, std::string_view noun);
