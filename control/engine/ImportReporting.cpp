@@ -209,6 +209,7 @@ JSONObject importPayload(const ImportFacts &facts, ControlEngine &engine) {
         payload.set("outside_items_kept", report.outsideItemsKept);
     }
     payload.set("left_as_on_this_mac", leftAsOnThisMac());
+    payload.set("changes", JSONValue::strings(engine.differences(facts.current, facts.imported)));
     if (!facts.repairs.empty()) {
         payload.set("document_repairs", repairsJSON(facts.repairs));
     }

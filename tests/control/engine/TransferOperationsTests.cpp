@@ -235,6 +235,15 @@ TEST_F(TransferTest, AnImportNeedsConfirmationUnlessItIsADryRun) {
               "Imported 2 docks (1 shown on the displays connected now), the shared list with 2 "
               "items and the settings of the pages Docks, Appearance and Behaviour. Everything "
               "else on this Mac is as it was. undo takes the import back.");
+    const JSONValue::Array &changes = *done.payload["changes"]->arrayValue();
+    EXPECT_FALSE(changes.empty());
+    EXPECT_NE(std::ranges::find_if(changes,
+                                   [](const JSONValue &line) {
+                                       return line.stringValue()->find("shared list") !=
+                                              std::string::npos;
+                                   }),
+              changes.end())
+        << done.payload["changes"]->serialized();
     ASSERT_EQ(settings.docks.size(), 2u);
     EXPECT_EQ(settings.docks[0].displayUUID, studio);
     EXPECT_EQ(settings.docks[0].edge, DockEdge::top);
@@ -254,6 +263,7 @@ TEST_F(TransferTest, TheDocumentOfWhatIsOnScreenChangesNothing) {
     EXPECT_FALSE(again.backupName.has_value());
     EXPECT_TRUE(again.warnings.empty()) << again.warnings[0];
     EXPECT_EQ(text((*again.payload["counts"])["docks"]), "2");
+    EXPECT_EQ(text(again.payload["changes"]), "[]");
     EXPECT_TRUE(settings == before);
 }
 
@@ -469,9 +479,9 @@ TEST_F(TransferTest, TheReportDescribesThePlainSettingsFileAndItsRepairs) {
     plain.set("iconSize", 500);
     const ControlResult result = import(plain, {{"dry_run", true}});
     ASSERT_TRUE(result.ok()) << result.error->message;
-    EXPECT_EQ(result.payload.keys(),
-              (Names{"document", "displays", "docks", "shared_items", "counts",
-                     "left_as_on_this_mac", "document_repairs", "settings_fingerprint"}));
+    EXPECT_EQ(result.payload.keys(), (Names{"document", "displays", "docks", "shared_items",
+                                            "counts", "left_as_on_this_mac", "changes",
+                                            "document_repairs", "settings_fingerprint"}));
     EXPECT_EQ(text(result.payload["document"]), R"({"kind":"settings file","presets":0})");
     EXPECT_EQ((*result.payload["counts"]).objectValue()->keys(),
               (Names{"docks", "visible_docks", "items", "moved_docks", "waiting_docks",
