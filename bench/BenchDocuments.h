@@ -7,6 +7,7 @@
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
+#include "core/transfer/SettingsExport.h"
 
 #include <algorithm>
 #include <string>
@@ -168,6 +169,26 @@ inline const DockSettings &nearLimitDisplaysDocument() {
     static const DockSettings document = documentWithKnownDisplays(largestFitting(
         100000, [](int count) { return encodesWithinLimit(documentWithKnownDisplays(count)); }));
     return document;
+}
+
+// The export of the document of that shape with the most own sets whose export document still
+// fits the limit (it is one level deeper, so written a little larger than the settings file).
+inline const SettingsExport &nearLimitExport() {
+    static const SettingsExport exported = [] {
+        const auto made = [](int ownSets) {
+            return SettingsExport::make(documentWithOwnSets(ownSets), {}, "/home/someone",
+                                        std::nullopt, {}, "1.0", "bench");
+        };
+        return made(mostOwnSets([&](int ownSets) {
+            try {
+                (void)made(ownSets).encoded();
+                return true;
+            } catch (const SettingsExport::ImportError &) {
+                return false;
+            }
+        }));
+    }();
+    return exported;
 }
 
 } // namespace moorlane::bench

@@ -10,28 +10,8 @@
 namespace moorlane {
 namespace {
 
-// The export of the document of that shape with the most own sets whose export document still
-// fits the limit (it is one level deeper, so written a little larger than the settings file).
-const SettingsExport &nearLimitExport() {
-    static const SettingsExport exported = [] {
-        const auto made = [](int ownSets) {
-            return SettingsExport::make(bench::documentWithOwnSets(ownSets), {}, "/home/someone",
-                                        std::nullopt, {}, "1.0", "bench");
-        };
-        return made(bench::mostOwnSets([&](int ownSets) {
-            try {
-                (void)made(ownSets).encoded();
-                return true;
-            } catch (const SettingsExport::ImportError &) {
-                return false;
-            }
-        }));
-    }();
-    return exported;
-}
-
 void exportEncode(benchmark::State &state) {
-    const SettingsExport &exported = nearLimitExport();
+    const SettingsExport &exported = bench::nearLimitExport();
     std::size_t bytes = 0;
     for (auto _ : state) {
         const Bytes encoded = exported.encoded();
@@ -49,7 +29,7 @@ void exportEncode(benchmark::State &state) {
 }
 
 void exportDecode(benchmark::State &state) {
-    const Bytes encoded = nearLimitExport().encoded();
+    const Bytes encoded = bench::nearLimitExport().encoded();
     for (auto _ : state) {
         benchmark::DoNotOptimize(SettingsExport::decode(encoded));
     }
@@ -64,7 +44,7 @@ void exportDecode(benchmark::State &state) {
 
 // Every display of the export connected, every application installed where it is.
 void importApply(benchmark::State &state) {
-    const SettingsExport exported = SettingsExport::decode(nearLimitExport().encoded());
+    const SettingsExport exported = SettingsExport::decode(bench::nearLimitExport().encoded());
     const DockSettings &current = bench::nearLimitDocument();
     std::vector<ExportedDisplay> displays;
     for (const std::string &uuid : exported.settings.referencedDisplayUUIDs()) {

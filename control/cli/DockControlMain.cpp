@@ -1,5 +1,6 @@
 #include "control/cli/DockControlMain.h"
 
+#include "control/engine/ProgramVersion.h"
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
 #include "control/store/SystemEnvironment.h"
@@ -10,10 +11,6 @@
 
 #include <algorithm>
 #include <vector>
-
-#ifndef MOORLANE_VERSION
-#define MOORLANE_VERSION ""
-#endif
 
 extern char **environ;
 
@@ -134,14 +131,9 @@ DockControlMain::run(std::span<const std::string> arguments,
     return run(arguments, std::move(io));
 }
 
-std::string DockControlMain::version() { return version(MOORLANE_VERSION); }
+std::string DockControlMain::version() { return ProgramVersion::text(); }
 
-std::string DockControlMain::version(std::string_view built) {
-    if (built.empty() || built.starts_with("__")) {
-        return "1.0.0";
-    }
-    return std::string(built);
-}
+std::string DockControlMain::version(std::string_view built) { return ProgramVersion::text(built); }
 
 std::string DockControlMain::commandName(std::span<const std::string> arguments) {
     if (arguments.empty()) {

@@ -9,6 +9,7 @@
 #include "control/engine/PresetOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/engine/StateReport.h"
+#include "control/engine/TransferOperations.h"
 
 #include "control/foundation/OperationTable.h"
 
@@ -42,6 +43,7 @@ const std::shared_ptr<const OperationHandlers> &OperationHandlers::builtIn() {
         addEnvironmentOperations(*handlers);
         addHistoryOperations(*handlers);
         addOptionOperations(*handlers);
+        addTransferOperations(*handlers);
         return std::shared_ptr<const OperationHandlers>(std::move(handlers));
     }();
     return table;
