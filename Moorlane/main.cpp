@@ -1,13 +1,23 @@
-// The Moorlane executable. Until the command line exists it only tells its
-// version.
-#include <cstdio>
-#include <cstring>
+// The Moorlane executable: the control command when its arguments say so (also started through
+// its "radozov" link), otherwise the desktop application, which this build does not have yet.
+#include "control/cli/ControlIO.h"
+#include "control/cli/DockControlMain.h"
+#include "platform/Platform.h"
+
+#include <string>
+#include <vector>
 
 int main(int argc, char **argv) {
-    if (argc == 1 || (argc == 2 && std::strcmp(argv[1], "--version") == 0)) {
-        std::printf("moorlane %s\n", MOORLANE_VERSION);
-        return 0;
+    using namespace moorlane;
+    const std::vector<std::string> arguments(argv, argv + argc);
+    const auto live = platform::makeLinuxPlatform();
+    const platform::ScopedPlatform installed(*live);
+    if (const auto code = DockControlMain::runIfControlInvocation(arguments)) {
+        return *code;
     }
-    std::fprintf(stderr, "moorlane: unknown arguments; only --version is supported\n");
-    return 64;
+    // Starting nothing must not look like a successful start.
+    ControlIO::system().err(DockControlMain::commandName(arguments) +
+                            ": the Moorlane desktop application is not part of this build; for "
+                            "the control command see: radozov help");
+    return 1;
 }

@@ -7,6 +7,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/Queues.h"
 #include "platform/system/Processes.h"
 #include "platform/system/StandardPaths.h"
 

@@ -16,6 +16,7 @@
 namespace moorlane::platform {
 
 class Clock;
+class Queues;
 class Files;
 class StandardPaths;
 class Processes;
@@ -27,6 +28,7 @@ class SystemDockHost;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<Queues> queues;
     std::unique_ptr<Files> files;
     std::unique_ptr<StandardPaths> paths;
     std::unique_ptr<Processes> processes;

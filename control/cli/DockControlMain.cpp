@@ -2,9 +2,20 @@
 
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
+#include "control/store/SystemEnvironment.h"
+
+#include <cerrno>
+#include <csignal>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
+
+#ifndef MOORLANE_VERSION
+#define MOORLANE_VERSION ""
+#endif
+
+extern char **environ;
 
 namespace moorlane {
 
@@ -40,7 +51,136 @@ std::string notACommand(std::string_view word) {
     return message;
 }
 
+bool isControlCall(const std::vector<std::string> &arguments) {
+    return DockControlMain::classify(arguments).kind == DockControlMain::Invocation::Kind::control;
+}
+
+// Writing to a reader that went away fails with EPIPE instead of ending the process, so the run
+// still ends with the exit code of its outcome.
+void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+bool isBlankOrQuote(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '"' || c == '\'' || c == '`';
+}
+
 } // namespace
+
+void ControlIO::writeLine(int descriptor, std::string_view text) {
+    std::string line;
+    line.reserve(text.size() + 1);
+    line.append(text);
+    line.push_back('\n');
+    std::size_t written = 0;
+    while (written < line.size()) {
+        const ssize_t n = ::write(descriptor, line.data() + written, line.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+ControlIO ControlIO::system() {
+    ControlIO io;
+    io.out = [](std::string_view text) { writeLine(1, text); };
+    io.err = [](std::string_view text) { writeLine(2, text); };
+    for (char **entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        const std::string_view pair(*entry);
+        const std::size_t equals = pair.find('=');
+        if (equals != std::string_view::npos) {
+            io.environmentVariables.emplace(std::string(pair.substr(0, equals)),
+                                            std::string(pair.substr(equals + 1)));
+        }
+    }
+    io.makeEnvironment = []() -> std::shared_ptr<ControlEnvironment> {
+        return SystemEnvironment::system(isControlCall);
+    };
+    io.input = 0;
+    io.output = 1;
+    return io;
+}
+
+std::optional<std::int32_t>
+DockControlMain::runIfControlInvocation(std::span<const std::string> arguments) {
+    const Invocation invocation = classify(arguments);
+    switch (invocation.kind) {
+    case Invocation::Kind::app:
+        return std::nullopt;
+    case Invocation::Kind::control:
+        ignoreBrokenPipes();
+        return run(arguments, ControlIO::system());
+    case Invocation::Kind::rejected:
+        break;
+    }
+    const std::string name = arguments.empty() ? "Moorlane" : commandName(arguments);
+    ControlIO::system().err(name + ": " + invocation.message);
+    return 2;
+}
+
+std::int32_t DockControlMain::run(std::span<const std::string> arguments) {
+    ignoreBrokenPipes();
+    return run(arguments, ControlIO::system());
+}
+
+std::int32_t
+DockControlMain::run(std::span<const std::string> arguments,
+                     std::function<std::shared_ptr<ControlEnvironment>()> makeEnvironment) {
+    ignoreBrokenPipes();
+    ControlIO io = ControlIO::system();
+    io.makeEnvironment = std::move(makeEnvironment);
+    return run(arguments, std::move(io));
+}
+
+std::string DockControlMain::version() { return version(MOORLANE_VERSION); }
+
+std::string DockControlMain::version(std::string_view built) {
+    if (built.empty() || built.starts_with("__")) {
+        return "1.0.0";
+    }
+    return std::string(built);
+}
+
+std::string DockControlMain::commandName(std::span<const std::string> arguments) {
+    if (arguments.empty()) {
+        return "radozov";
+    }
+    std::string_view path = arguments.front();
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.remove_suffix(1);
+    }
+    if (const std::size_t slash = path.rfind('/');
+        slash != std::string_view::npos && path.size() > 1) {
+        path.remove_prefix(slash + 1);
+    }
+    return TextFold::visible(std::string(path));
+}
+
+std::string DockControlMain::namingCommand(std::string_view text, std::string_view name) {
+    constexpr std::string_view token = "radozov";
+    if (name.empty() || name == token) {
+        return std::string(text);
+    }
+    std::string named;
+    named.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(token); at != std::string_view::npos;
+         at = text.find(token, at + 1)) {
+        const std::size_t after = at + token.size();
+        const bool startsWord = at == 0 || isBlankOrQuote(text[at - 1]);
+        const bool endsWord =
+            after == text.size() || isBlankOrQuote(text[after]) || text[after] == ':';
+        if (at >= from && startsWord && endsWord) {
+            named.append(text.substr(from, at - from));
+            named.append(name);
+            from = after;
+        }
+    }
+    named.append(text.substr(from));
+    return named;
+}
 
 const std::vector<std::string> &DockControlMain::shownCommands() {
     static const std::vector<std::string> shown = [] {

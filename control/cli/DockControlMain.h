@@ -9,9 +9,21 @@
 //
 // Pure and safe on any thread: the single-instance guard also classifies other processes'
 // argument lists with it, to tell the application from a control command.
+//
+// The entry point hands the whole vector to runIfControlInvocation() before anything of the
+// application exists: no value means "start the application", a value is the exit code of a
+// control run (0 done, 1 failed in the current state, 2 a wrong call).
+//
+//     if (auto code = DockControlMain::runIfControlInvocation(arguments)) return *code;
 #pragma once
 
+#include "control/cli/ControlIO.h"
+
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +68,31 @@ class DockControlMain {
     static const std::vector<std::string> &shownCommands();
 
     static Invocation classify(std::span<const std::string> arguments);
+
+    // Classifies; runs a control call with ControlIO::system() and SIGPIPE ignored, or writes a
+    // refusal's one line and answers 2; nothing for the application.
+    static std::optional<std::int32_t>
+    runIfControlInvocation(std::span<const std::string> arguments);
+    // For callers that already know the arguments are a control call: SIGPIPE ignored, then
+    // run(arguments, ControlIO::system()), optionally with another machine.
+    static std::int32_t run(std::span<const std::string> arguments);
+    static std::int32_t run(std::span<const std::string> arguments,
+                            std::function<std::shared_ptr<ControlEnvironment>()> makeEnvironment);
+    // Carries out one control command line, argument 0 first, and answers its exit code. Reads
+    // the settings file's folders and services from the installed platform.
+    static std::int32_t run(std::span<const std::string> arguments, ControlIO io);
+
+    // The version the control command reports: the build's project version, or "1.0.0" when
+    // that is empty or an unreplaced placeholder.
+    static std::string version();
+    static std::string version(std::string_view built);
+
+    // The last path component of argument 0 ("radozov" without arguments), made visible.
+    static std::string commandName(std::span<const std::string> arguments);
+    // The text with "radozov" replaced by `name` where it names the command: a whole word after
+    // the start, a blank, a quote or a backtick and before a blank, the end, a quote, a backtick
+    // or ":". Unchanged when the name is empty or "radozov".
+    static std::string namingCommand(std::string_view text, std::string_view name);
 };
 
 } // namespace moorlane

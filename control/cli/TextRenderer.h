@@ -5,6 +5,7 @@
 //     TextRenderer::renderError(error)    // "Error (dock_not_found): ...", "Hint: ...",
 //                                         // and "Candidates: ..." when there are some
 //     TextRenderer::table({"KEY", "VALUE"}, rows, "  ")   // aligned lines, nothing for no rows
+//     TextRenderer::help({"dock", "add"}, runtime)         // what "radozov help dock add" prints
 //
 // Pure functions that never fail: a payload key that is missing or of another type than a
 // report expects gives that cell's fallback ("", "–", "?", "(empty)", "(none)") or no line.
@@ -17,12 +18,17 @@
 
 #include "control/engine/ControlResult.h"
 #include "control/foundation/ControlError.h"
+#include "control/foundation/OperationSpec.h"
 
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace moorlane {
+
+class RuntimeEnvironment;
 
 class TextRenderer {
   public:
@@ -40,6 +46,20 @@ class TextRenderer {
     // The text of one value: "yes"/"no", a string made visible, an array's texts joined by ", ",
     // "–" for null, compact JSON for numbers and objects, "" for no value.
     static std::string text(const JSONValue *value);
+
+    // Help texts, built from the operation and option tables so that they document exactly
+    // what the parser accepts (HelpTexts.cpp).
+
+    // The help for the words after "help": none when there is none for these words.
+    static std::optional<std::string> help(std::span<const std::string> topic,
+                                           const RuntimeEnvironment &runtime);
+    // The same in every runtime.
+    static std::string generalHelp(const RuntimeEnvironment &runtime);
+    // Usage, description, aliases, arguments, shortcuts, options and the example.
+    static std::string help(const OperationSpec &operation, const RuntimeEnvironment &runtime);
+    // A text written for tool callers in command-line wording: operation names with "_" become
+    // "radozov" and their command words, "confirm=true" becomes "--confirm" and so on.
+    static std::string forCommandLine(std::string_view text);
 };
 
 } // namespace moorlane

@@ -28,6 +28,11 @@ Url requestedPath(std::string_view value, std::string_view source, const Path &h
         throw UsageError(std::string(source) + " needs a path, but the value is empty.",
                          std::string(settingsExample));
     }
+    if (!unicode::isValidUtf8(path)) {
+        // A repaired path would name another file.
+        throw UsageError(std::string(source) + " is not valid UTF-8 text.",
+                         "Name the settings file with UTF-8 text. Nothing was changed.");
+    }
     if (path == "~") {
         path = home.native();
     } else if (path.starts_with("~/")) {

@@ -6,6 +6,7 @@
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxProcesses.h"
+#include "platform/linux/LinuxQueues.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
@@ -20,6 +21,7 @@ namespace moorlane::platform {
 std::unique_ptr<Platform> makeLinuxPlatform() {
     auto platform = std::make_unique<Platform>();
     platform->clock = std::make_unique<LinuxClock>();
+    platform->queues = std::make_unique<LinuxQueues>();
     platform->files = std::make_unique<LinuxFiles>();
     platform->paths =
         std::make_unique<LinuxStandardPaths>(LinuxStandardPaths::processEnvironment(), Path());

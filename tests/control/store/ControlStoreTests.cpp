@@ -131,6 +131,11 @@ TEST_F(SettingsRequestTest, ABlankValueIsRefusedAndNeverMeansTheAppsOwnFile) {
               UsageError("The environment variable MOORLANE_SETTINGS needs a path, but the value "
                          "is empty.",
                          hint));
+    // A value that is no UTF-8 text is refused too: a repaired path would name another file.
+    EXPECT_EQ(refusal(std::nullopt, {{"MOORLANE_SETTINGS", "/tmp/caf\xe9.json"}}),
+              UsageError("The environment variable MOORLANE_SETTINGS is not valid UTF-8 text.",
+                         "Name the settings file with UTF-8 text. Nothing was changed."));
+    EXPECT_EQ(refusal("/tmp/caf\xe9.json").message, "--settings-file is not valid UTF-8 text.");
 }
 
 // ---- Binding ----

@@ -1,0 +1,323 @@
+// One control command line from its words to the exit code: parse, build the control session
+// over the settings file, run the command, report the outcome as text or JSON.
+#include "control/cli/CommandLineParser.h"
+#include "control/cli/DockControlMain.h"
+#include "control/cli/TextRenderer.h"
+#include "control/cli/TransferFiles.h"
+#include "control/engine/ControlSession.h"
+#include "control/engine/SelfDescription.h"
+#include "control/foundation/TextFold.h"
+#include "control/foundation/UsageError.h"
+#include "control/store/ControlEnvironment.h"
+#include "control/store/EnvironmentProbe.h"
+#include "core/foundation/Unicode.h"
+#include "core/store/SettingsStore.h"
+#include "platform/Platform.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Queues.h"
+#include "platform/system/StandardPaths.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <type_traits>
+#include <variant>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+constexpr std::string_view seeHelp = "See: radozov help";
+constexpr std::size_t shownPathLimit = 1024;
+
+using Writer = std::function<void(std::string_view)>;
+
+struct Run {
+    ControlIO io;
+    std::string name;
+    bool jsonWish = false;
+
+    std::int32_t usageFailure(const std::string &message, const std::string &hint) const {
+        if (jsonWish) {
+            const ControlResult result("radozov",
+                                       ControlError(ControlErrorCode::usageError, message, hint));
+            io.out(result.json().serialized(true));
+        } else {
+            io.err("radozov: " + TextFold::visible(message));
+            io.err(TextFold::visible(hint));
+        }
+        return 2;
+    }
+
+    // A build without this command says so and fails: it must not look like success.
+    std::int32_t notInThisBuild(std::string_view what) const {
+        io.err("radozov: this build does not have " + std::string(what) + ".");
+        return 1;
+    }
+
+    std::int32_t help(const std::vector<std::string> &topic) const {
+        const std::optional<std::string> text =
+            TextRenderer::help(topic, io.makeEnvironment()->runtime());
+        if (!text) {
+            std::string words;
+            for (const std::string &word : topic) {
+                words += (words.empty() ? "" : " ") + word;
+            }
+            return usageFailure("There is no help for \"" + words + "\".", std::string(seeHelp));
+        }
+        io.out(DockControlMain::namingCommand(*text, name));
+        return 0;
+    }
+
+    std::int32_t version(bool json) const {
+        if (json) {
+            io.out(
+                JSONValue(JSONObject{{"name", "radozov"}, {"version", DockControlMain::version()}})
+                    .serialized(true));
+        } else {
+            io.out((name.empty() ? std::string("radozov") : name) + " " +
+                   DockControlMain::version());
+        }
+        return 0;
+    }
+
+    std::int32_t operation(const CLIInvocation &invocation,
+                           const CLICommand::Operation &command) const;
+};
+
+// The services of the settings file: the installed platform's files, clock, queues and processes.
+SettingsFileLock::Services storeServices() {
+    platform::Platform &live = platform::Platform::current();
+    if (!live.files || !live.clock || !live.queues || !live.processes || !live.paths) {
+        throw std::logic_error("the installed platform lacks what the settings file needs");
+    }
+    return SettingsFileLock::Services{*live.files, *live.clock, *live.queues, *live.processes};
+}
+
+std::string shownPath(const std::string &path) { return TextFold::shown(path, shownPathLimit); }
+
+// The files an export may never replace: the settings file and every file the store would read
+// as it, each as named and with its links resolved, and the copy kept before an import beside
+// each of them.
+std::vector<std::string> protectedFiles(const ControlStore &store) {
+    const platform::Files &files = store.services().files;
+    std::vector<Url> named{store.url()};
+    try {
+        const SettingsLocation location = store.bind();
+        named.push_back(location.effectiveURL);
+        if (location.legacySourceURL) {
+            named.push_back(*location.legacySourceURL);
+        }
+        if (location.resolvedLegacySourceURL) {
+            named.push_back(*location.resolvedLegacySourceURL);
+        }
+    } catch (...) {
+        // An unbindable request still protects the file it names.
+    }
+    std::vector<std::string> paths;
+    for (const Url &url : named) {
+        for (const std::string &path :
+             {url.filePath(), SettingsStore::resolvingLinks(files, url).filePath()}) {
+            paths.push_back(path);
+            paths.push_back(
+                (std::filesystem::path(path).parent_path() / "settings.before-import.json")
+                    .native());
+        }
+    }
+    return paths;
+}
+
+std::string documentText(const ControlResult &result, const JSONValue &document) {
+    std::string text = result.documentBytes
+                           ? unicode::repairUtf8(std::string_view(
+                                 reinterpret_cast<const char *>(result.documentBytes->data()),
+                                 result.documentBytes->size()))
+                           : document.serialized(true);
+    // The writer ends the line itself.
+    if (text.ends_with('\n')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+Bytes documentBytes(const ControlResult &result, const JSONValue &document) {
+    if (result.documentBytes) {
+        return *result.documentBytes;
+    }
+    const std::string text = document.serialized(true);
+    return Bytes(text.begin(), text.end());
+}
+
+// Writes the export the result carries, replacing the result by the failure when it cannot.
+ControlResult writtenExport(const ControlSession &session, ControlResult result,
+                            const std::string &path) {
+    if (session.dryRun) {
+        result.dryRun = true;
+        result.summary = "Dry run, nothing was saved. " + result.summary +
+                         " The export was not written to " + shownPath(path) + ".";
+        return result;
+    }
+    const JSONValue *document = result.payload["document"];
+    if (document == nullptr) {
+        return ControlResult(
+            "export_settings",
+            ControlError(ControlErrorCode::writeFailed,
+                         "The export cannot be written (the result carries no document).",
+                         "Nothing was written."));
+    }
+    try {
+        const Bytes bytes = documentBytes(result, *document);
+        const std::string written = TransferFiles::write(
+            TransferFiles::Services::system(), bytes, path,
+            session.environment->containerDirectory(), protectedFiles(session.store));
+        result.payload.remove("document");
+        result.payload.set("file", JSONValue(written));
+        result.summary += " Written to " + written +
+                          " (only you can read the file). It names the identifiers of your "
+                          "displays, your home folder and the apps, folders and files of your "
+                          "docks.";
+        return result;
+    } catch (const ControlError &error) {
+        return ControlResult("export_settings", error);
+    } catch (const std::exception &error) {
+        return ControlResult("export_settings", ControlError(ControlErrorCode::writeFailed,
+                                                             "The export cannot be written (" +
+                                                                 std::string(error.what()) + ").",
+                                                             "Nothing was written."));
+    }
+}
+
+std::int32_t Run::operation(const CLIInvocation &invocation,
+                            const CLICommand::Operation &command) const {
+    std::optional<ControlSession> built;
+    try {
+        const SettingsFileLock::Services services = storeServices();
+        ControlStore store(ControlStore::settingsRequest(invocation.settingsFile,
+                                                         io.environmentVariables,
+                                                         *platform::Platform::current().paths),
+                           services, EnvironmentProbe::shared());
+        built.emplace(std::move(store), io.makeEnvironment(), invocation.dryRun);
+    } catch (const UsageError &error) {
+        return usageFailure(error.message, error.hint);
+    } catch (const std::exception &error) {
+        return usageFailure(error.what(), std::string(seeHelp));
+    }
+    ControlSession &session = *built;
+    session.style = invocation.viaCall ? CallStyle::tool : CallStyle::commandLine;
+    session.attempts = 3;
+    session.lockTimeout = 5.0;
+
+    const OperationSpec &spec = *command.spec;
+    const auto usageLine = [&] { return "Usage: " + spec.usage(session.environment->runtime()); };
+    JSONObject arguments = command.arguments;
+    std::optional<std::string> exportPath;
+    bool printDocument = false;
+    std::optional<ControlResult> outcome;
+
+    if (!invocation.viaCall && spec.name == "export_settings") {
+        if (const JSONValue *file = arguments["file"]; file != nullptr && file->stringValue()) {
+            exportPath = *file->stringValue();
+        }
+        arguments.remove("file");
+        arguments.set("include_document", JSONValue(true));
+        printDocument = !exportPath && !invocation.json;
+    } else if (!invocation.viaCall && spec.name == "import_settings") {
+        const JSONValue *file = arguments["file"];
+        if (file == nullptr || file->stringValue() == nullptr) {
+            return usageFailure(
+                "radozov import needs the path of an export file, or - for standard input.",
+                usageLine());
+        }
+        const std::string path = *file->stringValue();
+        arguments.remove("file");
+        try {
+            arguments.set("document", TransferFiles::readDocument(
+                                          TransferFiles::Services::system(), path, io.input,
+                                          session.environment->containerDirectory()));
+        } catch (const ControlError &error) {
+            outcome.emplace("import_settings", error);
+        } catch (const std::exception &error) {
+            outcome.emplace("import_settings", ControlError(ControlErrorCode::invalidDocument,
+                                                            "The file cannot be read (" +
+                                                                std::string(error.what()) + ").",
+                                                            "Nothing was changed."));
+        }
+    }
+    if (!outcome) {
+        outcome.emplace(session.run(spec.name, arguments));
+    }
+    ControlResult result = std::move(*outcome);
+    if (exportPath && result.ok()) {
+        result = writtenExport(session, std::move(result), *exportPath);
+    }
+
+    const JSONValue *document = result.payload["document"];
+    if (printDocument && result.ok() && document != nullptr) {
+        // Standard output holds nothing but the document.
+        io.out(documentText(result, *document));
+        io.err(TextFold::visible(result.summary));
+        for (const std::string &warning : result.warnings) {
+            io.err("Note: " + TextFold::visible(warning));
+        }
+    } else if (invocation.json) {
+        io.out(result.json().serialized(true));
+    } else if (result.ok() && spec.name == "describe") {
+        std::string guide = SelfDescription::markdown(session.environment->runtime());
+        if (guide.ends_with('\n')) {
+            guide.pop_back();
+        }
+        io.out(guide);
+    } else if (result.ok()) {
+        io.out(DockControlMain::namingCommand(TextRenderer::render(result), name));
+    } else {
+        io.err(TextRenderer::renderError(*result.error));
+        if (isUsageError(result.error->code)) {
+            io.err(usageLine());
+        }
+    }
+    if (result.ok()) {
+        return 0;
+    }
+    return isUsageError(result.error->code) ? 2 : 1;
+}
+
+} // namespace
+
+std::int32_t DockControlMain::run(std::span<const std::string> arguments, ControlIO io) {
+    Run run{std::move(io), commandName(arguments), false};
+    const std::span<const std::string> words = arguments.empty() ? arguments : arguments.subspan(1);
+    run.jsonWish = std::find(words.begin(), words.end(), "--json") != words.end();
+    if (!run.name.empty() && run.name != "radozov") {
+        // Every message on standard error names the command as the user typed it.
+        run.io.err = [previous = std::move(run.io.err), name = run.name](std::string_view text) {
+            previous(namingCommand(text, name));
+        };
+    }
+
+    CLIInvocation invocation;
+    try {
+        invocation = CommandLineParser::parse(words);
+    } catch (const UsageError &error) {
+        return run.usageFailure(error.message, error.hint);
+    } catch (const std::exception &error) {
+        return run.usageFailure(error.what(), std::string(seeHelp));
+    }
+
+    return std::visit(
+        [&](const auto &command) -> std::int32_t {
+            using Command = std::decay_t<decltype(command)>;
+            if constexpr (std::is_same_v<Command, CLICommand::Help>) {
+                return run.help(command.topic);
+            } else if constexpr (std::is_same_v<Command, CLICommand::MCP>) {
+                return run.notInThisBuild("the MCP server");
+            } else if constexpr (std::is_same_v<Command, CLICommand::Version>) {
+                return run.version(invocation.json);
+            } else {
+                return run.operation(invocation, command);
+            }
+        },
+        invocation.command.value);
+}
+
+} // namespace moorlane
