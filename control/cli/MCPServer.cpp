@@ -81,6 +81,13 @@ IDCheck checkID(const JSONValue *id) {
     return {std::nullopt, "null"};
 }
 
+// A fractional, exponent or over-long id was read as a double; the reply must carry the client's
+// own spelling, which is the only form the client can match.
+bool readAsDouble(const JSONObject &message) {
+    const JSONValue *id = message["id"];
+    return id != nullptr && id->kind() == JSONValue::Kind::floating;
+}
+
 bool isBlank(std::string_view line) {
     return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
@@ -191,17 +198,14 @@ std::vector<JSONValue> MCPServer::handle(std::string_view line) {
                                   : "Parse error: the line is not valid UTF-8.")};
     }
     if (JSONObject *object = message.objectValue()) {
-        // A fractional, exponent or over-long id was read as a double; the reply carries the
-        // client's own spelling, which is the only form the client can match.
-        const JSONValue *id = (*object)["id"];
-        if (id && id->kind() == JSONValue::Kind::floating) {
+        if (readAsDouble(*object)) {
             if (std::optional<JSONValue> exact = JSONScan::topLevelID(line, JSONScan::scan(line))) {
                 object->set("id", std::move(*exact));
             }
         }
         return handleMessage(message);
     }
-    if (const JSONValue::Array *batch = message.arrayValue()) {
+    if (JSONValue::Array *batch = message.arrayValue()) {
         if (legacyVersion_ != "2025-03-26") {
             return {errorResponse(std::nullopt, invalidRequestCode,
                                   "Invalid Request: JSON-RPC batches are not part of this "
@@ -210,6 +214,20 @@ std::vector<JSONValue> MCPServer::handle(std::string_view line) {
         if (batch->empty()) {
             return {
                 errorResponse(std::nullopt, invalidRequestCode, "Invalid Request: empty batch.")};
+        }
+        // The messages of a batch echo their ids as written too.
+        std::optional<JSONScan::Result> scan;
+        for (std::size_t index = 0; index < batch->size(); ++index) {
+            JSONObject *element = (*batch)[index].objectValue();
+            if (element == nullptr || !readAsDouble(*element)) {
+                continue;
+            }
+            if (!scan) {
+                scan = JSONScan::scan(line);
+            }
+            if (std::optional<JSONValue> exact = JSONScan::elementID(line, *scan, index)) {
+                element->set("id", std::move(*exact));
+            }
         }
         return handleBatch(*batch);
     }

@@ -459,6 +459,15 @@ TEST(MCPServerTests, BatchesOnlyUnder20250326) {
             .size(),
         2u);
 
+    // Every message of a batch echoes its id as the client wrote it.
+    EXPECT_EQ(
+        fixture.send(R"([{"jsonrpc":"2.0","id":1.0,"method":"ping"},)"
+                     R"({"id":1234567890123456789012345,"jsonrpc":"2.0","method":"ping"},)"
+                     R"({"jsonrpc":"2.0","id":2.50e0,"method":"ping"}])"),
+        std::vector<std::string>{R"([{"jsonrpc":"2.0","id":1.0,"result":{}},)"
+                                 R"({"jsonrpc":"2.0","id":1234567890123456789012345,"result":{}},)"
+                                 R"({"jsonrpc":"2.0","id":2.50e0,"result":{}}])"});
+
     fixture.initialize("2025-06-18");
     EXPECT_EQ(fixture.send(R"([{"jsonrpc":"2.0","id":1,"method":"ping"}])"),
               std::vector<std::string>{error(
