@@ -298,7 +298,8 @@ std::int32_t Run::mcp(const CLIInvocation &invocation) const {
     if (const std::int32_t *refused = std::get_if<std::int32_t>(&built)) {
         return *refused;
     }
-    const ControlSession &session = std::get<ControlSession>(built);
+    ControlSession &session = std::get<ControlSession>(built);
+    session.style = CallStyle::tool;
     const std::function<void(const std::string &)> log = [err = io.err](const std::string &line) {
         err("radozov mcp: " + TextFold::visible(line));
     };

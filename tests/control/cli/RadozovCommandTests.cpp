@@ -276,6 +276,7 @@ TEST_F(RadozovCommand, WrongCallsAndWhatThisBuildLacks) {
         {{"help", "frobnicate", "now"}, 2, "radozov: There is no help for \"frobnicate now\"."},
         // With nothing to read the server ends at once, and standard output stays empty.
         {{"mcp"}, 0, ""},
+        {{"mcp", "--settings-file", " "}, 2, "radozov: --settings-file needs a path"},
         {{"import"}, 2, "radozov: radozov import needs the path of an export file"},
     };
     for (const Case &call : cases) {
