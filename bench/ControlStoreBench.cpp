@@ -7,13 +7,8 @@
 #include "bench/BenchDocuments.h"
 #include "bench/BenchEnvironment.h"
 #include "bench/BenchFiles.h"
-#include "control/store/ControlStore.h"
-#include "control/store/EnvironmentProbe.h"
+#include "bench/BenchStore.h"
 #include "core/store/SettingsMigration.h"
-#include "platform/linux/LinuxClock.h"
-#include "platform/linux/LinuxFiles.h"
-#include "platform/linux/LinuxProcesses.h"
-#include "platform/linux/LinuxQueues.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -24,34 +19,8 @@
 namespace moorlane {
 namespace {
 
-struct StoreBench {
-    StoreBench() {
-        EnvironmentProbe::Services quiet;
-        quiet.ownEntitlementClaimsSandbox = [] { return false; };
-        quiet.containerVariablePresent = [] { return false; };
-        quiet.processHome = [] { return std::string("/tmp"); };
-        quiet.accountHome = [] { return std::optional<std::string>(); };
-        quiet.accessibilityTrusted = [] { return false; };
-        quiet.screenCaptureGranted = [] { return false; };
-        quiet.systemDockPreferencesReadable = [] { return false; };
-        probe = std::make_unique<EnvironmentProbe>(std::move(quiet));
-        store.emplace(Url::fileURL(file), services, *probe);
-    }
-
-    bench::BenchFolder folder;
-    std::string file = folder.path() + "/settings.tabs-v4.json";
-    platform::LinuxFiles files;
-    platform::LinuxClock clock;
-    platform::LinuxQueues queues;
-    platform::LinuxProcesses processes;
-    SettingsFileLock::Services services{files, clock, queues, processes};
-    std::unique_ptr<EnvironmentProbe> probe;
-    std::optional<ControlStore> store;
-    bench::QuietEnvironment environment;
-};
-
 void controlLoadNearLimit(benchmark::State &state) {
-    StoreBench machine;
+    bench::StoreBench machine;
     const Bytes bytes = SettingsStore::encode(bench::nearLimitDocument());
     bench::bareReplace(machine.folder.path(), bytes);
     std::filesystem::rename(machine.folder.path() + "/bare.json", machine.file);
@@ -82,7 +51,7 @@ void controlLoadNearLimit(benchmark::State &state) {
 }
 
 void controlCommitNearLimit(benchmark::State &state) {
-    StoreBench machine;
+    bench::StoreBench machine;
     DockSettings document = bench::nearLimitDocument();
     const Bytes first = SettingsStore::encode(document);
     document.iconSize = document.iconSize == 60 ? 61 : 60;

@@ -1,7 +1,10 @@
 // One control command line from its words to the exit code: parse, build the control session
 // over the settings file, run the command, report the outcome as text or JSON.
+#include "control/cli/AppHostedServer.h"
 #include "control/cli/CommandLineParser.h"
 #include "control/cli/DockControlMain.h"
+#include "control/cli/MCPServer.h"
+#include "control/cli/MCPStdio.h"
 #include "control/cli/TextRenderer.h"
 #include "control/cli/TransferFiles.h"
 #include "control/engine/ControlSession.h"
@@ -50,12 +53,6 @@ struct Run {
         return 2;
     }
 
-    // A build without this command says so and fails: it must not look like success.
-    std::int32_t notInThisBuild(std::string_view what) const {
-        io.err("radozov: this build does not have " + std::string(what) + ".");
-        return 1;
-    }
-
     std::int32_t help(const std::vector<std::string> &topic) const {
         const std::optional<std::string> text =
             TextRenderer::help(topic, io.makeEnvironment()->runtime());
@@ -82,8 +79,13 @@ struct Run {
         return 0;
     }
 
+    // The control session of an operation or of the server; a refused settings path is the
+    // usage failure's exit code instead.
+    std::variant<ControlSession, std::int32_t> session(const CLIInvocation &invocation) const;
+
     std::int32_t operation(const CLIInvocation &invocation,
                            const CLICommand::Operation &command) const;
+    std::int32_t mcp(const CLIInvocation &invocation) const;
 };
 
 // The services of the settings file: the installed platform's files, clock, queues and processes.
@@ -188,25 +190,32 @@ ControlResult writtenExport(const ControlSession &session, ControlResult result,
     }
 }
 
-std::int32_t Run::operation(const CLIInvocation &invocation,
-                            const CLICommand::Operation &command) const {
-    std::optional<ControlSession> built;
+std::variant<ControlSession, std::int32_t> Run::session(const CLIInvocation &invocation) const {
     try {
         const SettingsFileLock::Services services = storeServices();
         ControlStore store(ControlStore::settingsRequest(invocation.settingsFile,
                                                          io.environmentVariables,
                                                          *platform::Platform::current().paths),
                            services, EnvironmentProbe::shared());
-        built.emplace(std::move(store), io.makeEnvironment(), invocation.dryRun);
+        ControlSession session(std::move(store), io.makeEnvironment(), invocation.dryRun);
+        session.attempts = 3;
+        session.lockTimeout = 5.0;
+        return session;
     } catch (const UsageError &error) {
         return usageFailure(error.message, error.hint);
     } catch (const std::exception &error) {
         return usageFailure(error.what(), std::string(seeHelp));
     }
-    ControlSession &session = *built;
+}
+
+std::int32_t Run::operation(const CLIInvocation &invocation,
+                            const CLICommand::Operation &command) const {
+    std::variant<ControlSession, std::int32_t> built = this->session(invocation);
+    if (const std::int32_t *refused = std::get_if<std::int32_t>(&built)) {
+        return *refused;
+    }
+    ControlSession &session = std::get<ControlSession>(built);
     session.style = invocation.viaCall ? CallStyle::tool : CallStyle::commandLine;
-    session.attempts = 3;
-    session.lockTimeout = 5.0;
 
     const OperationSpec &spec = *command.spec;
     const auto usageLine = [&] { return "Usage: " + spec.usage(session.environment->runtime()); };
@@ -282,6 +291,31 @@ std::int32_t Run::operation(const CLIInvocation &invocation,
     return isUsageError(result.error->code) ? 2 : 1;
 }
 
+// Every tool call runs through one control session, worded for tools, with the command line's
+// settings file and dry run; standard output carries nothing but the protocol's messages.
+std::int32_t Run::mcp(const CLIInvocation &invocation) const {
+    std::variant<ControlSession, std::int32_t> built = this->session(invocation);
+    if (const std::int32_t *refused = std::get_if<std::int32_t>(&built)) {
+        return *refused;
+    }
+    ControlSession &session = std::get<ControlSession>(built);
+    session.style = CallStyle::tool;
+    const std::function<void(const std::string &)> log = [err = io.err](const std::string &line) {
+        err("radozov mcp: " + TextFold::visible(line));
+    };
+    MCPServer server(DockControlMain::version(), session.environment->runtime(), log,
+                     [&session](const std::string &name, const JSONObject &arguments) {
+                         return session.run(name, arguments);
+                     });
+    const auto transport = [&] {
+        return MCPStdio::run(server, io.input, io.output, log, MCPStdio::maximumLineLength);
+    };
+    if (AppHostedServer::isMainExecutableOfAnApp()) {
+        return AppHostedServer::run(log, transport);
+    }
+    return transport();
+}
+
 } // namespace
 
 std::int32_t DockControlMain::run(std::span<const std::string> arguments, ControlIO io) {
@@ -310,7 +344,7 @@ std::int32_t DockControlMain::run(std::span<const std::string> arguments, Contro
             if constexpr (std::is_same_v<Command, CLICommand::Help>) {
                 return run.help(command.topic);
             } else if constexpr (std::is_same_v<Command, CLICommand::MCP>) {
-                return run.notInThisBuild("the MCP server");
+                return run.mcp(invocation);
             } else if constexpr (std::is_same_v<Command, CLICommand::Version>) {
                 return run.version(invocation.json);
             } else {

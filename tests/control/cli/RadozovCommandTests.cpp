@@ -120,7 +120,9 @@ TEST_F(RadozovCommand, WrongCallsAndWhatThisBuildLacks) {
         {{"-psn_0_1"}, 1, "radozov: the Moorlane desktop application is not part of this build"},
         {{"stat"}, 2, "radozov: \"stat\" is not a command. Did you mean \"state\"?"},
         {{"help", "frobnicate", "now"}, 2, "radozov: There is no help for \"frobnicate now\"."},
-        {{"mcp"}, 1, "radozov: this build does not have the MCP server."},
+        // With nothing to read the server ends at once, and standard output stays empty.
+        {{"mcp"}, 0, ""},
+        {{"mcp", "--settings-file", " "}, 2, "radozov: --settings-file needs a path"},
         {{"import"}, 2, "radozov: radozov import needs the path of an export file"},
     };
     for (const Case &call : cases) {
