@@ -81,16 +81,13 @@ std::string droppedWarning(std::int64_t dropped, bool saved) {
 std::string repairsWarning(const std::vector<SettingsRepair> &repairs, bool saved) {
     const auto count = static_cast<std::int64_t>(repairs.size());
     std::vector<std::string> texts;
-    for (std::size_t i = 0; i < repairs.size() && i < repairsListed; ++i) {
-        texts.push_back(repairs[i].text);
+    for (const SettingsRepair &repair : repairs) {
+        texts.push_back(repair.text);
     }
     std::string warning = "The settings file holds " + ControlEngine::plural(count, "value") +
                           " outside the app's rules; they are shown here the way the app reads "
                           "them: " +
-                          internal::joinedWords(texts, "; ");
-    if (repairs.size() > repairsListed) {
-        warning += "; and " + std::to_string(repairs.size() - repairsListed) + " more";
-    }
+                          internal::joinedFirst(texts, repairsListed);
     return warning + ". " +
            (saved ? "This call saved them in that form."
                   : "The next change saves them in that form.");

@@ -83,12 +83,7 @@ std::string changeList(const std::vector<std::string> &changes) {
     if (changes.empty()) {
         return "the file differs only in details the app does not use";
     }
-    const std::size_t named = std::min(changes.size(), HistoryOperations::changesNamed);
-    std::string list = internal::joinedWords(std::span(changes).first(named), "; ");
-    if (changes.size() > named) {
-        list += "; and " + std::to_string(changes.size() - named) + " more";
-    }
-    return list;
+    return internal::joinedFirst(changes, HistoryOperations::changesNamed);
 }
 
 } // namespace

@@ -296,17 +296,14 @@ std::vector<std::string> importWarnings(const ImportFacts &facts, CallStyle styl
     }
     if (const auto repaired = static_cast<std::int64_t>(facts.repairs.size()); repaired > 0) {
         std::vector<std::string> texts;
-        for (std::size_t i = 0; i < facts.repairs.size() && i < repairsInWarning; ++i) {
-            texts.push_back(facts.repairs[i].text);
+        for (const SettingsRepair &repair : facts.repairs) {
+            texts.push_back(repair.text);
         }
         std::string text = "The document holds " + ControlEngine::plural(repaired, "value") +
                            " outside the app's rules; the import takes " +
                            std::string(either(repaired, "it", "them")) + " the way the app reads " +
                            std::string(either(repaired, "it", "them")) + ": " +
-                           internal::joinedWords(texts, "; ");
-        if (facts.repairs.size() > repairsInWarning) {
-            text += "; and " + count(facts.repairs.size() - repairsInWarning) + " more";
-        }
+                           internal::joinedFirst(texts, repairsInWarning);
         warnings.push_back(text + ".");
     }
     if (const auto presets = static_cast<std::int64_t>(facts.decoded.settings.presets.size());

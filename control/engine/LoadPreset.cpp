@@ -19,13 +19,7 @@ std::string changeText(const std::vector<std::string> &changes) {
     if (changes.empty()) {
         return "the settings differ only in details the app does not use";
     }
-    const std::size_t listed = std::min(changes.size(), changesListed);
-    std::string text =
-        internal::joinedWords(std::span<const std::string>(changes.data(), listed), "; ");
-    if (changes.size() > changesListed) {
-        text += "; and " + std::to_string(changes.size() - changesListed) + " more";
-    }
-    return text;
+    return internal::joinedFirst(changes, changesListed);
 }
 
 } // namespace

@@ -60,19 +60,14 @@ test('every result of every tool validates against the declared output schema', 
             return value;
         };
         const covered = new Set();
-        const unimplemented = new Set();
         for (const [index, entry] of fixture.calls.entries()) {
             const args = Object.fromEntries(
                 Object.entries(entry.arguments).map(([key, value]) => [key, resolve(value)]));
             const result = await call(entry.name, args);
             const content = result.structuredContent;
-            const missing = /listed but not implemented/.test(content?.error?.message ?? '');
-            check(`call ${index + 1} (${entry.name})`, result, entry.ok && !missing);
+            check(`call ${index + 1} (${entry.name})`, result, entry.ok);
             if (entry.ok) {
                 covered.add(entry.name);
-                if (missing) {
-                    unimplemented.add(entry.name);
-                }
             }
             if (entry.name === 'export_settings' && content?.ok) {
                 exported = content.document;
@@ -85,9 +80,6 @@ test('every result of every tool validates against the declared output schema', 
             if (!covered.has(tool.name)) {
                 faults.push(`${tool.name}: no successful call in operation-calls.json`);
             }
-        }
-        if (unimplemented.size > 0) {
-            console.log(`not implemented in this build: ${[...unimplemented].join(', ')}`);
         }
         assert.deepEqual(faults, []);
     } finally {

@@ -2,6 +2,7 @@
 // descriptions.
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,16 @@ inline std::string joinedWords(std::span<const std::string> words, std::string_v
             text += separator;
         }
         text += words[i];
+    }
+    return text;
+}
+
+// The first `listed` words joined by "; ", then "; and N more" for the rest: the form of every
+// summary and warning that names a long list of changes.
+inline std::string joinedFirst(std::span<const std::string> words, std::size_t listed) {
+    std::string text = joinedWords(words.first(std::min(words.size(), listed)), "; ");
+    if (words.size() > listed) {
+        text += "; and " + std::to_string(words.size() - listed) + " more";
     }
     return text;
 }
