@@ -1,6 +1,7 @@
 #include "control/engine/PresetReports.h"
 
 #include "control/engine/ControlEngine.h"
+#include "control/foundation/OptionLookup.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "control/store/PresetTargets.h"
@@ -47,19 +48,7 @@ JSONValue focusReason(const Availability &availability) {
     if (!reason) {
         return JSONValue();
     }
-    switch (*reason) {
-    case Unavailability::sandbox:
-        return "The app runs in the App Sandbox, which does not allow controlling the macOS Dock "
-               "or other apps.";
-    case Unavailability::strippedBuild:
-        return "This build of the app does not contain the code for it.";
-    case Unavailability::systemRefused:
-        return "macOS refused it to this app.";
-    case Unavailability::notVerifiedInSandbox:
-        return "It has not been verified inside the App Sandbox yet, so the app does not offer it "
-               "there.";
-    }
-    return JSONValue();
+    return OptionLookup::unavailabilityText(*reason);
 }
 
 } // namespace

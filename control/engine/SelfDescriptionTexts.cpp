@@ -5,6 +5,7 @@
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
+#include "control/foundation/OptionLookup.h"
 #include "control/store/SettingsHistory.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
@@ -609,24 +610,7 @@ const std::string &SelfDescription::howItWorksParagraph() {
 }
 
 const std::string &SelfDescription::unavailabilityText(Unavailability reason) {
-    static const std::string sandbox = "The app runs in the App Sandbox, which does not allow "
-                                       "controlling the macOS Dock or other apps.";
-    static const std::string strippedBuild =
-        "This build of the app does not contain the code for it.";
-    static const std::string systemRefused = "macOS refused it to this app.";
-    static const std::string notVerifiedInSandbox =
-        "It has not been verified inside the App Sandbox yet, so the app does not offer it there.";
-    switch (reason) {
-    case Unavailability::sandbox:
-        return sandbox;
-    case Unavailability::strippedBuild:
-        return strippedBuild;
-    case Unavailability::systemRefused:
-        return systemRefused;
-    case Unavailability::notVerifiedInSandbox:
-        break;
-    }
-    return notVerifiedInSandbox;
+    return OptionLookup::unavailabilityText(reason);
 }
 
 const std::string &SelfDescription::instructionsOpening() {

@@ -34,22 +34,31 @@ std::string_view reasonText(const Availability &availability) {
     if (!reason) {
         return "It cannot work in this process.";
     }
-    switch (*reason) {
-    case Unavailability::sandbox:
-        return "The app runs in the App Sandbox, which does not allow controlling the macOS Dock "
-               "or other apps.";
-    case Unavailability::strippedBuild:
-        return "This build of the app does not contain the code for it.";
-    case Unavailability::systemRefused:
-        return "macOS refused it to this app.";
-    case Unavailability::notVerifiedInSandbox:
-        return "It has not been verified inside the App Sandbox yet, so the app does not offer "
-               "it there.";
-    }
-    return "It cannot work in this process.";
+    return OptionLookup::unavailabilityText(*reason);
 }
 
 } // namespace
+
+const std::string &OptionLookup::unavailabilityText(Unavailability reason) {
+    static const std::string sandbox = "The app runs in the App Sandbox, which does not allow "
+                                       "controlling the macOS Dock or other apps.";
+    static const std::string strippedBuild =
+        "This build of the app does not contain the code for it.";
+    static const std::string systemRefused = "macOS refused it to this app.";
+    static const std::string notVerifiedInSandbox =
+        "It has not been verified inside the App Sandbox yet, so the app does not offer it there.";
+    switch (reason) {
+    case Unavailability::sandbox:
+        return sandbox;
+    case Unavailability::strippedBuild:
+        return strippedBuild;
+    case Unavailability::systemRefused:
+        return systemRefused;
+    case Unavailability::notVerifiedInSandbox:
+        break;
+    }
+    return notVerifiedInSandbox;
+}
 
 std::vector<std::string> OptionLookup::candidates(std::string_view name) {
     const std::string folded = OptionTable::fold(name);

@@ -38,6 +38,8 @@ class OptionLookup {
     static std::vector<std::string> candidates(std::string_view name);
     // The refusal of a subject ("hideSystemDock", or "scrollOnIcon = showHide" for one value)
     // that the availability does not allow. Built, not thrown.
+    // Why a capability is unavailable, in one sentence: the words every report and refusal uses.
+    static const std::string &unavailabilityText(Unavailability reason);
     static ControlError unavailable(std::string_view subject, const Availability &availability,
                                     CallStyle style);
 };
