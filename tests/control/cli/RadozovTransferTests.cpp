@@ -72,6 +72,11 @@ TEST_F(RadozovTransfer, ExportThenImportWithDryRunAndConfirmation) {
     EXPECT_EQ(docks(), 3u);
     ASSERT_TRUE(std::filesystem::exists(beforeImport()));
     EXPECT_EQ(contentsOf(beforeImport()), changed);
+
+    // Undo gives back the settings as they were before the import, byte for byte.
+    const Outcome undone = run({"undo"});
+    ASSERT_EQ(undone.status, 0) << undone.out << undone.err;
+    EXPECT_EQ(contentsOf(ownSettings()), changed);
 }
 
 TEST_F(RadozovTransfer, AFailedImportKeepsTheCopyOfAnEarlierOne) {
