@@ -215,29 +215,35 @@ OperationOutcome DockReports::listDisplays(const DockSettings &settings) const {
     return outcome;
 }
 
+JSONValue::Array DockReports::docksJSON(const DockSettings &settings,
+                                        const ReferenceResolver &resolver) const {
+    const Coexistence::Plan plan =
+        CoexistenceReport(environment_).coexistencePlan(settings, resolver);
+    JSONValue::Array docks;
+    docks.reserve(settings.docks.size());
+    for (const DockConfig &dock : settings.docks) {
+        docks.push_back(dockJSON(dock, resolver, false, plan));
+    }
+    return docks;
+}
+
 OperationOutcome DockReports::listDocks(const DockSettings &settings) const {
     const ReferenceResolver resolver(settings, DisplayDirectory(environment_, settings, style_),
                                      environment_.homeDirectory());
     OperationOutcome outcome;
-    JSONValue::Array docks;
     if (settings.docks.empty()) {
         outcome.summary =
             "There is no dock. Create one with " +
             std::string(style_.value() == CallStyle::tool ? "add_dock"
                                                           : "radozov dock add <display> <edge>") +
             ".";
-        outcome.payload = JSONObject{{"docks", JSONValue(std::move(docks))}};
+        outcome.payload = JSONObject{{"docks", JSONValue(JSONValue::Array{})}};
         return outcome;
-    }
-    const Coexistence::Plan plan =
-        CoexistenceReport(environment_).coexistencePlan(settings, resolver);
-    for (const DockConfig &dock : settings.docks) {
-        docks.push_back(dockJSON(dock, resolver, false, plan));
     }
     outcome.summary =
         ControlEngine::plural(static_cast<std::int64_t>(settings.docks.size()), "dock") + ": " +
         internal::joinedWords(resolver.allDockReferences(), ", ") + ".";
-    outcome.payload = JSONObject{{"docks", JSONValue(std::move(docks))}};
+    outcome.payload = JSONObject{{"docks", JSONValue(docksJSON(settings, resolver))}};
     outcome.warnings = CoexistenceReport(environment_).situationWarnings(resolver);
     for (std::string &warning :
          ListGuards(environment_, style_).mirrorWarnings(settings, resolver)) {

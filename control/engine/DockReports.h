@@ -38,6 +38,10 @@ class DockReports {
     // reports of many docks.
     JSONValue dockJSON(const DockConfig &dock, const ReferenceResolver &resolver, bool detail,
                        const Coexistence::Plan &plan) const;
+    // Every dock of the resolver's settings, in order, without detail, under one coexistence
+    // plan.
+    JSONValue::Array docksJSON(const DockSettings &settings,
+                               const ReferenceResolver &resolver) const;
     JSONValue displayJSON(const DisplayEntry &entry, const ReferenceResolver &resolver) const;
 
     OperationOutcome listDisplays(const DockSettings &settings) const;

@@ -42,12 +42,7 @@ OperationOutcome PresetOperations::loadPreset(ControlEngine &engine, OperationCa
     const std::vector<std::string> changes = engine.differences(before, settings);
     const ReferenceResolver resolver = engine.makeResolver(settings);
     const DockReports docks(environment, style);
-    const Coexistence::Plan plan =
-        CoexistenceReport(environment).coexistencePlan(settings, resolver);
-    JSONValue::Array dockObjects;
-    for (const DockConfig &dock : settings.docks) {
-        dockObjects.push_back(docks.dockJSON(dock, resolver, false, plan));
-    }
+    JSONValue::Array dockObjects = docks.docksJSON(settings, resolver);
 
     OperationOutcome outcome;
     outcome.payload = JSONObject{{"preset", reports.presetJSON(slot, settings)},

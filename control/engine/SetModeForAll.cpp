@@ -1,6 +1,5 @@
 // set_mode_for_all: every dock to the shared list or to a list of its own, all or none. Action
 // Pads keep their own list and are named apart.
-#include "control/engine/CoexistenceReport.h"
 #include "control/engine/ControlEngine.h"
 #include "control/engine/DockOperations.h"
 #include "control/engine/DockReports.h"
@@ -83,12 +82,7 @@ OperationOutcome DockOperations::setModeForAll(ControlEngine &engine, OperationC
     }
 
     const DockReports reports(environment, style);
-    const Coexistence::Plan plan =
-        CoexistenceReport(environment).coexistencePlan(settings, resolver);
-    JSONValue::Array all;
-    for (const DockConfig &dock : settings.docks) {
-        all.push_back(reports.dockJSON(dock, resolver, false, plan));
-    }
+    JSONValue::Array all = reports.docksJSON(settings, resolver);
 
     OperationOutcome outcome;
     outcome.payload = JSONObject{

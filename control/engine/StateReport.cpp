@@ -90,13 +90,7 @@ OperationOutcome StateReport::getState(const DockSettings &settings,
     payload.set("displays", JSONValue(std::move(displayObjects)));
     payload.set("system_dock", coexistence.systemDockJSON(resolver));
 
-    const Coexistence::Plan plan = coexistence.coexistencePlan(settings, resolver);
-    JSONValue::Array dockObjects;
-    dockObjects.reserve(settings.docks.size());
-    for (const DockConfig &dock : settings.docks) {
-        dockObjects.push_back(docks.dockJSON(dock, resolver, false, plan));
-    }
-    payload.set("docks", JSONValue(std::move(dockObjects)));
+    payload.set("docks", JSONValue(docks.docksJSON(settings, resolver)));
 
     JSONValue::Array sharedItems;
     for (const DockItem &item : settings.sharedLayout().items) {
