@@ -1,5 +1,6 @@
 #include "core/foundation/Sha256.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <new>
@@ -23,6 +24,16 @@ void check(int result) {
     }
 }
 
+// Digests are all this program asks of OpenSSL, so its configuration file (providers and
+// engines for other uses) is not read: that took about a millisecond of every radozov call.
+const EVP_MD *sha256Digest() {
+    static const EVP_MD *const digest = [] {
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+        return EVP_sha256();
+    }();
+    return digest;
+}
+
 } // namespace
 
 void Sha256::ContextDeleter::operator()(Context *context) const noexcept {
@@ -33,7 +44,7 @@ void Sha256::ContextDeleter::operator()(Context *context) const noexcept {
 Sha256::Digest Sha256::hash(std::span<const std::uint8_t> bytes) {
     Digest digest;
     unsigned int length = 0;
-    check(EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr));
+    check(EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256Digest(), nullptr));
     return digest;
 }
 
@@ -65,7 +76,7 @@ Sha256::Context &Sha256::ready() {
         if (evp == nullptr) {
             throw std::bad_alloc();
         }
-        if (EVP_DigestInit_ex(evp, EVP_sha256(), nullptr) != 1) {
+        if (EVP_DigestInit_ex(evp, sha256Digest(), nullptr) != 1) {
             EVP_MD_CTX_free(evp);
             check(0);
         }
@@ -87,7 +98,7 @@ Sha256::Digest Sha256::finish() {
     Digest digest;
     unsigned int length = 0;
     check(EVP_DigestFinal_ex(context.evp, digest.data(), &length));
-    check(EVP_DigestInit_ex(context.evp, EVP_sha256(), nullptr));
+    check(EVP_DigestInit_ex(context.evp, sha256Digest(), nullptr));
     return digest;
 }
 
