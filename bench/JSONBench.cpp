@@ -1,9 +1,12 @@
 // Reading and writing a settings-sized JSON document (about 4 MiB) with the control layer's
-// reader and writer, against nlohmann::json on the same bytes. The Ratio benchmarks time each in
-// its own runs, taking turns, and report "speedup" as the ratio of nlohmann's median time to
-// ours (above 1: we are faster).
+// reader and writer, against nlohmann::json on the same bytes; and the store's reader of
+// settings documents (parseDocument) against nlohmann on the near-limit settings document. The
+// Ratio benchmarks time each in its own runs, taking turns, and report "speedup" as the ratio of
+// nlohmann's median time to ours (above 1: we are faster).
+#include "bench/BenchDocuments.h"
 #include "bench/BenchTiming.h"
 #include "control/foundation/JSONValue.h"
+#include "core/foundation/Coding.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -168,6 +171,23 @@ void RatioRead(benchmark::State &state) {
         });
 }
 
+// Both build the same nlohmann::json tree.
+void RatioReadSettings(benchmark::State &state) {
+    const Bytes bytes = SettingsStore::encode(bench::nearLimitDocument());
+    const std::string_view text = textOf(bytes);
+    ratio(
+        state,
+        [&] {
+            nlohmann::json value = parseDocument(text);
+            benchmark::DoNotOptimize(value);
+        },
+        [&] {
+            nlohmann::json value = nlohmann::json::parse(text.begin(), text.end());
+            benchmark::DoNotOptimize(value);
+        });
+    state.counters["document_bytes"] = static_cast<double>(bytes.size());
+}
+
 void RatioWrite(benchmark::State &state) {
     const JSONValue ours = JSONValue::parse(documentText());
     const nlohmann::json theirs = nlohmann::json::parse(documentText());
@@ -189,6 +209,7 @@ BENCHMARK(ReadNlohmann)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteMoorlane)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(WriteNlohmann)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(RatioRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(RatioReadSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(RatioWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/foundation/Coding.h"
 
 #include "core/foundation/Base64.h"
+#include "core/foundation/JSONParser.h"
 #include "core/foundation/Unicode.h"
 #include "core/foundation/Uuid.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace moorlane {
 
@@ -584,6 +586,11 @@ bool holdsNulByte(std::string_view text) {
 }
 
 nlohmann::json parseDocument(std::string_view text, std::size_t maxDepth) {
+    // The fast reader takes exactly what nlohmann takes, within the depth limit, and refuses any
+    // NUL byte; only refused text goes on to the checks below, which word the refusal.
+    if (auto value = parseJSON(text, maxDepth)) {
+        return std::move(*value);
+    }
     if (holdsNulByte(text)) {
         throw DecodingError(DecodingError::Kind::dataCorrupted, {},
                             "The given data was not valid JSON: it holds a NUL byte.");

@@ -1,6 +1,7 @@
 // Reading settings bytes without a file. The header probe reads only the top level, in one
 // streaming pass: a document is classified before anything is built from it, whatever its size
-// or depth.
+// or depth. The read path, which decodes the document anyway, parses it once and classifies the
+// parsed tree instead, and probes only the bytes the parse refuses.
 #include "core/settings/SettingsDocumentReader.h"
 
 #include "core/foundation/Bytes.h"
@@ -235,6 +236,16 @@ SettingsDocumentReader::Header classify(const std::optional<TopLevel> &top) {
     return {Header::Kind::tabs, "", static_cast<std::int64_t>(version)};
 }
 
+// The tabs header's version; for any other object, its top-level integer "version".
+std::optional<std::int64_t> schemaOf(const std::optional<TopLevel> &top,
+                                     const SettingsDocumentReader::Header &found) {
+    if (found.kind == SettingsDocumentReader::Header::Kind::tabs)
+        return found.version;
+    if (!top || top->shape != TopLevel::Shape::object)
+        return std::nullopt;
+    return top->version.integer;
+}
+
 std::string cleanedShort(std::string text) { return TextHygiene::limited(std::move(text)); }
 
 std::string placeText(const DecodingError &error) {
@@ -259,12 +270,25 @@ SettingsDocumentReader::parsedHeader(const nlohmann::json &document) {
 std::optional<std::int64_t>
 SettingsDocumentReader::originalSchema(std::span<const std::uint8_t> bytes) {
     const std::optional<TopLevel> top = probe(bytes);
-    const Header found = classify(top);
-    if (found.kind == Header::Kind::tabs)
-        return found.version;
-    if (!top || top->shape != TopLevel::Shape::object)
-        return std::nullopt;
-    return top->version.integer;
+    return schemaOf(top, classify(top));
+}
+
+SettingsDocumentReader::Examined
+SettingsDocumentReader::examine(std::span<const std::uint8_t> bytes) {
+    Examined examined;
+    std::optional<TopLevel> top;
+    try {
+        examined.document = parseDocument(textOf(bytes));
+        top = probe(*examined.document);
+    } catch (const std::exception &) {
+        // Refused text goes the way it always went: the streaming probe classifies it (it may
+        // be JSON deeper than the limit), and a decode meets the parse's error again.
+        examined.document.reset();
+        top = probe(bytes);
+    }
+    examined.header = classify(top);
+    examined.originalSchema = schemaOf(top, examined.header);
+    return examined;
 }
 
 SettingsDocumentReader::DecodedDocument
@@ -272,6 +296,15 @@ SettingsDocumentReader::decodeDocument(std::span<const std::uint8_t> bytes,
                                        const Url &legacySourceURL,
                                        std::string_view defaultTabName) {
     return decodeParsedDocument(parseDocument(textOf(bytes)), legacySourceURL, defaultTabName);
+}
+
+SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeExamined(
+    const Examined &examined, std::span<const std::uint8_t> bytes, const Url &legacySourceURL,
+    std::string_view defaultTabName) {
+    if (examined.document) {
+        return decodeParsedDocument(*examined.document, legacySourceURL, defaultTabName);
+    }
+    return decodeDocument(bytes, legacySourceURL, defaultTabName);
 }
 
 SettingsDocumentReader::DecodedDocument SettingsDocumentReader::decodeParsedDocument(

@@ -58,6 +58,17 @@ class SettingsDocumentReader {
     // The tabs header's version; for any other object, its top-level integer "version".
     static std::optional<std::int64_t> originalSchema(std::span<const std::uint8_t> bytes);
 
+    // The header and the original schema of bytes with the document they parse to, from one
+    // parse: bytes that parseDocument takes are classified from the parsed tree, any others by
+    // the streaming probe. Every result is the one header() and originalSchema() give.
+    struct Examined {
+        Header header;
+        std::optional<std::int64_t> originalSchema;
+        // Absent where parseDocument refuses the bytes (decodeDocument then throws its error).
+        std::optional<nlohmann::json> document;
+    };
+    static Examined examine(std::span<const std::uint8_t> bytes);
+
     // One typed decode of a settings document.
     struct DecodedDocument {
         DockSettings settings;
@@ -79,6 +90,12 @@ class SettingsDocumentReader {
     static DecodedDocument decodeParsedDocument(const nlohmann::json &document,
                                                 const Url &legacySourceURL,
                                                 std::string_view defaultTabName);
+
+    // decodeDocument over examined bytes: their parsed document when they had one.
+    static DecodedDocument decodeExamined(const Examined &examined,
+                                          std::span<const std::uint8_t> bytes,
+                                          const Url &legacySourceURL,
+                                          std::string_view defaultTabName);
 
     // A short text for a read problem, placed by callers into their own sentences ("The
     // settings file ... is damaged: " + describe(error) + "."). Texts that come from elsewhere

@@ -48,7 +48,7 @@ class SettingsReader {
                              std::string_view defaultTabName);
     // Classifies and decodes bytes that came from `legacySourceURL` without touching the
     // file system (undo, adoption).
-    static SettingsRead decode(const Bytes &bytes, const Url &legacySourceURL,
+    static SettingsRead decode(Bytes bytes, const Url &legacySourceURL,
                                std::string_view defaultTabName);
     // One typed decode with a fresh ledger and legacy identity context; the decoder's error
     // passes on.
@@ -65,11 +65,11 @@ class SettingsReader {
                                     std::string_view defaultTabName);
     // Evaluates bytes as the location's current file; `binding` is the file they were read
     // from (absent for bytes from elsewhere).
-    static SettingsRead evaluateTarget(const Bytes &bytes, const SettingsLocation &location,
+    static SettingsRead evaluateTarget(Bytes bytes, const SettingsLocation &location,
                                        std::string_view defaultTabName,
                                        std::optional<SettingsTargetBinding> binding);
     // Evaluates bytes of the older file `source` of the location.
-    static SettingsRead evaluateLegacy(const Bytes &bytes, const Url &source,
+    static SettingsRead evaluateLegacy(Bytes bytes, const Url &source,
                                        const SettingsLocation &location,
                                        std::string_view defaultTabName);
 

@@ -56,29 +56,22 @@ WriteBackProof proveWritable(const DockSettings &settings) {
     }
 }
 
-// originalSchema without a second pass over a tabs document.
-std::optional<std::int64_t> schemaNamed(const SettingsReader::Header &top,
-                                        std::span<const std::uint8_t> bytes) {
-    if (top.kind == HeaderKind::tabs) {
-        return top.version;
-    }
-    return SettingsReader::originalSchema(bytes);
-}
+using Examined = SettingsDocumentReader::Examined;
 
-// The current file's bytes, classified by their header.
-SettingsRead targetRead(const SettingsReader::Header &top, const Bytes &bytes,
+// The current file's bytes, classified by their header; the caller adds the bytes themselves.
+SettingsRead targetRead(Examined examined, std::span<const std::uint8_t> bytes,
                         const SettingsLocation &location, std::string_view defaultTabName,
                         std::optional<SettingsTargetBinding> binding) {
+    const SettingsReader::Header &top = examined.header;
     const std::string prefix = std::string(currentFile) + pathOf(location.effectiveURL);
     SettingsRead read{location, SettingsRead::Outcome::ready()};
-    read.effectiveBytes = bytes;
     read.targetBinding = std::move(binding);
     const auto refuse = [&](std::string reason) {
         read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
         return read;
     };
 
-    read.sourceSchema = schemaNamed(top, bytes);
+    read.sourceSchema = examined.originalSchema;
     switch (top.kind) {
     case HeaderKind::notADocument:
         return refuse(prefix + " is not a settings document (" + top.reason +
@@ -104,8 +97,12 @@ SettingsRead targetRead(const SettingsReader::Header &top, const Bytes &bytes,
 
     SettingsReader::DecodedDocument decoded;
     try {
-        decoded = SettingsReader::decodeDocument(
-            bytes, location.legacySourceURL.value_or(location.effectiveURL), defaultTabName);
+        decoded = SettingsDocumentReader::decodeExamined(
+            examined, bytes, location.legacySourceURL.value_or(location.effectiveURL),
+            defaultTabName);
+        // The tree is not needed past the decode: freed here, it does not add to the peak while
+        // the settings are checked and measured.
+        examined.document.reset();
         decoded.settings.validateTabs();
     } catch (const std::exception &error) {
         return refuse(prefix + " is damaged: " + SettingsReader::describe(error) + ".");
@@ -131,18 +128,18 @@ SettingsRead targetRead(const SettingsReader::Header &top, const Bytes &bytes,
     return read;
 }
 
-// An older file's bytes, classified by their header.
-SettingsRead legacyRead(const SettingsReader::Header &top, const Bytes &bytes, const Url &source,
+// An older file's bytes, classified by their header; the caller adds the bytes themselves.
+SettingsRead legacyRead(Examined examined, std::span<const std::uint8_t> bytes, const Url &source,
                         const SettingsLocation &location, std::string_view defaultTabName) {
+    const SettingsReader::Header &top = examined.header;
     const std::string prefix = std::string(olderFile) + pathOf(source);
     SettingsRead read{location, SettingsRead::Outcome::migrationPending()};
-    read.legacyBytes = bytes;
     const auto refuse = [&](std::string reason) {
         read.outcome = SettingsRead::Outcome::recoveryRequired(std::move(reason));
         return read;
     };
 
-    read.sourceSchema = schemaNamed(top, bytes);
+    read.sourceSchema = examined.originalSchema;
     if (top.kind == HeaderKind::notADocument) {
         return refuse(prefix + " is not a settings document (" + top.reason +
                       "); nothing was migrated.");
@@ -154,7 +151,8 @@ SettingsRead legacyRead(const SettingsReader::Header &top, const Bytes &bytes, c
 
     SettingsReader::DecodedDocument decoded;
     try {
-        decoded = SettingsReader::decodeDocument(bytes, source, defaultTabName);
+        decoded = SettingsDocumentReader::decodeExamined(examined, bytes, source, defaultTabName);
+        examined.document.reset();
     } catch (const std::exception &error) {
         return refuse(prefix + " cannot be migrated: " + SettingsReader::describe(error) + ".");
     }
@@ -199,16 +197,22 @@ SettingsRead SettingsReader::newDocument(const SettingsLocation &location,
     return SettingsRead{location, SettingsRead::Outcome::missing(), std::move(settings)};
 }
 
-SettingsRead SettingsReader::evaluateTarget(const Bytes &bytes, const SettingsLocation &location,
+SettingsRead SettingsReader::evaluateTarget(Bytes bytes, const SettingsLocation &location,
                                             std::string_view defaultTabName,
                                             std::optional<SettingsTargetBinding> binding) {
-    return targetRead(header(bytes), bytes, location, defaultTabName, std::move(binding));
+    SettingsRead read = targetRead(SettingsDocumentReader::examine(bytes), bytes, location,
+                                   defaultTabName, std::move(binding));
+    read.effectiveBytes = std::move(bytes);
+    return read;
 }
 
-SettingsRead SettingsReader::evaluateLegacy(const Bytes &bytes, const Url &source,
+SettingsRead SettingsReader::evaluateLegacy(Bytes bytes, const Url &source,
                                             const SettingsLocation &location,
                                             std::string_view defaultTabName) {
-    return legacyRead(header(bytes), bytes, source, location, defaultTabName);
+    SettingsRead read =
+        legacyRead(SettingsDocumentReader::examine(bytes), bytes, source, location, defaultTabName);
+    read.legacyBytes = std::move(bytes);
+    return read;
 }
 
 SettingsRead SettingsReader::readPresentTarget(platform::Files &files,
@@ -216,7 +220,8 @@ SettingsRead SettingsReader::readPresentTarget(platform::Files &files,
                                                std::string_view defaultTabName) {
     try {
         auto bound = SettingsStore::readWithBinding(files, location.effectiveURL);
-        return evaluateTarget(bound.bytes, location, defaultTabName, std::move(bound.binding));
+        return evaluateTarget(std::move(bound.bytes), location, defaultTabName,
+                              std::move(bound.binding));
     } catch (const std::exception &error) {
         return unusable(location, std::string(currentFile) + pathOf(location.effectiveURL) +
                                       " cannot be read (" + describe(error) + ").");
@@ -239,12 +244,12 @@ SettingsRead SettingsReader::read(platform::Files &files, const SettingsLocation
                                           " cannot be read (" + describe(error) +
                                           "); nothing was migrated.");
         }
-        return evaluateLegacy(bytes, source, location, defaultTabName);
+        return evaluateLegacy(std::move(bytes), source, location, defaultTabName);
     }
     return newDocument(location, defaultTabName);
 }
 
-SettingsRead SettingsReader::decode(const Bytes &bytes, const Url &legacySourceURL,
+SettingsRead SettingsReader::decode(Bytes bytes, const Url &legacySourceURL,
                                     std::string_view defaultTabName) {
     // Bytes of no file (the unbound source) have no sibling: they stand for themselves.
     const bool file = legacySourceURL.isFileURL() || legacySourceURL.scheme().empty();
@@ -259,14 +264,20 @@ SettingsRead SettingsReader::decode(const Bytes &bytes, const Url &legacySourceU
         SettingsRead read =
             unusable(location, "The settings are larger than " +
                                    std::to_string(SettingsStore::maxFileSize) + " bytes.");
-        read.legacyBytes = bytes;
+        read.legacyBytes = std::move(bytes);
         return read;
     }
-    const Header top = header(bytes);
-    if (top.kind == Header::Kind::tabs || top.kind == Header::Kind::unusableTabsHeader) {
-        return targetRead(top, bytes, location, defaultTabName, std::nullopt);
+    Examined examined = SettingsDocumentReader::examine(bytes);
+    const HeaderKind kind = examined.header.kind;
+    if (kind == HeaderKind::tabs || kind == HeaderKind::unusableTabsHeader) {
+        SettingsRead read =
+            targetRead(std::move(examined), bytes, location, defaultTabName, std::nullopt);
+        read.effectiveBytes = std::move(bytes);
+        return read;
     }
-    return legacyRead(top, bytes, url, location, defaultTabName);
+    SettingsRead read = legacyRead(std::move(examined), bytes, url, location, defaultTabName);
+    read.legacyBytes = std::move(bytes);
+    return read;
 }
 
 } // namespace moorlane

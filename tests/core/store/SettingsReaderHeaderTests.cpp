@@ -1,4 +1,6 @@
 #include "core/store/SettingsReader.h"
+
+#include "core/foundation/Coding.h"
 #include "platform/linux/LinuxFiles.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -106,6 +111,55 @@ TEST(SettingsReaderHeader, OriginalSchemaIsTheTabsVersionOrTheOlderVersion) {
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SettingsReader::originalSchema(bytesOf(c.text)), c.expected) << c.text;
+    }
+}
+
+// The read path classifies from the parsed document where the bytes parse; every answer is
+// the streaming probe's, and the document is there exactly where parseDocument takes the bytes.
+TEST(SettingsReaderHeader, ExaminingGivesTheProbesAnswersWithTheDocument) {
+    using namespace std::string_literals;
+    const std::string nested = std::string(127, '[') + std::string(127, ']');
+    const std::string tooDeep = std::string(129, '[') + std::string(129, ']');
+    const std::vector<std::string> texts = {
+        "",
+        "5",
+        "[1, 2]",
+        "{}",
+        "\"moorlane-tabs\"",
+        "not json",
+        "{\"schema\":",
+        R"({"sharedTabs": null})",
+        R"({"schema": null, "schemaVersion": 5})",
+        R"({"schema": "other", "schemaVersion": true})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 5.0, "version": 2})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 0, "version": 2.0})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 4.5})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 18446744073709551615})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": -9223372036854775809})",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 4, "schemaVersion": "x"})",
+        R"({"schema": 1, "schema": "moorlane-tabs", "schemaVersion": [5], "schemaVersion": 5})",
+        R"({"version": 3, "version": {"major": 3}})",
+        R"({"version": {"a": 1}, "version": 3})",
+        R"({"version": 18446744073709551615})",
+        R"({"version": -3e0})",
+        R"({"x": {"schema": "moorlane-tabs", "schemaVersion": 5}, "docks": []})",
+        "\xEF\xBB\xBF{\"version\": 3}",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 5, "deep": )" + nested + "}",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 5, "deep": )" + tooDeep + "}",
+        R"({"version": 2, "deep": )" + tooDeep + "}",
+        R"({"schema": "moorlane-tabs", "schemaVersion": 5})" + "\0x"s,
+    };
+    for (const std::string &text : texts) {
+        const Bytes bytes = bytesOf(text);
+        const SettingsDocumentReader::Examined examined = SettingsDocumentReader::examine(bytes);
+        EXPECT_EQ(examined.header, SettingsReader::header(bytes)) << text;
+        EXPECT_EQ(examined.originalSchema, SettingsReader::originalSchema(bytes)) << text;
+        std::optional<nlohmann::json> parsed;
+        try {
+            parsed = parseDocument(textOf(bytes));
+        } catch (const DecodingError &) {
+        }
+        EXPECT_EQ(examined.document, parsed) << text;
     }
 }
 

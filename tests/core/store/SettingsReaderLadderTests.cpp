@@ -262,6 +262,34 @@ TEST_F(SettingsReaderLadderTest, ADocumentThatCannotBeUsedAsItIsSaysWhy) {
         << r.outcome.reason();
 }
 
+TEST_F(SettingsReaderLadderTest, ADocumentNestedPastTheLimitIsClassifiedButNotDecoded) {
+    json deep = "x";
+    for (int i = 0; i < 130; ++i) {
+        deep = json::array({deep});
+    }
+    const std::string refusal = "The given data was not valid JSON: nested deeper than 128 levels";
+    json tabs = json::parse(currentDocument(5));
+    tabs["future"] = deep;
+    writeFile(current(), documentBytes(tabs));
+    SettingsRead r = read();
+    EXPECT_EQ(r.outcome.kind(), Kind::recoveryRequired);
+    EXPECT_TRUE(r.outcome.reason().starts_with(currentText() + " is damaged: " + refusal))
+        << r.outcome.reason();
+    EXPECT_EQ(r.sourceSchema, 5);
+    EXPECT_EQ(r.effectiveBytes, documentBytes(tabs));
+
+    std::filesystem::remove(current());
+    json older = json::parse(olderDocument());
+    older["future"] = deep;
+    writeFile(this->older(), documentBytes(older));
+    r = read();
+    EXPECT_EQ(r.outcome.kind(), Kind::recoveryRequired);
+    EXPECT_TRUE(r.outcome.reason().starts_with(olderText() + " cannot be migrated: " + refusal))
+        << r.outcome.reason();
+    EXPECT_EQ(r.sourceSchema, 2);
+    EXPECT_EQ(r.legacyBytes, documentBytes(older));
+}
+
 TEST_F(SettingsReaderLadderTest, AnOlderFileIsConvertedTheSameWayEveryTime) {
     writeFile(older(), olderDocument());
     const SettingsRead first = read();
