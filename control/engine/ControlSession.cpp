@@ -126,19 +126,25 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         } catch (...) {
             return unreachable(call.operation, "loaded");
         }
-        const ControlStore::Snapshot &snapshot = *loaded;
+        ControlStore::Snapshot &snapshot = *loaded;
 
+        // The engine only reads the context: the file's bytes and the read are lent to it and
+        // taken back for the commit, never copied.
         ControlContext context(store.url().filePath(), snapshot.fileExists, dryRun,
-                               snapshot.repairs, {}, snapshot.bytes, snapshot.dropped);
-        context.read = snapshot.read;
+                               snapshot.repairs, {}, std::move(snapshot.bytes), snapshot.dropped);
+        context.read = std::move(snapshot.read);
         context.writeRefusal = snapshot.writeRefusal;
         if (call.operation == "undo" || call.operation == "list_history") {
             context.history = call.history->snapshots();
         }
 
         ControlEngine engine(call.environment, style, handlers);
-        DockSettings changed = snapshot.settings;
+        // The loaded document is needed again only to record a state that has no bytes.
+        DockSettings changed =
+            context.settingsBytes ? std::move(snapshot.settings) : snapshot.settings;
         ControlResult result = engine.execute(call.given, arguments, changed, context);
+        snapshot.bytes = std::move(context.settingsBytes);
+        snapshot.read = std::move(*context.read);
 
         if (!result.ok() || !result.changed) {
             return result.dryRun ? result : openingPresetTargets(std::move(result));
@@ -221,39 +227,42 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // lock, so that numbers are unique and follow the commits. Its failure never fails the
     // publication, which has already put the new file in place.
     std::optional<std::string> historyFailure;
-    std::optional<Bytes> previous = snapshot.bytes;
+    std::optional<Bytes> encodedPrevious;
+    const Bytes *previous = snapshot.bytes ? &*snapshot.bytes : nullptr;
     if (!previous) {
         try {
-            previous = SettingsStore::encode(snapshot.settings);
+            encodedPrevious = SettingsStore::encode(snapshot.settings);
+            previous = &*encodedPrevious;
         } catch (...) {
             historyFailure = describe(std::current_exception());
         }
     }
-    Bytes written;
+    Bytes encoded;
+    const Bytes *written = &encoded;
     SettingsMigration::IO io;
     io.didPublish = [&] {
-        if (!previous) {
+        if (previous == nullptr) {
             return;
         }
         const auto at = std::chrono::system_clock::time_point(
             std::chrono::duration_cast<std::chrono::system_clock::duration>(
                 std::chrono::duration<double>(services.clock.wall())));
-        if (auto failure = call.history->record(*previous, call.operation, written, at)) {
+        if (auto failure = call.history->record(*previous, call.operation, *written, at)) {
             historyFailure = std::move(failure->reason);
         }
     };
 
     store.commit(snapshot, lockTimeout, [&] {
         if (result.replacement) {
-            written = *result.replacement;
+            written = &*result.replacement;
         } else {
             try {
-                written = SettingsStore::encode(changed);
+                encoded = SettingsStore::encode(changed);
             } catch (...) {
                 throw ControlStore::controlError(std::current_exception());
             }
         }
-        return SettingsMigration::commitBytes(services, written, snapshot.read, lockTimeout, io);
+        return SettingsMigration::commitBytes(services, *written, snapshot.read, lockTimeout, io);
     });
 
     if (result.backupName && snapshot.bytes) {

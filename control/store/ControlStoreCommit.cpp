@@ -155,7 +155,15 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
     if (snapshot.bytes) {
         const SettingsStore store(read.location.effectiveURL, services_);
         if (read.effectiveBytes) {
-            store.keepBefore10CopyIfNeeded(*snapshot.bytes);
+            // A read that may be written decoded its bytes, which are the snapshot's when the
+            // two are the same: their top level alone answers then.
+            const SettingsRead::Outcome::Kind kind = read.outcome.kind();
+            const bool decoded = (kind == SettingsRead::Outcome::Kind::ready ||
+                                  kind == SettingsRead::Outcome::Kind::upgradePending) &&
+                                 sameBytes(*snapshot.bytes, *read.effectiveBytes);
+            store.keepBefore10CopyIfNeeded(*snapshot.bytes, decoded
+                                                                ? SettingsStore::Parsed::asDocument
+                                                                : SettingsStore::Parsed::unknown);
         }
         if (snapshot.dropped >= 1) {
             store.keepCopy(*snapshot.bytes, SettingsStore::unreadCopyName(services_.clock.wall()),
@@ -164,8 +172,8 @@ Bytes ControlStore::commit(const Snapshot &snapshot, double /*timeout*/,
     }
 
     try {
-        const SettingsRead written = writer();
-        return written.effectiveBytes.value_or(Bytes{});
+        SettingsRead written = writer();
+        return std::move(written.effectiveBytes).value_or(Bytes{});
     } catch (...) {
         rethrowWriteFailure(std::current_exception(), target);
     }

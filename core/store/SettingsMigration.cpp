@@ -285,14 +285,16 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
             throw;
         }
     }
+    // A copy that holds exactly the bytes read is the read's own document at this location,
+    // which is copyable (proved above): it is up to date and not evaluated again.
+    if (existing && sameBytes(*existing, current)) {
+        return;
+    }
     bool usable = false;
     if (existing) {
         const SettingsRead evaluated = evaluate(*existing, read.location);
         usable = isCopyable(evaluated.outcome.kind()) && evaluated.settings &&
                  evaluated.settings->documentID == read.settings->documentID;
-    }
-    if (usable && sameBytes(*existing, current)) {
-        return;
     }
     if (!existing && there->isRegular) {
         existing = regularBytes(files, copy);

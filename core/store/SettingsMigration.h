@@ -120,7 +120,8 @@ class SettingsMigration {
     // unreadable current file be replaced (its bytes are kept first, the
     // recovery copy is left as it is). `checked`, when given, is the strict
     // check's evaluation of `bytes` at the read's location: once the file is
-    // proved to hold exactly those bytes, it stands for decoding them again.
+    // proved to hold exactly those bytes, it stands for decoding them again
+    // and becomes the read given back.
     // Throws SettingsReadError for a read that may not be written or a result
     // that does not read back as ready, SettingsStore::StoreError::conflict
     // when anything changed since the read, SettingsFileLock::Failure when the
@@ -129,7 +130,8 @@ class SettingsMigration {
     static SettingsRead publish(const SettingsFileLock::Services &services,
                                 const SettingsRead &read, std::span<const std::uint8_t> bytes,
                                 double timeout, const IO &io, WhenTargetAppeared whenTargetAppeared,
-                                bool recovering, const SettingsRead *checked = nullptr);
+                                bool recovering,
+                                std::optional<SettingsRead> checked = std::nullopt);
     // Writes the converted or upgraded document of a migrationPending or
     // upgradePending read; a missing or ready read comes back unchanged. When
     // another process created the current file meanwhile, its read is given.
@@ -142,17 +144,15 @@ class SettingsMigration {
                                const DockSettings &settings, const SettingsRead &read,
                                double timeout, const IO &io = {});
     // The same for bytes already encoded (they are checked strictly first).
-    static SettingsRead commitBytes(const SettingsFileLock::Services &services,
-                                    std::span<const std::uint8_t> bytes, const SettingsRead &read,
-                                    double timeout, const IO &io = {});
+    static SettingsRead commitBytes(const SettingsFileLock::Services &services, const Bytes &bytes,
+                                    const SettingsRead &read, double timeout, const IO &io = {});
     // Copies the settings of another file into a location that has none yet;
     // false on any failure, and nothing is written then.
     static bool adopt(const SettingsFileLock::Services &services, const Url &source,
                       const SettingsLocation &location, std::string_view defaultTabName);
     // Fails unless the bytes read back as a ready document at the location:
     // StoreError::tooLarge beyond the size limit, else a SettingsReadError.
-    static void checkStrictly(std::span<const std::uint8_t> bytes,
-                              const SettingsLocation &location);
+    static void checkStrictly(const Bytes &bytes, const SettingsLocation &location);
     // Whether the new document has a top-level key that the file as read
     // lacks (a JSON parse failure passes on).
     static bool addsStoredFields(std::span<const std::uint8_t> bytes, const SettingsRead &read);
@@ -191,7 +191,9 @@ class SettingsMigration {
     // "<resolved settings file>.bak".
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);
     // Brings the recovery copy up to date with the bytes a ready or
-    // upgradePending read found. A copy that is not a usable copy of the
+    // upgradePending read found (`read` is `evaluate`'s answer for its bytes;
+    // a copy that holds those very bytes is left as it is without evaluating
+    // it again). A copy that is not a usable copy of the
     // same document is never overwritten, so that it cannot block every later
     // commit: its bytes are first kept aside as "<settings>.bak-<sha256>.json"
     // (0600). What holds the name but has no bytes to keep (a folder, a pipe,

@@ -6,6 +6,7 @@
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "core/store/TopLevelScan.h"
 
 #include <algorithm>
 #include <string>
@@ -32,87 +33,20 @@ SettingsStore::BoundRead readNowOrConflict(platform::Files &files, const Url &ur
     throw StoreError::conflict();
 }
 
-// The top-level keys of a JSON object, sorted and without repeats, found in
-// one pass that builds nothing and skips every value; nothing when the text
-// is not an object this pass can read whole (a key with an escape, text that
-// ends early or goes on after the object), and the full parse decides. The
-// values between the keys are not checked: the publication hands it only
-// bytes that were parsed as documents before.
-std::optional<std::vector<std::string>> scannedTopLevelKeys(std::string_view text) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; };
-    std::size_t at = 0;
-    while (at < text.size() && isSpace(text[at])) {
-        ++at;
-    }
-    if (at == text.size() || text[at] != '{') {
-        return std::nullopt;
-    }
-    std::vector<std::string> keys;
-    std::size_t depth = 0;
-    bool expectingKey = false;
-    for (; at < text.size(); ++at) {
-        const char c = text[at];
-        if (c == '"') {
-            // The closing quote is the first one not escaped by an odd run of backslashes.
-            std::size_t end = at;
-            for (;;) {
-                end = text.find('"', end + 1);
-                if (end == std::string_view::npos) {
-                    return std::nullopt;
-                }
-                std::size_t backslashes = 0;
-                while (text[end - 1 - backslashes] == '\\') {
-                    ++backslashes;
-                }
-                if (backslashes % 2 == 0) {
-                    break;
-                }
-            }
-            if (depth == 1 && expectingKey) {
-                const std::string_view key = text.substr(at + 1, end - at - 1);
-                if (key.find('\\') != std::string_view::npos) {
-                    return std::nullopt;
-                }
-                keys.emplace_back(key);
-                expectingKey = false;
-            }
-            at = end;
-            continue;
-        }
-        switch (c) {
-        case '{':
-        case '[':
-            expectingKey = ++depth == 1;
-            break;
-        case '}':
-        case ']':
-            if (--depth == 0) {
-                for (++at; at < text.size(); ++at) {
-                    if (!isSpace(text[at])) {
-                        return std::nullopt;
-                    }
-                }
-                std::sort(keys.begin(), keys.end());
-                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-                return keys;
-            }
-            break;
-        case ',':
-            expectingKey = depth == 1;
-            break;
-        case '\0':
-            return std::nullopt;
-        default:
-            break;
-        }
-    }
-    return std::nullopt;
-}
-
+// The top-level keys of a JSON object, sorted and without repeats; a scan of the top level
+// alone finds them in the bytes the publication hands it (parsed as documents before), and the
+// full parse decides what the scan cannot read whole.
 std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool &isObject) {
-    if (auto scanned = scannedTopLevelKeys(textOf(bytes))) {
+    if (const auto members = toplevelscan::members(textOf(bytes))) {
         isObject = true;
-        return std::move(*scanned);
+        std::vector<std::string> keys;
+        keys.reserve(members->size());
+        for (const toplevelscan::Member &member : *members) {
+            keys.emplace_back(member.key);
+        }
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        return keys;
     }
     const nlohmann::json document = parseDocument(textOf(bytes));
     isObject = document.is_object();
@@ -127,15 +61,16 @@ std::vector<std::string> topLevelKeys(std::span<const std::uint8_t> bytes, bool 
 
 // checkStrictly, giving the evaluation of the bytes it made: the read of a
 // file that holds them at that location, without a binding.
-SettingsRead strictlyChecked(std::span<const std::uint8_t> bytes,
-                             const SettingsLocation &location) {
+SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &location) {
     if (bytes.size() > static_cast<std::size_t>(SettingsStore::maxFileSize)) {
         throw StoreError::tooLarge(static_cast<std::int64_t>(bytes.size()));
     }
-    SettingsRead read = SettingsReader::evaluateTarget(Bytes(bytes.begin(), bytes.end()), location,
+    SettingsRead read = SettingsReader::evaluateTarget(bytes, location,
                                                        SettingsStore::defaultTabName, std::nullopt);
-    const std::string refused = "Nothing was written to " + location.effectiveURL.filePath() +
-                                "; the new content does not read back as valid settings";
+    const auto refused = [&] {
+        return "Nothing was written to " + location.effectiveURL.filePath() +
+               "; the new content does not read back as valid settings";
+    };
     switch (read.outcome.kind()) {
     case Kind::ready:
         return read;
@@ -144,13 +79,13 @@ SettingsRead strictlyChecked(std::span<const std::uint8_t> bytes,
     case Kind::capacityExceeded:
         throw SettingsReadError::capacityExceeded(read.outcome.bytes());
     case Kind::recoveryRequired:
-        throw SettingsReadError::recoveryRequired(refused + ": " + read.outcome.reason());
+        throw SettingsReadError::recoveryRequired(refused() + ": " + read.outcome.reason());
     case Kind::missing:
     case Kind::migrationPending:
     case Kind::upgradePending:
         break;
     }
-    throw SettingsReadError::recoveryRequired(refused + ".");
+    throw SettingsReadError::recoveryRequired(refused() + ".");
 }
 
 // One publication: what the read promised, what must still hold, and the two
@@ -159,9 +94,9 @@ class Publication {
   public:
     Publication(const SettingsFileLock::Services &services, const SettingsRead &read,
                 std::span<const std::uint8_t> bytes, const SettingsMigration::IO &io,
-                bool recovering, const SettingsRead *checked)
+                bool recovering, std::optional<SettingsRead> checked)
         : files_(services.files), services_(services), read_(read), bytes_(bytes), io_(io),
-          target_(targetOf(services.files, read)), checked_(checked) {
+          target_(targetOf(services.files, read)), checked_(std::move(checked)) {
         prepare(recovering);
     }
 
@@ -290,7 +225,12 @@ class Publication {
             if (kind != Kind::recoveryRequired) {
                 SettingsMigration::checkpoint(
                     files_, read_, targetFolder, checkAll,
-                    [](const Bytes &bytes, const SettingsLocation &location) {
+                    [this](const Bytes &bytes, const SettingsLocation &location) {
+                        // A copy that already holds the new bytes (an undo, a change taken
+                        // back) has the strict check's evaluation, made at this location.
+                        if (checked_ && location == read_.location && sameBytes(bytes, bytes_)) {
+                            return *checked_;
+                        }
                         return SettingsReader::evaluateTarget(
                             bytes, location, SettingsStore::defaultTabName, std::nullopt);
                     },
@@ -326,9 +266,11 @@ class Publication {
     // The read of the file now in place. Its bytes are the new bytes, which
     // the strict check evaluated at this location already: that evaluation,
     // with the binding of the file, is what decoding them again would give.
-    SettingsRead readOfWritten(SettingsStore::BoundRead back) const {
-        if (checked_ != nullptr) {
-            SettingsRead written = *checked_;
+    // A publication runs its locked step once, so the evaluation is handed on.
+    SettingsRead readOfWritten(SettingsStore::BoundRead back) {
+        if (checked_) {
+            SettingsRead written = std::move(*checked_);
+            checked_.reset();
             written.targetBinding = std::move(back.binding);
             return written;
         }
@@ -408,7 +350,7 @@ class Publication {
     const SettingsMigration::IO &io_;
     const Url target_;
     // The strict check's evaluation of the new bytes, when the caller made one.
-    const SettingsRead *checked_;
+    std::optional<SettingsRead> checked_;
 
     // The bytes the target must still hold; none when it must not exist yet.
     const Bytes *expected_ = nullptr;
@@ -425,8 +367,8 @@ SettingsRead SettingsMigration::publish(const SettingsFileLock::Services &servic
                                         const SettingsRead &read,
                                         std::span<const std::uint8_t> bytes, double timeout,
                                         const IO &io, WhenTargetAppeared whenTargetAppeared,
-                                        bool recovering, const SettingsRead *checked) {
-    Publication publication(services, read, bytes, io, recovering, checked);
+                                        bool recovering, std::optional<SettingsRead> checked) {
+    Publication publication(services, read, bytes, io, recovering, std::move(checked));
     return publication.run(timeout, whenTargetAppeared);
 }
 
@@ -438,11 +380,11 @@ SettingsRead SettingsMigration::activate(const SettingsFileLock::Services &servi
         return read;
     }
     const Bytes bytes = SettingsStore::encode(settings);
-    const SettingsRead checked = strictlyChecked(bytes, read.location);
+    SettingsRead checked = strictlyChecked(bytes, read.location);
     // Two processes activating the same conversion: the second takes the
     // first one's file instead of failing.
     return publish(services, read, bytes, timeout, {}, WhenTargetAppeared::readPresent, false,
-                   &checked);
+                   std::move(checked));
 }
 
 SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &services,
@@ -453,13 +395,12 @@ SettingsRead SettingsMigration::commit(const SettingsFileLock::Services &service
 }
 
 SettingsRead SettingsMigration::commitBytes(const SettingsFileLock::Services &services,
-                                            std::span<const std::uint8_t> bytes,
-                                            const SettingsRead &read, double timeout,
-                                            const IO &io) {
+                                            const Bytes &bytes, const SettingsRead &read,
+                                            double timeout, const IO &io) {
     read.requireWritableSettings();
-    const SettingsRead checked = strictlyChecked(bytes, read.location);
+    SettingsRead checked = strictlyChecked(bytes, read.location);
     return publish(services, read, bytes, timeout, io, WhenTargetAppeared::reportConflict, false,
-                   &checked);
+                   std::move(checked));
 }
 
 bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const Url &source,
@@ -481,16 +422,15 @@ bool SettingsMigration::adopt(const SettingsFileLock::Services &services, const 
         }
         into.requireWritableSettings();
         const Bytes bytes = SettingsStore::encode(*adopted.settings);
-        const SettingsRead checked = strictlyChecked(bytes, location);
-        publish(services, into, bytes, 0, {}, WhenTargetAppeared::reportConflict, false, &checked);
+        publish(services, into, bytes, 0, {}, WhenTargetAppeared::reportConflict, false,
+                strictlyChecked(bytes, location));
         return true;
     } catch (const std::exception &) {
         return false;
     }
 }
 
-void SettingsMigration::checkStrictly(std::span<const std::uint8_t> bytes,
-                                      const SettingsLocation &location) {
+void SettingsMigration::checkStrictly(const Bytes &bytes, const SettingsLocation &location) {
     (void)strictlyChecked(bytes, location);
 }
 

@@ -113,9 +113,18 @@ class SettingsStore {
     static BoundRead readWithBinding(platform::Files &files, const Url &url);
     static Bytes read(platform::Files &files, const Url &url);
 
+    // What a caller knows of bytes it asks about.
+    enum class Parsed {
+        // Nothing.
+        unknown,
+        // A read parsed them whole as one document (a ready or upgradePending
+        // read of them): a scan of their top level stands for a second parse.
+        asDocument,
+    };
+
     // True unless the bytes are a JSON object whose "version" is an integral
     // number of 3 or more.
-    static bool isBefore10(std::span<const std::uint8_t> bytes);
+    static bool isBefore10(std::span<const std::uint8_t> bytes, Parsed parsed = Parsed::unknown);
 
     // "settings.unread-" + whole Unix seconds + ".json": the copy of a
     // document that was read with entries left out.
@@ -137,7 +146,8 @@ class SettingsStore {
     std::optional<Url> keepCopy(std::span<const std::uint8_t> bytes, std::string_view name,
                                 bool replacing) const;
     // Keeps "settings.before-1.0.json" (never replaced) when isBefore10.
-    std::optional<Url> keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes) const;
+    std::optional<Url> keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes,
+                                                Parsed parsed = Parsed::unknown) const;
 
     // ---- Writes and load reports (SettingsStoreWrite.cpp) ----
     //

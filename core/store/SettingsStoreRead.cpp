@@ -6,7 +6,9 @@
 #include "core/foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
+#include "core/store/TopLevelScan.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <string>
@@ -144,19 +146,64 @@ Bytes SettingsStore::read(platform::Files &files, const Url &url) {
     return readWithBinding(files, url).bytes;
 }
 
-bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes) {
+namespace {
+
+// Whether a "version" value makes a document one from before 1.0: null, or not an integer of 3
+// or more.
+bool isBefore10Version(const nlohmann::json &version) {
+    if (version.is_null()) {
+        return true;
+    }
+    try {
+        return decodeValue<std::int64_t>(version) < 3;
+    } catch (const std::exception &) {
+        // Not an integer.
+        return true;
+    }
+}
+
+// The same rule over a scan of the top level of bytes that were parsed as a document before;
+// nothing when the scan cannot read them whole.
+std::optional<bool> scannedBefore10(std::span<const std::uint8_t> bytes) {
+    const auto members = toplevelscan::members(textOf(bytes));
+    if (!members) {
+        return std::nullopt;
+    }
+    // A repeated name keeps its last value, as the parse does.
+    const auto version = std::find_if(members->rbegin(), members->rend(),
+                                      [](const auto &member) { return member.key == "version"; });
+    if (version == members->rend()) {
+        return true;
+    }
+    const std::string_view text = version->value;
+    if (text.empty() || text.front() == '{' || text.front() == '[' || text.front() == '"') {
+        // An object, an array or a text is no integer.
+        return true;
+    }
+    try {
+        return isBefore10Version(parseDocument(text));
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool SettingsStore::isBefore10(std::span<const std::uint8_t> bytes, Parsed parsed) {
+    if (parsed == Parsed::asDocument) {
+        if (const auto scanned = scannedBefore10(bytes)) {
+            return *scanned;
+        }
+    }
     try {
         const nlohmann::json document = parseDocument(textOf(bytes));
         if (!document.is_object()) {
             return true;
         }
         const auto version = document.find("version");
-        if (version == document.end() || version->is_null()) {
-            return true;
-        }
-        return decodeValue<std::int64_t>(*version) < 3;
+        return version == document.end() || isBefore10Version(*version);
     } catch (const std::exception &) {
-        // Not JSON, or "version" not an integer.
+        // Not JSON.
         return true;
     }
 }
@@ -211,9 +258,9 @@ std::optional<Url> SettingsStore::keepCopy(std::span<const std::uint8_t> bytes,
     return std::nullopt;
 }
 
-std::optional<Url>
-SettingsStore::keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes) const {
-    if (!isBefore10(bytes)) {
+std::optional<Url> SettingsStore::keepBefore10CopyIfNeeded(std::span<const std::uint8_t> bytes,
+                                                           Parsed parsed) const {
+    if (!isBefore10(bytes, parsed)) {
         return std::nullopt;
     }
     return keepCopy(bytes, before10Name, false);

@@ -253,6 +253,28 @@ TEST_F(SettingsMigrationTest, CheckpointCreatesRefreshesOrLeavesTheRecoveryCopy)
     EXPECT_TRUE(hiddenNamesIn(temp.path()).empty());
 }
 
+TEST_F(SettingsMigrationTest, OnlyACopyWithOtherBytesIsEvaluated) {
+    const Uuid id = Uuid::random();
+    int evaluations = 0;
+    const auto counted = [&](const Bytes &bytes, const SettingsLocation &at) {
+        ++evaluations;
+        return standInEvaluate(bytes, at);
+    };
+    temp.write("settings.tabs-v4.json", document(id, R"(,"n":1)"));
+    temp.write("settings.tabs-v4.json.bak", document(id, R"(,"n":1)"), 0600);
+    const ino_t before = statusOf(recoveryFile).st_ino;
+    SettingsMigration::checkpoint(
+        real, readyRead(id), lockedRecord(temp.path()), [] {}, counted, wallSeconds);
+    EXPECT_EQ(evaluations, 0);
+    EXPECT_EQ(statusOf(recoveryFile).st_ino, before);
+
+    temp.write("settings.tabs-v4.json", document(id, R"(,"n":2)"));
+    SettingsMigration::checkpoint(
+        real, readyRead(id), lockedRecord(temp.path()), [] {}, counted, wallSeconds);
+    EXPECT_EQ(evaluations, 1);
+    EXPECT_EQ(contentsOf(recoveryFile), document(id, R"(,"n":2)"));
+}
+
 TEST_F(SettingsMigrationTest, CheckpointNeedsAGoodReadOfTheCurrentFile) {
     const Uuid id = Uuid::random();
     temp.write("settings.tabs-v4.json", document(id));

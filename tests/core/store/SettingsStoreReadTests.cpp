@@ -10,6 +10,7 @@
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
 
@@ -209,9 +210,25 @@ TEST(SettingsStoreBefore10, OnlyAnIntegralVersionOf3OrMoreIsCurrent) {
         {R"({"version":3})", false},
         {R"({"version":3.0})", false},
         {R"({"version":5,"schema":"moorlane-tabs"})", false},
+        {R"({"version":3,"version":2})", true},
+        {R"({"version":2,"version":3})", false},
+        {R"({"version":3,"version":null})", true},
+        {R"({"versio\u006e":3})", false},
+        {R"({"a":{"version":3},"b":["version",3]})", true},
+        {R"({"a":"{\"version\":3}","b":[{"version":3}]})", true},
+        {R"({"version":{"version":3}})", true},
+        {R"({"version":[3]})", true},
+        {" { \"x\" : \"\\\\\" , \"version\" :\n 4 } \n", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(SettingsStore::isBefore10(bytesOf(c.bytes)), c.before10) << c.bytes;
+        // Bytes a read parsed as a document are answered from their top level alone, alike.
+        if (nlohmann::json::accept(std::string_view(c.bytes))) {
+            EXPECT_EQ(
+                SettingsStore::isBefore10(bytesOf(c.bytes), SettingsStore::Parsed::asDocument),
+                c.before10)
+                << c.bytes;
+        }
     }
 }
 
