@@ -203,14 +203,15 @@ void ControlEngine::refuseWrites(const OperationSpec &spec, const DockSettings &
 }
 
 ControlEngine::Outcome ControlEngine::run(const OperationSpec &spec, const Arguments &arguments,
-                                          DockSettings &settings, const ControlContext &context) {
+                                          DockSettings &settings, const ControlContext &context,
+                                          const DockSettings *start) {
     const OperationHandlers::Handler *handler = handlers_->find(spec.name);
     if (handler == nullptr) {
         throw ControlError(ControlErrorCode::internalError,
                            "Operation " + spec.name + " is listed but not implemented.",
                            "Report this.");
     }
-    OperationCall call(arguments, settings, context);
+    OperationCall call(arguments, settings, context, start);
     return (*handler)(*this, call);
 }
 
@@ -263,7 +264,8 @@ ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject
         copy = settings;
     }
     DockSettings &working = writes ? *copy : settings;
-    Outcome outcome = run(spec, arguments, working, context);
+    // `settings` stay as they are until the operation has returned.
+    Outcome outcome = run(spec, arguments, working, context, &settings);
     if (writes) {
         // No call may change the user's switch for changes by assistants and the command line.
         working.assistantAccess = settings.assistantAccess;

@@ -55,9 +55,9 @@ class ControlEngine {
 
     // Calls the operation's handler: for an operation that writes, `settings` is its working
     // copy; one that only reads cannot change it. An operation the table lists without a
-    // handler fails with internal_error.
+    // handler fails with internal_error. `start`: see OperationCall.
     Outcome run(const OperationSpec &spec, const Arguments &arguments, DockSettings &settings,
-                const ControlContext &context);
+                const ControlContext &context, const DockSettings *start = nullptr);
 
     // The resolver of references against `settings`; operations make a new one after each change
     // so that names, aliases and indexes follow the settings they read.

@@ -26,7 +26,13 @@ OperationOutcome ItemRoad::run(const Route &route, const Plan &plan) {
 
 const ReferenceResolver &ItemRoad::resolve() {
     if (!resolver_) {
-        resolver_.emplace(binding_.resolver(call_.settings()));
+        // The settings the call began with equal those of the operation until it changes them,
+        // and stay as they are while it runs: read in place, they need no copy.
+        if (const DockSettings *start = call_.untouchedStart()) {
+            resolver_.emplace(binding_.resolverOver(*start));
+        } else {
+            resolver_.emplace(binding_.resolver(call_.settings()));
+        }
     }
     return *resolver_;
 }

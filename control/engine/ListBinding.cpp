@@ -30,6 +30,11 @@ ReferenceResolver ListBinding::resolver(const DockSettings &settings) const {
                              environment_.homeDirectory());
 }
 
+ReferenceResolver ListBinding::resolverOver(const DockSettings &settings) const {
+    return ReferenceResolver::over(settings, DisplayDirectory(environment_, settings, style_),
+                                   environment_.homeDirectory());
+}
+
 std::string ListBinding::stateHint() const {
     return style_ == CallStyle::tool ? "Call get_state and try again."
                                      : "Run radozov state and try again.";

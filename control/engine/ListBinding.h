@@ -39,6 +39,8 @@ class ListBinding {
 
     // A resolver of these settings with a display directory of this call.
     ReferenceResolver resolver(const DockSettings &settings) const;
+    // The same reading `settings` in place (ReferenceResolver::over).
+    ReferenceResolver resolverOver(const DockSettings &settings) const;
 
     // The list a resolved target names; the target was resolved against the same settings.
     ListBase listBase(const ListTarget &target, const ReferenceResolver &resolver) const;

@@ -19,13 +19,14 @@
 namespace moorlane {
 
 OperationCall::OperationCall(const Arguments &arguments, DockSettings &settings,
-                             const ControlContext &context)
-    : arguments_(arguments), settings_(settings), context_(context) {}
+                             const ControlContext &context, const DockSettings *start)
+    : arguments_(arguments), settings_(settings), context_(context), start_(start) {}
 
 DockSettings &OperationCall::changeable() {
     if (arguments_.spec().effect == OperationSpec::Effect::read) {
         throw std::logic_error(arguments_.spec().name + " only reads the settings");
     }
+    handedOut_ = true;
     return settings_;
 }
 

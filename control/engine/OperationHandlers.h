@@ -53,8 +53,10 @@ struct OperationOutcome {
 // What one operation is given: the validated arguments, the call's context and the settings.
 class OperationCall {
   public:
-    OperationCall(const Arguments &arguments, DockSettings &settings,
-                  const ControlContext &context);
+    // `start`, when given, is the caller's settings as the call began, which stay as they are
+    // until it returns; for an operation that writes, `settings` starts as a copy of them.
+    OperationCall(const Arguments &arguments, DockSettings &settings, const ControlContext &context,
+                  const DockSettings *start = nullptr);
 
     const Arguments &arguments() const { return arguments_; }
     const ControlContext &context() const { return context_; }
@@ -64,11 +66,17 @@ class OperationCall {
     // reads gets the caller's own settings, which it must not change, so asking throws
     // std::logic_error.
     DockSettings &changeable();
+    // The settings as the call began, equal to settings() while the operation has not asked for
+    // its working copy, and kept as they are until the call returns: what reads them then need
+    // not copy them. Null once changeable() was called, or when the caller gave none.
+    const DockSettings *untouchedStart() const { return handedOut_ ? nullptr : start_; }
 
   private:
     const Arguments &arguments_;
     DockSettings &settings_;
     const ControlContext &context_;
+    const DockSettings *start_;
+    bool handedOut_ = false;
 };
 
 class OperationHandlers {

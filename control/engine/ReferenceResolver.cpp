@@ -113,7 +113,20 @@ ReferenceResolver::Position ReferenceResolver::Position::at(std::int64_t n) {
 
 ReferenceResolver::ReferenceResolver(DockSettings settings, DisplayDirectory displays,
                                      std::string home)
+    : ReferenceResolver(std::make_shared<const DockSettings>(std::move(settings)),
+                        std::move(displays), std::move(home)) {}
+
+ReferenceResolver::ReferenceResolver(std::shared_ptr<const DockSettings> settings,
+                                     DisplayDirectory displays, std::string home)
     : settings_(std::move(settings)), displays_(std::move(displays)), home_(std::move(home)) {}
+
+ReferenceResolver ReferenceResolver::over(const DockSettings &settings, DisplayDirectory displays,
+                                          std::string home) {
+    // Shares no ownership: the caller keeps the settings alive.
+    return ReferenceResolver(
+        std::shared_ptr<const DockSettings>(std::shared_ptr<void>(), &settings),
+        std::move(displays), std::move(home));
+}
 
 // ---- Names and paths ----
 
@@ -145,14 +158,14 @@ std::string ReferenceResolver::reference(const DockConfig &dock) const {
 
 std::vector<std::string> ReferenceResolver::allDockReferences() const {
     std::vector<std::string> references;
-    for (const DockConfig &dock : settings_.docks) {
+    for (const DockConfig &dock : settings_->docks) {
         references.push_back(reference(dock));
     }
     return references;
 }
 
 std::string ReferenceResolver::dockHint() const {
-    if (settings_.docks.empty()) {
+    if (settings_->docks.empty()) {
         return std::string("There is no dock yet. Create one with ") +
                (displays_.style() == CallStyle::tool ? "add_dock (display, edge)"
                                                      : "radozov dock add <display> <edge>") +
@@ -194,7 +207,7 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
                            "This operation needs one dock. " + dockHint(), dockDetails(parameter));
     }
     if (const std::optional<Uuid> id = Uuid::parse(trimmed)) {
-        if (std::optional<DockConfig> found = settings_.dock(*id)) {
+        if (std::optional<DockConfig> found = settings_->dock(*id)) {
             return *found;
         }
     }
@@ -213,7 +226,7 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
         if (entry == nullptr) {
             return dockByIDPrefix(trimmed, parameter);
         }
-        const std::vector<DockConfig> docks = settings_.docksOn(entry->uuid);
+        const std::vector<DockConfig> docks = settings_->docksOn(entry->uuid);
         if (docks.size() == 1) {
             return docks.front();
         }
@@ -243,7 +256,7 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
     const std::optional<DockEdge> edge = fromRaw<DockEdge>(edgeWord);
     if (!edge) {
         const std::string example =
-            settings_.docks.empty() ? "main/bottom" : reference(settings_.docks.front());
+            settings_->docks.empty() ? "main/bottom" : reference(settings_->docks.front());
         throw ControlError(
             ControlErrorCode::invalidArgument,
             "\"" + internal::shown(edgeWord) + "\" is not an edge.",
@@ -253,11 +266,11 @@ DockConfig ReferenceResolver::dock(std::string_view text, std::string_view param
                        {"allowed", JSONValue::strings({"bottom", "top", "left", "right"})}});
     }
     const DisplayEntry &entry = displays_.resolve(trimmed.substr(0, slash), parameter);
-    if (std::optional<DockConfig> found = settings_.dock(entry.uuid, *edge)) {
+    if (std::optional<DockConfig> found = settings_->dock(entry.uuid, *edge)) {
         return *found;
     }
 
-    const std::vector<DockConfig> onDisplay = settings_.docksOn(entry.uuid);
+    const std::vector<DockConfig> onDisplay = settings_->docksOn(entry.uuid);
     std::vector<std::string> references;
     for (const DockConfig &dock : onDisplay) {
         references.push_back(reference(dock));
@@ -290,7 +303,7 @@ DockConfig ReferenceResolver::dockByIDPrefix(std::string_view trimmed,
         throw notFound;
     }
     std::vector<const DockConfig *> found;
-    for (const DockConfig &dock : settings_.docks) {
+    for (const DockConfig &dock : settings_->docks) {
         if (unicode::lowercased(dock.id.text()).starts_with(prefix)) {
             found.push_back(&dock);
         }

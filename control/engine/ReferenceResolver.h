@@ -14,10 +14,11 @@
 // ControlError whose message quotes what was given (shortened after 80 characters), whose hint
 // names the next call in the caller's style and whose details list the candidates.
 //
-// The resolver is a plain value holding its own copy of the settings; rebuild it when the
-// settings change. Numbers beyond the 64-bit range are read as numbers that name nothing and are
-// echoed as written. Paths beginning "~name" never match: only "~" and "~/..." stand for the
-// home folder, and no other text is read against the process's working folder.
+// The resolver is a plain value holding its own copy of the settings (its copies share that
+// copy), or reading settings it is lent (over()); rebuild it when the settings change. Numbers
+// beyond the 64-bit range are read as numbers that name nothing and are echoed as written. Paths
+// beginning "~name" never match: only "~" and "~/..." stand for the home folder, and no other
+// text is read against the process's working folder.
 #pragma once
 
 #include "control/engine/DisplayDirectory.h"
@@ -30,6 +31,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -78,8 +80,12 @@ class ReferenceResolver {
     };
 
     ReferenceResolver(DockSettings settings, DisplayDirectory displays, std::string home);
+    // A resolver reading `settings` in place, without a copy: they must outlive it and every
+    // copy of it, unchanged.
+    static ReferenceResolver over(const DockSettings &settings, DisplayDirectory displays,
+                                  std::string home);
 
-    const DockSettings &settings() const { return settings_; }
+    const DockSettings &settings() const { return *settings_; }
     const DisplayDirectory &displays() const { return displays_; }
     const std::string &home() const { return home_; }
 
@@ -116,7 +122,11 @@ class ReferenceResolver {
     // The one dock whose ID starts with the text (at least four hexadecimal digits and "-").
     DockConfig dockByIDPrefix(std::string_view trimmed, std::string_view parameter) const;
 
-    DockSettings settings_;
+    ReferenceResolver(std::shared_ptr<const DockSettings> settings, DisplayDirectory displays,
+                      std::string home);
+
+    // Never null.
+    std::shared_ptr<const DockSettings> settings_;
     DisplayDirectory displays_;
     std::string home_;
 };

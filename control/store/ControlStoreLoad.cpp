@@ -52,6 +52,12 @@ std::optional<JSONValue> parsedOrNothing(const std::optional<Bytes> &bytes) {
 
 // What the reader changed on its own: the comparison of the two documents, then, for a file in
 // the current format, the reader's own issues at keys the comparison did not name.
+// The bytes the document was read from: the current file's, else the legacy file's.
+const std::optional<Bytes> &bytesRead(const SettingsRead &read) {
+    return read.effectiveBytes ? read.effectiveBytes : read.legacyBytes;
+}
+
+// `raw` is `bytes` parsed.
 std::vector<SettingsRepair> audit(const DockSettings &settings, const std::optional<JSONValue> &raw,
                                   const std::optional<Bytes> &bytes, const SettingsRead &read) {
     if (!bytes || !raw) {
@@ -60,7 +66,7 @@ std::vector<SettingsRepair> audit(const DockSettings &settings, const std::optio
     std::vector<SettingsRepair> repairs = SettingsAudit::compare(*raw, settings).repairs;
     if (read.effectiveBytes) {
         const std::size_t compared = repairs.size();
-        for (SettingsRepair &repair : SettingsAudit::repairs(read.audit, *bytes)) {
+        for (SettingsRepair &repair : SettingsAudit::repairs(read.audit, &*raw)) {
             const bool named = std::any_of(
                 repairs.begin(), repairs.begin() + static_cast<std::ptrdiff_t>(compared),
                 [&](const SettingsRepair &seen) { return seen.key == repair.key; });
@@ -127,7 +133,9 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
         }
     }();
 
-    const std::optional<Bytes> bytes = read.effectiveBytes ? read.effectiveBytes : read.legacyBytes;
+    // Read in place: a copy of a file near the size limit is not free. `read` is moved away only
+    // into the snapshot that is returned.
+    const std::optional<Bytes> &bytes = bytesRead(read);
     const Url readFile = read.effectiveBytes
                              ? location.effectiveURL
                              : location.legacySourceURL.value_or(location.effectiveURL);
@@ -144,11 +152,14 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
         }
     }
 
+    // Called once, as the last use of `read` (and of `bytes`, which lie in it): `read` moves
+    // into the snapshot.
     const auto loaded = [&](std::int64_t dropped, std::optional<ControlError> refusal) {
-        Snapshot snapshot{.settings = *read.settings, .read = read};
+        Snapshot snapshot{.settings = *read.settings, .read = std::move(read)};
+        const SettingsRead &kept = snapshot.read;
         snapshot.fileExists = true;
-        snapshot.bytes = bytes;
-        snapshot.repairs = audit(*read.settings, raw, bytes, read);
+        snapshot.bytes = bytesRead(kept);
+        snapshot.repairs = audit(snapshot.settings, raw, snapshot.bytes, kept);
         snapshot.dropped = dropped;
         snapshot.writeRefusal = std::move(refusal);
         return snapshot;

@@ -35,6 +35,13 @@ const JSONObject *nonEmptyObject(const JSONValue *value) {
     return object && !object->isEmpty() ? object : nullptr;
 }
 
+// SettingsAudit::isTabsDocument of an object, read in place: a document near the size limit
+// costs as much to copy as to compare.
+bool isTabsObject(const JSONObject &object) {
+    return !object.isEmpty() && (object.contains("schema") || object.contains("schemaVersion") ||
+                                 object.contains("sharedTabs"));
+}
+
 const JSONValue::Array *arrayOf(const JSONValue *value) {
     return value ? value->arrayValue() : nullptr;
 }
@@ -81,7 +88,7 @@ bool isNumber(const JSONValue &value) {
 class Comparison {
   public:
     Comparison(const JSONObject &raw, const DockSettings &settings)
-        : raw_(raw), settings_(settings), tabs_(SettingsAudit::isTabsDocument(JSONValue(raw))) {}
+        : raw_(raw), settings_(settings), tabs_(isTabsObject(raw)) {}
 
     std::vector<SettingsRepair> run() {
         options();
@@ -470,9 +477,8 @@ SettingsAudit::Outcome SettingsAudit::compare(const JSONValue &raw, const DockSe
 }
 
 bool SettingsAudit::isTabsDocument(const JSONValue &raw) {
-    const JSONObject *object = nonEmptyObject(&raw);
-    return object && (object->contains("schema") || object->contains("schemaVersion") ||
-                      object->contains("sharedTabs"));
+    const JSONObject *object = raw.objectValue();
+    return object && isTabsObject(*object);
 }
 
 std::optional<std::vector<std::string>> SettingsAudit::foreignKeys(const JSONValue &raw) {

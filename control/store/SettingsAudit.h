@@ -70,6 +70,9 @@ class SettingsAudit {
     // JSON give repairs with `from` null and totals equal to the dropped counts.
     static std::vector<SettingsRepair> repairs(std::span<const SettingsReadIssue> issues,
                                                std::span<const std::uint8_t> originalBytes);
+    // The same against the bytes already parsed; null for bytes that are no JSON.
+    static std::vector<SettingsRepair> repairs(std::span<const SettingsReadIssue> issues,
+                                               const JSONValue *original);
 
     // ---- Stable dock identifiers ----
 

@@ -143,8 +143,11 @@ std::vector<SettingsRepair> SettingsAudit::repairs(std::span<const SettingsReadI
     } catch (const JSONParseError &) {
         // No root: every lookup finds nothing.
     }
-    const JSONValue *root = parsed ? &*parsed : nullptr;
+    return repairs(issues, parsed ? &*parsed : nullptr);
+}
 
+std::vector<SettingsRepair> SettingsAudit::repairs(std::span<const SettingsReadIssue> issues,
+                                                   const JSONValue *root) {
     std::vector<SettingsRepair> repairs;
     // Lists in the order their first drop was counted.
     std::vector<std::pair<std::string, std::int64_t>> dropped;

@@ -14,10 +14,15 @@ using Kind = EncodedEntry::Kind;
 
 // The writer runs twice over a tree: once counting, once filling a buffer of exactly the
 // counted size, so the text is never copied as it grows.
+// Only put('\n') writes a line break: texts are escaped, numbers and words hold none.
 struct Counter {
     std::size_t size = 0;
+    std::size_t lineBreaks = 0;
     void put(std::string_view text) { size += text.size(); }
-    void put(char) { ++size; }
+    void put(char c) {
+        ++size;
+        lineBreaks += c == '\n' ? 1 : 0;
+    }
     void spaces(std::size_t count) { size += count; }
 };
 
@@ -138,7 +143,8 @@ void putValue(const EncodedTree &tree, Out &out, const EncodedEntry &entry, std:
     const EncodedEntry *members = tree.closed.data() + entry.span.first;
     for (std::uint32_t i = 0; i < entry.span.count; ++i) {
         if (i > 0) {
-            out.put(std::string_view(",\n"));
+            out.put(',');
+            out.put('\n');
         }
         out.spaces(inner);
         if (object) {
@@ -194,6 +200,7 @@ EncodedDocument::EncodedDocument(std::unique_ptr<internal::EncodedTree> tree)
     internal::Counter counter;
     internal::putValue(*tree_, counter, tree_->root, 0);
     textSize_ = counter.size;
+    lineBreaks_ = counter.lineBreaks;
 }
 
 EncodedDocument::~EncodedDocument() = default;

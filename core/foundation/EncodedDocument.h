@@ -92,6 +92,9 @@ class EncodedDocument {
 
     // The byte count of text(), known without writing it.
     std::size_t textSize() const { return textSize_; }
+    // The byte count of the same value written inside a document `indent` spaces deeper than
+    // its root: every line after the first starts that much further in.
+    std::size_t textSize(std::size_t indent) const { return textSize_ + indent * lineBreaks_; }
     // Pretty printed with sorted keys: the same bytes as writeDocument of json().
     std::string text() const;
     Bytes bytes() const;
@@ -103,6 +106,7 @@ class EncodedDocument {
 
     std::unique_ptr<internal::EncodedTree> tree_;
     std::size_t textSize_ = 0;
+    std::size_t lineBreaks_ = 0;
 };
 
 } // namespace moorlane

@@ -112,12 +112,18 @@ DockSettings::presetSlot(const std::vector<std::string> &displays) const {
 }
 
 std::optional<std::int64_t> DockSettings::loadedPresetSlot() const {
-    if (presets.empty()) {
-        return std::nullopt;
+    // preset.content == PresetContent::capturing(*this), without the copy of the arrangement.
+    const auto holdsCurrent = [&](const PresetContent &content) {
+#define MOORLANE_COMPARE_FIELD(field)                                                              \
+    if (!internal::fieldEquals(content.field, field)) {                                            \
+        return false;                                                                              \
     }
-    const PresetContent current = PresetContent::capturing(*this);
+        MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_COMPARE_FIELD)
+#undef MOORLANE_COMPARE_FIELD
+        return true;
+    };
     for (const DockPreset &preset : presets) {
-        if (preset.content == current) {
+        if (holdsCurrent(preset.content)) {
             return preset.slot;
         }
     }

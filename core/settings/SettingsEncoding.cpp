@@ -6,43 +6,29 @@ namespace moorlane {
 
 namespace {
 
-// Whether remembering the docks' positions and dropping unreferenced icon assets would leave the
-// document as it is, as they usually do once it has been stored; it is then its own stored form,
-// and a copy of a document near the size limit costs about as much as encoding it.
-bool isOwnStoredForm(const DockSettings &settings) {
-    const std::set<std::string> references = settings.appIconReferences();
-    for (const auto &entry : settings.appIconAssets) {
-        if (!references.contains(entry.first))
-            return false;
-    }
-    const DisplayArrangements &arrangements = settings.displayArrangements;
-    if (!arrangements.active)
-        return true;
-    DisplayArrangements remembered = arrangements;
-    remembered.remember(settings.docks);
-    // Compared as written: positions that compare equal may still be written apart (0.0, -0.0).
-    try {
-        return encodeDocument(remembered).text() == encodeDocument(arrangements).text();
-    } catch (const EncodingError &) {
-        return false; // reported by the checks on the copy, in their order
-    }
-}
+struct StoredForm {
+    EncodedDocument document;
+    // Nothing was remembered or dropped: `document` encodes the document itself.
+    bool own;
+};
 
-// The document as it is stored, encoded and known to fit the settings file.
-EncodedDocument storedForm(const DockSettings &settings) {
+// The document as it is stored, encoded and known to fit the settings file. `validated`: the
+// caller has just validated `settings` itself, so that only a prepared copy needs it.
+StoredForm storedForm(const DockSettings &settings, bool validated) {
     std::optional<DockSettings> prepared;
-    if (!isOwnStoredForm(settings)) {
+    if (!SettingsEncoding::isOwnStoredForm(settings)) {
         prepared = settings;
         prepared->displayArrangements.remember(prepared->docks);
         prepared->reclaimAppIconAssets();
     }
     const DockSettings &stored = prepared ? *prepared : settings;
-    stored.validateTabs();
+    if (prepared || !validated)
+        stored.validateTabs();
     EncodedDocument document = encodeDocument(stored);
     const auto size = static_cast<std::int64_t>(document.textSize());
     if (size > SettingsEncoding::maxFileSize)
         throw SettingsStoreError::tooLarge(size);
-    return document;
+    return {std::move(document), !prepared};
 }
 
 } // namespace
@@ -64,11 +50,38 @@ SettingsStoreError::SettingsStoreError(Kind kind, std::int64_t bytes) : kind_(ki
 }
 
 Bytes SettingsEncoding::encode(const DockSettings &settings) {
-    return storedForm(settings).bytes();
+    return storedForm(settings, false).document.bytes();
 }
 
 std::int64_t SettingsEncoding::encodedSize(const DockSettings &settings) {
-    return static_cast<std::int64_t>(storedForm(settings).textSize());
+    return static_cast<std::int64_t>(storedForm(settings, false).document.textSize());
+}
+
+SettingsEncoding::Measure SettingsEncoding::measureValidated(const DockSettings &settings) {
+    const StoredForm stored = storedForm(settings, true);
+    return {static_cast<std::int64_t>(stored.document.textSize()), stored.own};
+}
+
+// Whether remembering the docks' positions and dropping unreferenced icon assets would leave the
+// document as it is, as they usually do once it has been stored; it is then its own stored form,
+// and a copy of a document near the size limit costs about as much as encoding it.
+bool SettingsEncoding::isOwnStoredForm(const DockSettings &settings) {
+    const std::set<std::string> references = settings.appIconReferences();
+    for (const auto &entry : settings.appIconAssets) {
+        if (!references.contains(entry.first))
+            return false;
+    }
+    const DisplayArrangements &arrangements = settings.displayArrangements;
+    if (!arrangements.active)
+        return true;
+    DisplayArrangements remembered = arrangements;
+    remembered.remember(settings.docks);
+    // Compared as written: positions that compare equal may still be written apart (0.0, -0.0).
+    try {
+        return encodeDocument(remembered).text() == encodeDocument(arrangements).text();
+    } catch (const EncodingError &) {
+        return false; // reported by the checks on the copy, in their order
+    }
 }
 
 } // namespace moorlane

@@ -54,6 +54,18 @@ struct SettingsEncoding {
     // The byte count encode would give, after the same steps and with the same errors, without
     // writing the bytes: for callers that only need to know the document can still be stored.
     static std::int64_t encodedSize(const DockSettings &settings);
+
+    // What encodedSize finds for a document whose validateTabs() has just passed, unchanged
+    // since: it is not validated a second time (a copy prepared for storing still is).
+    struct Measure {
+        std::int64_t bytes = 0;
+        // The document is stored as it is (see isOwnStoredForm).
+        bool ownStoredForm = false;
+    };
+    static Measure measureValidated(const DockSettings &settings);
+    // Whether storing the document leaves it as it is: the docks' positions are remembered for
+    // the active display set already and every icon asset is referenced.
+    static bool isOwnStoredForm(const DockSettings &settings);
 };
 
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace moorlane {
 
@@ -34,6 +35,29 @@ auto &locatedSet(Settings &settings, const Location &location) {
     auto &docks =
         location.preset ? settings.presets[*location.preset].content.docks : settings.docks;
     return location.dock ? *docks[*location.dock].ownTabs.set() : shared;
+}
+
+// Proves that `edited`, which differs from the document measured as `before` only in the tab
+// that `previous` was and `current` is, can still be stored; throws as
+// SettingsEncoding::measureValidated(edited) does. Both stored as they are, the two documents
+// encode alike but for that tab, written as a member `depth` levels deep: the size after the edit
+// follows from the size before and the two tabs, without encoding the document again.
+void proveEditedSize(const DockSettings &edited, const SettingsEncoding::Measure &before,
+                     const DockTab &previous, const DockTab &current, std::size_t depth) {
+    if (before.ownStoredForm && SettingsEncoding::isOwnStoredForm(edited)) {
+        const std::size_t indent = 2 * depth;
+        try {
+            const auto was = static_cast<std::int64_t>(encodeDocument(previous).textSize(indent));
+            const auto is = static_cast<std::int64_t>(encodeDocument(current).textSize(indent));
+            if (before.bytes - was + is <= SettingsEncoding::maxFileSize) {
+                return;
+            }
+        } catch (const EncodingError &) {
+            // Reported below, with its place in the whole document.
+        }
+    }
+    // Anything else is proven, or refused with its own error and size, on the whole document.
+    (void)SettingsEncoding::measureValidated(edited);
 }
 
 } // namespace
@@ -211,7 +235,7 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     // A document that cannot be stored as it is must not take an edit: its fault would be
     // blamed on the edit, or the edit would make a broken document look like a fresh change.
     validateTabs();
-    (void)SettingsEncoding::encodedSize(*this);
+    const SettingsEncoding::Measure before = SettingsEncoding::measureValidated(*this);
 
     const BoundTabLocation location = resolveCurrent(context);
     // resolveCurrent found the bound tab at the context's revision.
@@ -219,10 +243,10 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
     if (boundRevision == std::numeric_limits<std::uint64_t>::max()) {
         throw TabError::of(TabError::Kind::revisionOverflow);
     }
-    // Copied before the edit runs, so the location is sure to fit the candidate and nothing
-    // here refers into this document while the edit may reach back into it.
-    DockSettings candidate = *this;
-    DockTab edited = candidate.boundSet(location).tabs[location.tab];
+    // The edit works on a copy of the tab while this document stays as it was, so that it may
+    // read the document; only the checked result takes the tab's place. A copy of the whole
+    // document near the size limit would cost about as much as encoding it.
+    DockTab edited = boundSet(location).tabs[location.tab];
     const Uuid boundID = edited.id;
 
     edit(edited);
@@ -233,11 +257,20 @@ void DockSettings::updateTab(const ContentContext &context, const TabEdit &edit)
         throw TabError::invalidStructure("tab.contentRevision");
     }
     edited.contentRevision = boundRevision + 1;
-    candidate.setBoundTab(std::move(edited), location);
 
-    candidate.validateTabs();
-    (void)SettingsEncoding::encodedSize(candidate);
-    *this = std::move(candidate);
+    DockTab &bound = locatedSet(*this, location).tabs[location.tab];
+    DockTab previous = std::exchange(bound, std::move(edited));
+    // The tab lies in "tabs" of a set: "sharedTabs" of the document, or of "content" of a preset;
+    // or "set" in "ownTabs" of one of the "docks" of either.
+    const std::size_t depth =
+        3 + (location.preset ? std::size_t{3} : 0) + (location.dock ? std::size_t{3} : 0);
+    try {
+        validateTabs();
+        proveEditedSize(*this, before, previous, bound, depth);
+    } catch (...) {
+        setBoundTab(std::move(previous), location);
+        throw;
+    }
 }
 
 void DockSettings::updateShownTab(const Uuid &dockID, const LayoutEdit &edit) {

@@ -547,5 +547,108 @@ TEST(TabOperations, EditOfADocumentTooLargeToStoreIsRefused) {
     EXPECT_EQ(bytesOf(f.settings), tooLarge);
 }
 
+// The size of an edited document is proven from the size before the edit and the edited tab
+// alone; wherever the tab lies, that proof must give the size of the whole document to the byte.
+TEST(TabOperations, EditsAtTheSizeLimitAreMeasuredToTheByte) {
+    using SetOf = std::function<const DockTabSet &(const DockSettings &)>;
+    struct Case {
+        const char *place;
+        SetOf setOf;
+        std::size_t tab;
+        std::optional<std::int64_t> slot;
+    };
+    const std::vector<Case> cases = {
+        {"the shared set",
+         [](const DockSettings &s) -> const DockTabSet & { return s.sharedTabs; },
+         0,
+         {}},
+        {"a dock's own set",
+         [](const DockSettings &s) -> const DockTabSet & { return *s.docks[1].ownTabs.set(); },
+         1,
+         {}},
+        {"a preset's shared set",
+         [](const DockSettings &s) -> const DockTabSet & {
+             return s.presets[0].content.sharedTabs;
+         },
+         0, 2},
+        {"the own set of a preset's dock",
+         [](const DockSettings &s) -> const DockTabSet & {
+             return *s.presets[0].content.docks[0].ownTabs.set();
+         },
+         0, 2},
+    };
+    const auto edit = [](DockLayout &layout) {
+        layout.items.push_back(DockItem::app("/Applications/Added.app"));
+    };
+    const auto heavy = [](int count) {
+        std::vector<DockItem> items = apps(count, "H");
+        for (DockItem &item : items) {
+            item.bookmark = Bytes(DockSettings::maxBookmarkSize, 0x5a);
+        }
+        return items;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.place);
+        Fixture f;
+        f.settings.presets[0].content.docks = {
+            dockWithOwnTabs("DISPLAY-Q", tabSet({tab("Q1", apps(1, "Q"))}))};
+        // The size of the document after the edit, measured whole on a copy.
+        const auto sizeAfterEdit = [&](const DockSettings &settings) {
+            DockSettings copy = settings;
+            DockTab &edited = const_cast<DockTabSet &>(c.setOf(copy)).tabs[c.tab];
+            edit(edited.layout);
+            ++edited.contentRevision;
+            return SettingsEncoding::encodedSize(copy);
+        };
+        // Filled up to the limit with bookmarks in a tab the edit leaves alone: whole ones, then
+        // a few whose Base64 grows by 4 bytes for every 3, then to the byte with a display's name.
+        std::vector<DockItem> &filler = f.settings.sharedTabs.tabs[1].layout.items;
+        filler = heavy(1);
+        const std::int64_t one = sizeAfterEdit(f.settings);
+        filler = heavy(2);
+        const std::int64_t each = sizeAfterEdit(f.settings) - one;
+        filler = heavy(static_cast<int>((SettingsEncoding::maxFileSize - one) / each) - 1);
+        const std::vector<DockItem> tuning = apps(4, "T");
+        for (DockItem item : tuning) {
+            item.bookmark = Bytes(3, 0x5a);
+            filler.push_back(std::move(item));
+        }
+        f.settings.knownDisplays["DISPLAY-Q"] = "";
+        const std::int64_t gap = SettingsEncoding::maxFileSize - sizeAfterEdit(f.settings);
+        ASSERT_GE(gap, 0);
+        std::int64_t steps = gap / 4;
+        for (auto item = filler.end() - 4; item != filler.end(); ++item) {
+            const std::int64_t taken = std::min(steps, DockSettings::maxBookmarkSize / 3 - 1);
+            item->bookmark = Bytes(static_cast<std::size_t>(3 + 3 * taken), 0x5a);
+            steps -= taken;
+        }
+        ASSERT_EQ(steps, 0);
+        f.settings.knownDisplays["DISPLAY-Q"] = std::string(static_cast<std::size_t>(gap % 4), 'q');
+        ASSERT_EQ(sizeAfterEdit(f.settings), SettingsEncoding::maxFileSize);
+        const auto contextOf = [&](const DockSettings &settings) {
+            const DockTabSet &set = c.setOf(settings);
+            return settings.context(set.id, set.tabs[c.tab].id,
+                                    c.slot ? ArrangementScope::preset(*c.slot)
+                                           : ArrangementScope::current(),
+                                    storeURL(), 7);
+        };
+
+        DockSettings atLimit = f.settings;
+        ASSERT_NO_THROW(atLimit.updateLayout(contextOf(atLimit), edit));
+        EXPECT_EQ(SettingsEncoding::encodedSize(atLimit), SettingsEncoding::maxFileSize);
+
+        f.settings.knownDisplays["DISPLAY-Q"] += "q";
+        const DockSettings before = f.settings;
+        try {
+            f.settings.updateLayout(contextOf(f.settings), edit);
+            ADD_FAILURE() << "a document one byte over the limit was accepted";
+        } catch (const SettingsStoreError &error) {
+            EXPECT_EQ(error.kind(), SettingsStoreError::Kind::tooLarge);
+            EXPECT_EQ(error.bytes(), SettingsEncoding::maxFileSize + 1);
+        }
+        EXPECT_EQ(f.settings, before);
+    }
+}
+
 } // namespace
 } // namespace moorlane
