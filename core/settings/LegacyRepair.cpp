@@ -485,22 +485,25 @@ void DockSettings::normalizeLegacyPresets() {
 
 std::vector<SettingsReadIssue>
 DockSettings::legacyIdentityAudit(const LegacyIdentityContext &context) const {
-    const DockSettings &settings = *this;
-    std::unordered_set<Uuid> used;
-    for (const DockConfig &dock : settings.docks)
-        used.insert(dock.id);
-    for (const DockPreset &preset : settings.presets) {
-        for (const DockConfig &dock : preset.content.docks)
-            used.insert(dock.id);
-    }
-    for (const TabLayoutRecord &record : settings.tabLayouts(true)) {
-        for (const DockItem &item : record.layout.allItems())
-            used.insert(item.id);
-    }
     std::vector<SettingsReadIssue> issues;
-    for (const LegacyIdentityContext::Supplied &entry : context.supplied) {
-        if (used.contains(entry.id))
-            issues.push_back({entry.path, "missing ID supplied deterministically", 0});
+    // The walk over every item only tells which supplied IDs are in use: a document with none
+    // supplied, as every document written by this version, is not walked.
+    if (!context.supplied.empty()) {
+        std::unordered_set<Uuid> used;
+        for (const DockConfig &dock : docks)
+            used.insert(dock.id);
+        for (const DockPreset &preset : presets) {
+            for (const DockConfig &dock : preset.content.docks)
+                used.insert(dock.id);
+        }
+        for (const TabLayoutRecord &record : tabLayouts(true)) {
+            for (const DockItem &item : record.layout.allItems())
+                used.insert(item.id);
+        }
+        for (const LegacyIdentityContext::Supplied &entry : context.supplied) {
+            if (used.contains(entry.id))
+                issues.push_back({entry.path, "missing ID supplied deterministically", 0});
+        }
     }
     issues.insert(issues.end(), context.repairs.begin(), context.repairs.end());
     return issues;
