@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +56,15 @@ bool isControlCall(const std::vector<std::string> &arguments) {
 // Writing to a reader that went away fails with EPIPE instead of ending the process, so the run
 // still ends with the exit code of its outcome.
 void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
+
+// A call near the settings file's size limit makes and frees buffers and copies of several MiB
+// over and over; handed back to the system at once, each is mapped and faulted in again. A call
+// is short and a server's calls repeat the same sizes, so freed memory stays for the next buffer.
+void keepFreedMemoryForReuse() {
+    constexpr int reusedUpTo = 64 << 20;
+    mallopt(M_MMAP_THRESHOLD, reusedUpTo);
+    mallopt(M_TRIM_THRESHOLD, 4 * reusedUpTo);
+}
 
 bool isBlankOrQuote(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '"' || c == '\'' || c == '`';
@@ -108,6 +118,7 @@ DockControlMain::runIfControlInvocation(std::span<const std::string> arguments) 
         return std::nullopt;
     case Invocation::Kind::control:
         ignoreBrokenPipes();
+        keepFreedMemoryForReuse();
         return run(arguments, ControlIO::system());
     case Invocation::Kind::rejected:
         break;
