@@ -50,14 +50,14 @@ std::optional<JSONValue> parsedOrNothing(const std::optional<Bytes> &bytes) {
     }
 }
 
-// What the reader changed on its own: the comparison of the two documents, then, for a file in
-// the current format, the reader's own issues at keys the comparison did not name.
 // The bytes the document was read from: the current file's, else the legacy file's.
 const std::optional<Bytes> &bytesRead(const SettingsRead &read) {
     return read.effectiveBytes ? read.effectiveBytes : read.legacyBytes;
 }
 
-// `raw` is `bytes` parsed.
+// What the reader changed on its own: the comparison of the two documents, then, for a file in
+// the current format, the reader's own issues at keys the comparison did not name. `raw` is
+// `bytes` parsed.
 std::vector<SettingsRepair> audit(const DockSettings &settings, const std::optional<JSONValue> &raw,
                                   const std::optional<Bytes> &bytes, const SettingsRead &read) {
     if (!bytes || !raw) {
