@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,10 +63,28 @@ void ignoreBrokenPipes() { std::signal(SIGPIPE, SIG_IGN); }
 // A call near the settings file's size limit makes and frees buffers and copies of several MiB
 // over and over; handed back to the system at once, each is mapped and faulted in again. A call
 // is short and a server's calls repeat the same sizes, so freed memory stays for the next buffer.
+// Its model of such a file fills tens of MiB of heap page by page, and faulting in each page
+// cost more than half of the call on virtual machines, so the heap is grown once, ahead, over
+// huge pages where the system grants them (without them it is the same heap).
 void keepFreedMemoryForReuse() {
-    constexpr int reusedUpTo = 64 << 20;
-    mallopt(M_MMAP_THRESHOLD, reusedUpTo);
-    mallopt(M_TRIM_THRESHOLD, 4 * reusedUpTo);
+    constexpr std::size_t largestFromHeap = 32 << 20; // the most the allocator takes
+    constexpr std::size_t heapReserve = 64 << 20;
+    constexpr std::uintptr_t hugePage = 2 << 20;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(largestFromHeap));
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(4 * heapReserve));
+    mallopt(M_TOP_PAD, static_cast<int>(heapReserve));
+    const auto heapEnd = [] { return reinterpret_cast<std::uintptr_t>(sbrk(0)); };
+    const std::uintptr_t before = heapEnd();
+    // Larger than what is left at the top of the heap, below the mapping threshold: the heap
+    // grows by it and the pad, and the freed block stays at its top. (Held in a volatile so
+    // that the pair is not optimised away.)
+    void *volatile block = std::malloc(largestFromHeap / 2);
+    std::free(block);
+    const std::uintptr_t start = (before + hugePage - 1) & ~(hugePage - 1);
+    const std::uintptr_t end = heapEnd();
+    if (before != static_cast<std::uintptr_t>(-1) && end > start) {
+        madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+    }
 }
 
 bool isBlankOrQuote(char c) {

@@ -38,11 +38,14 @@ std::vector<std::string> tableWords(const RawEnumEntry<E> (&table)[N]) {
 
 const std::vector<OperationSpec> &OperationTable::all() {
     static const std::vector<OperationSpec> operations = [] {
-        std::vector<OperationSpec> list = internal::stateAndDockOperations();
-        for (auto &&group : {internal::itemOperations, internal::settingsOperations}) {
-            std::vector<OperationSpec> entries = group();
-            list.insert(list.end(), std::make_move_iterator(entries.begin()),
-                        std::make_move_iterator(entries.end()));
+        std::vector<OperationSpec> groups[] = {internal::stateAndDockOperations(),
+                                              internal::itemOperations(),
+                                              internal::settingsOperations()};
+        std::vector<OperationSpec> list;
+        list.reserve(groups[0].size() + groups[1].size() + groups[2].size());
+        for (std::vector<OperationSpec> &group : groups) {
+            list.insert(list.end(), std::make_move_iterator(group.begin()),
+                        std::make_move_iterator(group.end()));
         }
         return list;
     }();

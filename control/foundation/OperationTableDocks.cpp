@@ -36,7 +36,7 @@ std::vector<OperationSpec> stateAndDockOperations() {
     const ParameterSpec dock{
         .name = "dock", .kind = Kind::reference(), .required = true, .text = dockReference};
 
-    return {
+    return movedIntoList(
         OperationSpec{
             .name = "get_state",
             .title = "Get state",
@@ -271,7 +271,7 @@ std::vector<OperationSpec> stateAndDockOperations() {
             .example = {"Show the same apps on every monitor.",
                         {{"mode", "mirrored"}},
                         "radozov mode mirrored"},
-        }};
+        });
 }
 
 } // namespace moorlane::internal

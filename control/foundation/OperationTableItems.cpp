@@ -69,7 +69,7 @@ std::vector<OperationSpec> itemOperations() {
     const ParameterSpec item{
         .name = "item", .kind = Kind::reference(), .required = true, .text = itemReference};
 
-    return {
+    return movedIntoList(
         OperationSpec{
             .name = "list_items",
             .title = "List items",
@@ -410,7 +410,7 @@ std::vector<OperationSpec> itemOperations() {
                         {{"from", "built-in"}, {"to", "shared"}},
                         "radozov item copy --from built-in --to shared"},
             .exampleSetup = {{"update_dock", {{"dock", "built-in"}, {"mode", "individual"}}}},
-        }};
+        });
 }
 
 } // namespace moorlane::internal

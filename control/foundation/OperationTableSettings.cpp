@@ -37,7 +37,7 @@ std::vector<OperationSpec> settingsOperations() {
         "first). The settings file as it was is kept next to it as settings.before-import.json, "
         "and undo takes the import back.";
 
-    return {
+    return movedIntoList(
         OperationSpec{
             .name = "set_option",
             .title = "Set option",
@@ -394,7 +394,7 @@ std::vector<OperationSpec> settingsOperations() {
             .idempotent = true,
             .cli = {.path = {"describe"}},
             .example = {"How do I control Moorlane?", {}, "radozov describe"},
-        }};
+        });
 }
 
 } // namespace moorlane::internal

@@ -274,12 +274,14 @@ std::optional<bool> SystemEnvironment::appIsRunning() {
     const std::uint32_t user = processes.currentRealUserID();
     bool undecided = false;
     for (const std::int32_t pid : processes.processIDs()) {
-        // Another user's instance is not this user's application.
-        if (pid == self || processes.ownerUserID(pid) != user) {
+        if (pid == self) {
             continue;
         }
+        // The name first: it rules out nearly every process with one call. Another user's
+        // instance is not this user's application.
         const auto executable = processes.executable(pid);
-        if (!executable || executable->filename() != executableName) {
+        if (!executable || executable->filename() != executableName ||
+            processes.ownerUserID(pid) != user) {
             continue;
         }
         const auto arguments = processes.arguments(pid);

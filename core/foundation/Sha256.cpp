@@ -1,51 +1,37 @@
 #include "core/foundation/Sha256.h"
 
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
+// The library's own SHA-256 routines rather than its digest framework: the framework's
+// first use looks the algorithm up among every provider (about a millisecond and a half of
+// each radozov call) and links most of the library into the program. The routines are
+// marked deprecated but remain part of the library's interface.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
-#include <new>
 #include <stdexcept>
 
 namespace moorlane {
 
-// OpenSSL's context type is opaque; this struct only gives it a name that the
-// header can declare without including OpenSSL.
 struct Sha256::Context {
-    EVP_MD_CTX *evp;
+    SHA256_CTX state;
 };
 
 namespace {
 
-// Digest set-up fails only when memory or the default provider is missing,
-// neither of which a caller can repair.
+// The routines fail only on a null context, which the code below never passes.
 void check(int result) {
     if (result != 1) {
         throw std::runtime_error("SHA-256 is unavailable from the crypto library");
     }
 }
 
-// Digests are all this program asks of OpenSSL, so its configuration file (providers and
-// engines for other uses) is not read: that took about a millisecond of every radozov call.
-const EVP_MD *sha256Digest() {
-    static const EVP_MD *const digest = [] {
-        OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-        return EVP_sha256();
-    }();
-    return digest;
-}
-
 } // namespace
 
-void Sha256::ContextDeleter::operator()(Context *context) const noexcept {
-    EVP_MD_CTX_free(context->evp);
-    delete context;
-}
+void Sha256::ContextDeleter::operator()(Context *context) const noexcept { delete context; }
 
 Sha256::Digest Sha256::hash(std::span<const std::uint8_t> bytes) {
-    Digest digest;
-    unsigned int length = 0;
-    check(EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, sha256Digest(), nullptr));
-    return digest;
+    Sha256 hasher;
+    hasher.update(bytes);
+    return hasher.finish();
 }
 
 Sha256::Digest Sha256::hash(std::string_view text) {
@@ -72,21 +58,14 @@ Sha256 &Sha256::operator=(Sha256 &&) noexcept = default;
 // it behaves like a newly made hasher instead of crashing.
 Sha256::Context &Sha256::ready() {
     if (!context_) {
-        EVP_MD_CTX *evp = EVP_MD_CTX_new();
-        if (evp == nullptr) {
-            throw std::bad_alloc();
-        }
-        if (EVP_DigestInit_ex(evp, sha256Digest(), nullptr) != 1) {
-            EVP_MD_CTX_free(evp);
-            check(0);
-        }
-        context_.reset(new Context{evp});
+        context_.reset(new Context{});
+        check(SHA256_Init(&context_->state));
     }
     return *context_;
 }
 
 void Sha256::update(std::span<const std::uint8_t> bytes) {
-    check(EVP_DigestUpdate(ready().evp, bytes.data(), bytes.size()));
+    check(SHA256_Update(&ready().state, bytes.data(), bytes.size()));
 }
 
 void Sha256::update(std::string_view text) {
@@ -96,9 +75,8 @@ void Sha256::update(std::string_view text) {
 Sha256::Digest Sha256::finish() {
     Context &context = ready();
     Digest digest;
-    unsigned int length = 0;
-    check(EVP_DigestFinal_ex(context.evp, digest.data(), &length));
-    check(EVP_DigestInit_ex(context.evp, sha256Digest(), nullptr));
+    check(SHA256_Final(digest.data(), &context.state));
+    check(SHA256_Init(&context.state));
     return digest;
 }
 

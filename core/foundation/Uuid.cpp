@@ -4,12 +4,13 @@
 
 #include "core/foundation/Sha256.h"
 
-#include <openssl/rand.h>
-
+#include <fcntl.h>
 #include <sys/random.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <span>
 #include <cerrno>
 #include <system_error>
 
@@ -23,8 +24,32 @@ void markVersion(Uuid::ByteArray &bytes, std::uint8_t version) {
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
 }
 
+// Reads the missing bytes from the kernel's random device; the count read, short only on
+// failure. The program asks for nothing else of the crypto library's generator, so it is not
+// linked in: that pulls most of the library into the program and costs every run about a
+// millisecond of relocating its tables.
+std::size_t fillFromRandomDevice(std::span<std::uint8_t> bytes) {
+    const int descriptor = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return 0;
+    }
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
+        if (got > 0) {
+            filled += static_cast<std::size_t>(got);
+        } else if (got < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;
+        }
+    }
+    ::close(descriptor);
+    return filled;
+}
+
 // getrandom draws from the kernel's pool and waits only until it is seeded at
-// boot. OpenSSL's generator serves where the call is missing (ENOSYS) or refused.
+// boot. The random device serves where the call is missing (ENOSYS) or refused.
 void fillRandom(Uuid::ByteArray &bytes) {
     std::size_t filled = 0;
     int error = 0;
@@ -39,13 +64,11 @@ void fillRandom(Uuid::ByteArray &bytes) {
             break;
         }
     }
-    if (filled == bytes.size()) {
+    if (filled == bytes.size() ||
+        fillFromRandomDevice(std::span(bytes).subspan(filled)) == bytes.size() - filled) {
         return;
     }
-    if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-        throw std::system_error(error, std::generic_category(),
-                                "no secure random bytes for a UUID");
-    }
+    throw std::system_error(error, std::generic_category(), "no secure random bytes for a UUID");
 }
 
 constexpr bool isHyphenOffset(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }

@@ -6,6 +6,7 @@
 #include "core/settings/DocumentFields.h"
 
 #include <unordered_set>
+#include <utility>
 
 namespace moorlane {
 
@@ -96,10 +97,24 @@ PresetContent PresetContent::capturing(const DockSettings &settings) {
     return content;
 }
 
-void PresetContent::apply(DockSettings &settings) const {
+PresetContent PresetContent::capturing(DockSettings &&settings) {
+    PresetContent content;
+#define MOORLANE_MOVE_FIELD(field) content.field = std::move(settings.field);
+    MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_MOVE_FIELD)
+#undef MOORLANE_MOVE_FIELD
+    return content;
+}
+
+void PresetContent::apply(DockSettings &settings) const & {
 #define MOORLANE_COPY_FIELD(field) settings.field = field;
     MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_COPY_FIELD)
 #undef MOORLANE_COPY_FIELD
+}
+
+void PresetContent::apply(DockSettings &settings) && {
+#define MOORLANE_MOVE_FIELD(field) settings.field = std::move(field);
+    MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_MOVE_FIELD)
+#undef MOORLANE_MOVE_FIELD
 }
 
 std::set<std::string> PresetContent::displayUUIDs() const {

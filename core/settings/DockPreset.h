@@ -45,12 +45,16 @@ class PresetContent {
 
     // The 36 fields of the document, unchanged.
     static PresetContent capturing(const DockSettings &settings);
+    // The same, taking the fields over from a document that is no longer needed.
+    static PresetContent capturing(DockSettings &&settings);
     // Writes the 36 fields into the document; the document-wide fields stay as they are.
     // Normalising the result is the caller's business.
-    void apply(DockSettings &settings) const;
+    void apply(DockSettings &settings) const &;
+    void apply(DockSettings &settings) &&;
     // The content as a normalised document holds it: applied to the default document, whose
     // options and stored values are normalised, then captured again.
-    PresetContent normalized() const;
+    PresetContent normalized() const &;
+    PresetContent normalized() &&;
 
     std::vector<DockConfig> docks;
     DockTabSet sharedTabs;

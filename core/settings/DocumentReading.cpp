@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <utility>
 
 namespace moorlane {
 
@@ -426,9 +427,9 @@ DockSettings DockSettings::decode(const Decoder &decoder) {
         settings.normalizeOptions();
         for (DockPreset &preset : settings.presets) {
             DockSettings inRange;
-            preset.content.apply(inRange);
+            std::move(preset.content).apply(inRange);
             inRange.normalizeOptions();
-            preset.content = PresetContent::capturing(inRange);
+            preset.content = PresetContent::capturing(std::move(inRange));
         }
     } else {
         if (!context) {
@@ -446,7 +447,7 @@ PresetContent PresetContent::decode(const Decoder &decoder, bool ignoringWindowS
     DockSettings settings =
         DockSettings::decodeArrangement(decoder, std::nullopt, ignoringWindowSettings);
     settings.normalizeOptions();
-    return capturing(settings);
+    return capturing(std::move(settings));
 }
 
 DockPreset DockPreset::decode(const Decoder &decoder, bool ignoringWindowSettings) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace moorlane {
 
@@ -160,17 +161,19 @@ void DockSettings::normalizeDisplayIdentities() {
 
 void DockSettings::normalizePresets() {
     for (DockPreset &preset : presets) {
-        preset.content = preset.content.normalized();
+        preset.content = std::move(preset.content).normalized();
         preset.openOnLoad = DockPreset::cleanedTargets(preset.openOnLoad);
     }
 }
 
-PresetContent PresetContent::normalized() const {
+PresetContent PresetContent::normalized() const & { return PresetContent(*this).normalized(); }
+
+PresetContent PresetContent::normalized() && {
     DockSettings settings;
-    apply(settings);
+    std::move(*this).apply(settings);
     settings.normalizeOptions();
     settings.normalizeStoredValues();
-    return capturing(settings);
+    return capturing(std::move(settings));
 }
 
 } // namespace moorlane

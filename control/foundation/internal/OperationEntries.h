@@ -4,9 +4,19 @@
 
 #include "control/foundation/OperationSpec.h"
 
+#include <utility>
 #include <vector>
 
 namespace moorlane::internal {
+
+// The entries moved into one list: a braced list would copy each of them, and building the
+// table is part of starting every radozov call.
+template <typename... Entries> std::vector<OperationSpec> movedIntoList(Entries &&...entries) {
+    std::vector<OperationSpec> list;
+    list.reserve(sizeof...(entries));
+    (list.push_back(std::forward<Entries>(entries)), ...);
+    return list;
+}
 
 // get_state to set_mode_for_all.
 std::vector<OperationSpec> stateAndDockOperations();
