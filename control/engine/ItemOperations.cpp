@@ -31,7 +31,7 @@ OperationOutcome ItemOperations::listItems(ControlEngine &engine, OperationCall 
         return ItemChange::nothing([](ItemRoad &road) {
             const ListHandle &handle = road.handle();
             const std::size_t count = road.before().items.size();
-            const bool severalTabs = handle.tabSet && handle.tabSet->tabs.size() > 1;
+            const bool severalTabs = handle.tabCount > 1;
             OperationOutcome outcome;
             if (!handle.dockID) {
                 outcome.summary =
@@ -53,14 +53,14 @@ OperationOutcome ItemOperations::listItems(ControlEngine &engine, OperationCall 
             }
             outcome.payload = JSONObject{{"list", handle.json},
                                          {"items", road.reports().itemsJSON(road.before())}};
-            if (!handle.tabSet) {
+            if (!handle.tabs) {
                 outcome.payload.set("tab", JSONValue());
                 outcome.payload.set("tab_shown_by", JSONValue::Array{});
                 outcome.payload.set("tabs", JSONValue::Array{});
                 return outcome;
             }
             outcome.payload.merge(road.tabPayload());
-            outcome.payload.set("tabs", ListGuards::tabsJSON(*handle.tabSet));
+            outcome.payload.set("tabs", *handle.tabs);
             const std::vector<std::string> others =
                 ListGuards::docksShowingAnotherTab(handle, road.settings(), road.resolver());
             if (!others.empty()) {

@@ -1,6 +1,7 @@
 #include "control/engine/ListBinding.h"
 
 #include "control/engine/DisplayDirectory.h"
+#include "control/engine/ListGuards.h"
 #include "control/engine/internal/ItemText.h"
 #include "control/foundation/ControlError.h"
 #include "control/foundation/TextFold.h"
@@ -150,7 +151,8 @@ ListHandle ListBinding::bind(const ListBase &base, const DockSettings &settings,
     handle.tabName = bound.name;
     handle.isPrimary = bound.id == set->primaryTabID;
     handle.contentRevision = bound.contentRevision;
-    handle.tabSet = *set;
+    handle.tabs = ListGuards::tabsJSON(*set);
+    handle.tabCount = set->tabs.size();
     return handle;
 }
 

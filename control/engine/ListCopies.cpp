@@ -192,7 +192,7 @@ OperationOutcome ItemOperations::copyItems(ControlEngine &engine, OperationCall 
             const ListHandle &handle = road.handle();
             if (source && source->setID == handle.setID && source->tabID == handle.tabID) {
                 if (source->isShared && handle.isShared) {
-                    const bool tabs = handle.tabSet && handle.tabSet->tabs.size() > 1;
+                    const bool tabs = handle.tabCount > 1;
                     throw ControlError(ControlErrorCode::invalidArgument,
                                        tabs ? "Source and target are both the same tab of the "
                                               "shared list."

@@ -10,8 +10,8 @@
 #include "control/foundation/JSONValue.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/ContentContext.h"
-#include "core/model/DockTab.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -68,8 +68,11 @@ struct ListHandle : ListBase {
     ContentContext context;
     // Set while the dock's own list is still to be created by the first change.
     std::optional<Uuid> initializesOwnForDockID{};
-    // The bound set as it was at binding; none for a list still to be created.
-    std::optional<DockTabSet> tabSet{};
+    // The bound set's tabs as they were at binding, as list_items reports them (a copy of the
+    // whole set would hold every item of every tab); none for a list still to be created.
+    std::optional<JSONValue> tabs{};
+    // How many tabs the bound set had at binding.
+    std::size_t tabCount = 0;
 
     bool operator==(const ListHandle &) const = default;
 };

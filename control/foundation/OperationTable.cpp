@@ -39,8 +39,8 @@ std::vector<std::string> tableWords(const RawEnumEntry<E> (&table)[N]) {
 const std::vector<OperationSpec> &OperationTable::all() {
     static const std::vector<OperationSpec> operations = [] {
         std::vector<OperationSpec> groups[] = {internal::stateAndDockOperations(),
-                                              internal::itemOperations(),
-                                              internal::settingsOperations()};
+                                               internal::itemOperations(),
+                                               internal::settingsOperations()};
         std::vector<OperationSpec> list;
         list.reserve(groups[0].size() + groups[1].size() + groups[2].size());
         for (std::vector<OperationSpec> &group : groups) {

@@ -216,61 +216,58 @@ std::vector<OperationSpec> itemOperations() {
                 "Trash have nothing to change here. A member is named like an item: full name, "
                 "bundle id, path, or its index inside the group.",
             .parameters =
-                {
-                    listDock, item,
-                    ParameterSpec{.name = "style",
-                                  .kind = Kind::choice(OperationTable::stackStyles()),
-                                  .text = style},
-                    ParameterSpec{.name = "sort",
-                                  .kind = Kind::choice(OperationTable::sortKeys()),
-                                  .text = sort},
-                    ParameterSpec{.name = "order",
-                                  .kind = Kind::choice(orderChoices),
-                                  .text = order},
-                    ParameterSpec{.name = "icon",
-                                  .kind = Kind::choice(OperationTable::tileIcons()),
-                                  .text = icon},
-                    ParameterSpec{
-                        .name = "color",
-                        .kind = Kind::choice(OperationTable::colors()),
-                        .text = "A light tint of the icon of a folder or a group (it stays "
-                                "see-through; the apps in a group stay fully visible): red, "
-                                "orange, yellow, green, teal, blue, purple, pink – the system "
-                                "colours, which follow light and dark mode – or none."},
-                    ParameterSpec{.name = "size",
-                                  .kind = Kind::choice(OperationTable::spacerSizes()),
-                                  .text = spacerSize},
-                    ParameterSpec{
-                        .name = "name", .kind = Kind::string(), .text = "New name of a group."},
-                    ParameterSpec{.name = "symbol",
-                                  .kind = Kind::string(),
-                                  .text = "Icon of a group: the name of an SF Symbol (lower-case "
-                                          "letters, digits and dots, e.g. \"briefcase\"), or "
-                                          "\"default\" for the icon made from its first members."},
-                    ParameterSpec{
-                        .name = "members",
-                        .kind = Kind::stringList(),
-                        .text = "Replace the members of a group with exactly these, in order: app "
-                                "names, bundle ids or paths; also paths of folders and files. "
-                                "Members that stay keep their identity.",
-                        .sandboxText =
-                            "Replace the members of a group with exactly these, in order: app "
-                            "names, bundle ids or app paths, or the path of a folder or file that "
-                            "already is a member. Members that stay keep their identity."},
-                    ParameterSpec{
-                        .name = "add_members",
-                        .kind = Kind::stringList(),
-                        .text = "Add these to the end of a group's members (app names, bundle ids "
-                                "or paths; also paths of folders and files); one that already is a "
-                                "member stays where it is.",
-                        .sandboxText =
-                            "Add these to the end of a group's members (app names, bundle ids or "
-                            "app paths); one that already is a member stays where it is."},
-                    ParameterSpec{.name = "remove_members",
-                                  .kind = Kind::stringList(),
-                                  .text = "Take these out of a group: each by full name, bundle "
-                                          "id, path, or index inside the group."},
-                    OperationTable::tabParameter(), OperationTable::dryRun()},
+                {listDock, item,
+                 ParameterSpec{.name = "style",
+                               .kind = Kind::choice(OperationTable::stackStyles()),
+                               .text = style},
+                 ParameterSpec{.name = "sort",
+                               .kind = Kind::choice(OperationTable::sortKeys()),
+                               .text = sort},
+                 ParameterSpec{.name = "order", .kind = Kind::choice(orderChoices), .text = order},
+                 ParameterSpec{.name = "icon",
+                               .kind = Kind::choice(OperationTable::tileIcons()),
+                               .text = icon},
+                 ParameterSpec{.name = "color",
+                               .kind = Kind::choice(OperationTable::colors()),
+                               .text =
+                                   "A light tint of the icon of a folder or a group (it stays "
+                                   "see-through; the apps in a group stay fully visible): red, "
+                                   "orange, yellow, green, teal, blue, purple, pink – the system "
+                                   "colours, which follow light and dark mode – or none."},
+                 ParameterSpec{.name = "size",
+                               .kind = Kind::choice(OperationTable::spacerSizes()),
+                               .text = spacerSize},
+                 ParameterSpec{
+                     .name = "name", .kind = Kind::string(), .text = "New name of a group."},
+                 ParameterSpec{.name = "symbol",
+                               .kind = Kind::string(),
+                               .text = "Icon of a group: the name of an SF Symbol (lower-case "
+                                       "letters, digits and dots, e.g. \"briefcase\"), or "
+                                       "\"default\" for the icon made from its first members."},
+                 ParameterSpec{
+                     .name = "members",
+                     .kind = Kind::stringList(),
+                     .text = "Replace the members of a group with exactly these, in order: app "
+                             "names, bundle ids or paths; also paths of folders and files. "
+                             "Members that stay keep their identity.",
+                     .sandboxText =
+                         "Replace the members of a group with exactly these, in order: app "
+                         "names, bundle ids or app paths, or the path of a folder or file that "
+                         "already is a member. Members that stay keep their identity."},
+                 ParameterSpec{
+                     .name = "add_members",
+                     .kind = Kind::stringList(),
+                     .text = "Add these to the end of a group's members (app names, bundle ids "
+                             "or paths; also paths of folders and files); one that already is a "
+                             "member stays where it is.",
+                     .sandboxText =
+                         "Add these to the end of a group's members (app names, bundle ids or "
+                         "app paths); one that already is a member stays where it is."},
+                 ParameterSpec{.name = "remove_members",
+                               .kind = Kind::stringList(),
+                               .text = "Take these out of a group: each by full name, bundle "
+                                       "id, path, or index inside the group."},
+                 OperationTable::tabParameter(), OperationTable::dryRun()},
             .effect = Effect::write,
             .idempotent = false,
             .cli = {.path = {"item", "update"}, .positionals = {"item"}},
@@ -377,32 +374,30 @@ std::vector<OperationSpec> itemOperations() {
                 "the tabs named by from_tab and to_tab (from_tab and to_tab in the result name "
                 "them). Other tabs, the mirror mode and what a display shows stay as they are; a "
                 "dock without an own list yet gets one with exactly the copied tab.",
-            .parameters = {ParameterSpec{
-                               .name = "from",
+            .parameters =
+                {ParameterSpec{.name = "from",
                                .kind = Kind::reference(),
                                .required = true,
                                .text = "Source list: a dock reference or \"shared\". A dock that "
                                        "shows the macOS Dock stands for the items of the macOS "
                                        "Dock (\"copy from the macOS Dock\"); it has no from_tab."},
-                           ParameterSpec{
-                               .name = "to",
+                 ParameterSpec{.name = "to",
                                .kind = Kind::reference(),
                                .required = true,
                                .text =
                                    "Target list: a dock reference or \"shared\". A dock here means "
                                    "its own list, even while it is mirrored; a dock that shows the "
                                    "macOS Dock is refused with macos_dock_read_only."},
-                           ParameterSpec{.name = "from_tab",
-                                         .kind = Kind::string(),
-                                         .text = "Which tab of the source list: its id or exact "
-                                                 "name. Default: its primary tab."},
-                           ParameterSpec{.name = "to_tab",
-                                         .kind = Kind::string(),
-                                         .text =
-                                             "Which tab of the target list: its id or exact name. "
-                                             "Default: its primary tab; a dock without an own list "
-                                             "yet takes no to_tab (its first tab is created)."},
-                           OperationTable::dryRun()},
+                 ParameterSpec{.name = "from_tab",
+                               .kind = Kind::string(),
+                               .text = "Which tab of the source list: its id or exact "
+                                       "name. Default: its primary tab."},
+                 ParameterSpec{.name = "to_tab",
+                               .kind = Kind::string(),
+                               .text = "Which tab of the target list: its id or exact name. "
+                                       "Default: its primary tab; a dock without an own list "
+                                       "yet takes no to_tab (its first tab is created)."},
+                 OperationTable::dryRun()},
             .effect = Effect::destructive,
             .idempotent = true,
             .cli = {.path = {"item", "copy"}},

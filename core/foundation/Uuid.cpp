@@ -10,8 +10,8 @@
 
 #include <algorithm>
 #include <bit>
-#include <span>
 #include <cerrno>
+#include <span>
 #include <system_error>
 
 namespace moorlane {

@@ -94,20 +94,15 @@ double secondsOf(const statx_timestamp &time) {
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) * 1e-9;
 }
 
-// Who the process is, for the executable flag.
+// Who the process is, for the executable flag: asked of the system only when a file with an
+// execute bit needs it, since facts are taken of many files and few of them are programs.
 class Credentials {
   public:
-    Credentials() : euid_(geteuid()), egid_(getegid()) {
-        const int count = getgroups(0, nullptr);
-        if (count > 0) {
-            groups_.resize(static_cast<std::size_t>(count));
-            groups_.resize(static_cast<std::size_t>(std::max(0, getgroups(count, groups_.data()))));
-        }
-    }
     bool mayExecute(std::uint32_t mode, std::uint32_t uid, std::uint32_t gid) const {
         if ((mode & 0111) == 0) {
             return false;
         }
+        load();
         if (euid_ == 0) {
             return true;
         }
@@ -121,9 +116,24 @@ class Credentials {
     }
 
   private:
-    uid_t euid_;
-    gid_t egid_;
-    std::vector<gid_t> groups_;
+    void load() const {
+        if (loaded_) {
+            return;
+        }
+        euid_ = geteuid();
+        egid_ = getegid();
+        const int count = getgroups(0, nullptr);
+        if (count > 0) {
+            groups_.resize(static_cast<std::size_t>(count));
+            groups_.resize(static_cast<std::size_t>(std::max(0, getgroups(count, groups_.data()))));
+        }
+        loaded_ = true;
+    }
+
+    mutable bool loaded_ = false;
+    mutable uid_t euid_ = 0;
+    mutable gid_t egid_ = 0;
+    mutable std::vector<gid_t> groups_;
 };
 
 FileFacts factsOf(const struct statx &status, bool readOnlyVolume, const Credentials &who) {

@@ -25,6 +25,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -93,6 +95,7 @@ class ChildProcess {
             close(input_);
             throw std::runtime_error("the child process did not start");
         }
+        waitUntilRunning(options.arguments);
     }
 
     ~ChildProcess() {
@@ -125,6 +128,35 @@ class ChildProcess {
     }
 
   private:
+    // The spawn returns once the child has let go of this process's memory, which is before the
+    // kernel has put the new program's arguments in place (and a forked child shows this
+    // process's own until it runs the program): on a busy machine a test could read an empty
+    // list. Waits until /proc shows the list the child was started with, or the child has ended.
+    void waitUntilRunning(const std::vector<std::string> &arguments) const {
+        std::string expected;
+        for (const std::string &argument : arguments) {
+            expected += argument;
+            expected.push_back('\0');
+        }
+        const std::string folder = "/proc/" + std::to_string(pid_);
+        for (int attempt = 0; attempt < 10000; ++attempt) {
+            if (contents(folder + "/cmdline") == expected) {
+                return;
+            }
+            const std::string status = contents(folder + "/stat");
+            const std::size_t name = status.rfind(')');
+            if (name == std::string::npos || name + 2 >= status.size() || status[name + 2] == 'Z') {
+                return;
+            }
+            usleep(1000);
+        }
+    }
+
+    static std::string contents(const std::string &path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
     void closeInput() {
         if (input_ >= 0) {
             close(input_);
