@@ -24,37 +24,14 @@ void markVersion(Uuid::ByteArray &bytes, std::uint8_t version) {
     bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3f) | 0x80);
 }
 
-// Reads the missing bytes from the kernel's random device; the count read, short only on
-// failure. The program asks for nothing else of the crypto library's generator, so it is not
-// linked in: that pulls most of the library into the program and costs every run about a
-// millisecond of relocating its tables.
-std::size_t fillFromRandomDevice(std::span<std::uint8_t> bytes) {
-    const int descriptor = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return 0;
-    }
+// Calls `source(at, count)` for the bytes still missing until all are there, repeating a call
+// that a signal interrupted; the count filled, short when a call failed (`error` set) or gave
+// nothing.
+template <typename Source>
+std::size_t fillFrom(std::span<std::uint8_t> bytes, int &error, Source source) {
     std::size_t filled = 0;
     while (filled < bytes.size()) {
-        const ssize_t got = ::read(descriptor, bytes.data() + filled, bytes.size() - filled);
-        if (got > 0) {
-            filled += static_cast<std::size_t>(got);
-        } else if (got < 0 && errno == EINTR) {
-            continue;
-        } else {
-            break;
-        }
-    }
-    ::close(descriptor);
-    return filled;
-}
-
-// getrandom draws from the kernel's pool and waits only until it is seeded at
-// boot. The random device serves where the call is missing (ENOSYS) or refused.
-void fillRandom(Uuid::ByteArray &bytes) {
-    std::size_t filled = 0;
-    int error = 0;
-    while (filled < bytes.size()) {
-        const ssize_t got = getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+        const ssize_t got = source(bytes.data() + filled, bytes.size() - filled);
         if (got > 0) {
             filled += static_cast<std::size_t>(got);
         } else if (got < 0 && errno == EINTR) {
@@ -64,9 +41,30 @@ void fillRandom(Uuid::ByteArray &bytes) {
             break;
         }
     }
-    if (filled == bytes.size() ||
-        fillFromRandomDevice(std::span(bytes).subspan(filled)) == bytes.size() - filled) {
+    return filled;
+}
+
+// getrandom draws from the kernel's pool and waits only until it is seeded at boot. The
+// kernel's random device serves where the call is missing (ENOSYS) or refused. The crypto
+// library's generator is not asked: linking it in pulls most of that library into the program,
+// and relocating its tables cost every run about a millisecond.
+void fillRandom(Uuid::ByteArray &bytes) {
+    int error = 0;
+    const std::size_t drawn = fillFrom(
+        bytes, error, [](std::uint8_t *at, std::size_t count) { return getrandom(at, count, 0); });
+    if (drawn == bytes.size()) {
         return;
+    }
+    const int device = ::open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (device >= 0) {
+        int readError = 0;
+        const std::size_t read = fillFrom(
+            std::span(bytes).subspan(drawn), readError,
+            [device](std::uint8_t *at, std::size_t count) { return ::read(device, at, count); });
+        ::close(device);
+        if (drawn + read == bytes.size()) {
+            return;
+        }
     }
     throw std::system_error(error, std::generic_category(), "no secure random bytes for a UUID");
 }

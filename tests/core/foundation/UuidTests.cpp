@@ -2,10 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <initializer_list>
 #include <set>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_set>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -22,6 +35,79 @@ TEST(Uuid, RandomHasVersionFourStandardVariantAndDiffers) {
         EXPECT_TRUE(seen.insert(uuid).second) << uuid.text();
     }
 }
+
+// Makes the listed system calls fail with ENOSYS in this process from now on, as a kernel
+// without them or a sandbox that refuses them would; false where the filter cannot be set.
+bool refuseSystemCalls(std::initializer_list<long> calls) {
+    std::vector<sock_filter> program{
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : calls) {
+        program.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<__u32>(call), 0, 1));
+        program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS));
+    }
+    program.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog filter{static_cast<unsigned short>(program.size()), program.data()};
+    return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Runs `body` in a child process and gives its exit code (-1 when it did not exit).
+template <typename Body> int inChild(Body body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        try {
+            _exit(body());
+        } catch (...) {
+            _exit(4);
+        }
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+#if defined(__x86_64__)
+constexpr int cannotFilter = 2;
+
+TEST(Uuid, RandomFallsBackToTheRandomDeviceAndFailsLoudlyWithoutIt) {
+    // Without getrandom the bytes come from /dev/urandom, still distinct version 4 UUIDs.
+    const int fallback = inChild([] {
+        if (!refuseSystemCalls({SYS_getrandom})) {
+            return cannotFilter;
+        }
+        std::set<Uuid> seen;
+        for (int i = 0; i < 100; ++i) {
+            const Uuid uuid = Uuid::random();
+            if (versionOf(uuid) != 4 || variantBitsOf(uuid) != 0b10 || !seen.insert(uuid).second) {
+                return 1;
+            }
+        }
+        return 0;
+    });
+    if (fallback == cannotFilter) {
+        GTEST_SKIP() << "this machine does not let a process filter its own system calls";
+    }
+    EXPECT_EQ(fallback, 0);
+    // Without either there is no UUID, and no made-up one.
+    EXPECT_EQ(inChild([] {
+                  if (!refuseSystemCalls({SYS_getrandom, SYS_open, SYS_openat})) {
+                      return cannotFilter;
+                  }
+                  try {
+                      (void)Uuid::random();
+                      return 1;
+                  } catch (const std::system_error &error) {
+                      return error.code().value() == ENOSYS ? 0 : 3;
+                  }
+              }),
+              0);
+}
+#endif
 
 TEST(Uuid, TextIsUpperCaseHyphenatedAndParsesBack) {
     const Uuid uuid(Uuid::ByteArray{0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef, 0xfe, 0xdc,
