@@ -50,11 +50,6 @@ std::optional<JSONValue> parsedOrNothing(const std::optional<Bytes> &bytes) {
     }
 }
 
-// The bytes the document was read from: the current file's, else the legacy file's.
-const std::optional<Bytes> &bytesRead(const SettingsRead &read) {
-    return read.effectiveBytes ? read.effectiveBytes : read.legacyBytes;
-}
-
 // What the reader changed on its own: the comparison of the two documents, then, for a file in
 // the current format, the reader's own issues at keys the comparison did not name. `raw` is
 // `bytes` parsed.
@@ -135,7 +130,7 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
 
     // Read in place: a copy of a file near the size limit is not free. `read` is moved away only
     // into the snapshot that is returned.
-    const std::optional<Bytes> &bytes = bytesRead(read);
+    const std::optional<Bytes> &bytes = read.bytesRead();
     const Url readFile = read.effectiveBytes
                              ? location.effectiveURL
                              : location.legacySourceURL.value_or(location.effectiveURL);
@@ -158,7 +153,7 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
         Snapshot snapshot{.settings = *read.settings, .read = std::move(read)};
         const SettingsRead &kept = snapshot.read;
         snapshot.fileExists = true;
-        snapshot.bytes = bytesRead(kept);
+        snapshot.bytes = kept.bytesRead();
         snapshot.repairs = audit(snapshot.settings, raw, snapshot.bytes, kept);
         snapshot.dropped = dropped;
         snapshot.writeRefusal = std::move(refusal);

@@ -60,29 +60,6 @@ const Byte *plainRunEnd(const Byte *p, const Byte *end) {
     return p;
 }
 
-// The length of the well-formed UTF-8 character at `p` (its first byte at least 0x80), or 0:
-// no overlong forms, no surrogates, nothing above U+10FFFF.
-std::size_t characterLength(const Byte *p, const Byte *end) {
-    const auto within = [&](std::size_t i, Byte low, Byte high) {
-        return static_cast<std::size_t>(end - p) > i && p[i] >= low && p[i] <= high;
-    };
-    const Byte lead = p[0];
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return within(1, 0x80, 0xBF) ? 2 : 0;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const Byte low = lead == 0xE0 ? 0xA0 : 0x80;
-        const Byte high = lead == 0xED ? 0x9F : 0xBF;
-        return within(1, low, high) && within(2, 0x80, 0xBF) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const Byte low = lead == 0xF0 ? 0x90 : 0x80;
-        const Byte high = lead == 0xF4 ? 0x8F : 0xBF;
-        return within(1, low, high) && within(2, 0x80, 0xBF) && within(3, 0x80, 0xBF) ? 4 : 0;
-    }
-    return 0;
-}
-
 // strtod's value in the C locale, for the few numbers from_chars leaves (beyond the range of a
 // double, where strtod still gives infinity or the nearest small value).
 double decimalInCLocale(const Byte *begin, const Byte *end) {
@@ -288,11 +265,12 @@ class Parser {
             if (c < 0x20) {
                 return false;
             }
-            const std::size_t length = characterLength(p_, end_);
-            if (length == 0) {
+            const unicode::Decoded character =
+                unicode::decodeAt(p_, static_cast<std::size_t>(end_ - p_));
+            if (!character.valid) {
                 return false;
             }
-            p_ += length;
+            p_ += character.length;
         }
     }
 

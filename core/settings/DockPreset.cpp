@@ -156,7 +156,10 @@ void PresetContent::setSharedLayout(DockLayout layout) {
     }
 }
 
-bool operator==(const PresetContent &a, const PresetContent &b) {
+namespace {
+
+// The 36 fields of a preset content and of a document, or of two contents, compared.
+template <class A, class B> bool sameContentFields(const A &a, const B &b) {
 #define MOORLANE_COMPARE_FIELD(field)                                                              \
     if (!internal::fieldEquals(a.field, b.field)) {                                                \
         return false;                                                                              \
@@ -165,6 +168,14 @@ bool operator==(const PresetContent &a, const PresetContent &b) {
 #undef MOORLANE_COMPARE_FIELD
     return true;
 }
+
+} // namespace
+
+bool PresetContent::matches(const DockSettings &settings) const {
+    return sameContentFields(*this, settings);
+}
+
+bool operator==(const PresetContent &a, const PresetContent &b) { return sameContentFields(a, b); }
 
 void PresetContent::encode(Encoder &encoder) const {
     internal::encodeArrangementFields(encoder, *this);

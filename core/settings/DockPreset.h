@@ -55,6 +55,8 @@ class PresetContent {
     // options and stored values are normalised, then captured again.
     PresetContent normalized() const &;
     PresetContent normalized() &&;
+    // Whether capturing(settings) would equal this content, without making that copy.
+    bool matches(const DockSettings &settings) const;
 
     std::vector<DockConfig> docks;
     DockTabSet sharedTabs;

@@ -112,18 +112,8 @@ DockSettings::presetSlot(const std::vector<std::string> &displays) const {
 }
 
 std::optional<std::int64_t> DockSettings::loadedPresetSlot() const {
-    // preset.content == PresetContent::capturing(*this), without the copy of the arrangement.
-    const auto holdsCurrent = [&](const PresetContent &content) {
-#define MOORLANE_COMPARE_FIELD(field)                                                              \
-    if (!internal::fieldEquals(content.field, field)) {                                            \
-        return false;                                                                              \
-    }
-        MOORLANE_PRESET_CONTENT_FIELDS(MOORLANE_COMPARE_FIELD)
-#undef MOORLANE_COMPARE_FIELD
-        return true;
-    };
     for (const DockPreset &preset : presets) {
-        if (holdsCurrent(preset.content)) {
+        if (preset.content.matches(*this)) {
             return preset.slot;
         }
     }

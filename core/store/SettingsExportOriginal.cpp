@@ -54,9 +54,7 @@ std::string SettingsMigration::canonicalName(const platform::Files &files, const
 
 Url SettingsMigration::exportOriginal(platform::Files &files, const SettingsRead &read,
                                       const Url &destination) {
-    const Bytes *bytes = read.effectiveBytes ? &*read.effectiveBytes
-                         : read.legacyBytes  ? &*read.legacyBytes
-                                             : nullptr;
+    const std::optional<Bytes> &bytes = read.bytesRead();
     if (!bytes) {
         throw ExportError::nothingToExport();
     }

@@ -95,6 +95,11 @@ struct SettingsRead {
 
     bool operator==(const SettingsRead &) const = default;
 
+    // The bytes the document was read from: the current file's, else the older file's.
+    const std::optional<Bytes> &bytesRead() const {
+        return effectiveBytes ? effectiveBytes : legacyBytes;
+    }
+
     // The document a writer may start from: the settings of a missing, ready,
     // migrationPending or upgradePending read. Throws the SettingsReadError
     // matching any other outcome, and recoveryRequired "No readable

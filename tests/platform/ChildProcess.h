@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/foundation/Path.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -25,8 +26,6 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -138,23 +137,18 @@ class ChildProcess {
             expected += argument;
             expected.push_back('\0');
         }
-        const std::string folder = "/proc/" + std::to_string(pid_);
+        const Path folder = Path("/proc") / std::to_string(pid_);
         for (int attempt = 0; attempt < 10000; ++attempt) {
-            if (contents(folder + "/cmdline") == expected) {
+            if (contentsOf(folder / "cmdline") == expected) {
                 return;
             }
-            const std::string status = contents(folder + "/stat");
+            const std::string status = contentsOf(folder / "stat");
             const std::size_t name = status.rfind(')');
             if (name == std::string::npos || name + 2 >= status.size() || status[name + 2] == 'Z') {
                 return;
             }
             usleep(1000);
         }
-    }
-
-    static std::string contents(const std::string &path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     void closeInput() {

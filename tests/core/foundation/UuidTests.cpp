@@ -1,4 +1,5 @@
 #include "core/foundation/Uuid.h"
+#include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +8,6 @@
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -54,29 +53,13 @@ bool refuseSystemCalls(std::initializer_list<long> calls) {
            prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
 }
 
-// Runs `body` in a child process and gives its exit code (-1 when it did not exit).
-template <typename Body> int inChild(Body body) {
-    const pid_t child = fork();
-    if (child == 0) {
-        try {
-            _exit(body());
-        } catch (...) {
-            _exit(4);
-        }
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 #if defined(__x86_64__)
-constexpr int cannotFilter = 2;
+// An exit status of the child apart from the 2 of a body that throws.
+constexpr int cannotFilter = 5;
 
 TEST(Uuid, RandomFallsBackToTheRandomDeviceAndFailsLoudlyWithoutIt) {
     // Without getrandom the bytes come from /dev/urandom, still distinct version 4 UUIDs.
-    const int fallback = inChild([] {
+    const int fallback = platform::exitStatusOf(platform::inChild([] {
         if (!refuseSystemCalls({SYS_getrandom})) {
             return cannotFilter;
         }
@@ -88,13 +71,13 @@ TEST(Uuid, RandomFallsBackToTheRandomDeviceAndFailsLoudlyWithoutIt) {
             }
         }
         return 0;
-    });
+    }));
     if (fallback == cannotFilter) {
         GTEST_SKIP() << "this machine does not let a process filter its own system calls";
     }
     EXPECT_EQ(fallback, 0);
     // Without either there is no UUID, and no made-up one.
-    EXPECT_EQ(inChild([] {
+    EXPECT_EQ(platform::exitStatusOf(platform::inChild([] {
                   if (!refuseSystemCalls({SYS_getrandom, SYS_open, SYS_openat})) {
                       return cannotFilter;
                   }
@@ -104,7 +87,7 @@ TEST(Uuid, RandomFallsBackToTheRandomDeviceAndFailsLoudlyWithoutIt) {
                   } catch (const std::system_error &error) {
                       return error.code().value() == ENOSYS ? 0 : 3;
                   }
-              }),
+              })),
               0);
 }
 #endif
