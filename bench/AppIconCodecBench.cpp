@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using moorlane::AppIconImageCodec;
 using moorlane::Bytes;
@@ -112,4 +113,5 @@ void BM_NormalizeIcon1024(benchmark::State &state) {
 }
 BENCHMARK(BM_NormalizeIcon1024)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace

@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // The names of /proc, as any scan must read them.
 std::size_t listProc() {
@@ -50,5 +51,6 @@ void AppIsRunningScan(benchmark::State &state) {
 }
 BENCHMARK(AppIsRunningScan)->Unit(benchmark::kMicrosecond)->Iterations(20);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

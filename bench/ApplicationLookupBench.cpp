@@ -21,6 +21,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // 500 bundles with binary information files: 300 in "/Applications" (100 of them in ten
 // sub-folders), 100 in home's "Applications", 100 in "/System/Applications".
@@ -134,5 +135,6 @@ void BM_ResolveByNameWarm(benchmark::State &state) {
 }
 BENCHMARK(BM_ResolveByNameWarm)->Unit(benchmark::kMicrosecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

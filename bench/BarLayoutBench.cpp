@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Mostly icons, with a separator and a spacer every so often, like a real bar.
 std::vector<TileSlot> barOf(std::size_t tiles, bool flexible = false) {
@@ -88,5 +89,6 @@ void BM_BarHitTest(benchmark::State &state) {
 }
 BENCHMARK(BM_BarHitTest)->Arg(60)->Arg(300);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

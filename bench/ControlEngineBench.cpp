@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using bench::QuietEnvironment;
 
@@ -57,5 +58,6 @@ void engineAroundOneWrite(benchmark::State &state) {
 
 BENCHMARK(engineAroundOneWrite)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

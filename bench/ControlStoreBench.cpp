@@ -18,6 +18,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 void controlLoadNearLimit(benchmark::State &state) {
     bench::StoreBench machine;
@@ -86,5 +87,6 @@ void controlCommitNearLimit(benchmark::State &state) {
 BENCHMARK(controlLoadNearLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(controlCommitNearLimit)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -18,6 +18,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using bench::bareReplace;
 using bench::BenchFolder;
@@ -66,5 +67,6 @@ BENCHMARK(guardedCommitSmall)->Unit(benchmark::kMillisecond);
 BENCHMARK(guardedCommitNearLimit)->Unit(benchmark::kMillisecond);
 BENCHMARK(guardedCommitNearLimitDisplays)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 void importSettingsDryRun(benchmark::State &state) {
     const Bytes bytes = bench::nearLimitExport().encoded();
@@ -45,5 +46,6 @@ void importSettingsDryRun(benchmark::State &state) {
 
 BENCHMARK(importSettingsDryRun)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

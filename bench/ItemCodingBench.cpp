@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const std::string &documentText() {
     static const std::string text = [] {
@@ -77,5 +78,6 @@ BENCHMARK(bareParse)->Unit(benchmark::kMicrosecond);
 BENCHMARK(itemsEncode)->Unit(benchmark::kMicrosecond);
 BENCHMARK(bareDump)->Unit(benchmark::kMicrosecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 class BenchEnvironment : public ControlEnvironment {
   public:
@@ -133,5 +134,6 @@ void listItemsOfA300ItemList(benchmark::State &state) {
 BENCHMARK(addItemIntoA299ItemList)->Unit(benchmark::kMillisecond);
 BENCHMARK(listItemsOfA300ItemList)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -17,6 +17,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr std::size_t targetBytes = 4 * 1024 * 1024;
 
@@ -212,5 +213,6 @@ BENCHMARK(RatioRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(RatioReadSettings)->Unit(benchmark::kMillisecond);
 BENCHMARK(RatioWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Items without IDs, as older versions wrote them: every one gets a derived ID on the way in.
 std::string separatorsDocument(std::int64_t count) {
@@ -64,5 +65,6 @@ BENCHMARK_CAPTURE(readOlder, groupMembers, groupDocument)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -22,6 +22,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 MCPServer quietServer() {
     MCPServer server(
@@ -111,5 +112,6 @@ void mcpThousandGetStateCalls(benchmark::State &state) {
 }
 BENCHMARK(mcpThousandGetStateCalls)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

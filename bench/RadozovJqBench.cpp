@@ -28,6 +28,7 @@ extern char **environ;
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Three docks on two displays, a shared list of two tabs and one preset: a settings file as a
 // user who has set Moorlane up keeps it.
@@ -116,7 +117,11 @@ struct Home {
     void restore() const { writeFile(settings(), original); }
 
     int radozov(std::vector<std::string> words) const {
-        words.insert(words.begin(), MOORLANE_RADOZOV);
+        // The radozov link beside this program, found at run time so that the object does not
+        // depend on the build folder's path.
+        words.insert(words.begin(),
+                     (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "radozov")
+                         .string());
         return runProgram(std::move(words), variables, out(), err());
     }
     std::vector<std::string> addItem() const {
@@ -198,5 +203,6 @@ void radozovItemAddNearLimit(benchmark::State &state) {
 BENCHMARK(radozovItemAddTypical)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(radozovItemAddNearLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 void settingsEncode(benchmark::State &state) {
     const DockSettings &document = bench::nearLimitDocument();
@@ -78,5 +79,6 @@ BENCHMARK(settingsEncodeBySize)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -21,6 +21,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // The bytes the settings store writes for the shared near-limit document.
 const std::string &documentText() {
@@ -108,5 +109,6 @@ BENCHMARK(settingsRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsBareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(settingsFileRead)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 class FourDisplays : public ControlEnvironment {
   public:
@@ -66,5 +67,6 @@ void stateOfAFullDocument(benchmark::State &state) {
 
 BENCHMARK(stateOfAFullDocument)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

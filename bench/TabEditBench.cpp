@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 void BM_GuardedEditNearLimit(benchmark::State &state) {
     DockSettings settings = bench::nearLimitDocument();
@@ -31,5 +32,6 @@ void BM_GuardedEditNearLimit(benchmark::State &state) {
 }
 BENCHMARK(BM_GuardedEditNearLimit)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 void exportEncode(benchmark::State &state) {
     const SettingsExport &exported = bench::nearLimitExport();
@@ -67,5 +68,6 @@ BENCHMARK(exportEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(exportDecode)->Unit(benchmark::kMillisecond);
 BENCHMARK(importApply)->Unit(benchmark::kMillisecond);
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,13 @@
 # (tests/control/X.h) may include what any of them may. Only platform/linux, platform/sim, tests and
 # main may include the headers of platform/linux or platform/sim: everything
 # else sees the platform's interfaces.
+#
+# It also fails when a test or benchmark source keeps file-local names directly in an anonymous
+# namespace: those sources compile in batches (one translation unit of several files), where two
+# files' helpers of one name would collide; each file's names go in a namespace of its own,
+#     namespace {
+#     namespace MOORLANE_UNITY_ID {
+# which the batch build defines per file (elsewhere it is one more plain namespace).
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS ${RULES} lines)
@@ -123,6 +130,21 @@ foreach(file IN LISTS files)
     endforeach()
 endforeach()
 
+file(GLOB_RECURSE batched RELATIVE ${ROOT} ${ROOT}/tests/*.cpp ${ROOT}/bench/*.cpp)
+foreach(file IN LISTS batched)
+    file(READ ${ROOT}/${file} text)
+    string(REGEX MATCHALL "\nnamespace {\n" opened "\n${text}")
+    string(REGEX MATCHALL "\nnamespace {\nnamespace MOORLANE_UNITY_ID {\n" scoped "\n${text}")
+    list(LENGTH opened opened_count)
+    list(LENGTH scoped scoped_count)
+    if(NOT opened_count EQUAL scoped_count)
+        message(SEND_ERROR "${file}: open \"namespace MOORLANE_UNITY_ID {\" right after each "
+                           "\"namespace {\" (test sources compile in batches)")
+        math(EXPR failures "${failures} + 1")
+    endif()
+endforeach()
+
 if(failures GREATER 0)
-    message(FATAL_ERROR "${failures} include(s) point up or across the module layers")
+    message(FATAL_ERROR "${failures} include(s) point up or across the module layers, "
+                        "or file-local names not scoped for batched builds")
 endif()

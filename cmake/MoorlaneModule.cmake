@@ -1,3 +1,22 @@
+# What keeps the build and the tests fast (CI runs a cold `scripts/test` on as few as 2 cores):
+# - Headers stay light. A header includes only what its declarations need: forward declarations
+#   where a type is only named (`nlohmann/json_fwd.hpp` where a header only names
+#   `nlohmann::json`), no <gtest/gtest.h>, <regex> or <filesystem> unless its own inline code
+#   uses them, and large inline bodies and tables go into a .cpp file. Most of a compile is
+#   spent generating the inline code that headers pull in, once per translation unit.
+# - The nlohmann and GoogleTest headers are precompiled per target (JSON_PCH, moorlane_tests).
+# - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
+#   unit per batch (CMake's unity build), so the inline code they share is generated once per
+#   batch. Each of those files therefore keeps its file-local names in
+#   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
+#   check refuses a file that does not. Production code is never batched, so a header that
+#   misses an include still fails where it is used.
+# - ctest runs one process per test suite (`ctest -R Suite`), not per test: a process under the
+#   sanitizers takes longer to start than most tests take to run.
+# - scripts/build-env points the compiler cache at paths relative to the clone, and nothing
+#   compiled depends on the build folder's own path (tests find the built program beside
+#   themselves), so a fresh clone in another folder is served from the cache.
+#
 # One library per module, its sources found by folder so that adding a file
 # needs no edit here. A module names the modules it USES; its folders may
 # include only their own headers and those of the modules it uses, directly or
@@ -79,8 +98,29 @@ function(moorlane_tests name)
         list(APPEND pch ${MOORLANE_JSON_PCH})
     endif()
     target_precompile_headers(${name} PRIVATE ${pch})
+    moorlane_batch_sources(${name})
     add_dependencies(${name} moorlane_layers)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+    moorlane_register_suites(${name})
+endfunction()
+
+# Test and benchmark sources compile in batches (see the top of this file).
+function(moorlane_batch_sources name)
+    set_target_properties(${name} PROPERTIES
+        UNITY_BUILD ${MOORLANE_UNITY_TESTS}
+        UNITY_BUILD_BATCH_SIZE ${MOORLANE_UNITY_BATCH}
+        UNITY_BUILD_UNIQUE_ID MOORLANE_UNITY_ID)
+endfunction()
+
+# One ctest entry per test suite of the executable (`ctest -R SuiteName`), listed when ctest
+# starts from the executable's own --gtest_list_tests and cached until it is rebuilt.
+function(moorlane_register_suites name)
+    set(listing ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+    set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
+    file(GENERATE OUTPUT ${include_file} CONTENT
+        "set(MOORLANE_SUITE_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])\n\
+set(MOORLANE_SUITE_LISTING [==[${listing}]==])\n\
+include([==[${PROJECT_SOURCE_DIR}/cmake/MoorlaneSuites.cmake]==])\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # The include check over every module folder and its tests, run by the build
@@ -95,7 +135,8 @@ function(moorlane_check_layers)
         ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.cpp
         ${PROJECT_SOURCE_DIR}/control/*.h ${PROJECT_SOURCE_DIR}/control/*.cpp
         ${PROJECT_SOURCE_DIR}/Moorlane/*.h ${PROJECT_SOURCE_DIR}/Moorlane/*.cpp
-        ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp)
+        ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp
+        ${PROJECT_SOURCE_DIR}/bench/*.cpp)
     set(stamp ${CMAKE_BINARY_DIR}/moorlane_layers.stamp)
     add_custom_command(OUTPUT ${stamp}
         COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DRULES=${rules_file}

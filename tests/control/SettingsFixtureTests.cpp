@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::SettingsFixture;
 
@@ -49,5 +50,6 @@ TEST(SettingsFixtureTests, DocumentsAreNormalisedAndReadBackUnchanged) {
     EXPECT_EQ(decoded.settings, settings);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -16,6 +16,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(Platform, ScopesInstallAndRestoreTheCurrentRecord) {
     EXPECT_THROW(Platform::current(), std::logic_error);
@@ -75,5 +76,6 @@ TEST(Platform, TheLiveRecordReadsTheDesktopDescribedInTheApplicationsFolder) {
     EXPECT_TRUE(live->processes->isAlive(live->processes->currentProcessID()));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

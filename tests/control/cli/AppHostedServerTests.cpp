@@ -14,6 +14,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 namespace fs = std::filesystem;
 
@@ -177,5 +178,6 @@ TEST(AppHostedServerTests, ThisSystemCannotStartASecondInstance) {
     EXPECT_FALSE(AppHostedServer::isMainExecutableOfAnApp());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

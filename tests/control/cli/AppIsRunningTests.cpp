@@ -17,6 +17,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 bool isControlCall(const std::vector<std::string> &arguments) {
     return DockControlMain::classify(arguments).kind == DockControlMain::Invocation::Kind::control;
@@ -132,5 +133,6 @@ TEST_F(AppIsRunningTest, AnotherUsersInstanceDoesNotCount) {
     EXPECT_EQ(environment.appIsRunning(), false);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

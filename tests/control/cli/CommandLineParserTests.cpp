@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Words = std::vector<std::string>;
 
@@ -384,5 +385,6 @@ TEST(CommandLineParser, ConvertsWordsByKind) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

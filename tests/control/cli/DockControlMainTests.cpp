@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Invocation = DockControlMain::Invocation;
 using Kind = Invocation::Kind;
@@ -83,5 +84,6 @@ TEST(DockControlMain, LongWordsAreShownShortened) {
                                "\u2026 (100 characters)\" is not a command. " + commandList);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(DockControlRun, NamesTheCommandOnlyWhereTheTextNamesIt) {
     struct Case {
@@ -132,5 +133,6 @@ TEST(DockControlRun, TheSystemWriterPutsOutEveryByte) {
     EXPECT_EQ(read, text + "\n");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

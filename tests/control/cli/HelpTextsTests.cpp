@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Words = std::vector<std::string>;
 
@@ -243,5 +244,6 @@ TEST(HelpTexts, ToolWordingBecomesCommandLineWording) {
               "radozov item list, radozov item set");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(MCPServerSessionTests, ToolCallsRunThroughTheSessionAndChangeTheFile) {
     StoreMachine machine;
@@ -63,5 +64,6 @@ TEST(MCPServerSessionTests, ToolCallsRunThroughTheSessionAndChangeTheFile) {
     EXPECT_NE(text.str().find("\"left\""), std::string::npos);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

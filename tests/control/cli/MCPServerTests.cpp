@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr const char *modernMeta =
     R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
@@ -490,5 +491,6 @@ TEST(MCPServerTests, AnOperationThatThrowsIsAnInternalError) {
     EXPECT_EQ(reply[0].serialized(), error("1", -32603, "Internal error: boom"));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // A server over a fake operation that counts its calls; the transport's log is the server's.
 struct Transport {
@@ -216,5 +217,6 @@ TEST(MCPStdioTests, InterruptedReadsAreRepeated) {
     EXPECT_TRUE(transport.logLines.empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

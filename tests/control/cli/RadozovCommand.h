@@ -36,6 +36,13 @@ namespace moorlane::testing {
 inline const std::string displayOne = "11111111-1111-4111-8111-111111111111";
 inline const std::string displayTwo = "22222222-2222-4222-8222-222222222222";
 
+// The built command: the radozov link beside this test program. Found at run time rather than
+// compiled in, so that the test objects do not depend on the build folder's path and the compiler
+// cache serves a clone in any folder.
+inline std::string radozovProgram() {
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "radozov").string();
+}
+
 inline std::string contentsOf(const Path &file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -88,7 +95,7 @@ class RadozovCommand : public ::testing::Test {
     pid_t start(const std::vector<std::string> &words, const Path &outFile, const Path &errFile,
                 const std::map<std::string, std::string> &extra = {},
                 std::optional<int> outDescriptor = std::nullopt) const {
-        std::vector<std::string> arguments{MOORLANE_RADOZOV};
+        std::vector<std::string> arguments{radozovProgram()};
         arguments.insert(arguments.end(), words.begin(), words.end());
         std::vector<char *> argv;
         for (std::string &word : arguments) {
@@ -127,7 +134,7 @@ class RadozovCommand : public ::testing::Test {
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
         if (failed != 0) {
-            ADD_FAILURE() << "cannot start " << MOORLANE_RADOZOV << ": " << failed;
+            ADD_FAILURE() << "cannot start " << arguments.front() << ": " << failed;
             return -1;
         }
         return pid;

@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::displayOne;
@@ -213,5 +214,6 @@ TEST_F(RadozovCommand, AReaderThatGoesAwayChangesNothing) {
     EXPECT_EQ(exitCodeOf(failing), 1);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::Outcome;
@@ -63,5 +64,6 @@ TEST_F(RadozovOptions, RefusalsAreUsageErrorsOrNot) {
     EXPECT_EQ(confirmed.status, 0) << confirmed.err;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

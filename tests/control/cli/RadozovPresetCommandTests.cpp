@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::docksIn;
@@ -80,5 +81,6 @@ TEST_F(RadozovPresetCommand, SaveAPresetThenLoadItBackWithItsTargets) {
     EXPECT_EQ(json(dry)["opened"], nullptr) << dry.out;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

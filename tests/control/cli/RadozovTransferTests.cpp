@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::docksIn;
@@ -100,5 +101,6 @@ TEST_F(RadozovTransfer, AFailedImportKeepsTheCopyOfAnEarlierOne) {
     EXPECT_EQ(docks(), 4u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

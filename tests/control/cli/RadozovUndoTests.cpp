@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::Outcome;
@@ -93,5 +94,6 @@ TEST_F(RadozovCommand, UndoNeverChangesTheSwitchForAssistants) {
     EXPECT_NE(contentsOf(ownSettings()), current) << "the kept state was restored";
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

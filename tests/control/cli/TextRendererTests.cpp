@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Lines = std::vector<std::string>;
 
@@ -354,5 +355,6 @@ TEST(TextRenderer, ExportAndImportTables) {
               "Done.\n\nDOCKS AFTER THE IMPORT\n" + joined(dockTable));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

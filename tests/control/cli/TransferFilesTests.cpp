@@ -22,6 +22,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::controlErrorOf;
 
@@ -305,5 +306,6 @@ TEST_F(TransferFilesTest, AFailedWriteLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_EQ(entries(), std::vector<std::string>{"old.json"});
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

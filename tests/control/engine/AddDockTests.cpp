@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -292,5 +293,6 @@ TEST_F(AddDockTest, ItemsWithARiskAndAnUnseenDisplayAreWarnedAbout) {
               "Side is not connected right now; the dock appears when the display is connected.");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

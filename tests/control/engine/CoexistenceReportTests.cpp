@@ -17,6 +17,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::screen;
 using E = DockEdge;
@@ -494,5 +495,6 @@ TEST_F(CoexistenceOnTheDesktop, ADesktopWithoutDisplaysIsReportedAsUnknown) {
                            "display attached), and no display is known from the settings file.");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

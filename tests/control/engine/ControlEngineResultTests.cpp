@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::EngineTest;
 using Outcome = ControlEngine::Outcome;
@@ -405,5 +406,6 @@ TEST(ControlEngineResultTests, PluralCountsInEnglish) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::EngineTest;
 using Outcome = ControlEngine::Outcome;
@@ -366,5 +367,6 @@ TEST(ControlEngineTests, RandomCallsEndInOneResult) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(ControlResultTests, SuccessJSONHasOptionalKeysOnlyWhenTheyCarrySomething) {
     ControlResult plain("get_state", "Read the settings.", false);
@@ -53,5 +54,6 @@ TEST(ControlResultTests, SchemaRequiresOkAndOperationAndDescribesTheError) {
               R"("required":["ok","operation"]})");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

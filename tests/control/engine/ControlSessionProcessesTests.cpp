@@ -26,6 +26,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::exitStatusOf;
@@ -144,5 +145,6 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::namesIn;
@@ -330,5 +331,6 @@ TEST_F(ControlSessionTest, PresetTargetsAreReportedByWhatOpened) {
     EXPECT_TRUE(environment->opened.empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

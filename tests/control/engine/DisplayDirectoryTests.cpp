@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::candidatesOf;
 using testing::controlErrorOf;
@@ -389,5 +390,6 @@ TEST(DisplayDirectoryTests, PositionsArePlacedRelativeToTheMainDisplay) {
     EXPECT_EQ(noMain.position(noMain.entries()[0]), "connected");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

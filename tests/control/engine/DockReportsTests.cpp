@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -227,5 +228,6 @@ TEST_F(DockReportsTest, ListDocksNamesEveryDockAndKeepsMacOSDockWarningsFromTheD
     EXPECT_TRUE(ok("list_displays", {}).warnings.empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

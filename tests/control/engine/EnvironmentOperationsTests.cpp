@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::EngineTest;
 
@@ -193,5 +194,6 @@ TEST(EnvironmentOperations, AreRegisteredInTheEngine) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 class GuideExamples : public ::testing::Test {
   protected:
@@ -94,5 +95,6 @@ TEST_F(GuideExamples, EveryWorkedExampleSucceedsCallAfterCall) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

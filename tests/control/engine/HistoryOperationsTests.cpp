@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::SettingsFixture;
 using Names = std::vector<std::string>;
@@ -270,5 +271,6 @@ TEST_F(HistoryOperationsTest, UndoKeepsTheUsersSwitchForAssistants) {
     EXPECT_EQ(JSONValue(result.payload).serialized().find("assistantAccess"), std::string::npos);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

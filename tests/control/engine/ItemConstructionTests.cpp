@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::controlErrorOf;
 
@@ -520,5 +521,6 @@ TEST_F(ItemConstructionTest, WidgetsAreRefusedOnlyInTheSandbox) {
     EXPECT_EQ(error.hint, "Tell the user; there is no other way from here. Nothing was changed.");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -530,5 +531,6 @@ TEST_F(AddItem, ItemWordsNameTheListsItemsEvenWhenTheirAppIsGone) {
               "/Applications/Safari.app");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

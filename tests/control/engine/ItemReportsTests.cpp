@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 struct ItemReportsTest : ::testing::Test {
     std::shared_ptr<FakeControlEnvironment> machine = testing::itemMachine();
@@ -130,5 +131,6 @@ TEST_F(ItemReportsTest, ListsAreNumberedFromOne) {
     EXPECT_EQ((*list[1])["kind"]->serialized(), "\"trash\"");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::controlErrorOf;
 
@@ -80,5 +81,6 @@ TEST(StackWordsTests, WordsAndStoredValuesMapBothWays) {
     EXPECT_EQ(StackWords::sortKey("dateAdded"), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -280,5 +281,6 @@ TEST_F(ListBindingTest, TabShownByNamesTheDocksShowingTheBoundTab) {
               (std::vector<std::string>{"side/right"}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -322,5 +323,6 @@ TEST_F(CopyItems, FromTheMacOSDock) {
     EXPECT_EQ(readOnly.details["parameter"]->serialized(), "\"to\"");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -272,5 +273,6 @@ TEST_F(ListGuardsTest, SwitchingDocksThatDoNotFitNamesTheSize) {
     EXPECT_FALSE(settings.docks[0].usesOwnItems);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

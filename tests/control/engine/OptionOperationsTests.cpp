@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using Names = std::vector<std::string>;
@@ -524,5 +525,6 @@ TEST_F(OptionOperationsTest, SystemDockEdgeChoiceWhileTheEdgeIsKnown) {
     EXPECT_TRUE(set("systemDockEdgeChoice", "bottom").warnings.empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

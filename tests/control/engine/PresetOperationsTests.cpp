@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -393,5 +394,6 @@ TEST_F(PresetOperationsTest, ClearEmptiesTheSlotAndDescribesWhatItHeld) {
                               "preset back.");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -155,5 +156,6 @@ TEST_F(PresetReportsTest, FocusShortcutFollowsKeyboardNavigation) {
     EXPECT_FALSE(focus["reason"]->isNull());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

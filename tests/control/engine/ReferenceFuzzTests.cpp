@@ -20,6 +20,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const char *const fragments[] = {
     "dell",
@@ -335,5 +336,6 @@ TEST(ReferenceFuzzTests, ReferencesEitherResolveOrFailWithAControlError) {
     EXPECT_EQ(escapes.count, 0);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

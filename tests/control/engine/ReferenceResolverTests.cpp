@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::candidatesOf;
 using testing::controlErrorOf;
@@ -498,5 +499,6 @@ TEST(ReferenceResolverTests, ShownNamesFollowTheItemKind) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

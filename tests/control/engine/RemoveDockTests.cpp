@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -99,5 +100,6 @@ TEST_F(RemoveDockTest, AnUnknownDockIsRefusedAndChangesNothing) {
     EXPECT_EQ(settings.docks.size(), 3u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -18,6 +18,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::vector<std::string> linesOf(const std::string &text) {
     std::vector<std::string> lines;
@@ -336,5 +337,6 @@ TEST(SelfDescriptionMarkdown, VariantsDifferWhereTheRuntimeDoes) {
     EXPECT_TRUE(contains(outside, addItem.text));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

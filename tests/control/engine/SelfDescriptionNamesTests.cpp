@@ -20,6 +20,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Names = std::set<std::string, std::less<>>;
 
@@ -211,5 +212,6 @@ TEST(SelfDescriptionNames, CommandsAndFlagsExist) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -18,6 +18,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Outside the sandbox, with the macOS Dock under control.
 RuntimeEnvironment withDockControl() { return RuntimeEnvironment::unrestricted(); }
@@ -419,5 +420,6 @@ TEST(SelfDescriptionOptions, DescribeEveryOption) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -154,5 +155,6 @@ TEST_F(SetModeForAllTest, ASwitchThatDoesNotFitIsRefusedInsteadOfReportedAsDone)
         << error.message;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

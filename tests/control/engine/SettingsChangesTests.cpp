@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::SettingsFixture;
 using testing::tab;
@@ -203,5 +204,6 @@ TEST_F(SettingsChangesTest, TabLinesSkipThePrimaryTabAndSingleTabLists) {
                     "… (75 characters) of the shared list: 1 item → 0 items"});
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -127,5 +128,6 @@ TEST_F(StateReportTest, DisplayOptionsShowTheAliasOfAKnownDisplay) {
               "\"" + unknown + "\"");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

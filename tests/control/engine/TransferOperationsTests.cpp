@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -539,5 +540,6 @@ TEST_F(TransferTest, TheSizeLimitHoldsForTheCompactDocument) {
     EXPECT_TRUE(result.ok()) << result.error->message;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -247,5 +248,6 @@ TEST_F(UpdateDockTest, AGlobalOptionMovedByTheRulesIsReportedAsASideEffect) {
               R"([{"key":"magnifiedSize","from":80,"to":100}])");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::ItemCalls;
 using testing::SettingsFixture;
@@ -302,5 +303,6 @@ TEST(ItemChangesTests, LinesInTheirOrder) {
     EXPECT_TRUE(ItemOperations::itemChanges(folder, explicitDefaults).empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Kind = ParameterSpec::Kind;
 using testing::controlErrorOf;
@@ -178,5 +179,6 @@ TEST(ArgumentsTests, EveryOperationsExampleArgumentsValidateAgainstItsOwnOperati
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

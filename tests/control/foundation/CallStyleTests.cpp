@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Arguments = std::vector<CallStyle::Argument>;
 
@@ -265,5 +266,6 @@ TEST(CallStyle, ValueSemantics) {
     EXPECT_EQ(styles.size(), 2U);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

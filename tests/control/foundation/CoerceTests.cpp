@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(Coerce, BooleanTakesLooseFlagsAndNothingElse) {
     struct Case {
@@ -136,5 +137,6 @@ TEST(Coerce, LooksLikeThousandsOnlyForGroupsOfThree) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

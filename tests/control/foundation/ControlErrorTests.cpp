@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(ControlErrorCodeTests, RawValuesRoundTripExactlyAndFlagsMatchTheTable) {
     const auto &all = allControlErrorCodes();
@@ -54,5 +55,6 @@ TEST(ControlErrorTests, JSONMergesDetailsInPlaceAndAddsRetryableOnlyWhenTrue) {
                  ControlError(ControlErrorCode::conflict, "m", "h", JSONObject{{"x", 1}}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const char *const seeds[] = {
     R"({"jsonrpc":"2.0","id":7,"method":"tools/call","params":{"name":"add_dock","arguments":{"edge":"left","dry_run":true}}})",
@@ -90,7 +91,7 @@ TEST(JSONFuzz, EveryMutationIsReadOrRefusedAndTheScannerAgrees) {
     for (int round = 0; round < 10000; ++round) {
         const std::string text = mutate(
             pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(random)], random);
-        SCOPED_TRACE(testing::PrintToString(text));
+        SCOPED_TRACE(::testing::PrintToString(text));
 
         const JSONScan::Result scan = JSONScan::scan(text);
         const std::optional<JSONValue> id = JSONScan::topLevelID(text, scan);
@@ -133,5 +134,6 @@ TEST(JSONFuzz, EveryMutationIsReadOrRefusedAndTheScannerAgrees) {
     EXPECT_GT(refused, 1000u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 struct CommaPunct : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
@@ -129,5 +130,6 @@ TEST(JSONLocale, CLocaleWithADecimalCommaChangesNothing) {
     expectUnchangedBytes();
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

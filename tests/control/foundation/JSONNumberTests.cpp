@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(JSONNumber, DecimalIntegersAreReadWithAnOverflowCheck) {
     constexpr auto max = std::numeric_limits<std::int64_t>::max();
@@ -47,5 +48,6 @@ TEST(JSONNumber, DecimalIntegersAreReadWithAnOverflowCheck) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Kind = JSONValue::Kind;
 using ErrorKind = JSONParseError::Kind;
@@ -28,7 +29,7 @@ std::string nested(int levels, std::string_view open, std::string_view close,
 JSONParseError refusal(std::string_view text) {
     try {
         const JSONValue value = JSONValue::parse(text);
-        ADD_FAILURE() << "read: " << testing::PrintToString(std::string(text));
+        ADD_FAILURE() << "read: " << ::testing::PrintToString(std::string(text));
     } catch (const JSONParseError &error) {
         return error;
     }
@@ -169,9 +170,9 @@ TEST(JSONReader, RefusesWhatIsNotOneJSONValue) {
     for (const auto &c : cases) {
         const JSONParseError error = refusal(c.text);
         EXPECT_EQ(error.kind, c.kind)
-            << testing::PrintToString(std::string(c.text)) << ": " << error.description;
+            << ::testing::PrintToString(std::string(c.text)) << ": " << error.description;
         EXPECT_EQ(error.offset, c.offset)
-            << testing::PrintToString(std::string(c.text)) << ": " << error.description;
+            << ::testing::PrintToString(std::string(c.text)) << ": " << error.description;
         EXPECT_NE(error.description.find("(byte " + std::to_string(c.offset) + ")."),
                   std::string::npos)
             << error.description;
@@ -230,5 +231,6 @@ TEST(JSONReader, SortsKeysByCodePointAndKeepsTheLastOfRepeatedKeys) {
     EXPECT_EQ(*spelled["a"], JSONValue(2));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string nested(int levels, std::string_view inner) {
     return std::string(static_cast<std::size_t>(levels), '[') + std::string(inner) +
@@ -110,7 +111,7 @@ TEST(JSONScan, RefusesWhatIsNotOneJSONText) {
              R"("\ud800\u0041")",
              "[\xFF]",
          }) {
-        EXPECT_FALSE(JSONScan::scan(data).isValid) << testing::PrintToString(std::string(data));
+        EXPECT_FALSE(JSONScan::scan(data).isValid) << ::testing::PrintToString(std::string(data));
     }
 }
 
@@ -165,5 +166,6 @@ TEST(JSONScan, TopLevelIDRefusesRangesItCannotUse) {
     EXPECT_FALSE(JSONScan::topLevelID("7", outside));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

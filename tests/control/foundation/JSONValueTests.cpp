@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Kind = JSONValue::Kind;
 
@@ -219,5 +220,6 @@ TEST(JSONValue, TextsCompareByCanonicalEquivalence) {
     EXPECT_NE(JSONValue(JSONObject{{"caf\u00e9", 1}}), JSONValue(JSONObject{{"cafe\u0301", 1}}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

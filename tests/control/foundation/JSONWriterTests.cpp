@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string repeated(std::string_view piece, int count) {
     std::string text;
@@ -206,5 +207,6 @@ TEST(JSONWriter, WhatItWritesReadsBackEqual) {
     EXPECT_EQ(JSONValue::parse(sorted).serialized(), sorted);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Access = ParameterSpec::Access;
 using Kind = ParameterSpec::Kind;
@@ -221,5 +222,6 @@ TEST(ParameterSpec, FlagReplacesEveryUnderscore) {
     EXPECT_EQ(ParameterSpec::flagFor("plain"), "plain");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Effect = OperationSpec::Effect;
 using Case = ParameterSpec::Kind::Case;
@@ -720,5 +721,6 @@ TEST(OperationTable, EveryInputSchemaIsWellFormedInBothRuntimes) {
               R"({"type":"object","additionalProperties":false})");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

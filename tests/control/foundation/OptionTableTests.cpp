@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Case = ControlOption::Kind::Case;
 using Scope = ControlOption::Scope;
@@ -438,5 +439,6 @@ TEST(ControlOption, ScopeRawTexts) {
     EXPECT_EQ(fromRaw<Scope>("Global"), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

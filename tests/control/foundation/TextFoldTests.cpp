@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
@@ -115,5 +116,6 @@ TEST(TextFold, AlternativesJoinsNamesInWords) {
     EXPECT_EQ(TextFold::alternatives(owned, 5), "\"x\" or y");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -19,6 +19,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::TemporaryFolder;
 
@@ -302,5 +303,6 @@ TEST_F(ApplicationLookupTest, RunsWhenOpenedByExtensionOrExecutable) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(ControlContextTests, StoreURLPrefersTheEffectiveFileThenThePathThenTheRoot) {
     ControlContext bare(std::nullopt, false, false);
@@ -30,5 +31,6 @@ TEST(HistorySnapshotTests, SavedAtTextIsUTCWithSeparators) {
     EXPECT_EQ(snapshot.savedAtText(), "2026-12-15T09:12:34Z");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

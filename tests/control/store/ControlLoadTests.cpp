@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using nlohmann::json;
 using platform::contentsOf;
@@ -162,5 +163,6 @@ TEST_F(ControlLoadTest, ReadIssuesBecomeRepairsOnlyForTheCurrentFormat) {
         }));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -23,6 +23,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::sim::FileOp;
@@ -439,5 +440,6 @@ TEST(ControlCommitSandboxTests, InsideTheSandboxAWriteFailureNamesTheContainer) 
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

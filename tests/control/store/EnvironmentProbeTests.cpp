@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Evidence = RuntimeFacts::SandboxEvidence;
 
@@ -209,5 +210,6 @@ TEST(EnvironmentProbe, OverThePlatformTheFactsComeFromTheDescribedDesktop) {
     EXPECT_FALSE(probe.facts().systemDockPreferencesReadable);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

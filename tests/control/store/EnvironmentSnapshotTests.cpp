@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(EnvironmentSnapshotTests, CachedMembersAskTheBaseOnceAndKeepAnAnswerOfNothing) {
     auto fake = std::make_shared<FakeControlEnvironment>();
@@ -143,5 +144,6 @@ TEST(LaunchRiskTests, RunsWhenOpenedByLowerCasedExtension) {
     EXPECT_EQ(LaunchRisk::pathExtension("/a/b.tar.gz"), "gz");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Step = PresetTargets::Step;
 
@@ -248,5 +249,6 @@ TEST(PresetTargets, EveryStartedAccessIsStoppedAfterTheLastStep) {
                            }));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

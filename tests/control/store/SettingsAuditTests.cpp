@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::SettingsFixture;
 
@@ -443,5 +444,6 @@ TEST(SettingsAuditIssues, StableDockIdentifiers) {
     EXPECT_EQ(settings.docks[1].id, second);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

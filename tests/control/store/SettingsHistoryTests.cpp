@@ -19,6 +19,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Clock = std::chrono::system_clock;
 using testing::SettingsFixture;
@@ -370,5 +371,6 @@ TEST_F(SettingsHistoryTests, AStatePrunedAfterListingCannotBeReadAnyMore) {
                  SettingsHistory::Failure);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

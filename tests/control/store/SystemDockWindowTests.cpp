@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Counts the full window lists and the running-application lists asked of the platform.
 class CountingWindowServer final : public platform::WindowServer {
@@ -168,5 +169,6 @@ TEST_F(SystemDockWindowTest, SeveralThreadsShareOneSearch) {
     EXPECT_EQ(applications->lists, 1);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

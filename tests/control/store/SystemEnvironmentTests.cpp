@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const std::string U1 = "11111111-1111-4111-8111-111111111111";
 const std::string U2 = "22222222-2222-4222-8222-222222222222";
@@ -319,5 +320,6 @@ TEST_F(SystemEnvironmentTest, PresetTargetsOpenThroughTheSimulatedWorkspace) {
               }));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Mode = Coexistence::Mode;
 using Reason = Coexistence::Reason;
@@ -489,5 +490,6 @@ TEST(Coexistence, NamesAreCodedAsTheirRawStrings) {
     EXPECT_THROW(decodeValue<Why>(nlohmann::json("Visible")), DecodingError);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

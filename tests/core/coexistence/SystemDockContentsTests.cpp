@@ -14,6 +14,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Dictionary = RawValue::Dictionary;
 using Array = RawValue::Array;
@@ -333,5 +334,6 @@ TEST(SystemDockContents, RecognisesThePreferenceFileExactly) {
                                                           "/nowhere", checks));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Evidence = RuntimeFacts::SandboxEvidence;
 using Op = HelperOperation;
@@ -391,5 +392,6 @@ TEST(RuntimeEnvironment, EnumerationsAreCodedAsTheirRawTexts) {
     EXPECT_EQ(rawEnumEntries<CapabilitySource>()[1].value, CapabilitySource::helper);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,17 +10,21 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 enum class Shade { plain, dark };
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 
-template <> struct RawEnumTable<Shade> {
+template <> struct RawEnumTable<MOORLANE_UNITY_ID::Shade> {
+    using Shade = MOORLANE_UNITY_ID::Shade;
     static constexpr RawEnumEntry<Shade> entries[] = {MOORLANE_RAW_CASE(Shade, plain),
                                                       MOORLANE_RAW_CASE(Shade, dark)};
 };
 
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 struct Tile {
     std::string name;
@@ -271,5 +275,6 @@ TEST(Coding, ContextTravelsToEveryMember) {
     EXPECT_EQ(d["a"][std::size_t{0}]["b"].legacyIdentity(), nullptr);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

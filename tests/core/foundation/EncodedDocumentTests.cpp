@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using nlohmann::json;
 
@@ -22,9 +23,12 @@ struct AnyJSON {
     std::uint64_t seed = 0;
 };
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 
-template <> struct Coder<AnyJSON> {
+template <> struct Coder<MOORLANE_UNITY_ID::AnyJSON> {
+    using AnyJSON = MOORLANE_UNITY_ID::AnyJSON;
+    using json = nlohmann::json;
     static void encode(Encoder &encoder, const AnyJSON &any) {
         const json &value = *any.value;
         switch (value.type()) {
@@ -68,6 +72,7 @@ template <> struct Coder<AnyJSON> {
 };
 
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // The writer's text, checked against the library's dump of the value it came from.
 void expectLibraryBytes(const json &value, std::uint64_t seed = 0) {
@@ -288,5 +293,6 @@ TEST(EncodedDocument, RefusesMemberNamesThatAreNotUtf8) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

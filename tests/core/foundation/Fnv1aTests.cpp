@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Usable in constant expressions, so tables of hashed keys can be built at compile time.
 static_assert(fnv1a64(std::string_view("a")) == 0xaf63dc4c8601ec8cull);
@@ -43,5 +44,6 @@ TEST(Fnv1a, ContinuesAcrossPieces) {
               fnv1a64(std::string_view("foobar")));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -13,6 +13,7 @@ void PrintTo(const Rect &r, std::ostream *os) {
 }
 
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const Rect frame{{10, 20}, {100, 50}};
 // The same extent as frame, written from its top-right corner.
@@ -30,7 +31,7 @@ TEST(Geometry, NegativeSizesReadAsTheStandardizedRect) {
         {{{-5, -5}, {0, 0}}, -5, -5, -5, -5, -5, -5},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.rect));
+        SCOPED_TRACE(::testing::PrintToString(c.rect));
         EXPECT_EQ(c.rect.minX(), c.minX);
         EXPECT_EQ(c.rect.midX(), c.midX);
         EXPECT_EQ(c.rect.maxX(), c.maxX);
@@ -92,7 +93,7 @@ TEST(Geometry, ContainsRectAllowsSharedEdges) {
         {{{0, 0}, {500, 500}}, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(frame.contains(c.inner), c.contained) << testing::PrintToString(c.inner);
+        EXPECT_EQ(frame.contains(c.inner), c.contained) << ::testing::PrintToString(c.inner);
     }
 }
 
@@ -125,7 +126,7 @@ TEST(Geometry, IntersectionAndUnion) {
         {{{0, 0}, {10, 10}}, {{20, 20}, {0, 0}}, false, {}, {{0, 0}, {20, 20}}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::PrintToString(c.a) + " and " + testing::PrintToString(c.b));
+        SCOPED_TRACE(::testing::PrintToString(c.a) + " and " + ::testing::PrintToString(c.b));
         EXPECT_EQ(c.a.intersects(c.b), c.intersects);
         EXPECT_EQ(c.b.intersects(c.a), c.intersects);
         EXPECT_EQ(c.a.intersection(c.b), c.intersection);
@@ -164,10 +165,10 @@ TEST(Geometry, IntersectionAgreesWithPointContainment) {
                 const bool inBoth = a.contains(p) && b.contains(p);
                 shared = shared || inBoth;
                 ASSERT_EQ(common.contains(p), inBoth)
-                    << testing::PrintToString(a) << testing::PrintToString(b);
+                    << ::testing::PrintToString(a) << ::testing::PrintToString(b);
             }
             ASSERT_EQ(a.intersects(b), shared)
-                << testing::PrintToString(a) << testing::PrintToString(b);
+                << ::testing::PrintToString(a) << ::testing::PrintToString(b);
             ASSERT_TRUE(a.unionWith(b).contains(a) && a.unionWith(b).contains(b));
         }
     }
@@ -189,7 +190,7 @@ TEST(Geometry, InsetOffsetAndIntegral) {
     };
     for (const auto &c : insets) {
         EXPECT_EQ(c.rect.insetBy(c.dx, c.dy), c.inset)
-            << testing::PrintToString(c.rect) << " by " << c.dx << ", " << c.dy;
+            << ::testing::PrintToString(c.rect) << " by " << c.dx << ", " << c.dy;
     }
 
     EXPECT_EQ(flipped.offsetBy(-10, 5), (Rect{{100, 75}, {-100, -50}}));
@@ -206,9 +207,10 @@ TEST(Geometry, InsetOffsetAndIntegral) {
         {{{0.2, 0.2}, {0.6, 0.6}}, {{0, 0}, {1, 1}}},
     };
     for (const auto &c : integrals) {
-        EXPECT_EQ(c.rect.integral(), c.integral) << testing::PrintToString(c.rect);
+        EXPECT_EQ(c.rect.integral(), c.integral) << ::testing::PrintToString(c.rect);
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -20,6 +20,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using nlohmann::json;
 using namespace std::string_view_literals;
@@ -463,5 +464,6 @@ TEST(JSONParser, AgreesWithNlohmannOnDamagedDocuments) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

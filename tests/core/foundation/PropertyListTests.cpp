@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
@@ -322,5 +323,6 @@ TEST(RawValue, AccessorsAnswerForTheirOwnKind) {
     EXPECT_NE(RawValue(1), RawValue(1.0));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

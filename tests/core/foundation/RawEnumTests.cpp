@@ -4,18 +4,22 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 enum class Source { shared, own, macOSDock };
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 
-template <> struct RawEnumTable<Source> {
+template <> struct RawEnumTable<MOORLANE_UNITY_ID::Source> {
+    using Source = MOORLANE_UNITY_ID::Source;
     static constexpr RawEnumEntry<Source> entries[] = {MOORLANE_RAW_CASE(Source, shared),
                                                        MOORLANE_RAW_CASE(Source, own),
                                                        {Source::macOSDock, "macos_dock"}};
 };
 
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(RawEnum, RoundTripsEveryCaseAndMatchesExactly) {
     for (const auto &entry : rawEnumEntries<Source>()) {
@@ -30,5 +34,6 @@ TEST(RawEnum, RoundTripsEveryCaseAndMatchesExactly) {
     EXPECT_EQ(caseIndex(Source::own), 1u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 Result<std::string> named(bool fail) {
     if (fail) {
@@ -50,5 +51,6 @@ TEST(Result, MovesItsValueOut) {
     EXPECT_EQ(*taken, 7);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Expected digests from python3 -c "import hashlib; print(hashlib.sha256(DATA).hexdigest())"
 constexpr std::string_view emptyDigest =
@@ -79,5 +80,6 @@ TEST(Sha256, HexIsLowerCaseTwoDigitsPerByte) {
     EXPECT_EQ(Sha256::hex(digest), "0a" + std::string(60, '0') + "f0");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

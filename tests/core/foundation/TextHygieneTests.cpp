@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace std::string_literals;
 
@@ -173,5 +174,6 @@ TEST(TextHygiene, ArbitraryBytesGiveValidCleanText) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

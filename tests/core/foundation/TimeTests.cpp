@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
@@ -159,5 +160,6 @@ TEST(Time, CompactFormForFileNames) {
     EXPECT_THROW(compactISO8601UTC(nan), std::out_of_range);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

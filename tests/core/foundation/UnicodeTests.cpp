@@ -9,6 +9,7 @@
 
 namespace moorlane::unicode {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace std::string_view_literals;
 
@@ -470,5 +471,6 @@ TEST(Unicode, NaturalOrderIsStrictWeakOnRandomTexts) {
     expectTotalOrder(texts);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::unicode

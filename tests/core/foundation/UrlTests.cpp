@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace std::string_view_literals;
 
@@ -205,5 +206,6 @@ TEST(Url, InsideAFolderIsTheFolderFollowedByASlash) {
     EXPECT_TRUE(isInsideFolder("/Users/u/Downloads/../.ssh", "/Users/u/Downloads"));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -21,6 +21,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 int versionOf(const Uuid &uuid) { return uuid.bytes()[6] >> 4; }
 int variantBitsOf(const Uuid &uuid) { return uuid.bytes()[8] >> 6; }
@@ -223,5 +224,6 @@ TEST(Uuid, HashedMatchesIndependentlyComputedValues) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Kind = AppIconAssetError::Kind;
 using AppIconAssets::AssetMap;
@@ -303,5 +304,6 @@ TEST(AppIconAssets, ErrorNamesItsCase) {
     EXPECT_STREQ(AppIconAssignmentError(AppIconAssignmentError::Kind::notAnApp).what(), "notAnApp");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace testimages;
 using Kind = AppIconImageError::Kind;
@@ -561,5 +562,6 @@ TEST(AppIconImageCodec, MutatedImagesDecodeOrAreRefused) {
     EXPECT_GT(refused, 50);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -17,6 +17,7 @@
 
 namespace moorlane::testimages {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::uint32_t crc32(const std::uint8_t *data, std::size_t size) {
     static const std::array<std::uint32_t, 256> table = [] {
@@ -66,6 +67,9 @@ void appendToBytes(png_structp png, png_bytep data, size_t length) {
 
 void flushNothing(png_structp) {}
 
+} // namespace MOORLANE_UNITY_ID
+// The helpers above serve the shared functions below, outside the file-local namespace.
+using namespace MOORLANE_UNITY_ID;
 } // namespace
 
 std::ostream &operator<<(std::ostream &out, Rgba colour) {

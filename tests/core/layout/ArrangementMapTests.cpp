@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Two 1000 x 500 displays side by side on a 400 x 300 canvas: scale 0.184, the pair drawn
 // 368 x 92 from (16, 104).
@@ -215,5 +216,6 @@ TEST(ArrangementMap, SlotsAsKeys) {
     EXPECT_TRUE((MapSlot{"A", DockEdge::bottom}) < (MapSlot{"A", DockEdge::top}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

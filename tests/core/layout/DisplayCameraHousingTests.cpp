@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 
@@ -117,5 +118,6 @@ TEST(DisplayCameraHousing, FrameEntirelyInsideTheStripLosesItsHeight) {
     EXPECT_EQ(housing.applying(strip, CameraHousingMode::show, DockAlignment::center).height(), 0);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Slots = std::vector<TileSlot>;
 constexpr TileSlot icon = TileSlot::icon;
@@ -278,5 +279,6 @@ TEST(DockGeometry, ViewRectsAndAxisPointsAreInverse) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

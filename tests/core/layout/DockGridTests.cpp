@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Slots = std::vector<TileSlot>;
 using Ranges = std::vector<DockGrid::IndexRange>;
@@ -47,7 +48,7 @@ TEST(DockGrid, RowRanges) {
           {2 * (largest / 3 + 1), largest}}},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.count << " in " << c.rows);
+        SCOPED_TRACE(::testing::Message() << c.count << " in " << c.rows);
         EXPECT_EQ(DockGrid::rowRanges(c.count, c.rows, c.columns), c.ranges);
     }
     EXPECT_EQ(DockGrid::clampedColumns(0), 1);
@@ -181,7 +182,7 @@ TEST(DockGrid, HitTesting) {
         {1000, -50, std::nullopt, 5, DropTarget::gap(5)},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.axis << ", " << c.depth);
+        SCOPED_TRACE(::testing::Message() << c.axis << ", " << c.depth);
         EXPECT_EQ(DockGrid::hitIndex(c.axis, c.depth, rects, 5), c.hit);
         EXPECT_EQ(DockGrid::insertionIndex(c.axis, c.depth, rects, m48(2)), c.insertion);
         EXPECT_EQ(DockGrid::dropTarget(c.axis, c.depth, rects, slots, m48(2)), c.drop);
@@ -204,5 +205,6 @@ TEST(DockGrid, DropTargetOnListsOfDifferentLengths) {
     EXPECT_EQ(DockGrid::dropTarget(190, 80, rects, {}, m48(2)), DropTarget::gap(0));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

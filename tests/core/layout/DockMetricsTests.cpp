@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockMetrics metrics(double iconSize, double spacingFactor, std::int64_t rows = 1) {
     return DockMetrics(iconSize, 4, spacingFactor, 0.3, rows, std::nullopt, false);
@@ -84,5 +85,6 @@ TEST(DockMetrics, SlotLengths) {
     EXPECT_EQ(m.length(TileSlot::largeSpacer), 48);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

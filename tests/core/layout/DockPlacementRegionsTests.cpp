@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockMetrics m48() { return DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false); }
 
@@ -130,5 +131,6 @@ TEST(DockPlacementRegions, PopoverRegionLeavesOutTheOtherBars) {
               (Rect{{40, 95}, {960, 680}}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

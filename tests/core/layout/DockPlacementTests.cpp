@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Slots = std::vector<TileSlot>;
 constexpr TileSlot icon = TileSlot::icon;
@@ -38,7 +39,7 @@ TEST(DockPlacement, SteppedDownMatchesThePlainLoop) {
     for (const double start : {10.0, 16.0, 16.5, 17.0, 40.0, 63.25, 64.0, 200.0}) {
         for (double threshold = 0; threshold <= 210; threshold += 0.75) {
             const auto tooLarge = [threshold](double value) { return value > threshold; };
-            SCOPED_TRACE(testing::Message() << "start " << start << ", threshold " << threshold);
+            SCOPED_TRACE(::testing::Message() << "start " << start << ", threshold " << threshold);
             EXPECT_EQ(DockGeometry::internal::steppedDown(start, 16, tooLarge),
                       plainSteppedDown(start, 16, tooLarge));
         }
@@ -179,7 +180,7 @@ TEST(DockPlacement, IconSizeIsTheOnePointScanResult) {
             size = plainSteppedDown(std::max(size, 16.0), 16, [&](double s) {
                 return sized(s).thickness() + metrics.edgeMargin > 0.4 * height;
             });
-            SCOPED_TRACE(testing::Message() << width << " x " << height);
+            SCOPED_TRACE(::testing::Message() << width << " x " << height);
             EXPECT_EQ(placed.metrics.iconSize, size);
             EXPECT_EQ(placed.metrics.rows(), 2);
         }
@@ -591,5 +592,6 @@ TEST(DockPlacement, CameraHousingNarrowsDockedTopBars) {
     EXPECT_EQ(DockPlacement::alignment(top, settings, std::nullopt), DockAlignment::end);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

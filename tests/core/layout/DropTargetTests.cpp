@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Rects = std::vector<AxisRect>;
 using Slots = std::vector<TileSlot>;
@@ -105,5 +106,6 @@ TEST(HitTesting, DropTargetOnListsOfDifferentLengths) {
     EXPECT_EQ(DockGeometry::dropTarget(500, rects, more), T::gap(3));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

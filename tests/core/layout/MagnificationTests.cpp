@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Slots = std::vector<TileSlot>;
 constexpr TileSlot icon = TileSlot::icon;
@@ -255,5 +256,6 @@ TEST(Magnification, MeasuresForReservingRoom) {
     EXPECT_EQ(DockGeometry::flexibleMagnificationLimit(twenty, m48(), 5000), 48);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // The arrangement map's values.
 const MapBarMetrics metrics{.margin = 4, .menuBarHeight = 5, .endInset = 6, .cornerGap = 4};
@@ -152,5 +153,6 @@ TEST(MapBarMetrics, AddTargetsOfADisplay) {
     EXPECT_EQ(edgesOf(metrics.addTargets("D", tile, true, {}, 60)), (Edges{DockEdge::bottom}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Slots = std::vector<TileSlot>;
 constexpr TileSlot icon = TileSlot::icon;
@@ -142,5 +143,6 @@ TEST(MapDockLayout, UnpinnedSlotsAreDroppedOnlyWhenSaid) {
     EXPECT_EQ(loose.tiles.size(), 9u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

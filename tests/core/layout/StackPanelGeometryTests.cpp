@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Geometry = StackPanelGeometry;
 
@@ -222,5 +223,6 @@ TEST(StackPanelGeometry, FanIconsStayInsideTheUsableArea) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using DockGeometry::TabStripLayout;
 using Form = TabStripLayout::Form;
@@ -115,5 +116,6 @@ TEST(TabStripLayout, ColumnsAndPopUps) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(ApplicationFolders, Roots) {
     const std::vector<std::string> expected = {
@@ -58,5 +59,6 @@ TEST(ApplicationFolders, Contains) {
     EXPECT_FALSE(ApplicationFolders::contains("/Users/a/Applications/x.app", "/Users/b/../a"));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 ContentContext context(std::uint64_t generation) {
     return {{Uuid::random(), StoreIdentity::unboundSource()},
@@ -66,5 +67,6 @@ TEST(ArrangementScope, ReadsExactlyOneOfItsKeys) {
     EXPECT_EQ(writeCompact(encodeValue(ArrangementScope::preset(3))), R"({"preset":{"slot":3}})");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

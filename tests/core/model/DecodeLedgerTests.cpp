@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // An element that reads only from a non-negative integer; -1 stands for a structure error.
 struct Entry {
@@ -92,5 +93,6 @@ TEST(DecodeLedger, RepairsAreBoundedButDropsAreAlwaysKept) {
     EXPECT_EQ(ledger.dropped(), 1);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using K = DockActionKind;
 
@@ -325,5 +326,6 @@ TEST(DockActionSequence, EmptyListSucceedsAtOnce) {
     EXPECT_FALSE(recorder.result->has_value());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using O = DockAppearanceOverrides;
 
@@ -102,5 +103,6 @@ TEST(DockAppearanceOverrides, Coding) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

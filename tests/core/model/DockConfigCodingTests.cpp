@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const char *const dockID = "3F2504E0-4F89-41D3-9A0C-0305E82C3301";
 const char *const tabID = "3F2504E0-4F89-41D3-9A0C-0305E82C3302";
@@ -529,5 +530,6 @@ TEST(DockConfigCoding, OwnTabsAreReadInTheirStrictStoredForm) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const DockLayout &someItems() {
     static const DockLayout items({DockItem::trash(), DockItem::separator()});
@@ -266,5 +267,6 @@ TEST(DockConfig, EqualityCoversEveryField) {
     EXPECT_EQ(composed, decomposed);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

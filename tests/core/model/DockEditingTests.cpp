@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using K = DockEditKey;
 using A = DockEditAction::Kind;
@@ -82,7 +83,7 @@ TEST(DockEditing, GridSteps) {
         {DockEdge::left, int64Max, -int64Max, int64Max, -1, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << rawValue(c.edge) << " " << c.perRow);
+        SCOPED_TRACE(::testing::Message() << rawValue(c.edge) << " " << c.perRow);
         EXPECT_EQ(DockEditing::gridStep(K::left, c.edge, c.perRow), c.left);
         EXPECT_EQ(DockEditing::gridStep(K::right, c.edge, c.perRow), c.right);
         EXPECT_EQ(DockEditing::gridStep(K::up, c.edge, c.perRow), c.up);
@@ -113,7 +114,7 @@ TEST(DockEditing, SelectionOverEditableTiles) {
         {int64Min, int64Min, 1},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << (c.current ? std::to_string(*c.current) : "none") << " by " << c.step);
         EXPECT_EQ(DockEditing::index(c.current, c.step, editable), c.expected);
     }
@@ -187,7 +188,7 @@ TEST(DockEditing, MovingAnItemByAStep) {
         {4, int64Max, false, "abcde"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.position << " by " << c.step);
+        SCOPED_TRACE(::testing::Message() << c.position << " by " << c.step);
         DockLayout layout = five;
         EXPECT_EQ(DockEditing::move(layout.items[c.position].id, c.step, layout), c.moved);
         EXPECT_EQ(names(layout), c.order);
@@ -227,5 +228,6 @@ TEST(DockEditing, WhereASpacerGoes) {
     EXPECT_EQ(DockEditing::spacerIndex(Uuid::random(), DockLayout()), 0);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr const char *leftOut = "an entry this version cannot read is left out";
 constexpr const char *anID = R"("id":"3F2504E0-4F89-41D3-9A0C-0305E82C3301")";
@@ -316,5 +317,6 @@ TEST(DockItemCoding, DeeplyNestedGroupsAreRefusedOrCutWithoutRecursion) {
     EXPECT_EQ(ledger.dropped(), 0);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

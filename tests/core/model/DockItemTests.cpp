@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockItem item(DockItemKind kind) { return DockItem{.id = Uuid::random(), .kind = kind}; }
 
@@ -413,5 +414,6 @@ TEST(DockItem, EqualityComparesEveryFieldWithCanonicalTexts) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

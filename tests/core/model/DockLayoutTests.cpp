@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockItem app(const std::string &name) {
     return DockItem::app("/Applications/" + name + ".app", "com.example." + name, name);
@@ -546,5 +547,6 @@ TEST(DockLayout, CompactMapItemsReplacesOrDropsItemsAndMembersInOrder) {
     EXPECT_EQ(mapped.items[2].members, std::vector<DockItem>{}); // an absent list comes out empty
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

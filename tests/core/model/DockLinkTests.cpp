@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string acceptedText(const std::string &text) {
     auto url = DockLink::url(text);
@@ -133,5 +134,6 @@ TEST(DockLink, NameMonogramAndColour) {
               static_cast<std::int64_t>(14695981039346656037ull % 1000));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

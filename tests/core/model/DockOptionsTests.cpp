@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 template <class E> std::string rawTexts() {
     std::string joined;
@@ -199,5 +200,6 @@ TEST(OptionEnumerations, CameraHousingModeAndTileSlotCases) {
     EXPECT_EQ(caseIndex(TileSlot::flexibleSpacer), 4u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

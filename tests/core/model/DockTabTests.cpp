@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockTab tab(std::string name, std::optional<TabColor> color = std::nullopt) {
     DockTab t;
@@ -116,5 +117,6 @@ TEST(DockTabSet, FreshIdentitiesShareNothing) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -88,5 +89,6 @@ TEST(DockZone, WritesOriginAndSizeAsNestedArrays) {
     EXPECT_EQ(decodeValue<DockZone>(encodeValue(zone)), zone);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

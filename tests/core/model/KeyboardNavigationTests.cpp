@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using K = DockKey::Kind;
 using A = DockKeyAction::Kind;
@@ -92,7 +93,7 @@ TEST(KeyboardNavigation, MovingTheSelection) {
         {2, int64Max, 4},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << (c.current ? std::to_string(*c.current) : "none") << " by " << c.step);
         EXPECT_EQ(Nav::index(c.current, c.step, slots), c.expected);
     }
@@ -235,5 +236,6 @@ TEST(KeyboardNavigation, StartBar) {
     EXPECT_EQ(Nav::startBar(std::vector<TestBar>{}, Point{0, 0}), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 const char *const tabJSON = R"({"id":"3F2504E0-4F89-41D3-9A0C-0305E82C3301","name":"Work",
     "runningApps":"inherit","contentRevision":3,"layout":{"items":[]}})";
@@ -125,5 +126,6 @@ TEST(LegacyIdentityContext, LegacySetHoldsTheLayoutInItsPrimaryTab) {
     EXPECT_TRUE(context.placeholders.contains(set.tabs[0].id));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(TabError, EqualityIsCaseAndPayload) {
     const auto twelve = TabError::capacityExceeded("sharedTabs.tabs", 12, 13);
@@ -17,5 +18,6 @@ TEST(TabError, EqualityIsCaseAndPayload) {
     EXPECT_STREQ(TabError::of(TabError::Kind::lastTab).what(), "lastTab");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

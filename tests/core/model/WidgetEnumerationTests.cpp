@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 template <class E> std::vector<std::string> rawTexts() {
     std::vector<std::string> texts;
@@ -33,5 +34,6 @@ TEST(WidgetEnumerations, StoredTextsInDeclarationOrder) {
     EXPECT_EQ(fromRaw<IconScrollAction>(""), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,6 +4,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Conflict = WindowShortcutConflict;
 using M = ShortcutModifiers;
@@ -166,5 +167,6 @@ TEST(WindowSwitcherShortcut, ReadingRefusesValuesOutOfRange) {
     EXPECT_EQ(decodeValue<M>(nlohmann::json(0)), M());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Poll = PollPlan::Poll;
 using Burst = PollPlan::Burst;
@@ -129,5 +130,6 @@ TEST(PollPlan, ToleranceAndPollNames) {
     EXPECT_NE(Conditions{}, everythingWanted());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using R = HiddenReason;
 using Why = Coexistence::Reservation::Why;
@@ -177,5 +178,6 @@ TEST(RebuildPlan, PlacesAsKeysAndReasonNames) {
     EXPECT_EQ(fromRaw<R>("hidden"), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

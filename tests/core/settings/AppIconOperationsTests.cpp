@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace testimages;
 
@@ -247,5 +248,6 @@ TEST(AppIconOperations, TilePngOnlyForAnApplicationWithASoundAsset) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string bytes(const DockSettings &settings) { return writeDocument(encodeValue(settings)); }
 
@@ -167,5 +168,6 @@ TEST(ArrangementMemory, ThirtyThirdSetExceedsTheLimitKnownSetsStillWork) {
     EXPECT_EQ(s.displayArrangements.saved.size(), 32u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -495,5 +496,6 @@ TEST(ContentSourceOperations, MakeOwnListRefusalsChangeNothing) {
     EXPECT_EQ(bytesOf(f.settings), before);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

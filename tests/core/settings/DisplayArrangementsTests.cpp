@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Strings = std::vector<std::string>;
 
@@ -122,5 +123,6 @@ TEST(DisplayArrangements, ValidationNamesTheFirstFault) {
     EXPECT_NO_THROW((DisplayArrangements{Strings{"A"}, {{{"A"}, {position("A")}}}}.validate()));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Probe = DisplayIdentity::Probe;
 
@@ -197,5 +198,6 @@ TEST(DisplayDeviceIdentity, Json) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

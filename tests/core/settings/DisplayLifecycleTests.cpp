@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Event = DisplayLifecycle::Event;
 
@@ -253,5 +254,6 @@ TEST(DisplayLifecycle, ReconcileMayReenter) {
     EXPECT_TRUE(f.lifecycle->isReady());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

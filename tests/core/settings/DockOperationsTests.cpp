@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -584,5 +585,6 @@ TEST(DisplayRegistration, HandOverThatWouldNotValidateLeavesTheOldDisplayAlone) 
     EXPECT_EQ(bytes(settings), bytes(expected));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

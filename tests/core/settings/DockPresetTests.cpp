@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockItem fileItem(DockItemKind kind, std::string path) {
     return DockItem{.id = Uuid::random(), .kind = kind, .path = std::move(path)};
@@ -134,5 +135,6 @@ TEST(PresetSwitching, RawTextsAndStrictReading) {
     EXPECT_EQ(PresetDecision::stay().slot(), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

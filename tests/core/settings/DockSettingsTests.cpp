@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using nlohmann::json;
@@ -335,5 +336,6 @@ TEST(PresetContent, DerivedViews) {
     EXPECT_EQ(content, before);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

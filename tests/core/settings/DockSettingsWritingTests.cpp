@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using nlohmann::json;
@@ -97,5 +98,6 @@ TEST(DockSettingsWriting, AValueThatCannotBeWrittenFailsTheDocument) {
     EXPECT_THROW(encodeValue(nan), EncodingError);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

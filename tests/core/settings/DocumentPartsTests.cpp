@@ -5,6 +5,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Parts = std::vector<std::string>;
 
@@ -66,5 +67,6 @@ TEST(DocumentPartsTests, DocksAreComparedOneByOneByTheirIDs) {
     EXPECT_EQ(differingParts(twins, twinsChanged), (Parts{"docks", part(0)}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -14,6 +14,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using nlohmann::json;
@@ -127,5 +128,6 @@ TEST(DocumentReadingFuzz, DamagedDocumentsAreReadRepairedOrRefused) {
     EXPECT_GT(read, cases / 10);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using nlohmann::json;
@@ -707,5 +708,6 @@ TEST(DocumentReading, ASelectionOfAMissingTabIsClearedAndRecorded) {
     EXPECT_EQ(ledger.issues()[0].path, "docks[1].selectedSharedTabID");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

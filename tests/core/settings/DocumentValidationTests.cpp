@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::capacity;
 using testing::dockWithOwnTabs;
@@ -245,5 +246,6 @@ TEST(DocumentValidation, ReclaimKeepsOnlyNamedAssets) {
     EXPECT_TRUE(reclaimed.appIconAssets.empty());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // A dock as an older document holds it: without an overrides record.
 DockConfig dock(DockConfig::Init init) {
@@ -59,5 +60,6 @@ TEST(EffectiveAppearance, CombinesOverridesDockValuesAndGlobals) {
     EXPECT_EQ(settings.effectiveAppearance().magnifiedSize, 52);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using Sets = std::vector<std::vector<std::string>>;
@@ -488,5 +489,6 @@ TEST(LegacyRepair, RepairedDocumentsAreStorableAndDeterministic) {
     EXPECT_NO_THROW(SettingsEncoding::encode(silent));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

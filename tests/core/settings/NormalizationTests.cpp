@@ -15,6 +15,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -478,5 +479,6 @@ TEST(Normalization, NormalisingTwiceChangesNothingMore) {
     EXPECT_EQ(again, s);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

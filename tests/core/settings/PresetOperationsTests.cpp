@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 DockPreset namedPreset(std::int64_t slot, std::string name,
                        std::vector<std::vector<std::string>> displaySets = {}) {
@@ -472,5 +473,6 @@ TEST(PresetSwitching, DecisionForTheConnectedDisplays) {
     EXPECT_EQ(empty.presetDecision(stableSet({"A"}), std::nullopt), PresetDecision::stay());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 nlohmann::json parsed(const Bytes &bytes) { return nlohmann::json::parse(bytes); }
 
@@ -138,5 +139,6 @@ TEST(SettingsStoreEncode, WritesTheBytesOfTheJSONWriter) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

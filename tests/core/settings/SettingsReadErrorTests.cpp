@@ -5,6 +5,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(SettingsReadError, DescriptionsAreTheUsersTexts) {
     const struct {
@@ -28,5 +29,6 @@ TEST(SettingsReadError, DescriptionsAreTheUsersTexts) {
     EXPECT_EQ(SettingsStoreError::tooLarge(7).bytes(), 7);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

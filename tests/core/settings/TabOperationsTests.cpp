@@ -13,6 +13,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using Kind = TabError::Kind;
@@ -650,5 +651,6 @@ TEST(TabOperations, EditsAtTheSizeLimitAreMeasuredToTheByte) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -12,6 +12,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::capacity;
 using testing::invalid;
@@ -381,5 +382,6 @@ TEST(TabValidation, CheckTextRefusesUncleanAndLongText) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -9,6 +9,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using C = Capability;
 using Wanted = std::map<Capability, std::vector<std::string>>;
@@ -294,5 +295,6 @@ TEST(WantedCapabilities, EnvironmentAnswersForTheWishes) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -14,6 +14,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Planner = FileDropPlanner;
 using Action = Planner::Action;
@@ -156,7 +157,7 @@ TEST(FileDropPlanner, ModifiersVolumesAndAllowedOperations) {
         {none, generic, false, true, Action::copy},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message()
+        SCOPED_TRACE(::testing::Message()
                      << "modifiers " << c.modifiers.rawValue << " allowed " << c.allowed.rawValue
                      << " same volume " << c.sameVolume << " read-only " << c.sourceReadOnly);
         auto drop = plain("/data/docs/report.pdf", "/other");
@@ -187,7 +188,7 @@ TEST(FileDropPlanner, LinkAloneIsNeverEnough) {
 
 // A real folder tree, with a link to the dragged folder and a link inside it that leads out,
 // examined through the live platform.
-class FileDropPlannerOnDisk : public testing::Test {
+class FileDropPlannerOnDisk : public ::testing::Test {
   protected:
     std::unique_ptr<platform::Platform> live = platform::makeLinuxPlatform();
     platform::ScopedPlatform installed{*live};
@@ -258,5 +259,6 @@ TEST_F(FileDropPlannerOnDisk, FoldersOutsideTheSourceStillTakeIt) {
     EXPECT_EQ(Planner::action(withNul, files), Action::none);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

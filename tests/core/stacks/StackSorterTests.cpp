@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 StackEntry entry(std::string path, std::string name) {
     return StackEntry{.path = std::move(path), .name = std::move(name)};
@@ -163,11 +164,12 @@ TEST(StackRules, Resolved) {
         {S::automatic, false, -1, 12, S::grid},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << rawValue(c.style) << " group " << c.isGroup << " count "
+        SCOPED_TRACE(::testing::Message() << rawValue(c.style) << " group " << c.isGroup << " count "
                                         << c.count << " capacity " << c.fanCapacity);
         EXPECT_EQ(StackRules::resolved(c.style, c.isGroup, c.count, c.fanCapacity), c.expected);
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -25,6 +25,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -523,5 +524,6 @@ TEST_F(ConfigurationBackupsTest, AFolderMadeUnderARestrictiveUmaskGetsMode0700) 
     EXPECT_EQ(generations().size(), 2u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

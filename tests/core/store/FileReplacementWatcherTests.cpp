@@ -22,6 +22,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Event = FileReplacementWatcher::Event;
 using platform::FileChange;
@@ -410,5 +411,6 @@ TEST_F(FileReplacementWatcherOnDiskTest, FollowsReplacementsWhileTheOldFilesAreH
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Expected identifiers computed independently:
 // python3 -c 'import hashlib,struct,uuid
@@ -99,5 +100,6 @@ TEST(LegacyIdentityContext, AuditReportsOnlySuppliedIdentifiersInUseThenRepairs)
     EXPECT_EQ(settings.legacyIdentityAudit(context), expected);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -37,6 +37,7 @@ extern char **environ;
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::exitStatusOf;
@@ -488,5 +489,6 @@ TEST_F(SettingsCommitProcessesTest, AWriterWaitsForAHeldLockAndReportsBusyAtItsD
     EXPECT_EQ(markersRead(settings), (std::set<std::string>{"before", "after"}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -142,5 +143,6 @@ TEST_F(SettingsExportOriginalTest, RefusesWhatCannotNameAFileAndReadsWithoutByte
     EXPECT_FALSE(std::filesystem::exists(temp / "x.json"));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

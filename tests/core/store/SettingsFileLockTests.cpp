@@ -20,6 +20,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::FileLock;
 using platform::TemporaryFolder;
@@ -287,5 +288,6 @@ TEST_F(SettingsFileLockTest, FailedCallsLeaveNothingOpenOrHeld) {
     EXPECT_EQ(files.injectedFailures(), 4u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::TemporaryFolder;
 
@@ -223,5 +224,6 @@ TEST(SettingsReaderSchemaName, OnlyAnObjectWithTheSchemaText) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

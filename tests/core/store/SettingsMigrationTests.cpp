@@ -20,6 +20,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -514,5 +515,6 @@ TEST_F(SettingsMigrationTest, OnlyTemporaryFilesOfGoneWritersOfTheSettingsFileAr
     EXPECT_TRUE(std::filesystem::exists(temp / kept.front()));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

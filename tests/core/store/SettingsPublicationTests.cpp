@@ -30,6 +30,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -612,5 +613,6 @@ TEST_F(SettingsPublicationTest, ALinkedSettingsFileIsWrittenThrough) {
     EXPECT_EQ(contentsOf(other), encoded(extended));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

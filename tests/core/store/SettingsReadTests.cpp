@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Outcome = SettingsRead::Outcome;
 
@@ -93,5 +94,6 @@ TEST(SettingsReaderDescribe, WordsFileReadFailuresByTheirCause) {
               "the file could not be read: Input/output error (errno " + std::to_string(EIO) + ")");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::string describeThrown(const std::function<void()> &raise) {
     try {
@@ -56,5 +57,6 @@ TEST(SettingsReaderDescribe, WordsEachKindOfReadProblem) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -14,6 +14,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Header = SettingsReader::Header;
 using Kind = Header::Kind;
@@ -180,5 +181,6 @@ TEST(SettingsReaderHeader, PresenceCountsEverythingButNothing) {
     fs::remove_all(folder);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

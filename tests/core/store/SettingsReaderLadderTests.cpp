@@ -21,6 +21,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using nlohmann::json;
 using platform::TemporaryFolder;
@@ -478,5 +479,6 @@ TEST_F(SettingsReaderLadderTest, ReadingLeavesEveryFileAsItWas) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -26,6 +26,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -294,5 +295,6 @@ TEST_F(SettingsRecoveryTest, FailuresOfTheListingAndThePublicationEndTheRecovery
     EXPECT_EQ(readNow().settings->iconSize, 44);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

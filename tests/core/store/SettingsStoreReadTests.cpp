@@ -21,6 +21,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::TemporaryFolder;
 using StoreError = SettingsStore::StoreError;
@@ -310,5 +311,6 @@ TEST_F(SettingsStoreReadTest, Before10CopyIsKeptOnceForOlderDocumentsOnly) {
     EXPECT_EQ(platform::contentsOf(copy), R"({"version":2})");
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

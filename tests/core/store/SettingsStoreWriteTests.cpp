@@ -22,6 +22,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using platform::contentsOf;
 using platform::modeOf;
@@ -404,5 +405,6 @@ TEST_F(SettingsStoreWriteTest, AFileRepairedBeforeTheLockIsTakenLoads) {
     EXPECT_EQ(report.bytes, repaired);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "platform/files/Files.h"
+#include "tests/core/foundation/BytesOf.h"
 
 #include <dirent.h>
 
@@ -120,7 +121,5 @@ inline std::vector<std::string> hiddenNamesIn(const Path &folder) {
     }
     return names;
 }
-
-inline Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 } // namespace moorlane

@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using Reason = DisplayMatchReason;
@@ -183,5 +184,6 @@ TEST(DisplayMatching, EachTargetTakesAtMostOneSource) {
     EXPECT_EQ(first, SettingsImport::proposeDisplays(exported, contextWith({screen("A", "x")})));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -77,5 +78,6 @@ TEST(ImportFuzz, DamagedExportsAreReadRefusedOrImportedIntoValidSettings) {
     EXPECT_GT(imported, cases / 10);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

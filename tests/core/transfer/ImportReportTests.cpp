@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -117,5 +118,6 @@ TEST(ImportContext, GivenFolderTestsAreUsed) {
     EXPECT_FALSE(context.isInDownloads("/Users/u/Downloads/a"));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

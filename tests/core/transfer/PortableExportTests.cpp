@@ -8,6 +8,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 
@@ -153,5 +154,6 @@ TEST(PortableExport, OnlyTheIconAssetsATileUsesTravel) {
     EXPECT_EQ(back.settings.appIconAssets, made.settings.appIconAssets);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

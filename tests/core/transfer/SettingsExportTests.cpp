@@ -11,6 +11,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using nlohmann::json;
@@ -422,5 +423,6 @@ TEST(SettingsExport, MembersItDoesNotReadAreIgnored) {
     EXPECT_EQ(SettingsExport::decode(documentBytes(document)).settings, made.settings);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

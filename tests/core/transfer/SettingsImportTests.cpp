@@ -6,6 +6,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane::testing;
 using Resolutions = std::map<std::string, DisplayResolution>;
@@ -417,5 +418,6 @@ TEST(SettingsImport, ChangedSwitches) {
               (std::vector<std::string>{"documentID", "toggleShortcut", "launcherShortcut"}));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -8,6 +8,7 @@
 #include "core/transfer/ImportContext.h"
 #include "core/transfer/SettingsExport.h"
 
+#include "tests/core/foundation/BytesOf.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <map>
@@ -15,8 +16,6 @@
 #include <vector>
 
 namespace moorlane::testing {
-
-inline Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
 
 inline DockItem itemOf(DockItemKind kind, std::string path, std::optional<std::string> name = {}) {
     DockItem item = DockItem::app(std::move(path), std::nullopt, std::move(name));

@@ -16,6 +16,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 bool isBusy(const FileLock::Taken &taken) {
     const auto *error = std::get_if<FileLock::Error>(&taken);
@@ -163,5 +164,6 @@ TEST_F(FileLockTest, RealClockAcquireGivesUpAfterItsTimeOut) {
     EXPECT_LT(waited, 2.0);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -21,6 +21,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Kind = FileChange::Kind;
 
@@ -419,5 +420,6 @@ TEST_F(LinuxFileWatchTest, FollowsPathTellsWhenTheWatchedFileWasReplacedWhileHel
     EXPECT_FALSE(watch.followsPath(*id));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

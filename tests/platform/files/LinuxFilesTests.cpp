@@ -15,6 +15,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
@@ -522,5 +523,6 @@ TEST_F(LinuxFilesTest, SetModeChangesTheFileButNeverThroughALink) {
     EXPECT_EQ(files.setMode(temp / "missing", 0600).error().code, ENOENT);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

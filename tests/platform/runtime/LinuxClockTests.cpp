@@ -9,6 +9,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 TEST(LinuxClock, ClocksReadTheirSources) {
     const LinuxClock clock;
@@ -56,5 +57,6 @@ TEST(LinuxClock, TimeZoneNamesComeFromTz) {
     EXPECT_FALSE(clock.timeZone().empty()); // from the system, else "UTC"
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

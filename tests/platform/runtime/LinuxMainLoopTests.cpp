@@ -15,6 +15,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Every test's loop gives up after this, so a fault fails the test instead of
 // hanging it.
@@ -239,5 +240,6 @@ TEST_F(LinuxMainLoopTest, AnExceptionLeavesRunAndKeepsTheRestOfTheTurn) {
     EXPECT_EQ(order, std::vector<std::string>{"after the throw"});
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -15,6 +15,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // Bounded waits: a fault fails the test after this instead of hanging it.
 constexpr double safetyNet = 5.0;
@@ -204,5 +205,6 @@ TEST_F(LinuxQueuesTest, WorkThatSignalsAfterTheWaiterGaveUpStillHasItsSemaphore)
     EXPECT_TRUE(watched.expired());
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

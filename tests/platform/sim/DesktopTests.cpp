@@ -18,6 +18,7 @@
 
 namespace moorlane::platform::sim {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
@@ -333,5 +334,6 @@ TEST(Desktop, AFixedWorldIsTheSameAtEveryQuestion) {
     EXPECT_EQ(screens.screens()[1].frame, rect(1440, 800, 100, 100));
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform::sim

@@ -12,6 +12,7 @@
 
 namespace moorlane::platform::sim {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 std::span<const std::uint8_t> bytesOf(std::string_view text) {
     return {reinterpret_cast<const std::uint8_t *>(text.data()), text.size()};
@@ -238,5 +239,6 @@ TEST_F(FaultySystemCallsTest, SystemCallRulesNeedItsOwnFiles) {
     wrapped.failNext(FileOp::read, "*", EIO); // still fine
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform::sim

@@ -13,6 +13,7 @@
 
 namespace moorlane::platform::sim {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 class VirtualTimeTest : public ::testing::Test {
   protected:
@@ -341,5 +342,6 @@ TEST_F(VirtualTimeTest, ReadableDescriptorsAreServedWhileTimeIsDriven) {
     close(pipeFds[1]);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform::sim

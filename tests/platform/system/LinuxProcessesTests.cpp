@@ -13,6 +13,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Arguments = std::vector<std::string>;
 
@@ -126,5 +127,6 @@ TEST(LinuxProcesses, ArgumentListsAreSplitAtNulBytesAndRefusedWhenOversized) {
     EXPECT_EQ(processes.executable(10), std::nullopt);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -4,6 +4,7 @@
 
 namespace moorlane::platform {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using Environment = LinuxStandardPaths::Environment;
 
@@ -103,5 +104,6 @@ TEST(LinuxStandardPaths, ApplicationFoldersLieUnderTheRootPrefix) {
     }
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
