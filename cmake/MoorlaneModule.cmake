@@ -4,7 +4,8 @@
 #   `nlohmann::json`), no <gtest/gtest.h>, <regex> or <filesystem> unless its own inline code
 #   uses them, and large inline bodies and tables go into a .cpp file. Most of a compile is
 #   spent generating the inline code that headers pull in, once per translation unit.
-# - The nlohmann and GoogleTest headers are precompiled per target (JSON_PCH, moorlane_tests).
+# - The nlohmann and GoogleTest headers are precompiled per target (every module but those
+#   marked NO_JSON_PCH; the tests).
 # - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
 #   unit per batch (CMake's unity build), so the inline code they share is generated once per
 #   batch. Each of those files therefore keeps its file-local names in
@@ -24,7 +25,7 @@
 set(MOORLANE_JSON_PCH <nlohmann/json.hpp> <string> <vector> <map> <optional> <variant>)
 
 function(moorlane_module name)
-    cmake_parse_arguments(M "JSON_PCH" "" "DIRS;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(M "NO_JSON_PCH" "" "DIRS;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS M_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -41,7 +42,10 @@ function(moorlane_module name)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_USES} ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
-    if(M_JSON_PCH)
+    # Nearly every source reaches nlohmann/json.hpp through the coding layer; parsing it once per
+    # module instead of once per source halves most compiles. Modules that never include it say
+    # NO_JSON_PCH.
+    if(NOT M_NO_JSON_PCH)
         target_precompile_headers(${name} PRIVATE ${MOORLANE_JSON_PCH})
     endif()
     add_dependencies(${name} moorlane_layers)
