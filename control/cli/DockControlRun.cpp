@@ -100,12 +100,14 @@ SettingsFileLock::Services storeServices() {
 std::string shownPath(const std::string &path) { return TextFold::shown(path, shownPathLimit); }
 
 // The files an export may never replace: the settings file and every file the store would read
-// as it, each as named and with its links resolved, and the copy kept before an import beside
-// each of them.
+// as it, each as named and with its links resolved, the copy kept before an import beside each
+// of them, and every other file the store keeps (its recovery copy, its history).
 std::vector<std::string> protectedFiles(const ControlStore &store) {
     const platform::Files &files = store.services().files;
     std::vector<Url> named{store.url()};
+    std::vector<std::string> kept;
     try {
+        kept = store.keptFiles();
         const SettingsLocation location = store.bind();
         named.push_back(location.effectiveURL);
         if (location.legacySourceURL) {
@@ -127,6 +129,7 @@ std::vector<std::string> protectedFiles(const ControlStore &store) {
                     .native());
         }
     }
+    paths.insert(paths.end(), kept.begin(), kept.end());
     return paths;
 }
 

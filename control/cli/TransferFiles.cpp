@@ -204,8 +204,9 @@ std::string TransferFiles::write(const Services &machine, std::span<const std::u
     refuseOutsideContainer(file, container, "radozov export > " + shellPath(path));
     if (isSameFile(files, file, protectedFiles)) {
         throw writeFailed(file,
-                          "that is a file of Moorlane itself (its settings file, or the copy kept "
-                          "before an import); an export has another format and would replace it",
+                          "that is a file of Moorlane itself (its settings file, or a copy it "
+                          "keeps: before an import, for recovery, or an earlier state for undo); "
+                          "an export has another format and would replace it",
                           "Nothing was written. Name another file, e.g. --file "
                           "moorlane-settings.json.");
     }

@@ -13,9 +13,10 @@
 // - An export comes into being only complete: written to a hidden temporary file of mode 0600
 //   beside the target, flushed to disk, then renamed over the target in one step. A failed
 //   export leaves no temporary file and the target as it was.
-// - An export never replaces the settings file, the copy kept before an import, or any other
-//   name (a symbolic or hard link included) of the protected files, nor a folder, a special
-//   file, a symbolic link or a write-protected file (also for root).
+// - An export never replaces the settings file, a copy the store keeps of it (before an import,
+//   for recovery, the states of its history), or any other name (a symbolic or hard link
+//   included) of the protected files, nor a folder, a special file, a symbolic link or a
+//   write-protected file (also for root).
 // - Every refusal is a ControlError with the details {"parameter": "file"}; the paths in its
 //   texts are as typed or expanded, never made safe here (the command line shows them through
 //   TextFold::visible), and a suggested shell command quotes its path for the shell.

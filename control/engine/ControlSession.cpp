@@ -1,6 +1,7 @@
 #include "control/engine/ControlSession.h"
 
 #include "control/engine/ControlEngine.h"
+#include "control/engine/TransferOperations.h"
 #include "control/foundation/Coerce.h"
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
@@ -136,6 +137,9 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         context.writeRefusal = snapshot.writeRefusal;
         if (call.operation == "undo" || call.operation == "list_history") {
             context.history = call.history->snapshots();
+            if (auto unreadable = call.history->unreadable()) {
+                context.historyUnreadable = std::move(unreadable->reason);
+            }
         }
 
         ControlEngine engine(call.environment, style, handlers);
@@ -212,9 +216,9 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     // succeeded: a failed call leaves the copy of an earlier import as it was.
     std::optional<platform::StagedFile> stagedCopy;
     std::string copyPath;
+    const std::string folder = storepaths::folderOf(
+        SettingsStore::resolvingLinks(files, snapshot.read.location.effectiveURL).filePath());
     if (result.backupName && snapshot.bytes) {
-        const std::string folder = storepaths::folderOf(
-            SettingsStore::resolvingLinks(files, snapshot.read.location.effectiveURL).filePath());
         copyPath = appendingPathComponent(folder, *result.backupName);
         if (auto opened = files.openFolder(folder)) {
             if (auto staged = files.stage(*opened, *result.backupName, *snapshot.bytes, 0600)) {
@@ -241,6 +245,13 @@ ControlResult ControlSession::commitAndRecord(Call &call, const ControlStore::Sn
     const Bytes *written = &encoded;
     SettingsMigration::IO io;
     io.didPublish = [&] {
+        // Under the settings folder lock, as the publication's own sweep: what killed writers
+        // left of the copy kept before an import and of the history's states.
+        SettingsMigration::sweepTemporaryFiles(
+            files, services.processes, Path(folder), [](std::string_view destination) {
+                return destination == TransferOperations::backupName;
+            });
+        call.history->sweepLeftovers(services.processes);
         if (previous == nullptr) {
             return;
         }

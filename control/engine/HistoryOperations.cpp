@@ -3,6 +3,8 @@
 #include "control/engine/ControlEngine.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
+#include "control/store/ControlContext.h"
+#include "control/store/ControlStore.h"
 #include "control/store/SettingsHistory.h"
 #include "core/foundation/Unicode.h"
 
@@ -79,6 +81,24 @@ SettingsHistory::Restoration restore(const HistorySnapshot &snapshot, bool assis
                        JSONObject{{"parameter", "snapshot"}});
 }
 
+// The history cannot be listed: saying that no state is stored, or restoring an older one than
+// the newest, would be wrong.
+void refuseUnreadableHistory(const ControlContext &context) {
+    if (!context.historyUnreadable) {
+        return;
+    }
+    JSONObject details;
+    if (context.settingsPath) {
+        details.set("settings_file", ControlStore::shownPath(*context.settingsPath));
+    }
+    throw ControlError(ControlErrorCode::settingsUnreadable,
+                       "The stored earlier states of the settings cannot be listed: " +
+                           *context.historyUnreadable + ".",
+                       "Nothing was changed. Make the history folder readable for its owner "
+                       "(chmod u+rwx) and call again.",
+                       std::move(details));
+}
+
 std::string changeList(const std::vector<std::string> &changes) {
     if (changes.empty()) {
         return "the file differs only in details the app does not use";
@@ -97,6 +117,7 @@ JSONValue HistoryOperations::snapshotJSON(const HistorySnapshot &snapshot, std::
 }
 
 OperationOutcome HistoryOperations::listHistory(ControlEngine &engine, OperationCall &call) {
+    refuseUnreadableHistory(call.context());
     const std::vector<HistorySnapshot> &history = call.context().history;
     JSONValue::Array snapshots;
     for (std::size_t i = 0; i < history.size(); ++i) {
@@ -117,6 +138,7 @@ OperationOutcome HistoryOperations::listHistory(ControlEngine &engine, Operation
 }
 
 OperationOutcome HistoryOperations::undo(ControlEngine &engine, OperationCall &call) {
+    refuseUnreadableHistory(call.context());
     const std::vector<HistorySnapshot> &history = call.context().history;
     const CallStyle style = engine.style();
     if (history.empty()) {

@@ -326,6 +326,11 @@ OperationOutcome TransferOperations::importSettings(ControlEngine &engine, Opera
     auto [imported, report] =
         SettingsImport::apply(exported, current, choices.resolutions, missingApps, unlistedTargets,
                               importPreservedKeys(), context);
+    // A display_map that drops the display of every dock would leave none, exactly like a
+    // document without docks: refused the same way, dry run or not.
+    if (imported.docks.empty()) {
+        throw invalidDocument(SettingsExport::ImportError::containsNoDocks(), style);
+    }
     try {
         mergeIcons(imported, current);
     } catch (const SettingsExport::ImportError &error) {

@@ -33,6 +33,9 @@ struct ControlContext {
     std::vector<SettingsRepair> repairs;
     // Only for the history operations; empty otherwise.
     std::vector<HistorySnapshot> history;
+    // Only for the history operations: why the current history cannot be listed, when its
+    // folder exists but cannot be read (then `history` lacks its states).
+    std::optional<std::string> historyUnreadable{};
     std::optional<Bytes> settingsBytes;
     // Entries the decoder dropped from a legacy document being migrated.
     std::int64_t dropped;

@@ -2,10 +2,14 @@
 
 #include "control/foundation/UsageError.h"
 #include "control/store/EnvironmentProbe.h"
+#include "control/store/SettingsHistory.h"
 #include "core/foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/settings/SettingsReadError.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsStore.h"
+#include "core/store/StorePaths.h"
 #include "platform/files/Files.h"
 #include "platform/system/StandardPaths.h"
 
@@ -101,6 +105,34 @@ SettingsLocation ControlStore::bind() const {
         }
         throw unreadable("this path cannot name a settings file");
     }
+}
+
+std::vector<std::string> ControlStore::keptFiles() const {
+    platform::Files &files = services_.files;
+    const SettingsLocation location = bind();
+    const std::string resolved =
+        SettingsStore::resolvingLinks(files, location.effectiveURL).filePath();
+    // Named even before it exists: an export must not make one up.
+    std::vector<std::string> kept{resolved + ".bak"};
+    std::vector<std::string> beside{resolved};
+    if (location.resolvedLegacySourceURL) {
+        beside.push_back(location.resolvedLegacySourceURL->filePath());
+    }
+    for (const std::string &file : beside) {
+        const std::string folder = storepaths::folderOf(file);
+        const std::string name = lastPathComponent(file);
+        if (const auto entries = files.list(Path(folder))) {
+            for (const platform::DirEntry &entry : *entries) {
+                if (SettingsMigration::isStoreFileName(entry.rawName, name)) {
+                    kept.push_back(appendingPathComponent(folder, entry.rawName));
+                }
+            }
+        }
+    }
+    for (const Url &state : SettingsHistory(files, location).storedFiles()) {
+        kept.push_back(state.filePath());
+    }
+    return kept;
 }
 
 JSONObject ControlStore::settingsFileDetail() const {

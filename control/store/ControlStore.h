@@ -39,7 +39,8 @@ namespace moorlane {
 
 namespace platform {
 class StandardPaths;
-}
+struct FileFacts;
+} // namespace platform
 
 class ControlEnvironment;
 class EnvironmentProbe;
@@ -111,6 +112,11 @@ class ControlStore {
     // settings file (a folder, a path ending in "/", a path that is not UTF-8 text).
     SettingsLocation bind() const;
 
+    // The files the store keeps of the bound settings file, which nothing else may replace:
+    // the recovery copy, the copies kept beside the file or beside the older file, and the
+    // states of the history. Throws as bind() does.
+    std::vector<std::string> keptFiles() const;
+
     // bind(), then load at the bound location.
     Snapshot load(ControlEnvironment &environment) const;
     // Reads the file at the location. Refuses (throws) files of other programs, of a later
@@ -138,15 +144,20 @@ class ControlStore {
     ControlError corrupt(const std::string &reason, const std::optional<Url> &file = std::nullopt,
                          const std::optional<std::string> &hint = std::nullopt) const;
     JSONObject settingsFileDetail() const;
+    // The file the read is about: the one whose bytes it holds, else the one the reader tried.
+    Url fileRead(const SettingsRead &read) const;
     // Why a file that gave no bytes cannot be read.
     ControlError diagnoseUnreadable(const Url &file) const;
+    // settings_unreadable for a folder or any other file that is not a regular one.
+    ControlError notAFile(const platform::FileFacts &facts, const Url &file) const;
     ControlError changedWhileReading(const Url &file) const;
     // The writer's failure as the caller sees it.
     [[noreturn]] void rethrowWriteFailure(const std::exception_ptr &failure,
                                           const Url &target) const;
     ControlError failed(const std::string &what, const Url &target,
                         const std::string &reason) const;
-    ControlError folderError(const std::string &folder) const;
+    // The settings folder could not be made or written (`code`, the errno).
+    ControlError folderError(const std::string &folder, int code) const;
     Snapshot newDocument(ControlEnvironment &environment, SettingsRead read) const;
 
     SettingsLocation::Request request_;

@@ -59,13 +59,19 @@ ControlError ControlStore::failed(const std::string &what, const Url &target,
                         std::move(hint), settingsFileDetail());
 }
 
-ControlError ControlStore::folderError(const std::string &folder) const {
+ControlError ControlStore::folderError(const std::string &folder, int code) const {
     // Worded from the nearest part of the path that exists.
     std::string path = folder;
     auto facts = services_.files.facts(path, true);
     while (path != "/" && !path.empty() && (!facts || !facts->exists)) {
         path = deletingLastPathComponent(path);
         facts = services_.files.facts(path, true);
+    }
+    // Nothing had to be created: writing into the folder itself failed, and its own reason
+    // (no permission, a read-only volume) says why.
+    if (path == folder && facts && facts->isDirectory) {
+        return failed("The settings folder cannot be written",
+                      SettingsLocation::fileReference(folder), systemText(code));
     }
     const std::string reason = facts && facts->exists && facts->isDirectory
                                    ? "no permission to create a folder in " + shownPath(path)
@@ -82,7 +88,7 @@ void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const 
     const std::string folder = storepaths::folderOf(target.filePath());
     const auto byErrno = [&](int code) {
         if (isFolderErrno(code)) {
-            return folderError(folder);
+            return folderError(folder, code);
         }
         return failed("The settings file cannot be written", target, systemText(code));
     };

@@ -75,6 +75,23 @@ std::vector<SettingsRepair> audit(const DockSettings &settings, const std::optio
 
 } // namespace
 
+Url ControlStore::fileRead(const SettingsRead &read) const {
+    const SettingsLocation &location = read.location;
+    if (read.effectiveBytes || !location.legacySourceURL) {
+        return location.effectiveURL;
+    }
+    if (read.legacyBytes) {
+        return *location.legacySourceURL;
+    }
+    // No bytes at all: the reader turns to the older file only when nothing is at the current
+    // file's name, so anything there (a file it may not read, a folder, a socket, a dangling
+    // link) is what could not be read. Blaming the older file would report a file that may not
+    // exist, or a conflict when it reads well, which a caller would retry for ever.
+    return SettingsReader::fileIsPresent(services_.files, Path(location.effectiveURL.filePath()))
+               ? location.effectiveURL
+               : *location.legacySourceURL;
+}
+
 ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment) const {
     return load(environment, bind());
 }
@@ -84,6 +101,11 @@ ControlError ControlStore::changedWhileReading(const Url &file) const {
         ControlErrorCode::conflict,
         "The settings file changed while it was being read: " + shownPath(file.filePath()) + ".",
         "Nothing was written. Call again to read the current state.", settingsFileDetail());
+}
+
+ControlError ControlStore::notAFile(const platform::FileFacts &facts, const Url &file) const {
+    return unreadable(
+        facts.isDirectory ? "this is a folder, not a file" : "this is not a regular file", file);
 }
 
 ControlError ControlStore::diagnoseUnreadable(const Url &file) const {
@@ -105,11 +127,13 @@ ControlError ControlStore::diagnoseUnreadable(const Url &file) const {
                                std::to_string(maxFileSize),
                            file);
         }
-        if (facts->isDirectory) {
-            return unreadable("this is a folder, not a file", file);
-        }
-        return unreadable("this is not a regular file", file);
+        return notAFile(*facts, file);
     } catch (...) {
+        // A socket cannot even be opened (ENXIO): what it is says more than that errno's text.
+        if (const auto facts = files.facts(path, true);
+            facts && facts->exists && !facts->isRegular) {
+            return notAFile(*facts, file);
+        }
         const auto opened = files.openForReading(path, true);
         if (!opened) {
             return unreadable(systemText(opened.error().code), file);
@@ -131,9 +155,7 @@ ControlStore::Snapshot ControlStore::load(ControlEnvironment &environment,
     // Read in place: a copy of a file near the size limit is not free. `read` is moved away only
     // into the snapshot that is returned.
     const std::optional<Bytes> &bytes = read.bytesRead();
-    const Url readFile = read.effectiveBytes
-                             ? location.effectiveURL
-                             : location.legacySourceURL.value_or(location.effectiveURL);
+    const Url readFile = fileRead(read);
     const std::optional<JSONValue> raw = parsedOrNothing(bytes);
 
     if (raw) {

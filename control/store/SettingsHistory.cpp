@@ -4,6 +4,8 @@
 #include "control/foundation/OperationTable.h"
 #include "core/foundation/Sha256.h"
 #include "core/foundation/Time.h"
+#include "core/foundation/Unicode.h"
+#include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "platform/files/Files.h"
@@ -205,6 +207,47 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
 
 // ---- Listing ----
 
+namespace {
+
+// The parts of a history file's name: number, stamp, operation and fingerprint.
+struct NameParts {
+    std::int64_t number = 0;
+    Clock::time_point savedAt;
+    std::string_view operation;
+    std::string_view written;
+};
+
+// `name` split as the name of a history file of `stem`; nothing for any other name.
+std::optional<NameParts> historyName(std::string_view name, std::string_view stem) {
+    constexpr std::string_view extension = ".json";
+    if (name.size() < stem.size() + 1 + extension.size() || !name.starts_with(stem) ||
+        name[stem.size()] != '.' || !name.ends_with(extension)) {
+        return std::nullopt;
+    }
+    std::string_view middle =
+        name.substr(stem.size() + 1, name.size() - stem.size() - 1 - extension.size());
+    std::vector<std::string_view> parts;
+    while (true) {
+        const std::size_t dot = middle.find('.');
+        parts.push_back(middle.substr(0, dot));
+        if (dot == std::string_view::npos) {
+            break;
+        }
+        middle.remove_prefix(dot + 1);
+    }
+    if (parts.size() != 4) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> number = positiveNumber(parts[0]);
+    const std::optional<Clock::time_point> savedAt = SettingsHistory::parseStamp(parts[1]);
+    if (!number || !savedAt || !OperationTable::find(parts[2])) {
+        return std::nullopt;
+    }
+    return NameParts{*number, *savedAt, parts[2], parts[3]};
+}
+
+} // namespace
+
 std::vector<SettingsHistory::Entry> SettingsHistory::entries(const Url &folder,
                                                              std::string_view stem) const {
     std::vector<Entry> found;
@@ -215,41 +258,69 @@ std::vector<SettingsHistory::Entry> SettingsHistory::entries(const Url &folder,
     if (!names) {
         return found;
     }
-    const std::string prefix = std::string(stem) + ".";
-    constexpr std::string_view extension = ".json";
     for (const platform::DirEntry &entry : *names) {
-        const std::string_view name = entry.rawName;
-        if (!entry.facts.isRegular || entry.facts.uid != user_ ||
-            name.size() < prefix.size() + extension.size() || !name.starts_with(prefix) ||
-            !name.ends_with(extension)) {
+        if (!entry.facts.isRegular || entry.facts.uid != user_) {
             continue;
         }
-        std::string_view middle =
-            name.substr(prefix.size(), name.size() - prefix.size() - extension.size());
-        std::vector<std::string_view> parts;
-        while (true) {
-            const std::size_t dot = middle.find('.');
-            parts.push_back(middle.substr(0, dot));
-            if (dot == std::string_view::npos) {
-                break;
-            }
-            middle.remove_prefix(dot + 1);
-        }
-        if (parts.size() != 4) {
+        const std::optional<NameParts> parts = historyName(entry.rawName, stem);
+        if (!parts) {
             continue;
         }
-        const std::optional<std::int64_t> number = positiveNumber(parts[0]);
-        const std::optional<Clock::time_point> savedAt = parseStamp(parts[1]);
-        if (!number || !savedAt || !OperationTable::find(parts[2])) {
-            continue;
-        }
-        found.push_back(
-            Entry{*number, urlFor(appendingPathComponent(folder.filePath(), entry.rawName)),
-                  *savedAt, std::string(parts[2]), std::string(parts[3]), entry.facts.size});
+        found.push_back(Entry{parts->number,
+                              urlFor(appendingPathComponent(folder.filePath(), entry.rawName)),
+                              parts->savedAt, std::string(parts->operation),
+                              std::string(parts->written), entry.facts.size});
     }
     std::stable_sort(found.begin(), found.end(),
                      [](const Entry &a, const Entry &b) { return a.number > b.number; });
     return found;
+}
+
+std::optional<SettingsHistory::Failure> SettingsHistory::unreadable() const {
+    const std::string folder = directory.filePath();
+    const Result<platform::FileFacts> facts = files_->facts(folder, false);
+    int code = 0;
+    if (!facts) {
+        code = facts.error().code;
+    } else if (isPrivate(facts, user_)) {
+        if (const Result<std::vector<platform::DirEntry>> names = files_->list(folder); !names) {
+            code = names.error().code;
+        }
+    }
+    if (code == 0) {
+        return std::nullopt;
+    }
+    return Failure("the folder " + unicode::repairUtf8(folder) + " cannot be read (" +
+                   systemText(code) + ")");
+}
+
+void SettingsHistory::sweepLeftovers(const platform::Processes &processes) const noexcept {
+    try {
+        // Only a folder that the history would list: never one of another user or one that
+        // others may write.
+        if (!isPrivateFolder(directory)) {
+            return;
+        }
+        SettingsMigration::sweepTemporaryFiles(
+            *files_, processes, Path(directory.filePath()), [this](std::string_view destination) {
+                return historyName(destination, stem).has_value();
+            });
+    } catch (...) {
+        // What cannot be swept now is swept by a later change.
+    }
+}
+
+std::vector<Url> SettingsHistory::storedFiles() const {
+    std::vector<Url> files;
+    for (Entry &entry : entries(directory, stem)) {
+        files.push_back(std::move(entry.url));
+    }
+    if (legacy) {
+        for (Entry &entry : entries(legacy->directory, legacy->stem)) {
+            files.push_back(std::move(entry.url));
+        }
+    }
+    return files;
 }
 
 std::vector<HistorySnapshot> SettingsHistory::snapshots() const {

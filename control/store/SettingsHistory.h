@@ -42,7 +42,8 @@ namespace moorlane {
 
 namespace platform {
 class Files;
-}
+class Processes;
+} // namespace platform
 
 class SettingsHistory {
   public:
@@ -106,6 +107,17 @@ class SettingsHistory {
     // The current history newest first, then the legacy history newest first. Never fails:
     // what cannot be read is left out or reported with size 0 and format 0.
     std::vector<HistorySnapshot> snapshots() const;
+    // The files of the states snapshots() lists, in its order.
+    std::vector<Url> storedFiles() const;
+    // Why the current history cannot be listed: its folder cannot be examined, or it is a
+    // folder the history trusts but cannot read. Nothing when it can be listed, does not exist
+    // or is not trusted (and so never listed).
+    std::optional<Failure> unreadable() const;
+
+    // Removes the temporary files that killed writers of this history left in its folder (the
+    // rules of SettingsMigration::sweepLeftovers, for the names of this stem's states). Runs
+    // where a record runs: under the settings folder lock. Never fails.
+    void sweepLeftovers(const platform::Processes &processes) const noexcept;
 
     // The bytes and document undo writes back. With `assistantAccess` given, the restored
     // document keeps that value (only the user changes it, in the settings window). Throws

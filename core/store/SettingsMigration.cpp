@@ -104,6 +104,23 @@ bool isLowerHex(std::string_view text) {
                        [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
 }
 
+// `rest` is `before` + 64 lower-case hexadecimal digits (a SHA-256) + `after`.
+bool isDigestBetween(std::string_view rest, std::string_view before, std::string_view after) {
+    constexpr std::size_t digestLength = 64;
+    return rest.size() == before.size() + digestLength + after.size() && rest.starts_with(before) &&
+           rest.ends_with(after) && isLowerHex(rest.substr(before.size(), digestLength));
+}
+
+// A copy kept of the original `name` before a conversion or a recovery replaced it.
+bool isOriginalCopyName(std::string_view destination, std::string_view name) {
+    if (!destination.starts_with(name)) {
+        return false;
+    }
+    const std::string_view rest = destination.substr(name.size());
+    return isDigestBetween(rest, ".corrupt-", ".bak") ||
+           isDigestBetween(rest, ".before-tabs-v5-", ".json");
+}
+
 // Whether the publication writes a file of this name for the settings file
 // `name`: the file itself, its recovery copy, or a copy named by a digest.
 bool isOwnDestination(std::string_view destination, std::string_view name) {
@@ -111,27 +128,23 @@ bool isOwnDestination(std::string_view destination, std::string_view name) {
         return false;
     }
     const std::string_view rest = destination.substr(name.size());
-    const auto digestBetween = [&](std::string_view before, std::string_view after) {
-        constexpr std::size_t digestLength = 64;
-        return rest.size() == before.size() + digestLength + after.size() &&
-               rest.starts_with(before) && rest.ends_with(after) &&
-               isLowerHex(rest.substr(before.size(), digestLength));
-    };
-    return rest.empty() || rest == ".bak" || digestBetween(".bak-", ".json") ||
-           digestBetween(".corrupt-", ".bak") || digestBetween(".before-tabs-v5-", ".json");
+    return rest.empty() || rest == ".bak" || isDigestBetween(rest, ".bak-", ".json") ||
+           isOriginalCopyName(destination, name);
 }
 
-// The process that wrote a temporary file of the publication, from its name:
-// "." + destination + "." + pid + "-" + a token of letters, digits, "-" and
-// "_" + ".tmp". Nothing for any other name.
-std::optional<std::int32_t> temporaryWriter(std::string_view entry, std::string_view name) {
+// The process that wrote a temporary file of the store, from its name: "." +
+// a destination `own` accepts + "." + pid + "-" + a token of letters, digits,
+// "-" and "_" + ".tmp". Nothing for any other name.
+std::optional<std::int32_t>
+temporaryWriter(std::string_view entry,
+                const std::function<bool(std::string_view destination)> &own) {
     constexpr std::string_view suffix = ".tmp";
     if (!entry.starts_with('.') || !entry.ends_with(suffix)) {
         return std::nullopt;
     }
     const std::string_view body = entry.substr(1, entry.size() - 1 - suffix.size());
     const auto dot = body.rfind('.');
-    if (dot == std::string_view::npos || !isOwnDestination(body.substr(0, dot), name)) {
+    if (dot == std::string_view::npos || !own(body.substr(0, dot))) {
         return std::nullopt;
     }
     const std::string_view writer = body.substr(dot + 1);
@@ -160,14 +173,34 @@ std::optional<std::int32_t> temporaryWriter(std::string_view entry, std::string_
 
 } // namespace
 
+bool SettingsMigration::isStoreFileName(std::string_view fileName, std::string_view name) {
+    return isOwnDestination(fileName, name) || SettingsStore::isKeptCopyName(fileName);
+}
+
 void SettingsMigration::sweepLeftovers(platform::Files &files, const platform::Processes &processes,
                                        const Path &folder, std::string_view name) {
+    sweepTemporaryFiles(files, processes, folder, [name](std::string_view destination) {
+        return isStoreFileName(destination, name);
+    });
+}
+
+void SettingsMigration::sweepOriginalCopyLeftovers(platform::Files &files,
+                                                   const platform::Processes &processes,
+                                                   const Path &folder, std::string_view name) {
+    sweepTemporaryFiles(files, processes, folder, [name](std::string_view destination) {
+        return isOriginalCopyName(destination, name);
+    });
+}
+
+void SettingsMigration::sweepTemporaryFiles(
+    platform::Files &files, const platform::Processes &processes, const Path &folder,
+    const std::function<bool(std::string_view destination)> &ownDestination) {
     auto entries = files.list(folder);
     if (!entries) {
         return;
     }
     for (const platform::DirEntry &entry : *entries) {
-        const auto writer = temporaryWriter(entry.rawName, name);
+        const auto writer = temporaryWriter(entry.rawName, ownDestination);
         // Only the store's own regular files whose writer is gone; a link is
         // never followed, and a file of another user is not ours.
         if (!writer || !entry.facts.isRegular || entry.facts.uid != geteuid() ||

@@ -178,15 +178,33 @@ class SettingsMigration {
                                  const std::optional<SettingsFileLock::LockedFolder> &locked,
                                  const FinalCheck &finalCheck, const IO &io = {});
 
+    // Whether the store writes or keeps a file of this name beside the
+    // settings file `name`: the file itself, its recovery copy, a copy named
+    // by a digest, or a copy kept beside it (SettingsStore::isKeptCopyName).
+    static bool isStoreFileName(std::string_view fileName, std::string_view name);
+
     // Removes the temporary files that writers of the settings file `name`
     // left in `folder` when they were killed: hidden regular files of the
-    // effective user named "." + the settings file, its recovery copy or one
-    // of its digest-named copies + "." + pid + "-" + token + ".tmp", whose
-    // pid names no live process. Nothing else is touched and no link is
-    // followed; what cannot be examined or removed stays. Called under the
+    // effective user named "." + the settings file, its recovery copy, one
+    // of its digest-named copies or a copy the store keeps beside it
+    // (isStoreFileName) + "." + pid + "-" + token + ".tmp",
+    // whose pid names no live process. Nothing else is touched and no link
+    // is followed; what cannot be examined or removed stays. Called under the
     // folder's lock before the settings file is published. Never fails.
     static void sweepLeftovers(platform::Files &files, const platform::Processes &processes,
                                const Path &folder, std::string_view name);
+    // The same for the copies kept of the original `name` before a conversion or a recovery
+    // replaced it ("<name>.before-tabs-v5-<sha256>.json", "<name>.corrupt-<sha256>.bak"), which
+    // lie beside an older file that may be in another folder.
+    static void sweepOriginalCopyLeftovers(platform::Files &files,
+                                           const platform::Processes &processes, const Path &folder,
+                                           std::string_view name);
+    // The same rules for the temporary files of every destination name `ownDestination`
+    // accepts, for the other folders a writer of the settings keeps files in (its history).
+    static void
+    sweepTemporaryFiles(platform::Files &files, const platform::Processes &processes,
+                        const Path &folder,
+                        const std::function<bool(std::string_view destination)> &ownDestination);
 
     // "<resolved settings file>.bak".
     static Url recoveryCopyURL(const SettingsTargetBinding &binding);

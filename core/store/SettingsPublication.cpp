@@ -204,6 +204,12 @@ class Publication {
         // pile up for good; those of a live writer are told by its pid.
         SettingsMigration::sweepLeftovers(files_, services_.processes, folders_.front(),
                                           lastPathComponent(target_.filePath()));
+        // A conversion keeps the older file's original beside it, in a folder also locked.
+        if (const auto *file = std::get_if<SettingsMigration::SourceFile>(&source_)) {
+            const std::string source = file->resolved.filePath();
+            SettingsMigration::sweepOriginalCopyLeftovers(
+                files_, services_.processes, folderOf(source), lastPathComponent(source));
+        }
 
         const Kind kind = read_.outcome.kind();
         const bool keepOriginal = kind == Kind::recoveryRequired ||

@@ -129,6 +129,11 @@ class SettingsStore {
     // "settings.unread-" + whole Unix seconds + ".json": the copy of a
     // document that was read with entries left out.
     static std::string unreadCopyName(double wallSeconds);
+    // Whether a name is one the store gives the copies it keeps beside the
+    // settings file: before10Name, an unreadCopyName, the corrupt copy a
+    // load moves aside ("settings.corrupt-<seconds>.json"), or one of the
+    // first is numbered ("settings.before-1.0-2.json") when the name was taken.
+    static bool isKeptCopyName(std::string_view name);
 
     // Binds a store to the settings file as the caller named it; touches
     // nothing on disk. `services` must outlive the store.

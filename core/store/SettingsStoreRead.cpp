@@ -212,6 +212,50 @@ std::string SettingsStore::unreadCopyName(double wallSeconds) {
     return "settings.unread-" + std::to_string(storepaths::wholeSeconds(wallSeconds)) + ".json";
 }
 
+namespace {
+
+// The extension of every kept copy.
+constexpr std::string_view keptExtension = ".json";
+
+bool isDecimal(std::string_view text) {
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A kept copy's name without ".json" and without the number keepCopy adds to a taken name.
+bool isKeptCopyStem(std::string_view stem) {
+    constexpr std::string_view before10 = SettingsStore::before10Name;
+    if (stem == before10.substr(0, before10.size() - keptExtension.size())) {
+        return true;
+    }
+    for (const std::string_view prefix : {"settings.unread-", "settings.corrupt-"}) {
+        if (stem.starts_with(prefix)) {
+            std::string_view seconds = stem.substr(prefix.size());
+            // A clock before 1970 gives a negative number.
+            if (seconds.starts_with('-')) {
+                seconds.remove_prefix(1);
+            }
+            return isDecimal(seconds);
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool SettingsStore::isKeptCopyName(std::string_view name) {
+    if (!name.ends_with(keptExtension)) {
+        return false;
+    }
+    const std::string_view stem = name.substr(0, name.size() - keptExtension.size());
+    if (isKeptCopyStem(stem)) {
+        return true;
+    }
+    const auto dash = stem.rfind('-');
+    return dash != std::string_view::npos && isDecimal(stem.substr(dash + 1)) &&
+           isKeptCopyStem(stem.substr(0, dash));
+}
+
 SettingsStore::SettingsStore(Url url, const SettingsFileLock::Services &services)
     : url_(std::move(url)), services_(services) {}
 

@@ -1,10 +1,12 @@
-// Test support: a body run in a forked child process, and the way it ended. The test process
-// must have no threads of its own when it forks, so that the child may allocate.
+// Test support: a body run in a forked child process (as the tests' user or as an ordinary one),
+// and the way it ended. The test process must have no threads of its own when it forks, so that
+// the child may allocate.
 //
 //     const pid_t child = inChild([&] { return writeManyTimes() ? 0 : 1; });
 //     EXPECT_EQ(exitStatusOf(child), 0);
 #pragma once
 
+#include <grp.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +27,22 @@ inline pid_t inChild(const std::function<int()> &body) {
         _exit(status);
     }
     return pid;
+}
+
+// The user an ordinary child runs as: "nobody" when the tests run as root (whose access checks
+// always pass), else the tests' own user. Files the child must own are given to it.
+inline uid_t ordinaryUser() { return geteuid() == 0 ? 65534 : geteuid(); }
+
+// Runs `body` in a child process as ordinaryUser(), so that permissions are checked (3 when it
+// cannot become that user).
+inline pid_t inOrdinaryChild(const std::function<int()> &body) {
+    return inChild([&] {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
+            return 3;
+        }
+        return body();
+    });
 }
 
 // The child's exit status, or 128 + the signal that ended it; -1 when it cannot be waited for.

@@ -230,8 +230,9 @@ TEST_F(TransferFilesTest, NeverReplacesTheSettingsOrTheirBeforeImportCopy) {
         });
         EXPECT_EQ(error.code, ControlErrorCode::writeFailed);
         EXPECT_TRUE(error.message.ends_with(
-            ": that is a file of Moorlane itself (its settings file, or the copy kept before an "
-            "import); an export has another format and would replace it."))
+            ": that is a file of Moorlane itself (its settings file, or a copy it keeps: before "
+            "an import, for recovery, or an earlier state for undo); an export has another "
+            "format and would replace it."))
             << error.message;
         EXPECT_EQ(error.hint, "Nothing was written. Name another file, e.g. --file "
                               "moorlane-settings.json.");

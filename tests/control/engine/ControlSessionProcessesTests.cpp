@@ -6,6 +6,7 @@
 #include "control/store/SettingsHistory.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "platform/linux/LinuxFiles.h"
 #include "tests/control/store/FakeControlEnvironment.h"
 #include "tests/control/store/StoreMachine.h"
 #include "tests/platform/ForkedChild.h"
@@ -13,12 +14,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -145,6 +148,86 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
     }
 }
 
+<<<<<<< HEAD
 } // namespace MOORLANE_UNITY_ID
+=======
+// A session whose one operation, set_option, records a new display; with `backup` it keeps the
+// file as it was under that name, as an import does.
+std::shared_ptr<const OperationHandlers> killedWriterHandlers(std::optional<std::string> backup) {
+    OperationHandlers handlers;
+    handlers.add("set_option", [backup](ControlEngine &, OperationCall &call) {
+        call.changeable().knownDisplays[Uuid::random().text()] = "m";
+        OperationOutcome outcome{.summary = "Changed."};
+        outcome.backupName = backup;
+        return outcome;
+    });
+    return std::make_shared<const OperationHandlers>(std::move(handlers));
+}
+
+TEST(ControlSessionProcessesTest, WhatKilledWritersLeftBesideTheFileAndInTheHistoryIsSwept) {
+    StoreMachine machine;
+    const Path settings = machine / "settings.tabs-v4.json";
+    const Path history = machine / "history";
+    machine.temp.write("settings.tabs-v4.json",
+                       std::string(textOf(SettingsStore::encode(DockSettings()))));
+    const JSONObject iconSize{{"key", "iconSize"}, {"value", 60}};
+
+    // Killed as it links its history state into place, with the copy kept before an import
+    // staged beside the file: both stay behind as temporary files.
+    const pid_t killed = inChild([&] {
+        platform::SystemCalls calls = platform::SystemCalls::system();
+        calls.linkat = [link = calls.linkat](int from, const char *name, int into, const char *to,
+                                             int flags) {
+            if (std::string_view(to).starts_with("settings.tabs-v4.0")) {
+                raise(SIGKILL);
+            }
+            return link(from, name, into, to, flags);
+        };
+        platform::LinuxFiles files(calls);
+        const SettingsFileLock::Services services{files, machine.clock, machine.queues,
+                                                  machine.processes};
+        ControlSession session(
+            ControlStore(Url::fileURL(settings.native()), services, *machine.probe),
+            std::make_shared<FakeControlEnvironment>(), false);
+        session.handlers = killedWriterHandlers("settings.before-import.json");
+        session.run("set_option", iconSize);
+        return 0;
+    });
+    ASSERT_EQ(exitStatusOf(killed), 128 + SIGKILL);
+    const auto leftBy = [](pid_t writer, const Path &folder) {
+        std::vector<std::string> names;
+        for (const std::string &name : namesIn(folder)) {
+            if (name.starts_with('.') && name.ends_with(".tmp") &&
+                name.find("." + std::to_string(writer) + "-") != std::string::npos) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    };
+    const std::vector<std::string> besideFile = leftBy(killed, machine.temp.path());
+    ASSERT_EQ(besideFile.size(), 1u);
+    EXPECT_TRUE(besideFile[0].starts_with(".settings.before-import.json.")) << besideFile[0];
+    ASSERT_EQ(leftBy(killed, history).size(), 1u);
+    // Those of a writer still at work (this process) are its own.
+    const std::string live = "." + std::to_string(getpid()) + "-0F0F.tmp";
+    machine.temp.write(".settings.before-import.json" + live, "live", 0600);
+    machine.temp.write(
+        "history/.settings.tabs-v4.000009.20260101T000000Z.set_option.0123456789ab.json" + live,
+        "live", 0600);
+
+    // The next ordinary change.
+    ControlSession session(machine.store(settings.native()),
+                           std::make_shared<FakeControlEnvironment>(), false);
+    session.handlers = killedWriterHandlers(std::nullopt);
+    const ControlResult result = session.run("set_option", iconSize);
+    ASSERT_TRUE(result.ok()) << result.error->message;
+    EXPECT_TRUE(result.warnings.empty());
+    EXPECT_TRUE(leftBy(killed, machine.temp.path()).empty());
+    EXPECT_TRUE(leftBy(killed, history).empty());
+    EXPECT_EQ(leftBy(getpid(), machine.temp.path()).size(), 1u);
+    EXPECT_EQ(leftBy(getpid(), history).size(), 1u);
+}
+
+>>>>>>> store55
 } // namespace
 } // namespace moorlane

@@ -5,9 +5,14 @@
 #include "tests/control/store/FakeControlEnvironment.h"
 #include "tests/control/store/StoreMachine.h"
 #include "tests/core/store/ForeignLock.h"
+#include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 
 namespace moorlane {
@@ -301,6 +306,41 @@ TEST_F(ControlSessionTest, AHistoryThatCannotBeStoredIsAWarningOnTheSavedChange)
               "The change was saved, but the state before it could not be stored for undo (the "
               "folder " +
                   (machine / "history").native() + " cannot be created).");
+}
+
+TEST_F(ControlSessionTest, AHistoryItsUserMayNotReadIsReportedNotTakenForAnEmptyOne) {
+    // One stored state in the user's own history folder, which its mode 000 keeps from it.
+    chmod(machine.temp.path().c_str(), 0755);
+    writeSettings(original);
+    const Path folder = machine.temp.folder("history");
+    const Path state = machine.temp.write("history/settings.tabs-v4.000001.20260101T000000Z."
+                                          "set_option." +
+                                              SettingsHistory::fingerprint(original) + ".json",
+                                          text(original), 0600);
+    for (const Path &owned : {machine / name, folder, state}) {
+        ASSERT_EQ(chown(owned.c_str(), platform::ordinaryUser(), static_cast<gid_t>(-1)), 0);
+    }
+    ASSERT_EQ(chmod(folder.c_str(), 0), 0);
+    const std::string wanted = "The stored earlier states of the settings cannot be listed: the "
+                               "folder " +
+                               folder.native() + " cannot be read (Permission denied).";
+    const pid_t child = platform::inOrdinaryChild([&] {
+        int failures = 0;
+        for (const std::string operation : {"list_history", "undo"}) {
+            ControlSession builtIn(machine.store(name), environment, false);
+            const ControlResult result = builtIn.run(operation, {});
+            if (result.ok() || result.error->code != ControlErrorCode::settingsUnreadable ||
+                result.error->message != wanted) {
+                std::fprintf(stderr, "%s: %s\n", operation.c_str(),
+                             result.ok() ? result.summary.c_str() : result.error->message.c_str());
+                ++failures;
+            }
+        }
+        return failures;
+    });
+    EXPECT_EQ(platform::exitStatusOf(child), 0);
+    EXPECT_EQ(settingsText(), text(original));
+    chmod(folder.c_str(), 0700);
 }
 
 TEST_F(ControlSessionTest, PresetTargetsAreReportedByWhatOpened) {

@@ -3,11 +3,20 @@
 #include "core/store/SettingsStore.h"
 #include "tests/control/store/FakeControlEnvironment.h"
 #include "tests/control/store/StoreMachine.h"
+#include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 namespace moorlane {
 namespace {
@@ -163,6 +172,91 @@ TEST_F(ControlLoadTest, ReadIssuesBecomeRepairsOnlyForTheCurrentFormat) {
         }));
 }
 
+<<<<<<< HEAD
 } // namespace MOORLANE_UNITY_ID
+=======
+// A listening-less Unix socket bound at the path, left there as a file of that kind.
+void bindSocketForLoadTest(const Path &path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.native().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.native().size());
+    EXPECT_EQ(bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    close(fd);
+}
+
+// The application's own file whose name holds something that cannot be read: the reason is
+// about that file, also when an older "settings.json" lies beside it (which reads well, so
+// blaming it gave a conflict that a caller retries for ever) or when none does.
+TEST_F(ControlLoadTest, AnUnreadableCurrentFileIsReportedForItselfNotForTheOlderFile) {
+    const ControlStore own(SettingsLocation::Request::defaultSettings(machine.temp.path()),
+                           machine.services, *machine.probe);
+    const Path current = machine / "Moorlane/settings.tabs-v4.json";
+    const std::string older = text(SettingsStore::encode(DockSettings()));
+    const auto errorOf = [&](const ControlStore &store) {
+        try {
+            store.load(environment);
+        } catch (const ControlError &error) {
+            return error;
+        }
+        return ControlError(ControlErrorCode::internalError, "loaded");
+    };
+    const auto expected = [&](const Path &file, const std::string &reason) {
+        return "The settings file cannot be read: " + file.native() + " (" + reason + ").";
+    };
+    struct Case {
+        std::string kind;
+        std::function<void()> make;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"a folder", [&] { machine.temp.folder("Moorlane/settings.tabs-v4.json"); },
+         "this is a folder, not a file"},
+        {"a socket", [&] { bindSocketForLoadTest(current); }, "this is not a regular file"},
+        {"a dangling link",
+         [&] { machine.temp.link("Moorlane/settings.tabs-v4.json", (machine / "gone").native()); },
+         "No such file or directory"},
+    };
+    for (const Case &test : cases) {
+        for (const bool olderFile : {false, true}) {
+            SCOPED_TRACE(test.kind + (olderFile ? " beside an older file" : ""));
+            std::filesystem::remove_all(machine / "Moorlane");
+            machine.temp.folder("Moorlane");
+            if (olderFile) {
+                machine.temp.write("Moorlane/settings.json", older);
+            }
+            test.make();
+            const ControlError error = errorOf(own);
+            EXPECT_EQ(error.code, ControlErrorCode::settingsUnreadable);
+            EXPECT_EQ(error.message, expected(current, test.reason));
+        }
+    }
+    // Named by --settings-file, a socket is no regular file either.
+    std::filesystem::remove(current);
+    bindSocketForLoadTest(current);
+    EXPECT_EQ(errorOf(machine.store(current.native())).message,
+              expected(current, "this is not a regular file"));
+
+    // A file its user may not read, beside a readable older file, as an ordinary user.
+    std::filesystem::remove_all(machine / "Moorlane");
+    chmod(machine.temp.path().c_str(), 0755);
+    machine.temp.folder("Moorlane");
+    machine.temp.write("Moorlane/settings.json", older);
+    machine.temp.write("Moorlane/settings.tabs-v4.json", older, 0);
+    const pid_t child = platform::inOrdinaryChild([&] {
+        const ControlError error = errorOf(own);
+        const std::string wanted = expected(current, "Permission denied");
+        if (error.code == ControlErrorCode::settingsUnreadable && error.message == wanted) {
+            return 0;
+        }
+        std::fprintf(stderr, "%s\n", error.message.c_str());
+        return 1;
+    });
+    EXPECT_EQ(platform::exitStatusOf(child), 0);
+}
+
+>>>>>>> store55
 } // namespace
 } // namespace moorlane

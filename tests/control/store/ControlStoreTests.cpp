@@ -10,6 +10,7 @@
 #include "platform/linux/LinuxStandardPaths.h"
 #include "tests/control/store/StoreMachine.h"
 #include "tests/core/store/ForeignLock.h"
+#include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <stdexcept>
 
@@ -315,6 +317,33 @@ TEST_F(ControlCommitTest, AnOrdinaryUserCannotCommitOverAFileItMayNotWrite) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(contentsOf(machine / "settings.tabs-v4.json"), textOf(current));
+}
+
+TEST_F(ControlCommitTest, AnExistingFolderItsUserMayNotWriteIsNamedAsTheFolderNotCreated) {
+    // The user's own folder (mode 500) and file: nothing is to be created, the write fails.
+    chmod(machine.temp.path().c_str(), 0755);
+    const Path folder = machine.temp.folder("locked");
+    const Path file = machine.temp.write("locked/settings.tabs-v4.json", textOf(current), 0600);
+    ASSERT_EQ(chown(file.c_str(), platform::ordinaryUser(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chown(folder.c_str(), platform::ordinaryUser(), static_cast<gid_t>(-1)), 0);
+    ASSERT_EQ(chmod(folder.c_str(), 0500), 0);
+    const pid_t child = platform::inOrdinaryChild([&] {
+        const ControlStore store = machine.store("locked/settings.tabs-v4.json");
+        const ControlError error = commitError(store, snapshotOf(store));
+        const ControlError wanted(
+            ControlErrorCode::writeFailed,
+            "The settings folder cannot be written: " + folder.native() + " (Permission denied).",
+            "Check the permissions of the file and its folder. Nothing was changed.",
+            detail("locked/settings.tabs-v4.json"));
+        if (error == wanted) {
+            return 0;
+        }
+        std::fprintf(stderr, "%s\n", error.message.c_str());
+        return 1;
+    });
+    EXPECT_EQ(platform::exitStatusOf(child), 0);
+    EXPECT_EQ(contentsOf(file), textOf(current));
+    EXPECT_EQ(platform::namesIn(folder), std::vector<std::string>{"settings.tabs-v4.json"});
 }
 
 TEST_F(ControlCommitTest, DroppedEntriesAndPreVersionOneFilesAreKeptEvenWhenTheWriteFails) {

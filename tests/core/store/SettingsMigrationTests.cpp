@@ -515,6 +515,53 @@ TEST_F(SettingsMigrationTest, OnlyTemporaryFilesOfGoneWritersOfTheSettingsFileAr
     EXPECT_TRUE(std::filesystem::exists(temp / kept.front()));
 }
 
+TEST_F(SettingsMigrationTest, TemporaryFilesOfTheCopiesKeptBesideTheFilesAreSweptToo) {
+    const std::string writer = ".4242-3F2504E0-4F89-41D3-9A0C-0305E82C3301.tmp";
+    const std::string live = ".777-3F2504E0-4F89-41D3-9A0C-0305E82C3301.tmp";
+    const std::string digest = Sha256::hex(Sha256::hash(bytesOf("x")));
+    // Writes every name, runs the sweep with writer 777 alive, and checks what is left.
+    const auto sweeping = [&](const std::vector<std::string> &swept,
+                              const std::vector<std::string> &kept, const auto &sweep) {
+        for (const auto *names : {&swept, &kept}) {
+            for (const std::string &name : *names) {
+                temp.write(name, "left", 0600);
+            }
+        }
+        sweep(ListedProcesses({777}));
+        for (const std::string &name : swept) {
+            EXPECT_FALSE(std::filesystem::exists(temp / name)) << name;
+        }
+        for (const std::string &name : kept) {
+            EXPECT_EQ(contentsOf(temp / name), "left") << name;
+        }
+    };
+
+    // Beside the settings file: the copies the store keeps under fixed or dated names.
+    sweeping({".settings.before-1.0.json" + writer, ".settings.before-1.0-3.json" + writer,
+              ".settings.unread-1700000000.json" + writer,
+              ".settings.unread-1700000000-2.json" + writer, ".settings.unread--5.json" + writer},
+             {".settings.before-1.0.json" + live, // a live writer's
+              ".settings.unread-17x.json" + writer, ".settings.unread-.json" + writer,
+              ".settings.before-1.0-.json" + writer, ".settings.before-2.0.json" + writer,
+              ".settings.unread-1.txt" + writer, ".notes.json" + writer,
+              // The older file's original copies are swept with the older file.
+              ".settings.json.before-tabs-v5-" + digest + ".json" + writer},
+             [&](const ListedProcesses &processes) {
+                 SettingsMigration::sweepLeftovers(real, processes, temp.path(),
+                                                   "settings.tabs-v4.json");
+             });
+
+    // The older file's folder: only the copies of its original, never what has its own name.
+    sweeping({".settings.json.before-tabs-v5-" + digest + ".json" + writer,
+              ".settings.json.corrupt-" + digest + ".bak" + writer},
+             {".settings.json" + writer, ".settings.json.bak" + writer,
+              ".settings.json.before-tabs-v5-" + digest + ".json" + live},
+             [&](const ListedProcesses &processes) {
+                 SettingsMigration::sweepOriginalCopyLeftovers(real, processes, temp.path(),
+                                                               "settings.json");
+             });
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
