@@ -5,6 +5,12 @@
 
 namespace moorlane {
 
+JSONValue::JSONValue(const JSONValue &other) = default;
+JSONValue::JSONValue(JSONValue &&other) noexcept = default;
+JSONValue &JSONValue::operator=(const JSONValue &other) = default;
+JSONValue &JSONValue::operator=(JSONValue &&other) noexcept = default;
+JSONValue::~JSONValue() = default;
+
 JSONValue JSONValue::number(double x) {
     if (const auto whole = JSONNumber::wholeInteger(x)) {
         return JSONValue(*whole);

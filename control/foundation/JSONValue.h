@@ -58,6 +58,13 @@ class JSONValue {
     JSONValue(const char *value) : storage_(std::string(value)) {}
     JSONValue(Array value) noexcept : storage_(std::move(value)) {}
     JSONValue(JSONObject value) noexcept : storage_(std::move(value)) {}
+    // Copied, moved and destroyed out of line: the variant's machinery would otherwise be
+    // compiled again in every source that passes a value around.
+    JSONValue(const JSONValue &other);
+    JSONValue(JSONValue &&other) noexcept;
+    JSONValue &operator=(const JSONValue &other);
+    JSONValue &operator=(JSONValue &&other) noexcept;
+    ~JSONValue();
 
     // An int when x is finite, whole and below 9e15 in magnitude; a double otherwise.
     static JSONValue number(double x);

@@ -10,6 +10,12 @@
 
 namespace moorlane {
 
+DockConfig::DockConfig(const DockConfig &other) = default;
+DockConfig::DockConfig(DockConfig &&other) noexcept = default;
+DockConfig &DockConfig::operator=(const DockConfig &other) = default;
+DockConfig &DockConfig::operator=(DockConfig &&other) noexcept = default;
+DockConfig::~DockConfig() = default;
+
 DockConfig::DockConfig(const Init &init)
     : id(init.id), displayUUID(init.displayUUID), edge(init.edge), alignment(init.alignment),
       enabled(init.enabled), usesOwnItems(init.usesOwnItems),

@@ -78,6 +78,13 @@ class DockConfig {
     // A new dock with an override record in which only the icon size (when the dock uses its
     // own) and the magnification are set.
     explicit DockConfig(const Init &init);
+    // Copied, moved and destroyed out of line: the members' own copies would otherwise be
+    // compiled again in every source that passes a configuration around.
+    DockConfig(const DockConfig &other);
+    DockConfig(DockConfig &&other) noexcept;
+    DockConfig &operator=(const DockConfig &other);
+    DockConfig &operator=(DockConfig &&other) noexcept;
+    ~DockConfig();
 
     Uuid id;
     std::string displayUUID;

@@ -10,6 +10,12 @@
 
 namespace moorlane {
 
+PresetContent::PresetContent(const PresetContent &other) = default;
+PresetContent::PresetContent(PresetContent &&other) noexcept = default;
+PresetContent &PresetContent::operator=(const PresetContent &other) = default;
+PresetContent &PresetContent::operator=(PresetContent &&other) noexcept = default;
+PresetContent::~PresetContent() = default;
+
 namespace {
 
 // One dock written with its arrangement's legacy defaults, without copying the dock.

@@ -43,6 +43,14 @@ class PresetContent {
     static constexpr std::size_t fieldCount = 36;
     static const std::array<std::string_view, fieldCount> keys;
 
+    // Copied, moved and destroyed out of line: the fields' own copies would otherwise be
+    // compiled again in every source that passes a preset around.
+    PresetContent(const PresetContent &other);
+    PresetContent(PresetContent &&other) noexcept;
+    PresetContent &operator=(const PresetContent &other);
+    PresetContent &operator=(PresetContent &&other) noexcept;
+    ~PresetContent();
+
     // The 36 fields of the document, unchanged.
     static PresetContent capturing(const DockSettings &settings);
     // The same, taking the fields over from a document that is no longer needed.

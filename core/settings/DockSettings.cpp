@@ -86,6 +86,12 @@ const std::array<std::string_view, DockSettings::globalFieldCount> DockSettings:
     MOORLANE_GLOBAL_SETTINGS_FIELDS(MOORLANE_FIELD_NAME)};
 #undef MOORLANE_FIELD_NAME
 
+DockSettings::DockSettings(const DockSettings &other) = default;
+DockSettings::DockSettings(DockSettings &&other) noexcept = default;
+DockSettings &DockSettings::operator=(const DockSettings &other) = default;
+DockSettings &DockSettings::operator=(DockSettings &&other) noexcept = default;
+DockSettings::~DockSettings() = default;
+
 DockSettings::DockSettings()
     : documentID(Uuid::random()), sharedTabs(singleSharedTabSet(DockLayout())) {}
 

@@ -113,6 +113,13 @@ class DockSettings {
     // The default document: no docks, the shared set holding one empty tab, every option at its
     // default. Each call makes new UUIDs.
     DockSettings();
+    // Copied, moved and destroyed out of line: the members' own copies would otherwise be
+    // compiled again in every source that passes a document around.
+    DockSettings(const DockSettings &other);
+    DockSettings(DockSettings &&other) noexcept;
+    DockSettings &operator=(const DockSettings &other);
+    DockSettings &operator=(DockSettings &&other) noexcept;
+    ~DockSettings();
 
     // A set of one primary tab named "Dock", no colour, inherit, revision 0, holding the layout.
     static DockTabSet singleSharedTabSet(DockLayout layout);
