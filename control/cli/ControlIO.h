@@ -5,11 +5,15 @@
 //     ControlIO io = ControlIO::system();
 //     io.out("{\"ok\": true}");          // one line on standard output
 //     io.err("radozov: ...");            // one line on standard error
+//     if (auto failure = io.out(document)) ...   // failure->text: "No space left on device"
 #pragma once
+
+#include "core/foundation/SystemError.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,8 +22,10 @@ namespace moorlane {
 class ControlEnvironment;
 
 struct ControlIO {
-    // One line of normal output: results, the version, JSON.
-    std::function<void(std::string_view)> out;
+    // One line of normal output: results, the version, JSON. Answers why the line did not
+    // reach standard output whole, or nothing when it did or when the reader went away (what a
+    // closed pipe did not take was not wanted).
+    std::function<std::optional<SystemError>(std::string_view)> out;
     // One line of messages: errors, hints, notes.
     std::function<void(std::string_view)> err;
     // The variables the run consults (only MOORLANE_SETTINGS).
@@ -33,12 +39,13 @@ struct ControlIO {
 
     // Descriptors 1, 2, 0 and 1, the process environment as it is now and the live machine. The
     // writers append a line feed and write unbuffered until every byte is out, repeating an
-    // interrupted write; any other failure ends that line silently, so a reader that went away
-    // never changes the outcome.
+    // interrupted write; any other failure ends that line. `out` answers the failure, `err`
+    // drops it (there is nowhere left to tell it).
     static ControlIO system();
 
-    // The whole of `text` and a line feed to the descriptor, as the system writers do.
-    static void writeLine(int descriptor, std::string_view text);
+    // The whole of `text` and a line feed to the descriptor, as the system writers do; the error
+    // that stopped it, except a broken pipe, which stops it silently.
+    static std::optional<SystemError> writeLine(int descriptor, std::string_view text);
 };
 
 } // namespace moorlane

@@ -93,7 +93,7 @@ bool isBlankOrQuote(char c) {
 
 } // namespace
 
-void ControlIO::writeLine(int descriptor, std::string_view text) {
+std::optional<SystemError> ControlIO::writeLine(int descriptor, std::string_view text) {
     std::string line;
     line.reserve(text.size() + 1);
     line.append(text);
@@ -105,15 +105,20 @@ void ControlIO::writeLine(int descriptor, std::string_view text) {
             if (errno == EINTR) {
                 continue;
             }
-            return;
+            // A reader that stopped reading (`radozov docks | head -1`) took what it wanted.
+            if (errno == EPIPE) {
+                return std::nullopt;
+            }
+            return SystemError::fromErrno(errno);
         }
         written += static_cast<std::size_t>(n);
     }
+    return std::nullopt;
 }
 
 ControlIO ControlIO::system() {
     ControlIO io;
-    io.out = [](std::string_view text) { writeLine(1, text); };
+    io.out = [](std::string_view text) { return writeLine(1, text); };
     io.err = [](std::string_view text) { writeLine(2, text); };
     for (char **entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
         const std::string_view pair(*entry);

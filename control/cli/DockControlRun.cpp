@@ -41,15 +41,33 @@ struct Run {
     std::string name;
     bool jsonWish = false;
 
+    // Writes the command's product (a document, the guide, a JSON result) to standard output;
+    // false when it did not go out whole, which is then told on standard error with the
+    // system's reason: whoever keeps the output must not take a cut-off copy for the whole.
+    bool deliver(std::string_view text, std::string_view what, bool carriedOut = false) const {
+        const std::optional<SystemError> failure = io.out(text);
+        if (!failure) {
+            return true;
+        }
+        io.err(TextRenderer::renderError(ControlError(
+            ControlErrorCode::writeFailed,
+            "The " + std::string(what) + " cannot be written to standard output (" + failure->text +
+                ").",
+            carriedOut ? "What reached it is incomplete. The command itself was carried out."
+                       : "What reached it is incomplete.")));
+        return false;
+    }
+
     std::int32_t usageFailure(const std::string &message, const std::string &hint) const {
         if (jsonWish) {
             const ControlResult result("radozov",
                                        ControlError(ControlErrorCode::usageError, message, hint));
-            io.out(result.json().serialized(true));
-        } else {
-            io.err("radozov: " + TextFold::visible(message));
-            io.err(TextFold::visible(hint));
+            if (deliver(result.json().serialized(true), "result")) {
+                return 2;
+            }
         }
+        io.err("radozov: " + TextFold::visible(message));
+        io.err(TextFold::visible(hint));
         return 2;
     }
 
@@ -69,13 +87,11 @@ struct Run {
 
     std::int32_t version(bool json) const {
         if (json) {
-            io.out(
-                JSONValue(JSONObject{{"name", "radozov"}, {"version", DockControlMain::version()}})
-                    .serialized(true));
-        } else {
-            io.out((name.empty() ? std::string("radozov") : name) + " " +
-                   DockControlMain::version());
+            const JSONValue answer(
+                JSONObject{{"name", "radozov"}, {"version", DockControlMain::version()}});
+            return deliver(answer.serialized(true), "result") ? 0 : 1;
         }
+        io.out((name.empty() ? std::string("radozov") : name) + " " + DockControlMain::version());
         return 0;
     }
 
@@ -264,22 +280,33 @@ std::int32_t Run::operation(const CLIInvocation &invocation,
         result = writtenExport(session, std::move(result), *exportPath);
     }
 
+    const std::int32_t code = result.ok() ? 0 : isUsageError(result.error->code) ? 2 : 1;
     const JSONValue *document = result.payload["document"];
     if (printDocument && result.ok() && document != nullptr) {
-        // Standard output holds nothing but the document.
-        io.out(documentText(result, *document));
+        // Standard output holds nothing but the document; the summary speaks of it as written.
+        if (!deliver(documentText(result, *document), "export")) {
+            return 1;
+        }
         io.err(TextFold::visible(result.summary));
         for (const std::string &warning : result.warnings) {
             io.err("Note: " + TextFold::visible(warning));
         }
     } else if (invocation.json) {
-        io.out(result.json().serialized(true));
+        if (!deliver(result.json().serialized(true), "result", result.changed && !result.dryRun)) {
+            // The outcome the JSON would have carried.
+            if (!result.ok()) {
+                io.err(TextRenderer::renderError(*result.error));
+            }
+            return code == 0 ? 1 : code;
+        }
     } else if (result.ok() && spec.name == "describe") {
         std::string guide = SelfDescription::markdown(session.environment->runtime());
         if (guide.ends_with('\n')) {
             guide.pop_back();
         }
-        io.out(guide);
+        if (!deliver(guide, "guide")) {
+            return 1;
+        }
     } else if (result.ok()) {
         io.out(DockControlMain::namingCommand(TextRenderer::render(result), name));
     } else {
@@ -288,10 +315,7 @@ std::int32_t Run::operation(const CLIInvocation &invocation,
             io.err(usageLine());
         }
     }
-    if (result.ok()) {
-        return 0;
-    }
-    return isUsageError(result.error->code) ? 2 : 1;
+    return code;
 }
 
 // Every tool call runs through one control session, worded for tools, with the command line's

@@ -8,6 +8,7 @@
 #include "core/foundation/Unicode.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace moorlane {
@@ -55,37 +56,47 @@ struct IDCheck {
     std::optional<std::string> invalidKind;
 };
 
-IDCheck checkID(const JSONValue *id) {
-    if (id == nullptr) {
+// A number keeps the client's own spelling (1.0, 2.50e0, 25 digits), the only form the client can
+// match in the reply.
+IDCheck checkID(const std::optional<JSONSlice> &id) {
+    if (!id) {
         return {};
     }
     switch (id->kind()) {
-    case JSONValue::Kind::integer:
-    case JSONValue::Kind::floating:
-    case JSONValue::Kind::string:
-        return {*id, std::nullopt};
-    case JSONValue::Kind::exactNumber:
-        if (id->doubleValue()) {
-            return {*id, std::nullopt};
+    case JSONSlice::Kind::number:
+    case JSONSlice::Kind::string:
+        if (std::optional<JSONValue> value = JSONScan::idWrittenAs(id->text())) {
+            return {std::move(value), std::nullopt};
         }
         return {std::nullopt, "number"};
-    case JSONValue::Kind::array:
+    case JSONSlice::Kind::array:
         return {std::nullopt, "array"};
-    case JSONValue::Kind::object:
+    case JSONSlice::Kind::object:
         return {std::nullopt, "object"};
-    case JSONValue::Kind::null:
+    case JSONSlice::Kind::null:
         return {std::nullopt, "null"};
-    case JSONValue::Kind::boolean:
+    case JSONSlice::Kind::boolean:
         return {std::nullopt, "boolean"};
     }
     return {std::nullopt, "null"};
 }
 
-// A fractional, exponent or over-long id was read as a double; the reply must carry the client's
-// own spelling, which is the only form the client can match.
-bool readAsDouble(const JSONObject &message) {
-    const JSONValue *id = message["id"];
-    return id != nullptr && id->kind() == JSONValue::Kind::floating;
+// The text of a string value; nothing for a missing value or another kind.
+std::optional<std::string> stringOf(const std::optional<JSONSlice> &value) {
+    if (!value || value->kind() != JSONSlice::Kind::string) {
+        return std::nullopt;
+    }
+    return *value->value().stringValue();
+}
+
+// Whether the value is the string `expected` once its escapes are undone (each escape takes at
+// most six bytes); a text too long to be it is never built.
+bool isString(const std::optional<JSONSlice> &value, std::string_view expected) {
+    return value && value->text().size() <= 6 * expected.size() + 2 && stringOf(value) == expected;
+}
+
+bool isObject(const std::optional<JSONSlice> &value) {
+    return value && value->kind() == JSONSlice::Kind::object;
 }
 
 bool isBlank(std::string_view line) {
@@ -110,26 +121,18 @@ std::string joined(const std::vector<std::string> &list) {
     return text;
 }
 
-// The params object of a message, or nothing when "params" has another type.
-std::optional<JSONObject> paramsOf(const JSONValue &message) {
-    const JSONValue *params = message["params"];
-    if (params == nullptr || params->isNull()) {
-        return JSONObject{};
-    }
-    if (const JSONObject *object = params->objectValue()) {
-        return *object;
-    }
-    return std::nullopt;
+// A member of the params; none of an empty object.
+std::optional<JSONSlice> paramOf(const std::optional<JSONSlice> &params, std::string_view key) {
+    return params ? params->member(key) : std::nullopt;
 }
 
-// "_meta" when it is a non-empty object holding a protocol version.
-const JSONObject *versionedMeta(const JSONObject &params) {
-    const JSONValue *meta = params["_meta"];
-    const JSONObject *object = meta ? meta->objectValue() : nullptr;
-    if (object == nullptr || object->isEmpty() || !object->contains(versionKey)) {
-        return nullptr;
+// "_meta" when it is an object holding a protocol version.
+std::optional<JSONSlice> versionedMeta(const std::optional<JSONSlice> &params) {
+    std::optional<JSONSlice> meta = paramOf(params, "_meta");
+    if (!isObject(meta) || !meta->member(versionKey)) {
+        return std::nullopt;
     }
-    return object;
+    return meta;
 }
 
 JSONValue toolRecord(const OperationSpec &operation, const RuntimeEnvironment &runtime,
@@ -173,111 +176,160 @@ MCPServer::MCPServer(std::string version, RuntimeEnvironment runtime, Log log, C
       call_(std::move(call)) {}
 
 std::vector<JSONValue> MCPServer::handle(std::string_view line) {
+    // Collects what the streaming form hands over.
+    class Collected final : public Replies {
+      public:
+        bool message(JSONValue message) override {
+            messages.push_back(std::move(message));
+            return true;
+        }
+        bool batchAnswer(JSONValue answer) override {
+            answers.push_back(std::move(answer));
+            return true;
+        }
+        bool endBatch() override {
+            if (!answers.empty()) {
+                messages.emplace_back(std::move(answers));
+                answers.clear();
+            }
+            return true;
+        }
+        std::vector<JSONValue> messages;
+        JSONValue::Array answers;
+    } collected;
+    handle(line, collected);
+    return std::move(collected.messages);
+}
+
+JSONValue MCPServer::outOfMemory(const std::optional<JSONValue> &id) {
+    return errorResponse(id, internalErrorCode,
+                         std::string("Internal error: ") + std::bad_alloc().what());
+}
+
+bool MCPServer::handle(std::string_view line, Replies &replies) {
     if (!line.empty() && line.back() == '\r') {
         line.remove_suffix(1);
     }
     if (isBlank(line)) {
-        return {};
+        return true;
     }
-    JSONValue message;
     try {
-        message = JSONValue::parse(line);
+        // Checked whole, built nowhere: only the members a method reads are built below.
+        JSONValue::check(line);
     } catch (const JSONParseError &error) {
         log_("parse error: " + shown(error.description));
         const JSONScan::Result scan = JSONScan::scan(line);
         if (scan.isValid) {
-            return {errorResponse(
+            return replies.message(errorResponse(
                 JSONScan::topLevelID(line, scan), invalidRequestCode,
                 "Invalid Request: the message is valid JSON but cannot be processed (" +
                     withoutTrailingFullStops(error.description) +
-                    "). Numbers must fit a 64-bit float and nesting must stay below 512 levels.")};
+                    "). Numbers must fit a 64-bit float and nesting must stay below 512 levels."));
         }
-        return {errorResponse(std::nullopt, parseErrorCode,
-                              unicode::isValidUtf8(line)
-                                  ? "Parse error: the line is not valid JSON."
-                                  : "Parse error: the line is not valid UTF-8.")};
+        return replies.message(errorResponse(std::nullopt, parseErrorCode,
+                                             unicode::isValidUtf8(line)
+                                                 ? "Parse error: the line is not valid JSON."
+                                                 : "Parse error: the line is not valid UTF-8."));
+    } catch (const std::bad_alloc &) {
+        log_("out of memory while reading a line");
+        std::optional<JSONValue> id;
+        try {
+            id = JSONScan::topLevelID(line, JSONScan::scan(line));
+        } catch (const std::bad_alloc &) {
+        }
+        return replies.message(outOfMemory(id));
     }
-    if (JSONObject *object = message.objectValue()) {
-        if (readAsDouble(*object)) {
-            if (std::optional<JSONValue> exact = JSONScan::topLevelID(line, JSONScan::scan(line))) {
-                object->set("id", std::move(*exact));
-            }
-        }
-        return handleMessage(message);
+    const JSONSlice message(line);
+    if (message.kind() == JSONSlice::Kind::array) {
+        return handleBatch(message, replies);
     }
-    if (JSONValue::Array *batch = message.arrayValue()) {
-        if (legacyVersion_ != "2025-03-26") {
-            return {errorResponse(std::nullopt, invalidRequestCode,
-                                  "Invalid Request: JSON-RPC batches are not part of this "
-                                  "protocol revision; send one message per line.")};
+    for (JSONValue &reply : handleMessage(message)) {
+        if (!replies.message(std::move(reply))) {
+            return false;
         }
-        if (batch->empty()) {
-            return {
-                errorResponse(std::nullopt, invalidRequestCode, "Invalid Request: empty batch.")};
-        }
-        // The messages of a batch echo their ids as written too.
-        std::optional<JSONScan::Result> scan;
-        for (std::size_t index = 0; index < batch->size(); ++index) {
-            JSONObject *element = (*batch)[index].objectValue();
-            if (element == nullptr || !readAsDouble(*element)) {
-                continue;
-            }
-            if (!scan) {
-                scan = JSONScan::scan(line);
-            }
-            if (std::optional<JSONValue> exact = JSONScan::elementID(line, *scan, index)) {
-                element->set("id", std::move(*exact));
-            }
-        }
-        return handleBatch(*batch);
     }
-    return handleMessage(message);
+    return true;
 }
 
-std::vector<JSONValue> MCPServer::handleBatch(const JSONValue::Array &batch) {
-    JSONValue::Array answers;
+bool MCPServer::handleBatch(const JSONSlice &batch, Replies &replies) {
+    if (legacyVersion_ != "2025-03-26") {
+        return replies.message(errorResponse(std::nullopt, invalidRequestCode,
+                                             "Invalid Request: JSON-RPC batches are not part of "
+                                             "this protocol revision; send one message per line."));
+    }
+    const std::size_t count = batch.elementCount(batchLimit);
+    if (count == 0) {
+        return replies.message(
+            errorResponse(std::nullopt, invalidRequestCode, "Invalid Request: empty batch."));
+    }
+    if (count > batchLimit) {
+        return replies.message(
+            errorResponse(std::nullopt, invalidRequestCode,
+                          "Invalid Request: a batch holds at most " + std::to_string(batchLimit) +
+                              " messages; send the others in further batches or one per line."));
+    }
+    // Answers go out as they are made; only the few other messages (acknowledgements) wait for
+    // the end of the array.
     std::vector<JSONValue> others;
-    for (const JSONValue &element : batch) {
+    bool delivered = true;
+    batch.forEachElement([&](const JSONSlice &element) {
         for (JSONValue &reply : handleMessage(element)) {
             if (reply["id"] || reply["error"]) {
-                answers.push_back(std::move(reply));
+                delivered = replies.batchAnswer(std::move(reply));
             } else {
                 others.push_back(std::move(reply));
             }
+            if (!delivered) {
+                return false;
+            }
         }
-    }
-    std::vector<JSONValue> messages;
-    if (!answers.empty()) {
-        messages.emplace_back(std::move(answers));
+        return true;
+    });
+    if (!delivered || !replies.endBatch()) {
+        return false;
     }
     for (JSONValue &other : others) {
-        messages.push_back(std::move(other));
+        if (!replies.message(std::move(other))) {
+            return false;
+        }
     }
-    return messages;
+    return true;
 }
 
-std::vector<JSONValue> MCPServer::handleMessage(const JSONValue &message) {
-    if (message.objectValue() == nullptr) {
+std::vector<JSONValue> MCPServer::handleMessage(const JSONSlice &message) {
+    if (message.kind() != JSONSlice::Kind::object) {
         return {errorResponse(std::nullopt, invalidRequestCode,
                               "Invalid Request: a message must be a JSON object.")};
     }
-    const IDCheck id = checkID(message["id"]);
-    const JSONValue *jsonrpc = message["jsonrpc"];
-    if (jsonrpc == nullptr || jsonrpc->stringValue() == nullptr ||
-        *jsonrpc->stringValue() != "2.0") {
+    std::optional<JSONValue> knownID;
+    try {
+        return handleObject(message, knownID);
+    } catch (const std::bad_alloc &) {
+        log_("out of memory while handling a message");
+        return {outOfMemory(knownID)};
+    }
+}
+
+std::vector<JSONValue> MCPServer::handleObject(const JSONSlice &message,
+                                               std::optional<JSONValue> &knownID) {
+    const std::vector<std::optional<JSONSlice>> members =
+        message.members({"id", "jsonrpc", "method", "params", "result", "error"});
+    const IDCheck id = checkID(members[0]);
+    knownID = id.valid;
+    if (!isString(members[1], "2.0")) {
         return {errorResponse(id.valid, invalidRequestCode,
                               "Invalid Request: \"jsonrpc\" must be \"2.0\".")};
     }
-    const JSONValue *method = message["method"];
-    if (method == nullptr) {
-        if (message["result"] || message["error"]) {
+    const std::optional<JSONSlice> &method = members[2];
+    if (!method) {
+        if (members[4] || members[5]) {
             log_("ignored a response message from the client");
             return {};
         }
         return {
             errorResponse(id.valid, invalidRequestCode, "Invalid Request: \"method\" is missing.")};
     }
-    if (method->stringValue() == nullptr) {
+    if (method->kind() != JSONSlice::Kind::string) {
         return {errorResponse(id.valid, invalidRequestCode,
                               "Invalid Request: \"method\" must be a string.")};
     }
@@ -286,19 +338,24 @@ std::vector<JSONValue> MCPServer::handleMessage(const JSONValue &message) {
                               "Invalid Request: \"id\" must be a string or a number, not " +
                                   *id.invalidKind + ".")};
     }
-    const std::optional<JSONObject> params = paramsOf(message);
+    const std::string name = *stringOf(method);
+    Params params = members[3];
+    if (params && params->kind() == JSONSlice::Kind::null) {
+        params.reset();
+    }
+    const bool paramsUsable = !params || params->kind() == JSONSlice::Kind::object;
     if (!id.valid) {
-        if (params) {
-            notification(*method->stringValue(), *params);
+        if (paramsUsable) {
+            notification(name, params);
         }
         return {};
     }
-    if (!params) {
+    if (!paramsUsable) {
         return {errorResponse(id.valid, invalidParamsCode,
                               "Invalid params: \"params\" must be a JSON object.")};
     }
     try {
-        return request(*method->stringValue(), *id.valid, *params);
+        return request(name, *id.valid, params);
     } catch (const RPCError &error) {
         return {errorResponse(id.valid, error.code, error.message, error.data)};
     } catch (const std::exception &error) {
@@ -308,15 +365,13 @@ std::vector<JSONValue> MCPServer::handleMessage(const JSONValue &message) {
 }
 
 std::vector<JSONValue> MCPServer::request(const std::string &method, const JSONValue &id,
-                                          const JSONObject &params) {
+                                          const Params &params) {
     if (method == "initialize") {
         return {response(id, initialize(params))};
     }
     if (method == "ping") {
-        const JSONValue *meta = params["_meta"];
-        const JSONObject *object = meta ? meta->objectValue() : nullptr;
         // The per-request revision has no ping.
-        if (object == nullptr || !object->contains(versionKey)) {
+        if (!versionedMeta(params)) {
             return {response(id, JSONObject{})};
         }
     } else if (method == "server/discover" || method == "subscriptions/listen") {
@@ -335,24 +390,26 @@ std::vector<JSONValue> MCPServer::request(const std::string &method, const JSONV
     throw RPCError(methodNotFoundCode, "Method not found: " + shown(method));
 }
 
-void MCPServer::notification(const std::string &method, const JSONObject &params) {
+void MCPServer::notification(const std::string &method, const Params &params) {
     if (method == "notifications/initialized") {
         return;
     }
     if (method == "notifications/cancelled") {
-        if (const JSONValue *requestID = params["requestId"]) {
-            forgetSubscription(*requestID);
+        // Subscriptions have a string or a number as id: nothing else can name one.
+        const std::optional<JSONSlice> requestID = paramOf(params, "requestId");
+        if (requestID && (requestID->kind() == JSONSlice::Kind::number ||
+                          requestID->kind() == JSONSlice::Kind::string)) {
+            forgetSubscription(requestID->value());
         }
         return;
     }
     log_("ignored notification " + shown(method));
 }
 
-MCPServer::Era MCPServer::era(const JSONObject &params) const {
-    if (const JSONObject *meta = versionedMeta(params)) {
-        const JSONValue &requested = *(*meta)[versionKey];
-        const std::string *text = requested.stringValue();
-        if (text == nullptr) {
+MCPServer::Era MCPServer::era(const Params &params) const {
+    if (const std::optional<JSONSlice> meta = versionedMeta(params)) {
+        const std::optional<std::string> text = stringOf(meta->member(versionKey));
+        if (!text) {
             throw RPCError(invalidParamsCode, "Invalid params: _meta[\"" + std::string(versionKey) +
                                                   "\"] must be a string.");
         }
@@ -362,8 +419,7 @@ MCPServer::Era MCPServer::era(const JSONObject &params) const {
                 unsupportedVersionCode, "Unsupported protocol version",
                 JSONObject{{"supported", JSONValue::strings(modern)}, {"requested", shown(*text)}});
         }
-        const JSONValue *capabilities = (*meta)[capabilitiesKey];
-        if (capabilities == nullptr || capabilities->objectValue() == nullptr) {
+        if (!isObject(meta->member(capabilitiesKey))) {
             throw RPCError(invalidParamsCode, "Invalid params: _meta[\"" +
                                                   std::string(capabilitiesKey) +
                                                   "\"] is required and must be an object.");
@@ -383,18 +439,17 @@ MCPServer::Era MCPServer::era(const JSONObject &params) const {
                    JSONObject{{"supported", JSONValue::strings(supported)}});
 }
 
-JSONValue MCPServer::initialize(const JSONObject &params) {
-    const JSONValue *requested = params["protocolVersion"];
-    if (requested == nullptr || requested->stringValue() == nullptr) {
+JSONValue MCPServer::initialize(const Params &params) {
+    const std::optional<std::string> asked = stringOf(paramOf(params, "protocolVersion"));
+    if (!asked) {
         throw RPCError(invalidParamsCode,
                        "Invalid params: initialize needs \"protocolVersion\" (a string).",
                        JSONObject{{"supported", JSONValue::strings(legacyVersions())}});
     }
-    const std::string &asked = *requested->stringValue();
     const std::vector<std::string> &legacy = legacyVersions();
     legacyVersion_ =
-        std::find(legacy.begin(), legacy.end(), asked) != legacy.end() ? asked : legacy.front();
-    log_("initialize: client asked for " + shown(asked) + ", using " + *legacyVersion_);
+        std::find(legacy.begin(), legacy.end(), *asked) != legacy.end() ? *asked : legacy.front();
+    log_("initialize: client asked for " + shown(*asked) + ", using " + *legacyVersion_);
     return JSONObject{{"protocolVersion", *legacyVersion_},
                       {"capabilities", JSONObject{{"tools", JSONObject{{"listChanged", false}}}}},
                       {"serverInfo", serverInfo(Era::legacy(*legacyVersion_))},
@@ -411,9 +466,9 @@ JSONValue MCPServer::discover(const Era &era) const {
                       {"_meta", serverMeta(era)}};
 }
 
-JSONValue MCPServer::toolsList(const Era &era, const JSONObject &params) const {
-    const JSONValue *cursor = params["cursor"];
-    if (cursor && !cursor->isNull()) {
+JSONValue MCPServer::toolsList(const Era &era, const Params &params) const {
+    const std::optional<JSONSlice> cursor = paramOf(params, "cursor");
+    if (cursor && cursor->kind() != JSONSlice::Kind::null) {
         throw RPCError(
             invalidParamsCode,
             "Invalid params: unknown cursor; tools/list returns everything in one page.");
@@ -432,26 +487,32 @@ JSONValue MCPServer::toolsList(const Era &era, const JSONObject &params) const {
     return result;
 }
 
-JSONValue MCPServer::toolsCall(const Era &era, const JSONObject &params) const {
-    const JSONValue *name = params["name"];
-    if (name == nullptr || name->stringValue() == nullptr) {
+JSONValue MCPServer::toolsCall(const Era &era, const Params &params) const {
+    const std::optional<std::string> operation = stringOf(paramOf(params, "name"));
+    if (!operation) {
         throw RPCError(invalidParamsCode, "Invalid params: tools/call needs \"name\" (a string).");
     }
-    const std::string &operation = *name->stringValue();
-    if (OperationTable::find(operation) == nullptr) {
-        throw RPCError(invalidParamsCode, "Unknown tool: " + shown(operation),
+    if (OperationTable::find(*operation) == nullptr) {
+        throw RPCError(invalidParamsCode, "Unknown tool: " + shown(*operation),
                        JSONObject{{"tools", JSONValue::strings(OperationTable::names())}});
     }
     JSONObject arguments;
-    if (const JSONValue *given = params["arguments"]; given && !given->isNull()) {
-        const JSONObject *object = given->objectValue();
-        if (object == nullptr) {
+    if (const std::optional<JSONSlice> given = paramOf(params, "arguments");
+        given && given->kind() != JSONSlice::Kind::null) {
+        if (given->kind() != JSONSlice::Kind::object) {
             throw RPCError(invalidParamsCode,
                            "Invalid params: \"arguments\" must be a JSON object.");
         }
-        arguments = *object;
+        // Counted before anything is built: a few bytes of text can make tens of bytes of
+        // values.
+        if (given->valueCount(argumentValueLimit) > argumentValueLimit) {
+            throw RPCError(invalidParamsCode, "Invalid params: \"arguments\" holds more than " +
+                                                  std::to_string(argumentValueLimit) +
+                                                  " values and keys; no tool takes that many.");
+        }
+        arguments = std::move(*given->value().objectValue());
     }
-    const ControlResult result = call_(operation, arguments);
+    const ControlResult result = call_(*operation, arguments);
     const JSONValue json = result.json();
     JSONObject answer{
         {"content", JSONValue::Array{JSONObject{{"type", "text"}, {"text", json.serialized()}}}}};
@@ -466,9 +527,8 @@ JSONValue MCPServer::toolsCall(const Era &era, const JSONObject &params) const {
     return answer;
 }
 
-std::vector<JSONValue> MCPServer::listen(const JSONValue &id, const JSONObject &params) {
-    const JSONValue *notifications = params["notifications"];
-    if (notifications == nullptr || notifications->objectValue() == nullptr) {
+std::vector<JSONValue> MCPServer::listen(const JSONValue &id, const Params &params) {
+    if (!isObject(paramOf(params, "notifications"))) {
         throw RPCError(invalidParamsCode,
                        "Invalid params: subscriptions/listen needs \"notifications\" (an object).");
     }

@@ -1,7 +1,9 @@
 #include "control/cli/MCPStdio.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -11,27 +13,76 @@ namespace moorlane {
 
 namespace {
 
-// Writes every message, each followed by a line feed; false after a write failure, which has
-// then been logged.
-bool send(int output, const std::vector<JSONValue> &messages,
-          const std::function<void(const std::string &)> &log) {
-    for (const JSONValue &message : messages) {
-        const std::string line = message.serialized() + "\n";
+// Writes each reply as it is made, compact and followed by a line feed, and the answers of a
+// batch as one line, one element at a time. The first write failure is logged and refuses
+// everything after it.
+class Output final : public MCPServer::Replies {
+  public:
+    Output(int descriptor, const std::function<void(const std::string &)> &log)
+        : descriptor_(descriptor), log_(log) {}
+
+    bool message(JSONValue message) override { return write(text(message) + "\n"); }
+
+    bool batchAnswer(JSONValue answer) override {
+        const char *opening = inBatch_ ? "," : "[";
+        inBatch_ = true;
+        return write(opening + text(answer));
+    }
+
+    bool endBatch() override {
+        if (!inBatch_) {
+            return true;
+        }
+        inBatch_ = false;
+        return write("]\n");
+    }
+
+    bool send(std::vector<JSONValue> messages) {
+        for (JSONValue &message : messages) {
+            if (!this->message(std::move(message))) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+  private:
+    // A reply too large to write out for want of memory becomes its request's internal error.
+    static std::string text(const JSONValue &message) {
+        try {
+            return message.serialized();
+        } catch (const std::bad_alloc &) {
+            const JSONValue *id = message["id"];
+            return MCPServer::outOfMemory(id ? std::optional<JSONValue>(*id) : std::nullopt)
+                .serialized();
+        }
+    }
+
+    bool write(std::string_view bytes) {
+        if (failed_) {
+            return false;
+        }
         std::size_t written = 0;
-        while (written < line.size()) {
-            const ssize_t n = ::write(output, line.data() + written, line.size() - written);
+        while (written < bytes.size()) {
+            const ssize_t n = ::write(descriptor_, bytes.data() + written, bytes.size() - written);
             if (n < 0) {
                 if (errno == EINTR) {
                     continue;
                 }
-                log("cannot write to the client (errno " + std::to_string(errno) + "); stopping");
+                log_("cannot write to the client (errno " + std::to_string(errno) + "); stopping");
+                failed_ = true;
                 return false;
             }
             written += static_cast<std::size_t>(n);
         }
+        return true;
     }
-    return true;
-}
+
+    int descriptor_;
+    const std::function<void(const std::string &)> &log_;
+    bool inBatch_ = false;
+    bool failed_ = false;
+};
 
 } // namespace
 
@@ -40,7 +91,17 @@ int MCPStdio::run(MCPServer &server, int input, int output,
                   std::size_t maximumLineLength) {
     const std::string tooLong = "Invalid Request: the message is longer than " +
                                 std::to_string(maximumLineLength) + " bytes.";
+    Output replies(output, log);
     std::string pending;
+    // Grown by doubling as usual, but never past the longest line and one block.
+    const auto append = [&](std::string_view bytes) {
+        if (pending.size() + bytes.size() > pending.capacity()) {
+            pending.reserve(
+                std::min(std::max(2 * pending.capacity(), pending.size() + bytes.size()),
+                         maximumLineLength + blockSize));
+        }
+        pending.append(bytes);
+    };
     bool dropping = false;
     std::vector<char> block(blockSize);
     for (;;) {
@@ -58,18 +119,18 @@ int MCPStdio::run(MCPServer &server, int input, int output,
         std::string_view rest(block.data(), static_cast<std::size_t>(n));
         for (std::size_t feed = rest.find('\n'); feed != std::string_view::npos;
              feed = rest.find('\n')) {
-            std::vector<JSONValue> replies;
+            bool delivered = true;
             if (dropping) {
-                replies.push_back(
+                delivered = replies.message(
                     JSONObject{{"jsonrpc", "2.0"},
                                {"error", JSONObject{{"code", -32600}, {"message", tooLong}}}});
             } else {
-                pending.append(rest.substr(0, feed));
-                replies = server.handle(pending);
+                append(rest.substr(0, feed));
+                delivered = server.handle(pending, replies);
             }
             pending.clear();
             dropping = false;
-            if (!send(output, replies, log)) {
+            if (!delivered) {
                 return 0;
             }
             rest.remove_prefix(feed + 1);
@@ -77,7 +138,7 @@ int MCPStdio::run(MCPServer &server, int input, int output,
         if (dropping) {
             continue;
         }
-        pending.append(rest);
+        append(rest);
         // Tested once per block, so a line that ends in the block that carries it past the limit
         // is still served; what is dropped is never collected.
         if (pending.size() > maximumLineLength) {
@@ -88,11 +149,11 @@ int MCPStdio::run(MCPServer &server, int input, int output,
         }
     }
     if (!dropping && !pending.empty()) {
-        if (!send(output, server.handle(pending), log)) {
+        if (!server.handle(pending, replies)) {
             return 0;
         }
     }
-    send(output, server.finish(), log);
+    replies.send(server.finish());
     return 0;
 }
 

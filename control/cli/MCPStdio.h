@@ -6,11 +6,11 @@
 //
 // Input is read in blocks and split at line feeds; a final line without one still counts. A
 // line that grows past the limit is discarded as it arrives (so memory stays near the limit
-// plus one block) and answered with one error when its line feed comes. Reads and writes are
-// repeated after EINTR. Reading stops at the end of input or a read failure, after which the
-// server's closing messages are sent; the first write failure (the client went away) ends the
-// run at once. The caller ignores SIGPIPE so that such a write fails instead of killing the
-// process.
+// plus one block) and answered with one error when its line feed comes. Replies are written as
+// the server makes them, a batch's array element by element. Reads and writes are repeated
+// after EINTR. Reading stops at the end of input or a read failure, after which the server's
+// closing messages are sent; the first write failure (the client went away) ends the run at
+// once. The caller ignores SIGPIPE so that such a write fails instead of killing the process.
 #pragma once
 
 #include "control/cli/MCPServer.h"

@@ -440,8 +440,11 @@ std::size_t ReferenceResolver::itemIndex(const JSONValue &reference, const DockL
          {std::pair{"trash", DockItemKind::trash}, std::pair{"separator", DockItemKind::separator},
           std::pair{"spacer", DockItemKind::spacer}}) {
         if (key == word) {
+            // A copy, not the binding itself: clang before version 16 cannot capture a
+            // structured binding.
+            const DockItemKind wanted = kind;
             if (auto found = list.unique(list.where([&](const DockItem &item, std::size_t) {
-                    return item.kind == kind;
+                    return item.kind == wanted;
                 }),
                                          shown)) {
                 return *found;

@@ -1,5 +1,6 @@
 // The strict reader behind JSONValue::parse: one recursive pass that checks the syntax, the
-// UTF-8 of every string and the limits, and builds the value as it goes.
+// UTF-8 of every string and the limits, and builds the value as it goes (or, for
+// JSONValue::check, builds nothing).
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/internal/UTF8.h"
@@ -17,9 +18,9 @@ class JSONReader {
     // Containers nested this deep are refused; the outermost one is level 1.
     static constexpr int nestingLimit = 512;
 
-    JSONReader(const char *begin, const char *end)
+    JSONReader(const char *begin, const char *end, bool building = true)
         : begin_(reinterpret_cast<const unsigned char *>(begin)),
-          end_(reinterpret_cast<const unsigned char *>(end)), p_(begin_) {}
+          end_(reinterpret_cast<const unsigned char *>(end)), p_(begin_), building_(building) {}
 
     JSONValue readDocument() {
         checkEncoding();
@@ -151,7 +152,9 @@ class JSONReader {
         const std::size_t base = elements_.size();
         for (;;) {
             JSONValue element = readValue(level);
-            elements_.push_back(std::move(element));
+            if (building_) {
+                elements_.push_back(std::move(element));
+            }
             skipWhitespace();
             if (p_ != end_ && *p_ == ',') {
                 ++p_;
@@ -163,6 +166,9 @@ class JSONReader {
                 break;
             }
             failUnexpected("in an array, where ',' or ']' was expected");
+        }
+        if (!building_) {
+            return JSONValue();
         }
         const auto first = elements_.begin() + static_cast<std::ptrdiff_t>(base);
         JSONValue::Array array(std::make_move_iterator(first),
@@ -192,7 +198,9 @@ class JSONReader {
             ++p_;
             skipWhitespace();
             JSONValue value = readValue(level);
-            members_.emplace_back(std::move(key), std::move(value));
+            if (building_) {
+                members_.emplace_back(std::move(key), std::move(value));
+            }
             skipWhitespace();
             if (p_ != end_ && *p_ == ',') {
                 ++p_;
@@ -204,6 +212,9 @@ class JSONReader {
                 break;
             }
             failUnexpected("in an object, where ',' or '}' was expected");
+        }
+        if (!building_) {
+            return JSONValue();
         }
         const auto first = members_.begin() + static_cast<std::ptrdiff_t>(base);
         std::vector<JSONObject::Member> members(std::make_move_iterator(first),
@@ -495,12 +506,19 @@ class JSONReader {
     const unsigned char *begin_;
     const unsigned char *end_;
     const unsigned char *p_;
+    // Off for a check: containers are read through and dropped, so memory stays flat however
+    // many values the text holds.
+    bool building_;
     std::vector<JSONValue> elements_;
     std::vector<JSONObject::Member> members_;
 };
 
 JSONValue JSONValue::parse(std::string_view text) {
     return JSONReader(text.data(), text.data() + text.size()).readDocument();
+}
+
+void JSONValue::check(std::string_view text) {
+    JSONReader(text.data(), text.data() + text.size(), false).readDocument();
 }
 
 JSONValue JSONValue::parse(std::span<const std::uint8_t> bytes) {

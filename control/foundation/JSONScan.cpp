@@ -47,11 +47,6 @@ class Scanner {
     bool isTopLevelMember() const {
         return frames_.size() == 1 && frames_.back() == JSONScan::Frame::object;
     }
-    // A member of an object that is an element of the top-level array (a message of a batch).
-    bool isElementMember() const {
-        return frames_.size() == 2 && frames_[0] == JSONScan::Frame::array &&
-               frames_[1] == JSONScan::Frame::object;
-    }
 
     // Scans one value, or opens a container and scans up to its first element or key. False
     // at a fault.
@@ -60,11 +55,7 @@ class Scanner {
             if (p_ == end_) {
                 return false;
             }
-            if (frames_.size() == 1 && frames_[0] == JSONScan::Frame::array) {
-                result_.elementIDRanges.emplace_back();
-            }
             const bool noteID = isTopLevelMember() && keyIsID_;
-            const bool noteElementID = isElementMember() && keyIsID_;
             const unsigned char *start = p_;
             switch (*p_) {
             case '"':
@@ -112,8 +103,6 @@ class Scanner {
                                         static_cast<std::size_t>(p_ - begin_)};
             if (noteID) {
                 result_.idRange = range;
-            } else if (noteElementID) {
-                result_.elementIDRanges.back() = range;
             }
             return true;
         }
@@ -128,7 +117,7 @@ class Scanner {
         if (!scanString()) {
             return false;
         }
-        if (frames_.size() == 1 || isElementMember()) {
+        if (frames_.size() == 1) {
             // Only the raw spelling counts; an escaped "\u0069d" is another key here.
             keyIsID_ = p_ - start == 4 && std::memcmp(start, "\"id\"", 4) == 0;
         }
@@ -331,23 +320,16 @@ bool isUTF8(std::string_view text) {
 JSONScan::Result JSONScan::scan(std::string_view data) { return Scanner(data).run(); }
 
 std::optional<JSONValue> JSONScan::topLevelID(std::string_view data, const Result &result) {
-    return result.idRange ? idAt(data, *result.idRange) : std::nullopt;
-}
-
-std::optional<JSONValue> JSONScan::elementID(std::string_view data, const Result &result,
-                                             std::size_t index) {
-    if (index >= result.elementIDRanges.size() || !result.elementIDRanges[index]) {
+    if (!result.idRange || result.idRange->begin >= result.idRange->end ||
+        result.idRange->end > data.size()) {
         return std::nullopt;
     }
-    return idAt(data, *result.elementIDRanges[index]);
+    return idWrittenAs(
+        data.substr(result.idRange->begin, result.idRange->end - result.idRange->begin));
 }
 
-std::optional<JSONValue> JSONScan::idAt(std::string_view data, Range range) {
-    if (range.begin >= range.end || range.end > data.size()) {
-        return std::nullopt;
-    }
-    const std::string_view text = data.substr(range.begin, range.end - range.begin);
-    if (!isUTF8(text)) {
+std::optional<JSONValue> JSONScan::idWrittenAs(std::string_view text) {
+    if (text.empty() || !isUTF8(text)) {
         return std::nullopt;
     }
     if (text.front() == '"') {
@@ -362,6 +344,9 @@ std::optional<JSONValue> JSONScan::idAt(std::string_view data, Range range) {
     }
     if (const auto integer = JSONNumber::readInteger(text)) {
         return JSONValue(*integer);
+    }
+    if (!JSONNumber::readDecimal(text)) {
+        return std::nullopt;
     }
     return JSONValue::exactNumber(std::string(text));
 }

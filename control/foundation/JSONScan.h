@@ -3,14 +3,13 @@
 // The MCP server reads each line with the strict reader (JSONValue::parse). When the reader
 // refuses a line, the scan tells text that is not JSON at all (a parse error, answered without
 // an id) from JSON beyond the reader's limits (an invalid request, answered with the line's own
-// id). When an id was read as a double, the scan gives it back exactly as written, also for each
-// message of a batch.
+// id). An id is given back exactly as written, so that a reply carries the client's spelling.
 //
 //     const JSONScan::Result scan = JSONScan::scan(line);
 //     if (scan.isValid) {
 //         std::optional<JSONValue> id = JSONScan::topLevelID(line, scan);  // 7, "abc", 1.50
-//         std::optional<JSONValue> second = JSONScan::elementID(line, scan, 1);  // in a batch
 //     }
+//     JSONScan::idWrittenAs("2.50e0");   // the exact number 2.50e0
 //
 // Unlike the JSON grammar alone, the scan counts a \u escape of an unpaired surrogate as
 // invalid, just as it does bytes that are not UTF-8: neither can become text, so the reader's
@@ -23,7 +22,6 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace moorlane {
 
@@ -41,25 +39,20 @@ struct JSONScan {
         // The value of the top-level object's last "id" member when it is a string (quotes
         // included) or a number; kept when a fault follows it.
         std::optional<Range> idRange;
-        // For a top-level array, one entry per element scanned: the value of the element's last
-        // "id" member when the element is an object and that value a string or a number.
-        std::vector<std::optional<Range>> elementIDRanges;
     };
 
     enum class Frame : std::uint8_t { array, object };
 
-    // One pass; never fails and never recurses, however deep the nesting.
+    // One pass; never fails and never recurses, however deep the nesting, and its memory does
+    // not grow with the number of values.
     static Result scan(std::string_view data);
 
-    // The id noted by scan(data): a string, an int when the number is a plain integer that fits
-    // 64 bits, otherwise an exact number holding the text as written.
+    // The id noted by scan(data), as idWrittenAs reads it.
     static std::optional<JSONValue> topLevelID(std::string_view data, const Result &result);
-    // The same for the id of element `index` of a top-level array.
-    static std::optional<JSONValue> elementID(std::string_view data, const Result &result,
-                                              std::size_t index);
-
-  private:
-    static std::optional<JSONValue> idAt(std::string_view data, Range range);
+    // The id written as `text` (a JSON string with its quotes, or a number): the string, an int
+    // when the number is a plain integer that fits 64 bits, otherwise an exact number holding
+    // the text as written; nothing for other text.
+    static std::optional<JSONValue> idWrittenAs(std::string_view text);
 };
 
 } // namespace moorlane

@@ -118,6 +118,10 @@ class JSONValue {
     // small for a double reads as zero.
     static JSONValue parse(std::string_view text);
     static JSONValue parse(std::span<const std::uint8_t> bytes);
+    // Reads the text as parse does and throws what parse would, without building the value:
+    // the memory it takes does not grow with the number of values (see JSONSlice for finding
+    // the parts worth building).
+    static void check(std::string_view text);
 
   private:
     friend class JSONReader;

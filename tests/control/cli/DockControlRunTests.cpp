@@ -62,7 +62,10 @@ struct Captured {
 
     ControlIO io() {
         ControlIO io;
-        io.out = [this](std::string_view line) { out.emplace_back(line); };
+        io.out = [this](std::string_view line) -> std::optional<SystemError> {
+            out.emplace_back(line);
+            return std::nullopt;
+        };
         io.err = [this](std::string_view line) { err.emplace_back(line); };
         io.makeEnvironment = [] {
             ADD_FAILURE() << "the machine was asked for";

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -480,8 +482,11 @@ TEST(MCPServerTests, BatchesOnlyUnder20250326) {
 TEST(MCPServerTests, AnOperationThatThrowsIsAnInternalError) {
     MCPServer server(
         "1", RuntimeEnvironment::unrestricted(), [](const std::string &) {},
-        [](const std::string &, const JSONObject &) -> ControlResult {
-            throw std::runtime_error("boom");
+        [](const std::string &name, const JSONObject &) -> ControlResult {
+            if (name == "get_state") {
+                throw std::runtime_error("boom");
+            }
+            throw std::bad_alloc();
         });
     server.handle(
         R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-11-25"}})");
@@ -489,6 +494,113 @@ TEST(MCPServerTests, AnOperationThatThrowsIsAnInternalError) {
         R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"get_state"}})");
     ASSERT_EQ(reply.size(), 1u);
     EXPECT_EQ(reply[0].serialized(), error("1", -32603, "Internal error: boom"));
+    // A request that runs out of memory fails alone; the server goes on.
+    const std::vector<JSONValue> starved = server.handle(
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_docks"}})");
+    ASSERT_EQ(starved.size(), 1u);
+    EXPECT_EQ(starved[0].serialized(), error("2", -32603, "Internal error: std::bad_alloc"));
+    const std::vector<JSONValue> pong =
+        server.handle(R"({"jsonrpc":"2.0","id":3,"method":"ping"})");
+    ASSERT_EQ(pong.size(), 1u);
+    EXPECT_EQ(pong[0].serialized(), R"({"jsonrpc":"2.0","id":3,"result":{}})");
+}
+
+TEST(MCPServerTests, MembersAreReadAsTheReaderReadsThem) {
+    ServerFixture fixture;
+    // Escaped keys and values, repeated members (the last one counts) and ids inside params.
+    EXPECT_EQ(fixture.one(R"({"jsonrpc":"\u0032.0","\u0069d":3,"method":"p\u0069ng"})"),
+              R"({"jsonrpc":"2.0","id":3,"result":{}})");
+    EXPECT_EQ(fixture.one(R"({"jsonrpc":"2.0","id":1,"method":"ping","id":"b","method":"x"})"),
+              error(R"("b")", -32601, "Method not found: x"));
+    EXPECT_EQ(fixture.one(R"({"params":{"id":9,"jsonrpc":"2.0"},"method":"ping","id":4})"),
+              error("4", -32600, "Invalid Request: \"jsonrpc\" must be \"2.0\"."));
+    EXPECT_EQ(fixture.one(R"({"jsonrpc":"2.0","id":5,"method":"ping","params":{"_meta":{},)"
+                          R"("x":[{"io.modelcontextprotocol/protocolVersion":1}]}})"),
+              R"({"jsonrpc":"2.0","id":5,"result":{}})");
+}
+
+// Records what the server hands over, and when: each answer of a batch must leave before the
+// next message of the batch runs.
+struct BatchRecorder final : MCPServer::Replies {
+    explicit BatchRecorder(const ServerFixture &fixture) : fixture(fixture) {}
+    bool message(JSONValue message) override {
+        messages.push_back(message.serialized());
+        return true;
+    }
+    bool batchAnswer(JSONValue) override {
+        answerAfterCalls.push_back(fixture.calls.size());
+        return answerAfterCalls.size() < stopAfter;
+    }
+    bool endBatch() override {
+        ++ends;
+        return true;
+    }
+    const ServerFixture &fixture;
+    std::size_t stopAfter = SIZE_MAX;
+    std::vector<std::string> messages;
+    std::vector<std::size_t> answerAfterCalls;
+    int ends = 0;
+};
+
+std::string batchOfStateCalls(std::size_t count) {
+    std::string batch = "[";
+    for (std::size_t i = 0; i < count; ++i) {
+        batch += (i == 0 ? "" : ",") + std::string(R"({"jsonrpc":"2.0","id":)") +
+                 std::to_string(i) + R"(,"method":"tools/call","params":{"name":"get_state"}})";
+    }
+    return batch + "]";
+}
+
+TEST(MCPServerTests, ABatchIsBoundedAndItsAnswersLeaveOneByOne) {
+    ServerFixture fixture;
+    fixture.initialize("2025-03-26");
+    EXPECT_EQ(fixture.send(batchOfStateCalls(MCPServer::batchLimit + 1)),
+              std::vector<std::string>{error("", -32600,
+                                             "Invalid Request: a batch holds at most 100 "
+                                             "messages; send the others in further batches or "
+                                             "one per line.")});
+    EXPECT_TRUE(fixture.calls.empty());
+
+    BatchRecorder recorder(fixture);
+    EXPECT_TRUE(fixture.server.handle(batchOfStateCalls(MCPServer::batchLimit), recorder));
+    std::vector<std::size_t> expected;
+    for (std::size_t call = 1; call <= MCPServer::batchLimit; ++call) {
+        expected.push_back(call);
+    }
+    EXPECT_EQ(recorder.answerAfterCalls, expected);
+    EXPECT_EQ(recorder.ends, 1);
+    EXPECT_TRUE(recorder.messages.empty());
+
+    // An answer that cannot be delivered ends the batch there.
+    BatchRecorder stopped(fixture);
+    stopped.stopAfter = 2;
+    fixture.calls.clear();
+    EXPECT_FALSE(fixture.server.handle(batchOfStateCalls(5), stopped));
+    EXPECT_EQ(fixture.calls.size(), 2u);
+    EXPECT_EQ(stopped.ends, 0);
+}
+
+TEST(MCPServerTests, AToolCallIsRefusedBeforeItsArgumentsWouldBuildTooManyValues) {
+    ServerFixture fixture;
+    fixture.initialize("2025-11-25");
+    // The arguments object, its key and its array count too.
+    const auto callWith = [](std::size_t zeros) {
+        std::string commas(2 * zeros - 1, ',');
+        for (std::size_t i = 0; i < commas.size(); i += 2) {
+            commas[i] = '0';
+        }
+        return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+               R"({"name":"import_settings","arguments":{"document":[)" +
+               commas + "]}}}";
+    };
+    EXPECT_EQ(fixture.one(callWith(MCPServer::argumentValueLimit - 2)),
+              error("1", -32602,
+                    "Invalid params: \"arguments\" holds more than 2200000 values and keys; no "
+                    "tool takes that many."));
+    EXPECT_TRUE(fixture.calls.empty());
+    fixture.result(callWith(1000));
+    ASSERT_EQ(fixture.calls.size(), 1u);
+    EXPECT_EQ(fixture.calls[0].second["document"]->arrayValue()->size(), 1000u);
 }
 
 } // namespace MOORLANE_UNITY_ID

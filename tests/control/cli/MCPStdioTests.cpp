@@ -101,6 +101,31 @@ TEST(MCPStdioTests, SubscriptionsAreClosedAtTheEndOfInput) {
     EXPECT_EQ(output.back(), '\n');
 }
 
+TEST(MCPStdioTests, ABatchIsWrittenAsOneLineFollowedByItsOtherMessages) {
+    Transport transport;
+    const std::string output = transport.run(
+        R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"protocolVersion":"2025-03-26"}})"
+        "\n[" +
+        ping1 + R"(,{"jsonrpc":"2.0","method":"notifications/initialized"},)" + ping2 +
+        R"(,{"jsonrpc":"2.0","id":"s","method":"subscriptions/listen","params":{"notifications":{},)"
+        R"("_meta":{"io.modelcontextprotocol/protocolVersion":"2026-07-28",)"
+        R"("io.modelcontextprotocol/clientCapabilities":{}}}}])"
+        "\n"
+        R"([{"jsonrpc":"2.0","method":"notifications/initialized"}])"
+        "\n");
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, feed; (feed = output.find('\n', at)) != std::string::npos;
+         at = feed + 1) {
+        lines.push_back(output.substr(at, feed - at));
+    }
+    // The initialize result, the batch's answers, its acknowledgement and the subscription's
+    // closing answer; the batch of a notification alone writes nothing.
+    ASSERT_EQ(lines.size(), 4u) << output;
+    EXPECT_EQ(lines[1], "[" + pong1 + "," + pong2 + "]");
+    EXPECT_NE(lines[2].find("notifications/subscriptions/acknowledged"), std::string::npos);
+    EXPECT_EQ(lines[3].substr(0, 26), R"({"jsonrpc":"2.0","id":"s",)");
+}
+
 TEST(MCPStdioTests, AnOverlongLineIsDroppedWithOneReply) {
     Transport transport;
     // 20 MiB inside one message, then a normal request.

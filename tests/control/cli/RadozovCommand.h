@@ -73,13 +73,15 @@ class RadozovCommand : public ::testing::Test {
     Path home() const { return temp.path() / "home"; }
     Path ownSettings() const { return home() / ".config/Moorlane/settings.tabs-v4.json"; }
 
-    // The environment of the test less what names a home or a settings file, and then `extra`.
+    // The environment of the test less what names a home or a settings file or what `extra`
+    // sets, and then `extra`.
     std::vector<std::string> environment(const std::map<std::string, std::string> &extra) const {
         std::vector<std::string> list;
         for (char **entry = environ; *entry != nullptr; ++entry) {
             const std::string pair(*entry);
             const std::string key = pair.substr(0, pair.find('='));
-            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
+            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS" &&
+                !extra.contains(key)) {
                 list.push_back(pair);
             }
         }
@@ -91,10 +93,12 @@ class RadozovCommand : public ::testing::Test {
         return list;
     }
 
-    // Starts the link with the words; standard output goes to `outFile` or to `outDescriptor`.
+    // Starts the link with the words; standard output goes to `outFile` or to `outDescriptor`,
+    // standard input comes from `inDescriptor` or /dev/null.
     pid_t start(const std::vector<std::string> &words, const Path &outFile, const Path &errFile,
                 const std::map<std::string, std::string> &extra = {},
-                std::optional<int> outDescriptor = std::nullopt) const {
+                std::optional<int> outDescriptor = std::nullopt,
+                std::optional<int> inDescriptor = std::nullopt) const {
         std::vector<std::string> arguments{radozovProgram()};
         arguments.insert(arguments.end(), words.begin(), words.end());
         std::vector<char *> argv;
@@ -111,7 +115,11 @@ class RadozovCommand : public ::testing::Test {
 
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (inDescriptor) {
+            posix_spawn_file_actions_adddup2(&actions, *inDescriptor, 0);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        }
         if (outDescriptor) {
             posix_spawn_file_actions_adddup2(&actions, *outDescriptor, 1);
         } else {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace moorlane {
 namespace {
@@ -25,12 +26,25 @@ std::string nested(int levels, std::string_view open, std::string_view close,
     return text;
 }
 
-// Runs the reader and hands back the error it must throw.
+// Runs the reader and hands back the error it must throw; the check that builds nothing must
+// throw the same.
 JSONParseError refusal(std::string_view text) {
+    std::optional<JSONParseError> checked;
+    try {
+        JSONValue::check(text);
+        ADD_FAILURE() << "checked: " << testing::PrintToString(std::string(text));
+    } catch (const JSONParseError &error) {
+        checked = error;
+    }
     try {
         const JSONValue value = JSONValue::parse(text);
         ADD_FAILURE() << "read: " << ::testing::PrintToString(std::string(text));
     } catch (const JSONParseError &error) {
+        if (checked) {
+            EXPECT_EQ(checked->kind, error.kind) << error.description;
+            EXPECT_EQ(checked->offset, error.offset) << error.description;
+            EXPECT_EQ(checked->description, error.description);
+        }
         return error;
     }
     return JSONParseError(ErrorKind::syntax, 0, "");
@@ -76,6 +90,7 @@ TEST(JSONReader, MapsTextToTheKindsOfValue) {
         const JSONValue value = JSONValue::parse(c.text);
         EXPECT_EQ(value.kind(), c.kind) << c.text;
         EXPECT_EQ(value, c.expected) << c.text;
+        EXPECT_NO_THROW(JSONValue::check(c.text)) << c.text;
     }
     EXPECT_TRUE(std::signbit(*JSONValue::parse("-1e-400").doubleValue()));
     const std::uint8_t bytes[] = {'[', '7', ']'};

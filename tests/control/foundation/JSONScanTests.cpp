@@ -130,25 +130,6 @@ TEST(JSONScan, KeepsTheIDNotedBeforeAFaultOrBadText) {
     }
 }
 
-TEST(JSONScan, NotesTheIDOfEachMessageOfABatch) {
-    const std::string data = R"([{"id":1.0,"params":{"id":2}},7,{"x":[{"id":3}]},)"
-                             R"({"id":"a","id":25e-1},[{"id":4}],{}])";
-    const JSONScan::Result result = JSONScan::scan(data);
-    EXPECT_TRUE(result.isValid);
-    EXPECT_FALSE(result.idRange);
-    ASSERT_EQ(result.elementIDRanges.size(), 6u);
-    // Only a member of the element itself counts, and the last one of them.
-    const std::optional<JSONValue> expected[] = {
-        JSONValue::exactNumber("1.0"),   std::nullopt, std::nullopt,
-        JSONValue::exactNumber("25e-1"), std::nullopt, std::nullopt};
-    for (std::size_t index = 0; index < 6; ++index) {
-        EXPECT_EQ(JSONScan::elementID(data, result, index), expected[index]) << index;
-    }
-    EXPECT_FALSE(JSONScan::elementID(data, result, 6));
-    // An object at the top has no elements.
-    EXPECT_TRUE(JSONScan::scan(R"({"id":[{"id":1}]})").elementIDRanges.empty());
-}
-
 TEST(JSONScan, TopLevelIDRefusesRangesItCannotUse) {
     const std::string data = R"({"id":"\ud800"})";
     const JSONScan::Result scanned = JSONScan::scan(data);
