@@ -12,11 +12,11 @@
 namespace moorlane {
 namespace {
 
-using Coexistence::Outcome;
-using Coexistence::Scene;
+using SceneOutcome = Coexistence::Outcome;
+using Scene = Coexistence::Scene;
 using Why = Coexistence::Reservation::Why;
 using Target = SystemDockSlideIn::Target;
-using Edges = std::map<std::string, DockEdge>;
+using SceneEdges = std::map<std::string, DockEdge>;
 using E = DockEdge;
 
 // Two displays side by side, D1 the main one; the macOS Dock kept clear of (avoid mode).
@@ -37,7 +37,7 @@ Scene hidingScene() {
     return scene;
 }
 
-std::vector<std::string> guardedDisplays(const Outcome &outcome) {
+std::vector<std::string> guardedDisplays(const SceneOutcome &outcome) {
     std::vector<std::string> displays;
     for (const auto &guard : outcome.plan.fullScreenGuards) {
         displays.push_back(guard.displayUUID);
@@ -49,7 +49,7 @@ TEST(CoexistenceScene, EdgeSources) {
     const struct {
         const char *name;
         std::optional<E> preferred;
-        Edges located;
+        SceneEdges located;
         std::optional<std::string> slidesInOn;
         std::optional<E> remembered;
         std::optional<E> chosen;
@@ -106,7 +106,7 @@ TEST(CoexistenceScene, EdgeSources) {
         scene.location.slidesInOn = c.slidesInOn;
         scene.rememberedEdge = c.remembered;
         scene.chosenEdge = c.chosen;
-        const Outcome outcome = Coexistence::resolve(scene);
+        const SceneOutcome outcome = Coexistence::resolve(scene);
         EXPECT_EQ(outcome.edge, c.edge) << c.name;
         EXPECT_EQ(outcome.edgeIsAssumed, c.assumed) << c.name;
         EXPECT_EQ(outcome.plan.edgeIsAssumed, c.assumed) << c.name; // avoid mode carries it
@@ -116,12 +116,12 @@ TEST(CoexistenceScene, EdgeSources) {
 TEST(CoexistenceScene, SlidInAndArrivalsCorrectTheEdges) {
     const struct {
         const char *name;
-        Edges located;
+        SceneEdges located;
         std::optional<std::string> slidesInOn;
         std::optional<DockPlace> slidIn;
         std::vector<DockPlace> arriving;
         bool d2FullScreen;
-        Edges expected;
+        SceneEdges expected;
     } cases[] = {
         {"slid in on the slide-in display",
          {{"D1", E::bottom}},
@@ -188,7 +188,7 @@ TEST(CoexistenceScene, SlidInAndArrivalsCorrectTheEdges) {
         scene.arriving = c.arriving;
         scene.chosenEdge = E::bottom;
         scene.displays[1].isFullScreen = c.d2FullScreen;
-        const Outcome outcome = Coexistence::resolve(scene);
+        const SceneOutcome outcome = Coexistence::resolve(scene);
         EXPECT_EQ(outcome.edges, c.expected) << c.name;
         EXPECT_EQ(outcome.plan.reservations.size(), c.expected.size()) << c.name;
     }
@@ -197,7 +197,7 @@ TEST(CoexistenceScene, SlidInAndArrivalsCorrectTheEdges) {
 TEST(CoexistenceScene, HomeDisplayComesFromTheSlideInDisplayOrALocatedWindow) {
     const struct {
         const char *name;
-        Edges located;
+        SceneEdges located;
         std::optional<std::string> slidesInOn;
         std::optional<std::string> windowDisplay;
         std::vector<std::string> guarded;
@@ -221,7 +221,7 @@ TEST(CoexistenceScene, HomeDisplayComesFromTheSlideInDisplayOrALocatedWindow) {
         scene.location.slidesInOn = c.slidesInOn;
         scene.windowDisplayUUID = c.windowDisplay;
         scene.chosenEdge = E::left;
-        const Outcome outcome = Coexistence::resolve(scene);
+        const SceneOutcome outcome = Coexistence::resolve(scene);
         EXPECT_EQ(outcome.plan.reason, Coexistence::Reason::hidingSystemDock) << c.name;
         EXPECT_EQ(guardedDisplays(outcome), c.guarded) << c.name;
     }
@@ -262,13 +262,13 @@ TEST(CoexistenceScene, TheRebuildBlocksOnePlacePerReservation) {
          {}},
     };
     for (const auto &c : cases) {
-        const Outcome outcome = Coexistence::resolve(c.scene);
+        const SceneOutcome outcome = Coexistence::resolve(c.scene);
         EXPECT_EQ(outcome.rebuild.blocked(), c.blocked) << c.name;
         EXPECT_EQ(outcome.rebuild.blocked().size(), outcome.plan.reservations.size()) << c.name;
         EXPECT_TRUE(outcome.rebuild.waitingDisplays().empty()) << c.name;
         EXPECT_TRUE(outcome.rebuild.edgeGuardDepth().empty()) << c.name;
     }
-    const Outcome hiding = Coexistence::resolve(cases[1].scene);
+    const SceneOutcome hiding = Coexistence::resolve(cases[1].scene);
     EXPECT_EQ(hiding.plan.fullScreenGuards.size(), 2U);
     EXPECT_EQ(hiding.plan.fullScreenGuards[0].why, Why::fullScreen);
 }

@@ -21,25 +21,25 @@ using Windows = std::vector<WindowInfo>;
 using PIDs = std::set<std::int32_t>;
 
 // The level the window system answers for the pop-up-menu level key.
-constexpr std::int64_t popUpMenuLevel = 101;
+constexpr std::int64_t fsPopUpMenuLevel = 101;
 const Rect fullDisplay{{0, 0}, {1920, 1080}};
-constexpr std::int32_t app = 100;
-constexpr std::int32_t other = 200;
+constexpr std::int32_t fsApp = 100;
+constexpr std::int32_t fsOther = 200;
 
-WindowInfo windowAt(Rect bounds, std::int32_t owner = app, std::int64_t layer = 0,
+WindowInfo windowAt(Rect bounds, std::int32_t owner = fsApp, std::int64_t layer = 0,
                     double alpha = 1) {
     return WindowInfo{layer, bounds, alpha, owner};
 }
 
 // A window as wide as the display, reaching its bottom, starting `top` points below its top.
-WindowInfo belowTop(double top, std::int32_t owner = app) {
+WindowInfo belowTop(double top, std::int32_t owner = fsApp) {
     return windowAt({{0, top}, {1920, 1080 - top}}, owner);
 }
 
 std::optional<std::int32_t> ownerOn(const Rect &display, const Windows &windows,
-                                    const PIDs &applications = {app}, const PIDs &ignoring = {}) {
+                                    const PIDs &applications = {fsApp}, const PIDs &ignoring = {}) {
     return FullScreenDetector::fullScreenOwner(display, windows, applications, ignoring,
-                                               popUpMenuLevel);
+                                               fsPopUpMenuLevel);
 }
 
 TEST(FullScreenDetector, CoveringWindows) {
@@ -52,30 +52,38 @@ TEST(FullScreenDetector, CoveringWindows) {
         PIDs ignoring;
         std::optional<std::int32_t> owner;
     } cases[] = {
-        {"covering, layer 0", windowAt(fullDisplay), {}, {}, app},
-        {"0.5 points narrower", windowAt({{0, 0}, {1919.5, 1080}}), {}, {}, app},
-        {"0.5 points to the right", windowAt({{0.5, 0}, {1920, 1080}}), {}, {}, app},
-        {"top 0.5 points lower", windowAt({{0, 0.5}, {1920, 1079.5}}), {}, {}, app},
-        {"top 0.5 points higher", windowAt({{0, -0.5}, {1920, 1080.5}}), {}, {}, app},
+        {"covering, layer 0", windowAt(fullDisplay), {}, {}, fsApp},
+        {"0.5 points narrower", windowAt({{0, 0}, {1919.5, 1080}}), {}, {}, fsApp},
+        {"0.5 points to the right", windowAt({{0.5, 0}, {1920, 1080}}), {}, {}, fsApp},
+        {"top 0.5 points lower", windowAt({{0, 0.5}, {1920, 1079.5}}), {}, {}, fsApp},
+        {"top 0.5 points higher", windowAt({{0, -0.5}, {1920, 1080.5}}), {}, {}, fsApp},
         {"1 point narrower", windowAt({{0, 0}, {1919, 1080}}), {}, {}, std::nullopt},
         {"bottom 1 point short", windowAt({{0, 0}, {1920, 1079}}), {}, {}, std::nullopt},
         {"top 1 point above", windowAt({{0, -1}, {1920, 1081}}), {}, {}, std::nullopt},
-        {"alpha 0", windowAt(fullDisplay, app, 0, 0), {}, {}, std::nullopt},
-        {"alpha not a number", windowAt(fullDisplay, app, 0, nan), {}, {}, std::nullopt},
-        {"layer 3 of an application", windowAt(fullDisplay, app, 3), {app}, {}, app},
-        {"layer 3 of another process", windowAt(fullDisplay, app, 3), {other}, {}, std::nullopt},
-        {"the pop-up-menu level", windowAt(fullDisplay, app, 101), {app}, {}, app},
-        {"above the pop-up-menu level", windowAt(fullDisplay, app, 102), {app}, {}, std::nullopt},
-        {"a negative layer", windowAt(fullDisplay, app, -20), {app}, {}, std::nullopt},
+        {"alpha 0", windowAt(fullDisplay, fsApp, 0, 0), {}, {}, std::nullopt},
+        {"alpha not a number", windowAt(fullDisplay, fsApp, 0, nan), {}, {}, std::nullopt},
+        {"layer 3 of an application", windowAt(fullDisplay, fsApp, 3), {fsApp}, {}, fsApp},
+        {"layer 3 of another process",
+         windowAt(fullDisplay, fsApp, 3),
+         {fsOther},
+         {},
+         std::nullopt},
+        {"the pop-up-menu level", windowAt(fullDisplay, fsApp, 101), {fsApp}, {}, fsApp},
+        {"above the pop-up-menu level",
+         windowAt(fullDisplay, fsApp, 102),
+         {fsApp},
+         {},
+         std::nullopt},
+        {"a negative layer", windowAt(fullDisplay, fsApp, -20), {fsApp}, {}, std::nullopt},
         {"the lowest layer",
-         windowAt(fullDisplay, app, std::numeric_limits<std::int64_t>::min()),
-         {app},
+         windowAt(fullDisplay, fsApp, std::numeric_limits<std::int64_t>::min()),
+         {fsApp},
          {},
          std::nullopt},
         {"an ignored owner, even an application",
          windowAt(fullDisplay),
-         {app},
-         {app},
+         {fsApp},
+         {fsApp},
          std::nullopt},
         {"bounds not a number", windowAt({{0, nan}, {1920, 1080}}), {}, {}, std::nullopt},
         {"infinite bounds", windowAt({{0, 0}, {inf, inf}}), {}, {}, std::nullopt},
@@ -93,7 +101,7 @@ TEST(FullScreenDetector, CoveringWindows) {
     for (const auto &c : cases) {
         EXPECT_EQ(ownerOn(fullDisplay, {c.window}, c.applications, c.ignoring), c.owner) << c.name;
         EXPECT_EQ(FullScreenDetector::isFullScreen(fullDisplay, Windows{c.window}, c.applications,
-                                                   c.ignoring, popUpMenuLevel),
+                                                   c.ignoring, fsPopUpMenuLevel),
                   c.owner.has_value())
             << c.name;
     }
@@ -108,14 +116,16 @@ TEST(FullScreenDetector, AWindowBelowATitleStripNeedsItsCompanion) {
         Windows windows;
         std::optional<std::int32_t> owner;
     } cases[] = {
-        {"with its companion", {window, strip}, app},
-        {"the companion first in the list", {strip, window}, app},
-        {"an invisible companion still counts", {window, windowAt(strip.bounds, app, 0, 0)}, app},
+        {"with its companion", {window, strip}, fsApp},
+        {"the companion first in the list", {strip, window}, fsApp},
+        {"an invisible companion still counts",
+         {window, windowAt(strip.bounds, fsApp, 0, 0)},
+         fsApp},
         {"without one", {window}, std::nullopt},
         {"a companion 170 points high", {window, windowAt({{0, 28}, {1920, 170}})}, std::nullopt},
         {"a narrower companion", {window, windowAt({{0, 28}, {1900, 52}})}, std::nullopt},
-        {"a companion of another process", {window, windowAt(strip.bounds, other)}, std::nullopt},
-        {"a companion above layer 0", {window, windowAt(strip.bounds, app, 3)}, std::nullopt},
+        {"a companion of another process", {window, windowAt(strip.bounds, fsOther)}, std::nullopt},
+        {"a companion above layer 0", {window, windowAt(strip.bounds, fsApp, 3)}, std::nullopt},
         {"a companion at the very top", {window, windowAt({{0, 0.5}, {1920, 52}})}, std::nullopt},
         {"a companion starting 61 points down",
          {belowTop(70), windowAt({{0, 61}, {1920, 52}})},
@@ -125,14 +135,14 @@ TEST(FullScreenDetector, AWindowBelowATitleStripNeedsItsCompanion) {
          std::nullopt},
         {"the window's top within a point below the companion",
          {belowTop(80.5), windowAt({{0, 28}, {1920, 52}})},
-         app},
+         fsApp},
         {"221 points below the top",
          {belowTop(221), windowAt({{0, 28}, {1920, 160}})},
          std::nullopt},
-        {"220 points below the top", {belowTop(220), windowAt({{0, 60}, {1920, 160}})}, app},
+        {"220 points below the top", {belowTop(220), windowAt({{0, 60}, {1920, 160}})}, fsApp},
         {"an identical twin is no companion", {window, window}, std::nullopt},
         {"above layer 0 a companion does not help",
-         {windowAt(window.bounds, app, 3), strip},
+         {windowAt(window.bounds, fsApp, 3), strip},
          std::nullopt},
     };
     for (const auto &c : cases) {
@@ -142,28 +152,28 @@ TEST(FullScreenDetector, AWindowBelowATitleStripNeedsItsCompanion) {
     // The companion must be less than half as high as the window.
     const Rect shortDisplay{{0, 0}, {1920, 300}};
     const WindowInfo shortWindow = windowAt({{0, 40}, {1920, 260}});
-    EXPECT_EQ(ownerOn(shortDisplay, {shortWindow, windowAt({{0, 28}, {1920, 129}})}), app);
+    EXPECT_EQ(ownerOn(shortDisplay, {shortWindow, windowAt({{0, 28}, {1920, 129}})}), fsApp);
     EXPECT_EQ(ownerOn(shortDisplay, {shortWindow, windowAt({{0, 28}, {1920, 130}})}), std::nullopt);
 }
 
 TEST(FullScreenDetector, TheFirstPassingWindowWins) {
-    EXPECT_EQ(ownerOn(fullDisplay, {windowAt(fullDisplay, other), windowAt(fullDisplay, app)}),
-              other);
+    EXPECT_EQ(ownerOn(fullDisplay, {windowAt(fullDisplay, fsOther), windowAt(fullDisplay, fsApp)}),
+              fsOther);
     // A window that fails does not hide a later one that passes.
-    EXPECT_EQ(ownerOn(fullDisplay, {windowAt(fullDisplay, other, 0, 0), windowAt(fullDisplay)}),
-              app);
+    EXPECT_EQ(ownerOn(fullDisplay, {windowAt(fullDisplay, fsOther, 0, 0), windowAt(fullDisplay)}),
+              fsApp);
 }
 
 TEST(FullScreenDetector, FullScreenDisplays) {
     const Rect second{{1920, -200}, {2560, 1440}};
-    const Windows windows{windowAt({{1920, -200}, {2560, 1440}}, other), belowTop(300)};
+    const Windows windows{windowAt({{1920, -200}, {2560, 1440}}, fsOther), belowTop(300)};
     EXPECT_EQ(FullScreenDetector::fullScreenDisplays({{"A", fullDisplay}, {"B", second}}, windows,
-                                                     {}, {}, popUpMenuLevel),
+                                                     {}, {}, fsPopUpMenuLevel),
               std::set<std::string>{"B"});
     EXPECT_EQ(FullScreenDetector::fullScreenDisplays({{"A", fullDisplay}, {"B", second}}, windows,
-                                                     {}, {other}, popUpMenuLevel),
+                                                     {}, {fsOther}, fsPopUpMenuLevel),
               std::set<std::string>{});
-    EXPECT_EQ(FullScreenDetector::fullScreenDisplays({}, windows, {}, {}, popUpMenuLevel),
+    EXPECT_EQ(FullScreenDetector::fullScreenDisplays({}, windows, {}, {}, fsPopUpMenuLevel),
               std::set<std::string>{});
 }
 

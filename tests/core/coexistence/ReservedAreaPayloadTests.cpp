@@ -14,7 +14,7 @@ namespace {
 using Payload = ReservedAreaPayload;
 using Insets = Payload::Insets;
 using Connected = std::vector<Payload::ConnectedDisplay>;
-using Zones = std::vector<ReservedZone>;
+using PayloadZones = std::vector<ReservedZone>;
 using E = DockEdge;
 
 const Rect payloadMain{{0, 0}, {1920, 1080}};
@@ -27,7 +27,7 @@ ReservedZone payloadZone(Rect display, E edge, Rect bar) { return {display, bar,
 TEST(ReservedAreaPayload, InsetsPerEdge) {
     const struct {
         const char *name;
-        Zones zones;
+        PayloadZones zones;
         Insets main;
         Insets side;
     } cases[] = {
@@ -84,7 +84,7 @@ TEST(ReservedAreaPayload, BuiltFromTheDisplaysInOrder) {
 }
 
 TEST(ReservedAreaPayload, NotEnabledListsNoDisplays) {
-    const Zones zones{payloadZone(payloadMain, E::bottom, {{300, 1010}, {900, 70}})};
+    const PayloadZones zones{payloadZone(payloadMain, E::bottom, {{300, 1010}, {900, 70}})};
     const Payload payload(false, payloadDisplays, zones, 4, 12.5);
     EXPECT_TRUE(payload.displays.empty());
     EXPECT_EQ(payload.json(), R"({"coordinates":"global-points-top-left","displays":[],)"
@@ -94,8 +94,8 @@ TEST(ReservedAreaPayload, NotEnabledListsNoDisplays) {
 
 TEST(ReservedAreaPayload, JSONHasSortedKeysAtEveryLevel) {
     const Payload payload(true, Connected{{4, "MAIN", payloadMain}},
-                          Zones{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})}, 4,
-                          2.5);
+                          PayloadZones{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})},
+                          4, 2.5);
     EXPECT_EQ(payload.json(),
               R"({"coordinates":"global-points-top-left","displays":[{"displayID":4,)"
               R"("frame":{"height":1080.0,"width":1920.0,"x":0.0,"y":0.0},)"
@@ -107,7 +107,7 @@ TEST(ReservedAreaPayload, JSONHasSortedKeysAtEveryLevel) {
 TEST(ReservedAreaPayload, NumbersThatAreNotFiniteGiveAnEmptyObject) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
-    const Zones bottomDock{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})};
+    const PayloadZones bottomDock{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})};
     const struct {
         const char *name;
         Payload payload;
@@ -126,7 +126,7 @@ TEST(ReservedAreaPayload, NumbersThatAreNotFiniteGiveAnEmptyObject) {
 }
 
 TEST(ReservedAreaPayload, SameContentIgnoresTheTime) {
-    const Zones zones{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})};
+    const PayloadZones zones{payloadZone(payloadMain, E::bottom, {{0, 1010}, {900, 70}})};
     const Payload first(true, payloadDisplays, zones, 4, 100);
     const Payload later(true, payloadDisplays, zones, 4, 200);
     EXPECT_TRUE(first.sameContent(later));

@@ -16,7 +16,7 @@ namespace {
 
 using Pin = SystemDockPin;
 using Deflection = Pin::Deflection;
-using Zones = std::vector<PinGuardZone>;
+using PinZones = std::vector<PinGuardZone>;
 using Stretches = std::vector<EdgeStretch>;
 using E = DockEdge;
 
@@ -81,13 +81,13 @@ TEST(SystemDockPin, ZonesOfTwoDisplaysSideBySide) {
     const std::vector<PinDisplay> displays{{"L", pinScreen, true},
                                            {"R", {{1920, 0}, {1920, 1080}}, false}};
     EXPECT_EQ(Pin::guardZones(displays, "L", E::bottom, {}, Pin::guardDepth),
-              (Zones{zoneOf("R", E::bottom, {{1920, 1078}, {1920, 2}}, 1077,
-                            Rect{{1920, 1074}, {6, 6}}, Rect{{3834, 1074}, {6, 6}})}));
+              (PinZones{zoneOf("R", E::bottom, {{1920, 1078}, {1920, 2}}, 1077,
+                               Rect{{1920, 1074}, {6, 6}}, Rect{{3834, 1074}, {6, 6}})}));
     // Suspended displays get none either; an empty pinned UUID leaves nobody out.
-    EXPECT_EQ(Pin::guardZones(displays, "", E::bottom, {"L", "R"}, 2), Zones{});
+    EXPECT_EQ(Pin::guardZones(displays, "", E::bottom, {"L", "R"}, 2), PinZones{});
     EXPECT_EQ(Pin::guardZones(displays, "", E::bottom, {}, 2).size(), 2U);
     // The right edge of L is touched by R entirely.
-    EXPECT_EQ(Pin::guardZones(displays, "R", E::right, {}, 2), Zones{});
+    EXPECT_EQ(Pin::guardZones(displays, "R", E::right, {}, 2), PinZones{});
 }
 
 // Each edge's strip, corners and lift coordinate: the first whole point outside the strip.
@@ -95,7 +95,7 @@ TEST(SystemDockPin, ZonesPerEdge) {
     const std::vector<PinDisplay> alone{{"D", pinScreen, true}};
     const struct {
         E edge;
-        Zones expected;
+        PinZones expected;
     } cases[] = {
         {E::bottom,
          {zoneOf("D", E::bottom, {{0, 1078}, {1920, 2}}, 1077, Rect{{0, 1074}, {6, 6}},
@@ -116,14 +116,15 @@ TEST(SystemDockPin, ZonesPerEdge) {
 TEST(SystemDockPin, SplitZonesHaveOnlyTheirOwnCorners) {
     const std::vector<PinDisplay> displays{{"U", pinScreen, true},
                                            {"D", {{500, 1080}, {800, 900}}, false}};
-    EXPECT_EQ(Pin::guardZones(displays, "D", E::bottom, {}, 2),
-              (Zones{zoneOf("U", E::bottom, {{0, 1078}, {500, 2}}, 1077, Rect{{0, 1074}, {6, 6}}),
-                     zoneOf("U", E::bottom, {{1300, 1078}, {620, 2}}, 1077, std::nullopt,
-                            Rect{{1914, 1074}, {6, 6}})}));
+    EXPECT_EQ(
+        Pin::guardZones(displays, "D", E::bottom, {}, 2),
+        (PinZones{zoneOf("U", E::bottom, {{0, 1078}, {500, 2}}, 1077, Rect{{0, 1074}, {6, 6}}),
+                  zoneOf("U", E::bottom, {{1300, 1078}, {620, 2}}, 1077, std::nullopt,
+                         Rect{{1914, 1074}, {6, 6}})}));
     // Stacked displays of the same width: the upper bottom edge is fully touched.
     const std::vector<PinDisplay> stacked{{"U", pinScreen, true},
                                           {"D", {{0, 1080}, {1920, 1080}}, false}};
-    const Zones zones = Pin::guardZones(stacked, "", E::bottom, {}, 2);
+    const PinZones zones = Pin::guardZones(stacked, "", E::bottom, {}, 2);
     ASSERT_EQ(zones.size(), 1U);
     EXPECT_EQ(zones[0].displayUUID, "D");
 }
@@ -141,7 +142,7 @@ TEST(SystemDockPin, SmallDisplaysGetShallowZonesAndSmallCorners) {
     };
     for (const auto &c : cases) {
         const std::vector<PinDisplay> displays{{"D", c.bounds, true}};
-        const Zones zones = Pin::guardZones(displays, "", c.edge, {}, 2);
+        const PinZones zones = Pin::guardZones(displays, "", c.edge, {}, 2);
         ASSERT_EQ(zones.size(), 1U) << rawValue(c.edge);
         EXPECT_EQ(zones[0].rect, c.rect) << rawValue(c.edge);
         EXPECT_EQ(zones[0].startCorner, c.startCorner) << rawValue(c.edge);
@@ -150,12 +151,12 @@ TEST(SystemDockPin, SmallDisplaysGetShallowZonesAndSmallCorners) {
 
 TEST(SystemDockPin, DeflectionMatchesTheWidenedZoneAndLetsCornersThrough) {
     const std::vector<PinDisplay> alone{{"D", pinScreen, true}};
-    const Zones bottom = Pin::guardZones(alone, "", E::bottom, {}, 2);
-    const Zones left = Pin::guardZones(alone, "", E::left, {}, 2);
-    const Zones right = Pin::guardZones(alone, "", E::right, {}, 2);
+    const PinZones bottom = Pin::guardZones(alone, "", E::bottom, {}, 2);
+    const PinZones left = Pin::guardZones(alone, "", E::left, {}, 2);
+    const PinZones right = Pin::guardZones(alone, "", E::right, {}, 2);
     const struct {
         const char *name;
-        const Zones &zones;
+        const PinZones &zones;
         Point position;
         Deflection expected;
     } cases[] = {
@@ -200,25 +201,25 @@ TEST(SystemDockPin, DeflectionMatchesTheWidenedZoneAndLetsCornersThrough) {
 }
 
 TEST(SystemDockPin, TheFirstOverlappingZoneDecides) {
-    const Zones zones{zoneOf("A", E::left, {{0, 0}, {100, 100}}, 10),
-                      zoneOf("B", E::bottom, {{0, 0}, {200, 200}}, 150),
-                      zoneOf("C", E::bottom, {{0, 0}, {300, 300}}, 250)};
+    const PinZones zones{zoneOf("A", E::left, {{0, 0}, {100, 100}}, 10),
+                         zoneOf("B", E::bottom, {{0, 0}, {200, 200}}, 150),
+                         zoneOf("C", E::bottom, {{0, 0}, {300, 300}}, 250)};
     EXPECT_EQ(Pin::deflection({50, 50}, zones), Deflection::lift({10, 50}, 0));
     EXPECT_EQ(Pin::deflection({150, 50}, zones), Deflection::lift({150, 150}, 1));
     EXPECT_EQ(Pin::deflection({250, 250}, zones), Deflection::lift({250, 250}, 2));
 }
 
 TEST(SystemDockPin, ZonesRoundTripThroughJSON) {
-    const Zones zones{zoneOf("D1", E::bottom, {{0, 1078}, {1920, 2}}, 1077, Rect{{0, 1074}, {6, 6}},
-                             Rect{{1914, 1074}, {6, 6}}),
-                      zoneOf("D2", E::left, {{-1920, 0.5}, {2, 1079.5}}, -1918)};
+    const PinZones zones{zoneOf("D1", E::bottom, {{0, 1078}, {1920, 2}}, 1077,
+                                Rect{{0, 1074}, {6, 6}}, Rect{{1914, 1074}, {6, 6}}),
+                         zoneOf("D2", E::left, {{-1920, 0.5}, {2, 1079.5}}, -1918)};
     const nlohmann::json encoded = encodeValue(zones);
     EXPECT_EQ(encoded[0]["rect"], nlohmann::json::parse("[[0, 1078], [1920, 2]]"));
     EXPECT_EQ(encoded[0]["startCorner"], nlohmann::json::parse("[[0, 1074], [6, 6]]"));
     EXPECT_EQ(encoded[1].size(), 4U); // no corner keys
     EXPECT_FALSE(encoded[1].contains("startCorner"));
     EXPECT_EQ(encoded[1]["edge"], "left");
-    EXPECT_EQ(decodeValue<Zones>(parseDocument(writeCompact(encoded))), zones);
+    EXPECT_EQ(decodeValue<PinZones>(parseDocument(writeCompact(encoded))), zones);
 }
 
 TEST(SystemDockPin, DecodingZones) {

@@ -10,41 +10,41 @@
 namespace moorlane {
 namespace {
 
-using Plan = SystemDockPlan;
-using State = Plan::State;
-using Step = Plan::Step;
-using Animations = Plan::Animations;
-using Change = Plan::DelayChange;
-using Decision = Plan::StartDecision;
+using HidePlan = SystemDockPlan;
+using PlanState = HidePlan::State;
+using PlanStep = HidePlan::Step;
+using PlanAnimations = HidePlan::Animations;
+using PlanChange = HidePlan::DelayChange;
+using PlanDecision = HidePlan::StartDecision;
 
-constexpr double H = Plan::hiddenDelay;
-constexpr double T = Plan::hiddenTimeModifier;
-constexpr std::optional<double> unset = std::nullopt;
-const Animations userAnimations{.noBouncing = false, .launchAnimation = true};
-const Animations suppressed = Animations::suppressed;
+constexpr double hiddenMark = HidePlan::hiddenDelay;
+constexpr double slowMark = HidePlan::hiddenTimeModifier;
+constexpr std::optional<double> noValue = std::nullopt;
+const PlanAnimations ownAnimations{.noBouncing = false, .launchAnimation = true};
+const PlanAnimations suppressedAnimations = PlanAnimations::suppressed;
 
-State dockState(bool autohide, std::optional<double> delay, std::optional<double> timeModifier,
-                std::optional<Animations> animations = std::nullopt) {
-    return State{autohide, delay, timeModifier, animations};
+PlanState dockState(bool autohide, std::optional<double> delay, std::optional<double> timeModifier,
+                    std::optional<PlanAnimations> animations = std::nullopt) {
+    return PlanState{autohide, delay, timeModifier, animations};
 }
 
-std::string describeChange(const Change &change) {
+std::string describePlanChange(const PlanChange &change) {
     switch (change.kind()) {
-    case Change::Kind::set:
+    case PlanChange::Kind::set:
         return "set(" + std::to_string(change.value()) + ")";
-    case Change::Kind::keep:
+    case PlanChange::Kind::keep:
         return "keep";
-    case Change::Kind::remove:
+    case PlanChange::Kind::remove:
         break;
     }
     return "remove";
 }
 
-std::string describeStep(const Step &step) {
+std::string describePlanStep(const PlanStep &step) {
     std::string text = "autohide=";
     text += step.autohide ? (*step.autohide ? "true" : "false") : "-";
-    text += " delay=" + describeChange(step.delay);
-    text += " timeModifier=" + describeChange(step.timeModifier);
+    text += " delay=" + describePlanChange(step.delay);
+    text += " timeModifier=" + describePlanChange(step.timeModifier);
     text += step.remember ? " remember" : "";
     text += step.forget ? " forget" : "";
     text += step.restartDock ? " restart" : "";
@@ -52,169 +52,183 @@ std::string describeStep(const Step &step) {
     return text;
 }
 
-enum class Call { hide, restore, finish, restartIgnored, forceVisible };
+enum class PlanCall { hide, restore, finish, restartIgnored, forceVisible };
 
-Step callPlan(Call call, const State &current, const std::optional<State> &saved) {
+PlanStep callHidePlan(PlanCall call, const PlanState &current,
+                      const std::optional<PlanState> &saved) {
     switch (call) {
-    case Call::hide:
-        return Plan::step(current, saved, true);
-    case Call::restore:
-        return Plan::step(current, saved, false);
-    case Call::finish:
-        return Plan::finishHide(current, saved);
-    case Call::restartIgnored:
-        return Plan::restartIgnoredHide(current, saved);
-    case Call::forceVisible:
+    case PlanCall::hide:
+        return HidePlan::step(current, saved, true);
+    case PlanCall::restore:
+        return HidePlan::step(current, saved, false);
+    case PlanCall::finish:
+        return HidePlan::finishHide(current, saved);
+    case PlanCall::restartIgnored:
+        return HidePlan::restartIgnoredHide(current, saved);
+    case PlanCall::forceVisible:
         break;
     }
-    return Plan::forceVisible(current, saved);
+    return HidePlan::forceVisible(current, saved);
 }
 
 TEST(SystemDockPlan, HiddenByUsIsAutoHideWithTheMarkDelay) {
     const struct {
-        State state;
+        PlanState state;
         bool hidden;
     } cases[] = {
-        {dockState(true, H, unset), true},
-        {dockState(true, H, 0.7, userAnimations), true}, // any time modifier, any animations
-        {dockState(true, H, T), true},
-        {dockState(false, H, T), false},
-        {dockState(true, 999.5, T), false},
-        {dockState(true, unset, T), false},
-        {dockState(true, std::numeric_limits<double>::quiet_NaN(), unset), false},
+        {dockState(true, hiddenMark, noValue), true},
+        {dockState(true, hiddenMark, 0.7, ownAnimations),
+         true}, // any time modifier, any animations
+        {dockState(true, hiddenMark, slowMark), true},
+        {dockState(false, hiddenMark, slowMark), false},
+        {dockState(true, 999.5, slowMark), false},
+        {dockState(true, noValue, slowMark), false},
+        {dockState(true, std::numeric_limits<double>::quiet_NaN(), noValue), false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(Plan::isHiddenByUs(c.state), c.hidden);
-        EXPECT_EQ(Plan::isHiddenByThisEdition(c.state, dockState(false, 0.5, unset)), c.hidden);
-        EXPECT_FALSE(Plan::isHiddenByThisEdition(c.state, std::nullopt));
+        EXPECT_EQ(HidePlan::isHiddenByUs(c.state), c.hidden);
+        EXPECT_EQ(HidePlan::isHiddenByThisEdition(c.state, dockState(false, 0.5, noValue)),
+                  c.hidden);
+        EXPECT_FALSE(HidePlan::isHiddenByThisEdition(c.state, std::nullopt));
     }
 }
 
 // Every rule of hiding, restoring, finishing, restarting after an ignored hide and forcing the
 // macOS Dock visible, one row each.
 TEST(SystemDockPlan, StepTable) {
-    const State hidden = dockState(true, H, unset, suppressed);
-    const State hiddenSlow = dockState(true, H, T, suppressed);
-    const State user = dockState(false, 0.5, 0.7, userAnimations);
-    const State userNoAnimations = dockState(false, 0.5, 0.7);
-    const State userNoNumbers = dockState(false, unset, unset, userAnimations);
+    const PlanState hidden = dockState(true, hiddenMark, noValue, suppressedAnimations);
+    const PlanState hiddenSlow = dockState(true, hiddenMark, slowMark, suppressedAnimations);
+    const PlanState user = dockState(false, 0.5, 0.7, ownAnimations);
+    const PlanState userNoAnimations = dockState(false, 0.5, 0.7);
+    const PlanState userNoNumbers = dockState(false, noValue, noValue, ownAnimations);
 
-    const auto step = [](std::optional<bool> autohide, Change delay, Change timeModifier,
-                         std::optional<State> remember, bool forget, bool restart,
-                         std::optional<Animations> animations) {
-        return Step{autohide, delay, timeModifier, remember, forget, restart, animations};
+    const auto step = [](std::optional<bool> autohide, PlanChange delay, PlanChange timeModifier,
+                         std::optional<PlanState> remember, bool forget, bool restart,
+                         std::optional<PlanAnimations> animations) {
+        return PlanStep{autohide, delay, timeModifier, remember, forget, restart, animations};
     };
-    const Step empty{};
-    const Change keep = Change::keep();
-    const Change remove = Change::remove();
+    const PlanStep empty{};
+    const PlanChange keep = PlanChange::keep();
+    const PlanChange remove = PlanChange::remove();
 
     const struct {
         const char *name;
-        Call call;
-        State current;
-        std::optional<State> saved;
-        Step expected;
+        PlanCall call;
+        PlanState current;
+        std::optional<PlanState> saved;
+        PlanStep expected;
     } rows[] = {
         // Hiding.
-        {"hidden, nothing remembered: nothing to complete", Call::hide, hidden, std::nullopt,
+        {"hidden, nothing remembered: nothing to complete", PlanCall::hide, hidden, std::nullopt,
          empty},
         {"hidden, remembered without animations, current ones fill them in and are suppressed",
-         Call::hide, dockState(true, H, T, userAnimations), userNoAnimations,
-         step(std::nullopt, keep, Change::set(0.7), user, false, true, suppressed)},
-        {"hidden, remembered, animations not yet suppressed, user's time modifier", Call::hide,
-         dockState(true, H, unset, userAnimations), user,
-         step(std::nullopt, keep, keep, std::nullopt, false, true, suppressed)},
-        {"hidden, remembered without animations, current suppressed: filled, no restart",
-         Call::hide, hidden, userNoAnimations,
-         step(std::nullopt, keep, keep, dockState(false, 0.5, 0.7, suppressed), false, false,
-              std::nullopt)},
-        {"hidden, remembered with animations, current suppressed", Call::hide, hiddenSlow, user,
+         PlanCall::hide, dockState(true, hiddenMark, slowMark, ownAnimations), userNoAnimations,
+         step(std::nullopt, keep, PlanChange::set(0.7), user, false, true, suppressedAnimations)},
+        {"hidden, remembered, animations not yet suppressedAnimations, user's time modifier",
+         PlanCall::hide, dockState(true, hiddenMark, noValue, ownAnimations), user,
+         step(std::nullopt, keep, keep, std::nullopt, false, true, suppressedAnimations)},
+        {"hidden, remembered without animations, current suppressedAnimations: filled, no restart",
+         PlanCall::hide, hidden, userNoAnimations,
+         step(std::nullopt, keep, keep, dockState(false, 0.5, 0.7, suppressedAnimations), false,
+              false, std::nullopt)},
+        {"hidden, remembered with animations, current suppressed", PlanCall::hide, hiddenSlow, user,
          empty},
-        {"hidden, remembered, current animations unknown", Call::hide, dockState(true, H, T),
-         userNoAnimations, empty},
-        {"visible, nothing remembered", Call::hide, user, std::nullopt,
-         step(true, Change::set(H), keep, user, false, true, suppressed)},
-        {"visible without animations: none written, none remembered", Call::hide, userNoAnimations,
-         std::nullopt,
-         step(true, Change::set(H), keep, userNoAnimations, false, true, std::nullopt)},
-        {"marks never remembered: the remembered numbers stand in for them", Call::hide,
-         dockState(false, H, T, suppressed), user,
-         step(true, Change::set(H), Change::set(0.7), user, false, true, suppressed)},
-        {"marks with nothing remembered: none stands in, the slow modifier removed", Call::hide,
-         dockState(false, H, T, suppressed), std::nullopt,
-         step(true, Change::set(H), remove, dockState(false, unset, unset, suppressed), false, true,
-              suppressed)},
-        {"already suppressed animations are written again; remembered without animations",
-         Call::hide, dockState(true, 0.2, unset, suppressed), userNoAnimations,
-         step(true, Change::set(H), keep, dockState(true, 0.2, unset, suppressed), false, true,
-              suppressed)},
+        {"hidden, remembered, current animations unknown", PlanCall::hide,
+         dockState(true, hiddenMark, slowMark), userNoAnimations, empty},
+        {"visible, nothing remembered", PlanCall::hide, user, std::nullopt,
+         step(true, PlanChange::set(hiddenMark), keep, user, false, true, suppressedAnimations)},
+        {"visible without animations: none written, none remembered", PlanCall::hide,
+         userNoAnimations, std::nullopt,
+         step(true, PlanChange::set(hiddenMark), keep, userNoAnimations, false, true,
+              std::nullopt)},
+        {"marks never remembered: the remembered numbers stand in for them", PlanCall::hide,
+         dockState(false, hiddenMark, slowMark, suppressedAnimations), user,
+         step(true, PlanChange::set(hiddenMark), PlanChange::set(0.7), user, false, true,
+              suppressedAnimations)},
+        {"marks with nothing remembered: none stands in, the slow modifier removed", PlanCall::hide,
+         dockState(false, hiddenMark, slowMark, suppressedAnimations), std::nullopt,
+         step(true, PlanChange::set(hiddenMark), remove,
+              dockState(false, noValue, noValue, suppressedAnimations), false, true,
+              suppressedAnimations)},
+        {"already suppressedAnimations animations are written again; remembered without animations",
+         PlanCall::hide, dockState(true, 0.2, noValue, suppressedAnimations), userNoAnimations,
+         step(true, PlanChange::set(hiddenMark), keep,
+              dockState(true, 0.2, noValue, suppressedAnimations), false, true,
+              suppressedAnimations)},
         // Restoring, nothing remembered.
-        {"restore: hidden, nothing remembered", Call::restore, hiddenSlow, std::nullopt, empty},
-        {"restore: the mark delay without auto-hide", Call::restore, dockState(false, H, 0.3),
-         std::nullopt, step(std::nullopt, remove, remove, std::nullopt, true, true, std::nullopt)},
-        {"restore: only the slow time modifier", Call::restore, dockState(true, 0.5, T),
+        {"restore: hidden, nothing remembered", PlanCall::restore, hiddenSlow, std::nullopt, empty},
+        {"restore: the mark delay without auto-hide", PlanCall::restore,
+         dockState(false, hiddenMark, 0.3), std::nullopt,
+         step(std::nullopt, remove, remove, std::nullopt, true, true, std::nullopt)},
+        {"restore: only the slow time modifier", PlanCall::restore, dockState(true, 0.5, slowMark),
          std::nullopt, step(std::nullopt, keep, remove, std::nullopt, false, true, std::nullopt)},
-        {"restore: the user's own values", Call::restore, user, std::nullopt, empty},
+        {"restore: the user's own values", PlanCall::restore, user, std::nullopt, empty},
         // Restoring what was remembered.
-        {"restore: hidden, remembered values written back", Call::restore, hiddenSlow, user,
-         step(false, Change::set(0.5), Change::set(0.7), std::nullopt, true, true, userAnimations)},
-        {"restore: hidden, remembered numbers absent are removed", Call::restore, hiddenSlow,
-         userNoNumbers, step(false, remove, remove, std::nullopt, true, true, userAnimations)},
-        {"restore: mark delay without auto-hide", Call::restore, dockState(false, H, 0.3), user,
-         step(std::nullopt, Change::set(0.5), Change::set(0.7), std::nullopt, true, true,
-              userAnimations)},
-        {"restore: slow time modifier only", Call::restore, dockState(true, 0.5, T, userAnimations),
-         user,
-         step(std::nullopt, keep, Change::set(0.7), std::nullopt, true, true, userAnimations)},
-        {"restore: nothing to write still forgets", Call::restore, user, user,
-         step(std::nullopt, keep, keep, std::nullopt, true, false, userAnimations)},
-        {"restore: remembered animations differ from suppressed ones", Call::restore,
-         dockState(false, 0.5, 0.7, suppressed), user,
-         step(std::nullopt, keep, keep, std::nullopt, true, true, userAnimations)},
-        {"restore: remembered animations against unknown ones", Call::restore, userNoAnimations,
-         user, step(std::nullopt, keep, keep, std::nullopt, true, true, userAnimations)},
-        {"restore: no remembered animations", Call::restore, user, userNoAnimations,
+        {"restore: hidden, remembered values written back", PlanCall::restore, hiddenSlow, user,
+         step(false, PlanChange::set(0.5), PlanChange::set(0.7), std::nullopt, true, true,
+              ownAnimations)},
+        {"restore: hidden, remembered numbers absent are removed", PlanCall::restore, hiddenSlow,
+         userNoNumbers, step(false, remove, remove, std::nullopt, true, true, ownAnimations)},
+        {"restore: mark delay without auto-hide", PlanCall::restore,
+         dockState(false, hiddenMark, 0.3), user,
+         step(std::nullopt, PlanChange::set(0.5), PlanChange::set(0.7), std::nullopt, true, true,
+              ownAnimations)},
+        {"restore: slow time modifier only", PlanCall::restore,
+         dockState(true, 0.5, slowMark, ownAnimations), user,
+         step(std::nullopt, keep, PlanChange::set(0.7), std::nullopt, true, true, ownAnimations)},
+        {"restore: nothing to write still forgets", PlanCall::restore, user, user,
+         step(std::nullopt, keep, keep, std::nullopt, true, false, ownAnimations)},
+        {"restore: remembered animations differ from suppressedAnimations ones", PlanCall::restore,
+         dockState(false, 0.5, 0.7, suppressedAnimations), user,
+         step(std::nullopt, keep, keep, std::nullopt, true, true, ownAnimations)},
+        {"restore: remembered animations against unknown ones", PlanCall::restore, userNoAnimations,
+         user, step(std::nullopt, keep, keep, std::nullopt, true, true, ownAnimations)},
+        {"restore: no remembered animations", PlanCall::restore, user, userNoAnimations,
          step(std::nullopt, keep, keep, std::nullopt, true, false, std::nullopt)},
         // Finishing a hide.
-        {"finish: hidden and remembered, no time modifier", Call::finish, hidden, user,
-         step(std::nullopt, keep, Change::set(T), std::nullopt, false, true, std::nullopt)},
-        {"finish: hidden and remembered, the user's time modifier", Call::finish,
-         dockState(true, H, 0.7), user,
-         step(std::nullopt, keep, Change::set(T), std::nullopt, false, true, std::nullopt)},
-        {"finish: already slow", Call::finish, hiddenSlow, user, empty},
-        {"finish: nothing remembered", Call::finish, hidden, std::nullopt, empty},
-        {"finish: not hidden", Call::finish, dockState(false, H, unset), user, empty},
+        {"finish: hidden and remembered, no time modifier", PlanCall::finish, hidden, user,
+         step(std::nullopt, keep, PlanChange::set(slowMark), std::nullopt, false, true,
+              std::nullopt)},
+        {"finish: hidden and remembered, the user's time modifier", PlanCall::finish,
+         dockState(true, hiddenMark, 0.7), user,
+         step(std::nullopt, keep, PlanChange::set(slowMark), std::nullopt, false, true,
+              std::nullopt)},
+        {"finish: already slow", PlanCall::finish, hiddenSlow, user, empty},
+        {"finish: nothing remembered", PlanCall::finish, hidden, std::nullopt, empty},
+        {"finish: not hidden", PlanCall::finish, dockState(false, hiddenMark, noValue), user,
+         empty},
         // Restarting after an ignored hide.
-        {"ignored: the slow modifier goes back to the remembered one", Call::restartIgnored,
+        {"ignored: the slow modifier goes back to the remembered one", PlanCall::restartIgnored,
          hiddenSlow, user,
-         step(std::nullopt, keep, Change::set(0.7), std::nullopt, false, true, std::nullopt)},
-        {"ignored: the slow modifier removed with nothing remembered", Call::restartIgnored,
+         step(std::nullopt, keep, PlanChange::set(0.7), std::nullopt, false, true, std::nullopt)},
+        {"ignored: the slow modifier removed with nothing remembered", PlanCall::restartIgnored,
          hiddenSlow, std::nullopt,
          step(std::nullopt, keep, remove, std::nullopt, false, true, std::nullopt)},
-        {"ignored: no slow modifier, restart only", Call::restartIgnored, hidden, user,
+        {"ignored: no slow modifier, restart only", PlanCall::restartIgnored, hidden, user,
          step(std::nullopt, keep, keep, std::nullopt, false, true, std::nullopt)},
         // Forcing the macOS Dock visible.
-        {"force: hidden with nothing remembered", Call::forceVisible, hiddenSlow, std::nullopt,
+        {"force: hidden with nothing remembered", PlanCall::forceVisible, hiddenSlow, std::nullopt,
          step(false, remove, remove, std::nullopt, true, true, std::nullopt)},
-        {"force: any delay removed", Call::forceVisible, dockState(false, 0.5, 0.7), std::nullopt,
-         step(std::nullopt, remove, keep, std::nullopt, true, true, std::nullopt)},
-        {"force: nothing to change", Call::forceVisible, userNoNumbers, std::nullopt,
+        {"force: any delay removed", PlanCall::forceVisible, dockState(false, 0.5, 0.7),
+         std::nullopt, step(std::nullopt, remove, keep, std::nullopt, true, true, std::nullopt)},
+        {"force: nothing to change", PlanCall::forceVisible, userNoNumbers, std::nullopt,
          step(std::nullopt, keep, keep, std::nullopt, true, false, std::nullopt)},
-        {"force: remembered animations differ", Call::forceVisible,
-         dockState(false, unset, unset, suppressed), user,
-         step(std::nullopt, keep, keep, std::nullopt, true, true, userAnimations)},
-        {"force: remembered animations already in force", Call::forceVisible, userNoNumbers, user,
-         step(std::nullopt, keep, keep, std::nullopt, true, false, userAnimations)},
+        {"force: remembered animations differ", PlanCall::forceVisible,
+         dockState(false, noValue, noValue, suppressedAnimations), user,
+         step(std::nullopt, keep, keep, std::nullopt, true, true, ownAnimations)},
+        {"force: remembered animations already in force", PlanCall::forceVisible, userNoNumbers,
+         user, step(std::nullopt, keep, keep, std::nullopt, true, false, ownAnimations)},
     };
     for (const auto &row : rows) {
-        const Step actual = callPlan(row.call, row.current, row.saved);
-        EXPECT_EQ(actual, row.expected) << row.name << "\n  actual:   " << describeStep(actual)
-                                        << "\n  expected: " << describeStep(row.expected);
+        const PlanStep actual = callHidePlan(row.call, row.current, row.saved);
+        EXPECT_EQ(actual, row.expected) << row.name << "\n  actual:   " << describePlanStep(actual)
+                                        << "\n  expected: " << describePlanStep(row.expected);
     }
 }
 
 // The executor's order, applied to one preference set and one remembered record.
-void applyStep(const Step &step, State &preferences, std::optional<State> &remembered) {
+void applyPlanStep(const PlanStep &step, PlanState &preferences,
+                   std::optional<PlanState> &remembered) {
     if (step.remember) {
         remembered = step.remember;
     }
@@ -224,10 +238,10 @@ void applyStep(const Step &step, State &preferences, std::optional<State> &remem
     if (step.autohide) {
         preferences.autohide = *step.autohide;
     }
-    const auto apply = [](const Change &change, std::optional<double> &value) {
-        if (change.kind() == Change::Kind::set) {
+    const auto apply = [](const PlanChange &change, std::optional<double> &value) {
+        if (change.kind() == PlanChange::Kind::set) {
             value = change.value();
-        } else if (change.kind() == Change::Kind::remove) {
+        } else if (change.kind() == PlanChange::Kind::remove) {
             value.reset();
         }
     };
@@ -239,38 +253,38 @@ void applyStep(const Step &step, State &preferences, std::optional<State> &remem
 }
 
 TEST(SystemDockPlan, HidesAndRestoresThroughThePlanAlone) {
-    const State own = dockState(false, 0.25, unset, userAnimations);
-    State preferences = own;
-    std::optional<State> remembered;
+    const PlanState own = dockState(false, 0.25, noValue, ownAnimations);
+    PlanState preferences = own;
+    std::optional<PlanState> remembered;
 
-    applyStep(Plan::step(preferences, remembered, true), preferences, remembered);
+    applyPlanStep(HidePlan::step(preferences, remembered, true), preferences, remembered);
     // Half hidden: the user's values remembered, the time modifier still theirs.
-    EXPECT_EQ(preferences, dockState(true, H, unset, suppressed));
+    EXPECT_EQ(preferences, dockState(true, hiddenMark, noValue, suppressedAnimations));
     EXPECT_EQ(remembered, own);
-    EXPECT_TRUE(Plan::isHiddenByThisEdition(preferences, remembered));
+    EXPECT_TRUE(HidePlan::isHiddenByThisEdition(preferences, remembered));
 
-    applyStep(Plan::finishHide(preferences, remembered), preferences, remembered);
-    EXPECT_EQ(preferences, dockState(true, H, T, suppressed));
-    EXPECT_EQ(Plan::finishHide(preferences, remembered), Step{}); // done once
+    applyPlanStep(HidePlan::finishHide(preferences, remembered), preferences, remembered);
+    EXPECT_EQ(preferences, dockState(true, hiddenMark, slowMark, suppressedAnimations));
+    EXPECT_EQ(HidePlan::finishHide(preferences, remembered), PlanStep{}); // done once
 
     // The macOS Dock ignored the hide: restart with the user's modifier, then finish again.
-    const Step restart = Plan::restartIgnoredHide(preferences, remembered);
+    const PlanStep restart = HidePlan::restartIgnoredHide(preferences, remembered);
     EXPECT_TRUE(restart.restartDock);
-    applyStep(restart, preferences, remembered);
+    applyPlanStep(restart, preferences, remembered);
     EXPECT_EQ(preferences.timeModifier, std::nullopt);
-    applyStep(Plan::finishHide(preferences, remembered), preferences, remembered);
-    EXPECT_EQ(preferences, dockState(true, H, T, suppressed));
+    applyPlanStep(HidePlan::finishHide(preferences, remembered), preferences, remembered);
+    EXPECT_EQ(preferences, dockState(true, hiddenMark, slowMark, suppressedAnimations));
 
     // Hiding again takes the hide over without recording the marks as the user's.
-    applyStep(Plan::step(preferences, remembered, true), preferences, remembered);
+    applyPlanStep(HidePlan::step(preferences, remembered, true), preferences, remembered);
     EXPECT_EQ(remembered, own);
 
-    const Step restore = Plan::step(preferences, remembered, false);
+    const PlanStep restore = HidePlan::step(preferences, remembered, false);
     EXPECT_TRUE(restore.restartDock);
-    applyStep(restore, preferences, remembered);
+    applyPlanStep(restore, preferences, remembered);
     EXPECT_EQ(preferences, own);
     EXPECT_EQ(remembered, std::nullopt);
-    EXPECT_EQ(Plan::step(preferences, remembered, false), Step{});
+    EXPECT_EQ(HidePlan::step(preferences, remembered, false), PlanStep{});
 }
 
 TEST(SystemDockPlan, StartDecisionTable) {
@@ -280,24 +294,24 @@ TEST(SystemDockPlan, StartDecisionTable) {
         bool canHide;
         std::optional<bool> marker;
         std::optional<bool> hiddenByUs;
-        Decision expected;
+        PlanDecision expected;
     } rows[] = {
-        {false, true, true, true, Decision::keepVisible(true)},
-        {false, false, absent, true, Decision::keepVisible(true)},
-        {false, true, true, false, Decision::keepVisible(false)},
-        {false, false, false, absent, Decision::keepVisible(false)},
-        {true, false, true, true, Decision::unavailable()},
-        {true, false, absent, absent, Decision::unavailable()},
-        {true, true, true, absent, Decision::hide()},
-        {true, true, true, true, Decision::hide()},
-        {true, true, false, true, Decision::adoptAndHide()},
-        {true, true, absent, true, Decision::adoptAndHide()},
-        {true, true, false, false, Decision::ask()},
-        {true, true, absent, absent, Decision::ask()},
+        {false, true, true, true, PlanDecision::keepVisible(true)},
+        {false, false, absent, true, PlanDecision::keepVisible(true)},
+        {false, true, true, false, PlanDecision::keepVisible(false)},
+        {false, false, false, absent, PlanDecision::keepVisible(false)},
+        {true, false, true, true, PlanDecision::unavailable()},
+        {true, false, absent, absent, PlanDecision::unavailable()},
+        {true, true, true, absent, PlanDecision::hide()},
+        {true, true, true, true, PlanDecision::hide()},
+        {true, true, false, true, PlanDecision::adoptAndHide()},
+        {true, true, absent, true, PlanDecision::adoptAndHide()},
+        {true, true, false, false, PlanDecision::ask()},
+        {true, true, absent, absent, PlanDecision::ask()},
     };
     for (const auto &row : rows) {
-        const Decision actual =
-            Plan::startDecision(row.fileWantsHide, row.marker, row.hiddenByUs, row.canHide);
+        const PlanDecision actual =
+            HidePlan::startDecision(row.fileWantsHide, row.marker, row.hiddenByUs, row.canHide);
         EXPECT_EQ(actual, row.expected)
             << "wants " << row.fileWantsHide << " can " << row.canHide << " marker "
             << row.marker.value_or(false) << " hidden " << row.hiddenByUs.value_or(false);
@@ -315,7 +329,7 @@ TEST(SystemDockPlan, IgnoredHideRestartsArePaced) {
         {10, 100, 0, true}, {nan, 14, 0, false},  {10, nan, 0, false},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(Plan::shouldRestartIgnoredHide(c.since, c.now, c.attempts), c.restart)
+        EXPECT_EQ(HidePlan::shouldRestartIgnoredHide(c.since, c.now, c.attempts), c.restart)
             << c.since << " " << c.now << " " << c.attempts;
     }
 }

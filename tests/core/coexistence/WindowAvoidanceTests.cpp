@@ -18,7 +18,7 @@ namespace {
 
 using Avoid = WindowAvoidance;
 using Planned = Avoid::Planned;
-using Zones = std::vector<ReservedZone>;
+using AvoidZones = std::vector<ReservedZone>;
 using E = DockEdge;
 
 // A 1440 by 900 display with a dock on each edge, its bar centred in an 80-point strip.
@@ -87,7 +87,7 @@ TEST(WindowAvoidance, PlanAgainstEveryZoneOfTheWindowsDisplay) {
     const struct {
         const char *name;
         Rect window;
-        Zones zones;
+        AvoidZones zones;
         std::optional<Planned> expected;
     } cases[] = {
         {"one dock",
@@ -128,22 +128,22 @@ TEST(WindowAvoidance, TheTouchTestUsesTheIncomingFrame) {
     const ReservedZone tallBottom{
         avoidDisplay, {{0, 700}, {1440, 200}}, {{1200, 710}, {200, 190}}, E::bottom};
     ExternalPlacements placements;
-    EXPECT_EQ(
-        Avoid::plan({{100, 25}, {1200, 875}}, 42, Zones{bottomDock, tallBottom}, placements, 0),
-        (Planned{{{100, 25}, {1200, 681}}, avoidDisplay}));
+    EXPECT_EQ(Avoid::plan({{100, 25}, {1200, 875}}, 42, AvoidZones{bottomDock, tallBottom},
+                          placements, 0),
+              (Planned{{{100, 25}, {1200, 681}}, avoidDisplay}));
     // Everything else reads the running frame: beside the second bar, no further change.
-    EXPECT_EQ(
-        Avoid::plan({{100, 25}, {1000, 875}}, 42, Zones{bottomDock, tallBottom}, placements, 0),
-        (Planned{{{100, 25}, {1000, 801}}, avoidDisplay}));
+    EXPECT_EQ(Avoid::plan({{100, 25}, {1000, 875}}, 42, AvoidZones{bottomDock, tallBottom},
+                          placements, 0),
+              (Planned{{{100, 25}, {1000, 801}}, avoidDisplay}));
 }
 
 TEST(WindowAvoidance, AnnouncedPlacementsAreLeftAlone) {
     const Rect window{{100, 25}, {1200, 875}};
     ExternalPlacements placements;
     placements.record(42, window, 10);
-    EXPECT_EQ(Avoid::plan(window, 42, Zones{bottomDock}, placements, 11), std::nullopt);
+    EXPECT_EQ(Avoid::plan(window, 42, AvoidZones{bottomDock}, placements, 11), std::nullopt);
     EXPECT_TRUE(placements.entries()[0].confirmed);
-    EXPECT_TRUE(Avoid::plan(window, 43, Zones{bottomDock}, placements, 11).has_value());
+    EXPECT_TRUE(Avoid::plan(window, 43, AvoidZones{bottomDock}, placements, 11).has_value());
 }
 
 TEST(WindowAvoidance, OnlyDocksAtAnEdgeHaveAZone) {
