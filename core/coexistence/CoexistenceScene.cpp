@@ -34,6 +34,25 @@ std::vector<DockEdge> edgesToTry(std::initializer_list<std::optional<DockEdge>> 
     return {std::begin(everyEdge), std::end(everyEdge)};
 }
 
+// The exposed stretches of the screen's edge against the other screens' bounds, in the space of
+// its frame.
+std::vector<EdgeStretch> stretchesAlong(const SystemDockScreen &screen,
+                                        std::span<const Rect> otherBounds, DockEdge edge) {
+    std::vector<EdgeStretch> stretches =
+        SystemDockPin::exposedSegments(screen.bounds, otherBounds, edge, 1);
+    if (isHorizontal(edge)) {
+        return stretches; // both spaces share x
+    }
+    // Along a side edge y runs down from the main display's top in the bounds and up in the
+    // frame: measure from the display's own top in both.
+    const double top = screen.frame.maxY();
+    const double boundsTop = screen.bounds.minY();
+    for (EdgeStretch &stretch : stretches) {
+        stretch = {top - (stretch.upper - boundsTop), top - (stretch.lower - boundsTop)};
+    }
+    return stretches;
+}
+
 bool isFullScreen(const std::vector<Display> &displays, const std::string &uuid) {
     return std::any_of(displays.begin(), displays.end(), [&](const Display &display) {
         return display.uuid == uuid && display.isFullScreen;
@@ -136,22 +155,22 @@ std::vector<SystemDockSlideIn::Target> arrivalTargets(
         known.insert(*windowDisplayUUID);
     }
 
-    std::vector<SystemDockScreen> others;
+    std::vector<Rect> otherBounds;
     std::vector<Rect> otherFrames;
     for (const SystemDockScreen &screen : screens) {
         if (known.contains(screen.uuid)) {
             continue;
         }
-        others.clear();
+        otherBounds.clear();
         otherFrames.clear();
         for (const SystemDockScreen &other : screens) {
             if (other.uuid != screen.uuid) {
-                others.push_back(other);
+                otherBounds.push_back(other.bounds);
                 otherFrames.push_back(other.frame);
             }
         }
         for (DockEdge edge : edges) {
-            std::vector<EdgeStretch> exposed = exposedStretches(screen, others, edge);
+            std::vector<EdgeStretch> exposed = stretchesAlong(screen, otherBounds, edge);
             if (!exposed.empty()) {
                 targets.push_back(
                     {{screen.uuid, edge}, screen.frame, std::move(exposed), otherFrames});
@@ -168,19 +187,7 @@ std::vector<EdgeStretch> exposedStretches(const SystemDockScreen &screen,
     for (const SystemDockScreen &other : others) {
         otherBounds.push_back(other.bounds);
     }
-    std::vector<EdgeStretch> stretches =
-        SystemDockPin::exposedSegments(screen.bounds, otherBounds, edge, 1);
-    if (isHorizontal(edge)) {
-        return stretches; // both spaces share x
-    }
-    // Along a side edge y runs down from the main display's top in the bounds and up in the
-    // frame: measure from the display's own top in both.
-    const double top = screen.frame.maxY();
-    const double boundsTop = screen.bounds.minY();
-    for (EdgeStretch &stretch : stretches) {
-        stretch = {top - (stretch.upper - boundsTop), top - (stretch.lower - boundsTop)};
-    }
-    return stretches;
+    return stretchesAlong(screen, otherBounds, edge);
 }
 
 } // namespace moorlane::Coexistence

@@ -16,14 +16,17 @@ constexpr double companionMaximumHeight = 160;
 bool isCandidate(const WindowInfo &window, const Rect &display,
                  const std::set<std::int32_t> &applicationPIDs,
                  const std::set<std::int32_t> &ignoring, std::int64_t popUpMenuLevel) {
+    // The extent first: it rules out most windows of a list without a lookup.
+    if (!(std::abs(window.bounds.minX() - display.minX()) < 1) ||
+        !(std::abs(window.bounds.width() - display.width()) < 1)) {
+        return false;
+    }
     // Above the ordinary layer only the applications' own panels count; a negative layer, or
     // one above pop-up menus, never does.
     const bool layerCounts =
         window.layer == 0 || (window.layer > 0 && window.layer <= popUpMenuLevel &&
                               applicationPIDs.contains(window.ownerPID));
-    return layerCounts && !ignoring.contains(window.ownerPID) &&
-           std::abs(window.bounds.minX() - display.minX()) < 1 &&
-           std::abs(window.bounds.width() - display.width()) < 1;
+    return layerCounts && !ignoring.contains(window.ownerPID);
 }
 
 // A thin window of the same process at the display's top whose span holds W's top: with it, W
