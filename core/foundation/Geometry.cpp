@@ -54,6 +54,12 @@ Rect Rect::insetBy(double dx, double dy) const {
     return result;
 }
 
+bool Rect::matches(const Rect &other, double tolerance) const {
+    const auto near = [tolerance](double a, double b) { return std::abs(a - b) <= tolerance; };
+    return near(minX(), other.minX()) && near(minY(), other.minY()) &&
+           near(width(), other.width()) && near(height(), other.height());
+}
+
 Rect Rect::integral() const {
     return spanning(std::floor(minX()), std::floor(minY()), std::ceil(maxX()), std::ceil(maxY()));
 }

@@ -86,6 +86,18 @@ struct Rect {
     // minima rounded down, the maxima rounded up.
     Rect integral() const;
 
+    // The same rectangle in the other of the two vertical spaces of a display
+    // arrangement (origin bottom left with y up, origin top left with y down)
+    // whose reference height is `spaceHeight`, the main display's height:
+    // (minX, spaceHeight - maxY, width, height). It is its own inverse.
+    constexpr Rect flippedIn(double spaceHeight) const {
+        return {{minX(), spaceHeight - maxY()}, {width(), height()}};
+    }
+
+    // Whether minX, minY, width and height each differ from other's by at most
+    // `tolerance`, bounds included; a measure that is not a number never matches.
+    bool matches(const Rect &other, double tolerance) const;
+
     friend constexpr bool operator==(const Rect &, const Rect &) = default;
 
   private:

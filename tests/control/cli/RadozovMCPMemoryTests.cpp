@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool mcpMemoryUnderAddressSanitizer = true;
@@ -177,5 +178,6 @@ TEST_F(RadozovMCPMemory, OneLineTakesAFewTimesTheLongestLineAtMost) {
     server_ = -1;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

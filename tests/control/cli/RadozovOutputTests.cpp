@@ -16,6 +16,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 using testing::contentsOf;
 using testing::Outcome;
@@ -123,5 +124,6 @@ TEST_F(RadozovOutput, AnExportThatFillsTheVolumeHalfwayFails) {
     EXPECT_EQ(said.find("The export holds"), std::string::npos) << said;
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -32,7 +32,7 @@ JSONParseError refusal(std::string_view text) {
     std::optional<JSONParseError> checked;
     try {
         JSONValue::check(text);
-        ADD_FAILURE() << "checked: " << testing::PrintToString(std::string(text));
+        ADD_FAILURE() << "checked: " << ::testing::PrintToString(std::string(text));
     } catch (const JSONParseError &error) {
         checked = error;
     }

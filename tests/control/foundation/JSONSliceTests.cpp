@@ -7,6 +7,7 @@
 
 namespace moorlane {
 namespace {
+namespace MOORLANE_UNITY_ID {
 
 // The member's text as found, or "-" when there is none.
 std::string sliceMemberText(std::string_view text, std::string_view key) {
@@ -94,5 +95,6 @@ TEST(JSONSlice, WalksElementsAndCountsNoFurtherThanAsked) {
     EXPECT_EQ(JSONSlice(many).valueCount(10), 11u);
 }
 
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -1,17 +1,13 @@
 #include "core/foundation/Geometry.h"
 
+#include "tests/core/foundation/GeometryPrinting.h"
+
 #include <gtest/gtest.h>
 
-#include <ostream>
+#include <limits>
 #include <vector>
 
 namespace moorlane {
-
-void PrintTo(const Rect &r, std::ostream *os) {
-    *os << "{{" << r.origin.x << ", " << r.origin.y << "}, {" << r.size.width << ", "
-        << r.size.height << "}}";
-}
-
 namespace {
 namespace MOORLANE_UNITY_ID {
 
@@ -208,6 +204,43 @@ TEST(Geometry, InsetOffsetAndIntegral) {
     };
     for (const auto &c : integrals) {
         EXPECT_EQ(c.rect.integral(), c.integral) << ::testing::PrintToString(c.rect);
+    }
+}
+
+TEST(Geometry, FlippedInSwapsTheVerticalSpaces) {
+    const struct {
+        Rect rect;
+        double height;
+        Rect expected;
+    } cases[] = {
+        {{{0, 0}, {100, 50}}, 1080, {{0, 1030}, {100, 50}}},
+        {{{-1440, 900}, {1440, 900}}, 1080, {{-1440, -720}, {1440, 900}}},
+        {{{110, 70}, {-100, -50}}, 100, {{10, 30}, {100, 50}}}, // read standardized
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(c.rect.flippedIn(c.height), c.expected) << ::testing::PrintToString(c.rect);
+        EXPECT_EQ(c.expected.flippedIn(c.height), c.rect.standardized());
+    }
+}
+
+TEST(Geometry, MatchesWithinAToleranceOnEachMeasure) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const Rect base{{0, 0}, {1920, 1080}};
+    const struct {
+        Rect other;
+        bool matches;
+    } cases[] = {
+        {{{1, -1}, {1921, 1079}}, true},        // 1 point off in every measure
+        {{{1.5, 0}, {1920, 1080}}, false},      // x
+        {{{0, -1.5}, {1920, 1080}}, false},     // y
+        {{{0, 0}, {1918.5, 1080}}, false},      // width
+        {{{0, 0}, {1920, 1081.5}}, false},      // height
+        {{{1920, 1080}, {-1920, -1080}}, true}, // the same extent, standardized
+        {{{nan, 0}, {1920, 1080}}, false},      {{{0, 0}, {1920, nan}}, false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(base.matches(c.other, 1), c.matches) << ::testing::PrintToString(c.other);
+        EXPECT_EQ(c.other.matches(base, 1), c.matches) << ::testing::PrintToString(c.other);
     }
 }
 

@@ -11,12 +11,11 @@
 #pragma once
 
 #include "core/coexistence/Coexistence.h"
+#include "core/coexistence/DockPlace.h"
 #include "core/coexistence/SystemDockPin.h"
-#include "core/foundation/HashCombine.h"
 #include "core/foundation/RawEnum.h"
 #include "core/model/DockOptions.h"
 
-#include <compare>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,15 +23,6 @@
 namespace moorlane {
 
 class DockConfig;
-
-// One edge of one display. The display UUID is the system's identifier, compared as it is.
-struct DockPlace {
-    std::string displayUUID;
-    DockEdge edge = DockEdge::bottom;
-
-    auto operator<=>(const DockPlace &) const = default;
-    bool operator==(const DockPlace &) const = default;
-};
 
 // Why a dock stays hidden. Earlier cases take priority over later ones on the same place.
 enum class HiddenReason {
@@ -86,9 +76,3 @@ class RebuildPlan {
 };
 
 } // namespace moorlane
-
-template <> struct std::hash<moorlane::DockPlace> {
-    std::size_t operator()(const moorlane::DockPlace &place) const {
-        return moorlane::hashFields(place.displayUUID, place.edge);
-    }
-};

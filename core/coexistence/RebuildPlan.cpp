@@ -1,4 +1,4 @@
-#include "core/plans/RebuildPlan.h"
+#include "core/coexistence/RebuildPlan.h"
 
 #include "core/model/DockConfig.h"
 
