@@ -8,15 +8,12 @@
 // nothing, so that the rest of radozov_ms is the commit.
 #include "bench/BenchDocuments.h"
 #include "bench/BenchFiles.h"
+#include "bench/BenchProcesses.h"
 #include "bench/BenchTiming.h"
 #include "core/store/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -60,38 +57,6 @@ void writeFile(const std::string &path, const std::string &bytes) {
     bench::check(static_cast<bool>(out), "write");
 }
 
-// Runs the program (found on PATH when the name has no slash) with standard output and standard
-// error to the files; its exit code, or -1.
-int runProgram(std::vector<std::string> words, const std::vector<std::string> &variables,
-               const std::string &outFile, const std::string &errFile = "/dev/null") {
-    std::vector<char *> argv;
-    for (std::string &word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = variables;
-    std::vector<char *> envp;
-    for (std::string &pair : envCopy) {
-        envp.push_back(pair.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 struct Home {
     explicit Home(const Bytes &document) {
         std::filesystem::create_directories(config() + "/Moorlane");
@@ -117,7 +82,7 @@ struct Home {
 
     int radozov(std::vector<std::string> words) const {
         words.insert(words.begin(), MOORLANE_RADOZOV);
-        return runProgram(std::move(words), variables, out(), err());
+        return bench::runProgram(std::move(words), variables, out(), err());
     }
     std::vector<std::string> addItem() const {
         return {"item", "add", "--dock", "shared", folder.path() + "/Documents", "--json"};
@@ -161,7 +126,7 @@ void radozovAgainstJq(benchmark::State &state, const DockSettings &document) {
         });
         theirs.restore();
         const double script = bench::TimedApart::timed([&] {
-            if (runProgram(jq, theirs.variables, temporary) != 0 ||
+            if (bench::runProgram(jq, theirs.variables, temporary) != 0 ||
                 std::rename(temporary.c_str(), theirs.settings().c_str()) != 0) {
                 state.SkipWithError("jq failed");
             }

@@ -11,6 +11,9 @@
 // ScopedPlatform for its duration.
 #pragma once
 
+#include "platform/runtime/Subscription.h"
+
+#include <functional>
 #include <memory>
 
 namespace moorlane::platform {
@@ -37,6 +40,11 @@ struct Platform {
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<SystemDockHost> systemDock;
+    // Until the returned subscription ends, the desktop seams (screens, window server,
+    // workspace, permissions, system dock) answer from one reading of the desktop, so that one
+    // control call sees one desktop and reads its description once. Empty where the desktop
+    // needs no holding.
+    std::function<Subscription()> holdDesktop;
 
     Platform();
     ~Platform();

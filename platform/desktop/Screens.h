@@ -64,6 +64,9 @@ class Screens {
     virtual std::optional<DisplayFacts> display(std::uint32_t displayID) const = 0;
     // Whether each display has Spaces of its own.
     virtual bool displaysHaveSeparateSpaces() const = 0;
+    // Why no display can be seen, where the system can tell (a description of the desktop it
+    // refused); nothing otherwise.
+    virtual std::optional<std::string> unavailableReason() const { return std::nullopt; }
 };
 
 } // namespace moorlane::platform

@@ -2,6 +2,7 @@
 
 #include "core/foundation/Base64.h"
 #include "core/foundation/Coding.h"
+#include "core/foundation/Unicode.h"
 #include "core/foundation/Uuid.h"
 
 #include <cerrno>
@@ -333,19 +334,30 @@ std::variant<DesktopWorld, std::string> DesktopFile::parse(std::string_view text
 }
 
 DesktopWorld DesktopFile::read(Files &files, const Path &file) {
+    // The reason names the file, since whoever reads it (a warning of the control command, the
+    // application's log) would otherwise not know which description to mend.
+    const auto refused = [&file](const std::string &reason) {
+        DesktopWorld world = DesktopWorld::none();
+        world.refusal = "the simulated desktop " + unicode::repairUtf8(file.native()) +
+                        " is refused: " + reason;
+        return world;
+    };
     auto bytes = files.read(file, maxBytes + 1);
     if (!bytes) {
-        return bytes.error().code == ENOENT ? DesktopWorld::standard() : DesktopWorld::none();
+        if (bytes.error().code == ENOENT) {
+            return DesktopWorld::standard();
+        }
+        return refused("it cannot be read (" + bytes.error().text + ")");
     }
     if (bytes->size() > maxBytes) {
-        return DesktopWorld::none();
+        return refused("it is larger than " + std::to_string(maxBytes) + " bytes");
     }
     auto parsed =
         parse(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
     if (auto *world = std::get_if<DesktopWorld>(&parsed)) {
         return std::move(*world);
     }
-    return DesktopWorld::none();
+    return refused(std::get<std::string>(parsed));
 }
 
 } // namespace moorlane::platform::sim

@@ -10,7 +10,7 @@
 //   and a dock;
 // - a file that cannot be read, is larger than maxBytes, is no JSON, nests deeper than the
 //   documents' limit or does not describe a desktop as below: no desktop session (nothing
-//   described is half taken over);
+//   described is half taken over), whose `refusal` names the file and the reason;
 // - a file without displays: no displays, which callers read as no desktop session.
 //
 // The document (geometry in list space: origin at the top left, y down; a rectangle is

@@ -3,7 +3,7 @@
 namespace moorlane::platform::sim {
 
 bool DesktopPermissions::accessibilityTrusted(bool prompt) {
-    const bool trusted = desktop_->world().accessibilityTrusted;
+    const bool trusted = desktop_->world()->accessibilityTrusted;
     if (prompt && !trusted) {
         desktop_->log().record({"permissions", "promptAccessibility"});
     }
@@ -11,7 +11,7 @@ bool DesktopPermissions::accessibilityTrusted(bool prompt) {
 }
 
 bool DesktopPermissions::screenCaptureGranted() const {
-    return desktop_->world().screenCaptureGranted;
+    return desktop_->world()->screenCaptureGranted;
 }
 
 } // namespace moorlane::platform::sim

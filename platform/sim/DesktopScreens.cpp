@@ -3,10 +3,10 @@
 namespace moorlane::platform::sim {
 
 std::vector<ScreenRecord> DesktopScreens::screens() const {
-    const DesktopWorld world = desktop_->world();
+    const auto world = desktop_->world();
     std::vector<ScreenRecord> records;
     double firstHeight = 0;
-    for (const auto &display : world.displays) {
+    for (const auto &display : world->displays) {
         if (!display.screen) {
             continue;
         }
@@ -16,14 +16,15 @@ std::vector<ScreenRecord> DesktopScreens::screens() const {
         records.push_back({.displayID = display.id,
                            .localizedName = display.name,
                            .frame = toListSpace(display.frame, firstHeight),
-                           .visibleFrame = toListSpace(world.visibleFrame(display), firstHeight)});
+                           .visibleFrame = toListSpace(world->visibleFrame(display), firstHeight)});
     }
     return records;
 }
 
 std::optional<std::vector<std::uint32_t>> DesktopScreens::onlineDisplayIDs() const {
     std::vector<std::uint32_t> online;
-    for (const auto &display : desktop_->world().displays) {
+    const auto world = desktop_->world();
+    for (const auto &display : world->displays) {
         if (display.online) {
             online.push_back(display.id);
         }
@@ -32,8 +33,8 @@ std::optional<std::vector<std::uint32_t>> DesktopScreens::onlineDisplayIDs() con
 }
 
 std::optional<DisplayFacts> DesktopScreens::display(std::uint32_t displayID) const {
-    const DesktopWorld world = desktop_->world();
-    const SimulatedDisplay *display = world.display(displayID);
+    const auto world = desktop_->world();
+    const SimulatedDisplay *display = world->display(displayID);
     if (display == nullptr) {
         return std::nullopt;
     }
@@ -44,6 +45,12 @@ std::optional<DisplayFacts> DesktopScreens::display(std::uint32_t displayID) con
                         .mirrorOf = display->mirrorOf};
 }
 
-bool DesktopScreens::displaysHaveSeparateSpaces() const { return desktop_->world().separateSpaces; }
+bool DesktopScreens::displaysHaveSeparateSpaces() const {
+    return desktop_->world()->separateSpaces;
+}
+
+std::optional<std::string> DesktopScreens::unavailableReason() const {
+    return desktop_->world()->refusal;
+}
 
 } // namespace moorlane::platform::sim

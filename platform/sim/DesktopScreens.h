@@ -18,6 +18,7 @@ class DesktopScreens final : public Screens {
     std::optional<std::vector<std::uint32_t>> onlineDisplayIDs() const override;
     std::optional<DisplayFacts> display(std::uint32_t displayID) const override;
     bool displaysHaveSeparateSpaces() const override;
+    std::optional<std::string> unavailableReason() const override;
 
   private:
     std::shared_ptr<Desktop> desktop_;

@@ -3,11 +3,11 @@
 namespace moorlane::platform::sim {
 
 std::optional<RawValue> DesktopSystemDock::domain() const {
-    auto world = desktop_->world();
-    if (!world.systemDock) {
+    const auto world = desktop_->world();
+    if (!world->systemDock) {
         return std::nullopt;
     }
-    return std::move(world.systemDock->preferences);
+    return world->systemDock->preferences;
 }
 
 } // namespace moorlane::platform::sim

@@ -35,7 +35,7 @@ class DesktopApplication final : public RunningApplication {
 
 std::vector<std::shared_ptr<RunningApplication>> DesktopWorkspace::runningApplications() const {
     std::vector<std::shared_ptr<RunningApplication>> running;
-    for (auto &application : desktop_->world().allApplications()) {
+    for (auto &application : desktop_->world()->allApplications()) {
         running.push_back(std::make_shared<DesktopApplication>(desktop_, std::move(application)));
     }
     return running;

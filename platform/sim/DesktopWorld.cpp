@@ -72,7 +72,22 @@ std::uint32_t DesktopWorld::systemMainDisplayID() const {
     return displays.empty() ? 0 : displays.front().id;
 }
 
+void DesktopWorld::indexDisplays() {
+    displayIndex.clear();
+    displayIndex.reserve(displays.size());
+    for (std::size_t place = 0; place < displays.size(); ++place) {
+        displayIndex.emplace_back(displays[place].id, place);
+    }
+    std::sort(displayIndex.begin(), displayIndex.end());
+}
+
 const SimulatedDisplay *DesktopWorld::display(std::uint32_t id) const {
+    const auto indexed =
+        std::lower_bound(displayIndex.begin(), displayIndex.end(), std::pair{id, std::size_t{0}});
+    if (indexed != displayIndex.end() && indexed->first == id &&
+        indexed->second < displays.size() && displays[indexed->second].id == id) {
+        return &displays[indexed->second];
+    }
     for (const auto &candidate : displays) {
         if (candidate.id == id) {
             return &candidate;

@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -85,6 +86,13 @@ struct DesktopWorld {
     std::vector<SimulatedWindow> windows{};
     bool accessibilityTrusted = false;
     bool screenCaptureGranted = false;
+    // Why a described desktop was refused (the file and the reader's reason), for the world
+    // that stands for it: no desktop session. Nothing for any other world.
+    std::optional<std::string> refusal{};
+    // The displays by ID, sorted, with their place in `displays`; kept by indexDisplays().
+    // display() checks each answer against the list, so a change after indexing is never
+    // misread: it only costs the scan again.
+    std::vector<std::pair<std::uint32_t, std::size_t>> displayIndex{};
 
     // One display of 1440 × 900 points, the dock running on its bottom edge with its default
     // preferences, and the file viewer.
@@ -94,6 +102,8 @@ struct DesktopWorld {
 
     // The ID mainDisplayID stands for; 0 without displays.
     std::uint32_t systemMainDisplayID() const;
+    // Lets display() find a display without a scan, for a world asked of many times.
+    void indexDisplays();
     const SimulatedDisplay *display(std::uint32_t id) const;
     // Bounds as the display services report them.
     static Rect servicesBounds(const SimulatedDisplay &display);

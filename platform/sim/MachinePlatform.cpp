@@ -34,6 +34,7 @@ std::unique_ptr<Platform> makeLinuxPlatform() {
     platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop);
     platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
     platform->systemDock = std::make_unique<sim::DesktopSystemDock>(desktop);
+    platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }
 
