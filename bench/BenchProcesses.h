@@ -1,5 +1,6 @@
 // Running a program as a process for the benchmarks that time whole calls.
 //
+//     auto variables = bench::environmentWithHome(home, home + "/.config");
 //     bench::runProgram({MOORLANE_RADOZOV, "help"}, variables, out, err);   // its exit code
 #pragma once
 
@@ -10,7 +11,26 @@
 #include <string>
 #include <vector>
 
+extern char **environ;
+
 namespace moorlane::bench {
+
+// The environment of this process less what names a home or a settings file, with $HOME and
+// $XDG_CONFIG_HOME set to the folders given: a call that sees only its own files.
+inline std::vector<std::string> environmentWithHome(const std::string &home,
+                                                    const std::string &config) {
+    std::vector<std::string> variables;
+    for (char **entry = environ; *entry != nullptr; ++entry) {
+        const std::string pair(*entry);
+        const std::string key = pair.substr(0, pair.find('='));
+        if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
+            variables.push_back(pair);
+        }
+    }
+    variables.push_back("HOME=" + home);
+    variables.push_back("XDG_CONFIG_HOME=" + config);
+    return variables;
+}
 
 // Runs the program (found on PATH when the name has no slash) in the environment `variables`
 // with standard output and standard error to the files; its exit code, or -1.

@@ -21,8 +21,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
-
 namespace moorlane {
 namespace {
 
@@ -63,15 +61,7 @@ struct Home {
         std::filesystem::create_directories(folder.path() + "/Documents");
         original.assign(document.begin(), document.end());
         restore();
-        for (char **entry = environ; *entry != nullptr; ++entry) {
-            const std::string pair(*entry);
-            const std::string key = pair.substr(0, pair.find('='));
-            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
-                variables.push_back(pair);
-            }
-        }
-        variables.push_back("HOME=" + folder.path());
-        variables.push_back("XDG_CONFIG_HOME=" + config());
+        variables = bench::environmentWithHome(folder.path(), config());
     }
 
     std::string config() const { return folder.path() + "/.config"; }

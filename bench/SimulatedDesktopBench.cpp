@@ -5,6 +5,7 @@
 #include "bench/BenchFiles.h"
 #include "bench/BenchProcesses.h"
 #include "bench/BenchTiming.h"
+#include "tests/platform/DesktopDescriptions.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +13,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace moorlane {
 namespace {
@@ -23,24 +22,9 @@ struct DesktopHome {
     explicit DesktopHome(int count) {
         const std::string config = folder.path() + "/.config";
         std::filesystem::create_directories(config + "/Moorlane");
-        std::string displays;
-        for (int id = 1; id <= count; ++id) {
-            displays += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
-                        R"(, "name": "Display )" + std::to_string(id) + R"(", "frame": {"x": )" +
-                        std::to_string((id - 1) * 1000) +
-                        R"(, "y": 0, "width": 1000, "height": 800}})";
-        }
         std::ofstream(config + "/Moorlane/simulated-desktop.json")
-            << R"({"displays": [)" << displays << R"(], "mainDisplayID": 1})";
-        for (char **entry = environ; *entry != nullptr; ++entry) {
-            const std::string pair(*entry);
-            const std::string key = pair.substr(0, pair.find('='));
-            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
-                variables.push_back(pair);
-            }
-        }
-        variables.push_back("HOME=" + folder.path());
-        variables.push_back("XDG_CONFIG_HOME=" + config);
+            << platform::rowOfDisplays(count);
+        variables = bench::environmentWithHome(folder.path(), config);
     }
 
     int displays() const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace moorlane::platform::sim {
 
@@ -119,9 +120,9 @@ Rect DesktopWorld::visibleFrame(const SimulatedDisplay &display) const {
         shrink(visible.size.height, bar);
     }
     const SimulatedDisplay *dockOn = dockDisplay();
-    if (dockOn != nullptr && dockOn->id == display.id && systemDock->preferences &&
-        !hidesItself(*systemDock->preferences)) {
-        const auto &preferences = *systemDock->preferences;
+    if (dockOn != nullptr && dockOn->id == display.id && systemDock->shown() &&
+        !hidesItself(*systemDock->shown())) {
+        const auto &preferences = *systemDock->shown();
         const double band = dockBand(preferences);
         const std::string edge = orientation(preferences);
         if (edge == "left") {
@@ -155,8 +156,26 @@ std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
                        .bounds = servicesBounds(*dockOn),
                        .ownerName = "Dock"});
     }
-    all.insert(all.end(), windows.begin(), windows.end());
+    for (SimulatedWindow window : windows) {
+        const SimulatedApplication *owner = application(window.pid);
+        window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
+                          (window.space == 0 || window.space == activeSpace);
+        all.push_back(std::move(window));
+    }
     return all;
+}
+
+const SimulatedApplication *DesktopWorld::application(std::int32_t pid) const {
+    for (const auto &candidate : applications) {
+        if (candidate.pid == pid) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+SimulatedApplication *DesktopWorld::application(std::int32_t pid) {
+    return const_cast<SimulatedApplication *>(std::as_const(*this).application(pid));
 }
 
 std::vector<SimulatedApplication> DesktopWorld::allApplications() const {
@@ -165,7 +184,8 @@ std::vector<SimulatedApplication> DesktopWorld::allApplications() const {
         all.push_back({.pid = systemDock->pid,
                        .bundleID = "com.apple.dock",
                        .name = "Dock",
-                       .bundlePath = "/System/Library/CoreServices/Dock.app"});
+                       .bundlePath = "/System/Library/CoreServices/Dock.app",
+                       .policy = ActivationPolicy::accessory});
     }
     all.insert(all.end(), applications.begin(), applications.end());
     return all;

@@ -1,9 +1,17 @@
 // The simulated desktop as a radozov call meets it: its cost as the described displays grow, and
 // what a call says when the description is refused.
 #include "tests/control/cli/RadozovCommand.h"
+#include "tests/platform/DesktopDescriptions.h"
+
+#include "platform/desktop/SystemEvents.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopFile.h"
+#include "platform/sim/VirtualTime.h"
 
 #include <chrono>
 #include <limits>
+#include <set>
 
 namespace moorlane::testing {
 namespace {
@@ -12,17 +20,8 @@ class RadozovDesktopTest : public RadozovCommand {
   protected:
     Path described() const { return home() / ".config/Moorlane/simulated-desktop.json"; }
 
-    // A row of `count` displays side by side, the first one main.
     void describeDisplays(int count) const {
-        std::string displays;
-        for (int id = 1; id <= count; ++id) {
-            displays += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
-                        R"(, "name": "Display )" + std::to_string(id) + R"(", "frame": {"x": )" +
-                        std::to_string((id - 1) * 1000) +
-                        R"(, "y": 0, "width": 1000, "height": 800}})";
-        }
-        temp.write(described().lexically_relative(temp.path()),
-                   R"({"displays": [)" + displays + R"(], "mainDisplayID": 1})");
+        temp.write(described().lexically_relative(temp.path()), platform::rowOfDisplays(count));
     }
 
     // The quickest of a few calls, in seconds: the other work of a busy machine only ever adds.
@@ -66,6 +65,45 @@ TEST_F(RadozovDesktopTest, ARefusedDescriptionIsNamedWithTheReadersReason) {
                        " is refused: the desktop.displays[0] has no member \"nmae\")"),
               std::string::npos)
         << all;
+}
+
+// The application's live desktop follows the file a radozov call reads: after a rewrite both
+// name the same displays.
+TEST_F(RadozovDesktopTest, TheLiveDesktopAndACallSeeTheSameDisplaysAfterARewrite) {
+    platform::sim::VirtualTime time;
+    const auto files = std::make_shared<platform::LinuxFiles>();
+    const auto desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopFile::read(*files, described()),
+                                     time.mainLoop(), time.clock(), files);
+    ASSERT_TRUE(desktop->follow(files, described()));
+    int changes = 0;
+    const auto counted = desktop->subscribe(platform::SystemEvent::screenParametersChanged,
+                                            [&](const platform::SystemEventInfo &) { ++changes; });
+    temp.write(described().lexically_relative(temp.path()), R"({"displays": [
+        {"id": 1, "uuid": ")" + displayOne + R"(", "main": true,
+         "frame": {"x": 0, "y": 0, "width": 1600, "height": 1000}},
+        {"id": 3, "uuid": "33333333-3333-4333-8333-333333333333",
+         "frame": {"x": -1200, "y": 0, "width": 1200, "height": 800}}]})");
+    time.runUntilIdle();
+    EXPECT_GE(changes, 1);
+
+    std::set<std::string> live;
+    for (const auto &display : desktop->world()->displays) {
+        live.insert(display.uuid.value_or(""));
+    }
+    const Outcome call = run({"displays", "--json"});
+    ASSERT_EQ(call.status, 0) << call.err;
+    std::set<std::string> called;
+    const JSONValue result = json(call);
+    const JSONValue *displays = result["displays"];
+    ASSERT_TRUE(displays != nullptr && displays->arrayValue() != nullptr);
+    for (const JSONValue &display : *displays->arrayValue()) {
+        if (const JSONValue *uuid = display["uuid"]; uuid != nullptr && uuid->stringValue()) {
+            called.insert(*uuid->stringValue());
+        }
+    }
+    EXPECT_EQ(live, (std::set<std::string>{displayOne, "33333333-3333-4333-8333-333333333333"}));
+    EXPECT_EQ(called, live);
 }
 
 } // namespace
