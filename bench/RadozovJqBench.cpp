@@ -8,23 +8,18 @@
 // nothing, so that the rest of radozov_ms is the commit.
 #include "bench/BenchDocuments.h"
 #include "bench/BenchFiles.h"
+#include "bench/BenchProcesses.h"
 #include "bench/BenchTiming.h"
 #include "core/store/SettingsStore.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
-
-extern char **environ;
 
 namespace moorlane {
 namespace {
@@ -61,53 +56,13 @@ void writeFile(const std::string &path, const std::string &bytes) {
     bench::check(static_cast<bool>(out), "write");
 }
 
-// Runs the program (found on PATH when the name has no slash) with standard output and standard
-// error to the files; its exit code, or -1.
-int runProgram(std::vector<std::string> words, const std::vector<std::string> &variables,
-               const std::string &outFile, const std::string &errFile = "/dev/null") {
-    std::vector<char *> argv;
-    for (std::string &word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = variables;
-    std::vector<char *> envp;
-    for (std::string &pair : envCopy) {
-        envp.push_back(pair.data());
-    }
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0600);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (failed != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
-
 struct Home {
     explicit Home(const Bytes &document) {
         std::filesystem::create_directories(config() + "/Moorlane");
         std::filesystem::create_directories(folder.path() + "/Documents");
         original.assign(document.begin(), document.end());
         restore();
-        for (char **entry = environ; *entry != nullptr; ++entry) {
-            const std::string pair(*entry);
-            const std::string key = pair.substr(0, pair.find('='));
-            if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS") {
-                variables.push_back(pair);
-            }
-        }
-        variables.push_back("HOME=" + folder.path());
-        variables.push_back("XDG_CONFIG_HOME=" + config());
+        variables = bench::environmentWithHome(folder.path(), config());
     }
 
     std::string config() const { return folder.path() + "/.config"; }
@@ -117,12 +72,8 @@ struct Home {
     void restore() const { writeFile(settings(), original); }
 
     int radozov(std::vector<std::string> words) const {
-        // The radozov link beside this program, found at run time so that the object does not
-        // depend on the build folder's path.
-        words.insert(words.begin(),
-                     (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "radozov")
-                         .string());
-        return runProgram(std::move(words), variables, out(), err());
+        words.insert(words.begin(), bench::radozovProgram());
+        return bench::runProgram(std::move(words), variables, out(), err());
     }
     std::vector<std::string> addItem() const {
         return {"item", "add", "--dock", "shared", folder.path() + "/Documents", "--json"};
@@ -166,7 +117,7 @@ void radozovAgainstJq(benchmark::State &state, const DockSettings &document) {
         });
         theirs.restore();
         const double script = bench::TimedApart::timed([&] {
-            if (runProgram(jq, theirs.variables, temporary) != 0 ||
+            if (bench::runProgram(jq, theirs.variables, temporary) != 0 ||
                 std::rename(temporary.c_str(), theirs.settings().c_str()) != 0) {
                 state.SkipWithError("jq failed");
             }

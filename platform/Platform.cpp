@@ -1,14 +1,22 @@
 #include "platform/Platform.h"
 
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemDockHost.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/LoginItemService.h"
+#include "platform/system/PluginLoader.h"
 #include "platform/system/Processes.h"
+#include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
 
 #include <atomic>

@@ -3,40 +3,67 @@
 // parameterless system() seams of the callers read Platform::current(), so that their logic
 // can be wired to the live services without naming an implementation.
 //
-//     auto live = platform::makeLinuxPlatform();
+//     auto live = platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
 //     platform::ScopedPlatform installed(*live);
 //     FileDropPlanner::FileFacts::system();        // reaches live->files
 //
-// A test installs its own record (a simulated one, or one with a single member swapped) with
-// ScopedPlatform for its duration.
+// A test installs its own record (sim::makePlatform, or one with a single member swapped) with
+// ScopedPlatform for its duration. Members a role does not have are null: a control call has
+// no main loop, file watch, signals, plug-ins, login item, system events, dialogs or notes.
 #pragma once
 
+#include "platform/runtime/Subscription.h"
+
+#include <functional>
 #include <memory>
 
 namespace moorlane::platform {
 
 class Clock;
+class MainLoop;
 class Queues;
 class Files;
+class FileWatch;
 class StandardPaths;
 class Processes;
+class Signals;
+class PluginLoader;
+class LoginItemService;
 class Screens;
 class WindowServer;
 class Workspace;
+class SystemEvents;
 class Permissions;
 class SystemDockHost;
+class Dialogs;
+class DistributedNotifications;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
+    std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Queues> queues;
     std::unique_ptr<Files> files;
+    std::unique_ptr<FileWatch> fileWatch;
     std::unique_ptr<StandardPaths> paths;
     std::unique_ptr<Processes> processes;
+    std::unique_ptr<Signals> signals;
+    std::unique_ptr<PluginLoader> plugins;
+    std::unique_ptr<LoginItemService> loginItems;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<WindowServer> windowServer;
     std::unique_ptr<Workspace> workspace;
+    std::unique_ptr<SystemEvents> systemEvents;
     std::unique_ptr<Permissions> permissions;
     std::unique_ptr<SystemDockHost> systemDock;
+    std::unique_ptr<Dialogs> dialogs;
+    std::unique_ptr<DistributedNotifications> distributed;
+    // Texts that change "from version 27 on" keep the older form on Linux.
+    int systemMajorVersion = 26;
+    // Until the returned subscription ends, the desktop seams (screens, window server,
+    // workspace, permissions, system dock) answer from one reading of the desktop, so that one
+    // control call sees one desktop and reads its description once. Empty where the desktop
+    // needs no holding.
+    std::function<Subscription()> holdDesktop;
 
     Platform();
     ~Platform();
@@ -61,9 +88,23 @@ class ScopedPlatform {
     Platform *previous_;
 };
 
+struct LinuxOptions {
+    enum class Role {
+        // A radozov call: the record it always had, so that a call starts no slower. No main
+        // loop, watch or thread; the desktop's description is read at each question (one
+        // reading per held call).
+        control,
+        // The application: the real main loop, file watch, signals, plug-in loader and login
+        // item, and the live desktop, which follows its description file.
+        application,
+    };
+    Role role = Role::control;
+};
+
 // The real services of this machine (platform/linux), with the simulated desktop of
 // sim::DesktopFile for what Linux lacks (screens, the window server, the workspace, the system
-// dock, permissions): the file in the application's folder, read afresh at each question.
-std::unique_ptr<Platform> makeLinuxPlatform();
+// dock, permissions, dialogs, notes): the file "simulated-desktop.json" in the application's
+// folder.
+std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options = {});
 
 } // namespace moorlane::platform

@@ -287,15 +287,19 @@ CoexistenceReport::situationWarnings(const ReferenceResolver &resolver) const {
             warnings.emplace_back("The displays are asleep or the Mac is locked. The "
                                   "configuration can be read and changed as usual.");
         }
-    } else if (displays.entries().empty()) {
-        warnings.emplace_back(
-            "No display is visible to this process (no desktop session, or no display "
-            "attached), and no display is known from the settings file.");
     } else {
-        warnings.emplace_back(
-            "No display is visible to this process (no desktop session, or no display "
-            "attached). The displays are listed from the settings file; whether they are "
-            "connected is unknown, and \"main\" cannot be resolved.");
+        // Where the machine knows why (a description of the desktop it refused), that is the
+        // one thing the user can mend, so it is named instead of the usual guesses.
+        const std::string why = environment_.displaysUnavailableReason().value_or(
+            "no desktop session, or no display attached");
+        if (displays.entries().empty()) {
+            warnings.push_back("No display is visible to this process (" + why +
+                               "), and no display is known from the settings file.");
+        } else {
+            warnings.push_back("No display is visible to this process (" + why +
+                               "). The displays are listed from the settings file; whether "
+                               "they are connected is unknown, and \"main\" cannot be resolved.");
+        }
     }
     if (environment_.appIsRunning() == false) {
         warnings.emplace_back("Moorlane is not running; no dock is shown until the app starts.");

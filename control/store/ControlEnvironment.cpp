@@ -14,6 +14,10 @@ namespace moorlane {
 
 ControlEnvironment::~ControlEnvironment() = default;
 
+std::optional<std::string> ControlEnvironment::displaysUnavailableReason() { return std::nullopt; }
+
+platform::Subscription ControlEnvironment::holdDesktop() { return {}; }
+
 RuntimeEnvironment ControlEnvironment::runtime() { return RuntimeEnvironment::unrestricted(); }
 
 std::optional<bool> ControlEnvironment::appIsRunning() { return std::nullopt; }

@@ -15,6 +15,7 @@
 #include "core/model/DockLayout.h"
 #include "core/model/DockOptions.h"
 #include "core/settings/DisplayArrangements.h"
+#include "platform/runtime/Subscription.h"
 
 #include <optional>
 #include <set>
@@ -30,6 +31,11 @@ class ControlEnvironment {
 
     // The displays in use, main display first.
     virtual std::vector<ControlDisplay> displays() = 0;
+    // Why no display is visible, where the machine can tell; nothing by default.
+    virtual std::optional<std::string> displaysUnavailableReason();
+    // Until the returned hold ends, the machine's desktop is read once and every question is
+    // answered from that reading: one call sees one desktop. Nothing to hold by default.
+    virtual platform::Subscription holdDesktop();
     // The application a path, bundle identifier or name denotes.
     virtual std::optional<ResolvedApplication> resolveApplication(std::string_view text) = 0;
     // What an existing path is.

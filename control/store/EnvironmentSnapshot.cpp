@@ -5,7 +5,7 @@
 namespace moorlane {
 
 EnvironmentSnapshot::EnvironmentSnapshot(std::shared_ptr<ControlEnvironment> base)
-    : base_(std::move(base)) {}
+    : base_(std::move(base)), desktop_(base_->holdDesktop()) {}
 
 std::shared_ptr<EnvironmentSnapshot>
 EnvironmentSnapshot::over(std::shared_ptr<ControlEnvironment> base) {
@@ -17,6 +17,10 @@ EnvironmentSnapshot::over(std::shared_ptr<ControlEnvironment> base) {
 
 std::vector<ControlDisplay> EnvironmentSnapshot::displays() {
     return cached(displays_, [&] { return base_->displays(); });
+}
+
+std::optional<std::string> EnvironmentSnapshot::displaysUnavailableReason() {
+    return cached(unavailableReason_, [&] { return base_->displaysUnavailableReason(); });
 }
 
 std::optional<ResolvedApplication> EnvironmentSnapshot::resolveApplication(std::string_view text) {

@@ -5,6 +5,8 @@
 //     snapshot->displays();   // asks the base
 //     snapshot->displays();   // the same list, even if a display was unplugged meanwhile
 //
+// The snapshot holds the base's desktop for its life (ControlEnvironment::holdDesktop), so that
+// the questions the base asks of the machine on the way are answered from one reading too.
 // An answer of nothing is kept like any other. Lookups (applications, paths, the home folder)
 // go to the base on every call; opening preset targets is never passed on. Not thread-safe:
 // one call, one thread.
@@ -27,6 +29,7 @@ class EnvironmentSnapshot final : public ControlEnvironment {
     const std::shared_ptr<ControlEnvironment> &base() const { return base_; }
 
     std::vector<ControlDisplay> displays() override;
+    std::optional<std::string> displaysUnavailableReason() override;
     std::optional<ResolvedApplication> resolveApplication(std::string_view text) override;
     std::optional<ItemInfo> itemInfo(std::string_view path) override;
     RuntimeEnvironment runtime() override;
@@ -60,7 +63,9 @@ class EnvironmentSnapshot final : public ControlEnvironment {
     }
 
     std::shared_ptr<ControlEnvironment> base_;
+    platform::Subscription desktop_;
     Slot<std::vector<ControlDisplay>> displays_;
+    Slot<std::optional<std::string>> unavailableReason_;
     Slot<std::optional<bool>> running_;
     Slot<RuntimeEnvironment> runtime_;
     Slot<std::optional<std::string>> dockDisplay_;

@@ -147,6 +147,14 @@ std::vector<ControlDisplay> SystemEnvironment::displays() {
     return result;
 }
 
+std::optional<std::string> SystemEnvironment::displaysUnavailableReason() {
+    return platform_.screens->unavailableReason();
+}
+
+platform::Subscription SystemEnvironment::holdDesktop() {
+    return platform_.holdDesktop ? platform_.holdDesktop() : platform::Subscription();
+}
+
 std::optional<DisplaySet::Fingerprint> SystemEnvironment::connectedDisplaySet() {
     const std::vector<std::uint32_t> online = onlineUnmirrored();
     if (!online.empty()) {

@@ -50,6 +50,8 @@ class SystemEnvironment : public ControlEnvironment {
     static std::shared_ptr<SystemEnvironment> system(ControlCallTest isControlCall);
 
     std::vector<ControlDisplay> displays() override;
+    std::optional<std::string> displaysUnavailableReason() override;
+    platform::Subscription holdDesktop() override;
     std::optional<ResolvedApplication> resolveApplication(std::string_view text) override;
     std::optional<ItemInfo> itemInfo(std::string_view path) override;
     RuntimeEnvironment runtime() override;

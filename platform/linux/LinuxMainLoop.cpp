@@ -61,6 +61,8 @@ struct LinuxMainLoop::State {
         std::shared_ptr<std::function<void()>> fire;
         std::int64_t interval = 0;
         std::int64_t tolerance = 0;
+        // Repeating timers run in every mode.
+        RunLoopModes modes = RunLoopModes::common;
     };
     // std::push_heap keeps the greatest element first, so "greater" is "later".
     struct Later {
@@ -109,12 +111,13 @@ struct LinuxMainLoop::State {
         }
     }
 
-    WorkItem scheduleItem(std::int64_t due, std::function<void()> work) {
+    WorkItem scheduleItem(std::int64_t due, std::function<void()> work, RunLoopModes modes) {
         auto item = std::make_shared<WorkItem::State>(std::move(work));
         Entry entry;
         entry.due = due;
         entry.wake = due;
         entry.item = item;
+        entry.modes = modes;
         schedule(std::move(entry));
         return WorkItem(item);
     }
@@ -125,10 +128,10 @@ struct LinuxMainLoop::State {
         [[maybe_unused]] const ssize_t written = write(wakeFd, &one, sizeof one);
     }
 
-    // The earliest moment some work must run; never when there is none.
-    // Cancelled items and stopped timers leave the heap here, once per turn,
-    // instead of waiting for their due time (never, for an infinite delay).
-    std::int64_t earliestWake() {
+    // The earliest moment some work of the mode must run; never when there is
+    // none. Cancelled items and stopped timers leave the heap here, once per
+    // turn, instead of waiting for their due time (never, for an infinite delay).
+    std::int64_t earliestWake(RunLoopModes mode) {
         std::vector<Entry> ended;
         std::lock_guard lock(mutex);
         std::int64_t wake = never;
@@ -144,7 +147,9 @@ struct LinuxMainLoop::State {
             std::make_heap(heap.begin(), heap.end(), Later{});
         }
         for (const Entry &entry : heap) {
-            wake = std::min(wake, entry.wake);
+            if (includes(entry.modes, mode)) {
+                wake = std::min(wake, entry.wake);
+            }
         }
         return wake;
     }
@@ -166,13 +171,19 @@ struct LinuxMainLoop::State {
         armedWake = wake;
     }
 
-    std::vector<Entry> takeDue(std::int64_t now) {
+    // The work of the mode due by now, in order; work of other modes stays.
+    std::vector<Entry> takeDue(std::int64_t now, RunLoopModes mode) {
         std::vector<Entry> due;
+        std::vector<Entry> waiting;
         std::lock_guard lock(mutex);
         while (!heap.empty() && heap.front().due <= now) {
             std::pop_heap(heap.begin(), heap.end(), Later{});
-            due.push_back(std::move(heap.back()));
+            (includes(heap.back().modes, mode) ? due : waiting).push_back(std::move(heap.back()));
             heap.pop_back();
+        }
+        for (Entry &entry : waiting) {
+            heap.push_back(std::move(entry));
+            std::push_heap(heap.begin(), heap.end(), Later{});
         }
         return due;
     }
@@ -199,6 +210,7 @@ struct LinuxMainLoop::State {
             next.fire = entry.fire;
             next.interval = entry.interval;
             next.tolerance = entry.tolerance;
+            next.modes = entry.modes;
             next.due = periods > never / entry.interval
                            ? never
                            : addSaturating(entry.due, periods * entry.interval);
@@ -213,8 +225,8 @@ struct LinuxMainLoop::State {
         entry.work();
     }
 
-    void turn() {
-        const std::int64_t wake = earliestWake();
+    void turn(RunLoopModes mode) {
+        const std::int64_t wake = earliestWake(mode);
         const std::int64_t before = nowNanoseconds();
         int timeout = -1;
         if (wake <= before) {
@@ -248,7 +260,7 @@ struct LinuxMainLoop::State {
             }
         }
         const std::int64_t now = nowNanoseconds();
-        std::vector<Entry> due = takeDue(now);
+        std::vector<Entry> due = takeDue(now, mode);
         for (std::size_t i = 0; i < due.size(); ++i) {
             try {
                 runEntry(due[i], now);
@@ -286,17 +298,18 @@ LinuxMainLoop::LinuxMainLoop() : state_(std::make_shared<State>()) {
 
 LinuxMainLoop::~LinuxMainLoop() = default;
 
-void LinuxMainLoop::post(std::function<void()> work) {
+void LinuxMainLoop::post(std::function<void()> work, RunLoopModes modes) {
     State::Entry entry;
     entry.due = nowNanoseconds();
     entry.wake = entry.due;
     entry.work = std::move(work);
+    entry.modes = modes;
     state_->schedule(std::move(entry));
 }
 
-WorkItem LinuxMainLoop::postAfter(double seconds, std::function<void()> work) {
+WorkItem LinuxMainLoop::postAfter(double seconds, std::function<void()> work, RunLoopModes modes) {
     return state_->scheduleItem(addSaturating(nowNanoseconds(), delayNanoseconds(seconds)),
-                                std::move(work));
+                                std::move(work), modes);
 }
 
 WorkItem LinuxMainLoop::postAt(double monotonicDeadline, std::function<void()> work) {
@@ -304,7 +317,7 @@ WorkItem LinuxMainLoop::postAt(double monotonicDeadline, std::function<void()> w
     // work already due instead of overtaking it. NaN counts as past.
     const std::int64_t now = nowNanoseconds();
     const std::int64_t due = monotonicDeadline > 0 ? delayNanoseconds(monotonicDeadline) : 0;
-    return state_->scheduleItem(std::max(due, now), std::move(work));
+    return state_->scheduleItem(std::max(due, now), std::move(work), RunLoopModes::defaultMode);
 }
 
 Timer LinuxMainLoop::startRepeating(double interval, double tolerance, std::function<void()> fire) {
@@ -347,6 +360,17 @@ Subscription LinuxMainLoop::watchReadable(int fd, std::function<void()> readable
     });
 }
 
+void LinuxMainLoop::runNested(RunLoopModes mode, const std::function<bool()> &finished) {
+    if (!isMainThread()) {
+        throw std::logic_error("LinuxMainLoop::runNested is called on the main thread");
+    }
+    State &state = *state_;
+    // A quit asked meanwhile stays asked, so that run() ends once this returns.
+    while (!state.quitRequested && !finished()) {
+        state.turn(mode);
+    }
+}
+
 bool LinuxMainLoop::isMainThread() const {
     return std::this_thread::get_id() == state_->mainThread;
 }
@@ -362,7 +386,7 @@ int LinuxMainLoop::run() {
         ~Reset() { state.running = false; }
     } reset{state};
     while (!state.quitRequested) {
-        state.turn();
+        state.turn(RunLoopModes::defaultMode);
     }
     state.quitRequested = false;
     return state.quitStatus;

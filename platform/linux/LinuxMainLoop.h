@@ -29,11 +29,13 @@ class LinuxMainLoop final : public MainLoop {
     LinuxMainLoop(const LinuxMainLoop &) = delete;
     LinuxMainLoop &operator=(const LinuxMainLoop &) = delete;
 
-    void post(std::function<void()> work) override;
-    WorkItem postAfter(double seconds, std::function<void()> work) override;
+    void post(std::function<void()> work, RunLoopModes modes = RunLoopModes::defaultMode) override;
+    WorkItem postAfter(double seconds, std::function<void()> work,
+                       RunLoopModes modes = RunLoopModes::defaultMode) override;
     WorkItem postAt(double monotonicDeadline, std::function<void()> work) override;
     Timer startRepeating(double interval, double tolerance, std::function<void()> fire) override;
     Subscription watchReadable(int fd, std::function<void()> readable) override;
+    void runNested(RunLoopModes mode, const std::function<bool()> &finished) override;
     bool isMainThread() const override;
     int run() override;
     void quit(int status) override;

@@ -5,7 +5,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +15,8 @@
 #include <charconv>
 #include <memory>
 #include <string_view>
+
+extern char **environ;
 
 namespace moorlane::platform {
 
@@ -66,6 +70,19 @@ std::optional<std::string> readCapped(const Path &file, std::size_t maxBytes) {
     return bytes;
 }
 
+// A decimal number at the start of the text, after spaces.
+template <typename Number> std::optional<Number> leadingNumber(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') {
+        text.remove_prefix(1);
+    }
+    Number value{};
+    const auto [at, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc{} || at == text.data()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 } // namespace
 
 LinuxProcesses::LinuxProcesses(Path procRoot) : procRoot_(std::move(procRoot)) {}
@@ -74,6 +91,19 @@ bool LinuxProcesses::isAlive(std::int32_t pid) const {
     // 0 and -1 would signal a whole group or every process; they never reach kill.
     if (pid <= 0) {
         return false;
+    }
+    {
+        const std::lock_guard lock(childrenMutex_);
+        if (children_.contains(pid)) {
+            int status = 0;
+            const pid_t reaped = waitpid(pid, &status, WNOHANG);
+            if (reaped == 0) {
+                return true;
+            }
+            // Ended and reaped now, or reaped by someone else already (ECHILD).
+            children_.erase(pid);
+            return false;
+        }
     }
     // Signal 0 only asks. EPERM: it exists, and belongs to someone else.
     return kill(pid, 0) == 0 || errno != ESRCH;
@@ -157,6 +187,97 @@ std::optional<std::uint32_t> LinuxProcesses::ownerUserID(std::int32_t pid) const
     }
     return static_cast<std::uint32_t>(status.st_uid);
 }
+
+std::optional<std::uint64_t> LinuxProcesses::startTicks(std::int32_t pid) const {
+    if (pid <= 0) {
+        return std::nullopt;
+    }
+    const auto status = readCapped(procRoot_ / std::to_string(pid) / "stat", 4096);
+    if (!status || status->size() > 4096) {
+        return std::nullopt;
+    }
+    // The name in parentheses may hold spaces and parentheses itself: the fields are counted
+    // from the last ")", after which field 3 (the state) comes.
+    const std::size_t nameEnd = status->rfind(')');
+    if (nameEnd == std::string::npos) {
+        return std::nullopt;
+    }
+    std::string_view rest = std::string_view(*status).substr(nameEnd + 1);
+    for (int field = 3; field < 22; ++field) {
+        while (!rest.empty() && rest.front() == ' ') {
+            rest.remove_prefix(1);
+        }
+        const std::size_t end = rest.find(' ');
+        if (end == std::string_view::npos) {
+            return std::nullopt;
+        }
+        rest.remove_prefix(end);
+    }
+    return leadingNumber<std::uint64_t>(rest);
+}
+
+std::optional<double> LinuxProcesses::startTime(std::int32_t pid) const {
+    const auto ticks = startTicks(pid);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    const auto machine = readCapped(procRoot_ / "stat", std::size_t{1} << 20);
+    if (!ticks || perSecond <= 0 || !machine) {
+        return std::nullopt;
+    }
+    const std::size_t line = machine->find("\nbtime ");
+    if (line == std::string::npos) {
+        return std::nullopt;
+    }
+    const auto booted = leadingNumber<std::uint64_t>(std::string_view(*machine).substr(line + 7));
+    if (!booted) {
+        return std::nullopt;
+    }
+    return static_cast<double>(*booted) +
+           static_cast<double>(*ticks) / static_cast<double>(perSecond);
+}
+
+Result<std::int32_t> LinuxProcesses::spawnDetached(const Path &program,
+                                                   const std::vector<std::string> &arguments) {
+    if (arguments.empty()) {
+        return SystemError{EINVAL, "a process is started with its name as the first argument"};
+    }
+    std::vector<char *> argv;
+    for (const std::string &argument : arguments) {
+        argv.push_back(const_cast<char *>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Every descriptor of ours is close-on-exec, but a library's may not be: the child gets
+    // none of them.
+    posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    // The application blocks the termination signals in every thread; its children must not
+    // start with them blocked, nor with any disposition of ours.
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    sigset_t all;
+    sigfillset(&all);
+    posix_spawnattr_setsigdefault(&attributes, &all);
+    posix_spawnattr_setflags(&attributes,
+                             POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int failed =
+        posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) {
+        return SystemError::fromErrno(failed);
+    }
+    const std::lock_guard lock(childrenMutex_);
+    children_.insert(pid);
+    return static_cast<std::int32_t>(pid);
+}
+
+void LinuxProcesses::exitNow(int status) { _exit(status); }
 
 std::int32_t LinuxProcesses::currentProcessID() const {
     return static_cast<std::int32_t>(getpid());

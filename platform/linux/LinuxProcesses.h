@@ -5,12 +5,20 @@
 //     processes.arguments(pid);    // /proc/<pid>/cmdline split at NUL bytes
 //     processes.executable(pid);   // the link /proc/<pid>/exe
 //     processes.ownerUserID(pid);  // the owner of /proc/<pid>
+//     processes.startTicks(pid);   // field 22 of /proc/<pid>/stat
+//     processes.spawnDetached(program, {"name", "argument"});   // posix_spawn, no shell
+//
+// A child started here is reaped by the first isAlive() that finds it ended, so that it never
+// lingers as a zombie that still counts as alive.
 //
 // A root prefix other than "/proc" serves tests that lay out a process table
 // of their own.
 #pragma once
 
 #include "platform/system/Processes.h"
+
+#include <mutex>
+#include <set>
 
 namespace moorlane::platform {
 
@@ -31,9 +39,16 @@ class LinuxProcesses final : public Processes {
     std::optional<std::uint32_t> ownerUserID(std::int32_t pid) const override;
     std::int32_t currentProcessID() const override;
     std::uint32_t currentRealUserID() const override;
+    std::optional<std::uint64_t> startTicks(std::int32_t pid) const override;
+    std::optional<double> startTime(std::int32_t pid) const override;
+    Result<std::int32_t> spawnDetached(const Path &program,
+                                       const std::vector<std::string> &arguments) override;
+    [[noreturn]] void exitNow(int status) override;
 
   private:
     Path procRoot_;
+    mutable std::mutex childrenMutex_;
+    mutable std::set<std::int32_t> children_; // started here, not reaped yet
 };
 
 } // namespace moorlane::platform

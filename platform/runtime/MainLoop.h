@@ -14,10 +14,16 @@
 // A timer fires within [due, due + tolerance], so timers with tolerance
 // share wake-ups. A repeating timer first fires one interval after it starts.
 //
+// Modes (RunLoopModes.h): run() turns in the default mode. runNested(mode)
+// turns the loop inside a call, taking only work whose modes include `mode`
+// until `finished` holds; repeating timers and watched descriptors run in
+// every mode, posted work in the default mode unless it names others.
+//
 // post() and quit() are safe on any thread; everything else is called on
 // the main thread.
 #pragma once
 
+#include "platform/runtime/RunLoopModes.h"
 #include "platform/runtime/Subscription.h"
 #include "platform/runtime/Timer.h"
 #include "platform/runtime/WorkItem.h"
@@ -30,10 +36,12 @@ class MainLoop {
   public:
     virtual ~MainLoop() = default;
 
-    virtual void post(std::function<void()> work) = 0;
+    virtual void post(std::function<void()> work,
+                      RunLoopModes modes = RunLoopModes::defaultMode) = 0;
     // A delay that is NaN or negative counts as 0; an infinite one never
     // falls due.
-    virtual WorkItem postAfter(double seconds, std::function<void()> work) = 0;
+    virtual WorkItem postAfter(double seconds, std::function<void()> work,
+                               RunLoopModes modes = RunLoopModes::defaultMode) = 0;
     // At a deadline on the monotonic clock. A deadline that has passed
     // (or NaN) runs on the next turn, never inline.
     virtual WorkItem postAt(double monotonicDeadline, std::function<void()> work) = 0;
@@ -45,6 +53,12 @@ class MainLoop {
     // (level-triggered: the callback must drain it). The descriptor stays
     // the caller's; it must stay open while the subscription lives.
     virtual Subscription watchReadable(int fd, std::function<void()> readable) = 0;
+
+    // Turns the loop in `mode` until `finished` holds (asked before every
+    // turn), or until quit() was called (run() then ends after it). On the
+    // main thread, from inside a piece of work: a modal alert or a menu that
+    // stays open while time passes.
+    virtual void runNested(RunLoopModes mode, const std::function<bool()> &finished) = 0;
 
     virtual bool isMainThread() const = 0;
     // Runs turns until quit() is called and gives its status. Not reentrant.

@@ -4,13 +4,21 @@
 //
 //     desktop.log().calls("workspace");   // {{"workspace", "open", {"https://example.com"}}}
 //
-// Safe on any thread.
+// Each call may carry its result, and, once the log has a clock (a live
+// desktop's), the virtual time it was taken at and the label of the thread it
+// ran on ("main", a queue's label). Safe on any thread.
 #pragma once
 
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace moorlane::platform {
+class Clock;
+}
 
 namespace moorlane::platform::sim {
 
@@ -18,12 +26,21 @@ struct LoggedCall {
     std::string seam;
     std::string name;
     std::vector<std::string> arguments{};
+    // What the call answered or did, where the seam says ("refused", a pid, a response).
+    std::string result{};
+    // Monotonic seconds; nothing in a log without a clock.
+    std::optional<double> time{};
+    // The thread it ran on; empty in a log without a clock.
+    std::string queue{};
 
     bool operator==(const LoggedCall &) const = default;
 };
 
 class CallLog {
   public:
+    // From now on calls are stamped with the clock's time and the label of the thread that
+    // records them (`label`; by default "main").
+    void setClock(const Clock *clock, std::function<std::string()> label = {});
     void record(LoggedCall call);
     std::vector<LoggedCall> calls() const;
     // The calls of one seam.
@@ -32,6 +49,8 @@ class CallLog {
   private:
     mutable std::mutex mutex_;
     std::vector<LoggedCall> calls_;
+    const Clock *clock_ = nullptr;
+    std::function<std::string()> label_;
 };
 
 } // namespace moorlane::platform::sim

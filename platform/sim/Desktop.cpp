@@ -1,17 +1,617 @@
 #include "platform/sim/Desktop.h"
 
+#include "platform/files/FileWatch.h"
+#include "platform/files/Files.h"
+#include "platform/linux/LinuxFileWatch.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/sim/DesktopFile.h"
 
+#include <algorithm>
+#include <atomic>
+#include <set>
+#include <stdexcept>
+
 namespace moorlane::platform::sim {
+
+// Subscribers of the live desktop: system events and distributed notes. Shared with the
+// subscriptions, which may end after the desktop.
+struct Desktop::Hub {
+    // Handlers by key (an event, a note's name), in the order they were added.
+    template <typename Value> struct Registry {
+        using Handler = std::function<void(const Value &)>;
+        int next = 0;
+        std::map<int, std::pair<std::string, std::shared_ptr<Handler>>> entries;
+
+        // The handlers of the key now: one that is removed while they run is still called
+        // this once, as a delivery already under way.
+        std::vector<std::shared_ptr<Handler>> of(const std::string &key) const {
+            std::vector<std::shared_ptr<Handler>> found;
+            for (const auto &[id, entry] : entries) {
+                if (entry.first == key) {
+                    found.push_back(entry.second);
+                }
+            }
+            return found;
+        }
+    };
+    Registry<SystemEventInfo> events;
+    Registry<DistributedNote> notes;
+
+    // Adds the handler to the registry of `hub`; the subscription removes it.
+    template <typename Value>
+    static Subscription add(const std::shared_ptr<Hub> &hub, Registry<Value> Hub::*registry,
+                            std::string key, std::function<void(const Value &)> handler) {
+        auto &entries = (*hub).*registry;
+        const int id = entries.next++;
+        entries.entries.emplace(
+            id, std::pair{std::move(key), std::make_shared<std::function<void(const Value &)>>(
+                                              std::move(handler))});
+        return Subscription([weak = std::weak_ptr(hub), registry, id] {
+            if (const auto alive = weak.lock()) {
+                ((*alive).*registry).entries.erase(id);
+            }
+        });
+    }
+};
+
+namespace {
+
+std::string eventKey(SystemEvent event) { return std::to_string(static_cast<int>(event)); }
+
+// One running application as the workspace hands it out. On a live desktop its flags follow
+// the world until it quits; a read desktop makes a new one at each question.
+class DesktopApplication final : public RunningApplication {
+  public:
+    DesktopApplication(std::weak_ptr<Desktop> desktop, SimulatedApplication facts)
+        : desktop_(std::move(desktop)), facts_(std::move(facts)) {}
+
+    std::int32_t pid() const override { return facts_.pid; }
+    std::optional<std::string> bundleID() const override { return facts_.bundleID; }
+    std::optional<std::string> localizedName() const override { return facts_.name; }
+    std::optional<Path> bundlePath() const override {
+        if (!facts_.bundlePath) {
+            return std::nullopt;
+        }
+        return Path(*facts_.bundlePath);
+    }
+    ActivationPolicy policy() const override { return facts_.policy; }
+    std::optional<double> launchDate() const override { return facts_.launchDate; }
+    bool isActive() const override {
+        const auto world = current();
+        return world && world->input.activeApplication == facts_.pid;
+    }
+    bool isHidden() const override {
+        const auto world = current();
+        const SimulatedApplication *found = world ? world->application(facts_.pid) : nullptr;
+        return found != nullptr && found->hidden;
+    }
+    bool isTerminated() const override { return terminated_; }
+
+    bool activate() override {
+        return act("activate",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.activate(pid); });
+    }
+    bool hide() override {
+        return act("hide",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.setHidden(pid, true); });
+    }
+    bool unhide() override {
+        return act("unhide", [](Desktop &desktop, std::int32_t pid) {
+            return desktop.setHidden(pid, false);
+        });
+    }
+    bool terminate() override {
+        return act("terminate",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.quit(pid); });
+    }
+    bool forceTerminate() override {
+        return act("forceTerminate",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.quit(pid); });
+    }
+
+    void markTerminated() { terminated_ = true; }
+
+  private:
+    // The world this object is part of; nothing once it quit or the desktop is gone.
+    std::shared_ptr<const DesktopWorld> current() const {
+        const auto desktop = desktop_.lock();
+        if (!desktop || terminated_) {
+            return nullptr;
+        }
+        return desktop->world();
+    }
+
+    // Logs the call under "workspace" {pid, bundle identifier}; a live desktop carries it out,
+    // after the script's latency, unless the script refuses it.
+    template <typename Change> bool act(const char *name, Change change) {
+        const auto desktop = desktop_.lock();
+        if (!desktop) {
+            return false;
+        }
+        std::vector<std::string> arguments{std::to_string(facts_.pid),
+                                           facts_.bundleID.value_or("")};
+        if (!desktop->isLive()) {
+            desktop->log().record({"workspace", name, std::move(arguments)});
+            return true;
+        }
+        const ScriptEffect effect = desktop->script().consult("workspace", name, facts_.pid);
+        if (terminated_ || effect.refuse) {
+            desktop->log().record({"workspace", name, std::move(arguments), "refused"});
+            return false;
+        }
+        desktop->log().record({"workspace", name, std::move(arguments)});
+        if (effect.latency > 0) {
+            desktop->at(desktop->clock()->monotonic() + effect.latency,
+                        [weak = desktop_, pid = facts_.pid, change] {
+                            if (const auto later = weak.lock()) {
+                                change(*later, pid);
+                            }
+                        });
+            return true;
+        }
+        return change(*desktop, facts_.pid);
+    }
+
+    std::weak_ptr<Desktop> desktop_;
+    const SimulatedApplication facts_;
+    std::atomic<bool> terminated_{false};
+};
+
+bool sameApplication(const SimulatedApplication &a, const SimulatedApplication &b) {
+    return a.pid == b.pid && a.bundleID == b.bundleID;
+}
+
+// What of the displays a program would see changed.
+bool displaysDiffer(const DesktopWorld &before, const DesktopWorld &after) {
+    if (before.displays != after.displays) {
+        return true;
+    }
+    for (const SimulatedDisplay &display : after.displays) {
+        if (before.visibleFrame(display) != after.visibleFrame(display)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool allAsleep(const DesktopWorld &world) {
+    return !world.displays.empty() &&
+           std::all_of(world.displays.begin(), world.displays.end(),
+                       [](const SimulatedDisplay &display) { return display.asleep; });
+}
+
+} // namespace
+
+Desktop::Desktop(Source source) : source_(std::move(source)) {}
+
+Desktop::~Desktop() = default;
 
 std::shared_ptr<Desktop> Desktop::of(DesktopWorld world) {
     return std::make_shared<Desktop>([world = std::move(world)] { return world; });
 }
 
 std::shared_ptr<Desktop> Desktop::described(std::shared_ptr<Files> files, Path file) {
-    return std::make_shared<Desktop>([files = std::move(files), file = std::move(file)] {
-        return DesktopFile::read(*files, file);
+    auto desktop = std::make_shared<Desktop>(
+        [files, file = std::move(file)] { return DesktopFile::read(*files, file); });
+    desktop->files_ = std::move(files);
+    return desktop;
+}
+
+std::shared_ptr<Desktop> Desktop::live(DesktopWorld world, MainLoop &loop, Clock &clock,
+                                       std::shared_ptr<Files> files) {
+    auto desktop = std::make_shared<Desktop>(Source());
+    desktop->loop_ = &loop;
+    desktop->clock_ = &clock;
+    desktop->files_ = std::move(files);
+    desktop->hub_ = std::make_shared<Hub>();
+    desktop->log_.setClock(&clock);
+    for (const SimulatedWindow &window : world.windows) {
+        desktop->highestWindow_ = std::max(desktop->highestWindow_, window.number);
+    }
+    if (world.systemDock && !world.systemDock->appliedPreferences) {
+        world.systemDock->appliedPreferences = world.systemDock->preferences;
+    }
+    world.indexDisplays();
+    desktop->live_ = std::make_shared<const DesktopWorld>(std::move(world));
+    return desktop;
+}
+
+std::shared_ptr<const DesktopWorld> Desktop::read() const {
+    auto world = std::make_shared<DesktopWorld>(source_());
+    world->indexDisplays();
+    return world;
+}
+
+std::shared_ptr<const DesktopWorld> Desktop::world() const {
+    if (isLive()) {
+        const std::lock_guard lock(liveMutex_);
+        return live_;
+    }
+    Held &held = *held_;
+    {
+        const std::lock_guard lock(held.mutex);
+        if (held.holds > 0 && held.world) {
+            return held.world;
+        }
+    }
+    auto reading = read();
+    const std::lock_guard lock(held.mutex);
+    if (held.holds == 0) {
+        return reading;
+    }
+    // Two threads may both have read; the first to arrive is the one every later question of
+    // the hold sees.
+    if (!held.world) {
+        held.world = std::move(reading);
+    }
+    return held.world;
+}
+
+Subscription Desktop::hold() {
+    {
+        const std::lock_guard lock(held_->mutex);
+        ++held_->holds;
+    }
+    return Subscription([held = held_] {
+        const std::lock_guard lock(held->mutex);
+        if (--held->holds == 0) {
+            held->world.reset();
+        }
     });
+}
+
+// ---- Applications ----
+
+std::shared_ptr<RunningApplication> Desktop::objectFor(const SimulatedApplication &application) {
+    if (!isLive()) {
+        return std::make_shared<DesktopApplication>(weak_from_this(), application);
+    }
+    const std::lock_guard lock(liveMutex_);
+    auto &object = objects_[application.pid];
+    if (!object || object->bundleID() != application.bundleID) {
+        object = std::make_shared<DesktopApplication>(weak_from_this(), application);
+    }
+    return object;
+}
+
+std::vector<std::shared_ptr<RunningApplication>> Desktop::applications() {
+    std::vector<std::shared_ptr<RunningApplication>> running;
+    for (const SimulatedApplication &application : world()->allApplications()) {
+        running.push_back(objectFor(application));
+    }
+    return running;
+}
+
+std::shared_ptr<RunningApplication> Desktop::application(std::int32_t pid) {
+    for (const SimulatedApplication &application : world()->allApplications()) {
+        if (application.pid == pid) {
+            return objectFor(application);
+        }
+    }
+    return nullptr;
+}
+
+// ---- Changes ----
+
+void Desktop::requireLive(const char *what) const {
+    if (!isLive()) {
+        throw std::logic_error(std::string("sim::Desktop::") + what +
+                               ": only a live desktop changes");
+    }
+}
+
+void Desktop::change(const std::function<void(DesktopWorld &)> &edit) {
+    requireLive("change");
+    const std::shared_ptr<const DesktopWorld> before = world();
+    auto after = std::make_shared<DesktopWorld>(*before);
+    edit(*after);
+    // A running dock shows what it started with, not what is written later.
+    if (after->systemDock && !after->systemDock->appliedPreferences) {
+        after->systemDock->appliedPreferences = after->systemDock->preferences;
+    }
+    after->indexDisplays();
+    for (const SimulatedWindow &window : after->windows) {
+        highestWindow_ = std::max(highestWindow_, window.number);
+    }
+    {
+        const std::lock_guard lock(liveMutex_);
+        live_ = after;
+    }
+    announce(*before, *after);
+}
+
+void Desktop::announce(const DesktopWorld &before, const DesktopWorld &after) {
+    const auto previous = before.allApplications();
+    const auto now = after.allApplications();
+    const auto contains = [](const std::vector<SimulatedApplication> &list,
+                             const SimulatedApplication &application) {
+        return std::any_of(list.begin(), list.end(), [&](const SimulatedApplication &other) {
+            return sameApplication(other, application);
+        });
+    };
+    for (const SimulatedApplication &gone : previous) {
+        if (contains(now, gone)) {
+            continue;
+        }
+        std::shared_ptr<RunningApplication> object;
+        {
+            const std::lock_guard lock(liveMutex_);
+            const auto found = objects_.find(gone.pid);
+            if (found != objects_.end() && found->second->bundleID() == gone.bundleID) {
+                object = found->second;
+                objects_.erase(found);
+            }
+        }
+        if (!object) {
+            object = std::make_shared<DesktopApplication>(weak_from_this(), gone);
+        }
+        static_cast<DesktopApplication &>(*object).markTerminated();
+        post(SystemEvent::applicationTerminated, {object});
+    }
+    for (const SimulatedApplication &added : now) {
+        if (!contains(previous, added)) {
+            post(SystemEvent::applicationLaunched, {objectFor(added)});
+        }
+    }
+    for (const SimulatedApplication &application : now) {
+        const SimulatedApplication *was = before.application(application.pid);
+        const bool kept = was != nullptr && sameApplication(*was, application);
+        if (kept && was->hidden != application.hidden) {
+            post(application.hidden ? SystemEvent::applicationHidden
+                                    : SystemEvent::applicationUnhidden,
+                 {objectFor(application)});
+        }
+    }
+    if (after.input.activeApplication &&
+        after.input.activeApplication != before.input.activeApplication) {
+        if (const SimulatedApplication *active =
+                after.application(*after.input.activeApplication)) {
+            post(SystemEvent::applicationActivated, {objectFor(*active)});
+        }
+    }
+    if (before.activeSpace != after.activeSpace) {
+        post(SystemEvent::activeSpaceChanged);
+    }
+    if (allAsleep(before) != allAsleep(after)) {
+        post(allAsleep(after) ? SystemEvent::screensDidSleep : SystemEvent::screensDidWake);
+    }
+    if (displaysDiffer(before, after)) {
+        post(SystemEvent::screenParametersChanged);
+    }
+}
+
+void Desktop::takeOver(DesktopWorld next) {
+    change([&next](DesktopWorld &world) {
+        // This process's own applications are not described in the file; they run on.
+        for (const SimulatedApplication &application : world.applications) {
+            if (application.resident && next.application(application.pid) == nullptr) {
+                next.applications.push_back(application);
+            }
+        }
+        world = std::move(next);
+    });
+}
+
+std::shared_ptr<RunningApplication> Desktop::launch(SimulatedApplication application) {
+    requireLive("launch");
+    if (application.pid <= 0) {
+        std::int32_t highest = 1000;
+        for (const SimulatedApplication &running : world()->allApplications()) {
+            highest = std::max(highest, running.pid);
+        }
+        application.pid = highest + 1;
+    }
+    if (!application.launchDate) {
+        application.launchDate = clock_->wall();
+    }
+    const std::int32_t pid = application.pid;
+    change([&](DesktopWorld &world) {
+        // A pid in use ends the application that had it.
+        std::erase_if(world.applications,
+                      [pid](const SimulatedApplication &other) { return other.pid == pid; });
+        world.applications.push_back(std::move(application));
+    });
+    return this->application(pid);
+}
+
+bool Desktop::quit(std::int32_t pid) {
+    requireLive("quit");
+    const auto before = world();
+    if (before->systemDock && before->systemDock->pid == pid && pid > 0) {
+        change([](DesktopWorld &world) { world.systemDock->pid = 0; });
+        return true;
+    }
+    if (before->application(pid) == nullptr) {
+        return false;
+    }
+    change([pid](DesktopWorld &world) {
+        std::erase_if(world.applications,
+                      [pid](const SimulatedApplication &other) { return other.pid == pid; });
+        std::erase_if(world.windows,
+                      [pid](const SimulatedWindow &window) { return window.pid == pid; });
+        if (world.input.activeApplication == pid) {
+            world.input.activeApplication.reset();
+        }
+    });
+    return true;
+}
+
+bool Desktop::activate(std::int32_t pid) {
+    requireLive("activate");
+    if (world()->application(pid) == nullptr) {
+        return false;
+    }
+    change([pid](DesktopWorld &world) {
+        world.input.activeApplication = pid;
+        if (SimulatedApplication *found = world.application(pid)) {
+            found->hidden = false;
+        }
+    });
+    return true;
+}
+
+bool Desktop::setHidden(std::int32_t pid, bool hidden) {
+    requireLive("setHidden");
+    if (world()->application(pid) == nullptr) {
+        return false;
+    }
+    change([pid, hidden](DesktopWorld &world) {
+        world.application(pid)->hidden = hidden;
+        if (hidden && world.input.activeApplication == pid) {
+            world.input.activeApplication.reset();
+        }
+    });
+    return true;
+}
+
+std::uint32_t Desktop::openWindow(SimulatedWindow window) {
+    requireLive("openWindow");
+    // Numbers run up to 2^32 - 1 and are never given twice on one desktop.
+    if (highestWindow_ == 0xffffffffu) {
+        throw std::overflow_error("sim::Desktop::openWindow: no window number is left");
+    }
+    window.number = highestWindow_ + 1;
+    const std::uint32_t number = window.number;
+    change([&window](DesktopWorld &world) { world.windows.insert(world.windows.begin(), window); });
+    return number;
+}
+
+bool Desktop::restartSystemDock() {
+    requireLive("restartSystemDock");
+    const auto before = world();
+    if (!before->systemDock || before->systemDock->pid <= 0) {
+        return false;
+    }
+    const ScriptEffect effect = script_.consult("systemDock", "restart");
+    change([](DesktopWorld &world) {
+        world.systemDock->lastPID = world.systemDock->pid;
+        world.systemDock->pid = 0;
+    });
+    at(clock_->monotonic() + effect.latency, [weak = weak_from_this()] {
+        if (const auto desktop = weak.lock()) {
+            desktop->relaunchSystemDock();
+        }
+    });
+    return true;
+}
+
+void Desktop::relaunchSystemDock() {
+    change([](DesktopWorld &world) {
+        if (!world.systemDock) {
+            return;
+        }
+        std::int32_t highest = 199;
+        for (const SimulatedApplication &application : world.applications) {
+            highest = std::max(highest, application.pid);
+        }
+        SimulatedSystemDock &dock = *world.systemDock;
+        dock.pid = std::max(highest, dock.lastPID) + 1;
+        const RawValue written = dock.preferences.value_or(RawValue(RawValue::Dictionary{}));
+        RawValue applied = written;
+        const RawValue *hide = written.find("autohide");
+        const RawValue *shownHide =
+            dock.appliedPreferences ? dock.appliedPreferences->find("autohide") : nullptr;
+        const bool newHide = hide != nullptr && hide->boolean() == true &&
+                             !(shownHide != nullptr && shownHide->boolean() == true);
+        // A dock in that mode shows itself through the first restart after a hide.
+        if (dock.ignoresHide && newHide && !dock.hideHeldBack) {
+            (*applied.dictionary())["autohide"] = false;
+            dock.hideHeldBack = true;
+        } else {
+            dock.hideHeldBack = false;
+        }
+        if (applied.dictionary() != nullptr) {
+            dock.appliedPreferences = std::move(applied);
+        }
+    });
+}
+
+void Desktop::at(double monotonic, std::function<void()> work) {
+    requireLive("at");
+    loop_->postAfter(monotonic - clock_->monotonic(), std::move(work), RunLoopModes::common);
+}
+
+bool Desktop::follow(std::shared_ptr<Files> files, Path file) {
+    requireLive("follow");
+    auto watch = std::make_unique<LinuxFileWatch>(*loop_);
+    const std::string name = file.filename().native();
+    const auto id = watch->watchFolder(
+        file.parent_path(), Deliver{},
+        [weak = weak_from_this(), files = std::move(files), file, name](const FileChange &change) {
+            // An overflow may have dropped the event of the file itself.
+            const bool ours = change.rawName == name || change.kind == FileChange::Kind::overflow;
+            if (const auto desktop = weak.lock(); desktop && ours) {
+                desktop->takeOver(DesktopFile::read(*files, file));
+            }
+        });
+    if (!id) {
+        return false;
+    }
+    followed_ = std::move(watch);
+    return true;
+}
+
+// ---- Events and notes ----
+
+Subscription Desktop::subscribe(SystemEvent event,
+                                std::function<void(const SystemEventInfo &)> onMain) {
+    requireLive("subscribe");
+    return Hub::add(hub_, &Hub::events, eventKey(event), std::move(onMain));
+}
+
+void Desktop::post(SystemEvent event, SystemEventInfo info) {
+    requireLive("post");
+    // The subscribers are looked up when the event is delivered: one that ended meanwhile
+    // hears nothing.
+    loop_->post(
+        [weak = std::weak_ptr(hub_), key = eventKey(event), info = std::move(info)] {
+            if (const auto hub = weak.lock()) {
+                for (const auto &handler : hub->events.of(key)) {
+                    (*handler)(info);
+                }
+            }
+        },
+        RunLoopModes::common);
+}
+
+Subscription Desktop::observe(std::string name,
+                              std::function<void(const DistributedNote &)> onMain) {
+    requireLive("observe");
+    return Hub::add(hub_, &Hub::notes, std::move(name), std::move(onMain));
+}
+
+void Desktop::deliver(const DistributedNote &note) {
+    requireLive("deliver");
+    for (const auto &handler : hub_->notes.of(note.name)) {
+        (*handler)(note);
+    }
+}
+
+// ---- Dialogs ----
+
+void Desktop::queueAlert(QueuedAlert alert) { alerts_.push_back(std::move(alert)); }
+
+void Desktop::queuePanel(std::optional<std::vector<Path>> chosen) {
+    panels_.push_back(std::move(chosen));
+}
+
+std::optional<Desktop::QueuedAlert> Desktop::takeAlert() {
+    if (alerts_.empty()) {
+        return std::nullopt;
+    }
+    QueuedAlert alert = std::move(alerts_.front());
+    alerts_.pop_front();
+    return alert;
+}
+
+std::optional<std::optional<std::vector<Path>>> Desktop::takePanel() {
+    if (panels_.empty()) {
+        return std::nullopt;
+    }
+    auto chosen = std::move(panels_.front());
+    panels_.pop_front();
+    return chosen;
 }
 
 } // namespace moorlane::platform::sim

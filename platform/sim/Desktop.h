@@ -1,48 +1,183 @@
-// The one simulated desktop behind every seam that Linux lacks: screens and
-// displays, the window server, the workspace, the system dock's preferences
-// and the permissions all read one world from here, and every call they take
-// on its behalf goes into one log.
+// The one simulated desktop behind every seam that Linux lacks: screens and displays, the window
+// server, the workspace and its applications, system events, permissions, the system dock,
+// dialogs and distributed notifications all read and change one world here, and every call they
+// take on its behalf goes into one log.
+//
+// Two forms:
+// - read from a source at each question (the control command's: `described`, over the file
+//   "simulated-desktop.json"; `of`, a fixed world). Each reading is a new world and new
+//   application objects; nothing changes it but the source. A hold makes one reading serve
+//   every question while it lasts: a control call asks once or more per display, and reading
+//   the whole description for each answer made its cost grow with the square of the displays.
+// - live (the application's and the tests'): one world that lives for the run. Its own
+//   operations and the test change it, each change is announced as the system would announce
+//   it (SystemEvent, on the main loop, in order), and an application keeps one object from
+//   launch to quit.
 //
 //     auto desktop = sim::Desktop::described(files, configFolder / sim::DesktopFile::name);
-//     DesktopScreens screens(desktop);          // reads the file afresh at each question
-//     auto fixed = sim::Desktop::of(sim::DesktopWorld::standard());
+//     Subscription call = desktop->hold();      // one reading until it ends
 //
-// The world comes from a source at each question, so the control command and
-// the application, each with its own Desktop over the same file, see the same
-// desktop, and a test that rewrites the file is seen at once. Safe on any
-// thread: the source is asked under no lock of ours, the log has its own.
+//     auto live = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock());
+//     auto atlas = live->launch({.pid = 42, .bundleID = "org.example.atlas"});
+//     live->change([](sim::DesktopWorld &w) { w.displays.push_back({.id = 2, ...}); });
+//     live->at(1005.0, [&] { live->quit(42); });
+//
+// The world is safe to read on any thread; changes and subscriptions belong to the main thread.
 #pragma once
 
 #include "core/foundation/Path.h"
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/runtime/Subscription.h"
 #include "platform/sim/CallLog.h"
 #include "platform/sim/DesktopWorld.h"
+#include "platform/sim/Script.h"
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace moorlane::platform {
+class Clock;
 class Files;
-}
+class FileWatch;
+class MainLoop;
+} // namespace moorlane::platform
 
 namespace moorlane::platform::sim {
 
-class Desktop {
+class Desktop : public std::enable_shared_from_this<Desktop> {
   public:
     using Source = std::function<DesktopWorld()>;
 
-    explicit Desktop(Source source) : source_(std::move(source)) {}
+    // A desktop read from the source at each question.
+    explicit Desktop(Source source);
+    ~Desktop();
+    Desktop(const Desktop &) = delete;
+    Desktop &operator=(const Desktop &) = delete;
 
     // The same world at every question.
     static std::shared_ptr<Desktop> of(DesktopWorld world);
     // The world the file describes (DesktopFile), read at every question.
     static std::shared_ptr<Desktop> described(std::shared_ptr<Files> files, Path file);
+    // A live desktop that starts as `world`; events go to the loop, the log takes the clock's
+    // time. The loop and the clock must outlive it. Files serve the bundles' information.
+    static std::shared_ptr<Desktop> live(DesktopWorld world, MainLoop &loop, Clock &clock,
+                                         std::shared_ptr<Files> files = nullptr);
 
-    DesktopWorld world() const { return source_(); }
+    bool isLive() const { return loop_ != nullptr; }
+    MainLoop *loop() const { return loop_; }
+    Clock *clock() const { return clock_; }
+    Files *files() const { return files_.get(); }
+
+    // The world now: the live one, a new reading of the source, or the held reading.
+    std::shared_ptr<const DesktopWorld> world() const;
+    // Until the returned subscription ends (and every other hold with it), every question of a
+    // desktop read from a source is answered from one reading, taken at the first question.
+    // Holds nest. A live desktop is one world anyway.
+    Subscription hold();
+
     CallLog &log() { return log_; }
+    Script &script() { return script_; }
+
+    // The running applications in launch order, the system dock's process first. On a live
+    // desktop one object per application for as long as it runs; a quit one is told terminated
+    // and keeps its pid, and a later application with that pid is another object.
+    std::vector<std::shared_ptr<RunningApplication>> applications();
+    // The application of that pid, while it runs; nullptr otherwise.
+    std::shared_ptr<RunningApplication> application(std::int32_t pid);
+
+    // ---- Changes of a live desktop (main thread; std::logic_error on another form) ----
+
+    // Edits the world and announces what changed: displays connected, removed, moved or
+    // rearranged, or a visible frame changed: screenParametersChanged; applications launched,
+    // quit, activated, hidden, shown: the workspace's events; the current Space:
+    // activeSpaceChanged; screens asleep or awake: screensDidSleep/screensDidWake.
+    void change(const std::function<void(DesktopWorld &)> &edit);
+    // The world becomes `next` (a rewritten description), as one change.
+    void takeOver(DesktopWorld next);
+    // Launches the application (a pid of 0 takes the next free one); its object.
+    std::shared_ptr<RunningApplication> launch(SimulatedApplication application);
+    // False for a pid that does not run.
+    bool quit(std::int32_t pid);
+    bool activate(std::int32_t pid);
+    bool setHidden(std::int32_t pid, bool hidden);
+    // A window with a number never used before on this desktop; its number.
+    std::uint32_t openWindow(SimulatedWindow window);
+    // The system dock ends and, after the delay the script gives "systemDock" "restart" (none:
+    // on the next turn), starts again with a new pid and applies its preference domain; in the
+    // mode that ignores a hide, a hide takes effect only at the restart after the next. False
+    // when the dock does not run.
+    bool restartSystemDock();
+    // Runs `work` on the main loop at the monotonic moment (in every mode).
+    void at(double monotonic, std::function<void()> work);
+    // Follows the description file through a watch of its folder on the desktop's loop: each
+    // time it is written, its world is taken over (a refused file is no desktop session). The
+    // watch lasts as long as the desktop. False when the folder cannot be watched.
+    bool follow(std::shared_ptr<Files> files, Path file);
+
+    // ---- System events ----
+    Subscription subscribe(SystemEvent event, std::function<void(const SystemEventInfo &)> onMain);
+    // Delivers to the subscribers on a later turn of the loop, in every mode. Any thread.
+    void post(SystemEvent event, SystemEventInfo info = {});
+
+    // ---- Distributed notifications: every process over this desktop sees every note ----
+    Subscription observe(std::string name, std::function<void(const DistributedNote &)> onMain);
+    // Delivered at once, in the order observed.
+    void deliver(const DistributedNote &note);
+
+    // ---- Dialogs: answers the test queues, taken in order ----
+    struct QueuedAlert {
+        AlertAnswer answer;
+        // Virtual seconds the alert stays open before it is answered.
+        double openFor = 0;
+    };
+    void queueAlert(QueuedAlert alert);
+    // Nothing: the panel is cancelled.
+    void queuePanel(std::optional<std::vector<Path>> chosen);
+    std::optional<QueuedAlert> takeAlert();
+    // The outer optional is "one was queued".
+    std::optional<std::optional<std::vector<Path>>> takePanel();
 
   private:
+    struct Held {
+        std::mutex mutex;
+        int holds = 0;
+        std::shared_ptr<const DesktopWorld> world;
+    };
+    struct Hub;
+
+    std::shared_ptr<const DesktopWorld> read() const;
+    void requireLive(const char *what) const;
+    std::shared_ptr<RunningApplication> objectFor(const SimulatedApplication &application);
+    void announce(const DesktopWorld &before, const DesktopWorld &after);
+    void relaunchSystemDock();
+
     Source source_;
     CallLog log_;
+    Script script_;
+    // Shared with the holds, which may end after the desktop.
+    std::shared_ptr<Held> held_ = std::make_shared<Held>();
+
+    // The live form.
+    MainLoop *loop_ = nullptr;
+    Clock *clock_ = nullptr;
+    std::shared_ptr<Files> files_;
+    mutable std::mutex liveMutex_;
+    std::shared_ptr<const DesktopWorld> live_; // guarded by liveMutex_
+    // The object of each running application, by pid. Guarded by liveMutex_.
+    std::map<std::int32_t, std::shared_ptr<RunningApplication>> objects_;
+    std::uint32_t highestWindow_ = 0;
+    std::shared_ptr<Hub> hub_;
+    std::deque<QueuedAlert> alerts_;
+    std::deque<std::optional<std::vector<Path>>> panels_;
+    std::unique_ptr<FileWatch> followed_;
 };
 
 } // namespace moorlane::platform::sim

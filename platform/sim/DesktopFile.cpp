@@ -2,6 +2,7 @@
 
 #include "core/foundation/Base64.h"
 #include "core/foundation/Coding.h"
+#include "core/foundation/Unicode.h"
 #include "core/foundation/Uuid.h"
 
 #include <cerrno>
@@ -147,7 +148,8 @@ class Members {
 SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &place) {
     const Members members(value, place,
                           {"id", "uuid", "name", "frame", "visibleFrame", "bounds", "main",
-                           "builtIn", "asleep", "mirrorOf", "online", "screen"});
+                           "builtIn", "asleep", "mirrorOf", "online", "screen", "vendor", "model",
+                           "serial", "scale"});
     SimulatedDisplay display;
     const auto id = members.identifier("id");
     if (!id) {
@@ -175,6 +177,17 @@ SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &pla
     display.mirrorOf = members.identifier("mirrorOf");
     display.online = members.boolean("online", true);
     display.screen = members.boolean("screen", !display.mirrorOf);
+    const auto code = [&](std::string_view key) {
+        return static_cast<std::uint32_t>(
+            members.integer(key, 0, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+    };
+    display.vendor = code("vendor");
+    display.model = code("model");
+    display.serial = code("serial");
+    display.scale = members.number("scale").value_or(2);
+    if (!(display.scale > 0 && display.scale <= 16)) {
+        throw Refusal(members.at("scale") + " is not a scale from above 0 to 16");
+    }
     return display;
 }
 
@@ -228,11 +241,12 @@ RawValue preferenceValue(const nlohmann::json &value, const std::string &place) 
 }
 
 SimulatedSystemDock readSystemDock(const nlohmann::json &value, const std::string &place) {
-    const Members members(value, place, {"pid", "display", "window", "preferences"});
+    const Members members(value, place, {"pid", "display", "window", "preferences", "ignoresHide"});
     SimulatedSystemDock dock;
     dock.pid = members.processID("pid", 0).value_or(200);
     dock.display = members.identifier("display");
     dock.window = members.boolean("window", true);
+    dock.ignoresHide = members.boolean("ignoresHide", false);
     if (const auto *preferences = members.find("preferences")) {
         if (preferences->is_null()) {
             dock.preferences.reset();
@@ -248,17 +262,33 @@ SimulatedSystemDock readSystemDock(const nlohmann::json &value, const std::strin
 }
 
 SimulatedApplication readApplication(const nlohmann::json &value, const std::string &place) {
-    const Members members(value, place, {"pid", "bundleID", "name", "bundlePath"});
+    const Members members(
+        value, place, {"pid", "bundleID", "name", "bundlePath", "policy", "hidden", "launchDate"});
     const auto pid = members.processID("pid");
     if (!pid) {
         throw Refusal(members.at("pid") + " is missing");
     }
-    return {*pid, members.text("bundleID"), members.text("name"), members.text("bundlePath")};
+    SimulatedApplication application{*pid, members.text("bundleID"), members.text("name"),
+                                     members.text("bundlePath")};
+    if (const auto policy = members.text("policy")) {
+        if (*policy == "accessory") {
+            application.policy = ActivationPolicy::accessory;
+        } else if (*policy == "prohibited") {
+            application.policy = ActivationPolicy::prohibited;
+        } else if (*policy != "regular") {
+            throw Refusal(members.at("policy") + " is not \"regular\", \"accessory\" or "
+                                                 "\"prohibited\"");
+        }
+    }
+    application.hidden = members.boolean("hidden", false);
+    application.launchDate = members.number("launchDate");
+    return application;
 }
 
 SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place) {
-    const Members members(value, place,
-                          {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName"});
+    const Members members(
+        value, place,
+        {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName", "space"});
     SimulatedWindow window;
     const auto number = members.identifier("number");
     const auto pid = members.processID("pid");
@@ -275,13 +305,15 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
     window.onScreen = members.boolean("onScreen", true);
     window.alpha = members.number("alpha").value_or(1);
     window.ownerName = members.text("ownerName");
+    window.space = static_cast<std::uint32_t>(
+        members.integer("space", 0, std::numeric_limits<std::uint32_t>::max()).value_or(0));
     return window;
 }
 
 DesktopWorld readWorld(const nlohmann::json &document) {
     const Members members(document, "the desktop",
                           {"displays", "mainDisplayID", "separateSpaces", "systemDock",
-                           "applications", "windows", "permissions"});
+                           "applications", "windows", "permissions", "input", "activeSpace"});
     const DesktopWorld standard = DesktopWorld::standard();
     DesktopWorld world;
     std::set<std::uint32_t> ids;
@@ -313,10 +345,30 @@ DesktopWorld readWorld(const nlohmann::json &document) {
     });
     if (const auto *permissions = members.find("permissions")) {
         const Members granted(*permissions, members.at("permissions"),
-                              {"accessibility", "screenCapture"});
+                              {"accessibility", "screenCapture", "automation"});
         world.accessibilityTrusted = granted.boolean("accessibility", false);
         world.screenCaptureGranted = granted.boolean("screenCapture", false);
+        granted.eachOf("automation", [&](const nlohmann::json &target, const std::string &at) {
+            if (!target.is_string()) {
+                throw Refusal(at + " is not a bundle identifier");
+            }
+            world.automationGranted.insert(target.get<std::string>());
+        });
     }
+    if (const auto *input = members.find("input")) {
+        const Members state(*input, members.at("input"),
+                            {"pointer", "pressedButtons", "keyWindow", "activeApplication"});
+        if (const auto *pointer = state.find("pointer")) {
+            const Members point(*pointer, state.at("pointer"), {"x", "y"});
+            world.input.pointer = {point.number("x").value_or(0), point.number("y").value_or(0)};
+        }
+        world.input.pressedButtons = static_cast<std::uint32_t>(
+            state.integer("pressedButtons", 0, std::numeric_limits<std::uint32_t>::max())
+                .value_or(0));
+        world.input.keyWindow = state.identifier("keyWindow");
+        world.input.activeApplication = state.processID("activeApplication");
+    }
+    world.activeSpace = members.identifier("activeSpace").value_or(1);
     return world;
 }
 
@@ -333,19 +385,30 @@ std::variant<DesktopWorld, std::string> DesktopFile::parse(std::string_view text
 }
 
 DesktopWorld DesktopFile::read(Files &files, const Path &file) {
+    // The reason names the file, since whoever reads it (a warning of the control command, the
+    // application's log) would otherwise not know which description to mend.
+    const auto refused = [&file](const std::string &reason) {
+        DesktopWorld world = DesktopWorld::none();
+        world.refusal = "the simulated desktop " + unicode::repairUtf8(file.native()) +
+                        " is refused: " + reason;
+        return world;
+    };
     auto bytes = files.read(file, maxBytes + 1);
     if (!bytes) {
-        return bytes.error().code == ENOENT ? DesktopWorld::standard() : DesktopWorld::none();
+        if (bytes.error().code == ENOENT) {
+            return DesktopWorld::standard();
+        }
+        return refused("it cannot be read (" + bytes.error().text + ")");
     }
     if (bytes->size() > maxBytes) {
-        return DesktopWorld::none();
+        return refused("it is larger than " + std::to_string(maxBytes) + " bytes");
     }
     auto parsed =
         parse(std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
     if (auto *world = std::get_if<DesktopWorld>(&parsed)) {
         return std::move(*world);
     }
-    return DesktopWorld::none();
+    return refused(std::get<std::string>(parsed));
 }
 
 } // namespace moorlane::platform::sim

@@ -10,7 +10,7 @@
 //   and a dock;
 // - a file that cannot be read, is larger than maxBytes, is no JSON, nests deeper than the
 //   documents' limit or does not describe a desktop as below: no desktop session (nothing
-//   described is half taken over);
+//   described is half taken over), whose `refusal` names the file and the reason;
 // - a file without displays: no displays, which callers read as no desktop session.
 //
 // The document (geometry in list space: origin at the top left, y down; a rectangle is
@@ -19,14 +19,21 @@
 //     {
 //       "displays": [{"id": 1, "uuid": "…", "name": "…", "frame": {…}, "visibleFrame": {…},
 //                     "bounds": {…}, "main": true, "builtIn": false, "asleep": false,
-//                     "mirrorOf": 2, "online": true, "screen": true}],
+//                     "mirrorOf": 2, "online": true, "screen": true, "vendor": 1552,
+//                     "model": 41001, "serial": 7, "scale": 2}],
 //       "mainDisplayID": 1,
 //       "separateSpaces": true,
-//       "systemDock": {"pid": 200, "display": 1, "window": true, "preferences": {…}},
-//       "applications": [{"pid": 300, "bundleID": "…", "name": "…", "bundlePath": "…"}],
+//       "activeSpace": 1,
+//       "systemDock": {"pid": 200, "display": 1, "window": true, "preferences": {…},
+//                      "ignoresHide": false},
+//       "applications": [{"pid": 300, "bundleID": "…", "name": "…", "bundlePath": "…",
+//                         "policy": "regular", "hidden": false, "launchDate": 1767225600}],
 //       "windows": [{"number": 7, "pid": 300, "layer": 0, "bounds": {…}, "onScreen": true,
-//                    "alpha": 1, "ownerName": "…"}],
-//       "permissions": {"accessibility": false, "screenCapture": false}
+//                    "alpha": 1, "ownerName": "…", "space": 0}],
+//       "input": {"pointer": {"x": 10, "y": 20}, "pressedButtons": 0, "keyWindow": 7,
+//                 "activeApplication": 300},
+//       "permissions": {"accessibility": false, "screenCapture": false,
+//                       "automation": ["com.apple.finder"]}
 //     }
 //
 // Every member may be left out. A display's "uuid" defaults to one derived from its ID (null:
@@ -36,8 +43,9 @@
 // "pid" 0 is a dock that does not run; "preferences" null is a domain that cannot be read.
 // Preference values keep the kinds of a property list: a whole number is an integer, any
 // other number a real, {"$data": Base64} bytes and {"$date": seconds since 2001-01-01} a date.
-// "applications" left out is the file viewer alone. Members not named here are refused, so
-// that a misspelt one does not pass unnoticed.
+// "applications" left out is the file viewer alone. A display's "scale" is 2 unless given
+// (its pixels are its points times the scale); a window's "space" 0 is on every Space. Members not
+// named here are refused, so that a misspelt one does not pass unnoticed.
 #pragma once
 
 #include "core/foundation/Path.h"

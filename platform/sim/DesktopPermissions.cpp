@@ -2,16 +2,53 @@
 
 namespace moorlane::platform::sim {
 
+bool DesktopPermissions::prompted(const char *name, std::vector<std::string> arguments) {
+    const ScriptEffect effect = desktop_->script().consult("permissions", name);
+    const bool granted = desktop_->isLive() && effect.result == "granted";
+    desktop_->log().record({"permissions", name, std::move(arguments), granted ? "granted" : ""});
+    return granted;
+}
+
 bool DesktopPermissions::accessibilityTrusted(bool prompt) {
-    const bool trusted = desktop_->world().accessibilityTrusted;
-    if (prompt && !trusted) {
-        desktop_->log().record({"permissions", "promptAccessibility"});
+    const bool trusted = desktop_->world()->accessibilityTrusted;
+    if (prompt && !trusted && prompted("promptAccessibility", {})) {
+        // The answer is still the state now: the grant comes later, as the system's does.
+        desktop_->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
     }
     return trusted;
 }
 
 bool DesktopPermissions::screenCaptureGranted() const {
-    return desktop_->world().screenCaptureGranted;
+    return desktop_->world()->screenCaptureGranted;
+}
+
+bool DesktopPermissions::requestScreenCapture() {
+    if (desktop_->world()->screenCaptureGranted) {
+        return true;
+    }
+    if (!prompted("requestScreenCapture", {})) {
+        return false;
+    }
+    desktop_->change([](DesktopWorld &world) { world.screenCaptureGranted = true; });
+    return true;
+}
+
+AutomationStatus DesktopPermissions::automation(std::string_view bundleID, bool askIfNeeded) {
+    const std::string target(bundleID);
+    if (desktop_->world()->automationGranted.contains(target)) {
+        return AutomationStatus::granted;
+    }
+    if (askIfNeeded && prompted("promptAutomation", {target})) {
+        desktop_->change(
+            [&target](DesktopWorld &world) { world.automationGranted.insert(target); });
+        return AutomationStatus::granted;
+    }
+    return AutomationStatus::denied;
+}
+
+bool DesktopPermissions::openSettingsPane(const Url &address) {
+    desktop_->log().record({"permissions", "openSettingsPane", {address.absoluteString()}});
+    return true;
 }
 
 } // namespace moorlane::platform::sim

@@ -1,5 +1,9 @@
-// The permissions of the simulated desktop: nothing is granted unless the
-// world says so, and a prompt is logged and grants nothing.
+// The permissions of the simulated desktop: nothing is granted unless the world says so, and a
+// prompt is logged and grants nothing unless the script answers it with "granted" (on a live
+// desktop the grant then stays).
+//
+// Logged under "permissions": "promptAccessibility", "requestScreenCapture", "promptAutomation"
+// {bundle identifier}, "openSettingsPane" {address}.
 #pragma once
 
 #include "platform/desktop/Permissions.h"
@@ -15,8 +19,14 @@ class DesktopPermissions final : public Permissions {
 
     bool accessibilityTrusted(bool prompt) override;
     bool screenCaptureGranted() const override;
+    bool requestScreenCapture() override;
+    AutomationStatus automation(std::string_view bundleID, bool askIfNeeded) override;
+    bool openSettingsPane(const Url &address) override;
 
   private:
+    // Logs the prompt; whether the script grants it (on a live desktop only).
+    bool prompted(const char *name, std::vector<std::string> arguments);
+
     std::shared_ptr<Desktop> desktop_;
 };
 

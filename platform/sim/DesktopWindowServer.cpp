@@ -26,7 +26,7 @@ RawValue entry(const SimulatedWindow &window) {
 
 std::optional<RawValue> DesktopWindowServer::windowList(unsigned options, std::uint32_t window) {
     RawValue::Array entries;
-    for (const SimulatedWindow &described : desktop_->world().allWindows()) {
+    for (const SimulatedWindow &described : desktop_->world()->allWindows()) {
         if ((options & includingWindow) != 0 && described.number != window) {
             continue;
         }
@@ -39,8 +39,8 @@ std::optional<RawValue> DesktopWindowServer::windowList(unsigned options, std::u
 }
 
 std::optional<Rect> DesktopWindowServer::displayBounds(std::uint32_t displayID) const {
-    const DesktopWorld world = desktop_->world();
-    const SimulatedDisplay *display = world.display(displayID);
+    const auto world = desktop_->world();
+    const SimulatedDisplay *display = world->display(displayID);
     if (display == nullptr) {
         return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<Rect> DesktopWindowServer::displayBounds(std::uint32_t displayID) 
 }
 
 std::uint32_t DesktopWindowServer::mainDisplayID() const {
-    return desktop_->world().systemMainDisplayID();
+    return desktop_->world()->systemMainDisplayID();
 }
 
 std::int64_t DesktopWindowServer::dockWindowLevel() const { return sim::dockWindowLevel; }

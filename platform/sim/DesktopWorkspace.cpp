@@ -1,56 +1,191 @@
 #include "platform/sim/DesktopWorkspace.h"
 
+#include "core/foundation/PropertyList.h"
+#include "core/foundation/Unicode.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+
 namespace moorlane::platform::sim {
 
 namespace {
 
-class DesktopApplication final : public RunningApplication {
-  public:
-    DesktopApplication(std::shared_ptr<Desktop> desktop, SimulatedApplication application)
-        : desktop_(std::move(desktop)), application_(std::move(application)) {}
-
-    std::int32_t pid() const override { return application_.pid; }
-    std::optional<std::string> bundleID() const override { return application_.bundleID; }
-    std::optional<std::string> localizedName() const override { return application_.name; }
-    std::optional<Path> bundlePath() const override {
-        if (!application_.bundlePath) {
-            return std::nullopt;
-        }
-        return Path(*application_.bundlePath);
-    }
-    bool activate() override {
-        desktop_->log().record(
-            {"workspace",
-             "activate",
-             {std::to_string(application_.pid), application_.bundleID.value_or("")}});
-        return true;
-    }
-
-  private:
-    std::shared_ptr<Desktop> desktop_;
-    SimulatedApplication application_;
-};
+std::optional<std::string> text(const RawValue &info, std::string_view key) {
+    const RawValue *value = info.find(key);
+    return value != nullptr && value->string() != nullptr
+               ? std::optional(unicode::repairUtf8(*value->string()))
+               : std::nullopt;
+}
 
 } // namespace
 
 std::vector<std::shared_ptr<RunningApplication>> DesktopWorkspace::runningApplications() const {
-    std::vector<std::shared_ptr<RunningApplication>> running;
-    for (auto &application : desktop_->world().allApplications()) {
-        running.push_back(std::make_shared<DesktopApplication>(desktop_, std::move(application)));
-    }
-    return running;
+    return desktop_->applications();
+}
+
+std::shared_ptr<RunningApplication> DesktopWorkspace::frontmost() const {
+    const auto active = desktop_->world()->input.activeApplication;
+    return active ? desktop_->application(*active) : nullptr;
 }
 
 void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfiguration &configuration) {
+    openApplication(bundle, configuration, nullptr);
+}
+
+void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfiguration &configuration,
+                                       Opened done) {
     desktop_->log().record(
         {"workspace",
          "openApplication",
          {bundle.native(), configuration.activates ? "activates" : "in the background"}});
+    if (!desktop_->isLive()) {
+        if (done) {
+            done(nullptr, "applications are not started on this desktop");
+        }
+        return;
+    }
+    const ScriptEffect effect = desktop_->script().consult("workspace", "openApplication");
+    const auto facts = bundleFacts(bundle);
+    // A running instance of the bundle is brought forward instead of a second one.
+    std::shared_ptr<RunningApplication> running;
+    for (const auto &application : desktop_->applications()) {
+        const auto path = application->bundlePath();
+        if ((path && *path == bundle) ||
+            (facts && facts->bundleID && application->bundleID() == facts->bundleID)) {
+            running = application;
+            break;
+        }
+    }
+    auto finish = [weak = std::weak_ptr(desktop_), bundle, facts, running,
+                   activates = configuration.activates, refuse = effect.refuse,
+                   done = std::move(done)] {
+        const auto desktop = weak.lock();
+        if (!desktop) {
+            return;
+        }
+        if (refuse || (!running && !facts)) {
+            if (done) {
+                done(nullptr,
+                     refuse ? "the system refused to open the application"
+                            : "no application bundle at " + unicode::repairUtf8(bundle.native()));
+            }
+            return;
+        }
+        std::shared_ptr<RunningApplication> application = running;
+        if (!application || application->isTerminated()) {
+            application =
+                desktop->launch({.bundleID = facts->bundleID,
+                                 .name = facts->displayName ? facts->displayName : facts->name,
+                                 .bundlePath = bundle.native()});
+        }
+        if (activates && application) {
+            desktop->activate(application->pid());
+        }
+        if (done) {
+            done(application, std::nullopt);
+        }
+    };
+    desktop_->at(desktop_->clock()->monotonic() + effect.latency, std::move(finish));
 }
 
 bool DesktopWorkspace::open(const Url &url) {
+    if (opener_) {
+        const bool opened = opener_(url);
+        desktop_->log().record(
+            {"workspace", "open", {url.absoluteString()}, opened ? "opened" : "refused"});
+        return opened;
+    }
     desktop_->log().record({"workspace", "open", {url.absoluteString()}});
     return true;
+}
+
+bool DesktopWorkspace::openFiles(const std::vector<Path> &files, const Path &withApplication) {
+    std::vector<std::string> arguments{withApplication.native()};
+    for (const Path &file : files) {
+        arguments.push_back(file.native());
+    }
+    desktop_->log().record({"workspace", "openFiles", std::move(arguments)});
+    return true;
+}
+
+void DesktopWorkspace::revealInFileViewer(const std::vector<Path> &items) {
+    std::vector<std::string> arguments;
+    for (const Path &item : items) {
+        arguments.push_back(item.native());
+    }
+    desktop_->log().record({"workspace", "revealInFileViewer", std::move(arguments)});
+    // The folder of the first item opens where a real opener exists.
+    if (opener_ && !items.empty() && items.front().is_absolute()) {
+        opener_(Url::fileURL(items.front().parent_path().native()));
+    }
+}
+
+std::optional<Path> DesktopWorkspace::applicationPath(std::string_view bundleID) const {
+    Files *files = this->files();
+    if (files == nullptr) {
+        return std::nullopt;
+    }
+    for (const Path &folder : applicationFolders_) {
+        auto entries = files->list(folder);
+        if (!entries) {
+            continue;
+        }
+        for (const auto &entry : *entries) {
+            if (!entry.rawName.ends_with(".app")) {
+                continue;
+            }
+            const Path bundle = folder / entry.rawName;
+            const auto facts = bundleFacts(bundle);
+            if (facts && facts->bundleID == bundleID) {
+                return bundle;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<BundleFacts> DesktopWorkspace::bundleFacts(const Path &item) const {
+    Files *files = this->files();
+    if (files == nullptr) {
+        return std::nullopt;
+    }
+    const auto bytes = files->read(item / "Contents" / "Info.plist", PropertyList::maxBytes);
+    if (!bytes) {
+        return std::nullopt;
+    }
+    RawValue info;
+    try {
+        info = PropertyList::read(*bytes);
+    } catch (const PropertyListError &) {
+        return std::nullopt;
+    }
+    if (info.dictionary() == nullptr) {
+        return std::nullopt;
+    }
+    BundleFacts facts;
+    const auto type = text(info, "CFBundlePackageType");
+    facts.isApplication = type ? *type == "APPL" : item.extension() == ".app";
+    facts.bundleID = text(info, "CFBundleIdentifier");
+    facts.name = text(info, "CFBundleName");
+    facts.displayName = text(info, "CFBundleDisplayName");
+    facts.category = text(info, "LSApplicationCategoryType");
+    return facts;
+}
+
+std::string DesktopWorkspace::displayName(const Path &item) const {
+    if (const auto facts = bundleFacts(item)) {
+        if (facts->displayName) {
+            return *facts->displayName;
+        }
+        if (facts->name) {
+            return *facts->name;
+        }
+    }
+    Path shown = item.filename().empty() ? item.parent_path().filename() : item.filename();
+    if (shown.extension() == ".app") {
+        shown = shown.stem();
+    }
+    return unicode::repairUtf8(shown.native());
 }
 
 } // namespace moorlane::platform::sim

@@ -1,33 +1,60 @@
-// The workspace of the simulated desktop: the running applications are the
-// world's (the dock's process first), and activating, launching and opening
-// are logged under "workspace" and done nowhere: nothing is opened for real.
+// The workspace of the simulated desktop: the running applications are the world's (the dock's
+// process first), frontmost is the active one, and launching, activating and opening are logged
+// under "workspace". A live desktop also carries launches and activation out; nothing is opened
+// for real unless the record hands the workspace an opener (the application's, where a desktop
+// session exists).
 //
 //     workspace.open(url);
 //     desktop->log().calls("workspace");   // {{"workspace", "open", {url.absoluteString()}}}
 //
-// Logged calls: "activate" {pid, bundle identifier or ""}, "openApplication"
-// {path, "activates" or "in the background"}, "open" {the URL's text}. Each
-// question reads the world afresh, so the objects of two questions are
-// different objects for the same application.
+// Logged calls: "activate", "hide", "unhide", "terminate", "forceTerminate" {pid, bundle
+// identifier or ""}, "openApplication" {path, "activates" or "in the background"}, "open" {the
+// URL's text}, "openFiles" {application, files...}, "revealInFileViewer" {items...}. Bundle facts
+// come from <bundle>/Contents/Info.plist through the desktop's files, so the real lookups and
+// the simulated workspace agree.
 #pragma once
 
 #include "platform/desktop/Workspace.h"
 #include "platform/sim/Desktop.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace moorlane::platform::sim {
 
 class DesktopWorkspace final : public Workspace {
   public:
-    explicit DesktopWorkspace(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
+    // Opens for real what the workspace is asked to open; false when it refused.
+    using Opener = std::function<bool(const Url &)>;
+
+    // Bundles are read through `files`, else the desktop's; applications are looked for in the
+    // folders.
+    explicit DesktopWorkspace(std::shared_ptr<Desktop> desktop,
+                              std::shared_ptr<Files> files = nullptr,
+                              std::vector<Path> applicationFolders = {}, Opener opener = {})
+        : desktop_(std::move(desktop)), files_(std::move(files)),
+          applicationFolders_(std::move(applicationFolders)), opener_(std::move(opener)) {}
 
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() const override;
+    std::shared_ptr<RunningApplication> frontmost() const override;
     void openApplication(const Path &bundle, const OpenConfiguration &configuration) override;
+    void openApplication(const Path &bundle, const OpenConfiguration &configuration,
+                         Opened done) override;
     bool open(const Url &url) override;
+    bool openFiles(const std::vector<Path> &files, const Path &withApplication) override;
+    void revealInFileViewer(const std::vector<Path> &items) override;
+    std::optional<Path> applicationPath(std::string_view bundleID) const override;
+    std::optional<BundleFacts> bundleFacts(const Path &item) const override;
+    std::string displayName(const Path &item) const override;
 
   private:
+    Files *files() const { return files_ ? files_.get() : desktop_->files(); }
+
     std::shared_ptr<Desktop> desktop_;
+    std::shared_ptr<Files> files_;
+    std::vector<Path> applicationFolders_;
+    Opener opener_;
 };
 
 } // namespace moorlane::platform::sim

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <utility>
 
 namespace moorlane::platform::sim {
 
@@ -72,7 +73,22 @@ std::uint32_t DesktopWorld::systemMainDisplayID() const {
     return displays.empty() ? 0 : displays.front().id;
 }
 
+void DesktopWorld::indexDisplays() {
+    displayIndex.clear();
+    displayIndex.reserve(displays.size());
+    for (std::size_t place = 0; place < displays.size(); ++place) {
+        displayIndex.emplace_back(displays[place].id, place);
+    }
+    std::sort(displayIndex.begin(), displayIndex.end());
+}
+
 const SimulatedDisplay *DesktopWorld::display(std::uint32_t id) const {
+    const auto indexed =
+        std::lower_bound(displayIndex.begin(), displayIndex.end(), std::pair{id, std::size_t{0}});
+    if (indexed != displayIndex.end() && indexed->first == id &&
+        indexed->second < displays.size() && displays[indexed->second].id == id) {
+        return &displays[indexed->second];
+    }
     for (const auto &candidate : displays) {
         if (candidate.id == id) {
             return &candidate;
@@ -104,9 +120,9 @@ Rect DesktopWorld::visibleFrame(const SimulatedDisplay &display) const {
         shrink(visible.size.height, bar);
     }
     const SimulatedDisplay *dockOn = dockDisplay();
-    if (dockOn != nullptr && dockOn->id == display.id && systemDock->preferences &&
-        !hidesItself(*systemDock->preferences)) {
-        const auto &preferences = *systemDock->preferences;
+    if (dockOn != nullptr && dockOn->id == display.id && systemDock->shown() &&
+        !hidesItself(*systemDock->shown())) {
+        const auto &preferences = *systemDock->shown();
         const double band = dockBand(preferences);
         const std::string edge = orientation(preferences);
         if (edge == "left") {
@@ -140,8 +156,26 @@ std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
                        .bounds = servicesBounds(*dockOn),
                        .ownerName = "Dock"});
     }
-    all.insert(all.end(), windows.begin(), windows.end());
+    for (SimulatedWindow window : windows) {
+        const SimulatedApplication *owner = application(window.pid);
+        window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
+                          (window.space == 0 || window.space == activeSpace);
+        all.push_back(std::move(window));
+    }
     return all;
+}
+
+const SimulatedApplication *DesktopWorld::application(std::int32_t pid) const {
+    for (const auto &candidate : applications) {
+        if (candidate.pid == pid) {
+            return &candidate;
+        }
+    }
+    return nullptr;
+}
+
+SimulatedApplication *DesktopWorld::application(std::int32_t pid) {
+    return const_cast<SimulatedApplication *>(std::as_const(*this).application(pid));
 }
 
 std::vector<SimulatedApplication> DesktopWorld::allApplications() const {
@@ -150,7 +184,8 @@ std::vector<SimulatedApplication> DesktopWorld::allApplications() const {
         all.push_back({.pid = systemDock->pid,
                        .bundleID = "com.apple.dock",
                        .name = "Dock",
-                       .bundlePath = "/System/Library/CoreServices/Dock.app"});
+                       .bundlePath = "/System/Library/CoreServices/Dock.app",
+                       .policy = ActivationPolicy::accessory});
     }
     all.insert(all.end(), applications.begin(), applications.end());
     return all;

@@ -13,10 +13,13 @@
 
 #include "core/foundation/Geometry.h"
 #include "core/foundation/RawValue.h"
+#include "platform/desktop/Workspace.h"
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -39,6 +42,14 @@ struct SimulatedDisplay {
     bool online = true;
     // Known to the window system as a screen.
     bool screen = true;
+    // The display's identity as its maker gives it.
+    std::uint32_t vendor = 0;
+    std::uint32_t model = 0;
+    std::uint32_t serial = 0;
+    // Pixels per point.
+    double scale = 2;
+
+    bool operator==(const SimulatedDisplay &) const = default;
 };
 
 struct SimulatedApplication {
@@ -46,6 +57,15 @@ struct SimulatedApplication {
     std::optional<std::string> bundleID{};
     std::optional<std::string> name{};
     std::optional<std::string> bundlePath{};
+    ActivationPolicy policy = ActivationPolicy::regular;
+    bool hidden = false;
+    // Wall seconds since 1970; nothing when the system reports none.
+    std::optional<double> launchDate{};
+    // An application of the process that runs the live desktop (Moorlane itself): a rewritten
+    // description, which does not name it, leaves it running.
+    bool resident = false;
+
+    bool operator==(const SimulatedApplication &) const = default;
 };
 
 struct SimulatedWindow {
@@ -56,6 +76,10 @@ struct SimulatedWindow {
     bool onScreen = true;
     double alpha = 1;
     std::optional<std::string> ownerName{};
+    // The Space it is on; 0: every Space.
+    std::uint32_t space = 0;
+
+    bool operator==(const SimulatedWindow &) const = default;
 };
 
 struct SimulatedSystemDock {
@@ -67,9 +91,36 @@ struct SimulatedSystemDock {
     bool window = true;
     // The "com.apple.dock" domain: a dictionary, or nothing when it cannot be read.
     std::optional<RawValue> preferences{};
+    // What the running dock shows (its edge, auto-hide, tile size): the domain as it was when
+    // the dock last started; nothing: the domain as it is.
+    std::optional<RawValue> appliedPreferences{};
+    // The mode in which the dock ignores a hide until it is restarted once more.
+    bool ignoresHide = false;
+    // The pid it had last, so that a restart gives a new one.
+    std::int32_t lastPID = 0;
+    // In the mode that ignores a hide: the last restart held a hide back.
+    bool hideHeldBack = false;
 
     // The domain of a dock with its default preferences.
     static RawValue defaultPreferences();
+    // The preferences the dock shows by.
+    const std::optional<RawValue> &shown() const {
+        return appliedPreferences ? appliedPreferences : preferences;
+    }
+
+    bool operator==(const SimulatedSystemDock &) const = default;
+};
+
+// The pointer, the buttons and the keyboard's focus.
+struct SimulatedInput {
+    // List space.
+    Point pointer{};
+    // Bit 0: the primary button.
+    std::uint32_t pressedButtons = 0;
+    std::optional<std::uint32_t> keyWindow{};
+    std::optional<std::int32_t> activeApplication{};
+
+    bool operator==(const SimulatedInput &) const = default;
 };
 
 struct DesktopWorld {
@@ -85,6 +136,18 @@ struct DesktopWorld {
     std::vector<SimulatedWindow> windows{};
     bool accessibilityTrusted = false;
     bool screenCaptureGranted = false;
+    // The bundle identifiers this process may automate; every other is denied.
+    std::set<std::string> automationGranted{};
+    SimulatedInput input{};
+    // The Space shown now (windows on another one are off screen).
+    std::uint32_t activeSpace = 1;
+    // Why a described desktop was refused (the file and the reader's reason), for the world
+    // that stands for it: no desktop session. Nothing for any other world.
+    std::optional<std::string> refusal{};
+    // The displays by ID, sorted, with their place in `displays`; kept by indexDisplays().
+    // display() checks each answer against the list, so a change after indexing is never
+    // misread: it only costs the scan again.
+    std::vector<std::pair<std::uint32_t, std::size_t>> displayIndex{};
 
     // One display of 1440 × 900 points, the dock running on its bottom edge with its default
     // preferences, and the file viewer.
@@ -94,7 +157,12 @@ struct DesktopWorld {
 
     // The ID mainDisplayID stands for; 0 without displays.
     std::uint32_t systemMainDisplayID() const;
+    // Lets display() find a display without a scan, for a world asked of many times.
+    void indexDisplays();
     const SimulatedDisplay *display(std::uint32_t id) const;
+    // The described application of that pid (not the dock's process).
+    const SimulatedApplication *application(std::int32_t pid) const;
+    SimulatedApplication *application(std::int32_t pid);
     // Bounds as the display services report them.
     static Rect servicesBounds(const SimulatedDisplay &display);
     // The display the dock shows on, when it runs and that display exists.
@@ -102,7 +170,8 @@ struct DesktopWorld {
     // The frame less the menu bar (on the display at the origin) and the dock's band (on its
     // display, unless it hides itself).
     Rect visibleFrame(const SimulatedDisplay &display) const;
-    // The described windows with the dock's own window first.
+    // The described windows with the dock's own window first; a window counts as on screen
+    // only while its owner is not hidden and it is on the Space shown.
     std::vector<SimulatedWindow> allWindows() const;
     // The described applications with the dock's process first.
     std::vector<SimulatedApplication> allApplications() const;

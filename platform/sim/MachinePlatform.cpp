@@ -3,37 +3,112 @@
 // the real services never depend on the simulation.
 #include "platform/Platform.h"
 
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/DistributedNotifications.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxLoginItemService.h"
+#include "platform/linux/LinuxMainLoop.h"
+#include "platform/linux/LinuxOpener.h"
+#include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
+#include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/linux/LinuxSystemEvents.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopPermissions.h"
 #include "platform/sim/DesktopScreens.h"
+#include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWorkspace.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+
 namespace moorlane::platform {
 
-std::unique_ptr<Platform> makeLinuxPlatform() {
+namespace {
+
+// The application's own running-application entry in its world.
+constexpr const char *ownBundleID = "com.halvardsen.Moorlane";
+
+} // namespace
+
+std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     auto platform = std::make_unique<Platform>();
     platform->clock = std::make_unique<LinuxClock>();
     platform->queues = std::make_unique<LinuxQueues>();
     platform->files = std::make_unique<LinuxFiles>();
-    platform->paths =
-        std::make_unique<LinuxStandardPaths>(LinuxStandardPaths::processEnvironment(), Path());
+    const auto environment = LinuxStandardPaths::processEnvironment();
+    platform->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
     platform->processes = std::make_unique<LinuxProcesses>();
-    const auto desktop = sim::Desktop::described(std::make_shared<LinuxFiles>(),
-                                                 platform->paths->applicationSupport() /
-                                                     "Moorlane" / sim::DesktopFile::name);
+    const auto files = std::make_shared<LinuxFiles>();
+    const Path described =
+        platform->paths->applicationSupport() / "Moorlane" / sim::DesktopFile::name;
+
+    if (options.role == LinuxOptions::Role::control) {
+        const auto desktop = sim::Desktop::described(files, described);
+        platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
+        platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
+        // The control command's workspace only logs (a loaded preset opens nothing for real).
+        platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop, files);
+        platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
+        platform->systemDock = std::make_unique<sim::DesktopSystemDock>(desktop);
+        platform->holdDesktop = [desktop] { return desktop->hold(); };
+        return platform;
+    }
+
+    platform->mainLoop = std::make_unique<LinuxMainLoop>();
+    platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
+    platform->plugins = std::make_unique<LinuxPluginLoader>();
+    platform->loginItems = std::make_unique<LinuxLoginItemService>(
+        *platform->files, platform->paths->autostartDir(),
+        platform->processes->executable(platform->processes->currentProcessID())
+            .value_or(Path("/proc/self/exe")));
+
+    sim::DesktopWorld world = sim::DesktopFile::read(*files, described);
+    if (world.refusal) {
+        // One line, as the control command warns: the user can mend the file.
+        std::fprintf(stderr, "Moorlane: no desktop session: %s\n", world.refusal->c_str());
+    }
+    const auto desktop =
+        sim::Desktop::live(std::move(world), *platform->mainLoop, *platform->clock, files);
+    desktop->launch({.pid = platform->processes->currentProcessID(),
+                     .bundleID = ownBundleID,
+                     .name = "Moorlane",
+                     .policy = ActivationPolicy::accessory,
+                     .resident = true});
+    // The folder exists for the settings anyway; the watch needs it to follow the file.
+    static_cast<void>(platform->files->makeFolder(described.parent_path(), 0700, true));
+    desktop->follow(files, described);
+
+    sim::DesktopWorkspace::Opener opener;
+    if (LinuxOpener::hasDesktopSession(environment)) {
+        const auto path = environment.find("PATH");
+        opener = LinuxOpener(*platform->processes,
+                             LinuxOpener::searchFoldersOf(path == environment.end()
+                                                              ? "/usr/local/bin:/usr/bin:/bin"
+                                                              : path->second));
+    }
     platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
     platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
-    platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop);
+    platform->workspace = std::make_unique<sim::DesktopWorkspace>(
+        desktop, files, platform->paths->applicationFolders(), std::move(opener));
     platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
     platform->systemDock = std::make_unique<sim::DesktopSystemDock>(desktop);
+    platform->systemEvents =
+        std::make_unique<LinuxSystemEvents>(std::make_unique<sim::DesktopSystemEvents>(desktop),
+                                            *platform->mainLoop, *platform->fileWatch);
+    platform->dialogs = std::make_unique<sim::DesktopDialogs>(desktop);
+    platform->distributed = std::make_unique<sim::DesktopDistributedNotifications>(
+        desktop, platform->processes->currentProcessID());
+    platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }
 

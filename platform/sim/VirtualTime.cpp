@@ -11,6 +11,7 @@
 #include <exception>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -42,6 +43,8 @@ struct Lane {
     std::exception_ptr failure;
     bool stopping = false;
     std::condition_variable wake;
+    // The queue's label; empty for the main loop.
+    std::string label;
 };
 
 // Who runs: the driving thread, or the one queue thread it handed its turn
@@ -68,6 +71,8 @@ class VirtualTime::Scheduler {
         std::shared_ptr<Timer::State> timer;
         std::shared_ptr<std::function<void()>> fire;
         std::int64_t interval = 0;
+        // For main-loop work: the modes it runs in (timers in all of them).
+        RunLoopModes modes = RunLoopModes::common;
     };
 
     explicit Scheduler(const Start &start);
@@ -85,7 +90,10 @@ class VirtualTime::Scheduler {
     // Runs one piece of work due by `limit`: a readable descriptor of the
     // main loop first, else the earliest of the entries whose lane is free
     // and the blocked queue items that may go on. False when there is none.
-    bool runOne(std::int64_t limit);
+    // Main-loop work runs when its modes include the default mode, or, in a
+    // nested run of the main loop (`nested`), when they include that mode:
+    // the main lane is busy with the item that runs the nested loop then.
+    bool runOne(std::int64_t limit, std::optional<RunLoopModes> nested = std::nullopt);
     void runUntil(std::int64_t limit) {
         while (runOne(limit)) {
         }
@@ -138,7 +146,7 @@ class VirtualTime::Scheduler {
         Key wake; // its deadline, or the moment it was signalled
     };
 
-    bool runReadable();
+    bool runReadable(bool nested);
     void runMainEntry(std::int64_t due, Entry &entry);
     // Gives the turn to a queue's thread and waits until it gives it back.
     void handTo(Lane &lane, std::unique_lock<std::mutex> &lock);
@@ -162,16 +170,18 @@ class VirtualTime::Scheduler {
 
 namespace {
 
-// Marks the main lane busy for one item.
+// Marks the main lane busy for one item; an item of a nested run leaves it
+// as the item around it had it.
 class LaneTurn {
   public:
-    explicit LaneTurn(Lane &lane) : lane_(lane) { lane_.busy = true; }
-    ~LaneTurn() { lane_.busy = false; }
+    explicit LaneTurn(Lane &lane) : lane_(lane), before_(lane.busy) { lane_.busy = true; }
+    ~LaneTurn() { lane_.busy = before_; }
     LaneTurn(const LaneTurn &) = delete;
     LaneTurn &operator=(const LaneTurn &) = delete;
 
   private:
     Lane &lane_;
+    bool before_;
 };
 
 class SimClock final : public Clock {
@@ -194,18 +204,20 @@ class SimMainLoop final : public MainLoop {
   public:
     explicit SimMainLoop(VirtualTime::Scheduler &scheduler) : scheduler_(scheduler) {}
 
-    void post(std::function<void()> work) override {
+    void post(std::function<void()> work, RunLoopModes modes) override {
         VirtualTime::Scheduler::Entry entry;
         entry.lane = &scheduler_.mainLane;
         entry.work = std::move(work);
+        entry.modes = modes;
         scheduler_.schedule(scheduler_.now(), std::move(entry));
     }
-    WorkItem postAfter(double seconds, std::function<void()> work) override {
+    WorkItem postAfter(double seconds, std::function<void()> work, RunLoopModes modes) override {
         return postAtNanoseconds(addSaturating(scheduler_.now(), delayNanoseconds(seconds)),
-                                 std::move(work));
+                                 std::move(work), modes);
     }
     WorkItem postAt(double monotonicDeadline, std::function<void()> work) override {
-        return postAtNanoseconds(instantNanoseconds(monotonicDeadline), std::move(work));
+        return postAtNanoseconds(instantNanoseconds(monotonicDeadline), std::move(work),
+                                 RunLoopModes::defaultMode);
     }
     Timer startRepeating(double interval, double tolerance, std::function<void()> fire) override {
         if (!(interval > 0) || !std::isfinite(interval)) {
@@ -229,6 +241,19 @@ class SimMainLoop final : public MainLoop {
     // Queue items run on threads of their own, so the driving thread is the
     // main thread.
     bool isMainThread() const override { return scheduler_.onDrivingThread(); }
+    void runNested(RunLoopModes mode, const std::function<bool()> &finished) override {
+        if (!scheduler_.onDrivingThread()) {
+            throw std::logic_error("runNested is called on the main thread");
+        }
+        // The nested run moves the clock as far as it must: a modal alert held open for 10 s
+        // returns 10 s later, whatever the test had asked to advance.
+        while (!quitRequested_ && !finished()) {
+            if (!scheduler_.runOne(neverNanoseconds, mode)) {
+                throw std::logic_error(
+                    "simulated nested run: nothing is left to run and it is not finished");
+            }
+        }
+    }
     int run() override {
         quitRequested_ = false;
         while (!quitRequested_) {
@@ -245,11 +270,12 @@ class SimMainLoop final : public MainLoop {
     }
 
   private:
-    WorkItem postAtNanoseconds(std::int64_t due, std::function<void()> work) {
+    WorkItem postAtNanoseconds(std::int64_t due, std::function<void()> work, RunLoopModes modes) {
         auto item = std::make_shared<WorkItem::State>(std::move(work));
         VirtualTime::Scheduler::Entry entry;
         entry.lane = &scheduler_.mainLane;
         entry.item = item;
+        entry.modes = modes;
         // A deadline in the past queues behind the work already due.
         scheduler_.schedule(std::max(due, scheduler_.now()), std::move(entry));
         return WorkItem(item);
@@ -288,6 +314,7 @@ class SimSerialQueue final : public SerialQueue {
   public:
     SimSerialQueue(VirtualTime::Scheduler &scheduler, std::string label)
         : scheduler_(scheduler), label_(std::move(label)), baton_(scheduler.sharedBaton()) {
+        lane_->label = label_;
         thread_ = std::thread([baton = baton_, lane = lane_] { serve(*baton, *lane); });
     }
     ~SimSerialQueue() override {
@@ -426,8 +453,8 @@ VirtualTime::Scheduler::~Scheduler() {
     queues.reset();
 }
 
-bool VirtualTime::Scheduler::runReadable() {
-    if (mainLane.busy || watches_.empty()) {
+bool VirtualTime::Scheduler::runReadable(bool nested) {
+    if ((mainLane.busy && !nested) || watches_.empty()) {
         return false;
     }
     std::vector<pollfd> fds;
@@ -455,11 +482,11 @@ bool VirtualTime::Scheduler::runReadable() {
     return false;
 }
 
-bool VirtualTime::Scheduler::runOne(std::int64_t limit) {
+bool VirtualTime::Scheduler::runOne(std::int64_t limit, std::optional<RunLoopModes> nested) {
     if (!onDrivingThread()) {
         throw std::logic_error("virtual time is driven from the thread that made it");
     }
-    if (runReadable()) {
+    if (runReadable(nested.has_value())) {
         return true;
     }
     std::unique_lock lock(baton_->mutex);
@@ -467,8 +494,17 @@ bool VirtualTime::Scheduler::runOne(std::int64_t limit) {
     const auto runnable = [&](const Key &key) {
         return key.first <= limit && key.first < neverNanoseconds;
     };
+    const auto waits = [&](const Entry &candidate) {
+        if (candidate.lane != &mainLane) {
+            return candidate.lane->busy;
+        }
+        if (nested) {
+            return !includes(candidate.modes, *nested);
+        }
+        return candidate.lane->busy || !includes(candidate.modes, RunLoopModes::defaultMode);
+    };
     auto entry = entries_.begin();
-    while (entry != entries_.end() && runnable(entry->first) && entry->second.lane->busy) {
+    while (entry != entries_.end() && runnable(entry->first) && waits(entry->second)) {
         ++entry;
     }
     const bool entryRuns = entry != entries_.end() && runnable(entry->first);
@@ -529,6 +565,7 @@ void VirtualTime::Scheduler::runMainEntry(std::int64_t due, Entry &entry) {
         next.timer = entry.timer;
         next.fire = entry.fire;
         next.interval = entry.interval;
+        next.modes = entry.modes;
         schedule(periods > neverNanoseconds / entry.interval
                      ? neverNanoseconds
                      : addSaturating(due, periods * entry.interval),
@@ -664,6 +701,13 @@ void VirtualTime::advanceTo(double monotonic) {
 }
 
 void VirtualTime::runUntilIdle() { scheduler_->runUntil(scheduler_->now()); }
+
+std::string VirtualTime::currentLabel() const {
+    if (currentQueueLane != nullptr) {
+        return currentQueueLane->label;
+    }
+    return scheduler_->onDrivingThread() ? "main" : "";
+}
 
 void VirtualTime::setWall(double unixSeconds) { scheduler_->wallAnchor = unixSeconds - now(); }
 

@@ -40,8 +40,13 @@
 // ends is never resumed: its thread is left waiting, so nothing of the
 // finished test runs again.
 //
+// Modes: the main loop's own turns take work posted for the default mode;
+// runNested(mode) on the driving thread takes main-loop work of that mode
+// (and queue work as usual) until it is finished, moving the clock as far as
+// that takes, past what the test asked to advance if need be.
+//
 // Not simulated here (yet): worker pools, gates that hold a background call,
-// the call log, overriding the monotonic clock with NaN or steps back.
+// overriding the monotonic clock with NaN or steps back.
 #pragma once
 
 #include "platform/runtime/Clock.h"
@@ -85,6 +90,9 @@ class VirtualTime {
     void advanceTo(double monotonic);
     // Runs everything due now, including what that work posts for now.
     void runUntilIdle();
+    // The simulated thread running now: "main" on the driving thread, a queue's label on its
+    // thread, empty on any other.
+    std::string currentLabel() const;
 
     // Wall time from now on reads `unixSeconds` and moves with the clock.
     void setWall(double unixSeconds);

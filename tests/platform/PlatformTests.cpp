@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
@@ -74,6 +75,47 @@ TEST(Platform, TheLiveRecordReadsTheDesktopDescribedInTheApplicationsFolder) {
     EXPECT_EQ(live->workspace->runningApplications().size(), 1u);
     // The processes are the real ones.
     EXPECT_TRUE(live->processes->isAlive(live->processes->currentProcessID()));
+}
+
+std::size_t threadsOfThisProcess() { return namesIn("/proc/self/task").size(); }
+
+// A radozov call's record starts nothing: no main loop, watch or thread.
+TEST(Platform, TheControlRoleHasNoLoopWatchOrThread) {
+    TemporaryFolder config;
+    const ScopedVariable redirected("XDG_CONFIG_HOME", config.path().native());
+    const std::size_t threads = threadsOfThisProcess();
+    auto control = makeLinuxPlatform();
+    EXPECT_EQ(control->mainLoop, nullptr);
+    EXPECT_EQ(control->fileWatch, nullptr);
+    EXPECT_EQ(control->signals, nullptr);
+    EXPECT_EQ(control->systemEvents, nullptr);
+    EXPECT_EQ(control->dialogs, nullptr);
+    EXPECT_EQ(control->systemMajorVersion, 26);
+    control->screens->screens();
+    control->workspace->runningApplications();
+    EXPECT_LE(threadsOfThisProcess(), threads);
+}
+
+// The application's record: the real loop and watch, and the live desktop of the same file,
+// with the application itself among the running applications.
+TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
+    TemporaryFolder config;
+    const ScopedVariable redirected("XDG_CONFIG_HOME", config.path().native());
+    config.write(Path("Moorlane") / std::string(sim::DesktopFile::name),
+                 R"({"displays": [{"id": 1}, {"id": 2}], "applications": []})");
+    auto application = makeLinuxPlatform({.role = LinuxOptions::Role::application});
+    ASSERT_NE(application->mainLoop, nullptr);
+    ASSERT_NE(application->fileWatch, nullptr);
+    ASSERT_NE(application->signals, nullptr);
+    ASSERT_NE(application->systemEvents, nullptr);
+    EXPECT_EQ(application->screens->screens().size(), 2u);
+    const auto running = application->workspace->runningApplications();
+    ASSERT_EQ(running.size(), 2u); // the dock and this process
+    EXPECT_EQ(running.back()->bundleID(), "com.halvardsen.Moorlane");
+    EXPECT_EQ(running.back()->pid(), getpid());
+    EXPECT_EQ(application->workspace->runningApplications().back(), running.back());
+    // Without a desktop session nothing is opened for real; the call is logged.
+    EXPECT_EQ(application->dialogs->runModal({.message = "?"}).response, Alert::closed);
 }
 
 } // namespace MOORLANE_UNITY_ID

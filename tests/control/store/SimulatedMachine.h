@@ -55,6 +55,7 @@ class SimulatedMachine {
         platform_.workspace = std::make_unique<platform::sim::DesktopWorkspace>(desktop_);
         platform_.permissions = std::make_unique<platform::sim::DesktopPermissions>(desktop_);
         platform_.systemDock = std::make_unique<platform::sim::DesktopSystemDock>(desktop_);
+        platform_.holdDesktop = [desktop = desktop_] { return desktop->hold(); };
     }
 
     platform::Platform &platform() { return platform_; }

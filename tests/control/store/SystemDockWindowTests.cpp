@@ -43,10 +43,30 @@ class CountingWorkspace final : public platform::Workspace {
         ++lists;
         return real_->runningApplications();
     }
+    std::shared_ptr<platform::RunningApplication> frontmost() const override {
+        return real_->frontmost();
+    }
     void openApplication(const Path &bundle, const platform::OpenConfiguration &c) override {
         real_->openApplication(bundle, c);
     }
+    void openApplication(const Path &bundle, const platform::OpenConfiguration &c,
+                         Opened done) override {
+        real_->openApplication(bundle, c, std::move(done));
+    }
     bool open(const Url &url) override { return real_->open(url); }
+    bool openFiles(const std::vector<Path> &files, const Path &with) override {
+        return real_->openFiles(files, with);
+    }
+    void revealInFileViewer(const std::vector<Path> &items) override {
+        real_->revealInFileViewer(items);
+    }
+    std::optional<Path> applicationPath(std::string_view bundleID) const override {
+        return real_->applicationPath(bundleID);
+    }
+    std::optional<platform::BundleFacts> bundleFacts(const Path &item) const override {
+        return real_->bundleFacts(item);
+    }
+    std::string displayName(const Path &item) const override { return real_->displayName(item); }
 
     mutable std::atomic<int> lists{0};
 

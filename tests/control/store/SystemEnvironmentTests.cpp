@@ -2,6 +2,7 @@
 
 #include "control/store/ApplicationLookup.h"
 #include "control/store/EnvironmentProbe.h"
+#include "control/store/EnvironmentSnapshot.h"
 #include "control/store/SystemDockWindow.h"
 #include "tests/control/store/SimulatedMachine.h"
 
@@ -137,6 +138,36 @@ TEST_F(SystemEnvironmentTest, WithoutDisplaysThereIsNoDesktopSession) {
     EXPECT_EQ(environment.systemDockDisplayUUID(), std::nullopt);
     EXPECT_EQ(environment.separateSpacesReading(), std::nullopt);
     EXPECT_TRUE(environment.separateSpaces());
+}
+
+// One call, one reading of the desktop: a change made while the call runs is seen by the next.
+TEST_F(SystemEnvironmentTest, ACallsSnapshotHoldsOneReadingOfTheDesktop) {
+    const std::shared_ptr<ControlEnvironment> live(&environment, [](ControlEnvironment *) {});
+    machine.describe(R"({"displays": [{"id": 1, "uuid": ")" + U1 + R"("}, {"id": 2, "uuid": ")" +
+                     U2 + R"("}]})");
+    {
+        EnvironmentSnapshot call(live);
+        EXPECT_EQ(uuidsOf(call.displays()), (std::vector<std::string>{U1, U2}));
+        machine.describe(R"({"displays": [{"id": 3, "uuid": ")" + U3 +
+                         R"("}], "separateSpaces": false})");
+        EXPECT_TRUE(call.separateSpaces());
+        EXPECT_EQ(call.connectedDisplaySet(), DisplaySet::fingerprint({U1, U2}));
+    }
+    EnvironmentSnapshot next(live);
+    EXPECT_EQ(uuidsOf(next.displays()), (std::vector<std::string>{U3}));
+    EXPECT_FALSE(next.separateSpaces());
+}
+
+TEST_F(SystemEnvironmentTest, ARefusedDescriptionIsWhyNoDisplayIsVisible) {
+    EXPECT_EQ(environment.displaysUnavailableReason(), std::nullopt);
+    machine.describe(R"({"displays": [{"id": 1, "nmae": "Studio"}]})");
+    EXPECT_TRUE(environment.displays().empty());
+    const auto reason = environment.displaysUnavailableReason();
+    ASSERT_TRUE(reason.has_value());
+    EXPECT_NE(reason->find("simulated-desktop.json is refused: the desktop.displays[0] has no "
+                           "member \"nmae\""),
+              std::string::npos)
+        << *reason;
 }
 
 TEST_F(SystemEnvironmentTest, TheStandardWorldHasOneMainDisplayWithTheDockAtItsBottom) {

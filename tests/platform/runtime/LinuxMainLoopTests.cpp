@@ -240,6 +240,24 @@ TEST_F(LinuxMainLoopTest, AnExceptionLeavesRunAndKeepsTheRestOfTheTurn) {
     EXPECT_EQ(order, std::vector<std::string>{"after the throw"});
 }
 
+TEST_F(LinuxMainLoopTest, ANestedRunTakesOnlyItsModesWorkWhileTimersKeepFiring) {
+    int fired = 0;
+    Timer ticks = loop.startRepeating(0.005, 0, [&] { ++fired; });
+    loop.post([&] {
+        order.push_back("menu opens");
+        loop.post([&] { order.push_back("default work"); });
+        loop.post([&] { order.push_back("late menu entry"); }, RunLoopModes::eventTracking);
+        loop.post([&] { order.push_back("common work"); }, RunLoopModes::common);
+        const int firedBefore = fired;
+        loop.runNested(RunLoopModes::eventTracking, [&] { return fired >= firedBefore + 2; });
+        order.push_back("menu closes");
+    });
+    loop.postAfter(0.05, [&] { loop.quit(0); });
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"menu opens", "late menu entry", "common work",
+                                               "menu closes", "default work"}));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

@@ -233,21 +233,42 @@ TEST_F(DesktopTest, WhatIsNotDescribedOrCannotBeReadIsNoDesktopSession) {
         R"({"systemDock": {"preferences": {"x": )" + deep + "}}}",
         std::string("{\"displays\": []}\0{}", 19),
     };
+    const std::string named = "the simulated desktop " + file.native() + " is refused: ";
     for (const auto &text : cases) {
-        EXPECT_TRUE(std::holds_alternative<std::string>(DesktopFile::parse(text))) << text;
+        const auto parsed = DesktopFile::parse(text);
+        ASSERT_TRUE(std::holds_alternative<std::string>(parsed)) << text;
         describe(text);
         EXPECT_TRUE(screens.screens().empty()) << text;
         EXPECT_TRUE(workspace.runningApplications().empty()) << text;
         EXPECT_EQ(systemDock.domain(), std::nullopt) << text;
+        // Whoever reports the missing displays can say which file to mend, and why.
+        EXPECT_EQ(screens.unavailableReason(), named + std::get<std::string>(parsed)) << text;
     }
     // Too large to be read at all, though it would parse.
     describe(R"({"applications": [], "windows": [)" + std::string(DesktopFile::maxBytes, ' ') +
              "]}");
     EXPECT_EQ(systemDock.domain(), std::nullopt);
+    EXPECT_EQ(screens.unavailableReason(), named + "it is larger than 1048576 bytes");
     // A folder where the file should be.
     ASSERT_TRUE(files->remove(file, false).ok());
     temp.folder(file.lexically_relative(temp.path()));
     EXPECT_EQ(systemDock.domain(), std::nullopt);
+    const auto folder = screens.unavailableReason();
+    ASSERT_TRUE(folder.has_value());
+    EXPECT_TRUE(folder->starts_with(named + "it cannot be read (")) << *folder;
+}
+
+TEST_F(DesktopTest, AMisspeltMemberIsNamedWithItsPlace) {
+    describe(R"({"displays": [{"id": 1, "name": "A"}, {"id": 2, "nmae": "B"}]})");
+    EXPECT_TRUE(screens.screens().empty());
+    EXPECT_EQ(screens.unavailableReason(), "the simulated desktop " + file.native() +
+                                               " is refused: the desktop.displays[1] has no "
+                                               "member \"nmae\"");
+    // A described desktop, and the standard one, give no reason.
+    describe(R"({"displays": []})");
+    EXPECT_EQ(screens.unavailableReason(), std::nullopt);
+    ASSERT_TRUE(files->remove(file, false).ok());
+    EXPECT_EQ(screens.unavailableReason(), std::nullopt);
 }
 
 TEST_F(DesktopTest, AFileWithoutDisplaysHasNoScreensAndNoDockWindow) {
@@ -323,6 +344,60 @@ TEST_F(DesktopTest, SeveralThreadsReadWhileTheFileChanges) {
     }
     EXPECT_EQ(odd, 0);
     EXPECT_FALSE(desktop->log().calls("workspace").empty());
+}
+
+TEST(Desktop, AHoldAnswersEveryQuestionFromOneReading) {
+    int reads = 0;
+    const auto desktop = std::make_shared<Desktop>([&reads] {
+        ++reads;
+        DesktopWorld world = DesktopWorld::standard();
+        world.displays.front().name = "reading " + std::to_string(reads);
+        return world;
+    });
+    DesktopScreens screens(desktop);
+    DesktopWindowServer windowServer(desktop);
+    DesktopSystemDock systemDock(desktop);
+    screens.screens();
+    screens.display(1);
+    EXPECT_EQ(reads, 2);
+    {
+        Subscription call = desktop->hold();
+        EXPECT_EQ(screens.screens().front().localizedName, "reading 3");
+        {
+            Subscription inner = desktop->hold();
+            screens.display(1);
+            windowServer.windowList(0);
+        }
+        // The inner hold ended, the outer one still holds the same reading.
+        systemDock.domain();
+        windowServer.displayBounds(1);
+        EXPECT_EQ(screens.screens().front().localizedName, "reading 3");
+        EXPECT_EQ(reads, 3);
+    }
+    // Once every hold has ended, each question reads again.
+    EXPECT_EQ(screens.screens().front().localizedName, "reading 4");
+}
+
+TEST(Desktop, DisplaysAreFoundByIDInAnyOrderAndAfterChanges) {
+    DesktopWorld world;
+    for (std::uint32_t id = 2000; id >= 1; --id) {
+        world.displays.push_back({.id = id * 7});
+    }
+    world.indexDisplays();
+    for (std::uint32_t id = 1; id <= 2000; ++id) {
+        const SimulatedDisplay *found = world.display(id * 7);
+        ASSERT_NE(found, nullptr) << id;
+        EXPECT_EQ(found->id, id * 7);
+    }
+    EXPECT_EQ(world.display(8), nullptr);
+    // Changed after indexing: the answers still follow the list.
+    world.displays.front().id = 8;
+    world.displays.erase(world.displays.begin() + 1);
+    ASSERT_NE(world.display(8), nullptr);
+    EXPECT_EQ(world.display(8)->id, 8u);
+    EXPECT_EQ(world.display(14000), nullptr);
+    EXPECT_EQ(world.display(13993), nullptr);
+    EXPECT_EQ(world.display(7)->id, 7u);
 }
 
 TEST(Desktop, AFixedWorldIsTheSameAtEveryQuestion) {

@@ -342,6 +342,40 @@ TEST_F(VirtualTimeTest, ReadableDescriptorsAreServedWhileTimeIsDriven) {
     close(pipeFds[1]);
 }
 
+// A modal alert held open from +1 s to +6 s: the timer fires every second meanwhile, modal work
+// runs at its time, default work waits until the alert has closed.
+TEST(VirtualTimeModes, ANestedRunMovesTheClockAndHoldsBackDefaultWork) {
+    VirtualTime time;
+    MainLoop &loop = time.mainLoop();
+    const double start = time.now();
+    std::vector<std::string> order;
+    const auto at = [&](const std::string &what) {
+        order.push_back(what + " at " + std::to_string(static_cast<int>(time.now() - start)));
+    };
+    Timer ticks = loop.startRepeating(1.0, 0, [&] { at("tick"); });
+    loop.postAfter(2.0, [&] { at("default"); });
+    loop.postAfter(
+        3.0, [&] { at("modal"); }, RunLoopModes::modalPanel);
+    loop.postAfter(1.0, [&] {
+        at("alert opens");
+        bool closed = false;
+        loop.postAfter(
+            5.0, [&] { closed = true; }, RunLoopModes::common);
+        loop.runNested(RunLoopModes::modalPanel, [&] { return closed; });
+        at("alert closes");
+    });
+    time.advance(1.5);
+    // The nested run took the clock past the advance; what waited runs when the test goes on.
+    EXPECT_EQ(time.now() - start, 6.0);
+    time.runUntilIdle();
+    ticks.stop();
+    EXPECT_EQ(order, (std::vector<std::string>{"tick at 1", "alert opens at 1", "tick at 2",
+                                               "modal at 3", "tick at 3", "tick at 4", "tick at 5",
+                                               "alert closes at 6", "default at 6", "tick at 6"}));
+    // A nested run that nothing can finish is a fault of the test, not a hang.
+    EXPECT_THROW(loop.runNested(RunLoopModes::modalPanel, [] { return false; }), std::logic_error);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform::sim

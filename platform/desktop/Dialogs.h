@@ -1,0 +1,94 @@
+// Alerts, open and save panels, and the beep: every question the application puts to the user
+// in a window of the system's.
+//
+//     AlertAnswer answer = dialogs.runModal({.message = "Replace the docks?",
+//                                            .buttons = {{"Replace"}, {"Cancel"}}});
+//     if (answer.response == Alert::firstButton) ...    // 1000 + the button's index
+//     if (auto files = dialogs.chooseFiles({.allowsFolders = true})) ...
+//
+// A closed alert answers Alert::closed (−1001), a cancelled panel nothing. Main thread only;
+// runModal returns once the alert is answered, and the main loop may turn meanwhile (in the
+// modal mode only).
+#pragma once
+
+#include "core/foundation/Path.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+
+enum class AlertStyle { informational, warning, critical };
+
+struct AlertButton {
+    std::string title;
+    bool operator==(const AlertButton &) const = default;
+};
+
+struct TextField {
+    std::string placeholder{};
+    std::string initialText{};
+    bool operator==(const TextField &) const = default;
+};
+
+struct Checkbox {
+    std::string title;
+    bool initiallyOn = false;
+    bool operator==(const Checkbox &) const = default;
+};
+
+struct Alert {
+    static constexpr int firstButton = 1000;
+    static constexpr int closed = -1001;
+
+    AlertStyle style = AlertStyle::informational;
+    std::string message{};
+    std::string informative{};
+    std::vector<AlertButton> buttons{};
+    // Stacked, top first.
+    std::vector<TextField> fields{};
+    std::optional<std::size_t> initialFirstResponder{};
+    std::optional<Checkbox> checkbox{};
+    bool operator==(const Alert &) const = default;
+};
+
+struct AlertAnswer {
+    // Alert::firstButton + the button's index, or Alert::closed.
+    int response = Alert::closed;
+    std::vector<std::string> fieldTexts{};
+    bool checkboxOn = false;
+    bool operator==(const AlertAnswer &) const = default;
+};
+
+struct OpenPanelOptions {
+    std::string title{};
+    std::string message{};
+    std::string prompt{};
+    // Filename extensions; empty: any.
+    std::vector<std::string> allowedTypes{};
+    bool allowsFiles = true;
+    bool allowsFolders = false;
+    bool allowsMultiple = false;
+};
+
+struct SavePanelOptions {
+    std::string title{};
+    std::string message{};
+    std::string prompt{};
+    std::string suggestedName{};
+    std::vector<std::string> allowedTypes{};
+};
+
+class Dialogs {
+  public:
+    virtual ~Dialogs() = default;
+    // Activates the application first.
+    virtual AlertAnswer runModal(const Alert &alert) = 0;
+    // Nothing: cancelled.
+    virtual std::optional<std::vector<Path>> chooseFiles(const OpenPanelOptions &options) = 0;
+    virtual std::optional<Path> chooseSaveLocation(const SavePanelOptions &options) = 0;
+    virtual void beep() = 0;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,42 @@
+// Opening links and files with the handlers of the user's desktop session: xdg-open, and
+// xdg-email for "mailto:" addresses, started without a shell with the address as one argument.
+//
+//     LinuxOpener opener(processes, {"/usr/local/bin", "/usr/bin", "/bin"});
+//     opener(*Url::parse("https://example.com"));     // false: refused or not started
+//
+// Only "http", "https" and "mailto" addresses and absolute file paths are opened; nothing that
+// could read as an option of the handler (a text beginning with "-") is ever passed.
+#pragma once
+
+#include "core/foundation/Path.h"
+#include "core/foundation/Url.h"
+#include "platform/system/Processes.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+
+class LinuxOpener {
+  public:
+    // The processes must outlive the opener. The handlers are looked for in `searchFolders`.
+    LinuxOpener(Processes &processes, std::vector<Path> searchFolders)
+        : processes_(processes), searchFolders_(std::move(searchFolders)) {}
+
+    // Whether a graphical session can be reached: DISPLAY or WAYLAND_DISPLAY is set.
+    static bool hasDesktopSession(const std::map<std::string, std::string> &environment);
+    // The folders of a PATH value, absolute ones only.
+    static std::vector<Path> searchFoldersOf(const std::string &pathVariable);
+    // The handler's name and the one argument, or nothing for an address that is not opened.
+    static std::optional<std::vector<std::string>> command(const Url &url);
+
+    bool operator()(const Url &url) const;
+
+  private:
+    Processes &processes_;
+    std::vector<Path> searchFolders_;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,33 @@
+// The termination signals on Linux: blocked with pthread_sigmask before any thread exists, read
+// from a signalfd on the main loop, and a watchdog thread that ends the process on time.
+//
+//     LinuxSignals signals(loop);
+//     signals.blockEarly({SIGTERM, SIGINT, SIGHUP});
+//     auto taken = signals.takeOver({SIGTERM, SIGINT, SIGHUP}, [&](int) { loop.quit(0); });
+#pragma once
+
+#include "platform/runtime/MainLoop.h"
+#include "platform/system/Signals.h"
+
+#include <atomic>
+
+namespace moorlane::platform {
+
+class LinuxSignals final : public Signals {
+  public:
+    // The loop must outlive the subscriptions of takeOver.
+    explicit LinuxSignals(MainLoop &loop) : loop_(loop) {}
+
+    void blockEarly(std::initializer_list<int> signals) override;
+    // Throws std::system_error when the kernel refuses the signalfd.
+    Subscription takeOver(std::initializer_list<int> signals,
+                          std::function<void(int signal)> onMain) override;
+    // Throws std::system_error when no thread can be started.
+    void armExitWatchdog(double seconds, int status) override;
+
+  private:
+    MainLoop &loop_;
+    std::atomic<bool> watchdogArmed_{false};
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,116 @@
+#include "platform/sim/SimulatedPlatform.h"
+
+#include "platform/linux/LinuxFileWatch.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxStandardPaths.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/Queues.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopPermissions.h"
+#include "platform/sim/DesktopScreens.h"
+#include "platform/sim/DesktopServices.h"
+#include "platform/sim/DesktopSystemDock.h"
+#include "platform/sim/DesktopWindowServer.h"
+#include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedProcesses.h"
+#include "platform/sim/SimulatedSignals.h"
+#include "platform/sim/SimulatedSystemServices.h"
+#include "platform/sim/VirtualTime.h"
+
+namespace moorlane::platform::sim {
+
+namespace {
+
+// The record owns its members; the virtual time owns its clock, loop and queues. These hand
+// every call on to them.
+class TimeClock final : public Clock {
+  public:
+    explicit TimeClock(Clock &clock) : clock_(clock) {}
+    double monotonic() const override { return clock_.monotonic(); }
+    double uptime() const override { return clock_.uptime(); }
+    double continuous() const override { return clock_.continuous(); }
+    double wall() const override { return clock_.wall(); }
+    std::string timeZone() const override { return clock_.timeZone(); }
+
+  private:
+    Clock &clock_;
+};
+
+class TimeLoop final : public MainLoop {
+  public:
+    explicit TimeLoop(MainLoop &loop) : loop_(loop) {}
+    void post(std::function<void()> work, RunLoopModes modes) override {
+        loop_.post(std::move(work), modes);
+    }
+    WorkItem postAfter(double seconds, std::function<void()> work, RunLoopModes modes) override {
+        return loop_.postAfter(seconds, std::move(work), modes);
+    }
+    WorkItem postAt(double deadline, std::function<void()> work) override {
+        return loop_.postAt(deadline, std::move(work));
+    }
+    Timer startRepeating(double interval, double tolerance, std::function<void()> fire) override {
+        return loop_.startRepeating(interval, tolerance, std::move(fire));
+    }
+    Subscription watchReadable(int fd, std::function<void()> readable) override {
+        return loop_.watchReadable(fd, std::move(readable));
+    }
+    void runNested(RunLoopModes mode, const std::function<bool()> &finished) override {
+        loop_.runNested(mode, finished);
+    }
+    bool isMainThread() const override { return loop_.isMainThread(); }
+    int run() override { return loop_.run(); }
+    void quit(int status) override { loop_.quit(status); }
+
+  private:
+    MainLoop &loop_;
+};
+
+class TimeQueues final : public Queues {
+  public:
+    explicit TimeQueues(Queues &queues) : queues_(queues) {}
+    std::shared_ptr<SerialQueue> serial(std::string_view label) override {
+        return queues_.serial(label);
+    }
+    std::shared_ptr<Semaphore> semaphore() override { return queues_.semaphore(); }
+
+  private:
+    Queues &queues_;
+};
+
+} // namespace
+
+std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot) {
+    const std::shared_ptr<Desktop> shared = desktop.shared_from_this();
+    auto platform = std::make_unique<Platform>();
+    platform->clock = std::make_unique<TimeClock>(time.clock());
+    platform->mainLoop = std::make_unique<TimeLoop>(time.mainLoop());
+    platform->queues = std::make_unique<TimeQueues>(time.queues());
+    platform->files = std::make_unique<LinuxFiles>();
+    platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    platform->paths = std::make_unique<LinuxStandardPaths>(
+        LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
+    platform->processes = std::make_unique<SimulatedProcesses>(desktop.log(), simulatedProcessID);
+    platform->signals =
+        std::make_unique<SimulatedSignals>(*platform->mainLoop, *platform->clock, desktop.log());
+    platform->plugins = std::make_unique<SimulatedPlugins>(desktop.log());
+    platform->loginItems = std::make_unique<SimulatedLoginItems>(desktop.log());
+    platform->screens = std::make_unique<DesktopScreens>(shared);
+    platform->windowServer = std::make_unique<DesktopWindowServer>(shared);
+    platform->workspace = std::make_unique<DesktopWorkspace>(shared, std::make_shared<LinuxFiles>(),
+                                                             platform->paths->applicationFolders());
+    platform->permissions = std::make_unique<DesktopPermissions>(shared);
+    platform->systemDock = std::make_unique<DesktopSystemDock>(shared);
+    if (desktop.isLive()) {
+        // Calls are stamped with the simulated thread they ran on.
+        desktop.log().setClock(&time.clock(), [&time] { return time.currentLabel(); });
+        platform->systemEvents = std::make_unique<DesktopSystemEvents>(shared);
+        platform->dialogs = std::make_unique<DesktopDialogs>(shared);
+        platform->distributed =
+            std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
+    }
+    platform->holdDesktop = [shared] { return shared->hold(); };
+    return platform;
+}
+
+} // namespace moorlane::platform::sim

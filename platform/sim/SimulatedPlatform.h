@@ -1,0 +1,30 @@
+// A whole platform record on virtual time over one simulated desktop, for tests: the clock, main
+// loop and queues of the VirtualTime; the real files and the real file watch (on the virtual
+// loop) under the test's temporary folder, whose "home" folder is $HOME; simulated processes,
+// signals, plug-ins and login item; the desktop's seams, events, dialogs and notes.
+//
+//     sim::VirtualTime time;
+//     auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(),
+//     time.clock()); auto platform = sim::makePlatform(time, *desktop, temp.path()); ScopedPlatform
+//     installed(*platform);
+//
+// The record refers to the VirtualTime and the desktop, which must outlive it. The desktop is
+// one made by Desktop's factories (it is held through its shared pointer).
+#pragma once
+
+#include "core/foundation/Path.h"
+#include "platform/Platform.h"
+
+#include <memory>
+
+namespace moorlane::platform::sim {
+
+class Desktop;
+class VirtualTime;
+
+// This process's pid in the simulated process table.
+inline constexpr std::int32_t simulatedProcessID = 400;
+
+std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot);
+
+} // namespace moorlane::platform::sim

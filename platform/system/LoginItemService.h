@@ -1,0 +1,20 @@
+// Whether the application starts when the user logs in.
+//
+//     if (!loginItems.isEnabled()) loginItems.setEnabled(true);
+//
+// Main thread only.
+#pragma once
+
+#include "core/foundation/Result.h"
+
+namespace moorlane::platform {
+
+class LoginItemService {
+  public:
+    virtual ~LoginItemService() = default;
+    virtual bool isEnabled() const = 0;
+    // Registers or removes the login item; why it could not, when it could not.
+    virtual Result<void> setEnabled(bool enabled) = 0;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,422 @@
+// The live simulated desktop of the application and the tests: one world that lives for the run,
+// changes that are announced in order on virtual time, and the seams of a whole record over it.
+#include "platform/sim/Desktop.h"
+
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/Permissions.h"
+#include "platform/desktop/Screens.h"
+#include "platform/desktop/SystemDockHost.h"
+#include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/WindowServer.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/files/FileWatch.h"
+#include "platform/files/Files.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/sim/DesktopFile.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform::sim {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+Rect liveRect(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
+
+// 1, 7.5: as short as the seconds allow.
+std::string secondsText(double seconds) {
+    std::ostringstream text;
+    text << seconds;
+    return text.str();
+}
+
+const char *eventName(SystemEvent event) {
+    switch (event) {
+    case SystemEvent::screenParametersChanged:
+        return "screens";
+    case SystemEvent::applicationLaunched:
+        return "launched";
+    case SystemEvent::applicationTerminated:
+        return "terminated";
+    case SystemEvent::applicationActivated:
+        return "activated";
+    case SystemEvent::applicationHidden:
+        return "hidden";
+    case SystemEvent::applicationUnhidden:
+        return "unhidden";
+    case SystemEvent::activeSpaceChanged:
+        return "space";
+    case SystemEvent::screensDidSleep:
+        return "asleep";
+    case SystemEvent::screensDidWake:
+        return "awake";
+    default:
+        return "other";
+    }
+}
+
+// Three displays: the main one at the origin, one to its left (negative x) asleep, and one that
+// mirrors the main display.
+DesktopWorld threeDisplays() {
+    DesktopWorld world = DesktopWorld::standard();
+    world.displays.front().vendor = 1552;
+    world.displays.front().model = 41001;
+    world.displays.front().serial = 7;
+    world.displays.push_back({.id = 2,
+                              .uuid = "22222222-2222-4222-8222-222222222222",
+                              .name = "Left",
+                              .frame = liveRect(-1920, -100, 1920, 1080),
+                              .asleep = true,
+                              .scale = 1});
+    world.displays.push_back({.id = 3,
+                              .uuid = "33333333-3333-4333-8333-333333333333",
+                              .name = "Mirror",
+                              .frame = liveRect(0, 0, 1440, 900),
+                              .mirrorOf = 1,
+                              .screen = false});
+    return world;
+}
+
+class LiveDesktopTest : public ::testing::Test {
+  protected:
+    // Every announced event, "<name> <pid> @<seconds since the start>".
+    void record(std::initializer_list<SystemEvent> events) {
+        for (const SystemEvent event : events) {
+            subscriptions.push_back(platform->systemEvents->subscribe(
+                event, [this, event](const SystemEventInfo &info) {
+                    heard.push_back(
+                        std::string(eventName(event)) +
+                        (info.application ? " " + std::to_string(info.application->pid()) : "") +
+                        " @" + secondsText(time.now() - start));
+                }));
+        }
+    }
+
+    VirtualTime time;
+    const double start = time.now();
+    TemporaryFolder temp;
+    std::shared_ptr<Desktop> desktop = Desktop::live(threeDisplays(), time.mainLoop(), time.clock(),
+                                                     std::make_shared<LinuxFiles>());
+    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
+    std::vector<Subscription> subscriptions;
+    std::vector<std::string> heard;
+};
+
+TEST_F(LiveDesktopTest, DisplaysShowTheirIdentityScaleSleepAndMirroring) {
+    const auto screens = platform->screens->screens();
+    ASSERT_EQ(screens.size(), 2u); // the mirror is no screen of its own
+    EXPECT_EQ(screens[0].vendor, 1552u);
+    EXPECT_EQ(screens[0].model, 41001u);
+    EXPECT_EQ(screens[0].serial, 7u);
+    EXPECT_EQ(screens[0].backingScale, 2.0);
+    EXPECT_EQ(screens[0].pixelWidth, 2880);
+    EXPECT_EQ(screens[0].pixelHeight, 1800);
+    EXPECT_TRUE(screens[0].builtIn);
+    // Screen space: y up from the bottom of the first screen.
+    EXPECT_EQ(screens[1].frame, liveRect(-1920, -80, 1920, 1080));
+    EXPECT_EQ(screens[1].pixelWidth, 1920);
+    EXPECT_TRUE(screens[1].asleep);
+    EXPECT_EQ(screens[1].displayUUID, "22222222-2222-4222-8222-222222222222");
+    EXPECT_EQ(platform->screens->display(3)->mirrorOf, 1u);
+    EXPECT_EQ(platform->screens->onlineDisplayIDs(), (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(platform->windowServer->displayBounds(2), liveRect(-1920, -100, 1920, 1080));
+}
+
+TEST_F(LiveDesktopTest, AnApplicationIsOneObjectUntilItQuitsAndKeepsItsPid) {
+    const auto atlas = desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    ASSERT_NE(atlas, nullptr);
+    for (int question = 0; question < 3; ++question) {
+        const auto running = platform->workspace->runningApplications();
+        ASSERT_EQ(running.size(), 3u); // the dock, the file viewer, Atlas
+        EXPECT_EQ(running.back(), atlas);
+    }
+    EXPECT_FALSE(atlas->isTerminated());
+    EXPECT_EQ(atlas->launchDate(), time.clock().wall());
+    EXPECT_TRUE(atlas->activate());
+    EXPECT_TRUE(atlas->isActive());
+    EXPECT_EQ(platform->workspace->frontmost(), atlas);
+    EXPECT_TRUE(atlas->terminate());
+    EXPECT_TRUE(atlas->isTerminated());
+    EXPECT_FALSE(atlas->isActive());
+    EXPECT_EQ(atlas->pid(), 42);
+    EXPECT_EQ(platform->workspace->frontmost(), nullptr);
+    // A later application with the same pid is another object.
+    const auto reused = desktop->launch({.pid = 42, .bundleID = "org.example.globe"});
+    EXPECT_NE(reused, atlas);
+    EXPECT_TRUE(atlas->isTerminated());
+    EXPECT_FALSE(atlas->activate());
+}
+
+TEST_F(LiveDesktopTest, ScreenSpaceAndListSpaceViewsOfOneWindowAgree) {
+    const auto atlas = desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    const Rect bounds = liveRect(-1500, 200, 400, 300); // on the display at negative x
+    const std::uint32_t number = desktop->openWindow({.pid = 42, .bounds = bounds});
+    desktop->change([&](DesktopWorld &world) {
+        world.input.keyWindow = number;
+        world.input.pointer = {bounds.midX(), bounds.midY()};
+        world.input.pressedButtons = 1;
+    });
+    const auto list = platform->windowServer->windowList(WindowServer::includingWindow, number);
+    ASSERT_TRUE(list && list->array() && list->array()->size() == 1);
+    const RawValue *listed = list->array()->front().find(windowKeys::bounds);
+    const Rect inList{{*listed->find("X")->number(), *listed->find("Y")->number()},
+                      {*listed->find("Width")->number(), *listed->find("Height")->number()}};
+    EXPECT_EQ(inList, bounds);
+    // The pointer at the window's centre, read in screen space and turned back, is the centre.
+    const double firstHeight = platform->screens->screens().front().frame.height();
+    const Point pointer = platform->screens->pointerLocation();
+    EXPECT_EQ(toListSpace(Rect{pointer, {0, 0}}, firstHeight).origin,
+              (Point{bounds.midX(), bounds.midY()}));
+    EXPECT_EQ(platform->screens->mainScreenID(), 2u);
+    EXPECT_EQ(platform->screens->pressedMouseButtons(), 1u);
+    // The screen that holds the window in screen space holds its converted frame.
+    const Rect inScreen = toListSpace(bounds, firstHeight);
+    EXPECT_TRUE(
+        platform->screens->screens()[1].frame.contains(Point{inScreen.midX(), inScreen.midY()}));
+    // Numbers are never given twice, even after the window is gone.
+    desktop->change([&](DesktopWorld &world) { world.windows.clear(); });
+    EXPECT_GT(desktop->openWindow({.pid = 42}), number);
+    // Hiding the owner takes its windows off screen.
+    EXPECT_TRUE(atlas->hide());
+    EXPECT_TRUE(platform->windowServer->windowList(WindowServer::onScreenOnly)->array()->size() ==
+                1u); // the dock's own window
+}
+
+TEST_F(LiveDesktopTest, ChangesAreAnnouncedInOrderOnVirtualTime) {
+    record({SystemEvent::screenParametersChanged, SystemEvent::applicationLaunched,
+            SystemEvent::applicationTerminated, SystemEvent::applicationActivated,
+            SystemEvent::applicationHidden, SystemEvent::applicationUnhidden,
+            SystemEvent::screensDidWake});
+    desktop->script().add({.seam = "systemDock", .name = "restart", .latency = 1.5});
+    const double t = start;
+    desktop->at(t + 1, [&] {
+        desktop->change([](DesktopWorld &world) {
+            world.displays[1].frame.origin.x = -2560; // moved
+        });
+    });
+    desktop->at(t + 2, [&] { desktop->launch({.pid = 42, .bundleID = "org.example.atlas"}); });
+    desktop->at(t + 3, [&] { desktop->application(42)->activate(); });
+    desktop->at(t + 4, [&] { desktop->application(42)->hide(); });
+    desktop->at(t + 5, [&] { desktop->quit(42); });
+    desktop->at(t + 6, [&] { platform->systemDock->restart(); });
+    desktop->at(t + 9, [&] {
+        desktop->change([](DesktopWorld &world) { world.displays[1].asleep = false; });
+    });
+    time.advance(10);
+    // The dock's band goes while the dock restarts and comes back with it; all displays asleep
+    // or awake would be announced too, but one display waking among awake ones is not.
+    EXPECT_EQ(heard, (std::vector<std::string>{"screens @1", "launched 42 @2", "activated 42 @3",
+                                               "hidden 42 @4", "terminated 42 @5",
+                                               "terminated 200 @6", "screens @6",
+                                               "launched 202 @7.5", "screens @7.5", "screens @9"}))
+        << ::testing::PrintToString(heard);
+    EXPECT_EQ(platform->systemDock->processID(), 202);
+}
+
+TEST_F(LiveDesktopTest, AWrittenDockValueShowsOnlyAfterARestart) {
+    const auto visible = [&] { return platform->screens->screens().front().visibleFrame; };
+    const Rect shown = visible();
+    ASSERT_TRUE(platform->systemDock->setValue("autohide", RawValue(true)));
+    ASSERT_TRUE(platform->systemDock->synchronize());
+    EXPECT_EQ(platform->systemDock->domain()->find("autohide")->boolean(), true);
+    EXPECT_EQ(visible(), shown);
+    ASSERT_TRUE(platform->systemDock->restart());
+    EXPECT_EQ(platform->systemDock->processID(), std::nullopt);
+    time.runUntilIdle();
+    EXPECT_EQ(visible().size.height, shown.size.height + 64); // the band is gone
+    // In the mode that ignores a hide, the dock shows itself through one restart.
+    desktop->change([](DesktopWorld &world) {
+        world.systemDock->ignoresHide = true;
+        world.systemDock->appliedPreferences.reset();
+        world.systemDock->preferences->dictionary()->at("autohide") = false;
+    });
+    ASSERT_TRUE(platform->systemDock->setValue("autohide", RawValue(true)));
+    platform->systemDock->restart();
+    time.runUntilIdle();
+    EXPECT_EQ(visible(), shown);
+    platform->systemDock->restart();
+    time.runUntilIdle();
+    EXPECT_EQ(visible().size.height, shown.size.height + 64);
+}
+
+TEST_F(LiveDesktopTest, TheScriptRefusesAndDelaysCalls) {
+    const auto atlas = desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    desktop->script().add(
+        {.seam = "workspace", .name = "activate", .pid = 42, .nthCall = 1, .refuse = true});
+    desktop->script().add({.seam = "workspace", .name = "hide", .latency = 2});
+    EXPECT_FALSE(atlas->activate());
+    EXPECT_TRUE(atlas->activate()); // only the first call was refused
+    EXPECT_TRUE(atlas->hide());
+    EXPECT_FALSE(atlas->isHidden());
+    time.advance(2);
+    EXPECT_TRUE(atlas->isHidden());
+    const auto calls = desktop->log().calls("workspace");
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].result, "refused");
+    EXPECT_EQ(calls[0].time, start);
+    EXPECT_EQ(calls[0].queue, "main");
+}
+
+TEST_F(LiveDesktopTest, OpeningAnApplicationLaunchesItFromItsBundle) {
+    temp.write("home/Applications/Globe.app/Contents/Info.plist",
+               R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>org.example.globe</string>
+<key>CFBundleName</key><string>Globe</string><key>CFBundlePackageType</key><string>APPL</string>
+</dict></plist>)");
+    const Path bundle = temp / "home/Applications/Globe.app";
+    EXPECT_EQ(platform->workspace->applicationPath("org.example.globe"), bundle);
+    EXPECT_EQ(platform->workspace->displayName(bundle), "Globe");
+    std::shared_ptr<RunningApplication> opened;
+    platform->workspace->openApplication(
+        bundle, {.activates = true},
+        [&](std::shared_ptr<RunningApplication> application, std::optional<std::string> error) {
+            EXPECT_EQ(error, std::nullopt);
+            opened = std::move(application);
+        });
+    EXPECT_EQ(opened, nullptr); // the completion comes on the loop
+    time.runUntilIdle();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->bundleID(), "org.example.globe");
+    EXPECT_TRUE(opened->isActive());
+    // Opened again: the running one comes forward, no second instance.
+    std::shared_ptr<RunningApplication> again;
+    platform->workspace->openApplication(bundle, {},
+                                         [&](auto application, auto) { again = application; });
+    time.runUntilIdle();
+    EXPECT_EQ(again, opened);
+    std::optional<std::string> failed;
+    platform->workspace->openApplication(temp / "none.app", {},
+                                         [&](auto, auto error) { failed = error; });
+    time.runUntilIdle();
+    EXPECT_TRUE(failed.has_value());
+}
+
+TEST_F(LiveDesktopTest, DialogsDeclineByDefaultAndCarryScriptedAnswers) {
+    const Alert alert{.message = "Name the link",
+                      .buttons = {{"Save"}, {"Cancel"}},
+                      .fields = {{.initialText = "https://"}, {.placeholder = "Title"}},
+                      .checkbox = Checkbox{"Remember", true}};
+    const AlertAnswer declined = platform->dialogs->runModal(alert);
+    EXPECT_EQ(declined.response, Alert::closed);
+    EXPECT_EQ(declined.fieldTexts, (std::vector<std::string>{"https://", ""}));
+    EXPECT_EQ(platform->dialogs->chooseFiles({}), std::nullopt);
+    EXPECT_EQ(platform->dialogs->chooseSaveLocation({}), std::nullopt);
+
+    desktop->queueAlert({.answer = {.response = Alert::firstButton,
+                                    .fieldTexts = {"https://a.example"},
+                                    .checkboxOn = false}});
+    const AlertAnswer saved = platform->dialogs->runModal(alert);
+    EXPECT_EQ(saved.response, 1000);
+    EXPECT_EQ(saved.fieldTexts, (std::vector<std::string>{"https://a.example", ""}));
+    EXPECT_FALSE(saved.checkboxOn);
+    desktop->queuePanel(std::vector<Path>{"/a", "/b"});
+    EXPECT_EQ(platform->dialogs->chooseFiles({.allowsMultiple = false}), std::vector<Path>{"/a"});
+    EXPECT_EQ(desktop->log().calls("dialogs")[1],
+              (LoggedCall{"dialogs",
+                          "runModal",
+                          {"Name the link", "", "Save", "Cancel"},
+                          "-1001",
+                          start,
+                          "main"}));
+}
+
+TEST_F(LiveDesktopTest, AnAlertHeldOpenLetsTimersRunWhileDefaultWorkWaits) {
+    int ticks = 0;
+    Timer timer = time.mainLoop().startRepeating(1.0, 0, [&] { ++ticks; });
+    bool defaultRan = false;
+    time.mainLoop().postAfter(1.0, [&] { defaultRan = true; });
+    desktop->queueAlert({.answer = {.response = Alert::firstButton + 1}, .openFor = 3.5});
+    AlertAnswer answer;
+    time.mainLoop().post([&] {
+        answer = platform->dialogs->runModal({.message = "Replace?"});
+        EXPECT_FALSE(defaultRan);
+    });
+    time.runUntilIdle();
+    EXPECT_EQ(answer.response, 1001);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_EQ(time.now() - start, 3.5);
+    time.runUntilIdle();
+    EXPECT_TRUE(defaultRan);
+}
+
+TEST_F(LiveDesktopTest, NotesReachEveryProcessOfTheDesktopWithTheSendersPid) {
+    std::vector<DistributedNote> received;
+    auto observed = platform->distributed->observe(
+        "com.halvardsen.Moorlane.showSettings",
+        [&](const DistributedNote &note) { received.push_back(note); });
+    platform->distributed->post("com.halvardsen.Moorlane.showSettings", std::nullopt,
+                                RawValue::Dictionary{{"page", "docks"}});
+    platform->distributed->post("elsewhere", std::nullopt, {});
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].senderPID, simulatedProcessID);
+    EXPECT_EQ(received[0].userInfo, RawValue(RawValue::Dictionary{{"page", "docks"}}));
+    observed.reset();
+    platform->distributed->post("com.halvardsen.Moorlane.showSettings", std::nullopt, {});
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(LiveDesktopTest, PermissionsDeclineUnlessScriptedAndAutomationIsDenied) {
+    EXPECT_FALSE(platform->permissions->accessibilityTrusted(true));
+    EXPECT_FALSE(platform->permissions->requestScreenCapture());
+    EXPECT_EQ(platform->permissions->automation("com.apple.finder", true),
+              AutomationStatus::denied);
+    desktop->script().add({.seam = "permissions", .name = "promptAutomation", .result = "granted"});
+    EXPECT_EQ(platform->permissions->automation("com.apple.finder", true),
+              AutomationStatus::granted);
+    EXPECT_EQ(platform->permissions->automation("com.apple.finder", false),
+              AutomationStatus::granted);
+    EXPECT_TRUE(platform->permissions->openSettingsPane(
+        *Url::parse("x-apple.systempreferences:com.apple.preference.security")));
+}
+
+// The application's desktop follows its description file: a rewrite is taken over as events,
+// and the objects of applications that still run are kept.
+TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
+    const Path file = temp / "config/Moorlane/simulated-desktop.json";
+    LinuxFiles files;
+    const auto describe = [&](std::string_view json) {
+        const std::span<const std::uint8_t> bytes(
+            reinterpret_cast<const std::uint8_t *>(json.data()), json.size());
+        ASSERT_TRUE(files.replace(file, bytes, ReplaceOptions{}).ok());
+    };
+    describe(R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}}],
+                 "applications": [{"pid": 42, "bundleID": "org.example.atlas"}]})");
+    desktop->takeOver(DesktopFile::read(files, file));
+    desktop->launch({.pid = 400, .bundleID = "com.halvardsen.Moorlane", .resident = true});
+    ASSERT_TRUE(desktop->follow(std::make_shared<LinuxFiles>(), file));
+    const auto atlas = desktop->application(42);
+    time.runUntilIdle();
+    record({SystemEvent::screenParametersChanged, SystemEvent::applicationLaunched,
+            SystemEvent::applicationTerminated});
+
+    describe(R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}},
+                              {"id": 2, "frame": {"x": 1440, "y": 0, "width": 800, "height": 600}}],
+                 "applications": [{"pid": 42, "bundleID": "org.example.atlas"},
+                                  {"pid": 43, "bundleID": "org.example.globe"}]})");
+    time.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"launched 43 @0", "screens @0"}));
+    EXPECT_EQ(platform->screens->screens().size(), 2u);
+    EXPECT_EQ(desktop->application(42), atlas);
+    ASSERT_NE(desktop->application(400), nullptr); // this process runs on
+
+    heard.clear();
+    describe(R"({"displays": [{"id": 2, "frame": {"x": 0, "y": 0, "width": 800, "height": 600}}],
+                 "applications": []})");
+    time.runUntilIdle();
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"terminated 42 @0", "terminated 43 @0", "screens @0"}));
+    EXPECT_TRUE(atlas->isTerminated());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform::sim
