@@ -9,6 +9,7 @@
 
 #include "control/foundation/JSONObject.h"
 #include "control/foundation/JSONValue.h"
+#include "tests/platform/BuiltBeside.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -36,12 +37,8 @@ namespace moorlane::testing {
 inline const std::string displayOne = "11111111-1111-4111-8111-111111111111";
 inline const std::string displayTwo = "22222222-2222-4222-8222-222222222222";
 
-// The built command: the radozov link beside this test program. Found at run time rather than
-// compiled in, so that the test objects do not depend on the build folder's path and the compiler
-// cache serves a clone in any folder.
-inline std::string radozovProgram() {
-    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "radozov").string();
-}
+// The built command: the radozov link beside this test program.
+inline std::string radozovProgram() { return builtBeside("radozov"); }
 
 inline std::string contentsOf(const Path &file) {
     std::ifstream in(file, std::ios::binary);

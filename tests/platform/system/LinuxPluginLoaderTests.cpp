@@ -1,4 +1,5 @@
 #include "platform/linux/LinuxPluginLoader.h"
+#include "tests/platform/BuiltBeside.h"
 
 #include "tests/platform/TemporaryFolder.h"
 
@@ -20,7 +21,8 @@ class LinuxPluginLoaderTest : public ::testing::Test {
     // A copy of the test library at the name, with the mode.
     Path copy(const std::string &name, mode_t mode) const {
         const Path file = temp / name;
-        std::filesystem::copy_file(MOORLANE_TEST_PLUGIN, file);
+        std::filesystem::copy_file(moorlane::testing::builtBeside("libmoorlane_test_plugin.so"),
+                                   file);
         chmod(file.c_str(), mode);
         return file;
     }

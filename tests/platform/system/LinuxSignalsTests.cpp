@@ -1,5 +1,6 @@
 // The termination signals for real: a probe process blocks them, takes them over on the real main
 // loop and is sent them with kill.
+#include "tests/platform/BuiltBeside.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +35,7 @@ class SignalProbe {
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-        std::string program = MOORLANE_PLATFORM_PROBE;
+        std::string program = moorlane::testing::builtBeside("moorlane_platform_probe");
         std::string name = "probe";
         std::string word = mode;
         char *argv[] = {name.data(), word.data(), nullptr};

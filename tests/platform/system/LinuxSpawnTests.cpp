@@ -1,5 +1,6 @@
 // Starting processes for real, and reading when they started.
 #include "platform/linux/LinuxProcesses.h"
+#include "tests/platform/BuiltBeside.h"
 
 #include "tests/platform/TemporaryFolder.h"
 
@@ -86,7 +87,8 @@ TEST(LinuxSpawn, AChildStartsWithoutAShellWithItsArgumentsAndNothingInherited) {
     std::int32_t pid = 0;
     {
         BlockedTerm blocked;
-        const auto spawned = processes.spawnDetached(MOORLANE_PLATFORM_PROBE, arguments);
+        const auto spawned = processes.spawnDetached(
+            moorlane::testing::builtBeside("moorlane_platform_probe"), arguments);
         ASSERT_TRUE(spawned.ok()) << spawned.error().text;
         pid = *spawned;
     }
@@ -98,7 +100,8 @@ TEST(LinuxSpawn, AChildStartsWithoutAShellWithItsArgumentsAndNothingInherited) {
     expected[4] = "\xef\xbf\xbd\xef\xbf\xbd bytes"; // outside text is made valid UTF-8
     EXPECT_EQ(processes.arguments(pid), expected);
     // The program itself, not a shell that started it.
-    EXPECT_EQ(processes.executable(pid), Path(MOORLANE_PLATFORM_PROBE));
+    EXPECT_EQ(processes.executable(pid),
+              Path(moorlane::testing::builtBeside("moorlane_platform_probe")));
     std::string links;
     for (const std::string &fd : namesIn(Path("/proc") / std::to_string(pid) / "fd")) {
         links += fd + " -> " +
@@ -141,7 +144,9 @@ TEST(LinuxSpawn, AProgramThatCannotStartIsAnError) {
     const auto missing = processes.spawnDetached(folder / "none", {"none"});
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
-    EXPECT_FALSE(processes.spawnDetached(MOORLANE_PLATFORM_PROBE, {}).ok());
+    EXPECT_FALSE(
+        processes.spawnDetached(moorlane::testing::builtBeside("moorlane_platform_probe"), {})
+            .ok());
 }
 
 // The name in /proc/<pid>/stat is in parentheses and may hold spaces and parentheses itself.
