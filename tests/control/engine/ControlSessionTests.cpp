@@ -166,7 +166,7 @@ TEST_F(ControlSessionTest, ADryRunWritesNothingStoresNothingAndOpensNothing) {
 
 TEST_F(ControlSessionTest, AnUnchangedResultWritesNothingYetOpensItsPresetTargets) {
     writeSettings(original);
-    handlers.add("load_preset", [this](ControlEngine &, OperationCall &) {
+    handlers.add("load_preset", [](ControlEngine &, OperationCall &) {
         OperationOutcome outcome{.summary = "Loaded."};
         outcome.presetTargets = {DockItem::app("/Applications/Mail.app")};
         return outcome;

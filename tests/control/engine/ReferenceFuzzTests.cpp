@@ -89,8 +89,9 @@ const char *const fragments[] = {
     "%",
     "$(x)",
     "\0",
-    "E\xCC\x81"
-    "cran",
+    // Split so that the escape ends before "c"; one text, "Ecran" with a combining accent.
+    ("E\xCC\x81"
+     "cran"),
     "integriertes",
 };
 

@@ -440,8 +440,10 @@ TEST(ReferenceResolverTests, PositionsReadNumbersWordsAndRelativePlaces) {
         {JSONValue("before"), "\"before\" is not a position."},
     };
     for (const auto &[value, message] : failures) {
+        // A named reference: clang before version 16 cannot capture a structured binding.
+        const JSONValue &given = value;
         const ControlError error =
-            controlErrorOf([&] { resolver.position(value, layout, "shared list"); });
+            controlErrorOf([&] { resolver.position(given, layout, "shared list"); });
         EXPECT_EQ(error.code, ControlErrorCode::invalidPosition) << value.serialized();
         EXPECT_EQ(error.message, message);
         EXPECT_EQ(error.hint, hint);
