@@ -148,9 +148,6 @@ TEST(ControlSessionProcessesTest, ConcurrentCallsLoseNoSavedChangeAndKeepTheHist
     }
 }
 
-<<<<<<< HEAD
-} // namespace MOORLANE_UNITY_ID
-=======
 // A session whose one operation, set_option, records a new display; with `backup` it keeps the
 // file as it was under that name, as an import does.
 std::shared_ptr<const OperationHandlers> killedWriterHandlers(std::optional<std::string> backup) {
@@ -228,6 +225,6 @@ TEST(ControlSessionProcessesTest, WhatKilledWritersLeftBesideTheFileAndInTheHist
     EXPECT_EQ(leftBy(getpid(), history).size(), 1u);
 }
 
->>>>>>> store55
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

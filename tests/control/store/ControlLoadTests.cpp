@@ -172,9 +172,6 @@ TEST_F(ControlLoadTest, ReadIssuesBecomeRepairsOnlyForTheCurrentFormat) {
         }));
 }
 
-<<<<<<< HEAD
-} // namespace MOORLANE_UNITY_ID
-=======
 // A listening-less Unix socket bound at the path, left there as a file of that kind.
 void bindSocketForLoadTest(const Path &path) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -257,6 +254,6 @@ TEST_F(ControlLoadTest, AnUnreadableCurrentFileIsReportedForItselfNotForTheOlder
     EXPECT_EQ(platform::exitStatusOf(child), 0);
 }
 
->>>>>>> store55
+} // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
