@@ -3,7 +3,9 @@
 #   where a type is only named (`nlohmann/json_fwd.hpp` where a header only names
 #   `nlohmann::json`), no <gtest/gtest.h>, <regex> or <filesystem> unless its own inline code
 #   uses them, and large inline bodies and tables go into a .cpp file. Most of a compile is
-#   spent generating the inline code that headers pull in, once per translation unit.
+#   spent generating the inline code that headers pull in, once per translation unit; a class
+#   that is copied in many sources (JSONValue, DockSettings) declares its copy, move and
+#   destructor in the header and defaults them in its .cpp file.
 # - The nlohmann and GoogleTest headers are precompiled per target (every module but those
 #   marked NO_JSON_PCH; the tests).
 # - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
