@@ -6,11 +6,14 @@
 #   spent generating the inline code that headers pull in, once per translation unit; a class
 #   that is copied in many sources (JSONValue, DockSettings) declares its copy, move and
 #   destructor in the header and defaults them in its .cpp file.
-# - The nlohmann and GoogleTest headers are precompiled per target (every module but those
-#   marked NO_JSON_PCH; the tests).
+# - The nlohmann headers are precompiled once for every module (but those marked NO_JSON_PCH),
+#   and with GoogleTest once for the test executables that use JSON: one precompiled header
+#   each, reused by every target (a precompiled header is over 100 MB on disk).
 # - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
-#   unit per batch (CMake's unity build), so the inline code they share is generated once per
-#   batch. Each of those files therefore keeps its file-local names in
+#   unit per batch, so the inline code they share is generated once per batch. The batch files
+#   are written by moorlane_batch_sources and include each source by its path under the source
+#   root (CMake's own unity files name them by absolute path, which no other clone's cache
+#   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not. Production code is never batched, so a header that
 #   misses an include still fails where it is used.
@@ -25,6 +28,18 @@
 # include only their own headers and those of the modules it uses, directly or
 # through them, and the build checks it (CheckLayers.cmake).
 set(MOORLANE_JSON_PCH <nlohmann/json.hpp> <string> <vector> <map> <optional> <variant>)
+
+# The targets that hold the shared precompiled headers, built from an empty source. Every
+# target compiles with the same flags, which reusing a precompiled header requires (-Winvalid-pch
+# with -Werror fails the build where it does not hold).
+function(moorlane_pch_target name)
+    set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+    file(CONFIGURE OUTPUT ${stub} CONTENT "namespace moorlane {}\n")
+    add_library(${name} OBJECT ${stub})
+    target_link_libraries(${name} PRIVATE ${ARGN})
+endfunction()
+moorlane_pch_target(moorlane_json_pch nlohmann_json::nlohmann_json)
+target_precompile_headers(moorlane_json_pch PRIVATE ${MOORLANE_JSON_PCH})
 
 function(moorlane_module name)
     cmake_parse_arguments(M "NO_JSON_PCH" "" "DIRS;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
@@ -48,7 +63,7 @@ function(moorlane_module name)
     # module instead of once per source halves most compiles. Modules that never include it say
     # NO_JSON_PCH.
     if(NOT M_NO_JSON_PCH)
-        target_precompile_headers(${name} PRIVATE ${MOORLANE_JSON_PCH})
+        target_precompile_headers(${name} REUSE_FROM moorlane_json_pch)
     endif()
     add_dependencies(${name} moorlane_layers)
 
@@ -95,26 +110,58 @@ function(moorlane_tests name)
     if(NOT sources)
         return()
     endif()
+    moorlane_batch_sources(sources ${name} ${sources})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # Every test file includes GoogleTest; parsing it once saves seconds per file.
-    set(pch <gtest/gtest.h>)
     if(T_JSON_PCH)
-        list(APPEND pch ${MOORLANE_JSON_PCH})
+        if(NOT TARGET moorlane_test_pch)
+            moorlane_pch_target(moorlane_test_pch nlohmann_json::nlohmann_json GTest::gtest)
+            target_precompile_headers(moorlane_test_pch PRIVATE <gtest/gtest.h> ${MOORLANE_JSON_PCH})
+        endif()
+        target_precompile_headers(${name} REUSE_FROM moorlane_test_pch)
+    else()
+        target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
     endif()
-    target_precompile_headers(${name} PRIVATE ${pch})
-    moorlane_batch_sources(${name})
     add_dependencies(${name} moorlane_layers)
     moorlane_register_suites(${name})
 endfunction()
 
-# Test and benchmark sources compile in batches (see the top of this file).
-function(moorlane_batch_sources name)
-    set_target_properties(${name} PROPERTIES
-        UNITY_BUILD ${MOORLANE_UNITY_TESTS}
-        UNITY_BUILD_BATCH_SIZE ${MOORLANE_UNITY_BATCH}
-        UNITY_BUILD_UNIQUE_ID MOORLANE_UNITY_ID)
+# Sets OUT to what compiles the test or benchmark SOURCES of target NAME: the sources
+# themselves, or batch files that include them by their path under the source root (see the top
+# of this file). A batch file is rewritten only when its text changes.
+function(moorlane_batch_sources out name)
+    set(sources ${ARGN})
+    if(NOT MOORLANE_UNITY_TESTS OR NOT sources)
+        set(${out} ${sources} PARENT_SCOPE)
+        return()
+    endif()
+    list(SORT sources)
+    list(LENGTH sources total)
+    math(EXPR last "${total} - 1")
+    set(batches)
+    foreach(i RANGE ${last})
+        list(GET sources ${i} source)
+        file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
+        math(EXPR batch "${i} / ${MOORLANE_UNITY_BATCH}")
+        math(EXPR slot "${i} % ${MOORLANE_UNITY_BATCH}")
+        if(slot EQUAL 0)
+            list(APPEND batches ${batch})
+            set(text_${batch} "// Written by moorlane_batch_sources: one translation unit for these tests.\n")
+        endif()
+        string(APPEND text_${batch}
+            "#define MOORLANE_UNITY_ID moorlane_unity_${slot}\n"
+            "#include \"${relative}\"\n"
+            "#undef MOORLANE_UNITY_ID\n")
+    endforeach()
+    set(files)
+    foreach(batch IN LISTS batches)
+        set(file ${CMAKE_CURRENT_BINARY_DIR}/batches/${name}_${batch}.cpp)
+        file(CONFIGURE OUTPUT ${file} CONTENT "${text_${batch}}" @ONLY)
+        list(APPEND files ${file})
+    endforeach()
+    set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
 # One ctest entry per test suite of the executable (`ctest -R SuiteName`), listed when ctest
