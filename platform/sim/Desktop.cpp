@@ -3,9 +3,12 @@
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
 #include "platform/linux/LinuxFileWatch.h"
+#include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/DesktopFile.h"
+
+#include <cerrno>
 
 #include <algorithm>
 #include <atomic>
@@ -162,13 +165,37 @@ bool sameApplication(const SimulatedApplication &a, const SimulatedApplication &
     return a.pid == b.pid && a.bundleID == b.bundleID;
 }
 
-// What of the displays a program would see changed.
+// What of the displays a program would see changed (a Space switch is an event of its own).
 bool displaysDiffer(const DesktopWorld &before, const DesktopWorld &after) {
-    if (before.displays != after.displays) {
+    const auto differ = [](SimulatedDisplay a, SimulatedDisplay b) {
+        a.space.reset();
+        b.space.reset();
+        return a != b;
+    };
+    if (before.displays.size() != after.displays.size()) {
         return true;
+    }
+    for (std::size_t index = 0; index < after.displays.size(); ++index) {
+        if (differ(before.displays[index], after.displays[index])) {
+            return true;
+        }
     }
     for (const SimulatedDisplay &display : after.displays) {
         if (before.visibleFrame(display) != after.visibleFrame(display)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether any display that is there before and after shows another Space.
+bool spacesDiffer(const DesktopWorld &before, const DesktopWorld &after) {
+    if (before.activeSpace != after.activeSpace || before.separateSpaces != after.separateSpaces) {
+        return true;
+    }
+    for (const SimulatedDisplay &display : after.displays) {
+        const SimulatedDisplay *was = before.display(display.id);
+        if (was != nullptr && before.spaceShown(*was) != after.spaceShown(display)) {
             return true;
         }
     }
@@ -370,7 +397,7 @@ void Desktop::announce(const DesktopWorld &before, const DesktopWorld &after) {
             post(SystemEvent::applicationActivated, {objectFor(*active)});
         }
     }
-    if (before.activeSpace != after.activeSpace) {
+    if (spacesDiffer(before, after)) {
         post(SystemEvent::activeSpaceChanged);
     }
     if (allAsleep(before) != allAsleep(after)) {
@@ -477,6 +504,25 @@ std::uint32_t Desktop::openWindow(SimulatedWindow window) {
     return number;
 }
 
+bool Desktop::switchSpace(std::uint32_t displayID, std::uint32_t space) {
+    requireLive("switchSpace");
+    if (space == 0 || world()->display(displayID) == nullptr) {
+        return false;
+    }
+    change([displayID, space](DesktopWorld &world) {
+        if (world.separateSpaces) {
+            for (SimulatedDisplay &display : world.displays) {
+                if (display.id == displayID) {
+                    display.space = space;
+                }
+            }
+        } else {
+            world.activeSpace = space;
+        }
+    });
+    return true;
+}
+
 bool Desktop::restartSystemDock() {
     requireLive("restartSystemDock");
     const auto before = world();
@@ -535,8 +581,17 @@ void Desktop::at(double monotonic, std::function<void()> work) {
 bool Desktop::follow(std::shared_ptr<Files> files, Path file) {
     requireLive("follow");
     auto watch = std::make_unique<LinuxFileWatch>(*loop_);
+    if (!follow(*watch, std::move(files), std::move(file))) {
+        return false;
+    }
+    followed_ = std::move(watch);
+    return true;
+}
+
+bool Desktop::follow(FileWatch &watch, std::shared_ptr<Files> files, Path file) {
+    requireLive("follow");
     const std::string name = file.filename().native();
-    const auto id = watch->watchFolder(
+    const auto id = watch.watchFolder(
         file.parent_path(), Deliver{},
         [weak = weak_from_this(), files = std::move(files), file, name](const FileChange &change) {
             // An overflow may have dropped the event of the file itself.
@@ -545,11 +600,25 @@ bool Desktop::follow(std::shared_ptr<Files> files, Path file) {
                 desktop->takeOver(DesktopFile::read(*files, file));
             }
         });
-    if (!id) {
-        return false;
+    return id.has_value();
+}
+
+Result<void> Desktop::writeDomainFile(const Path &file, PropertyList::Format format) {
+    const auto current = world();
+    if (!current->systemDock || !current->systemDock->preferences) {
+        return SystemError::fromErrno(ENOENT);
     }
-    followed_ = std::move(watch);
-    return true;
+    Bytes bytes;
+    try {
+        bytes = PropertyList::write(*current->systemDock->preferences, format);
+    } catch (const PropertyListError &) {
+        // A value no property list can hold (the description's null, say): no file is written.
+        return SystemError::fromErrno(EINVAL);
+    }
+    Files *through = files_.get();
+    LinuxFiles own;
+    return (through != nullptr ? *through : static_cast<Files &>(own))
+        .replace(file, bytes, ReplaceOptions{.mode = 0600});
 }
 
 // ---- Events and notes ----

@@ -26,6 +26,8 @@
 #pragma once
 
 #include "core/foundation/Path.h"
+#include "core/foundation/PropertyList.h"
+#include "core/foundation/Result.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/SystemEvents.h"
@@ -75,6 +77,9 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     MainLoop *loop() const { return loop_; }
     Clock *clock() const { return clock_; }
     Files *files() const { return files_.get(); }
+    const std::shared_ptr<Files> &sharedFiles() const { return files_; }
+    // From now on the desktop reads and writes through `files` (a record's watched files).
+    void useFiles(std::shared_ptr<Files> files) { files_ = std::move(files); }
 
     // The world now: the live one, a new reading of the source, or the held reading.
     std::shared_ptr<const DesktopWorld> world() const;
@@ -115,12 +120,25 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // mode that ignores a hide, a hide takes effect only at the restart after the next. False
     // when the dock does not run.
     bool restartSystemDock();
+    // The display shows the Space from now on (every display, where displays share their
+    // Spaces). False for a display that is not there, or Space 0.
+    bool switchSpace(std::uint32_t displayID, std::uint32_t space);
     // Runs `work` on the main loop at the monotonic moment (in every mode).
     void at(double monotonic, std::function<void()> work);
     // Follows the description file through a watch of its folder on the desktop's loop: each
     // time it is written, its world is taken over (a refused file is no desktop session). The
     // watch lasts as long as the desktop. False when the folder cannot be watched.
     bool follow(std::shared_ptr<Files> files, Path file);
+    // The same through a watch of the caller's (the record's), which holds the desktop weakly
+    // and ends the following when it ends; the desktop never cancels it, so either may go
+    // first. A lost watch is not renewed.
+    bool follow(FileWatch &watch, std::shared_ptr<Files> files, Path file);
+
+    // Writes the system dock's preference domain, as it is now, to a real file in the format
+    // (through the desktop's files, with mode 0600), so that code reading and watching the
+    // dock's preference file runs against it. ENOENT when there is no readable domain, EINVAL
+    // when a value has no property-list form; else what the write met.
+    Result<void> writeDomainFile(const Path &file, PropertyList::Format format);
 
     // ---- System events ----
     Subscription subscribe(SystemEvent event, std::function<void(const SystemEventInfo &)> onMain);

@@ -149,7 +149,7 @@ SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &pla
     const Members members(value, place,
                           {"id", "uuid", "name", "frame", "visibleFrame", "bounds", "main",
                            "builtIn", "asleep", "mirrorOf", "online", "screen", "vendor", "model",
-                           "serial", "scale"});
+                           "serial", "scale", "space"});
     SimulatedDisplay display;
     const auto id = members.identifier("id");
     if (!id) {
@@ -184,6 +184,7 @@ SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &pla
     display.vendor = code("vendor");
     display.model = code("model");
     display.serial = code("serial");
+    display.space = members.identifier("space");
     display.scale = members.number("scale").value_or(2);
     if (!(display.scale > 0 && display.scale <= 16)) {
         throw Refusal(members.at("scale") + " is not a scale from above 0 to 16");

@@ -20,7 +20,7 @@
 //       "displays": [{"id": 1, "uuid": "…", "name": "…", "frame": {…}, "visibleFrame": {…},
 //                     "bounds": {…}, "main": true, "builtIn": false, "asleep": false,
 //                     "mirrorOf": 2, "online": true, "screen": true, "vendor": 1552,
-//                     "model": 41001, "serial": 7, "scale": 2}],
+//                     "model": 41001, "serial": 7, "scale": 2, "space": 3}],
 //       "mainDisplayID": 1,
 //       "separateSpaces": true,
 //       "activeSpace": 1,
@@ -44,8 +44,10 @@
 // Preference values keep the kinds of a property list: a whole number is an integer, any
 // other number a real, {"$data": Base64} bytes and {"$date": seconds since 2001-01-01} a date.
 // "applications" left out is the file viewer alone. A display's "scale" is 2 unless given
-// (its pixels are its points times the scale); a window's "space" 0 is on every Space. Members not
-// named here are refused, so that a misspelt one does not pass unnoticed.
+// (its pixels are its points times the scale); a display's "space" is the Space it shows while
+// displays have separate Spaces (left out: "activeSpace"); a window's "space" 0 is on every
+// Space, any other shows only where its display (the one holding its centre) shows that Space.
+// Members not named here are refused, so that a misspelt one does not pass unnoticed.
 #pragma once
 
 #include "core/foundation/Path.h"

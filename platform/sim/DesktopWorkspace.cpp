@@ -1,10 +1,13 @@
 #include "platform/sim/DesktopWorkspace.h"
 
+#include "core/foundation/Fnv1a.h"
 #include "core/foundation/PropertyList.h"
 #include "core/foundation/Unicode.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
+
+#include <cmath>
 
 namespace moorlane::platform::sim {
 
@@ -15,6 +18,46 @@ std::optional<std::string> text(const RawValue &info, std::string_view key) {
     return value != nullptr && value->string() != nullptr
                ? std::optional(unicode::repairUtf8(*value->string()))
                : std::nullopt;
+}
+
+// A hue from the key, at a fixed saturation and value, so that every plate is readable under a
+// white initial and two identifiers rarely share a colour.
+void plateColour(std::string_view key, ItemIcon &icon) {
+    const double hue = static_cast<double>(fnv1a64(key) % 360) / 60.0;
+    constexpr double value = 0.8;
+    constexpr double chroma = value * 0.6;
+    const double x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1));
+    const double m = value - chroma;
+    double rgb[3] = {0, 0, 0};
+    switch (static_cast<int>(hue)) {
+    case 0:
+        rgb[0] = chroma;
+        rgb[1] = x;
+        break;
+    case 1:
+        rgb[0] = x;
+        rgb[1] = chroma;
+        break;
+    case 2:
+        rgb[1] = chroma;
+        rgb[2] = x;
+        break;
+    case 3:
+        rgb[1] = x;
+        rgb[2] = chroma;
+        break;
+    case 4:
+        rgb[0] = x;
+        rgb[2] = chroma;
+        break;
+    default:
+        rgb[0] = chroma;
+        rgb[2] = x;
+        break;
+    }
+    icon.red = rgb[0] + m;
+    icon.green = rgb[1] + m;
+    icon.blue = rgb[2] + m;
 }
 
 } // namespace
@@ -186,6 +229,25 @@ std::string DesktopWorkspace::displayName(const Path &item) const {
         shown = shown.stem();
     }
     return unicode::repairUtf8(shown.native());
+}
+
+std::shared_ptr<const ItemIcon> DesktopWorkspace::icon(const Path &item) {
+    const std::string key = item.native();
+    {
+        const std::lock_guard lock(iconsMutex_);
+        if (const auto found = icons_.find(key); found != icons_.end()) {
+            return found->second;
+        }
+    }
+    // Made outside the lock (the bundle is read from disk); the first one stored wins.
+    auto made = std::make_shared<ItemIcon>();
+    made->item = item;
+    const auto facts = bundleFacts(item);
+    const std::string name = displayName(item);
+    plateColour(facts && facts->bundleID ? *facts->bundleID : name, *made);
+    made->initial = std::string(unicode::prefixGraphemes(name, 1));
+    const std::lock_guard lock(iconsMutex_);
+    return icons_.emplace(key, std::move(made)).first->second;
 }
 
 } // namespace moorlane::platform::sim

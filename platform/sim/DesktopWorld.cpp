@@ -138,6 +138,21 @@ Rect DesktopWorld::visibleFrame(const SimulatedDisplay &display) const {
     return visible;
 }
 
+std::uint32_t DesktopWorld::spaceShown(const SimulatedDisplay &display) const {
+    return separateSpaces && display.space ? *display.space : activeSpace;
+}
+
+const SimulatedDisplay *DesktopWorld::displayOf(const Rect &bounds) const {
+    const Point centre{bounds.midX(), bounds.midY()};
+    for (const SimulatedDisplay &candidate : displays) {
+        // A mirror shows another display's picture: no window is its own.
+        if (!candidate.mirrorOf && candidate.frame.contains(centre)) {
+            return &candidate;
+        }
+    }
+    return display(systemMainDisplayID());
+}
+
 std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
     std::vector<SimulatedWindow> all;
     const SimulatedDisplay *dockOn = dockDisplay();
@@ -158,8 +173,10 @@ std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
     }
     for (SimulatedWindow window : windows) {
         const SimulatedApplication *owner = application(window.pid);
+        const SimulatedDisplay *on = displayOf(window.bounds);
+        const std::uint32_t shown = on != nullptr ? spaceShown(*on) : activeSpace;
         window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
-                          (window.space == 0 || window.space == activeSpace);
+                          (window.space == 0 || window.space == shown);
         all.push_back(std::move(window));
     }
     return all;

@@ -48,6 +48,9 @@ struct SimulatedDisplay {
     std::uint32_t serial = 0;
     // Pixels per point.
     double scale = 2;
+    // The Space it shows while displays have Spaces of their own; nothing: the world's
+    // activeSpace.
+    std::optional<std::uint32_t> space{};
 
     bool operator==(const SimulatedDisplay &) const = default;
 };
@@ -139,7 +142,8 @@ struct DesktopWorld {
     // The bundle identifiers this process may automate; every other is denied.
     std::set<std::string> automationGranted{};
     SimulatedInput input{};
-    // The Space shown now (windows on another one are off screen).
+    // The Space shown now: on every display without separate Spaces, else on each display that
+    // names none of its own (windows on another one are off screen).
     std::uint32_t activeSpace = 1;
     // Why a described desktop was refused (the file and the reader's reason), for the world
     // that stands for it: no desktop session. Nothing for any other world.
@@ -170,8 +174,13 @@ struct DesktopWorld {
     // The frame less the menu bar (on the display at the origin) and the dock's band (on its
     // display, unless it hides itself).
     Rect visibleFrame(const SimulatedDisplay &display) const;
+    // The Space the display shows now.
+    std::uint32_t spaceShown(const SimulatedDisplay &display) const;
+    // The display a window belongs to: the one holding its centre, else the main display;
+    // nullptr without displays.
+    const SimulatedDisplay *displayOf(const Rect &bounds) const;
     // The described windows with the dock's own window first; a window counts as on screen
-    // only while its owner is not hidden and it is on the Space shown.
+    // only while its owner is not hidden and it is on the Space its display shows.
     std::vector<SimulatedWindow> allWindows() const;
     // The described applications with the dock's process first.
     std::vector<SimulatedApplication> allApplications() const;

@@ -121,10 +121,12 @@ int FaultyFiles::injected(SystemCall call,
 SystemCalls FaultyFiles::faultyCalls() {
     const SystemCalls real = SystemCalls::system();
     // A live call that asks the rules first and fails as the kernel would.
-    const auto guard = [this](SystemCall which, auto live, auto paths) {
-        return [this, which, live, paths](auto... arguments) {
+    // The rules are reached through a named pointer: clang does not see a bare member call in
+    // a generic lambda as a use of `this` and warns of an unused capture.
+    const auto guard = [self = this](SystemCall which, auto live, auto paths) {
+        return [self, which, live, paths](auto... arguments) {
             using Answer = decltype(live(arguments...));
-            if (const int code = injected(which, [&] { return paths(arguments...); })) {
+            if (const int code = self->injected(which, [&] { return paths(arguments...); })) {
                 errno = code;
                 return Answer(-1);
             }

@@ -86,7 +86,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
                      .resident = true});
     // The folder exists for the settings anyway; the watch needs it to follow the file.
     static_cast<void>(platform->files->makeFolder(described.parent_path(), 0700, true));
-    desktop->follow(files, described);
+    desktop->follow(*platform->fileWatch, files, described);
 
     sim::DesktopWorkspace::Opener opener;
     if (LinuxOpener::hasDesktopSession(environment)) {

@@ -1,5 +1,7 @@
 #include "platform/sim/Script.h"
 
+#include "platform/sim/VirtualTime.h"
+
 namespace moorlane::platform::sim {
 
 void Script::add(ScriptRule rule) {
@@ -9,18 +11,24 @@ void Script::add(ScriptRule rule) {
 
 ScriptEffect Script::consult(std::string_view seam, std::string_view name,
                              std::optional<std::int32_t> pid) {
-    const std::lock_guard lock(mutex_);
     std::optional<ScriptEffect> effect;
-    for (Counted &counted : rules_) {
-        const ScriptRule &rule = counted.rule;
-        if (rule.seam != seam || (!rule.name.empty() && rule.name != name) ||
-            (rule.pid && rule.pid != pid)) {
-            continue;
+    {
+        const std::lock_guard lock(mutex_);
+        for (Counted &counted : rules_) {
+            const ScriptRule &rule = counted.rule;
+            if (rule.seam != seam || (!rule.name.empty() && rule.name != name) ||
+                (rule.pid && rule.pid != pid)) {
+                continue;
+            }
+            ++counted.matched;
+            if (!effect && (!rule.nthCall || *rule.nthCall == counted.matched)) {
+                effect = ScriptEffect{rule.latency, rule.refuse, rule.result, rule.hangUntil};
+            }
         }
-        ++counted.matched;
-        if (!effect && (!rule.nthCall || *rule.nthCall == counted.matched)) {
-            effect = ScriptEffect{rule.latency, rule.refuse, rule.result};
-        }
+    }
+    // Waited for outside the lock: other threads consult the script meanwhile.
+    if (effect && effect->heldBy) {
+        effect->heldBy->wait();
     }
     return effect.value_or(ScriptEffect{});
 }

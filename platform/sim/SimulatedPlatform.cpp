@@ -1,6 +1,5 @@
 #include "platform/sim/SimulatedPlatform.h"
 
-#include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/runtime/Clock.h"
@@ -13,6 +12,7 @@
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
@@ -86,8 +86,16 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->clock = std::make_unique<TimeClock>(time.clock());
     platform->mainLoop = std::make_unique<TimeLoop>(time.mainLoop());
     platform->queues = std::make_unique<TimeQueues>(time.queues());
-    platform->files = std::make_unique<LinuxFiles>();
-    platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    // The record's files tell the record's watch what they change; so do the desktop's, when it
+    // lives, so that what it writes (its domain file) reaches callers that watch.
+    const auto real = std::make_shared<LinuxFiles>();
+    auto watch = std::make_unique<SimulatedFileWatch>(*platform->mainLoop, real);
+    const std::shared_ptr<Files> watched = watch->watchedFiles(real);
+    platform->files = watch->watchedFiles(real);
+    if (desktop.isLive()) {
+        desktop.useFiles(watched);
+    }
+    platform->fileWatch = std::move(watch);
     platform->paths = std::make_unique<LinuxStandardPaths>(
         LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
     platform->processes = std::make_unique<SimulatedProcesses>(desktop.log(), simulatedProcessID);
@@ -97,8 +105,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->loginItems = std::make_unique<SimulatedLoginItems>(desktop.log());
     platform->screens = std::make_unique<DesktopScreens>(shared);
     platform->windowServer = std::make_unique<DesktopWindowServer>(shared);
-    platform->workspace = std::make_unique<DesktopWorkspace>(shared, std::make_shared<LinuxFiles>(),
-                                                             platform->paths->applicationFolders());
+    platform->workspace =
+        std::make_unique<DesktopWorkspace>(shared, watched, platform->paths->applicationFolders());
     platform->permissions = std::make_unique<DesktopPermissions>(shared);
     platform->systemDock = std::make_unique<DesktopSystemDock>(shared);
     if (desktop.isLive()) {

@@ -1,7 +1,12 @@
 // A whole platform record on virtual time over one simulated desktop, for tests: the clock, main
-// loop and queues of the VirtualTime; the real files and the real file watch (on the virtual
-// loop) under the test's temporary folder, whose "home" folder is $HOME; simulated processes,
-// signals, plug-ins and login item; the desktop's seams, events, dialogs and notes.
+// loop and queues of the VirtualTime; the real files under the test's temporary folder, whose
+// "home" folder is $HOME, watched by a SimulatedFileWatch (fileWatch) that hears what the
+// record's files and a live desktop's files change (Desktop::useFiles), and what the test emits;
+// simulated processes, signals, plug-ins and login item; the desktop's seams, events, dialogs
+// and notes. A live desktop follows its description through the record's watch:
+//
+//     desktop->follow(*platform->fileWatch, desktop->sharedFiles(), file);
+//     platform->files->replace(file, bytes, {});   // taken over on the next turn
 //
 //     sim::VirtualTime time;
 //     auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(),

@@ -130,6 +130,8 @@ class VirtualTime::Scheduler {
     mutable std::mutex timeZoneMutex;
 
     Lane mainLane;
+    std::mutex gatesMutex;
+    std::map<std::string, std::shared_ptr<Gate>, std::less<>> gates; // guarded by gatesMutex
     std::unique_ptr<Clock> clock;
     std::unique_ptr<MainLoop> mainLoop;
     std::unique_ptr<Queues> queues;
@@ -308,6 +310,31 @@ class SimSemaphore final : public Semaphore {
   private:
     VirtualTime::Scheduler &scheduler_;
     std::uint64_t count_ = 0; // guarded by the baton's mutex
+};
+
+class SimGate final : public Gate {
+  public:
+    SimGate(VirtualTime::Scheduler &scheduler, std::string name)
+        : scheduler_(scheduler), name_(std::move(name)) {}
+
+    void open() override {
+        std::lock_guard lock(scheduler_.baton().mutex);
+        open_ = true;
+        scheduler_.wakeWaitersOn(this);
+    }
+    bool isOpen() const override {
+        std::lock_guard lock(scheduler_.baton().mutex);
+        return open_;
+    }
+    void wait() override {
+        scheduler_.block(this, neverNanoseconds, [this] { return open_; });
+    }
+    const std::string &name() const override { return name_; }
+
+  private:
+    VirtualTime::Scheduler &scheduler_;
+    const std::string name_;
+    bool open_ = false; // guarded by the baton's mutex
 };
 
 class SimSerialQueue final : public SerialQueue {
@@ -718,6 +745,17 @@ void VirtualTime::setTimeZone(std::string name) {
 
 void VirtualTime::setUptimeOffset(double seconds) { scheduler_->uptimeOffset = seconds; }
 void VirtualTime::setContinuousOffset(double seconds) { scheduler_->continuousOffset = seconds; }
+
+std::shared_ptr<Gate> VirtualTime::gate(std::string_view name) {
+    std::lock_guard lock(scheduler_->gatesMutex);
+    const auto found = scheduler_->gates.find(name);
+    if (found != scheduler_->gates.end()) {
+        return found->second;
+    }
+    auto made = std::make_shared<SimGate>(*scheduler_, std::string(name));
+    scheduler_->gates.emplace(std::string(name), made);
+    return made;
+}
 
 std::size_t VirtualTime::pendingCount() const { return scheduler_->pendingCount(); }
 

@@ -45,8 +45,20 @@
 // (and queue work as usual) until it is finished, moving the clock as far as
 // that takes, past what the test asked to advance if need be.
 //
-// Not simulated here (yet): worker pools, gates that hold a background call,
-// overriding the monotonic clock with NaN or steps back.
+// Gates. gate(name) is a latch, one per name, that a simulated call waits on
+// until the test opens it: a queue item held there is a blocked item like any
+// other (time and the other lanes go on); a wait on the driving thread runs
+// the main loop's due work meanwhile, so something scheduled must open it.
+// Once open it stays open.
+//
+//     auto held = time.gate("ax");
+//     queue->async([&] { held->wait(); done = true; });
+//     time.advance(5);                // the item waits; main work runs
+//     held->open();
+//     time.runUntilIdle();            // done
+//
+// Not simulated here (yet): worker pools, overriding the monotonic clock with
+// NaN or steps back.
 #pragma once
 
 #include "platform/runtime/Clock.h"
@@ -56,8 +68,21 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace moorlane::platform::sim {
+
+// A latch of the virtual time (VirtualTime::gate).
+class Gate {
+  public:
+    virtual ~Gate() = default;
+    // Lets every waiter go on, at the current moment; any thread.
+    virtual void open() = 0;
+    virtual bool isOpen() const = 0;
+    // Blocks the calling simulated thread until the gate is open.
+    virtual void wait() = 0;
+    virtual const std::string &name() const = 0;
+};
 
 class VirtualTime {
   public:
@@ -73,7 +98,7 @@ class VirtualTime {
     VirtualTime(const VirtualTime &) = delete;
     VirtualTime &operator=(const VirtualTime &) = delete;
 
-    // The clock, loop and queues live as long as the VirtualTime.
+    // The clock, loop, queues and gates live as long as the VirtualTime.
     Clock &clock();
     MainLoop &mainLoop();
     Queues &queues();
@@ -101,6 +126,9 @@ class VirtualTime {
     void setUptimeOffset(double seconds);
     // continuous() = monotonic() + offset: time the machine spent asleep.
     void setContinuousOffset(double seconds);
+
+    // The gate of that name, closed until opened; the same object for the same name.
+    std::shared_ptr<Gate> gate(std::string_view name);
 
     // Scheduled work that may still run (not cancelled, not stopped).
     std::size_t pendingCount() const;

@@ -67,6 +67,9 @@ class CountingWorkspace final : public platform::Workspace {
         return real_->bundleFacts(item);
     }
     std::string displayName(const Path &item) const override { return real_->displayName(item); }
+    std::shared_ptr<const platform::ItemIcon> icon(const Path &item) override {
+        return real_->icon(item);
+    }
 
     mutable std::atomic<int> lists{0};
 

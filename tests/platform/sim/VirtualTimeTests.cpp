@@ -246,6 +246,50 @@ TEST_F(VirtualTimeTest, AMainBudgetEndsOnTimeWhileTheQueueItemItWaitsForStaysBlo
     EXPECT_EQ(itemWentOnAt, 10.0);
 }
 
+// A call held at a gate stays held however far time moves, while main work runs; it goes on
+// at the moment the test opens the gate, and an open gate holds nobody.
+TEST_F(VirtualTimeTest, AGateHoldsAQueueItemUntilTheTestOpensIt) {
+    auto queue = time.queues().serial("org.moorlane.windows");
+    const auto gate = time.gate("window list");
+    EXPECT_EQ(time.gate("window list"), gate); // one per name
+    EXPECT_NE(time.gate("other"), gate);
+    double wentOnAt = -1;
+    queue->async([&] {
+        order.push_back("asks");
+        gate->wait();
+        wentOnAt = elapsed();
+        order.push_back("answered");
+    });
+    queue->async([&] { order.push_back("next queue item"); });
+    Timer ticking = loop.startRepeating(1.0, 0, [&] { order.push_back("tick"); });
+    time.advance(2.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"asks", "tick", "tick"}));
+    EXPECT_FALSE(gate->isOpen());
+    ticking.stop();
+    gate->open();
+    time.runUntilIdle();
+    EXPECT_EQ(wentOnAt, 2.5);
+    EXPECT_EQ(order, (std::vector<std::string>{"asks", "tick", "tick", "answered",
+                                               "next queue item"}));
+    // Open stays open: a later wait returns at once.
+    queue->async([&] {
+        gate->wait();
+        order.push_back("again");
+    });
+    time.runUntilIdle();
+    EXPECT_EQ(order.back(), "again");
+}
+
+// On the main thread a held call runs the loop's due work inside its wait, so a scheduled
+// opening ends it; with nothing left that could open the gate the wait is a programming error.
+TEST_F(VirtualTimeTest, AGateOnTheMainThreadWaitsForScheduledWork) {
+    const auto gate = time.gate("alert");
+    loop.postAfter(4.0, [&] { gate->open(); });
+    gate->wait();
+    EXPECT_EQ(elapsed(), 4.0);
+    EXPECT_THROW(time.gate("never opened")->wait(), std::logic_error);
+}
+
 TEST_F(VirtualTimeTest, AQueueItemStillBlockedWhenTheTimeEndsNeverResumes) {
     bool resumed = false;
     {
