@@ -2,6 +2,7 @@
 // changes that are announced in order on virtual time, and the seams of a whole record over it.
 #include "platform/sim/Desktop.h"
 
+#include "core/foundation/PropertyList.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"
@@ -14,16 +15,20 @@
 #include "platform/files/Files.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/runtime/Queues.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -415,6 +420,179 @@ TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
     EXPECT_EQ(heard,
               (std::vector<std::string>{"terminated 42 @0", "terminated 43 @0", "screens @0"}));
     EXPECT_TRUE(atlas->isTerminated());
+}
+
+// One icon object per path, whoever asks and however often; its plate follows the bundle
+// identifier, so two copies of one application share a colour.
+TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
+    const std::string info = R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>org.example.globe</string>
+<key>CFBundleName</key><string>Écran</string></dict></plist>)";
+    temp.write("home/Applications/Globe.app/Contents/Info.plist", info);
+    temp.write("home/Copy/Globe.app/Contents/Info.plist", info);
+    const Path bundle = temp / "home/Applications/Globe.app";
+    const auto icon = platform->workspace->icon(bundle);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(platform->workspace->icon(bundle), icon);
+    EXPECT_EQ(icon->item, bundle);
+    EXPECT_EQ(icon->initial, "É");
+    const auto copy = platform->workspace->icon(temp / "home/Copy/Globe.app");
+    EXPECT_NE(copy, icon);
+    EXPECT_EQ(std::tie(copy->red, copy->green, copy->blue),
+              std::tie(icon->red, icon->green, icon->blue));
+    // An item without a bundle takes its plate from its name.
+    const auto plain = platform->workspace->icon(temp.write("notes.txt", "x"));
+    EXPECT_EQ(plain->initial, "n");
+    EXPECT_NE(plain, platform->workspace->icon(temp / "other.txt"));
+    for (const double channel : {plain->red, plain->green, plain->blue}) {
+        EXPECT_TRUE(channel >= 0 && channel <= 1) << channel;
+    }
+}
+
+// The dock's domain written to a real file reads back as the domain, in both formats, and a
+// watch of that file hears each write on virtual time.
+TEST_F(LiveDesktopTest, TheDocksDomainIsWrittenToARealPropertyListFile) {
+    const Path file = temp / "home/Library/Preferences/com.apple.dock.plist";
+    ASSERT_TRUE(desktop->writeDomainFile(file, PropertyList::Format::binary).ok());
+    std::vector<FileChange::Kind> heard;
+    ASSERT_TRUE(platform->fileWatch->watchFolder(
+        file.parent_path(), Deliver{},
+        [&](const FileChange &change) { heard.push_back(change.kind); }));
+    const auto readBack = [&] {
+        const auto bytes = platform->files->read(file, PropertyList::maxBytes);
+        return bytes ? PropertyList::read(*bytes) : RawValue();
+    };
+    EXPECT_EQ(readBack(), platform->systemDock->domain());
+    ASSERT_TRUE(platform->systemDock->setValue("orientation", RawValue("left")));
+    ASSERT_TRUE(desktop->writeDomainFile(file, PropertyList::Format::xml).ok());
+    time.runUntilIdle();
+    EXPECT_EQ(heard, std::vector<FileChange::Kind>{FileChange::Kind::movedIn});
+    const RawValue written = readBack();
+    const RawValue *edge = written.find("orientation");
+    ASSERT_TRUE(edge != nullptr && edge->string() != nullptr);
+    EXPECT_EQ(*edge->string(), "left");
+    EXPECT_EQ(platform->files->facts(file)->mode & 0777, 0600u);
+    // Without a readable domain nothing is written.
+    desktop->change([](DesktopWorld &world) { world.systemDock->preferences.reset(); });
+    EXPECT_EQ(desktop->writeDomainFile(temp / "none.plist", PropertyList::Format::xml).error().code,
+              ENOENT);
+    EXPECT_FALSE(platform->files->facts(temp / "none.plist")->exists);
+}
+
+// Each display shows a Space of its own: a window is on screen only where its display shows
+// its Space, and a switch is a Space event, not a change of the displays.
+TEST_F(LiveDesktopTest, EachDisplayShowsItsOwnSpace) {
+    desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    const std::uint32_t onMain =
+        desktop->openWindow({.pid = 42, .bounds = liveRect(100, 100, 300, 200), .space = 2});
+    const std::uint32_t onLeft =
+        desktop->openWindow({.pid = 42, .bounds = liveRect(-1500, 100, 300, 200), .space = 2});
+    const std::uint32_t everywhere =
+        desktop->openWindow({.pid = 42, .bounds = liveRect(-1500, 400, 300, 200), .space = 0});
+    const auto onScreen = [&] {
+        std::vector<std::uint32_t> numbers;
+        const auto list = platform->windowServer->windowList(WindowServer::onScreenOnly);
+        for (const RawValue &entry : *list->array()) {
+            if (*entry.find(windowKeys::ownerPID)->integer() == 42) {
+                numbers.push_back(
+                    static_cast<std::uint32_t>(*entry.find(windowKeys::number)->integer()));
+            }
+        }
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    EXPECT_EQ(onScreen(), std::vector<std::uint32_t>{everywhere});
+    record({SystemEvent::activeSpaceChanged, SystemEvent::screenParametersChanged});
+    ASSERT_TRUE(desktop->switchSpace(2, 2));
+    EXPECT_EQ(onScreen(), (std::vector<std::uint32_t>{onLeft, everywhere}));
+    ASSERT_TRUE(desktop->switchSpace(1, 2));
+    EXPECT_EQ(onScreen(), (std::vector<std::uint32_t>{onMain, onLeft, everywhere}));
+    EXPECT_FALSE(desktop->switchSpace(9, 2)); // no such display
+    time.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"space @0", "space @0"}));
+    // Displays that share their Spaces switch together.
+    desktop->change([](DesktopWorld &world) {
+        world.separateSpaces = false;
+        world.activeSpace = 1;
+    });
+    EXPECT_FALSE(platform->screens->displaysHaveSeparateSpaces());
+    EXPECT_EQ(onScreen(), std::vector<std::uint32_t>{everywhere});
+    ASSERT_TRUE(desktop->switchSpace(2, 2));
+    EXPECT_EQ(onScreen(), (std::vector<std::uint32_t>{onMain, onLeft, everywhere}));
+}
+
+// A call held at a gate: other work and time go on, and the call takes effect when the gate
+// opens, logged at that moment on the thread it ran on.
+TEST_F(LiveDesktopTest, AScriptedCallHangsUntilItsGateOpens) {
+    const auto atlas = desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    const auto gate = time.gate("activation");
+    desktop->script().add(
+        {.seam = "workspace", .name = "activate", .pid = 42, .nthCall = 2, .hangUntil = gate});
+    EXPECT_TRUE(atlas->activate()); // the first call passes
+    int ticks = 0;
+    Timer timer = time.mainLoop().startRepeating(1.0, 0, [&] { ++ticks; });
+    desktop->at(start + 3.5, [&] { gate->open(); });
+    EXPECT_TRUE(atlas->activate()); // held: the loop runs its work until the gate opens
+    EXPECT_EQ(time.now() - start, 3.5);
+    EXPECT_EQ(ticks, 3);
+    EXPECT_TRUE(atlas->isActive());
+    const auto calls = desktop->log().calls("workspace");
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].time, start + 3.5);
+    EXPECT_EQ(calls[1].queue, "main");
+    // A prompt asked from a queue is held there while the main loop goes on.
+    const auto prompt = time.gate("prompt");
+    desktop->script().add({.seam = "permissions",
+                           .name = "promptAccessibility",
+                           .result = "granted",
+                           .hangUntil = prompt});
+    const auto queue = time.queues().serial("org.moorlane.windows");
+    std::optional<bool> trusted;
+    queue->async([&] { trusted = platform->permissions->accessibilityTrusted(true); });
+    time.advance(2);
+    EXPECT_EQ(trusted, std::nullopt);
+    EXPECT_EQ(ticks, 5);
+    prompt->open();
+    time.runUntilIdle();
+    EXPECT_EQ(trusted, false); // the answer is the state when asked; the grant comes after
+    const auto asked = desktop->log().calls("permissions");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].queue, "org.moorlane.windows");
+    EXPECT_EQ(asked[0].result, "granted");
+    EXPECT_EQ(asked[0].time, start + 5.5);
+}
+
+// The record's own watch follows the description on virtual time: a rewrite through the
+// record's files is taken over on the next turn, with no real watch involved.
+TEST_F(LiveDesktopTest, TheRecordsWatchFollowsTheDescriptionOnVirtualTime) {
+    const Path file = temp / "config/Moorlane/simulated-desktop.json";
+    const auto describe = [&](std::string_view json) {
+        ASSERT_TRUE(
+            platform->files
+                ->replace(file,
+                          std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
+                          ReplaceOptions{})
+                .ok());
+    };
+    describe(
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}}]})");
+    ASSERT_TRUE(desktop->follow(*platform->fileWatch, desktop->sharedFiles(), file));
+    record({SystemEvent::screenParametersChanged});
+    describe(R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}},
+                              {"id": 2, "frame": {"x": 1440, "y": 0, "width": 800, "height": 600}}]})");
+    time.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{"screens @0"}));
+    EXPECT_EQ(platform->screens->screens().size(), 2u);
+    // Written elsewhere, the file is read again once the watch tells of it.
+    const auto before = desktop->world();
+    temp.write("config/Moorlane/simulated-desktop.json", R"({"displays": []})");
+    time.runUntilIdle();
+    EXPECT_EQ(desktop->world(), before); // nothing told the simulated watch
+    static_cast<SimulatedFileWatch &>(*platform->fileWatch)
+        .emit(file.parent_path(), {FileChange::Kind::written, "simulated-desktop.json"});
+    time.runUntilIdle();
+    EXPECT_TRUE(platform->screens->screens().empty());
 }
 
 } // namespace MOORLANE_UNITY_ID

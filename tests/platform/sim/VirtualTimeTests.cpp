@@ -269,8 +269,8 @@ TEST_F(VirtualTimeTest, AGateHoldsAQueueItemUntilTheTestOpensIt) {
     gate->open();
     time.runUntilIdle();
     EXPECT_EQ(wentOnAt, 2.5);
-    EXPECT_EQ(order, (std::vector<std::string>{"asks", "tick", "tick", "answered",
-                                               "next queue item"}));
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"asks", "tick", "tick", "answered", "next queue item"}));
     // Open stays open: a later wait returns at once.
     queue->async([&] {
         gate->wait();
