@@ -142,10 +142,12 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // Nothing: the panel is cancelled.
     void queuePanel(std::optional<std::vector<Path>> chosen);
     std::optional<QueuedAlert> takeAlert();
-    // Modal alerts open now: the dialogs count those held open while the loop turns.
+    // Modal alerts open now: the dialogs hold one while the loop turns until it is answered.
     int openModalAlerts() const { return openModalAlerts_; }
-    void modalAlertOpened() { ++openModalAlerts_; }
-    void modalAlertClosed() { --openModalAlerts_; }
+    Subscription holdModalAlert() {
+        ++openModalAlerts_;
+        return Subscription([this] { --openModalAlerts_; });
+    }
     // The outer optional is "one was queued".
     std::optional<std::optional<std::vector<Path>>> takePanel();
 
