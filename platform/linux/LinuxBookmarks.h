@@ -9,7 +9,9 @@
 // Resolving looks at the stored path first; when nothing is there or another object is, it
 // scans the stored folder for the same device and inode, looking at no more than `scanLimit`
 // entries, so that a huge folder costs a bounded time. An object moved to another folder, or
-// removed, is not found. Stateless; safe on any thread.
+// removed, is not found. A file removed before another is made under its name may get its
+// inode back, and then counts as the same file: device and inode are all the record holds.
+// Stateless; safe on any thread.
 #pragma once
 
 #include "platform/files/Bookmarks.h"
