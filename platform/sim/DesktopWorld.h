@@ -65,7 +65,7 @@ struct SimulatedApplication {
     // Wall seconds since 1970; nothing when the system reports none.
     std::optional<double> launchDate{};
     // An application of the process that runs the live desktop (Moorlane itself): a rewritten
-    // description, which does not name it, leaves it running.
+    // description, which does not name it, leaves it running with its windows.
     bool resident = false;
 
     bool operator==(const SimulatedApplication &) const = default;
@@ -159,6 +159,9 @@ struct DesktopWorld {
     // No desktop session: no display, nothing running, no dock preferences.
     static DesktopWorld none() { return {}; }
 
+    // The height of the first screen's frame, against which list space turns into screen space;
+    // 0 without a screen.
+    double firstScreenHeight() const;
     // The ID mainDisplayID stands for; 0 without displays.
     std::uint32_t systemMainDisplayID() const;
     // Lets display() find a display without a scan, for a world asked of many times.
@@ -179,8 +182,9 @@ struct DesktopWorld {
     // The display a window belongs to: the one holding its centre, else the main display;
     // nullptr without displays.
     const SimulatedDisplay *displayOf(const Rect &bounds) const;
-    // The described windows with the dock's own window first; a window counts as on screen
-    // only while its owner is not hidden and it is on the Space its display shows.
+    // The described windows with the dock's own window in front of those at its level or
+    // lower; a window counts as on screen only while its owner is not hidden and it is on the
+    // Space its display shows.
     std::vector<SimulatedWindow> allWindows() const;
     // The described applications with the dock's process first.
     std::vector<SimulatedApplication> allApplications() const;

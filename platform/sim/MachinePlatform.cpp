@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
@@ -24,6 +25,7 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
+#include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 
 #include <unistd.h>
@@ -65,6 +67,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
 
     platform->mainLoop = std::make_unique<LinuxMainLoop>();
     platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    platform->bookmarks = std::make_unique<LinuxBookmarks>();
     platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
     platform->plugins = std::make_unique<LinuxPluginLoader>();
     platform->loginItems = std::make_unique<LinuxLoginItemService>(
@@ -107,6 +110,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
                                             *platform->mainLoop, *platform->fileWatch);
     platform->dialogs = std::make_unique<sim::DesktopDialogs>(desktop);
     platform->distributed = std::make_unique<sim::DesktopDistributedNotifications>(
+        desktop, platform->processes->currentProcessID());
+    // The application's windows are windows of its own pid on the desktop; the description
+    // file is never written, so only this process sees them.
+    platform->windows = std::make_unique<sim::DesktopWindowSystem>(
         desktop, platform->processes->currentProcessID());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;

@@ -11,12 +11,15 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
+#include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/windows/WindowSystem.h"
 
 namespace moorlane::platform::sim {
 
@@ -96,6 +99,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         desktop.useFiles(watched);
     }
     platform->fileWatch = std::move(watch);
+    platform->bookmarks = std::make_unique<SimulatedBookmarks>(desktop.log(), desktop.script());
     platform->paths = std::make_unique<LinuxStandardPaths>(
         LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
     platform->processes = std::make_unique<SimulatedProcesses>(desktop.log(), simulatedProcessID);
@@ -116,6 +120,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->dialogs = std::make_unique<DesktopDialogs>(shared);
         platform->distributed =
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
+        platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
