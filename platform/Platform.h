@@ -25,6 +25,8 @@ class Queues;
 class Files;
 class FileWatch;
 class StandardPaths;
+class UserDefaults;
+class AppBundle;
 class Processes;
 class Signals;
 class PluginLoader;
@@ -45,6 +47,9 @@ struct Platform {
     std::unique_ptr<Files> files;
     std::unique_ptr<FileWatch> fileWatch;
     std::unique_ptr<StandardPaths> paths;
+    // Both null in a control call, which never reads the application's defaults or bundle.
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppBundle> bundle;
     std::unique_ptr<Processes> processes;
     std::unique_ptr<Signals> signals;
     std::unique_ptr<PluginLoader> plugins;
