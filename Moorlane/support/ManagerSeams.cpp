@@ -6,6 +6,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
+#include "platform/system/StandardPaths.h"
 #include "platform/system/Processes.h"
 
 namespace moorlane {
@@ -61,7 +62,23 @@ ManagerSeams ManagerSeams::system() {
             [] { return platform::Platform::current().screens->displaysHaveSeparateSpaces(); },
         // The platform has no assistive technology to speak to yet.
         .postAnnouncement = [](const std::string &) {},
+        .onMain =
+            [](std::function<void()> work) {
+                platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+                if (loop == nullptr || loop->isMainThread()) {
+                    work();
+                    return;
+                }
+                loop->post(std::move(work));
+            },
     };
+}
+
+Path ManagerSeams::defaultSettingsURL() {
+    // StandardPaths always names a folder (the home, else the account's, else "/"), so there is
+    // no case without an Application Support folder to fall back from.
+    return platform::Platform::current().paths->applicationSupport() / "Moorlane" /
+           "settings.json";
 }
 
 } // namespace moorlane

@@ -14,6 +14,7 @@
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/SystemDockLocator.h"
 #include "core/coexistence/WindowInfo.h"
+#include "core/foundation/Path.h"
 #include "core/model/DockOptions.h"
 #include "platform/desktop/Workspace.h"
 
@@ -53,8 +54,14 @@ struct ManagerSeams {
     std::function<bool()> separateSpacesProvider;
     // Speaks a text to the user's assistive technology.
     std::function<void(const std::string &text)> postAnnouncement;
+    // Runs the work on the main thread: at once when called there, else on a later turn of the
+    // main loop.
+    std::function<void(std::function<void()> work)> onMain;
 
     static ManagerSeams system();
+
+    // "settings.json" in the folder "Moorlane" of Application Support.
+    static Path defaultSettingsURL();
 
     // The regular applications of the list that are not this process, in its order.
     static std::vector<std::shared_ptr<platform::RunningApplication>>
