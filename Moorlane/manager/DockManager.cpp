@@ -1,6 +1,7 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/appicons/AppIconsFeature.h"
+#include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/keyboard/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/PresetsFeature.h"
@@ -98,13 +99,7 @@ std::shared_ptr<StacksFeature> DockManager::stacks() const {
 std::shared_ptr<PinFeature> DockManager::pin() const { return firstOf<PinFeature>(features_); }
 
 std::vector<BarObserver *> DockManager::barObservers() const {
-    std::vector<BarObserver *> observers;
-    for (const auto &feature : features_) {
-        if (BarObserver *observer = feature->barObserver()) {
-            observers.push_back(observer);
-        }
-    }
-    return observers;
+    return FeatureCalls::observers(features_);
 }
 
 DockManager::AutomaticWork::AutomaticWork(DockManager &manager) : manager_(manager) {
@@ -176,12 +171,7 @@ void DockManager::contributeFeatures(RebuildPlan &plan, const std::vector<Displa
 }
 
 bool DockManager::deliverMouseDown(const BarInteraction &interaction) {
-    for (BarObserver *observer : barObservers()) {
-        if (observer->mouseDown(interaction)) {
-            return true;
-        }
-    }
-    return false;
+    return FeatureCalls::mouseDown(barObservers(), interaction);
 }
 
 bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDown_; }

@@ -17,14 +17,14 @@ namespace moorlane {
 
 struct DisplayInfo {
     // The display key of the settings (DisplayIdentity::names).
-    std::string uuid;
+    std::string uuid{};
     // The screen's name, cleaned and clipped to TextHygiene::maxNameBytes.
-    std::string name;
+    std::string name{};
     // The screen as the window system reported it when the displays were read.
-    platform::ScreenRecord screen;
+    platform::ScreenRecord screen{};
     std::uint32_t displayID = 0;
     // Present for every display read from the system.
-    std::optional<DisplayDeviceIdentity> identity;
+    std::optional<DisplayDeviceIdentity> identity{};
 
     bool operator==(const DisplayInfo &) const = default;
 };
