@@ -2,6 +2,8 @@
 // Base64 in the defaults, and the memory of a process that does not persist.
 #include "Moorlane/support/MachineState.h"
 
+#include "platform/files/Files.h"
+#include "platform/linux/LinuxUserDefaults.h"
 #include "platform/system/UserDefaults.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
@@ -160,6 +162,38 @@ TEST(MachineState, WithoutPersistingValuesStayInThisProcessesMemory) {
     // Switching persistence on reads the defaults, where nothing was written.
     MachineState::setPersists(true);
     EXPECT_EQ(MachineState::optionalBool(Key::weatherTransferConsent), std::nullopt);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST(MachineState, TheRealDefaultsFileIsReadAgainAfterAnotherWriterChangedIt) {
+    SimulatedApplication app;
+    const Path folder = app.temp.path() / "home/.config/Moorlane";
+    app.record->defaults = std::make_unique<platform::LinuxUserDefaults>(
+        *app.record->files, *app.record->clock, *app.record->queues, folder);
+    const MachineStateScope scope(true);
+
+    MachineState::set("left", Key::lastSystemDockEdge);
+    MachineState::set(std::optional<Bytes>(someBytes), Key::systemDockFileBookmark);
+    EXPECT_EQ(MachineState::string(Key::lastSystemDockEdge), "left");
+
+    // Another process rewrites the file as the defaults write it: a new file moved into place.
+    const nlohmann::json written = {{"lastSystemDockEdge", "top"},
+                                    {"reviewActiveDays", "3"},
+                                    {"systemDockFileBookmark", {{"$data", "AQI="}}}};
+    const std::string text = written.dump();
+    ASSERT_TRUE(app.record->files->replace(
+        folder / "defaults.json",
+        std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()), {}));
+    EXPECT_EQ(MachineState::string(Key::lastSystemDockEdge), "top");
+    EXPECT_EQ(MachineState::string(Key::reviewActiveDays), "3");
+    EXPECT_EQ(MachineState::data(Key::systemDockFileBookmark), (Bytes{0x01, 0x02}));
 }
 
 } // namespace MOORLANE_UNITY_ID

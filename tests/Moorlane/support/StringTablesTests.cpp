@@ -3,6 +3,7 @@
 #include "Moorlane/support/StringTables.h"
 
 #include "QuilletUI/QuilletText.h"
+#include "platform/linux/LinuxAppBundle.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
@@ -150,6 +151,39 @@ TEST(StringTables, FillTextTakesPlaceholdersInOrderOrByPosition) {
         EXPECT_EQ(fillText(c.text, {"Atlas", 3}), c.filled) << c.text;
     }
     EXPECT_EQ(fillText("%@", {std::size_t{18446744073709551615ULL}}), "9223372036854775807");
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST(StringTables, ABundleOfTableFilesInAFolder) {
+    SimulatedApplication app;
+    const Path bundle = app.temp.path() / "Moorlane.app";
+    app.temp.write("Moorlane.app/Contents/Info.json", R"({"CFBundleExecutable": "moorlane"})");
+    app.temp.write("Moorlane.app/Contents/Resources/de.lproj/Localizable.json",
+                   R"({"Quit Moorlane": "Moorlane beenden"})");
+    app.temp.write("Moorlane.app/Contents/Resources/de.lproj/Keyboard.json",
+                   R"({"Quit Moorlane": "Anders", "Next Dock": "Nächstes Dock"})");
+    const platform::LinuxAppBundle files(
+        *app.record->files,
+        {.bundle = bundle, .executable = bundle / "Contents/MacOS/moorlane", .pid = 1,
+         .userLanguages = {"de_DE"}});
+    EXPECT_EQ(StringTables::lookup("Quit Moorlane", files), "Moorlane beenden");
+    EXPECT_EQ(StringTables::lookup("Next Dock", files), "Nächstes Dock");
+    EXPECT_EQ(StringTables::lookup("Show All", files), "Show All");
+    EXPECT_EQ(StringTables::language(files), "de");
+
+    const platform::LinuxAppBundle folder(
+        *app.record->files, {.bundle = bundle / "Contents/Resources/de.lproj",
+                             .executable = bundle / "Contents/MacOS/moorlane",
+                             .userLanguages = {"fr"}});
+    EXPECT_EQ(StringTables::language(folder), "de");
+    EXPECT_EQ(StringTables::lookup("Next Dock", folder), "Nächstes Dock");
 }
 
 } // namespace MOORLANE_UNITY_ID
