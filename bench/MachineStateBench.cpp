@@ -54,10 +54,9 @@ void machineStateAfterAnOutsideChange(benchmark::State &state) {
     int generation = 0;
     const auto rewrite = [&] {
         const std::string text = defaultsText(++generation);
-        if (!files.replace(file,
-                           std::span(reinterpret_cast<const std::uint8_t *>(text.data()),
-                                     text.size()),
-                           {})) {
+        if (!files.replace(
+                file, std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()),
+                {})) {
             state.SkipWithError("the defaults file could not be written");
         }
     };
@@ -66,7 +65,8 @@ void machineStateAfterAnOutsideChange(benchmark::State &state) {
         for (const auto &entry : rawEnumEntries<Key>()) {
             switch (entry.value) {
             case Key::lastEvaluatedDisplaySet:
-                seen += MachineState::strings(entry.value).value_or(std::vector<std::string>{}).size();
+                seen +=
+                    MachineState::strings(entry.value).value_or(std::vector<std::string>{}).size();
                 break;
             case Key::systemDockFileBookmark:
                 seen += MachineState::data(entry.value).value_or(Bytes{}).size();

@@ -25,8 +25,8 @@ struct Texts {
         for (std::size_t table = 0; table < StringTables::all.size(); ++table) {
             std::map<std::string, std::string> texts;
             for (int i = 0; i < keysPerTable; ++i) {
-                const std::string key =
-                    "Text " + std::to_string(i) + " of “" + std::string(StringTables::all[table]) + "”";
+                const std::string key = "Text " + std::to_string(i) + " of “" +
+                                        std::string(StringTables::all[table]) + "”";
                 texts[key] = "Übersetzung " + std::to_string(i);
                 flat[key] = texts[key];
             }

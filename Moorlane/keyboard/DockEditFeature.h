@@ -1,5 +1,5 @@
-// The keyboard and VoiceOver edit mode of the docks. Until it is built it only takes its place among
-// the manager's features and does nothing.
+// The keyboard and VoiceOver edit mode of the docks. Until it is built it only takes its place
+// among the manager's features and does nothing.
 #pragma once
 
 #include "Moorlane/kit/DockFeature.h"

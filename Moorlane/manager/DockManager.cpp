@@ -1,9 +1,9 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/appicons/AppIconsFeature.h"
-#include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/keyboard/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
+#include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -25,7 +25,8 @@ std::shared_ptr<F> firstOf(const std::vector<std::shared_ptr<DockFeature>> &feat
 
 // Forwards every announcement of one published value to the manager's change publisher.
 template <class T>
-platform::Subscription announce(platform::Published<T> &value, platform::Subject &objectWillChange) {
+platform::Subscription announce(platform::Published<T> &value,
+                                platform::Subject &objectWillChange) {
     return value.onWillChange([&objectWillChange](const T &) { objectWillChange.send(); });
 }
 

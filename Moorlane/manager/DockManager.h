@@ -7,7 +7,8 @@
 //
 //     auto manager = DockManager::make();                       // builds state; reads nothing
 //     manager->seams.displayProvider = [&] { return displays; };  // before start
-//     Subscription s = manager->objectWillChange.subscribe([] { /* a value is about to change */ });
+//     Subscription s = manager->objectWillChange.subscribe([] { /* a value is about to change */
+//     });
 //
 // The manager lives in a shared pointer, so that everything it installs can hold it weakly
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
@@ -52,8 +53,7 @@ class DockPanelController;
 class PinFeature;
 class StacksFeature;
 
-class DockManager final : public DockFocusTarget,
-                          public std::enable_shared_from_this<DockManager> {
+class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
     struct Token {};
 
   public:
@@ -83,8 +83,9 @@ class DockManager final : public DockFocusTarget,
     // The manager with the given catalogue feature in place of a new one and the given settings
     // file in place of the default one. It only builds state: it reads no file, installs no
     // observer and starts no timer.
-    static std::shared_ptr<DockManager> make(std::shared_ptr<WindowCatalogFeature> catalogFeature = nullptr,
-                                             std::optional<Path> settingsURL = std::nullopt);
+    static std::shared_ptr<DockManager>
+    make(std::shared_ptr<WindowCatalogFeature> catalogFeature = nullptr,
+         std::optional<Path> settingsURL = std::nullopt);
     // The process's manager, built on first access with neither; never replaced. First access is
     // on the main thread when launching finishes.
     static const std::shared_ptr<DockManager> &shared();
@@ -218,16 +219,16 @@ class DockManager final : public DockFocusTarget,
     // nothing once the manager is gone or has shut down, and runs `fn(manager, args...)` on the
     // main thread (handing work that arrives on another thread to the main loop).
     template <class Fn> auto guarded(Fn fn) {
-        return platform::weakly(weak_from_this(), [fn = std::move(fn)](DockManager &manager,
-                                                                        auto... args) mutable {
-            auto run = [weak = manager.weak_from_this(), fn, args...]() mutable {
-                const auto alive = weak.lock();
-                if (alive && !alive->didShutDown_) {
-                    fn(*alive, args...);
-                }
-            };
-            manager.seams.onMain(std::move(run));
-        });
+        return platform::weakly(
+            weak_from_this(), [fn = std::move(fn)](DockManager &manager, auto... args) mutable {
+                auto run = [weak = manager.weak_from_this(), fn, args...]() mutable {
+                    const auto alive = weak.lock();
+                    if (alive && !alive->didShutDown_) {
+                        fn(*alive, args...);
+                    }
+                };
+                manager.seams.onMain(std::move(run));
+            });
     }
 
     // ---- DockFocusTarget ----

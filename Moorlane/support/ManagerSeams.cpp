@@ -6,8 +6,8 @@
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
-#include "platform/system/StandardPaths.h"
 #include "platform/system/Processes.h"
+#include "platform/system/StandardPaths.h"
 
 namespace moorlane {
 
@@ -27,8 +27,7 @@ std::vector<std::shared_ptr<platform::RunningApplication>> ManagerSeams::regular
 ManagerSeams ManagerSeams::system() {
     return {
         .displayProvider = [] { return Displays::all(); },
-        .scheduleDisplayRefresh =
-            [](std::function<void()> action, double delay) -> Cancel {
+        .scheduleDisplayRefresh = [](std::function<void()> action, double delay) -> Cancel {
             platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
             if (loop == nullptr) {
                 // A record without a main loop (a control call) runs nothing later.
@@ -54,9 +53,10 @@ ManagerSeams ManagerSeams::system() {
                 return regularApplications(live.workspace->runningApplications(),
                                            live.processes->currentProcessID());
             },
-        .fullScreenProvider = [](const std::vector<DisplayInfo> &among) {
-            return Displays::fullScreenDisplays(among);
-        },
+        .fullScreenProvider =
+            [](const std::vector<DisplayInfo> &among) {
+                return Displays::fullScreenDisplays(among);
+            },
         .overlapWindowsProvider = [] { return Displays::onScreenWindows(); },
         .separateSpacesProvider =
             [] { return platform::Platform::current().screens->displaysHaveSeparateSpaces(); },
@@ -77,8 +77,7 @@ ManagerSeams ManagerSeams::system() {
 Path ManagerSeams::defaultSettingsURL() {
     // StandardPaths always names a folder (the home, else the account's, else "/"), so there is
     // no case without an Application Support folder to fall back from.
-    return platform::Platform::current().paths->applicationSupport() / "Moorlane" /
-           "settings.json";
+    return platform::Platform::current().paths->applicationSupport() / "Moorlane" / "settings.json";
 }
 
 } // namespace moorlane

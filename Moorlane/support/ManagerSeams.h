@@ -44,8 +44,7 @@ struct ManagerSeams {
     // Whether this application hid the macOS Dock; nothing while that is not known.
     std::function<std::optional<bool>()> systemDockHiddenByUsProvider;
     // The regular running applications except this process.
-    std::function<std::vector<std::shared_ptr<platform::RunningApplication>>()>
-        runningAppsProvider;
+    std::function<std::vector<std::shared_ptr<platform::RunningApplication>>()> runningAppsProvider;
     // The identifiers of the given displays that show a full-screen window.
     std::function<std::set<std::string>(const std::vector<DisplayInfo> &)> fullScreenProvider;
     // The windows on screen, front to back.

@@ -33,14 +33,14 @@ Separators separators(std::string_view language) {
         Separators separators;
     };
     static constexpr Entry table[] = {
-        {"en", {".", ","}},         {"ja", {".", ","}},         {"zh", {".", ","}},
-        {"ko", {".", ","}},         {"he", {".", ","}},         {"th", {".", ","}},
-        {"de", {",", "."}},         {"nl", {",", "."}},         {"it", {",", "."}},
-        {"es", {",", "."}},         {"pt", {",", "."}},         {"da", {",", "."}},
-        {"id", {",", "."}},         {"tr", {",", "."}},         {"el", {",", "."}},
-        {"fr", {",", "\u202f"}},    {"sv", {",", "\u00a0"}},    {"nb", {",", "\u00a0"}},
-        {"fi", {",", "\u00a0"}},    {"pl", {",", "\u00a0"}},    {"cs", {",", "\u00a0"}},
-        {"sk", {",", "\u00a0"}},    {"ru", {",", "\u00a0"}},    {"uk", {",", "\u00a0"}},
+        {"en", {".", ","}},      {"ja", {".", ","}},      {"zh", {".", ","}},
+        {"ko", {".", ","}},      {"he", {".", ","}},      {"th", {".", ","}},
+        {"de", {",", "."}},      {"nl", {",", "."}},      {"it", {",", "."}},
+        {"es", {",", "."}},      {"pt", {",", "."}},      {"da", {",", "."}},
+        {"id", {",", "."}},      {"tr", {",", "."}},      {"el", {",", "."}},
+        {"fr", {",", "\u202f"}}, {"sv", {",", "\u00a0"}}, {"nb", {",", "\u00a0"}},
+        {"fi", {",", "\u00a0"}}, {"pl", {",", "\u00a0"}}, {"cs", {",", "\u00a0"}},
+        {"sk", {",", "\u00a0"}}, {"ru", {",", "\u00a0"}}, {"uk", {",", "\u00a0"}},
         {"hu", {",", "\u00a0"}},
     };
     for (const Entry &entry : table) {
@@ -106,8 +106,8 @@ std::string StringTables::decimal(double value, int minFractionDigits, int maxFr
     // A range given upside down or beyond what a double holds is brought into one.
     const int most = std::clamp(maxFractionDigits, 0, 17);
     const int least = std::clamp(minFractionDigits, 0, most);
-    std::vector<char> buffer(static_cast<std::size_t>(
-        std::snprintf(nullptr, 0, "%.*f", most, value) + 1));
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", most, value) + 1));
     std::snprintf(buffer.data(), buffer.size(), "%.*f", most, value);
     std::string_view text(buffer.data(), buffer.size() - 1);
 

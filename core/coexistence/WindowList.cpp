@@ -33,7 +33,8 @@ std::optional<WindowInfo> WindowList::window(const RawValue &entry) {
         return std::nullopt;
     }
     WindowInfo window{.layer = *layerValue, .bounds = *rect};
-    if (const RawValue *alpha = entry.find(windowKeys::alpha); alpha != nullptr && alpha->number()) {
+    if (const RawValue *alpha = entry.find(windowKeys::alpha);
+        alpha != nullptr && alpha->number()) {
         window.alpha = *alpha->number();
     }
     const RawValue *owner = entry.find(windowKeys::ownerPID);

@@ -192,9 +192,9 @@ TEST(DockManager, StartTickAndEnvironmentRunAsAutomaticWork) {
     manager->featuresSettingsChanged(DockSettings(), DockSettings());
     manager->featuresEnvironmentChanged();
 
-    EXPECT_EQ(catalog->calls, (std::vector<std::string>{
-                                  "start @1", "tick 12 @1", "environment @1", "settings @0",
-                                  "displays 2 @0", "contribute @0", "shutdown @0"}));
+    EXPECT_EQ(catalog->calls,
+              (std::vector<std::string>{"start @1", "tick 12 @1", "environment @1", "settings @0",
+                                        "displays 2 @0", "contribute @0", "shutdown @0"}));
     EXPECT_EQ(manager->automaticDepth(), 0);
     EXPECT_TRUE(manager->runtimeFeaturesStarted() == false);
 }
@@ -231,29 +231,66 @@ TEST(DockManager, EverySeamIsReplacedBeforeStartAndNoneReachesTheSystem) {
     const auto manager = DockManager::make();
     std::vector<std::string> asked;
     manager->seams = {
-        .displayProvider = [&] { asked.emplace_back("displays"); return std::vector<DisplayInfo>{}; },
+        .displayProvider =
+            [&] {
+                asked.emplace_back("displays");
+                return std::vector<DisplayInfo>{};
+            },
         .scheduleDisplayRefresh = [&](std::function<void()>, double) -> ManagerSeams::Cancel {
             asked.emplace_back("refresh");
             return [] {};
         },
-        .primaryMouseButtonIsDown = [&] { asked.emplace_back("button"); return true; },
+        .primaryMouseButtonIsDown =
+            [&] {
+                asked.emplace_back("button");
+                return true;
+            },
         .systemDockEdgeProvider = [&](const DisplayInfo &) -> std::optional<DockEdge> {
             asked.emplace_back("edge");
             return DockEdge::left;
         },
-        .systemDockSightingProvider = [&] { asked.emplace_back("sighting"); return SystemDockLocator::Sighting{}; },
-        .systemDockHiddenByUsProvider = [&]() -> std::optional<bool> { asked.emplace_back("hidden"); return true; },
-        .runningAppsProvider = [&] { asked.emplace_back("running"); return std::vector<std::shared_ptr<platform::RunningApplication>>{}; },
-        .fullScreenProvider = [&](const std::vector<DisplayInfo> &) { asked.emplace_back("fullScreen"); return std::set<std::string>{}; },
-        .overlapWindowsProvider = [&] { asked.emplace_back("windows"); return std::vector<WindowInfo>{}; },
-        .separateSpacesProvider = [&] { asked.emplace_back("spaces"); return false; },
+        .systemDockSightingProvider =
+            [&] {
+                asked.emplace_back("sighting");
+                return SystemDockLocator::Sighting{};
+            },
+        .systemDockHiddenByUsProvider = [&]() -> std::optional<bool> {
+            asked.emplace_back("hidden");
+            return true;
+        },
+        .runningAppsProvider =
+            [&] {
+                asked.emplace_back("running");
+                return std::vector<std::shared_ptr<platform::RunningApplication>>{};
+            },
+        .fullScreenProvider =
+            [&](const std::vector<DisplayInfo> &) {
+                asked.emplace_back("fullScreen");
+                return std::set<std::string>{};
+            },
+        .overlapWindowsProvider =
+            [&] {
+                asked.emplace_back("windows");
+                return std::vector<WindowInfo>{};
+            },
+        .separateSpacesProvider =
+            [&] {
+                asked.emplace_back("spaces");
+                return false;
+            },
         .postAnnouncement = [&](const std::string &text) { asked.push_back("say " + text); },
-        .onMain = [&](std::function<void()> work) { asked.emplace_back("main"); work(); },
+        .onMain =
+            [&](std::function<void()> work) {
+                asked.emplace_back("main");
+                work();
+            },
     };
     manager->appActivationServices = {
-        .open = [&](const Path &, const platform::OpenConfiguration &, AppActivationServices::Opened) { asked.emplace_back("open"); },
+        .open = [&](const Path &, const platform::OpenConfiguration &,
+                    AppActivationServices::Opened) { asked.emplace_back("open"); },
         .reveal = [&](const Path &) { asked.emplace_back("reveal"); },
-        .hideOthers = [&](const AppActivationServices::Application &) { asked.emplace_back("hideOthers"); },
+        .hideOthers =
+            [&](const AppActivationServices::Application &) { asked.emplace_back("hideOthers"); },
     };
     const ManagerSeams &seams = manager->seams;
     seams.displayProvider();
@@ -280,8 +317,10 @@ TEST(DockManager, TheLiveSeamsReadTheSimulatedDesktop) {
     platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard();
     world.input.pressedButtons = 1;
     world.applications.push_back({.pid = platform::sim::simulatedProcessID,
-                                  .bundleID = "com.halvardsen.Moorlane", .resident = true});
-    world.applications.push_back({.pid = 31, .bundleID = "org.example.menu",
+                                  .bundleID = "com.halvardsen.Moorlane",
+                                  .resident = true});
+    world.applications.push_back({.pid = 31,
+                                  .bundleID = "org.example.menu",
                                   .policy = platform::ActivationPolicy::accessory});
     SimulatedApplication app(world);
     const auto manager = DockManager::make();
@@ -299,7 +338,8 @@ TEST(DockManager, TheLiveSeamsReadTheSimulatedDesktop) {
     EXPECT_EQ(std::count(running.begin(), running.end(), platform::sim::simulatedProcessID), 0);
 
     bool ran = false;
-    const ManagerSeams::Cancel cancel = manager->seams.scheduleDisplayRefresh([&] { ran = true; }, 2.0);
+    const ManagerSeams::Cancel cancel =
+        manager->seams.scheduleDisplayRefresh([&] { ran = true; }, 2.0);
     app.time.advance(1.0);
     EXPECT_FALSE(ran);
     cancel();
@@ -319,7 +359,9 @@ TEST(DockManager, GuardedCallbacksHoldTheManagerWeakly) {
     EXPECT_EQ(runs, 2);
     // A callback that arrives off the main thread is handed to the main loop.
     std::vector<std::function<void()>> handedOver;
-    manager->seams.onMain = [&](std::function<void()> work) { handedOver.push_back(std::move(work)); };
+    manager->seams.onMain = [&](std::function<void()> work) {
+        handedOver.push_back(std::move(work));
+    };
     callback(3);
     EXPECT_EQ(runs, 2);
     ASSERT_EQ(handedOver.size(), 1U);

@@ -90,26 +90,28 @@ TEST(AppActivationServices, SystemRecordReachesTheWorkspace) {
     for (const auto &call : app.desktop->log().calls("workspace")) {
         names.push_back(call.name);
         if (call.name == "revealInFileViewer") {
-            EXPECT_EQ(call.arguments,
-                      (std::vector<std::string>{"/home/user/Documents/Plan.txt"}));
+            EXPECT_EQ(call.arguments, (std::vector<std::string>{"/home/user/Documents/Plan.txt"}));
         }
     }
-    EXPECT_EQ(names, (std::vector<std::string>{"revealInFileViewer", "hide", "hide", "openApplication"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"revealInFileViewer", "hide", "hide", "openApplication"}));
 }
 
 TEST(AppActivationServices, ARecordingSubstituteLaunchesNothing) {
     SimulatedApplication app(busyDesktop());
     std::vector<std::string> asked;
     const AppActivationServices recording{
-        .open = [&](const Path &bundle, const platform::OpenConfiguration &configuration,
-                    AppActivationServices::Opened) {
-            asked.push_back("open " + bundle.native() +
-                            (configuration.activates ? " activating" : ""));
-        },
+        .open =
+            [&](const Path &bundle, const platform::OpenConfiguration &configuration,
+                AppActivationServices::Opened) {
+                asked.push_back("open " + bundle.native() +
+                                (configuration.activates ? " activating" : ""));
+            },
         .reveal = [&](const Path &file) { asked.push_back("reveal " + file.native()); },
-        .hideOthers = [&](const AppActivationServices::Application &kept) {
-            asked.push_back("hideOthers " + std::to_string(kept->pid()));
-        },
+        .hideOthers =
+            [&](const AppActivationServices::Application &kept) {
+                asked.push_back("hideOthers " + std::to_string(kept->pid()));
+            },
     };
     recording.open("/Applications/Atlas.app", {.activates = true}, nullptr);
     recording.reveal("/tmp/a");

@@ -29,11 +29,17 @@ DesktopWorld threeDisplays() {
     world.displays.front().uuid = "11111111-1111-1111-1111-111111111111";
     world.displays.front().name = "Built-in\tRetina";
     // No UUID from the system: named from vendor, model and serial.
-    world.displays.push_back({.id = 7, .name = "Studio", .frame = rect(-1920, 0, 1920, 1080),
-                              .vendor = 1552, .model = 44, .serial = 9});
+    world.displays.push_back({.id = 7,
+                              .name = "Studio",
+                              .frame = rect(-1920, 0, 1920, 1080),
+                              .vendor = 1552,
+                              .model = 44,
+                              .serial = 9});
     // A mirror of the first, listed as a screen of its own.
-    world.displays.push_back({.id = 9, .uuid = "33333333-3333-3333-3333-333333333333",
-                              .name = "Projector", .frame = rect(0, 0, 1440, 900),
+    world.displays.push_back({.id = 9,
+                              .uuid = "33333333-3333-3333-3333-333333333333",
+                              .name = "Projector",
+                              .frame = rect(0, 0, 1440, 900),
                               .mirrorOf = world.displays.front().id});
     // Online, but not a screen windows can be put on.
     world.displays.push_back(
@@ -66,10 +72,15 @@ TEST(Displays, AllInSystemOrderWithStableNamesAndIdentities) {
 }
 
 TEST(Displays, ScreensWithoutNumberAreLeftOutAndNamesClipped) {
-    platform::ScreenRecord numbered{.displayID = 3, .localizedName = std::string(300, 'x'),
-                                    .frame = rect(0, 0, 800, 600), .vendor = 1, .model = 2};
-    platform::ScreenRecord unnumbered{.displayID = 0, .localizedName = "Ghost",
-                                      .frame = rect(800, 0, 800, 600), .displayUUID = "GHOST"};
+    platform::ScreenRecord numbered{.displayID = 3,
+                                    .localizedName = std::string(300, 'x'),
+                                    .frame = rect(0, 0, 800, 600),
+                                    .vendor = 1,
+                                    .model = 2};
+    platform::ScreenRecord unnumbered{.displayID = 0,
+                                      .localizedName = "Ghost",
+                                      .frame = rect(800, 0, 800, 600),
+                                      .displayUUID = "GHOST"};
     const auto displays = Displays::from({numbered, unnumbered}, {});
     ASSERT_EQ(displays.size(), 1U);
     EXPECT_EQ(displays[0].displayID, 3U);
@@ -79,10 +90,10 @@ TEST(Displays, ScreensWithoutNumberAreLeftOutAndNamesClipped) {
 }
 
 TEST(Displays, TwoScreensOfOneIdentityAreToldApartByPlace) {
-    platform::ScreenRecord left{.displayID = 4, .frame = rect(0, 0, 800, 600),
-                                .displayUUID = "AAAA"};
-    platform::ScreenRecord right{.displayID = 5, .frame = rect(800, 0, 800, 600),
-                                 .displayUUID = "AAAA"};
+    platform::ScreenRecord left{
+        .displayID = 4, .frame = rect(0, 0, 800, 600), .displayUUID = "AAAA"};
+    platform::ScreenRecord right{
+        .displayID = 5, .frame = rect(800, 0, 800, 600), .displayUUID = "AAAA"};
     const auto displays = Displays::from({right, left}, {});
     ASSERT_EQ(displays.size(), 2U);
     EXPECT_EQ(displays[0].uuid, "AAAA#2");
@@ -107,10 +118,10 @@ TEST(Displays, OnScreenWindowsSkipMalformedEntries) {
         entry({{std::string(keys::layer), 3},
                {std::string(keys::bounds), bounds(0, 0, 10, 10)},
                {std::string(keys::ownerPID), std::int64_t{1} << 31}}),
-        entry({{std::string(keys::bounds), bounds(0, 0, 10, 10)}}),            // no layer
+        entry({{std::string(keys::bounds), bounds(0, 0, 10, 10)}}), // no layer
         entry({{std::string(keys::layer), 0.5}, {std::string(keys::bounds), bounds(0, 0, 1, 1)}}),
         entry({{std::string(keys::layer), true}, {std::string(keys::bounds), bounds(0, 0, 1, 1)}}),
-        entry({{std::string(keys::layer), 0}}),                                // no bounds
+        entry({{std::string(keys::layer), 0}}), // no bounds
         entry({{std::string(keys::layer), 0},
                {std::string(keys::bounds), RawValue::Dictionary{{"X", 1}, {"Y", "2"}}}}),
         RawValue("not a dictionary"),
@@ -118,10 +129,10 @@ TEST(Displays, OnScreenWindowsSkipMalformedEntries) {
     });
     const auto windows = WindowList::windows(list);
     ASSERT_EQ(windows.size(), 2U);
-    EXPECT_EQ(windows[0], (WindowInfo{.layer = 0, .bounds = rect(1, 2, 3, 4), .alpha = 0.5,
-                                      .ownerPID = 42}));
-    EXPECT_EQ(windows[1], (WindowInfo{.layer = 3, .bounds = rect(0, 0, 10, 10), .alpha = 1,
-                                      .ownerPID = 0}));
+    EXPECT_EQ(windows[0],
+              (WindowInfo{.layer = 0, .bounds = rect(1, 2, 3, 4), .alpha = 0.5, .ownerPID = 42}));
+    EXPECT_EQ(windows[1],
+              (WindowInfo{.layer = 3, .bounds = rect(0, 0, 10, 10), .alpha = 1, .ownerPID = 0}));
     EXPECT_TRUE(WindowList::windows(RawValue("not a list")).empty());
 }
 
@@ -129,8 +140,8 @@ TEST(Displays, OnScreenWindowsFromTheDesktopFrontToBack) {
     DesktopWorld world = DesktopWorld::standard();
     world.systemDock.reset();
     world.windows.push_back({.number = 5, .pid = 10, .bounds = rect(0, 0, 100, 100)});
-    world.windows.push_back({.number = 6, .pid = 11, .bounds = rect(10, 10, 50, 50),
-                             .onScreen = false});
+    world.windows.push_back(
+        {.number = 6, .pid = 11, .bounds = rect(10, 10, 50, 50), .onScreen = false});
     world.windows.push_back({.number = 7, .pid = 12, .bounds = rect(20, 20, 50, 50)});
     moorlane::SimulatedApplication app(world);
     const auto windows = Displays::onScreenWindows();
@@ -143,13 +154,13 @@ TEST(Displays, FullScreenDisplaysAmongTheGivenOnes) {
     DesktopWorld world = threeDisplays();
     world.systemDock.reset();
     world.applications.push_back({.pid = 50, .bundleID = "org.example.player"});
-    world.applications.push_back({.pid = 51, .bundleID = "org.example.menu",
+    world.applications.push_back({.pid = 51,
+                                  .bundleID = "org.example.menu",
                                   .policy = platform::ActivationPolicy::accessory});
     // A full-screen window of a regular application on the second display (list space).
     world.windows.push_back({.number = 20, .pid = 50, .bounds = rect(-1920, 0, 1920, 1080)});
     // A full-screen panel of an accessory application on the first: it does not count.
-    world.windows.push_back(
-        {.number = 21, .pid = 51, .layer = 8, .bounds = rect(0, 0, 1440, 900)});
+    world.windows.push_back({.number = 21, .pid = 51, .layer = 8, .bounds = rect(0, 0, 1440, 900)});
     moorlane::SimulatedApplication app(world);
 
     EXPECT_TRUE(Displays::fullScreenApplicationPIDs().contains(50));
@@ -166,8 +177,8 @@ TEST(Displays, ThisProcessesWindowsNeverMakeAFullScreenDisplay) {
     const auto listBounds = [](std::uint32_t) -> std::optional<Rect> {
         return rect(0, 0, 1000, 800);
     };
-    const std::vector<WindowInfo> covering{{.layer = 0, .bounds = rect(0, 0, 1000, 800),
-                                            .ownerPID = 400}};
+    const std::vector<WindowInfo> covering{
+        {.layer = 0, .bounds = rect(0, 0, 1000, 800), .ownerPID = 400}};
     EXPECT_TRUE(Displays::fullScreenDisplays(displays, listBounds, covering, {400}, 400).empty());
     EXPECT_EQ(Displays::fullScreenDisplays(displays, listBounds, covering, {400}, 401),
               (std::set<std::string>{"MAIN"}));

@@ -110,8 +110,7 @@ TEST(MachineState, EveryKeyRoundTripsThroughTheDefaults) {
     // What the defaults hold: a flag as a flag, bytes as Base64.
     platform::UserDefaults &defaults = *app.record->defaults;
     EXPECT_EQ(defaults.value("weatherTransferConsent"), nlohmann::json(true));
-    EXPECT_EQ(defaults.value("systemDockFileBookmark"),
-              nlohmann::json({{"$data", "AP8QgA=="}}));
+    EXPECT_EQ(defaults.value("systemDockFileBookmark"), nlohmann::json({{"$data", "AP8QgA=="}}));
     EXPECT_EQ(defaults.value("lastEvaluatedDisplaySet"), nlohmann::json({"A", "B"}));
 }
 

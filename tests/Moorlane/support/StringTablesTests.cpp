@@ -46,11 +46,9 @@ class CountingBundle final : public platform::AppBundle {
 std::shared_ptr<CountingBundle> germanBundle() {
     auto bundle = std::make_shared<CountingBundle>();
     bundle->texts.setPreferredLocalizations({"de"});
-    bundle->texts.setTable("de", "Localizable",
-                           {{"Remove Dock", "Dock entfernen"}, {"Blank", ""}});
+    bundle->texts.setTable("de", "Localizable", {{"Remove Dock", "Dock entfernen"}, {"Blank", ""}});
     bundle->texts.setTable("de", "Pin", {{"Remove Dock", "Anders"}, {"Pin", "Anheften"}});
-    bundle->texts.setTable("de", "AppShortcuts",
-                     {{"Show “%@” Dock", "„%@“-Dock zeigen"}});
+    bundle->texts.setTable("de", "AppShortcuts", {{"Show “%@” Dock", "„%@“-Dock zeigen"}});
     return bundle;
 }
 
@@ -62,8 +60,8 @@ TEST(StringTables, LookupTakesTheFirstTableThatKnowsTheKey) {
         std::size_t questions;
     };
     const Case cases[] = {
-        {"Remove Dock", "Dock entfernen", 1},     // never asked of "Pin"
-        {"Blank", "", 1},                         // an empty translation stays empty
+        {"Remove Dock", "Dock entfernen", 1}, // never asked of "Pin"
+        {"Blank", "", 1},                     // an empty translation stays empty
         {"Pin", "Anheften", 2},
         {"Show “%@” Dock", "„%@“-Dock zeigen", 8}, // found after seven misses
         {"Nothing knows %lld of “%@”", "Nothing knows %lld of “%@”", 8},
@@ -141,8 +139,8 @@ TEST(StringTables, FillTextTakesPlaceholdersInOrderOrByPosition) {
         {"%@ of %d", "Atlas of 3"},
         {"%2$d: %1$@", "3: Atlas"},
         {"%lld items, 100%% sure", "Atlas items, 100% sure"},
-        {"%@ %@ %@", "Atlas 3 %@"},       // no third argument: left as written
-        {"%s and %x", "%s and %x"},       // never the C library's conversions
+        {"%@ %@ %@", "Atlas 3 %@"}, // no third argument: left as written
+        {"%s and %x", "%s and %x"}, // never the C library's conversions
         {"%0$@ %9$@", "%0$@ %9$@"},
         {"trailing %", "trailing %"},
         {"%%@", "%@"},
@@ -169,19 +167,20 @@ TEST(StringTables, ABundleOfTableFilesInAFolder) {
                    R"({"Quit Moorlane": "Moorlane beenden"})");
     app.temp.write("Moorlane.app/Contents/Resources/de.lproj/Keyboard.json",
                    R"({"Quit Moorlane": "Anders", "Next Dock": "Nächstes Dock"})");
-    const platform::LinuxAppBundle files(
-        *app.record->files,
-        {.bundle = bundle, .executable = bundle / "Contents/MacOS/moorlane", .pid = 1,
-         .userLanguages = {"de_DE"}});
+    const platform::LinuxAppBundle files(*app.record->files,
+                                         {.bundle = bundle,
+                                          .executable = bundle / "Contents/MacOS/moorlane",
+                                          .pid = 1,
+                                          .userLanguages = {"de_DE"}});
     EXPECT_EQ(StringTables::lookup("Quit Moorlane", files), "Moorlane beenden");
     EXPECT_EQ(StringTables::lookup("Next Dock", files), "Nächstes Dock");
     EXPECT_EQ(StringTables::lookup("Show All", files), "Show All");
     EXPECT_EQ(StringTables::language(files), "de");
 
-    const platform::LinuxAppBundle folder(
-        *app.record->files, {.bundle = bundle / "Contents/Resources/de.lproj",
-                             .executable = bundle / "Contents/MacOS/moorlane",
-                             .userLanguages = {"fr"}});
+    const platform::LinuxAppBundle folder(*app.record->files,
+                                          {.bundle = bundle / "Contents/Resources/de.lproj",
+                                           .executable = bundle / "Contents/MacOS/moorlane",
+                                           .userLanguages = {"fr"}});
     EXPECT_EQ(StringTables::language(folder), "de");
     EXPECT_EQ(StringTables::lookup("Next Dock", folder), "Nächstes Dock");
 }
