@@ -29,8 +29,7 @@ AppActivationServices AppActivationServices::system() {
 void AppActivationServices::hideOtherApplications(const Application &kept,
                                                   const std::vector<Application> &among,
                                                   std::int32_t ownPID) {
-    // Without an application to keep, nothing can be told apart from it: every other regular
-    // one hides, as the system does when it is asked for "none".
+    // Without an application to keep, every regular one but this process hides.
     const std::optional<std::int32_t> keptPID =
         kept ? std::optional<std::int32_t>(kept->pid()) : std::nullopt;
     for (const Application &application : among) {
