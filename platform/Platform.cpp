@@ -8,6 +8,7 @@
 #include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/files/Bookmarks.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
@@ -20,6 +21,7 @@
 #include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/windows/WindowSystem.h"
 
 #include <atomic>
 #include <stdexcept>

@@ -9,7 +9,8 @@
 //
 // A test installs its own record (sim::makePlatform, or one with a single member swapped) with
 // ScopedPlatform for its duration. Members a role does not have are null: a control call has
-// no main loop, file watch, signals, plug-ins, login item, system events, dialogs or notes.
+// no main loop, file watch, bookmarks, signals, plug-ins, login item, system events, dialogs,
+// notes or windows.
 #pragma once
 
 #include "platform/runtime/Subscription.h"
@@ -23,6 +24,7 @@ class Clock;
 class MainLoop;
 class Queues;
 class Files;
+class Bookmarks;
 class FileWatch;
 class StandardPaths;
 class UserDefaults;
@@ -39,6 +41,7 @@ class Permissions;
 class SystemDockHost;
 class Dialogs;
 class DistributedNotifications;
+class WindowSystem;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -46,6 +49,7 @@ struct Platform {
     std::unique_ptr<Queues> queues;
     std::unique_ptr<Files> files;
     std::unique_ptr<FileWatch> fileWatch;
+    std::unique_ptr<Bookmarks> bookmarks;
     std::unique_ptr<StandardPaths> paths;
     // Both null in a control call, which never reads the application's defaults or bundle.
     std::unique_ptr<UserDefaults> defaults;
@@ -62,6 +66,7 @@ struct Platform {
     std::unique_ptr<SystemDockHost> systemDock;
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
+    std::unique_ptr<WindowSystem> windows;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

@@ -175,6 +175,22 @@ bool displaysDiffer(const DesktopWorld &before, const DesktopWorld &after) {
     return false;
 }
 
+// Moves the windows of the pid, and the key window among them, from `world` into `next`, in
+// front: they are the application's own panels, above the described windows.
+void keepWindows(const DesktopWorld &world, DesktopWorld &next, std::int32_t pid) {
+    std::vector<SimulatedWindow> kept;
+    for (const SimulatedWindow &window : world.windows) {
+        if (window.pid != pid) {
+            continue;
+        }
+        kept.push_back(window);
+        if (world.input.keyWindow == window.number) {
+            next.input.keyWindow = window.number;
+        }
+    }
+    next.windows.insert(next.windows.begin(), kept.begin(), kept.end());
+}
+
 bool allAsleep(const DesktopWorld &world) {
     return !world.displays.empty() &&
            std::all_of(world.displays.begin(), world.displays.end(),
@@ -387,6 +403,7 @@ void Desktop::takeOver(DesktopWorld next) {
         for (const SimulatedApplication &application : world.applications) {
             if (application.resident && next.application(application.pid) == nullptr) {
                 next.applications.push_back(application);
+                keepWindows(world, next, application.pid);
             }
         }
         world = std::move(next);

@@ -142,6 +142,12 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // Nothing: the panel is cancelled.
     void queuePanel(std::optional<std::vector<Path>> chosen);
     std::optional<QueuedAlert> takeAlert();
+    // Modal alerts open now: the dialogs hold one while the loop turns until it is answered.
+    int openModalAlerts() const { return openModalAlerts_; }
+    Subscription holdModalAlert() {
+        ++openModalAlerts_;
+        return Subscription([this] { --openModalAlerts_; });
+    }
     // The outer optional is "one was queued".
     std::optional<std::optional<std::vector<Path>>> takePanel();
 
@@ -177,6 +183,7 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     std::shared_ptr<Hub> hub_;
     std::deque<QueuedAlert> alerts_;
     std::deque<std::optional<std::vector<Path>>> panels_;
+    int openModalAlerts_ = 0;
     std::unique_ptr<FileWatch> followed_;
 };
 

@@ -18,21 +18,11 @@ int pixels(double points, double scale) {
                : static_cast<int>(value);
 }
 
-// The height of the first screen's frame, against which list space turns into screen space.
-double firstScreenHeight(const DesktopWorld &world) {
-    for (const auto &display : world.displays) {
-        if (display.screen) {
-            return display.frame.height();
-        }
-    }
-    return 0;
-}
-
 } // namespace
 
 std::vector<ScreenRecord> DesktopScreens::screens() const {
     const auto world = desktop_->world();
-    const double height = firstScreenHeight(*world);
+    const double height = world->firstScreenHeight();
     std::vector<ScreenRecord> records;
     for (const auto &display : world->displays) {
         if (!display.screen) {
@@ -77,7 +67,7 @@ std::optional<std::uint32_t> DesktopScreens::mainScreenID() const {
 
 Point DesktopScreens::pointerLocation() const {
     const auto world = desktop_->world();
-    return toListSpace(Rect{world->input.pointer, {0, 0}}, firstScreenHeight(*world)).origin;
+    return toListSpace(Rect{world->input.pointer, {0, 0}}, world->firstScreenHeight()).origin;
 }
 
 std::uint32_t DesktopScreens::pressedMouseButtons() const {

@@ -26,6 +26,7 @@ AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
         // The user takes their time: the loop turns in the modal mode until the alert closes.
         auto closed = std::make_shared<bool>(false);
         desktop_->at(desktop_->clock()->monotonic() + openFor, [closed] { *closed = true; });
+        const Subscription open = desktop_->holdModalAlert();
         desktop_->loop()->runNested(RunLoopModes::modalPanel, [closed] { return *closed; });
     }
     desktop_->log().record(

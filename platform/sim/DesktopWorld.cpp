@@ -140,6 +140,14 @@ Rect DesktopWorld::visibleFrame(const SimulatedDisplay &display) const {
 
 std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
     std::vector<SimulatedWindow> all;
+    const auto add = [this, &all](SimulatedWindow window) {
+        const SimulatedApplication *owner = application(window.pid);
+        window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
+                          (window.space == 0 || window.space == activeSpace);
+        all.push_back(std::move(window));
+    };
+    // The dock's window goes behind the windows above its level (the application's panels).
+    auto rest = windows.begin();
     const SimulatedDisplay *dockOn = dockDisplay();
     if (dockOn != nullptr && systemDock->window) {
         std::set<std::uint32_t> taken;
@@ -150,19 +158,28 @@ std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
         while (taken.count(number) != 0) {
             ++number;
         }
+        for (; rest != windows.end() && rest->layer > dockWindowLevel; ++rest) {
+            add(*rest);
+        }
         all.push_back({.number = number,
                        .pid = systemDock->pid,
                        .layer = dockWindowLevel,
                        .bounds = servicesBounds(*dockOn),
                        .ownerName = "Dock"});
     }
-    for (SimulatedWindow window : windows) {
-        const SimulatedApplication *owner = application(window.pid);
-        window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
-                          (window.space == 0 || window.space == activeSpace);
-        all.push_back(std::move(window));
+    for (; rest != windows.end(); ++rest) {
+        add(*rest);
     }
     return all;
+}
+
+double DesktopWorld::firstScreenHeight() const {
+    for (const auto &display : displays) {
+        if (display.screen) {
+            return display.frame.height();
+        }
+    }
+    return 0;
 }
 
 const SimulatedApplication *DesktopWorld::application(std::int32_t pid) const {

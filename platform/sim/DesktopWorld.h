@@ -62,7 +62,7 @@ struct SimulatedApplication {
     // Wall seconds since 1970; nothing when the system reports none.
     std::optional<double> launchDate{};
     // An application of the process that runs the live desktop (Moorlane itself): a rewritten
-    // description, which does not name it, leaves it running.
+    // description, which does not name it, leaves it running with its windows.
     bool resident = false;
 
     bool operator==(const SimulatedApplication &) const = default;
@@ -155,6 +155,9 @@ struct DesktopWorld {
     // No desktop session: no display, nothing running, no dock preferences.
     static DesktopWorld none() { return {}; }
 
+    // The height of the first screen's frame, against which list space turns into screen space;
+    // 0 without a screen.
+    double firstScreenHeight() const;
     // The ID mainDisplayID stands for; 0 without displays.
     std::uint32_t systemMainDisplayID() const;
     // Lets display() find a display without a scan, for a world asked of many times.
@@ -170,7 +173,8 @@ struct DesktopWorld {
     // The frame less the menu bar (on the display at the origin) and the dock's band (on its
     // display, unless it hides itself).
     Rect visibleFrame(const SimulatedDisplay &display) const;
-    // The described windows with the dock's own window first; a window counts as on screen
+    // The described windows with the dock's own window in front of those at its level or
+    // lower; a window counts as on screen
     // only while its owner is not hidden and it is on the Space shown.
     std::vector<SimulatedWindow> allWindows() const;
     // The described applications with the dock's process first.

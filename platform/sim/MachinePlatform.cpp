@@ -6,6 +6,7 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/linux/LinuxAppBundle.h"
+#include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
@@ -26,6 +27,7 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
+#include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 
 #include <unistd.h>
@@ -67,6 +69,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
 
     platform->mainLoop = std::make_unique<LinuxMainLoop>();
     platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    platform->bookmarks = std::make_unique<LinuxBookmarks>();
     platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
     platform->plugins = std::make_unique<LinuxPluginLoader>();
     const Path executable = platform->processes->executable(platform->processes->currentProcessID())
@@ -120,6 +123,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
                                             *platform->mainLoop, *platform->fileWatch);
     platform->dialogs = std::make_unique<sim::DesktopDialogs>(desktop);
     platform->distributed = std::make_unique<sim::DesktopDistributedNotifications>(
+        desktop, platform->processes->currentProcessID());
+    // The application's windows are windows of its own pid on the desktop; the description
+    // file is never written, so only this process sees them.
+    platform->windows = std::make_unique<sim::DesktopWindowSystem>(
         desktop, platform->processes->currentProcessID());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;

@@ -12,13 +12,16 @@
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopSystemDock.h"
 #include "platform/sim/DesktopWindowServer.h"
+#include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAppBundle.h"
+#include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
 #include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/windows/WindowSystem.h"
 
 namespace moorlane::platform::sim {
 
@@ -90,6 +93,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->queues = std::make_unique<TimeQueues>(time.queues());
     platform->files = std::make_unique<LinuxFiles>();
     platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
+    platform->bookmarks = std::make_unique<SimulatedBookmarks>(desktop.log(), desktop.script());
     platform->paths = std::make_unique<LinuxStandardPaths>(
         LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
     platform->defaults = std::make_unique<SimulatedUserDefaults>();
@@ -113,6 +117,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->dialogs = std::make_unique<DesktopDialogs>(shared);
         platform->distributed =
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
+        platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;

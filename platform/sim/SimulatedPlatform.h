@@ -1,9 +1,10 @@
 // A whole platform record on virtual time over one simulated desktop, for tests: the clock, main
 // loop and queues of the VirtualTime; the real files and the real file watch (on the virtual
-// loop) under the test's temporary folder, whose "home" folder is $HOME; simulated processes,
-// signals, plug-ins and login item; user defaults in memory and a bundle whose information and
-// texts the test sets (sim::SimulatedUserDefaults, sim::SimulatedAppBundle); the desktop's seams,
-// events, dialogs and notes.
+// loop) under the test's temporary folder, whose "home" folder is $HOME; simulated bookmarks,
+// processes, signals, plug-ins and login item; user defaults in memory and a bundle whose
+// information and texts the test sets (sim::SimulatedUserDefaults, sim::SimulatedAppBundle); the
+// desktop's seams, events, dialogs, notes and the application's windows (the last four on a live
+// desktop only).
 //
 //     sim::VirtualTime time;
 //     auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(),

@@ -1,0 +1,326 @@
+#include "platform/sim/DesktopWindowSystem.h"
+
+#include "platform/desktop/Screens.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/sim/Desktop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+#include <stdexcept>
+
+namespace moorlane::platform::sim {
+
+namespace {
+class DesktopWindow;
+} // namespace
+
+struct DesktopWindowSystem::Shared {
+    std::shared_ptr<Desktop> desktop;
+    std::int32_t pid = 0;
+    // The live windows in the order they were made; each removes itself as it ends.
+    std::vector<DesktopWindow *> windows;
+    // Counts order-fronts, so that the most recent one stacks first within a level.
+    std::uint64_t orderFronts = 0;
+
+    // The visible windows, front to back.
+    std::vector<DesktopWindow *> stacking() const;
+    // Writes every window into the desktop's window list in stacking order, the hidden ones
+    // last; `closed` leaves the list. A key window that is hidden or closed stops being key.
+    void publish(std::optional<std::uint32_t> closed = std::nullopt);
+};
+
+namespace {
+
+double heldAlpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
+
+class DesktopWindow final : public Window, public std::enable_shared_from_this<DesktopWindow> {
+  public:
+    DesktopWindow(std::shared_ptr<DesktopWindowSystem::Shared> shared, const WindowStyle &style,
+                  std::uint32_t number, std::uint32_t space)
+        : shared_(std::move(shared)), style_(style), number_(number), space_(space) {}
+
+    ~DesktopWindow() override {
+        fade_.reset();
+        std::erase(shared_->windows, this);
+        shared_->publish(number_);
+    }
+
+    std::uint32_t number() const override { return number_; }
+
+    Rect frame() const override {
+        return toListSpace(listBounds_, shared_->desktop->world()->firstScreenHeight());
+    }
+    void setFrame(Rect screenFrame, bool) override {
+        const Rect bounds =
+            toListSpace(screenFrame, shared_->desktop->world()->firstScreenHeight());
+        if (bounds != listBounds_) {
+            listBounds_ = bounds;
+            shared_->publish();
+        }
+    }
+
+    std::int64_t level() const override { return style_.level; }
+    void setLevel(std::int64_t level) override {
+        if (level != style_.level) {
+            style_.level = level;
+            shared_->publish();
+        }
+    }
+    unsigned collectionBehavior() const override { return style_.collectionBehavior; }
+    void setCollectionBehavior(unsigned behavior) override {
+        if (behavior != style_.collectionBehavior) {
+            style_.collectionBehavior = behavior;
+            shared_->publish();
+        }
+    }
+
+    bool isVisible() const override { return visible_; }
+    void orderFrontRegardless() override {
+        visible_ = true;
+        orderedFront_ = ++shared_->orderFronts;
+        // A window of one Space stays on the one shown when it comes to the front.
+        space_ = shared_->desktop->world()->activeSpace;
+        shared_->publish();
+    }
+    void orderOut() override {
+        if (visible_) {
+            visible_ = false;
+            shared_->publish();
+        }
+    }
+
+    double alpha() const override {
+        if (!fade_) {
+            return alpha_;
+        }
+        const double now = shared_->desktop->clock()->monotonic();
+        if (!(now < fade_->end)) {
+            return fade_->to;
+        }
+        const double share = (now - fade_->start) / (fade_->end - fade_->start);
+        return heldAlpha(fade_->from + (fade_->to - fade_->from) * share);
+    }
+    void setAlpha(double alpha) override {
+        if (std::isnan(alpha)) {
+            return;
+        }
+        const bool faded = stopFade();
+        const double held = heldAlpha(alpha);
+        if (faded || held != alpha_) {
+            alpha_ = held;
+            shared_->publish();
+        }
+    }
+    void animateAlpha(double to, double seconds, std::function<void()> done) override {
+        if (stopFade()) {
+            shared_->publish();
+        }
+        const double length = seconds > 0 ? seconds : 0;
+        const double start = shared_->desktop->clock()->monotonic();
+        fade_.emplace();
+        fade_->from = alpha_;
+        fade_->to = std::isnan(to) ? alpha_ : heldAlpha(to);
+        fade_->start = start;
+        fade_->end = start + length;
+        fade_->done = std::move(done);
+        // In every mode: a fade goes on while a menu tracks or an alert is open.
+        fade_->item = shared_->desktop->loop()->postAfter(
+            length,
+            [weak = weak_from_this()] {
+                if (const auto window = weak.lock()) {
+                    window->finishFade();
+                }
+            },
+            RunLoopModes::common);
+    }
+
+    bool ignoresMouseEvents() const override { return ignoresMouse_; }
+    void setIgnoresMouseEvents(bool ignores) override { ignoresMouse_ = ignores; }
+
+    void setCanBecomeKey(std::function<bool()> canBecomeKey) override {
+        canBecomeKey_ = std::move(canBecomeKey);
+    }
+    bool canBecomeKey() const override {
+        return canBecomeKey_ ? canBecomeKey_() : !style_.borderless;
+    }
+    void makeKey() override {
+        if (!visible_ || isKey() || !canBecomeKey()) {
+            return;
+        }
+        // A non-activating panel turns key without activating the application, and the
+        // simulation activates nothing either way.
+        shared_->desktop->change(
+            [number = number_](DesktopWorld &world) { world.input.keyWindow = number; });
+    }
+    bool isKey() const override { return shared_->desktop->world()->input.keyWindow == number_; }
+
+    // What the window list shows of it.
+    SimulatedWindow entry(const DesktopWorld &world) const {
+        const SimulatedApplication *owner = world.application(shared_->pid);
+        const bool everySpace =
+            (style_.collectionBehavior & CollectionBehavior::canJoinAllSpaces) != 0;
+        return {.number = number_,
+                .pid = shared_->pid,
+                .layer = style_.level,
+                .bounds = listBounds_,
+                .onScreen = visible_,
+                .alpha = alpha(),
+                .ownerName = owner != nullptr ? owner->name : std::nullopt,
+                .space = everySpace ? 0 : space_};
+    }
+    std::uint64_t orderedFront() const { return orderedFront_; }
+
+  private:
+    struct Fade {
+        double from = 1;
+        double to = 1;
+        double start = 0;
+        double end = 0;
+        std::function<void()> done;
+        WorkItem item{};
+
+        // A window destroyed mid-fade calls nothing.
+        ~Fade() { item.cancel(); }
+    };
+
+    // Ends a running fade where it stands; its `done` still runs, on a later turn. Whether one
+    // ran.
+    bool stopFade() {
+        if (!fade_) {
+            return false;
+        }
+        alpha_ = alpha();
+        if (auto done = std::move(fade_->done)) {
+            shared_->desktop->loop()->post(std::move(done), RunLoopModes::common);
+        }
+        fade_.reset();
+        return true;
+    }
+
+    void finishFade() {
+        alpha_ = fade_->to;
+        const auto done = std::move(fade_->done);
+        fade_.reset();
+        shared_->publish();
+        if (done) {
+            done();
+        }
+    }
+
+    std::shared_ptr<DesktopWindowSystem::Shared> shared_;
+    WindowStyle style_;
+    const std::uint32_t number_;
+    Rect listBounds_{};
+    bool visible_ = false;
+    std::uint64_t orderedFront_ = 0;
+    std::uint32_t space_ = 0;
+    double alpha_ = 1;
+    std::optional<Fade> fade_;
+    bool ignoresMouse_ = false;
+    std::function<bool()> canBecomeKey_;
+};
+
+} // namespace
+
+std::vector<DesktopWindow *> DesktopWindowSystem::Shared::stacking() const {
+    std::vector<DesktopWindow *> visible;
+    std::copy_if(windows.begin(), windows.end(), std::back_inserter(visible),
+                 [](const DesktopWindow *window) { return window->isVisible(); });
+    std::sort(visible.begin(), visible.end(), [](const DesktopWindow *a, const DesktopWindow *b) {
+        if (a->level() != b->level()) {
+            return a->level() > b->level();
+        }
+        return a->orderedFront() > b->orderedFront();
+    });
+    return visible;
+}
+
+void DesktopWindowSystem::Shared::publish(std::optional<std::uint32_t> closed) {
+    std::set<std::uint32_t> ours;
+    std::set<std::uint32_t> shown;
+    for (const DesktopWindow *window : windows) {
+        ours.insert(window->number());
+        if (window->isVisible()) {
+            shown.insert(window->number());
+        }
+    }
+    if (closed) {
+        ours.insert(*closed);
+    }
+    const std::vector<DesktopWindow *> front = stacking();
+    desktop->change([&](DesktopWorld &world) {
+        // The other windows keep their order; each of ours goes in front of the first one of
+        // its level or lower, as it would have come to the front after them.
+        std::vector<SimulatedWindow> merged;
+        merged.reserve(world.windows.size() + windows.size());
+        std::size_t next = 0;
+        for (SimulatedWindow &other : world.windows) {
+            if (ours.count(other.number) != 0) {
+                continue;
+            }
+            for (; next < front.size() && front[next]->level() >= other.layer; ++next) {
+                merged.push_back(front[next]->entry(world));
+            }
+            merged.push_back(std::move(other));
+        }
+        for (; next < front.size(); ++next) {
+            merged.push_back(front[next]->entry(world));
+        }
+        for (const DesktopWindow *window : windows) {
+            if (!window->isVisible()) {
+                merged.push_back(window->entry(world));
+            }
+        }
+        world.windows = std::move(merged);
+        if (world.input.keyWindow && ours.count(*world.input.keyWindow) != 0 &&
+            shown.count(*world.input.keyWindow) == 0) {
+            world.input.keyWindow.reset();
+        }
+    });
+}
+
+DesktopWindowSystem::DesktopWindowSystem(std::shared_ptr<Desktop> desktop, std::int32_t pid)
+    : shared_(std::make_shared<Shared>()) {
+    if (!desktop || !desktop->isLive()) {
+        throw std::logic_error("sim::DesktopWindowSystem: the desktop must be live");
+    }
+    shared_->desktop = std::move(desktop);
+    shared_->pid = pid;
+}
+
+DesktopWindowSystem::~DesktopWindowSystem() = default;
+
+std::shared_ptr<Window> DesktopWindowSystem::makeWindow(const WindowStyle &style) {
+    Desktop &desktop = *shared_->desktop;
+    const std::uint32_t number =
+        desktop.openWindow({.pid = shared_->pid, .layer = style.level, .onScreen = false});
+    auto window =
+        std::make_shared<DesktopWindow>(shared_, style, number, desktop.world()->activeSpace);
+    shared_->windows.push_back(window.get());
+    shared_->publish();
+    return window;
+}
+
+std::shared_ptr<Window> DesktopWindowSystem::keyWindow() const {
+    for (DesktopWindow *window : shared_->windows) {
+        if (window->isKey()) {
+            return window->shared_from_this();
+        }
+    }
+    return nullptr;
+}
+
+bool DesktopWindowSystem::hasModalWindow() const { return shared_->desktop->openModalAlerts() > 0; }
+
+std::vector<std::shared_ptr<Window>> DesktopWindowSystem::orderedWindows() const {
+    std::vector<std::shared_ptr<Window>> ordered;
+    for (DesktopWindow *window : shared_->stacking()) {
+        ordered.push_back(window->shared_from_this());
+    }
+    return ordered;
+}
+
+} // namespace moorlane::platform::sim

@@ -1,0 +1,93 @@
+// One window of the application: a dock panel, an edge guard, a label. The window system makes
+// it (WindowSystem::makeWindow) and it lives as long as its owners hold it: when the last one
+// lets go, it leaves the screen and the window list.
+//
+//     auto panel = windows.makeWindow({.level = windowServer.dockWindowLevel() + 1,
+//                                      .collectionBehavior = CollectionBehavior::docks});
+//     panel->setFrame(barFrame, true);                   // screen space, never constrained
+//     panel->orderFrontRegardless();
+//     panel->animateAlpha(0, 0.25, [weak] { ... });      // done once the fade has ended
+//     panel->setCanBecomeKey([this] { return allowsKeyFocus_; });
+//
+// Setters that find the value already set change nothing. Main thread only.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace moorlane::platform {
+
+// How a window takes part in Spaces, window cycling and full-screen applications; combined with
+// "|".
+struct CollectionBehavior {
+    static constexpr unsigned canJoinAllSpaces = 1;
+    static constexpr unsigned transient = 8;
+    static constexpr unsigned ignoresCycle = 64;
+    static constexpr unsigned fullScreenAuxiliary = 256;
+    // The two sets the dock windows use: 73, and 329 beside full-screen applications.
+    static constexpr unsigned docks = canJoinAllSpaces | transient | ignoresCycle;
+    static constexpr unsigned docksBesideFullScreen = docks | fullScreenAuxiliary;
+};
+
+struct WindowStyle {
+    // Turns key without activating the application.
+    bool nonactivatingPanel = true;
+    // Without a title bar; such a window turns key only where setCanBecomeKey allows it.
+    bool borderless = true;
+    std::int64_t level = 0;
+    unsigned collectionBehavior = 0;
+
+    bool operator==(const WindowStyle &) const = default;
+};
+
+class Window {
+  public:
+    virtual ~Window() = default;
+
+    // Its number in the window list: never 0, never given to another window.
+    virtual std::uint32_t number() const = 0;
+
+    // Screen space.
+    virtual Rect frame() const = 0;
+    // Taken as given: the window system never moves a window to fit a screen. `display` asks
+    // for the contents to be drawn at once.
+    virtual void setFrame(Rect screenFrame, bool display) = 0;
+
+    virtual std::int64_t level() const = 0;
+    virtual void setLevel(std::int64_t level) = 0;
+    virtual unsigned collectionBehavior() const = 0;
+    virtual void setCollectionBehavior(unsigned behavior) = 0;
+
+    virtual bool isVisible() const = 0;
+    // Shows the window in front of every window of its level, whether or not the application
+    // is active.
+    virtual void orderFrontRegardless() = 0;
+    // Hides the window; a key window stops being key.
+    virtual void orderOut() = 0;
+
+    // The alpha now, between 0 and 1: while an animation runs, its value at this moment.
+    virtual double alpha() const = 0;
+    // Ends a running animation (its `done` still runs) and sets the alpha at once. Values are
+    // held within [0, 1]; NaN changes nothing.
+    virtual void setAlpha(double alpha) = 0;
+    // Moves the alpha to `to` over `seconds` and then calls `done` on the main loop, never
+    // inside this call. A running animation ends where it stands and its `done` runs too. A
+    // window that is destroyed first calls nothing.
+    virtual void animateAlpha(double to, double seconds, std::function<void()> done) = 0;
+
+    virtual bool ignoresMouseEvents() const = 0;
+    // The pointer passes through the window to whatever lies beneath.
+    virtual void setIgnoresMouseEvents(bool ignores) = 0;
+
+    // Asked each time the window could turn key; without one a borderless window never turns
+    // key and any other may.
+    virtual void setCanBecomeKey(std::function<bool()> canBecomeKey) = 0;
+    virtual bool canBecomeKey() const = 0;
+    // Makes the window key when it is visible and may turn key; otherwise nothing changes.
+    virtual void makeKey() = 0;
+    virtual bool isKey() const = 0;
+};
+
+} // namespace moorlane::platform
