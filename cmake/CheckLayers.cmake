@@ -10,6 +10,10 @@
 # main may include the headers of platform/linux or platform/sim: everything
 # else sees the platform's interfaces.
 #
+# Moorlane/main.cpp, the executable's own file, lies outside every module: it may include every
+# module's folder and, like the tests, choose a platform implementation. Every other file under
+# Moorlane/ belongs to the module of its area folder.
+#
 # It also fails when a test or benchmark source keeps file-local names directly in an anonymous
 # namespace: those sources compile in batches (one translation unit of several files), where two
 # files' helpers of one name would collide; each file's names go in a namespace of its own,
@@ -57,7 +61,11 @@ endfunction()
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
     ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
-    ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+    ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
+    ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+
+# The executable's own file.
+set(main_file "Moorlane/main.cpp")
 
 set(failures 0)
 foreach(file IN LISTS files)
@@ -67,8 +75,16 @@ foreach(file IN LISTS files)
     else()
         set(subject "${file}")
     endif()
+    set(is_main FALSE)
+    if(file STREQUAL main_file)
+        set(is_main TRUE)
+    endif()
     owner_of("${subject}" owner)
-    if(owner STREQUAL "" AND is_test)
+    if(is_main)
+        # Above every module: it may include them all.
+        set(owner "${file}")
+        set(allowed ${folders})
+    elseif(owner STREQUAL "" AND is_test)
         # A helper shared by the tests of several modules (tests/control/X.h) sits above
         # their folders and may include what any module beneath it may.
         get_filename_component(parent "${subject}" DIRECTORY)
@@ -105,7 +121,7 @@ foreach(file IN LISTS files)
         starts_with("${target}" "bench/" to_bench)
         # The simulation builds on the real services where Linux has the
         # thing (its faulty files run the real file code).
-        if((to_linux OR to_sim) AND NOT (in_linux OR in_sim OR is_test))
+        if((to_linux OR to_sim) AND NOT (in_linux OR in_sim OR is_test OR is_main))
             set(problem "only tests and main choose a platform implementation")
         elseif(to_tests OR to_bench)
             if(NOT is_test)

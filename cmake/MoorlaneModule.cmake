@@ -187,6 +187,7 @@ function(moorlane_check_layers)
         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
         ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.cpp
         ${PROJECT_SOURCE_DIR}/control/*.h ${PROJECT_SOURCE_DIR}/control/*.cpp
+        ${PROJECT_SOURCE_DIR}/QuilletUI/*.h ${PROJECT_SOURCE_DIR}/QuilletUI/*.cpp
         ${PROJECT_SOURCE_DIR}/Moorlane/*.h ${PROJECT_SOURCE_DIR}/Moorlane/*.cpp
         ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp
         ${PROJECT_SOURCE_DIR}/bench/*.cpp)

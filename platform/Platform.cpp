@@ -14,11 +14,13 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/AppBundle.h"
 #include "platform/system/LoginItemService.h"
 #include "platform/system/PluginLoader.h"
 #include "platform/system/Processes.h"
 #include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
+#include "platform/system/UserDefaults.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <atomic>

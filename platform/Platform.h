@@ -27,6 +27,8 @@ class Files;
 class Bookmarks;
 class FileWatch;
 class StandardPaths;
+class UserDefaults;
+class AppBundle;
 class Processes;
 class Signals;
 class PluginLoader;
@@ -49,6 +51,9 @@ struct Platform {
     std::unique_ptr<FileWatch> fileWatch;
     std::unique_ptr<Bookmarks> bookmarks;
     std::unique_ptr<StandardPaths> paths;
+    // Both null in a control call, which never reads the application's defaults or bundle.
+    std::unique_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppBundle> bundle;
     std::unique_ptr<Processes> processes;
     std::unique_ptr<Signals> signals;
     std::unique_ptr<PluginLoader> plugins;

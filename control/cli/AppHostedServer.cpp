@@ -1,11 +1,10 @@
 #include "control/cli/AppHostedServer.h"
 
-#include "control/foundation/JSONValue.h"
+#include "platform/Platform.h"
+#include "platform/system/BundleInfo.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -31,32 +30,7 @@ std::optional<std::string> bundleOf(const std::optional<std::string> &executable
     if (!executable) {
         return std::nullopt;
     }
-    const fs::path folder = fs::path(*executable).parent_path();
-    if (folder.filename() == "MacOS" && folder.parent_path().filename() == "Contents") {
-        return folder.parent_path().parent_path().native();
-    }
-    return folder.native();
-}
-
-std::optional<std::string> declaredExecutable(const std::optional<std::string> &bundle) {
-    if (!bundle) {
-        return std::nullopt;
-    }
-    std::ifstream file(fs::path(*bundle) / "Contents/Info.json", std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), {});
-    try {
-        const JSONValue info = JSONValue::parse(text);
-        const JSONValue *name = info["CFBundleExecutable"];
-        if (name != nullptr && name->stringValue() != nullptr) {
-            return *name->stringValue();
-        }
-    } catch (const JSONParseError &) {
-        // Unreadable information declares no executable.
-    }
-    return std::nullopt;
+    return platform::BundleInfo::bundleOfExecutable(*executable).native();
 }
 
 } // namespace
@@ -76,13 +50,32 @@ bool AppHostedServer::Delegate::applicationShouldHandleReopen(bool) const {
     return false;
 }
 
-AppHostedServer::Host AppHostedServer::Host::system() { return forExecutable(runningExecutable()); }
+AppHostedServer::Host AppHostedServer::Host::system() {
+    // The installed platform is asked only when the information is read.
+    return forExecutable(runningExecutable(), []() -> platform::Files & {
+        return *platform::Platform::current().files;
+    });
+}
 
-AppHostedServer::Host AppHostedServer::Host::forExecutable(std::optional<std::string> path) {
+AppHostedServer::Host AppHostedServer::Host::forExecutable(std::optional<std::string> path,
+                                                           platform::Files &files) {
+    return forExecutable(std::move(path), [&files]() -> platform::Files & { return files; });
+}
+
+AppHostedServer::Host
+AppHostedServer::Host::forExecutable(std::optional<std::string> path,
+                                     std::function<platform::Files &()> files) {
     Host host;
     host.executablePath = [path] { return path; };
     host.bundlePath = [path] { return bundleOf(path); };
-    host.executableName = [path] { return declaredExecutable(bundleOf(path)); };
+    // Read as the application reads its own bundle's information.
+    host.executableName = [path, files = std::move(files)]() -> std::optional<std::string> {
+        const std::optional<std::string> bundle = bundleOf(path);
+        if (!bundle) {
+            return std::nullopt;
+        }
+        return platform::BundleInfo::declaredExecutable(files(), *bundle);
+    };
     // Nothing on this system sends the application object a request to open the application.
     host.install = [](std::shared_ptr<const Delegate>) {};
     host.runMainLoop = [] {

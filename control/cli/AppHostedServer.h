@@ -27,6 +27,10 @@
 
 namespace moorlane {
 
+namespace platform {
+class Files;
+}
+
 class AppHostedServer {
   public:
     AppHostedServer() = delete;
@@ -68,12 +72,18 @@ class AppHostedServer {
         // Opens the application at the bundle as a new, separate instance.
         Delegate::Open openNewInstance;
 
-        // The running executable, from /proc/self/exe, as forExecutable describes it.
+        // The running executable, from /proc/self/exe, as forExecutable describes it, reading
+        // through the installed platform's files.
         static Host system();
         // This system's host for the executable at `path`: its bundle is the folder above
-        // "Contents/MacOS" when it sits there (the bundle's information is Contents/Info.json),
-        // otherwise its own folder, as for a tool outside any bundle.
-        static Host forExecutable(std::optional<std::string> path);
+        // "Contents/MacOS" when it sits there, otherwise its own folder, as for a tool outside
+        // any bundle; the bundle's information is read as the application reads it
+        // (platform::BundleInfo, Contents/Info.json). The files must outlive the host.
+        static Host forExecutable(std::optional<std::string> path, platform::Files &files);
+
+      private:
+        static Host forExecutable(std::optional<std::string> path,
+                                  std::function<platform::Files &()> files);
     };
 
     // Whether the bundle is an ".app", declares an executable name and the running executable

@@ -1,5 +1,7 @@
 #include "control/store/SystemDockWindow.h"
 
+#include "core/coexistence/WindowList.h"
+
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
@@ -14,23 +16,6 @@ namespace moorlane {
 namespace {
 
 namespace windowKeys = platform::windowKeys;
-
-// The bounds entry of a window description: four numbers, else nothing.
-std::optional<Rect> rect(const RawValue &entry) {
-    const RawValue *bounds = entry.find(windowKeys::bounds);
-    if (bounds == nullptr) {
-        return std::nullopt;
-    }
-    const RawValue *x = bounds->find("X");
-    const RawValue *y = bounds->find("Y");
-    const RawValue *width = bounds->find("Width");
-    const RawValue *height = bounds->find("Height");
-    if (x == nullptr || y == nullptr || width == nullptr || height == nullptr || !x->number() ||
-        !y->number() || !width->number() || !height->number()) {
-        return std::nullopt;
-    }
-    return Rect{{*x->number(), *y->number()}, {*width->number(), *height->number()}};
-}
 
 std::optional<std::uint32_t> windowNumber(const RawValue &entry) {
     const RawValue *number = entry.find(windowKeys::number);
@@ -95,7 +80,7 @@ std::optional<Rect> SystemDockWindow::boundsOf(platform::Platform &live, std::ui
     }
     for (const RawValue &entry : *list->array()) {
         if (windowNumber(entry) == window && isDockWindow(entry, dockPID_, dockLayer(live))) {
-            return rect(entry);
+            return WindowList::bounds(entry);
         }
     }
     return std::nullopt;
@@ -130,7 +115,7 @@ std::optional<Rect> SystemDockWindow::search(platform::Platform &live) {
         if (!isDockWindow(entry, dockPID_, dockLayer(live))) {
             continue;
         }
-        const auto bounds = rect(entry);
+        const auto bounds = WindowList::bounds(entry);
         const auto number = windowNumber(entry);
         if (!bounds || !number) {
             continue;

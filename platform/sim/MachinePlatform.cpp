@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/linux/LinuxAppBundle.h"
 #include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFileWatch.h"
@@ -18,6 +19,7 @@
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/linux/LinuxSystemEvents.h"
+#include "platform/linux/LinuxUserDefaults.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopPermissions.h"
@@ -70,10 +72,21 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->bookmarks = std::make_unique<LinuxBookmarks>();
     platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
     platform->plugins = std::make_unique<LinuxPluginLoader>();
+    const Path executable = platform->processes->executable(platform->processes->currentProcessID())
+                                .value_or(Path("/proc/self/exe"));
     platform->loginItems = std::make_unique<LinuxLoginItemService>(
-        *platform->files, platform->paths->autostartDir(),
-        platform->processes->executable(platform->processes->currentProcessID())
-            .value_or(Path("/proc/self/exe")));
+        *platform->files, platform->paths->autostartDir(), executable);
+    platform->defaults =
+        std::make_unique<LinuxUserDefaults>(*platform->files, *platform->clock, *platform->queues,
+                                            platform->paths->applicationSupport() / "Moorlane");
+    // The launch date is taken here, once: the instance record's writer and its readers compare
+    // this very double.
+    platform->bundle = std::make_unique<LinuxAppBundle>(
+        *platform->files,
+        LinuxAppBundle::Options{.executable = executable,
+                                .pid = platform->processes->currentProcessID(),
+                                .launchDate = platform->clock->wall(),
+                                .userLanguages = LinuxAppBundle::userLanguages(environment)});
 
     sim::DesktopWorld world = sim::DesktopFile::read(*files, described);
     if (world.refusal) {

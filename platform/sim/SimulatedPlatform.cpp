@@ -13,11 +13,13 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
+#include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -102,6 +104,9 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->bookmarks = std::make_unique<SimulatedBookmarks>(desktop.log(), desktop.script());
     platform->paths = std::make_unique<LinuxStandardPaths>(
         LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
+    platform->defaults = std::make_unique<SimulatedUserDefaults>();
+    platform->bundle =
+        std::make_unique<SimulatedAppBundle>(simulatedProcessID, time.clock().wall());
     platform->processes = std::make_unique<SimulatedProcesses>(desktop.log(), simulatedProcessID);
     platform->signals =
         std::make_unique<SimulatedSignals>(*platform->mainLoop, *platform->clock, desktop.log());

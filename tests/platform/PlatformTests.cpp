@@ -5,12 +5,16 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/system/AppBundle.h"
 #include "platform/system/Processes.h"
+#include "platform/system/UserDefaults.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,6 +94,9 @@ TEST(Platform, TheControlRoleHasNoLoopWatchOrThread) {
     EXPECT_EQ(control->signals, nullptr);
     EXPECT_EQ(control->systemEvents, nullptr);
     EXPECT_EQ(control->dialogs, nullptr);
+    // It never reads the application's defaults or bundle.
+    EXPECT_EQ(control->defaults, nullptr);
+    EXPECT_EQ(control->bundle, nullptr);
     EXPECT_EQ(control->systemMajorVersion, 26);
     control->screens->screens();
     control->workspace->runningApplications();
@@ -116,6 +123,14 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
     EXPECT_EQ(application->workspace->runningApplications().back(), running.back());
     // Without a desktop session nothing is opened for real; the call is logged.
     EXPECT_EQ(application->dialogs->runModal({.message = "?"}).response, Alert::closed);
+
+    // The defaults are the file in the configuration folder; the bundle is this executable's.
+    application->defaults->set("lastSystemDockEdge", "left");
+    EXPECT_TRUE(std::filesystem::exists(config / "Moorlane/defaults.json"));
+    EXPECT_EQ(application->bundle->executablePath(),
+              std::filesystem::read_symlink("/proc/self/exe"));
+    EXPECT_EQ(application->bundle->pid(), getpid());
+    EXPECT_NEAR(application->bundle->launchDate(), static_cast<double>(::time(nullptr)), 60.0);
 }
 
 } // namespace MOORLANE_UNITY_ID

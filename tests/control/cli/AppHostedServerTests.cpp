@@ -1,4 +1,5 @@
 #include "control/cli/AppHostedServer.h"
+#include "platform/linux/LinuxFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -67,15 +68,17 @@ TEST(AppHostedServerTests, OnlyTheBundlesOwnExecutableCounts) {
 TEST(AppHostedServerTests, TheBundleDeclaresItsExecutable) {
     BundleFolder folder;
     const fs::path bundled = folder.root / "Moorlane.app/Contents/MacOS/Moorlane";
-    const auto hosted = [](const std::optional<std::string> &path) {
-        return AppHostedServer::isMainExecutableOfAnApp(AppHostedServer::Host::forExecutable(path));
+    platform::LinuxFiles files;
+    const auto hosted = [&files](const std::optional<std::string> &path) {
+        return AppHostedServer::isMainExecutableOfAnApp(
+            AppHostedServer::Host::forExecutable(path, files));
     };
     // Without the bundle's information there is no executable name.
     EXPECT_FALSE(hosted(bundled.string()));
     std::ofstream(folder.root / "Moorlane.app/Contents/Info.json")
         << R"({"CFBundleExecutable": "Moorlane", "CFBundleIdentifier": "org.example.moorlane"})";
     EXPECT_TRUE(hosted(bundled.string()));
-    EXPECT_EQ(AppHostedServer::Host::forExecutable(bundled.string()).bundlePath(),
+    EXPECT_EQ(AppHostedServer::Host::forExecutable(bundled.string(), files).bundlePath(),
               (folder.root / "Moorlane.app").string());
     // The copy beside the bundle has its own folder as bundle, which is no ".app".
     EXPECT_FALSE(hosted((folder.root / "Moorlane").string()));

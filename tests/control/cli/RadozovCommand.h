@@ -90,13 +90,13 @@ class RadozovCommand : public ::testing::Test {
         return list;
     }
 
-    // Starts the link with the words; standard output goes to `outFile` or to `outDescriptor`,
+    // Starts the program with the words; standard output goes to `outFile` or to `outDescriptor`,
     // standard input comes from `inDescriptor` or /dev/null.
     pid_t start(const std::vector<std::string> &words, const Path &outFile, const Path &errFile,
                 const std::map<std::string, std::string> &extra = {},
                 std::optional<int> outDescriptor = std::nullopt,
                 std::optional<int> inDescriptor = std::nullopt) const {
-        std::vector<std::string> arguments{radozovProgram()};
+        std::vector<std::string> arguments{program};
         arguments.insert(arguments.end(), words.begin(), words.end());
         std::vector<char *> argv;
         for (std::string &word : arguments) {
@@ -184,6 +184,8 @@ class RadozovCommand : public ::testing::Test {
     }
 
     platform::TemporaryFolder temp;
+    // What start() and run() start: the radozov link unless a test names another.
+    std::string program = radozovProgram();
 };
 
 inline std::size_t docksIn(const JSONValue &result) {

@@ -1,0 +1,21 @@
+// The window catalogue: other applications' windows read in bounded rounds for the switcher and
+// window-based docks. The manager is given one or builds one with its defaults; until the
+// catalogue is built it only takes its place among the manager's features and does nothing.
+#pragma once
+
+#include "Moorlane/kit/DockFeature.h"
+
+#include <memory>
+#include <string_view>
+
+namespace moorlane {
+
+class WindowCatalogFeature : public DockFeature {
+  public:
+    static constexpr std::string_view featureName = "windowCatalog";
+
+    std::string_view name() const override { return featureName; }
+    void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+};
+
+} // namespace moorlane

@@ -1,0 +1,184 @@
+#include "Moorlane/manager/DockManager.h"
+
+#include "Moorlane/appicons/AppIconsFeature.h"
+#include "Moorlane/keyboard/DockEditFeature.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
+#include "Moorlane/kit/FeatureCalls.h"
+#include "Moorlane/manager/PresetsFeature.h"
+#include "Moorlane/previews/WindowsFeature.h"
+#include "Moorlane/stacks/StacksFeature.h"
+#include "Moorlane/systemdock/PinFeature.h"
+
+namespace moorlane {
+
+namespace {
+
+template <class F>
+std::shared_ptr<F> firstOf(const std::vector<std::shared_ptr<DockFeature>> &features) {
+    for (const auto &feature : features) {
+        if (auto found = std::dynamic_pointer_cast<F>(feature)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Forwards every announcement of one published value to the manager's change publisher.
+template <class T>
+platform::Subscription announce(platform::Published<T> &value,
+                                platform::Subject &objectWillChange) {
+    return value.onWillChange([&objectWillChange](const T &) { objectWillChange.send(); });
+}
+
+} // namespace
+
+std::shared_ptr<DockManager> DockManager::make(std::shared_ptr<WindowCatalogFeature> catalogFeature,
+                                               std::optional<Path> settingsURL) {
+    return std::make_shared<DockManager>(Token{}, std::move(catalogFeature),
+                                         std::move(settingsURL));
+}
+
+const std::shared_ptr<DockManager> &DockManager::shared() {
+    static const std::shared_ptr<DockManager> instance = make();
+    return instance;
+}
+
+DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFeature,
+                         std::optional<Path> settingsURL)
+    : seams(ManagerSeams::system()), appActivationServices(AppActivationServices::system()),
+      // Start replaces both once the location is bound.
+      settingsURL_(settingsURL ? *settingsURL : ManagerSeams::defaultSettingsURL()),
+      requestedSettingsURL_(settingsURL_) {
+    announcements_.push_back(announce(diagnosticsErasing, objectWillChange));
+    announcements_.push_back(announce(diagnosticsDeletionResult, objectWillChange));
+    announcements_.push_back(announce(settings, objectWillChange));
+    announcements_.push_back(announce(displays, objectWillChange));
+    announcements_.push_back(announce(publishedEnvironment, objectWillChange));
+    announcements_.push_back(announce(coexistence, objectWillChange));
+    announcements_.push_back(announce(notice, objectWillChange));
+    announcements_.push_back(announce(noticeLog, objectWillChange));
+    announcements_.push_back(announce(docksHiddenByShortcut, objectWillChange));
+    announcements_.push_back(announce(systemDockEdges, objectWillChange));
+    announcements_.push_back(announce(fullScreenDisplays, objectWillChange));
+    announcements_.push_back(announce(systemDockSlidesInOn, objectWillChange));
+    announcements_.push_back(announce(systemDockMirrorAccess, objectWillChange));
+    announcements_.push_back(announce(systemDockMirrorRevision, objectWillChange));
+
+    // The fixed order of every call to the features.
+    features_ = {
+        std::make_shared<PinFeature>(),
+        std::make_shared<PresetsFeature>(),
+        std::make_shared<WindowsFeature>(),
+        std::make_shared<WindowViewFeature>(WindowBackend::system()),
+        catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
+        std::make_shared<StacksFeature>(),
+        std::make_shared<DockEditFeature>(),
+        std::make_shared<KeyboardFeature>(),
+        std::make_shared<AppIconsFeature>(),
+    };
+}
+
+DockManager::~DockManager() = default;
+
+std::shared_ptr<DockPanelController> DockManager::controller(const Uuid &dockID) const {
+    const auto found = controllers_.find(dockID);
+    return found == controllers_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<WindowCatalogFeature> DockManager::windowCatalogFeature() const {
+    return firstOf<WindowCatalogFeature>(features_);
+}
+std::shared_ptr<WindowViewFeature> DockManager::windowView() const {
+    return firstOf<WindowViewFeature>(features_);
+}
+std::shared_ptr<DockEditFeature> DockManager::editMode() const {
+    return firstOf<DockEditFeature>(features_);
+}
+std::shared_ptr<StacksFeature> DockManager::stacks() const {
+    return firstOf<StacksFeature>(features_);
+}
+std::shared_ptr<PinFeature> DockManager::pin() const { return firstOf<PinFeature>(features_); }
+
+std::vector<BarObserver *> DockManager::barObservers() const {
+    return FeatureCalls::observers(features_);
+}
+
+DockManager::AutomaticWork::AutomaticWork(DockManager &manager) : manager_(manager) {
+    ++manager_.automaticDepth_;
+}
+
+DockManager::AutomaticWork::~AutomaticWork() { --manager_.automaticDepth_; }
+
+void DockManager::startRuntimeFeatures() {
+    if (didShutDown_ || runtimeFeaturesStarted_) {
+        return;
+    }
+    runtimeFeaturesStarted_ = true;
+    const AutomaticWork automatic(*this);
+    const auto self = shared_from_this();
+    for (const auto &feature : features_) {
+        feature->start(self);
+    }
+}
+
+void DockManager::stopRuntimeFeatures() {
+    if (!runtimeFeaturesStarted_) {
+        return;
+    }
+    for (const auto &feature : features_) {
+        feature->shutdown();
+    }
+    runtimeFeaturesStarted_ = false;
+}
+
+void DockManager::tickFeatures(double now) {
+    const AutomaticWork automatic(*this);
+    for (const auto &feature : features_) {
+        feature->tick(now);
+    }
+}
+
+void DockManager::featuresEnvironmentChanged() {
+    if (!runtimeFeaturesStarted_) {
+        return;
+    }
+    const AutomaticWork automatic(*this);
+    for (const auto &feature : features_) {
+        feature->environmentChanged();
+    }
+}
+
+void DockManager::featuresDisplaysChanged() {
+    const std::vector<DisplayInfo> current = displays.value();
+    for (const auto &feature : features_) {
+        feature->displaysChanged(current);
+    }
+}
+
+void DockManager::featuresSettingsChanged(const DockSettings &from, const DockSettings &to) {
+    if (!runtimeFeaturesStarted_) {
+        return;
+    }
+    for (const auto &feature : features_) {
+        feature->settingsChanged(from, to);
+    }
+}
+
+void DockManager::contributeFeatures(RebuildPlan &plan, const std::vector<DisplayInfo> &displays,
+                                     const DockSettings &settings) {
+    for (const auto &feature : features_) {
+        feature->contribute(plan, displays, settings);
+    }
+}
+
+bool DockManager::deliverMouseDown(const BarInteraction &interaction) {
+    return FeatureCalls::mouseDown(barObservers(), interaction);
+}
+
+bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDown_; }
+
+bool DockManager::loadPreset(int /*slot*/) { return false; }
+
+bool DockManager::setDocksHiddenByShortcut(bool /*hidden*/) { return false; }
+
+} // namespace moorlane

@@ -1,0 +1,20 @@
+// Presets: saving, loading and the automatic switch when the connected displays change. Until the
+// automatic switch is built it only takes its place among the manager's features and does nothing.
+#pragma once
+
+#include "Moorlane/kit/DockFeature.h"
+
+#include <memory>
+#include <string_view>
+
+namespace moorlane {
+
+class PresetsFeature final : public DockFeature {
+  public:
+    static constexpr std::string_view featureName = "presets";
+
+    std::string_view name() const override { return featureName; }
+    void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+};
+
+} // namespace moorlane

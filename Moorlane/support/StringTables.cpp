@@ -1,0 +1,228 @@
+#include "Moorlane/support/StringTables.h"
+
+#include "QuilletUI/QuilletText.h"
+#include "platform/system/AppBundle.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+// The "not found" answer: no real text is a lone U+0001.
+constexpr std::string_view notFound = "\x01";
+
+// How a language writes numbers. Locales may be missing on the machine, so the few separators the
+// texts need are kept here rather than asked of the C library.
+struct Separators {
+    std::string_view decimal;
+    std::string_view grouping;
+};
+
+Separators separators(std::string_view language) {
+    // The language part of a code such as "de-CH" or "pt_BR".
+    const std::string_view base = language.substr(0, language.find_first_of("-_"));
+    struct Entry {
+        std::string_view language;
+        Separators separators;
+    };
+    static constexpr Entry table[] = {
+        {"en", {".", ","}},      {"ja", {".", ","}},      {"zh", {".", ","}},
+        {"ko", {".", ","}},      {"he", {".", ","}},      {"th", {".", ","}},
+        {"de", {",", "."}},      {"nl", {",", "."}},      {"it", {",", "."}},
+        {"es", {",", "."}},      {"pt", {",", "."}},      {"da", {",", "."}},
+        {"id", {",", "."}},      {"tr", {",", "."}},      {"el", {",", "."}},
+        {"fr", {",", "\u202f"}}, {"sv", {",", "\u00a0"}}, {"nb", {",", "\u00a0"}},
+        {"fi", {",", "\u00a0"}}, {"pl", {",", "\u00a0"}}, {"cs", {",", "\u00a0"}},
+        {"sk", {",", "\u00a0"}}, {"ru", {",", "\u00a0"}}, {"uk", {",", "\u00a0"}},
+        {"hu", {",", "\u00a0"}},
+    };
+    for (const Entry &entry : table) {
+        if (entry.language == base) {
+            return entry.separators;
+        }
+    }
+    return {".", ","};
+}
+
+std::string grouped(std::string_view digits, std::string_view separator) {
+    std::string result;
+    const std::size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+    result.append(digits.substr(0, first));
+    for (std::size_t at = first; at < digits.size(); at += 3) {
+        result.append(separator);
+        result.append(digits.substr(at, 3));
+    }
+    return result;
+}
+
+} // namespace
+
+std::string StringTables::lookup(std::string_view key, const platform::AppBundle &bundle) {
+    for (const std::string_view table : all) {
+        std::string text = bundle.localizedString(key, notFound, table);
+        if (text != notFound) {
+            return text;
+        }
+    }
+    return std::string(key);
+}
+
+std::string StringTables::lookup(std::string_view key) {
+    const platform::AppBundle *bundle = QuilletText::bundle();
+    return bundle != nullptr ? lookup(key, *bundle) : std::string(key);
+}
+
+std::string StringTables::language(const platform::AppBundle &bundle) {
+    const Path path = bundle.bundlePath();
+    // "…/fr.lproj/" names the same folder as "…/fr.lproj".
+    const Path folder = path.filename().empty() ? path.parent_path() : path;
+    if (folder.extension() == ".lproj") {
+        return folder.stem().native();
+    }
+    const std::vector<std::string> preferred = bundle.preferredLocalizations();
+    return preferred.empty() ? std::string("en") : preferred.front();
+}
+
+std::string StringTables::language() {
+    const platform::AppBundle *bundle = QuilletText::bundle();
+    return bundle != nullptr ? language(*bundle) : std::string("en");
+}
+
+std::string StringTables::decimal(double value, int minFractionDigits, int maxFractionDigits,
+                                  std::string_view language) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-∞" : "∞";
+    }
+    // A range given upside down or beyond what a double holds is brought into one.
+    const int most = std::clamp(maxFractionDigits, 0, 17);
+    const int least = std::clamp(minFractionDigits, 0, most);
+    std::vector<char> buffer(
+        static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", most, value) + 1));
+    std::snprintf(buffer.data(), buffer.size(), "%.*f", most, value);
+    std::string_view text(buffer.data(), buffer.size() - 1);
+
+    const bool negative = text.starts_with('-');
+    if (negative) {
+        text.remove_prefix(1);
+    }
+    const std::size_t point = text.find('.');
+    const std::string_view whole = text.substr(0, point);
+    std::string fraction(point == std::string_view::npos ? std::string_view{}
+                                                         : text.substr(point + 1));
+    while (fraction.size() > static_cast<std::size_t>(least) && fraction.ends_with('0')) {
+        fraction.pop_back();
+    }
+    const Separators written = separators(language);
+    std::string result;
+    // "-0" after rounding is shown as "0".
+    const bool zero = whole.find_first_not_of('0') == std::string_view::npos &&
+                      fraction.find_first_not_of('0') == std::string::npos;
+    if (negative && !zero) {
+        result.push_back('-');
+    }
+    result += grouped(whole, written.grouping);
+    if (!fraction.empty()) {
+        result += written.decimal;
+        result += fraction;
+    }
+    return result;
+}
+
+TextArgument::TextArgument(unsigned long number)
+    : value_(static_cast<std::int64_t>(
+          std::min<unsigned long long>(number, std::numeric_limits<std::int64_t>::max()))) {}
+
+TextArgument::TextArgument(unsigned long long number)
+    : value_(static_cast<std::int64_t>(
+          std::min<unsigned long long>(number, std::numeric_limits<std::int64_t>::max()))) {}
+
+std::string TextArgument::text() const {
+    if (const auto *text = std::get_if<std::string>(&value_)) {
+        return *text;
+    }
+    return std::to_string(std::get<std::int64_t>(value_));
+}
+
+std::string fillText(std::string_view text, std::initializer_list<TextArgument> arguments) {
+    const std::vector<TextArgument> values(arguments);
+    std::string result;
+    result.reserve(text.size());
+    std::size_t next = 0;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t percent = text.find('%', at);
+        if (percent == std::string_view::npos) {
+            result.append(text.substr(at));
+            break;
+        }
+        result.append(text.substr(at, percent - at));
+        std::size_t cursor = percent + 1;
+        if (cursor < text.size() && text[cursor] == '%') {
+            result.push_back('%');
+            at = cursor + 1;
+            continue;
+        }
+        // A position: digits followed by "$".
+        std::optional<std::size_t> position;
+        bool badPosition = false;
+        std::size_t digitsEnd = cursor;
+        while (digitsEnd < text.size() && text[digitsEnd] >= '0' && text[digitsEnd] <= '9') {
+            ++digitsEnd;
+        }
+        if (digitsEnd > cursor && digitsEnd < text.size() && text[digitsEnd] == '$') {
+            std::size_t number = 0;
+            const auto parsed =
+                std::from_chars(text.data() + cursor, text.data() + digitsEnd, number);
+            if (parsed.ec == std::errc() && number > 0) {
+                position = number - 1;
+            } else {
+                badPosition = true;
+            }
+            cursor = digitsEnd + 1;
+        }
+        // The conversion: "@", or an integer one with its length.
+        std::size_t end = cursor;
+        bool known = false;
+        if (end < text.size() && text[end] == '@') {
+            known = true;
+            ++end;
+        } else {
+            while (end < text.size() && text[end] == 'l' && end - cursor < 2) {
+                ++end;
+            }
+            if (end < text.size() && (text[end] == 'd' || text[end] == 'i' || text[end] == 'u')) {
+                known = true;
+                ++end;
+            }
+        }
+        const std::size_t index = position ? *position : next;
+        if (!known || badPosition || index >= values.size()) {
+            // Unknown, or no argument for it: shown as written.
+            result.append(text.substr(percent, std::max(end, percent + 1) - percent));
+            at = std::max(end, percent + 1);
+            continue;
+        }
+        result += values[index].text();
+        if (!position) {
+            ++next;
+        }
+        at = end;
+    }
+    return result;
+}
+
+std::string formatText(std::string_view key, std::initializer_list<TextArgument> arguments) {
+    return fillText(StringTables::lookup(key), arguments);
+}
+
+} // namespace moorlane

@@ -1,0 +1,20 @@
+// The pin feature: keeps the macOS Dock on one chosen display. Until its behaviour is built it only
+// takes its place among the manager's features and does nothing.
+#pragma once
+
+#include "Moorlane/kit/DockFeature.h"
+
+#include <memory>
+#include <string_view>
+
+namespace moorlane {
+
+class PinFeature final : public DockFeature {
+  public:
+    static constexpr std::string_view featureName = "pin";
+
+    std::string_view name() const override { return featureName; }
+    void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+};
+
+} // namespace moorlane

@@ -1,0 +1,33 @@
+// Test support: a whole platform record on virtual time over a live simulated desktop, rooted in
+// the test's own temporary folder and installed for the fixture's life, so that the application's
+// code runs against the simulation and never touches the user's folders.
+//
+//     SimulatedApplication app(world);
+//     app.desktop->log().calls("workspace");
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopWorld.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <memory>
+
+namespace moorlane {
+
+struct SimulatedApplication {
+    explicit SimulatedApplication(
+        platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard())
+        : desktop(platform::sim::Desktop::live(std::move(world), time.mainLoop(), time.clock())),
+          record(platform::sim::makePlatform(time, *desktop, temp.path())), installed(*record) {}
+
+    platform::TemporaryFolder temp;
+    platform::sim::VirtualTime time;
+    std::shared_ptr<platform::sim::Desktop> desktop;
+    std::unique_ptr<platform::Platform> record;
+    platform::ScopedPlatform installed;
+};
+
+} // namespace moorlane
