@@ -11,6 +11,7 @@
 #include "platform/files/Bookmarks.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/files/Trash.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"

@@ -9,8 +9,8 @@
 //
 // A test installs its own record (sim::makePlatform, or one with a single member swapped) with
 // ScopedPlatform for its duration. Members a role does not have are null: a control call has
-// no main loop, file watch, bookmarks, signals, plug-ins, login item, system events, dialogs,
-// notes or windows.
+// no main loop, file watch, Trash, bookmarks, signals, plug-ins, login item, system events,
+// dialogs, notes or windows.
 #pragma once
 
 #include "platform/runtime/Subscription.h"
@@ -25,6 +25,7 @@ class MainLoop;
 class Queues;
 class Files;
 class Bookmarks;
+class TrashService;
 class FileWatch;
 class StandardPaths;
 class UserDefaults;
@@ -49,6 +50,8 @@ struct Platform {
     std::unique_ptr<Queues> queues;
     std::unique_ptr<Files> files;
     std::unique_ptr<FileWatch> fileWatch;
+    // Null in a control call.
+    std::unique_ptr<TrashService> trash;
     std::unique_ptr<Bookmarks> bookmarks;
     std::unique_ptr<StandardPaths> paths;
     // Both null in a control call, which never reads the application's defaults or bundle.

@@ -1,9 +1,12 @@
 #include "platform/linux/LinuxStandardPaths.h"
 
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 #include <vector>
 
 extern char **environ;
@@ -27,6 +30,67 @@ std::optional<Path> accountHome() {
         }
         return Path(entry.pw_dir);
     }
+}
+
+// The whole regular file, when it holds at most `cap` bytes.
+std::optional<std::string> readSmallFile(const Path &file, std::size_t cap) {
+    int fd;
+    do {
+        fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct stat status {};
+    std::optional<std::string> text;
+    // A FIFO or device in its place must not block or flood the caller.
+    if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string bytes(cap + 1, '\0');
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t step = read(fd, bytes.data() + got, bytes.size() - got);
+            if (step < 0 && errno == EINTR) {
+                continue;
+            }
+            if (step <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(step);
+        }
+        if (got <= cap) {
+            bytes.resize(got);
+            text = std::move(bytes);
+        }
+    }
+    close(fd);
+    return text;
+}
+
+// The value of a line `XDG_DOWNLOAD_DIR="..."`, unquoted; nothing for any other line.
+std::optional<std::string> downloadValue(std::string_view line) {
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+        line.remove_prefix(1);
+    }
+    constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
+    if (!line.starts_with(key)) {
+        return std::nullopt;
+    }
+    line.remove_prefix(key.size());
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+        line.remove_suffix(1);
+    }
+    if (line.size() < 2 || line.front() != '"' || line.back() != '"') {
+        return std::nullopt;
+    }
+    line = line.substr(1, line.size() - 2);
+    std::string value;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '\\' && i + 1 < line.size()) {
+            ++i;
+        }
+        value.push_back(line[i]);
+    }
+    return value;
 }
 
 } // namespace
@@ -88,6 +152,36 @@ Path LinuxStandardPaths::dataHome() const {
         return rooted(*data);
     }
     return home() / ".local" / "share";
+}
+
+Path LinuxStandardPaths::downloads() const {
+    const Path fallback = home() / "Downloads";
+    const auto text = readSmallFile(applicationSupport() / "user-dirs.dirs", maxUserDirsBytes);
+    if (!text) {
+        return fallback;
+    }
+    std::optional<std::string> value;
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        const auto end = rest.find('\n');
+        if (auto found = downloadValue(rest.substr(0, end))) {
+            value = std::move(found);
+        }
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    if (!value) {
+        return fallback;
+    }
+    constexpr std::string_view homePrefix = "$HOME/";
+    if (value->starts_with(homePrefix)) {
+        const std::string below = value->substr(homePrefix.size());
+        return below.empty() ? home() : home() / below;
+    }
+    // Anything else (another variable, a relative path) is not a folder this reader can name.
+    if (!value->empty() && value->front() == '/') {
+        return rooted(*value);
+    }
+    return fallback;
 }
 
 std::optional<Path> LinuxStandardPaths::runtimeDir() const {

@@ -23,6 +23,9 @@ class LinuxStandardPaths final : public StandardPaths {
   public:
     using Environment = std::map<std::string, std::string>;
 
+    // The most of user-dirs.dirs that is read.
+    static constexpr std::size_t maxUserDirsBytes = 65536;
+
     LinuxStandardPaths(Environment environment, Path rootPrefix);
 
     // The process's environment as a map (for the real platform).
@@ -32,6 +35,9 @@ class LinuxStandardPaths final : public StandardPaths {
     std::optional<Path> realHome() const override;
     Path applicationSupport() const override;
     Path dataHome() const override;
+    // user-dirs.dirs is read anew at each call, at most maxUserDirsBytes of it (a longer file
+    // counts as none); the last XDG_DOWNLOAD_DIR line wins, as when a shell reads the file.
+    Path downloads() const override;
     std::optional<Path> runtimeDir() const override;
     Path autostartDir() const override;
     // Under the root prefix like every other folder, so that a test never looks at, or

@@ -19,6 +19,7 @@
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/linux/LinuxSystemEvents.h"
+#include "platform/linux/LinuxTrash.h"
 #include "platform/linux/LinuxUserDefaults.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
@@ -70,6 +71,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->mainLoop = std::make_unique<LinuxMainLoop>();
     platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
     platform->bookmarks = std::make_unique<LinuxBookmarks>();
+    platform->trash = std::make_unique<LinuxTrash>(platform->paths->dataHome() / "Trash");
     platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
     platform->plugins = std::make_unique<LinuxPluginLoader>();
     const Path executable = platform->processes->executable(platform->processes->currentProcessID())

@@ -19,6 +19,7 @@
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
+#include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/WindowSystem.h"
@@ -105,6 +106,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->paths = std::make_unique<LinuxStandardPaths>(
         LinuxStandardPaths::Environment{{"HOME", "/home"}}, tempRoot);
     platform->defaults = std::make_unique<SimulatedUserDefaults>();
+    platform->trash =
+        std::make_unique<SimulatedTrash>(desktop.log(), platform->paths->dataHome() / "Trash");
     platform->bundle =
         std::make_unique<SimulatedAppBundle>(simulatedProcessID, time.clock().wall());
     platform->processes = std::make_unique<SimulatedProcesses>(desktop.log(), simulatedProcessID);

@@ -2,8 +2,8 @@
 // loop and queues of the VirtualTime; the real files under the test's temporary folder, whose
 // "home" folder is $HOME, watched by a SimulatedFileWatch (fileWatch) that hears what the
 // record's files and a live desktop's files change (Desktop::useFiles), and what the test emits;
-// simulated bookmarks, processes, signals, plug-ins and login item; user defaults in memory and a
-// bundle whose information and texts the test sets (sim::SimulatedUserDefaults,
+// simulated bookmarks, Trash (trash), processes, signals, plug-ins and login item; user defaults in
+// memory and a bundle whose information and texts the test sets (sim::SimulatedUserDefaults,
 // sim::SimulatedAppBundle); the desktop's seams, events, dialogs, notes and the application's
 // windows (the last four on a live desktop only). A live desktop follows its description through
 // the record's watch:

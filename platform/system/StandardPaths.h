@@ -30,6 +30,10 @@ class StandardPaths {
     virtual Path applicationSupport() const = 0;
     // ${XDG_DATA_HOME:-$HOME/.local/share}.
     virtual Path dataHome() const = 0;
+    // The user's downloads folder: XDG_DOWNLOAD_DIR of <applicationSupport>/user-dirs.dirs
+    // when it names "$HOME/..." or an absolute path, else home's "Downloads". Whether it exists
+    // is the caller's question.
+    virtual Path downloads() const = 0;
     // $XDG_RUNTIME_DIR; nothing when the session has none.
     virtual std::optional<Path> runtimeDir() const = 0;
     // <applicationSupport>/autostart.

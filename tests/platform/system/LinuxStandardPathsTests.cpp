@@ -1,5 +1,7 @@
 #include "platform/linux/LinuxStandardPaths.h"
 
+#include "tests/platform/TemporaryFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace moorlane::platform {
@@ -102,6 +104,45 @@ TEST(LinuxStandardPaths, ApplicationFoldersLieUnderTheRootPrefix) {
     for (const Path &folder : folders) {
         EXPECT_TRUE(folder.native().starts_with("/tmp/test-root/")) << folder;
     }
+}
+
+TEST(LinuxStandardPaths, DownloadsComeFromUserDirsOrHomesDownloads) {
+    struct Case {
+        const char *what;
+        std::optional<std::string> userDirs;
+        const char *expected; // under the root prefix
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "home/u/Downloads"},
+        {"relative to home",
+         "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+         "XDG_DOWNLOAD_DIR=\"$HOME/Fetched Files\"\n",
+         "home/u/Fetched Files"},
+        {"absolute, inside the root prefix", "XDG_DOWNLOAD_DIR=\"/data/dl\"\n", "data/dl"},
+        {"the last line wins", "XDG_DOWNLOAD_DIR=\"/a\"\nXDG_DOWNLOAD_DIR=\"$HOME/b\"", "home/u/b"},
+        {"escaped quote", "XDG_DOWNLOAD_DIR=\"$HOME/say \\\"hi\\\"\"\n", "home/u/say \"hi\""},
+        {"home itself", "XDG_DOWNLOAD_DIR=\"$HOME/\"\n", "home/u"},
+        {"another variable", "XDG_DOWNLOAD_DIR=\"$XDG_DATA_HOME/dl\"\n", "home/u/Downloads"},
+        {"relative", "XDG_DOWNLOAD_DIR=\"dl\"\n", "home/u/Downloads"},
+        {"unquoted", "XDG_DOWNLOAD_DIR=/dl\n", "home/u/Downloads"},
+        {"commented out", "# XDG_DOWNLOAD_DIR=\"/dl\"\n", "home/u/Downloads"},
+        {"larger than the cap",
+         "XDG_DOWNLOAD_DIR=\"/dl\"\n#" + std::string(LinuxStandardPaths::maxUserDirsBytes, 'x'),
+         "home/u/Downloads"},
+    };
+    for (const Case &c : cases) {
+        TemporaryFolder root;
+        if (c.userDirs) {
+            root.write("home/u/.config/user-dirs.dirs", *c.userDirs);
+        }
+        const LinuxStandardPaths paths({{"HOME", "/home/u"}}, root.path());
+        EXPECT_EQ(paths.downloads(), root.path() / c.expected) << c.what;
+    }
+    // The file is where XDG_CONFIG_HOME says.
+    TemporaryFolder root;
+    root.write("cfg/user-dirs.dirs", "XDG_DOWNLOAD_DIR=\"$HOME/In Config\"\n");
+    const LinuxStandardPaths paths({{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}}, root.path());
+    EXPECT_EQ(paths.downloads(), root.path() / "home/u/In Config");
 }
 
 } // namespace MOORLANE_UNITY_ID
