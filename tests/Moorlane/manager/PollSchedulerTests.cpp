@@ -31,6 +31,14 @@ PollPlan::Conditions onScreen() {
     return conditions;
 }
 
+// A dock on screen avoiding the macOS Dock, the pointer pushing at an edge since `since`.
+PollPlan::Conditions pushingSince(double since) {
+    auto conditions = onScreen();
+    conditions.avoidSystemDock = true;
+    conditions.pointerPushingAtEdgeSince = since;
+    return conditions;
+}
+
 TEST(PollSchedulerTests, UnchangedConditionsKeepEveryTimerAndItsPhase) {
     Scheduled s;
     int environmentRuns = 0;
@@ -75,11 +83,9 @@ TEST(PollSchedulerTests, ScreensAsleepTurnEveryPollOff) {
 
 TEST(PollSchedulerTests, TolerancesAreAtLeastATenthOfTheInterval) {
     Scheduled s;
-    auto conditions = onScreen();
+    auto conditions = pushingSince(s.time.now());
     conditions.configurationBackupsWanted = true;
     conditions.anyDockHovered = true;
-    conditions.avoidSystemDock = true;
-    conditions.pointerPushingAtEdgeSince = s.time.now();
     s.scheduler->apply(conditions);
     const auto &timers = s.scheduler->timers();
     EXPECT_DOUBLE_EQ(timers.at(Poll::configurationBackups).tolerance(), 360);
@@ -91,10 +97,8 @@ TEST(PollSchedulerTests, TolerancesAreAtLeastATenthOfTheInterval) {
 
 TEST(PollSchedulerTests, ABurstFallsBackToTheSteadyCadenceAfterItsEnd) {
     Scheduled s;
-    auto pushing = onScreen();
-    pushing.avoidSystemDock = true;
     const double start = s.time.now();
-    pushing.pointerPushingAtEdgeSince = start;
+    auto pushing = pushingSince(start);
     s.scheduler->apply(pushing);
     EXPECT_EQ(s.scheduler->burstUntil(), start + 3);
     EXPECT_TRUE(s.scheduler->burstEndPending());
@@ -119,10 +123,8 @@ TEST(PollSchedulerTests, ABurstFallsBackToTheSteadyCadenceAfterItsEnd) {
 
 TEST(PollSchedulerTests, ABurstEndMovedByLessThanAQuarterSecondIsKept) {
     Scheduled s;
-    auto pushing = onScreen();
-    pushing.avoidSystemDock = true;
     const double start = s.time.now();
-    pushing.pointerPushingAtEdgeSince = start;
+    auto pushing = pushingSince(start);
     s.scheduler->apply(pushing);
     s.time.advance(0.3);
     pushing.pointerPushingAtEdgeSince = start + 0.2;
@@ -144,10 +146,8 @@ TEST(PollSchedulerTests, InvalidateAllStopsEverythingAndTheNextApplyStartsAnew) 
     Scheduled s;
     int hoverRuns = 0;
     s.scheduler->handlers[Poll::hoverReconcile] = [&] { ++hoverRuns; };
-    auto hovered = onScreen();
+    auto hovered = pushingSince(s.time.now());
     hovered.anyDockHovered = true;
-    hovered.avoidSystemDock = true;
-    hovered.pointerPushingAtEdgeSince = s.time.now();
     s.scheduler->apply(hovered);
     s.time.advance(0.3);
     EXPECT_EQ(hoverRuns, 1);
@@ -243,32 +243,55 @@ TEST(PollConditionsTests, SettingsEnvironmentAndDisplaysDecideTheRest) {
     EXPECT_FALSE(conditions.windowOverlapWanted);
     EXPECT_TRUE(conditions.avoidSystemDock);
 
-    facts.settings.fadeWhenOverlapped = true;
-    EXPECT_TRUE(PollConditions::compute(facts).windowOverlapWanted);
-    facts.reduceTransparency = true;
-    EXPECT_FALSE(PollConditions::compute(facts).windowOverlapWanted);
-    facts.reduceTransparency = false;
-    facts.increaseContrast = true;
-    EXPECT_FALSE(PollConditions::compute(facts).windowOverlapWanted);
-
-    // Without docks neither badges nor fading are wanted.
-    facts.increaseContrast = false;
-    facts.settings.docks.clear();
-    conditions = PollConditions::compute(facts);
-    EXPECT_FALSE(conditions.badgesWanted);
-    EXPECT_FALSE(conditions.windowOverlapWanted);
-
-    // Displays still being set up count as asleep.
-    facts.displayLifecycleReady = false;
-    EXPECT_FALSE(PollConditions::compute(facts).screensAwake);
-    facts.displayLifecycleReady = true;
-    facts.screensAwake = false;
-    EXPECT_FALSE(PollConditions::compute(facts).screensAwake);
-
-    facts.avoiderObserverMissing = true;
-    EXPECT_TRUE(PollConditions::compute(facts).avoiderFallbackWanted);
-    facts.settings.keepWindowsClear = false;
-    EXPECT_FALSE(PollConditions::compute(facts).avoiderFallbackWanted);
+    using Facts = PollConditions::Facts;
+    using Conditions = PollPlan::Conditions;
+    struct Case {
+        const char *name;
+        void (*change)(Facts &);
+        bool Conditions::*flag;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"a dock fades when overlapped", [](Facts &f) { f.settings.fadeWhenOverlapped = true; },
+         &Conditions::windowOverlapWanted, true},
+        {"fading with reduced transparency",
+         [](Facts &f) {
+             f.settings.fadeWhenOverlapped = true;
+             f.reduceTransparency = true;
+         },
+         &Conditions::windowOverlapWanted, false},
+        {"fading with increased contrast",
+         [](Facts &f) {
+             f.settings.fadeWhenOverlapped = true;
+             f.increaseContrast = true;
+         },
+         &Conditions::windowOverlapWanted, false},
+        {"fading without docks",
+         [](Facts &f) {
+             f.settings.fadeWhenOverlapped = true;
+             f.settings.docks.clear();
+         },
+         &Conditions::windowOverlapWanted, false},
+        {"badges without docks", [](Facts &f) { f.settings.docks.clear(); },
+         &Conditions::badgesWanted, false},
+        {"displays still being set up", [](Facts &f) { f.displayLifecycleReady = false; },
+         &Conditions::screensAwake, false},
+        {"screens asleep", [](Facts &f) { f.screensAwake = false; }, &Conditions::screensAwake,
+         false},
+        {"the avoider lost its observer", [](Facts &f) { f.avoiderObserverMissing = true; },
+         &Conditions::avoiderFallbackWanted, true},
+        {"the avoider lost its observer, windows not kept clear",
+         [](Facts &f) {
+             f.avoiderObserverMissing = true;
+             f.settings.keepWindowsClear = false;
+         },
+         &Conditions::avoiderFallbackWanted, false},
+    };
+    for (const Case &c : cases) {
+        Facts changed = facts;
+        c.change(changed);
+        EXPECT_EQ(PollConditions::compute(changed).*c.flag, c.expected) << c.name;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
