@@ -48,8 +48,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->clock = std::make_unique<LinuxClock>();
     platform->queues = std::make_unique<LinuxQueues>();
     platform->files = std::make_unique<LinuxFiles>();
-    const auto environment = LinuxStandardPaths::processEnvironment();
-    platform->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
+    auto environment = LinuxStandardPaths::processEnvironment();
+    // A control call reads the environment only through its paths: hand it over, not a copy.
+    platform->paths = std::make_unique<LinuxStandardPaths>(
+        options.role == LinuxOptions::Role::control ? std::move(environment) : environment, Path());
     platform->processes = std::make_unique<LinuxProcesses>();
     const auto files = std::make_shared<LinuxFiles>();
     const Path described =
