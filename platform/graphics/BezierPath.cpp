@@ -85,22 +85,22 @@ void addEllipse(Segments &out, const Rect &given) {
     out.emplace_back(BezierPath::Close{});
 }
 
-// The signed sweep from the start to the end angle: never backwards, at most one full turn
-// (more turns trace the same outline and would only cost segments).
+// The signed sweep from the start to the end angle: never backwards, and ending where asked.
+// Beyond a full turn only the last part of a turn is added to one turn: further turns trace the
+// same circle again and would only cost segments (a huge angle would never end).
 double sweepOf(const BezierPath::ArcShape &arc) {
     const double difference = arc.endAngle - arc.startAngle;
-    if (arc.clockwise) {
-        if (difference > 0) {
-            const double rest = std::fmod(difference, fullTurn);
-            return rest == 0 ? -fullTurn : rest - fullTurn;
-        }
-        return std::max(difference, -fullTurn);
+    const double forward = arc.clockwise ? -difference : difference;
+    double sweep;
+    if (forward < 0) {
+        const double rest = std::fmod(-forward, fullTurn);
+        sweep = rest == 0 ? fullTurn : fullTurn - rest;
+    } else if (forward > fullTurn) {
+        sweep = fullTurn + std::fmod(forward, fullTurn);
+    } else {
+        sweep = forward;
     }
-    if (difference < 0) {
-        const double rest = std::fmod(-difference, fullTurn);
-        return rest == 0 ? fullTurn : fullTurn - rest;
-    }
-    return std::min(difference, fullTurn);
+    return arc.clockwise ? -sweep : sweep;
 }
 
 void addArc(Segments &out, const BezierPath::ArcShape &arc, bool continues) {

@@ -89,7 +89,8 @@ class BezierPath {
     BezierPath &curveTo(Point control1, Point control2, Point to);
     BezierPath &close();
     // From startAngle to endAngle, clockwise or not; an end before the start (after it, when
-    // clockwise) is taken a full turn further, so the arc never runs backwards.
+    // clockwise) is taken a full turn further, so the arc never runs backwards. Angles that are
+    // not finite add nothing.
     BezierPath &arc(Point center, double radius, double startAngle, double endAngle,
                     bool clockwise);
     // Adds the other path's elements after this one's.
