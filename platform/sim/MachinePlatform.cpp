@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxAppBundle.h"
 #include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
@@ -29,6 +30,9 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedPasteboards.h"
 
 #include <unistd.h>
 
@@ -130,6 +134,13 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // file is never written, so only this process sees them.
     platform->windows = std::make_unique<sim::DesktopWindowSystem>(
         desktop, platform->processes->currentProcessID());
+    // Linux has no global hot keys, pasteboard or assistive clients without a display server
+    // and a bus: the desktop's stand-ins, which log.
+    platform->symbols = std::make_unique<DrawnSymbols>();
+    platform->hotKeys =
+        std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
+    platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
+    platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }
