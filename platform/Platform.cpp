@@ -1,5 +1,6 @@
 #include "platform/Platform.h"
 
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"
@@ -12,6 +13,9 @@
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
 #include "platform/files/Trash.h"
+#include "platform/graphics/Symbols.h"
+#include "platform/input/HotKeys.h"
+#include "platform/input/Pasteboard.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"

@@ -43,6 +43,10 @@ class SystemDockHost;
 class Dialogs;
 class DistributedNotifications;
 class WindowSystem;
+class Symbols;
+class HotKeyCenter;
+class Pasteboards;
+class Accessibility;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -70,6 +74,11 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
     std::unique_ptr<WindowSystem> windows;
+    // A control call has none of these four.
+    std::unique_ptr<Symbols> symbols;
+    std::unique_ptr<HotKeyCenter> hotKeys;
+    std::unique_ptr<Pasteboards> pasteboards;
+    std::unique_ptr<Accessibility> accessibility;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

@@ -70,20 +70,7 @@ struct BundleFacts {
     bool operator==(const BundleFacts &) const = default;
 };
 
-// An item's icon until icons are drawn: a plate coloured from the item's bundle identifier
-// (else its name) with the initial of the name the file viewer shows. Callers keep icons by
-// object, so the workspace hands out one per path.
-struct ItemIcon {
-    Path item{};
-    // The plate's sRGB components, from 0 to 1.
-    double red = 0;
-    double green = 0;
-    double blue = 0;
-    // The first character of the display name; empty when it has none.
-    std::string initial{};
-
-    bool operator==(const ItemIcon &) const = default;
-};
+class Image;
 
 class Workspace {
   public:
@@ -113,8 +100,9 @@ class Workspace {
     virtual std::optional<BundleFacts> bundleFacts(const Path &item) const = 0;
     // The name the file viewer shows for the item.
     virtual std::string displayName(const Path &item) const = 0;
-    // The item's icon: the same object for the same path at every question.
-    virtual std::shared_ptr<const ItemIcon> icon(const Path &item) = 0;
+    // The item's icon, described by the name the file viewer shows: the same object for the
+    // same path at every question, as callers keep icons by object.
+    virtual std::shared_ptr<const Image> icon(const Path &item) = 0;
 };
 
 } // namespace moorlane::platform

@@ -4,6 +4,8 @@
 #include "core/foundation/PropertyList.h"
 #include "core/foundation/Unicode.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -22,7 +24,7 @@ std::optional<std::string> text(const RawValue &info, std::string_view key) {
 
 // A hue from the key, at a fixed saturation and value, so that every plate is readable under a
 // white initial and two identifiers rarely share a colour.
-void plateColour(std::string_view key, ItemIcon &icon) {
+Color plateColour(std::string_view key) {
     const double hue = static_cast<double>(fnv1a64(key) % 360) / 60.0;
     constexpr double value = 0.8;
     constexpr double chroma = value * 0.6;
@@ -55,10 +57,15 @@ void plateColour(std::string_view key, ItemIcon &icon) {
         rgb[2] = x;
         break;
     }
-    icon.red = rgb[0] + m;
-    icon.green = rgb[1] + m;
-    icon.blue = rgb[2] + m;
+    return {rgb[0] + m, rgb[1] + m, rgb[2] + m, 1};
 }
+
+// An icon is a square of this many points: the plate inset within it, the initial centred on
+// the plate.
+constexpr double iconSide = 32;
+constexpr Rect iconPlate{{2, 2}, {28, 28}};
+constexpr double iconCornerRadius = 6;
+constexpr double iconInitialSize = 16;
 
 } // namespace
 
@@ -231,7 +238,7 @@ std::string DesktopWorkspace::displayName(const Path &item) const {
     return unicode::repairUtf8(shown.native());
 }
 
-std::shared_ptr<const ItemIcon> DesktopWorkspace::icon(const Path &item) {
+std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
     const std::string key = item.native();
     {
         const std::lock_guard lock(iconsMutex_);
@@ -240,12 +247,22 @@ std::shared_ptr<const ItemIcon> DesktopWorkspace::icon(const Path &item) {
         }
     }
     // Made outside the lock (the bundle is read from disk); the first one stored wins.
-    auto made = std::make_shared<ItemIcon>();
-    made->item = item;
     const auto facts = bundleFacts(item);
-    const std::string name = displayName(item);
-    plateColour(facts && facts->bundleID ? *facts->bundleID : name, *made);
-    made->initial = std::string(unicode::prefixGraphemes(name, 1));
+    std::string name = displayName(item);
+    const Color plate = plateColour(facts && facts->bundleID ? *facts->bundleID : name);
+    std::string initial(unicode::prefixGraphemes(name, 1));
+    auto made = Image::drawn(
+        {iconSide, iconSide},
+        [plate, initial = std::move(initial)](Canvas &canvas, Appearance) {
+            canvas.fill(
+                BezierPath::roundedRect(iconPlate, iconCornerRadius, CornerStyle::continuous),
+                plate);
+            canvas.drawText(initial, iconPlate,
+                            {.font = Font::system(iconInitialSize, FontWeight::semibold),
+                             .color = Color::white(),
+                             .alignment = TextAlignment::center});
+        },
+        std::move(name));
     const std::lock_guard lock(iconsMutex_);
     return icons_.emplace(key, std::move(made)).first->second;
 }

@@ -11,7 +11,8 @@
 // identifier or ""}, "openApplication" {path, "activates" or "in the background"}, "open" {the
 // URL's text}, "openFiles" {application, files...}, "revealInFileViewer" {items...}. Bundle facts
 // come from <bundle>/Contents/Info.plist through the desktop's files, so the real lookups and
-// the simulated workspace agree. Icons are plates (ItemIcon), one object per path for the
+// the simulated workspace agree. Icons are drawn plates coloured from the bundle identifier
+// (else the name) with the initial of the display name, one object per path for the
 // workspace's life.
 #pragma once
 
@@ -50,7 +51,7 @@ class DesktopWorkspace final : public Workspace {
     std::optional<Path> applicationPath(std::string_view bundleID) const override;
     std::optional<BundleFacts> bundleFacts(const Path &item) const override;
     std::string displayName(const Path &item) const override;
-    std::shared_ptr<const ItemIcon> icon(const Path &item) override;
+    std::shared_ptr<const Image> icon(const Path &item) override;
 
   private:
     Files *files() const { return files_ ? files_.get() : desktop_->files(); }
@@ -61,7 +62,7 @@ class DesktopWorkspace final : public Workspace {
     Opener opener_;
     std::mutex iconsMutex_;
     // One icon per path, made at its first question and kept: callers compare them by object.
-    std::map<std::string, std::shared_ptr<const ItemIcon>> icons_; // guarded by iconsMutex_
+    std::map<std::string, std::shared_ptr<const Image>> icons_; // guarded by iconsMutex_
 };
 
 } // namespace moorlane::platform::sim

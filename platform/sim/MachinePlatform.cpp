@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxAppBundle.h"
 #include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
@@ -30,6 +31,9 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedPasteboards.h"
 
 #include <unistd.h>
 
@@ -49,8 +53,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->clock = std::make_unique<LinuxClock>();
     platform->queues = std::make_unique<LinuxQueues>();
     platform->files = std::make_unique<LinuxFiles>();
-    const auto environment = LinuxStandardPaths::processEnvironment();
-    platform->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
+    auto environment = LinuxStandardPaths::processEnvironment();
+    // A control call reads the environment only through its paths: hand it over, not a copy.
+    platform->paths = std::make_unique<LinuxStandardPaths>(
+        options.role == LinuxOptions::Role::control ? std::move(environment) : environment, Path());
     platform->processes = std::make_unique<LinuxProcesses>();
     const auto files = std::make_shared<LinuxFiles>();
     const Path described =
@@ -130,6 +136,13 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // file is never written, so only this process sees them.
     platform->windows = std::make_unique<sim::DesktopWindowSystem>(
         desktop, platform->processes->currentProcessID());
+    // Linux has no global hot keys, pasteboard or assistive clients without a display server
+    // and a bus: the desktop's stand-ins, which log.
+    platform->symbols = std::make_unique<DrawnSymbols>();
+    platform->hotKeys =
+        std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
+    platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
+    platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -1,5 +1,6 @@
 #include "platform/sim/SimulatedPlatform.h"
 
+#include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/runtime/Clock.h"
@@ -13,9 +14,12 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedFileWatch.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
@@ -130,6 +134,10 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
+    platform->symbols = std::make_unique<DrawnSymbols>();
+    platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
+    platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
+    platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }

@@ -94,9 +94,11 @@ TEST(Platform, TheControlRoleHasNoLoopWatchOrThread) {
     EXPECT_EQ(control->signals, nullptr);
     EXPECT_EQ(control->systemEvents, nullptr);
     EXPECT_EQ(control->dialogs, nullptr);
-    // It never reads the application's defaults or bundle.
+    // It never makes the application's defaults, bundle, hot keys or symbols.
     EXPECT_EQ(control->defaults, nullptr);
     EXPECT_EQ(control->bundle, nullptr);
+    EXPECT_EQ(control->hotKeys, nullptr);
+    EXPECT_EQ(control->symbols, nullptr);
     EXPECT_EQ(control->systemMajorVersion, 26);
     control->screens->screens();
     control->workspace->runningApplications();
@@ -115,6 +117,11 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
     ASSERT_NE(application->fileWatch, nullptr);
     ASSERT_NE(application->signals, nullptr);
     ASSERT_NE(application->systemEvents, nullptr);
+    for (const bool present :
+         {application->symbols != nullptr, application->hotKeys != nullptr,
+          application->pasteboards != nullptr, application->accessibility != nullptr}) {
+        EXPECT_TRUE(present);
+    }
     EXPECT_EQ(application->screens->screens().size(), 2u);
     const auto running = application->workspace->runningApplications();
     ASSERT_EQ(running.size(), 2u); // the dock and this process

@@ -67,7 +67,7 @@ class CountingWorkspace final : public platform::Workspace {
         return real_->bundleFacts(item);
     }
     std::string displayName(const Path &item) const override { return real_->displayName(item); }
-    std::shared_ptr<const platform::ItemIcon> icon(const Path &item) override {
+    std::shared_ptr<const platform::Image> icon(const Path &item) override {
         return real_->icon(item);
     }
 

@@ -13,6 +13,8 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/RecordingCanvas.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
@@ -423,28 +425,43 @@ TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
 }
 
 // One icon object per path, whoever asks and however often; its plate follows the bundle
-// identifier, so two copies of one application share a colour.
+// identifier, so two copies of one application share a colour, and it carries the display
+// name's initial and is described by that name.
 TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
     const std::string info = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>org.example.globe</string>
 <key>CFBundleName</key><string>Écran</string></dict></plist>)";
     temp.write("home/Applications/Globe.app/Contents/Info.plist", info);
     temp.write("home/Copy/Globe.app/Contents/Info.plist", info);
+    // The plate's fill and the initial's text, as the icon draws them.
+    const auto drawing = [](const std::shared_ptr<const Image> &icon) {
+        RecordingCanvas canvas;
+        icon->draw(canvas, Appearance::light);
+        const auto fills = canvas.callsOf<RecordingCanvas::Fill>();
+        const auto texts = canvas.callsOf<RecordingCanvas::DrawText>();
+        EXPECT_EQ(fills.size(), 1U);
+        EXPECT_EQ(texts.size(), 1U);
+        return std::pair(fills.empty() ? Color{} : fills[0].color,
+                         texts.empty() ? std::string("none") : texts[0].text);
+    };
     const Path bundle = temp / "home/Applications/Globe.app";
     const auto icon = platform->workspace->icon(bundle);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(platform->workspace->icon(bundle), icon);
-    EXPECT_EQ(icon->item, bundle);
-    EXPECT_EQ(icon->initial, "É");
+    EXPECT_EQ(icon->accessibilityDescription(), "Écran");
+    EXPECT_EQ(icon->size(), (Size{32, 32}));
+    const auto [plate, initial] = drawing(icon);
+    EXPECT_EQ(initial, "É");
     const auto copy = platform->workspace->icon(temp / "home/Copy/Globe.app");
     EXPECT_NE(copy, icon);
-    EXPECT_EQ(std::tie(copy->red, copy->green, copy->blue),
-              std::tie(icon->red, icon->green, icon->blue));
+    EXPECT_EQ(drawing(copy).first, plate);
     // An item without a bundle takes its plate from its name.
     const auto plain = platform->workspace->icon(temp.write("notes.txt", "x"));
-    EXPECT_EQ(plain->initial, "n");
+    const auto [plainPlate, plainInitial] = drawing(plain);
+    EXPECT_EQ(plainInitial, "n");
+    EXPECT_NE(plainPlate, plate);
     EXPECT_NE(plain, platform->workspace->icon(temp / "other.txt"));
-    for (const double channel : {plain->red, plain->green, plain->blue}) {
+    for (const double channel : {plainPlate.red, plainPlate.green, plainPlate.blue}) {
         EXPECT_TRUE(channel >= 0 && channel <= 1) << channel;
     }
 }

@@ -1,0 +1,429 @@
+#include "platform/graphics/DrawnSymbols.h"
+
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+namespace moorlane::platform {
+
+namespace {
+
+constexpr double pi = std::numbers::pi;
+
+// Draws in a unit square, y up, with the line width of the weight.
+struct Pen {
+    Canvas &canvas;
+    Color color;
+    double line;
+
+    void fill(const BezierPath &path) const { canvas.fill(path, color); }
+    void stroke(const BezierPath &path, double scale = 1) const {
+        canvas.stroke(path, {.width = line * scale, .cap = LineCap::round, .join = LineJoin::round},
+                      color);
+    }
+    // Removes what the path covers from what is drawn so far (a cut-out glyph in a filled
+    // shape).
+    void cut(const BezierPath &path) const {
+        canvas.save();
+        canvas.setBlendMode(BlendMode::clear);
+        canvas.fill(path, color);
+        canvas.restore();
+    }
+    void text(std::string_view glyph, Rect rect, double size) const {
+        canvas.drawText(glyph, rect,
+                        {.font = Font::system(size, FontWeight::bold),
+                         .color = color,
+                         .alignment = TextAlignment::center});
+    }
+};
+
+Rect box(double x, double y, double width, double height) { return {{x, y}, {width, height}}; }
+
+BezierPath polyline(std::initializer_list<Point> points, bool closed = false) {
+    BezierPath path;
+    bool first = true;
+    for (const Point &point : points) {
+        if (first) {
+            path.moveTo(point);
+            first = false;
+        } else {
+            path.lineTo(point);
+        }
+    }
+    if (closed) {
+        path.close();
+    }
+    return path;
+}
+
+BezierPath cloud(double lift) {
+    BezierPath path = BezierPath::ellipse(box(0.08, 0.22 + lift, 0.42, 0.34));
+    path.append(BezierPath::ellipse(box(0.28, 0.32 + lift, 0.44, 0.44)));
+    path.append(BezierPath::ellipse(box(0.52, 0.22 + lift, 0.4, 0.34)));
+    path.append(BezierPath::rect(box(0.29, 0.22 + lift, 0.44, 0.17)));
+    return path;
+}
+
+BezierPath bolt(double x, double y, double scale) {
+    const auto at = [&](double px, double py) { return Point{x + px * scale, y + py * scale}; };
+    return polyline(
+        {at(0.55, 1), at(0.15, 0.45), at(0.45, 0.45), at(0.35, 0), at(0.85, 0.6), at(0.55, 0.6)},
+        true);
+}
+
+void sun(const Pen &pen, Point centre, double radius) {
+    pen.fill(
+        BezierPath::ellipse(box(centre.x - radius, centre.y - radius, 2 * radius, 2 * radius)));
+    for (int ray = 0; ray < 8; ++ray) {
+        const double angle = ray * pi / 4;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        pen.stroke(polyline({{centre.x + c * radius * 1.45, centre.y + s * radius * 1.45},
+                             {centre.x + c * radius * 1.9, centre.y + s * radius * 1.9}}));
+    }
+}
+
+void battery(const Pen &pen, double level, bool charging) {
+    pen.stroke(BezierPath::roundedRect(box(0.06, 0.3, 0.8, 0.4), 0.1));
+    pen.fill(BezierPath::roundedRect(box(0.89, 0.42, 0.06, 0.16), 0.03));
+    if (level > 0) {
+        pen.fill(BezierPath::roundedRect(box(0.12, 0.36, 0.68 * level, 0.28), 0.05));
+    }
+    if (charging) {
+        pen.cut(bolt(0.3, 0.22, 0.56));
+        pen.fill(bolt(0.34, 0.27, 0.46));
+    }
+}
+
+BezierPath folderOutline() {
+    return polyline({{0.06, 0.16}, {0.94, 0.16}, {0.94, 0.7}, {0.5, 0.7}, {0.42, 0.8}, {0.06, 0.8}},
+                    true);
+}
+
+BezierPath tray() {
+    return polyline({{0.08, 0.5},
+                     {0.08, 0.18},
+                     {0.92, 0.18},
+                     {0.92, 0.5},
+                     {0.66, 0.5},
+                     {0.6, 0.38},
+                     {0.4, 0.38},
+                     {0.34, 0.5},
+                     {0.08, 0.5}});
+}
+
+BezierPath chevron(Point a, Point tip, Point b) { return polyline({a, tip, b}); }
+
+BezierPath triangleRight(double x, double y, double width, double height) {
+    return polyline({{x, y}, {x + width, y + height / 2}, {x, y + height}}, true);
+}
+
+BezierPath triangleLeft(double x, double y, double width, double height) {
+    return polyline({{x + width, y}, {x, y + height / 2}, {x + width, y + height}}, true);
+}
+
+BezierPath warningTriangle() { return polyline({{0.5, 0.92}, {0.96, 0.1}, {0.04, 0.1}}, true); }
+
+void globeLines(const Pen &pen) {
+    pen.stroke(BezierPath::ellipse(box(0.08, 0.08, 0.84, 0.84)));
+    pen.stroke(BezierPath::ellipse(box(0.32, 0.08, 0.36, 0.84)), 0.7);
+    pen.stroke(polyline({{0.08, 0.5}, {0.92, 0.5}}), 0.7);
+    pen.stroke(polyline({{0.5, 0.08}, {0.5, 0.92}}), 0.7);
+}
+
+using Drawing = void (*)(const Pen &);
+
+const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
+    static const std::vector<std::pair<std::string_view, Drawing>> table = {
+        // Weather.
+        {"cloud.bolt.rain.fill",
+         [](const Pen &p) {
+             p.fill(cloud(0.14));
+             p.fill(bolt(0.38, 0.02, 0.32));
+             p.stroke(polyline({{0.24, 0.26}, {0.18, 0.1}}));
+             p.stroke(polyline({{0.8, 0.26}, {0.74, 0.1}}));
+         }},
+        {"cloud.snow.fill",
+         [](const Pen &p) {
+             p.fill(cloud(0.14));
+             for (const double x : {0.26, 0.5, 0.74}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.05, 0.1, 0.1, 0.1)));
+             }
+         }},
+        {"cloud.rain.fill",
+         [](const Pen &p) {
+             p.fill(cloud(0.14));
+             for (const double x : {0.3, 0.52, 0.74}) {
+                 p.stroke(polyline({{x, 0.26}, {x - 0.06, 0.08}}));
+             }
+         }},
+        {"cloud.fog.fill",
+         [](const Pen &p) {
+             p.fill(cloud(0.18));
+             p.stroke(polyline({{0.12, 0.24}, {0.88, 0.24}}));
+             p.stroke(polyline({{0.2, 0.1}, {0.8, 0.1}}));
+         }},
+        {"cloud.sun.fill",
+         [](const Pen &p) {
+             sun(p, {0.36, 0.64}, 0.14);
+             p.fill(cloud(-0.08));
+         }},
+        {"cloud.fill", [](const Pen &p) { p.fill(cloud(0)); }},
+        {"moon.stars.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.06, 0.06, 0.66, 0.66)));
+             p.cut(BezierPath::ellipse(box(0.3, 0.26, 0.56, 0.56)));
+             p.fill(polyline({{0.78, 0.94},
+                              {0.82, 0.84},
+                              {0.92, 0.8},
+                              {0.82, 0.76},
+                              {0.78, 0.66},
+                              {0.74, 0.76},
+                              {0.64, 0.8},
+                              {0.74, 0.84}},
+                             true));
+         }},
+        {"sun.max.fill",
+         [](const Pen &p) {
+             sun(p, {0.5, 0.5}, 0.24);
+         }},
+        // Power.
+        {"battery.0percent", [](const Pen &p) { battery(p, 0, false); }},
+        {"battery.25percent", [](const Pen &p) { battery(p, 0.25, false); }},
+        {"battery.50percent", [](const Pen &p) { battery(p, 0.5, false); }},
+        {"battery.75percent", [](const Pen &p) { battery(p, 0.75, false); }},
+        {"battery.100percent", [](const Pen &p) { battery(p, 1, false); }},
+        {"battery.100percent.bolt", [](const Pen &p) { battery(p, 1, true); }},
+        {"powerplug",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.22, 0.3, 0.56, 0.36), 0.08));
+             p.fill(BezierPath::rect(box(0.32, 0.66, 0.08, 0.24)));
+             p.fill(BezierPath::rect(box(0.6, 0.66, 0.08, 0.24)));
+             p.stroke(polyline({{0.5, 0.3}, {0.5, 0.06}}));
+         }},
+        // Tiles and widgets.
+        {"hand.raised.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.24, 0.06, 0.52, 0.5), 0.2));
+             for (int finger = 0; finger < 4; ++finger) {
+                 p.fill(BezierPath::roundedRect(box(0.25 + finger * 0.13, 0.4, 0.11, 0.52), 0.055));
+             }
+             p.fill(polyline({{0.26, 0.3}, {0.08, 0.5}, {0.14, 0.56}, {0.3, 0.44}}, true));
+         }},
+        {"timer",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.1, 0.04, 0.8, 0.8)));
+             p.stroke(polyline({{0.5, 0.44}, {0.66, 0.6}}));
+             p.stroke(polyline({{0.4, 0.94}, {0.6, 0.94}}));
+             p.stroke(polyline({{0.5, 0.94}, {0.5, 0.84}}));
+         }},
+        {"network", [](const Pen &p) { globeLines(p); }},
+        {"tray", [](const Pen &p) { p.stroke(tray()); }},
+        {"tray.full",
+         [](const Pen &p) {
+             p.stroke(tray());
+             p.stroke(polyline({{0.24, 0.62}, {0.76, 0.62}}));
+             p.stroke(polyline({{0.28, 0.76}, {0.72, 0.76}}));
+         }},
+        {"trash",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.22, 0.78}, {0.28, 0.06}, {0.72, 0.06}, {0.78, 0.78}}));
+             p.stroke(polyline({{0.1, 0.78}, {0.9, 0.78}}));
+             p.stroke(polyline({{0.38, 0.78}, {0.4, 0.92}, {0.6, 0.92}, {0.62, 0.78}}));
+             for (const double x : {0.4, 0.5, 0.6}) {
+                 p.stroke(polyline({{x, 0.64}, {x, 0.2}}), 0.7);
+             }
+         }},
+        {"folder", [](const Pen &p) { p.stroke(folderOutline()); }},
+        {"doc",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.16, 0.04}, {0.84, 0.04}, {0.84, 0.7}, {0.6, 0.96}, {0.16, 0.96}},
+                               true));
+             p.stroke(polyline({{0.6, 0.96}, {0.6, 0.7}, {0.84, 0.7}}));
+         }},
+        {"globe",
+         [](const Pen &p) {
+             globeLines(p);
+             p.stroke(polyline({{0.16, 0.72}, {0.84, 0.72}}), 0.7);
+             p.stroke(polyline({{0.16, 0.28}, {0.84, 0.28}}), 0.7);
+         }},
+        {"questionmark.folder",
+         [](const Pen &p) {
+             p.stroke(folderOutline());
+             p.text("?", box(0.06, 0.16, 0.88, 0.5), 0.46);
+         }},
+        {"questionmark.square.dashed",
+         [](const Pen &p) {
+             p.canvas.stroke(BezierPath::roundedRect(box(0.08, 0.08, 0.84, 0.84), 0.16),
+                             {.width = p.line, .dash = {0.1, 0.08}, .cap = LineCap::round},
+                             p.color);
+             p.text("?", box(0.08, 0.2, 0.84, 0.6), 0.56);
+         }},
+        {"arrow.up.forward.app",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.5, 0.9},
+                                {0.2, 0.9},
+                                {0.1, 0.8},
+                                {0.1, 0.2},
+                                {0.2, 0.1},
+                                {0.8, 0.1},
+                                {0.9, 0.2},
+                                {0.9, 0.5}}));
+             p.stroke(polyline({{0.42, 0.58}, {0.88, 0.88}}));
+             p.stroke(polyline({{0.62, 0.9}, {0.9, 0.9}, {0.9, 0.62}}));
+         }},
+        {"square.grid.2x2",
+         [](const Pen &p) {
+             for (const double x : {0.08, 0.54}) {
+                 for (const double y : {0.08, 0.54}) {
+                     p.stroke(BezierPath::roundedRect(box(x, y, 0.38, 0.38), 0.08));
+                 }
+             }
+         }},
+        // Controls and media.
+        {"chevron.down",
+         [](const Pen &p) {
+             p.stroke(chevron({0.14, 0.66}, {0.5, 0.3}, {0.86, 0.66}), 1.3);
+         }},
+        {"chevron.left",
+         [](const Pen &p) {
+             p.stroke(chevron({0.66, 0.86}, {0.3, 0.5}, {0.66, 0.14}), 1.3);
+         }},
+        {"chevron.right",
+         [](const Pen &p) {
+             p.stroke(chevron({0.34, 0.86}, {0.7, 0.5}, {0.34, 0.14}), 1.3);
+         }},
+        {"xmark.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.canvas.save();
+             p.canvas.setBlendMode(BlendMode::clear);
+             p.stroke(polyline({{0.33, 0.33}, {0.67, 0.67}}), 1.2);
+             p.stroke(polyline({{0.33, 0.67}, {0.67, 0.33}}), 1.2);
+             p.canvas.restore();
+         }},
+        {"exclamationmark.triangle",
+         [](const Pen &p) {
+             p.stroke(warningTriangle());
+             p.stroke(polyline({{0.5, 0.66}, {0.5, 0.38}}));
+             p.fill(BezierPath::ellipse(box(0.46, 0.2, 0.08, 0.08)));
+         }},
+        {"exclamationmark.triangle.fill",
+         [](const Pen &p) {
+             p.fill(warningTriangle());
+             p.cut(BezierPath::roundedRect(box(0.46, 0.36, 0.08, 0.32), 0.04));
+             p.cut(BezierPath::ellipse(box(0.46, 0.2, 0.08, 0.08)));
+         }},
+        {"play.fill", [](const Pen &p) { p.fill(triangleRight(0.2, 0.1, 0.66, 0.8)); }},
+        {"pause.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.2, 0.1, 0.2, 0.8), 0.04));
+             p.fill(BezierPath::roundedRect(box(0.6, 0.1, 0.2, 0.8), 0.04));
+         }},
+        {"playpause.fill",
+         [](const Pen &p) {
+             p.fill(triangleRight(0.04, 0.2, 0.44, 0.6));
+             p.fill(BezierPath::rect(box(0.58, 0.2, 0.12, 0.6)));
+             p.fill(BezierPath::rect(box(0.8, 0.2, 0.12, 0.6)));
+         }},
+        {"backward.fill",
+         [](const Pen &p) {
+             p.fill(triangleLeft(0.04, 0.2, 0.46, 0.6));
+             p.fill(triangleLeft(0.5, 0.2, 0.46, 0.6));
+         }},
+        {"forward.fill",
+         [](const Pen &p) {
+             p.fill(triangleRight(0.04, 0.2, 0.46, 0.6));
+             p.fill(triangleRight(0.5, 0.2, 0.46, 0.6));
+         }},
+    };
+    return table;
+}
+
+Drawing drawingOf(std::string_view name) {
+    for (const auto &[known, drawing] : drawings()) {
+        if (known == name) {
+            return drawing;
+        }
+    }
+    return nullptr;
+}
+
+// Line widths, as a share of the symbol's side, per weight.
+double lineWidth(FontWeight weight) {
+    switch (weight) {
+    case FontWeight::ultraLight:
+        return 0.03;
+    case FontWeight::thin:
+        return 0.04;
+    case FontWeight::light:
+        return 0.055;
+    case FontWeight::regular:
+        return 0.07;
+    case FontWeight::medium:
+        return 0.08;
+    case FontWeight::semibold:
+        return 0.09;
+    case FontWeight::bold:
+        return 0.105;
+    case FontWeight::heavy:
+        return 0.12;
+    case FontWeight::black:
+        return 0.135;
+    }
+    return 0.07;
+}
+
+} // namespace
+
+std::shared_ptr<const Image> DrawnSymbols::image(std::string_view name, double pointSize,
+                                                 FontWeight weight) const {
+    const Drawing drawing = drawingOf(name);
+    const std::lock_guard lock(mutex_);
+    asked_.emplace(name);
+    if (drawing == nullptr) {
+        skipped_.emplace(name);
+        return nullptr;
+    }
+    if (!std::isfinite(pointSize) || pointSize <= 0) {
+        return nullptr;
+    }
+    auto &slot = made_[{std::string(name), pointSize, weight}];
+    if (!slot) {
+        const double line = lineWidth(weight);
+        slot = Image::drawn({pointSize, pointSize}, [drawing, pointSize,
+                                                     line](Canvas &canvas, Appearance appearance) {
+            // Symbols are drawn in the label colour; callers tint them.
+            const Color color = appearance == Appearance::dark ? Color::white() : Color::black();
+            canvas.save();
+            canvas.concat(Transform::scaling(pointSize, pointSize));
+            drawing(Pen{canvas, color, line});
+            canvas.restore();
+        });
+    }
+    return slot;
+}
+
+std::vector<std::string_view> DrawnSymbols::names() {
+    std::vector<std::string_view> all;
+    for (const auto &entry : drawings()) {
+        all.push_back(entry.first);
+    }
+    return all;
+}
+
+std::set<std::string> DrawnSymbols::asked() const {
+    const std::lock_guard lock(mutex_);
+    return asked_;
+}
+
+std::set<std::string> DrawnSymbols::skipped() const {
+    const std::lock_guard lock(mutex_);
+    return skipped_;
+}
+
+} // namespace moorlane::platform

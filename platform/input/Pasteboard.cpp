@@ -1,0 +1,11 @@
+#include "platform/input/Pasteboard.h"
+
+namespace moorlane::platform {
+
+PasteboardItem PasteboardItem::text(std::string_view text) {
+    PasteboardItem item;
+    item.data.emplace(std::string(textType), Bytes(text.begin(), text.end()));
+    return item;
+}
+
+} // namespace moorlane::platform
