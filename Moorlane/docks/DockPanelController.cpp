@@ -64,11 +64,10 @@ void DockPanelController::ensureWindows() {
     panel_ = host_.presentWindow(style);
     label_ = host_.presentWindow(style);
     if (panel_) {
-        panel_->setCanBecomeKey(
-            [weak = weak_from_this()] {
-                const auto self = weak.lock();
-                return self && self->allowsKeyFocus_;
-            });
+        panel_->setCanBecomeKey([weak = weak_from_this()] {
+            const auto self = weak.lock();
+            return self && self->allowsKeyFocus_;
+        });
     }
     if (label_) {
         label_->setIgnoresMouseEvents(true);
@@ -97,8 +96,8 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
     const std::vector<TileSlot> slots(tiles.size(), TileSlot::icon);
     const DockPlacement placed = DockPlacement::compute(
         area, config.edge, DockPlacement::alignment(config, settings, std::nullopt), slots,
-        std::vector<bool>(slots.size(), true), metrics, std::nullopt, std::nullopt,
-        config.floating, config.zone);
+        std::vector<bool>(slots.size(), true), metrics, std::nullopt, std::nullopt, config.floating,
+        config.zone);
 
     barFrame = placed.barFrame;
     tabStripFrame = placed.tabStripFrame;

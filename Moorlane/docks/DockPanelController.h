@@ -77,8 +77,8 @@ class DelayedDockHide {
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {
   public:
     // Makes the panel's and the label's windows.
-    using PresentWindow = std::function<std::shared_ptr<platform::Window>(
-        const platform::WindowStyle &style)>;
+    using PresentWindow =
+        std::function<std::shared_ptr<platform::Window>(const platform::WindowStyle &style)>;
 
     // What the controller asks of its manager, which lies above it.
     struct Host {

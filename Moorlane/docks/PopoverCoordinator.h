@@ -18,7 +18,14 @@
 
 namespace moorlane {
 
-enum class PopoverDismissReason { clickOutside, escape, barChanged, dockClosed, replaced, programmatic };
+enum class PopoverDismissReason {
+    clickOutside,
+    escape,
+    barChanged,
+    dockClosed,
+    replaced,
+    programmatic
+};
 
 struct PopoverAnchor {
     Uuid dockID{};

@@ -145,17 +145,16 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
         throw TabCommandRefusal::readOnly(*readOnlyReason_);
     }
     const DockSettings &current = settings.value();
-    const bool replaces =
-        (change == SettingsChange::edit || change == SettingsChange::automatic)
-            ? replacesTabContent(current, next)
-            : true;
+    const bool replaces = (change == SettingsChange::edit || change == SettingsChange::automatic)
+                              ? replacesTabContent(current, next)
+                              : true;
     const std::vector<Uuid> anotherTab = docksShowingAnotherTab(current, next);
 
     bool exhausted = replaces && arrangementGeneration_ == generationLimit;
     for (const Uuid &dock : anotherTab) {
         const auto found = selectionGenerations_.find(dock);
-        exhausted = exhausted ||
-                    (found != selectionGenerations_.end() && found->second == generationLimit);
+        exhausted =
+            exhausted || (found != selectionGenerations_.end() && found->second == generationLimit);
     }
     if (exhausted) {
         const std::string reason = StringTables::lookup(
@@ -253,8 +252,7 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
             rebuildPanels();
         }
         if (applyDepth_ == 1 && model_) {
-            model_->managerApplied(old, settings.value(), change,
-                                   seams.primaryMouseButtonIsDown());
+            model_->managerApplied(old, settings.value(), change, seams.primaryMouseButtonIsDown());
         }
     }
     reconcileWindowSwitcherShortcut();

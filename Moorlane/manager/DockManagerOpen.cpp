@@ -42,8 +42,7 @@ SettingsLocation::Request DockManager::settingsRequest(const Path &url) {
 SettingsRead DockManager::read(const SettingsLocation &location) const {
     const std::string defaultTabName = StringTables::lookup("General");
     try {
-        return SettingsReader::read(*platform::Platform::current().files, location,
-                                    defaultTabName);
+        return SettingsReader::read(*platform::Platform::current().files, location, defaultTabName);
     } catch (const std::exception &) {
         return SettingsRead{
             .location = location,
@@ -62,14 +61,13 @@ SettingsRead DockManager::activate(const SettingsRead &pending, const SettingsLo
             if (!services) {
                 throw SettingsReadError::recoveryRequired("No file services.");
             }
-            SettingsRead activated = SettingsMigration::activate(*services, attempt,
-                                                                 activationTimeout);
+            SettingsRead activated =
+                SettingsMigration::activate(*services, attempt, activationTimeout);
             if (attempt.outcome.kind() == Kind::migrationPending &&
                 activated.outcome.kind() == Kind::ready && location.legacySourceURL) {
-                reports.push_back(
-                    {TabCopy::migrated(filePath(location.effectiveURL),
-                                       filePath(*location.legacySourceURL)),
-                     false});
+                reports.push_back({TabCopy::migrated(filePath(location.effectiveURL),
+                                                     filePath(*location.legacySourceURL)),
+                                   false});
                 std::int64_t dropped = 0;
                 for (const SettingsReadIssue &issue : attempt.audit) {
                     dropped += issue.droppedItems;
@@ -160,8 +158,8 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
         break;
     case Kind::migrationPending:
     case Kind::upgradePending:
-        reason = TabCopy::recovery(
-            path, StringTables::lookup("The older settings could not be moved."));
+        reason =
+            TabCopy::recovery(path, StringTables::lookup("The older settings could not be moved."));
         break;
     case Kind::recoveryRequired:
         reason = TabCopy::recovery(path, current.outcome.reason());

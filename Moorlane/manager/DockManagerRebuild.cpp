@@ -26,8 +26,7 @@ DisplayLifecycle &DockManager::displayLifecycle() {
     if (!displayLifecycle_) {
         displayLifecycle_ = DisplayLifecycle::make({
             .now = monotonicNow,
-            .schedule =
-                [weak = weak_from_this()](double delay, std::function<void()> action)
+            .schedule = [weak = weak_from_this()](double delay, std::function<void()> action)
                 -> DisplayLifecycle::Cancel {
                 const auto self = weak.lock();
                 if (!self) {
@@ -86,8 +85,7 @@ std::vector<Tile> DockManager::tiles(const Uuid &dockID) const {
     return tiles;
 }
 
-void DockManager::closeController(const Uuid &dockID, bool fading,
-                                  DockDiagnostics::Reason reason) {
+void DockManager::closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason) {
     const auto found = controllers_.find(dockID);
     if (found == controllers_.end()) {
         return;

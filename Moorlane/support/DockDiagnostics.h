@@ -20,8 +20,27 @@ namespace moorlane {
 
 class DockDiagnostics {
   public:
-    enum class Kind { application, space, display, sleep, session, focus, panelCreated, fullScreen };
-    enum class State { unknown, absent, visible, hidden, parked, active, inactive, pending, released };
+    enum class Kind {
+        application,
+        space,
+        display,
+        sleep,
+        session,
+        focus,
+        panelCreated,
+        fullScreen
+    };
+    enum class State {
+        unknown,
+        absent,
+        visible,
+        hidden,
+        parked,
+        active,
+        inactive,
+        pending,
+        released
+    };
     enum class Reason {
         unknown,
         lifecycle,
@@ -59,15 +78,24 @@ class DockDiagnostics {
 template <> struct RawEnumTable<DockDiagnostics::Reason> {
     using Reason = DockDiagnostics::Reason;
     static constexpr RawEnumEntry<Reason> entries[] = {
-        MOORLANE_RAW_CASE(Reason, unknown),          MOORLANE_RAW_CASE(Reason, lifecycle),
-        MOORLANE_RAW_CASE(Reason, configuration),    MOORLANE_RAW_CASE(Reason, pointerPrediction),
-        MOORLANE_RAW_CASE(Reason, observedSystemDock), MOORLANE_RAW_CASE(Reason, releaseTimer),
-        MOORLANE_RAW_CASE(Reason, locatorGrace),     MOORLANE_RAW_CASE(Reason, fullScreen),
-        MOORLANE_RAW_CASE(Reason, systemDockKept),   MOORLANE_RAW_CASE(Reason, waitingForPreset),
-        MOORLANE_RAW_CASE(Reason, shortcut),         MOORLANE_RAW_CASE(Reason, displayMissing),
-        MOORLANE_RAW_CASE(Reason, autoHide),         MOORLANE_RAW_CASE(Reason, reveal),
-        MOORLANE_RAW_CASE(Reason, animation),        MOORLANE_RAW_CASE(Reason, focus),
-        MOORLANE_RAW_CASE(Reason, clockRollback),    MOORLANE_RAW_CASE(Reason, capacity)};
+        MOORLANE_RAW_CASE(Reason, unknown),
+        MOORLANE_RAW_CASE(Reason, lifecycle),
+        MOORLANE_RAW_CASE(Reason, configuration),
+        MOORLANE_RAW_CASE(Reason, pointerPrediction),
+        MOORLANE_RAW_CASE(Reason, observedSystemDock),
+        MOORLANE_RAW_CASE(Reason, releaseTimer),
+        MOORLANE_RAW_CASE(Reason, locatorGrace),
+        MOORLANE_RAW_CASE(Reason, fullScreen),
+        MOORLANE_RAW_CASE(Reason, systemDockKept),
+        MOORLANE_RAW_CASE(Reason, waitingForPreset),
+        MOORLANE_RAW_CASE(Reason, shortcut),
+        MOORLANE_RAW_CASE(Reason, displayMissing),
+        MOORLANE_RAW_CASE(Reason, autoHide),
+        MOORLANE_RAW_CASE(Reason, reveal),
+        MOORLANE_RAW_CASE(Reason, animation),
+        MOORLANE_RAW_CASE(Reason, focus),
+        MOORLANE_RAW_CASE(Reason, clockRollback),
+        MOORLANE_RAW_CASE(Reason, capacity)};
 };
 
 } // namespace moorlane

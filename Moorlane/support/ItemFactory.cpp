@@ -60,8 +60,8 @@ std::optional<Path> applicationURL(const Path &url) {
 
 std::string displayName(const Path &path) {
     platform::Workspace *workspace = platform::Platform::current().workspace.get();
-    std::string name = workspace ? workspace->displayName(path)
-                                 : std::string(lastPathComponent(path.native()));
+    std::string name =
+        workspace ? workspace->displayName(path) : std::string(lastPathComponent(path.native()));
     return TextHygiene::clipped(TextHygiene::clean(std::move(name)), TextHygiene::maxNameBytes);
 }
 
@@ -117,8 +117,8 @@ std::optional<Path> ItemFactory::resolvedURL(const DockItem &item) {
         }
         if (item.bundleID) {
             platform::Workspace *workspace = platform::Platform::current().workspace.get();
-            if (const auto found = workspace ? workspace->applicationPath(*item.bundleID)
-                                             : std::nullopt) {
+            if (const auto found =
+                    workspace ? workspace->applicationPath(*item.bundleID) : std::nullopt) {
                 const std::string standardized = absoluteStandardizedPath(found->native());
                 if (ApplicationFolders::contains(standardized,
                                                  EnvironmentProbe::shared().realHomeDirectory())) {

@@ -36,11 +36,12 @@ std::string TabCopy::recovery(std::string_view path, std::string_view reason) {
 }
 
 std::string TabCopy::tooLarge(std::string_view path, std::int64_t bytes) {
-    return formatText("Your settings would become larger than Moorlane can store (%1$d bytes) when "
-                      "they move to “%2$@”. Nothing was moved and nothing is changed; the older "
-                      "file stays as it is. To keep a copy of it exactly as it is, choose “%3$@” in "
-                      "the settings window.",
-                      {static_cast<long long>(bytes), path, exportWord()});
+    return formatText(
+        "Your settings would become larger than Moorlane can store (%1$d bytes) when "
+        "they move to “%2$@”. Nothing was moved and nothing is changed; the older "
+        "file stays as it is. To keep a copy of it exactly as it is, choose “%3$@” in "
+        "the settings window.",
+        {static_cast<long long>(bytes), path, exportWord()});
 }
 
 } // namespace moorlane

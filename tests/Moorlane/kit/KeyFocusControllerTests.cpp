@@ -16,8 +16,8 @@ TEST(KeyFocusController, HoldersAreIndependentTokensAndEachChangeIsAnnouncedOnce
     const Uuid second = focus.push("menu");
     EXPECT_NE(first, second);
     EXPECT_EQ(changes, 2);
-    EXPECT_EQ(focus.stack(), (std::vector<KeyFocusController::Holder>{{first, "menu"},
-                                                                       {second, "menu"}}));
+    EXPECT_EQ(focus.stack(),
+              (std::vector<KeyFocusController::Holder>{{first, "menu"}, {second, "menu"}}));
 
     focus.pop(first);
     EXPECT_TRUE(focus.isHeld());

@@ -27,8 +27,8 @@ class ManagerFixture : public ::testing::Test {
         return bytes ? std::optional<Bytes>(*bytes) : std::nullopt;
     }
     void writeFile(std::string_view text) const {
-        ASSERT_TRUE(app.record->files->replace(
-            settingsFile(), Bytes(text.begin(), text.end()), {.mode = 0600}));
+        ASSERT_TRUE(app.record->files->replace(settingsFile(), Bytes(text.begin(), text.end()),
+                                               {.mode = 0600}));
     }
 
     // The macOS Dock as hidden by the application: it leaves every edge to the docks.

@@ -113,13 +113,12 @@ TEST_F(SettingsFunnel, AFailedWriteIsReportedAndChangesNothingInMemory) {
 TEST_F(SettingsFunnel, AnotherWritersChangeWinsAConflict) {
     // Another program commits its own change from its own read.
     const SettingsLocation location = *manager->settingsLocation();
-    const SettingsRead theirs =
-        SettingsReader::read(*app.record->files, location, "General");
+    const SettingsRead theirs = SettingsReader::read(*app.record->files, location, "General");
     DockSettings other = *theirs.settings;
     other.iconSize = 96;
-    SettingsMigration::commit({*app.record->files, *app.record->clock, *app.record->queues,
-                               *app.record->processes},
-                              other, theirs, 0);
+    SettingsMigration::commit(
+        {*app.record->files, *app.record->clock, *app.record->queues, *app.record->processes},
+        other, theirs, 0);
     const auto written = fileBytes();
 
     EXPECT_FALSE(manager->edit([](DockSettings &s) { s.magnification = !s.magnification; }));
@@ -161,7 +160,8 @@ TEST_F(SettingsFunnel, RemovingADockForcesABackupWhereAnEditTakesOneOnce) {
     EXPECT_EQ(backups(), 1U);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 62; }));
     EXPECT_EQ(backups(), 1U);
-    EXPECT_FALSE(manager->lastConfigurationBackupFailure()) << *manager->lastConfigurationBackupFailure();
+    EXPECT_FALSE(manager->lastConfigurationBackupFailure())
+        << *manager->lastConfigurationBackupFailure();
     const Uuid first = manager->settings->docks.front().id;
     ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.removeDock(first); }));
     EXPECT_EQ(backups(), 2U);
