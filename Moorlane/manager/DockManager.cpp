@@ -1,13 +1,19 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/appicons/AppIconsFeature.h"
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/keyboard/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/PinFeature.h"
+#include "platform/Platform.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace moorlane {
 
@@ -76,9 +82,47 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<KeyboardFeature>(),
         std::make_shared<AppIconsFeature>(),
     };
+
+    // Until the launch installs its own handler: every panel may become key exactly while a
+    // holder exists.
+    keyFocus_.onChange = [this] { keyFocusChanged(); };
 }
 
-DockManager::~DockManager() = default;
+DockManager::~DockManager() {
+    keyFocus_.onChange = nullptr;
+    if (fileWatchers_.empty()) {
+        return;
+    }
+    try {
+        if (platform::FileWatch *watch = platform::Platform::current().fileWatch.get()) {
+            for (const platform::WatchId id : fileWatchers_) {
+                watch->cancel(id);
+            }
+        }
+    } catch (const std::logic_error &) {
+        // No platform any more: its watches went with it.
+    }
+}
+
+PopoverCoordinator &DockManager::popovers() {
+    if (!popovers_) {
+        popovers_ = std::make_unique<PopoverCoordinator>(keyFocus_);
+    }
+    return *popovers_;
+}
+
+void DockManager::keyFocusChanged() {
+    const bool allows = keyFocus_.isHeld();
+    for (const DockConfig &dock : settings->docks) {
+        if (const auto panel = controller(dock.id)) {
+            panel->setAllowsKeyFocus(allows);
+        }
+    }
+}
+
+void DockManager::changeInternalDrag(int delta) {
+    internalDragDepth_ = std::max(0, internalDragDepth_ + delta);
+}
 
 std::shared_ptr<DockPanelController> DockManager::controller(const Uuid &dockID) const {
     const auto found = controllers_.find(dockID);

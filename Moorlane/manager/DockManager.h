@@ -15,28 +15,39 @@
 #pragma once
 
 #include "Moorlane/catalog/WindowCatalogFeature.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
+#include "Moorlane/kit/KeyFocusController.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/placement/MakeRoomController.h"
 #include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/support/AppActivationServices.h"
 #include "Moorlane/support/DisplayInfo.h"
+#include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
+#include "Moorlane/tiles/Tile.h"
 #include "control/cli/DockFocusTarget.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
+#include "core/foundation/Bytes.h"
 #include "core/foundation/Path.h"
 #include "core/foundation/Uuid.h"
+#include "core/settings/DisplayLifecycle.h"
 #include "core/settings/DockSettings.h"
+#include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
+#include "platform/files/FileWatch.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/Sync.h"
+#include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,12 +63,25 @@ class DockEditFeature;
 class DockPanelController;
 class PinFeature;
 class StacksFeature;
+class WindowSwitcherShortcutController;
 
 class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
     struct Token {};
 
   public:
     template <class T> using Published = platform::Published<T>;
+    using SettingsChange = moorlane::SettingsChange;
+
+    // The questions the manager asks before it acts; answered by confirmationHandler when set.
+    enum class Confirmation { hideSystemDockFromOutside };
+
+    // A notice gathered while starting, shown at the end of start.
+    struct PendingNotice {
+        std::string text;
+        bool sound = false;
+
+        bool operator==(const PendingNotice &) const = default;
+    };
 
     struct Notice {
         // Wall seconds.
@@ -142,6 +166,126 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     const std::optional<SettingsRead> &boundRead() const { return boundRead_; }
     const std::optional<std::string> &readOnlyReason() const { return readOnlyReason_; }
     bool isFirstRun() const { return isFirstRun_; }
+    // The read found unusable, kept so that it can be exported as it was.
+    const std::optional<SettingsRead> &unwritableRead() const { return unwritableRead_; }
+    // The bytes last read from or written to the settings file: an outside event that finds
+    // them again is the manager's own write.
+    const std::optional<Bytes> &lastSavedData() const { return lastSavedData_; }
+    // Why the last configuration backup failed.
+    const std::optional<std::string> &lastConfigurationBackupFailure() const {
+        return lastConfigurationBackupFailure_;
+    }
+    bool configurationChangeBackupAttempted() const { return configurationChangeBackupAttempted_; }
+    bool hideAwaitsConfirmation() const { return hideAwaitsConfirmation_; }
+    // The settings window's model, made by start.
+    const std::shared_ptr<SettingsModel> &model() const { return model_; }
+    // Answers confirmations in place of an alert. Without one, a question is declined: the
+    // platform shows no alert yet.
+    std::function<bool(Confirmation)> confirmationHandler;
+
+    // ---- Opening the settings file ----
+
+    // The application's own settings for the default file of Application Support, an explicit
+    // file for any other.
+    static SettingsLocation::Request settingsRequest(const Path &url);
+    // Binds, reads, recovers, migrates and publishes; appends the notices for the user.
+    void openSettings(const SettingsLocation::Request &request, const Path &requested,
+                      std::vector<PendingNotice> &reports);
+    // The settings at the location, read with the default tab name "General"; a reader that
+    // fails gives a recoveryRequired read without settings.
+    SettingsRead read(const SettingsLocation &location) const;
+    // Writes a pending migration or upgrade, trying once more on a fresh read.
+    SettingsRead activate(const SettingsRead &read, const SettingsLocation &location,
+                          std::vector<PendingNotice> &reports);
+
+    // ---- Start ----
+
+    // Once: opens the settings, prepares the document, installs the observers and the watch,
+    // makes the settings model and starts the runtime. The panels come with the first
+    // reconciliation of the displays.
+    void start(const Path &settingsURL);
+    // Starts the features and asks for the first rebuild; only once, between start and
+    // shutdown.
+    void startRuntime();
+    // The gate of display events; made on first use.
+    DisplayLifecycle &displayLifecycle();
+    // The shelf's file as start read it: its version and its shelves as JSON text; version 1
+    // and no shelves when the file is missing, too large or cannot be decoded.
+    struct ShelfFile {
+        std::int64_t version = 1;
+        std::string shelves = "[]";
+
+        bool operator==(const ShelfFile &) const = default;
+    };
+    const ShelfFile &shelfFile() const { return shelfFile_; }
+    static ShelfFile readShelfFile(const Path &file);
+    static constexpr std::size_t shelfFileLimit = 4194304;
+    // The notice asked for by a first run whose macOS Dock cannot be mirrored.
+    bool offersSystemDockConnection() const { return offersSystemDockConnection_; }
+
+    // ---- The settings funnel ----
+
+    // The kind of an edit made now: from the automatic and replacement depths.
+    SettingsChange editKind() const;
+    // The one way the settings change: checks, writes (with `persist`), publishes, tells the
+    // features, the macOS Dock, the panels and the model. Throws TabError, TabCommandRefusal or
+    // the store's errors; a failure changes nothing in memory.
+    void applyChecked(DockSettings settings, bool persist, SettingsChange change);
+    // Writes the document to the bound settings file, with a before-change backup when one is
+    // due or forced; publishes nothing.
+    void commit(const DockSettings &settings, bool forceBackup);
+    // A commit with a forced backup; a failure is reported and gives false.
+    bool save(const DockSettings &settings);
+    // Shows the message of a failed change.
+    void reportApplyFailure(std::exception_ptr error);
+    // The edit pattern: a normalised copy with the change, through the funnel, failures
+    // reported. False when nothing was applied.
+    bool edit(const std::function<void(DockSettings &)> &change);
+    // Whether going from one document to the other invalidates content addresses.
+    static bool replacesTabContent(const DockSettings &from, const DockSettings &to);
+    // The docks of `to` that show another set or tab than in `from`, in order.
+    static std::vector<Uuid> docksShowingAnotherTab(const DockSettings &from,
+                                                    const DockSettings &to);
+    // The portable export document of the current settings: the payload of backups.
+    Bytes exportDocument() const;
+    // Brings the window-switcher hot key in line with the settings.
+    void reconcileWindowSwitcherShortcut();
+    WindowSwitcherShortcutController &windowShortcutController();
+    bool allowsWindowShortcutRegistration = true;
+
+    // ---- Read-only mode and reports ----
+
+    // For the rest of the run: every change is refused with the reason; key focus ends.
+    void enterReadOnly(const std::string &reason);
+    void refuseWhileReadOnly(const std::string &reason);
+    // Tells the user: flashed in the dock's panel when there is one, kept in the notice log
+    // (the last 20), spoken, and with the system beep when asked.
+    void report(const std::string &text, std::optional<Uuid> dockID, bool sound);
+    static constexpr std::size_t noticeLogLimit = 20;
+
+    // ---- Outside changes ----
+
+    // Watches the settings folder (and the folder of a linked file's target).
+    void watchSettingsFile();
+    // Reads the settings file and applies what another program wrote, without writing it back.
+    void reloadIfChangedExternally();
+    // Once per run: a window that does not fit its display.
+    void reportMisfit(const std::string &applicationName);
+    // The folders watched now.
+    std::vector<Path> watchedFolders() const;
+    bool reloadPending() const { return reloadDebounce_ && reloadDebounce_->isPending(); }
+    int reloadCount() const { return reloadCount_; }
+    static constexpr double reloadDelay = 0.08;
+
+    // ---- Key focus ----
+
+    KeyFocusController &keyFocus() { return keyFocus_; }
+    // Made on first use.
+    PopoverCoordinator &popovers();
+    // Every dock panel may take the keyboard exactly while a holder exists.
+    void keyFocusChanged();
+    // A drag that started inside the docks (a bar, a stack panel) began or ended.
+    void changeInternalDrag(int delta);
 
     // ---- Change bookkeeping ----
     std::uint64_t arrangementGeneration() const { return arrangementGeneration_; }
@@ -166,6 +310,33 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The panel controller of a shown dock; nullptr for a dock that is not shown.
     std::shared_ptr<DockPanelController> controller(const Uuid &dockID) const;
     std::size_t controllerCount() const { return controllers_.size(); }
+    const std::map<Uuid, std::shared_ptr<DockPanelController>> &controllers() const {
+        return controllers_;
+    }
+
+    // ---- Panel rebuild ----
+
+    // Brings the panels in line with the settings, the displays, full screen and the macOS
+    // Dock.
+    void rebuildPanels();
+    // A rebuild 0.1 s from now; calls within that time collapse into one.
+    void scheduleRebuild();
+    bool rebuildPending() const { return rebuildDebounce_ && rebuildDebounce_->isPending(); }
+    static constexpr double rebuildDelay = 0.1;
+    // The tiles the dock shows now: one per item of its displayed layout.
+    std::vector<Tile> tiles(const Uuid &dockID) const;
+    // The layout the dock shows.
+    const DockLayout &displayedLayout(const Uuid &dockID) const;
+    // Re-reads the full-screen displays; rebuilds when they changed.
+    void checkFullScreen();
+    // The docks held back for the macOS Dock at the last rebuild.
+    const std::set<Uuid> &hiddenForSystemDock() const { return hiddenForSystemDock_; }
+    bool suppressedByFullScreen() const { return suppressedByFullScreen_; }
+    bool suppressedBySystemDock() const { return suppressedBySystemDock_; }
+    // The diagnostics journal, when one is open.
+    std::shared_ptr<DockDiagnostics> diagnostics;
+    // The window presenter and timers of new panel controllers.
+    std::function<std::shared_ptr<DockPanelController>(const Uuid &dockID)> makeController;
 
     // ---- Collaborators ----
     const MakeRoomController &makeRoom() const { return makeRoom_; }
@@ -240,6 +411,14 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
   private:
     friend class AutomaticWork;
 
+    void rejectVersion();
+    void renewSettingsWatch();
+    void watchFolder(const Path &folder);
+    void settingsFolderChanged(const platform::FileChange &change);
+    void prepareDocument();
+    std::optional<SettingsFileLock::Services> storeServices() const;
+    void closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason);
+
     // Lifecycle.
     bool didStart_ = false;
     bool didShutDown_ = false;
@@ -253,6 +432,29 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<SettingsRead> boundRead_;
     std::optional<std::string> readOnlyReason_;
     bool isFirstRun_ = false;
+    std::optional<SettingsRead> unwritableRead_;
+    std::optional<Bytes> lastSavedData_;
+    std::optional<std::string> lastConfigurationBackupFailure_;
+    bool configurationChangeBackupAttempted_ = false;
+    bool hideAwaitsConfirmation_ = false;
+    std::shared_ptr<SettingsModel> model_;
+    bool shortcutCommitPrepared_ = false;
+    std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;
+    bool offersSystemDockConnection_ = false;
+    ShelfFile shelfFile_;
+    std::vector<platform::Subscription> observers_;
+
+    // Outside changes.
+    std::vector<platform::WatchId> fileWatchers_;
+    std::vector<Path> watchedFolders_;
+    std::unique_ptr<platform::Debouncer> reloadDebounce_;
+    platform::WorkItem watchRenewal_;
+    std::size_t watchRenewalAttempt_ = 0;
+    std::optional<std::string> rejectedFileStamp_;
+    bool reloading_ = false;
+    bool reloadAgain_ = false;
+    bool didReportMisfit_ = false;
+    int reloadCount_ = 0;
 
     // Change bookkeeping.
     std::uint64_t arrangementGeneration_ = 1;
@@ -269,12 +471,20 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     RebuildPlan rebuildPlan_;
     std::map<Uuid, std::shared_ptr<DockPanelController>> controllers_;
     PollCounters counters_;
+    std::shared_ptr<DisplayLifecycle> displayLifecycle_;
+    std::unique_ptr<platform::Debouncer> rebuildDebounce_;
+    std::set<Uuid> hiddenForSystemDock_;
+    bool suppressedByFullScreen_ = false;
+    bool suppressedBySystemDock_ = false;
+    std::map<std::string, Rect> lastVisibleFrames_;
 
     // Running applications.
     std::set<std::int32_t> regularPIDs_;
     std::int32_t dockPID_ = -1;
 
     // Owned collaborators.
+    KeyFocusController keyFocus_;
+    std::unique_ptr<PopoverCoordinator> popovers_;
     std::vector<std::shared_ptr<DockFeature>> features_;
     MakeRoomController makeRoom_;
     SystemDockMirror systemDockMirror_;

@@ -62,6 +62,10 @@ ManagerSeams ManagerSeams::system() {
             [] { return platform::Platform::current().screens->displaysHaveSeparateSpaces(); },
         // The platform has no assistive technology to speak to yet.
         .postAnnouncement = [](const std::string &) {},
+        // Nor a sound device to beep with.
+        .beep = [] {},
+        // Hiding the macOS Dock comes with its live side.
+        .setSystemDockHidden = [](bool) {},
         .onMain =
             [](std::function<void()> work) {
                 platform::MainLoop *loop = platform::Platform::current().mainLoop.get();

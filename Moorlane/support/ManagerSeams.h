@@ -53,6 +53,10 @@ struct ManagerSeams {
     std::function<bool()> separateSpacesProvider;
     // Speaks a text to the user's assistive technology.
     std::function<void(const std::string &text)> postAnnouncement;
+    // The system beep.
+    std::function<void()> beep;
+    // Hides (true) or shows the macOS Dock.
+    std::function<void(bool hidden)> setSystemDockHidden;
     // Runs the work on the main thread: at once when called there, else on a later turn of the
     // main loop.
     std::function<void(std::function<void()> work)> onMain;

@@ -279,6 +279,8 @@ TEST(DockManager, EverySeamIsReplacedBeforeStartAndNoneReachesTheSystem) {
                 return false;
             },
         .postAnnouncement = [&](const std::string &text) { asked.push_back("say " + text); },
+        .beep = [&] { asked.emplace_back("beep"); },
+        .setSystemDockHidden = [&](bool) { asked.emplace_back("hidden"); },
         .onMain =
             [&](std::function<void()> work) {
                 asked.emplace_back("main");

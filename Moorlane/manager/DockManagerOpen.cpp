@@ -1,0 +1,186 @@
+// Opening the settings file at start: which file is meant, binding and reading it, recovery from
+// the backups, activation of a pending migration, and the published document with its notices or
+// the read-only reason.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/StringTables.h"
+#include "Moorlane/tiles/TabCopy.h"
+#include "core/foundation/Url.h"
+#include "core/settings/SettingsReadError.h"
+#include "core/store/ConfigurationBackups.h"
+#include "core/store/SettingsMigration.h"
+#include "core/store/SettingsReader.h"
+#include "core/transfer/SettingsExport.h"
+#include "platform/Platform.h"
+#include "platform/system/StandardPaths.h"
+
+namespace moorlane {
+
+namespace {
+
+using Kind = SettingsRead::Outcome::Kind;
+
+constexpr double activationTimeout = 5;
+
+bool pendsMigration(const SettingsRead &read) {
+    return read.outcome.kind() == Kind::migrationPending ||
+           read.outcome.kind() == Kind::upgradePending;
+}
+
+std::string filePath(const Url &url) { return url.filePath(); }
+
+} // namespace
+
+SettingsLocation::Request DockManager::settingsRequest(const Path &url) {
+    const Path support = platform::Platform::current().paths->applicationSupport();
+    if (url == support / std::string(SettingsLocation::folderName) /
+                   std::string(SettingsLocation::legacyFileName)) {
+        return SettingsLocation::Request::defaultSettings(support);
+    }
+    return SettingsLocation::Request::explicitFile(SettingsLocation::fileReference(url.native()));
+}
+
+SettingsRead DockManager::read(const SettingsLocation &location) const {
+    const std::string defaultTabName = StringTables::lookup("General");
+    try {
+        return SettingsReader::read(*platform::Platform::current().files, location, defaultTabName);
+    } catch (const std::exception &) {
+        return SettingsRead{
+            .location = location,
+            .outcome = SettingsRead::Outcome::recoveryRequired(
+                StringTables::lookup("The settings could not be read.")),
+        };
+    }
+}
+
+SettingsRead DockManager::activate(const SettingsRead &pending, const SettingsLocation &location,
+                                   std::vector<PendingNotice> &reports) {
+    SettingsRead attempt = pending;
+    for (int round = 0;; ++round) {
+        try {
+            const auto services = storeServices();
+            if (!services) {
+                throw SettingsReadError::recoveryRequired("No file services.");
+            }
+            SettingsRead activated =
+                SettingsMigration::activate(*services, attempt, activationTimeout);
+            if (attempt.outcome.kind() == Kind::migrationPending &&
+                activated.outcome.kind() == Kind::ready && location.legacySourceURL) {
+                reports.push_back({TabCopy::migrated(filePath(location.effectiveURL),
+                                                     filePath(*location.legacySourceURL)),
+                                   false});
+                std::int64_t dropped = 0;
+                for (const SettingsReadIssue &issue : attempt.audit) {
+                    dropped += issue.droppedItems;
+                }
+                if (dropped > 0) {
+                    reports.push_back(
+                        {formatText("The settings file holds %d entries from a newer version of "
+                                    "Moorlane that this version cannot read. They are left out; "
+                                    "the file as it was is kept next to it: %@",
+                                    {static_cast<long long>(dropped),
+                                     lastPathComponent(filePath(*location.legacySourceURL))}),
+                         false});
+                }
+            }
+            return activated;
+        } catch (const std::exception &error) {
+            SettingsRead failed = attempt;
+            failed.location = location;
+            failed.outcome = SettingsRead::Outcome::recoveryRequired(error.what());
+            if (round == 1) {
+                return failed;
+            }
+            SettingsRead fresh = read(location);
+            if (!pendsMigration(fresh)) {
+                // Another process may have finished the migration meanwhile.
+                return fresh;
+            }
+            attempt = std::move(fresh);
+        }
+    }
+}
+
+void DockManager::openSettings(const SettingsLocation::Request &request, const Path &requested,
+                               std::vector<PendingNotice> &reports) {
+    std::optional<SettingsLocation> bound;
+    try {
+        bound = SettingsLocation::bind(*platform::Platform::current().files, request);
+    } catch (const std::exception &error) {
+        settingsURL_ = requested;
+        settings.set(DockSettings());
+        readOnlyReason_ = TabCopy::recovery(requested.native(), error.what());
+        reports.push_back({*readOnlyReason_, true});
+        return;
+    }
+    const SettingsLocation &location = *bound;
+    settingsLocation_ = location;
+    settingsURL_ = Path(filePath(location.effectiveURL));
+
+    SettingsRead current = read(location);
+    if (current.outcome.kind() == Kind::recoveryRequired) {
+        try {
+            const auto services = storeServices();
+            if (services) {
+                const ConfigurationBackups backups(
+                    Url::fileURL((requestedSettingsURL_.parent_path() /
+                                  std::string(ConfigurationBackups::folderName))
+                                     .native()),
+                    SettingsExport::decode);
+                SettingsRead recovered = SettingsMigration::recover(*services, current, backups);
+                if (recovered.outcome.kind() == Kind::ready) {
+                    current = std::move(recovered);
+                    reports.push_back(
+                        {StringTables::lookup("Moorlane restored the last valid settings backup. "
+                                              "The damaged file was kept next to the settings "
+                                              "file. Please check your docks and permissions."),
+                         false});
+                }
+            }
+        } catch (const std::exception &error) {
+            lastConfigurationBackupFailure_ = error.what();
+        }
+    }
+    if (pendsMigration(current)) {
+        current = activate(current, location, reports);
+    }
+
+    const std::string path = settingsURL_.native();
+    std::optional<std::string> reason;
+    switch (current.outcome.kind()) {
+    case Kind::missing:
+    case Kind::ready:
+        break;
+    case Kind::unsupportedSchema:
+        reason = TabCopy::laterSchema(path, current.outcome.version());
+        break;
+    case Kind::capacityExceeded:
+        reason = TabCopy::tooLarge(path, current.outcome.bytes());
+        break;
+    case Kind::migrationPending:
+    case Kind::upgradePending:
+        reason =
+            TabCopy::recovery(path, StringTables::lookup("The older settings could not be moved."));
+        break;
+    case Kind::recoveryRequired:
+        reason = TabCopy::recovery(path, current.outcome.reason());
+        break;
+    }
+
+    if (!reason) {
+        isFirstRun_ = current.outcome.kind() == Kind::missing;
+        DockSettings document = current.settings.value_or(DockSettings());
+        if (isFirstRun_) {
+            document.offerLoginAtFirstSetup = true;
+        }
+        settings.set(std::move(document));
+        lastSavedData_ = current.effectiveBytes;
+        boundRead_ = std::move(current);
+        return;
+    }
+    settings.set(current.settings.value_or(DockSettings()));
+    readOnlyReason_ = reason;
+    unwritableRead_ = std::move(current);
+    reports.push_back({*reason, true});
+}
+
+} // namespace moorlane

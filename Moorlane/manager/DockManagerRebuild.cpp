@@ -1,0 +1,316 @@
+// The panel rebuild: one panel controller per dock that is to be seen, on its display, and none
+// for the others; the coalesced rebuild, the tiles and layout a dock shows, and the full-screen
+// check.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/kit/FeatureCalls.h"
+#include "Moorlane/manager/DockManager.h"
+#include "core/coexistence/CoexistenceScene.h"
+#include "platform/Platform.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+
+#include <map>
+
+namespace moorlane {
+
+namespace {
+
+double monotonicNow() {
+    platform::Clock *clock = platform::Platform::current().clock.get();
+    return clock ? clock->monotonic() : 0;
+}
+
+} // namespace
+
+DisplayLifecycle &DockManager::displayLifecycle() {
+    if (!displayLifecycle_) {
+        displayLifecycle_ = DisplayLifecycle::make({
+            .now = monotonicNow,
+            .schedule = [weak = weak_from_this()](double delay, std::function<void()> action)
+                -> DisplayLifecycle::Cancel {
+                const auto self = weak.lock();
+                if (!self) {
+                    return [] {};
+                }
+                return self->seams.scheduleDisplayRefresh(std::move(action), delay);
+            },
+        });
+        // Until the display lifecycle of its own is built, a reconciliation reads the displays
+        // again, tells the features and rebuilds.
+        displayLifecycle_->setReconcile(guarded([](DockManager &manager) {
+            manager.displays.set(manager.seams.displayProvider());
+            manager.featuresDisplaysChanged();
+            manager.rebuildPanels();
+        }));
+    }
+    return *displayLifecycle_;
+}
+
+void DockManager::scheduleRebuild() {
+    if (didShutDown_) {
+        return;
+    }
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (loop == nullptr) {
+        return;
+    }
+    if (!rebuildDebounce_) {
+        rebuildDebounce_ = std::make_unique<platform::Debouncer>(*loop, rebuildDelay, [this] {
+            if (!didShutDown_) {
+                rebuildPanels();
+            }
+        });
+    }
+    rebuildDebounce_->poke();
+}
+
+const DockLayout &DockManager::displayedLayout(const Uuid &dockID) const {
+    // The mirror of the macOS Dock's list is not connected yet: a mirroring dock shows the
+    // shared selection.
+    if (settings->isMirroringSystemDock(dockID)) {
+        return settings->sharedSelectionLayout(dockID);
+    }
+    return settings->layout(dockID);
+}
+
+std::vector<Tile> DockManager::tiles(const Uuid &dockID) const {
+    std::vector<Tile> tiles;
+    if (!settings->dock(dockID)) {
+        return tiles;
+    }
+    for (const DockItem &item : displayedLayout(dockID).items) {
+        tiles.push_back({.source = {.kind = Tile::Source::Kind::item, .itemID = item.id},
+                         .signature = item.id.text() + "|" + item.name.value_or("")});
+    }
+    return tiles;
+}
+
+void DockManager::closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason) {
+    const auto found = controllers_.find(dockID);
+    if (found == controllers_.end()) {
+        return;
+    }
+    for (BarObserver *observer : barObservers()) {
+        observer->barWillClose(dockID);
+    }
+    const std::shared_ptr<DockPanelController> closing = found->second;
+    closing->close(fading, reason);
+    controllers_.erase(found);
+    if (popovers_) {
+        popovers_->barChanged(dockID, true);
+    }
+}
+
+void DockManager::rebuildPanels() {
+    if (!displayLifecycle_ || !displayLifecycle_->isReady()) {
+        return;
+    }
+    if (didShutDown_) {
+        return;
+    }
+    if (rebuildDebounce_) {
+        rebuildDebounce_->cancel();
+    }
+    ++counters_.rebuilds;
+
+    // Read once for the whole pass.
+    const std::vector<DisplayInfo> connected = displays.value();
+    const DockSettings current = settings.value();
+    std::map<std::string, const DisplayInfo *> byUUID;
+    for (const DisplayInfo &display : connected) {
+        // Two displays with one identifier: the first wins.
+        if (byUUID.emplace(display.uuid, &display).second) {
+            lastVisibleFrames_[display.uuid] = display.screen.visibleFrame;
+        }
+    }
+
+    // Where the macOS Dock is: its facts as the seams see them.
+    SystemDockWatch::Facts facts;
+    for (const DisplayInfo &display : connected) {
+        if (byUUID.at(display.uuid) != &display) {
+            continue;
+        }
+        SystemDockScreen screen;
+        screen.uuid = display.uuid;
+        screen.frame = display.screen.frame;
+        screen.bounds = display.screen.frame;
+        screen.reservedEdge = seams.systemDockEdgeProvider(display);
+        // The system lists its main display first.
+        screen.isMain = &display == &connected.front();
+        screen.isFullScreen = fullScreenDisplays->contains(display.uuid);
+        facts.screens.push_back(std::move(screen));
+    }
+    facts.sighting = seams.systemDockSightingProvider();
+    facts.environment = environment();
+    facts.hideRequested = current.hideSystemDock;
+    facts.avoidSystemDock = current.avoidSystemDock;
+    facts.chosenEdge = current.systemDockEdgeChoice;
+    facts.separateSpaces = seams.separateSpacesProvider();
+    const SystemDockLocator::Location location = systemDockWatch_.look(facts, monotonicNow());
+    systemDockSlidesInOn.setIfChanged(location.slidesInOn);
+
+    const auto scene = systemDockWatch_.scene();
+    if (!scene) {
+        return;
+    }
+    const Coexistence::Outcome outcome = Coexistence::resolve(*scene);
+    systemDockEdges.setIfChanged(outcome.edges);
+    coexistence.setIfChanged(outcome.plan);
+
+    RebuildPlan plan = outcome.rebuild;
+    contributeFeatures(plan, connected, current);
+    if (environment().facts.accessibilityTrusted) {
+        for (const auto &guard : outcome.plan.fullScreenGuards) {
+            plan.guardEdge({guard.displayUUID, guard.edge}, 2);
+        }
+    }
+    rebuildPlan_ = plan;
+
+    ++counters_.runningAppsCalls;
+    (void)seams.runningAppsProvider();
+
+    std::set<Uuid> visible;
+    std::set<Uuid> heldBack;
+    suppressedByFullScreen_ = false;
+    suppressedBySystemDock_ = false;
+    const bool makeRoomAvailable =
+        environment().availability(Capability::fullScreenMakeRoom).isAvailable();
+
+    for (const DockConfig &dock : current.docks) {
+        if (!dock.enabled || docksHiddenByShortcut.value() || byUUID.empty()) {
+            continue;
+        }
+        const auto display = byUUID.find(dock.displayUUID);
+        if (display == byUUID.end()) {
+            continue;
+        }
+        const bool inFullScreen = fullScreenDisplays->contains(dock.displayUUID);
+        FullScreenBehavior behavior = dock.fullScreenBehavior.value_or(current.fullScreenBehavior);
+        if (behavior == FullScreenBehavior::makeRoom && !makeRoomAvailable) {
+            behavior = FullScreenBehavior::show;
+        }
+        if (inFullScreen && hidesBar(behavior, dock.isFloating())) {
+            suppressedByFullScreen_ = true;
+            continue;
+        }
+        if (plan.reason(dock)) {
+            suppressedBySystemDock_ = true;
+            heldBack.insert(dock.id);
+            continue;
+        }
+        visible.insert(dock.id);
+        auto &slot = controllers_[dock.id];
+        const bool made = !slot;
+        if (made) {
+            slot = makeController ? makeController(dock.id)
+                                  : std::make_shared<DockPanelController>(
+                                        dock.id, DockPanelController::defaultHost());
+            if (diagnostics) {
+                diagnostics->record(DockDiagnostics::Kind::panelCreated,
+                                    DockDiagnostics::State::absent, DockDiagnostics::State::hidden,
+                                    DockDiagnostics::Reason::configuration, dock.id.text(),
+                                    dock.displayUUID);
+            }
+        }
+        const std::shared_ptr<DockPanelController> panel = slot;
+        const auto guard = plan.edgeGuardDepth().find({dock.displayUUID, dock.edge});
+        panel->edgeGuardDepth = guard == plan.edgeGuardDepth().end() ? 0 : guard->second;
+        const bool parks =
+            !dock.isFloating() && (dock.autohide.value_or(current.autohide) ||
+                                   (inFullScreen && behavior == FullScreenBehavior::reveal));
+        panel->update(display->second->screen, dock, tiles(dock.id), current, parks);
+        if (made && hiddenForSystemDock_.contains(dock.id)) {
+            panel->fadeIn();
+        }
+        for (BarObserver *observer : barObservers()) {
+            observer->barConfigured(dock.id, panel->barView().tiles);
+        }
+        if (popovers_) {
+            popovers_->barChanged(dock.id, false);
+        }
+    }
+
+    std::vector<std::pair<Uuid, DockDiagnostics::Reason>> closing;
+    for (const auto &[dockID, panel] : controllers_) {
+        if (visible.contains(dockID)) {
+            continue;
+        }
+        const auto dock = current.dock(dockID);
+        DockDiagnostics::Reason reason = DockDiagnostics::Reason::unknown;
+        if (!dock) {
+            reason = DockDiagnostics::Reason::configuration;
+        } else if (docksHiddenByShortcut.value()) {
+            reason = DockDiagnostics::Reason::shortcut;
+        } else if (!dock->enabled) {
+            reason = DockDiagnostics::Reason::configuration;
+        } else if (!byUUID.contains(dock->displayUUID)) {
+            reason = DockDiagnostics::Reason::displayMissing;
+        } else if (const auto why = plan.reason(*dock)) {
+            switch (*why) {
+            case HiddenReason::systemDockKept:
+                reason = DockDiagnostics::Reason::systemDockKept;
+                break;
+            case HiddenReason::systemDockFullScreen:
+                reason = DockDiagnostics::Reason::fullScreen;
+                break;
+            case HiddenReason::waitingForPreset:
+                reason = DockDiagnostics::Reason::waitingForPreset;
+                break;
+            case HiddenReason::systemDockVisible:
+                reason = location.slidesInOn == dock->displayUUID
+                             ? DockDiagnostics::Reason::pointerPrediction
+                             : DockDiagnostics::Reason::unknown;
+                break;
+            }
+        } else if (fullScreenDisplays->contains(dock->displayUUID)) {
+            reason = DockDiagnostics::Reason::fullScreen;
+        }
+        closing.emplace_back(dockID, reason);
+    }
+    for (const auto &[dockID, reason] : closing) {
+        closeController(dockID, heldBack.contains(dockID), reason);
+    }
+    hiddenForSystemDock_ = std::move(heldBack);
+
+    for (BarObserver *observer : barObservers()) {
+        observer->barsRebuilt();
+    }
+    barsDidRebuild.send();
+}
+
+void DockManager::checkFullScreen() {
+    if (didShutDown_) {
+        return;
+    }
+    ++counters_.fullScreenChecks;
+    const std::set<std::string> now = seams.fullScreenProvider(displays.value());
+    if (now == fullScreenDisplays.value()) {
+        return;
+    }
+    if (diagnostics) {
+        const std::set<std::string> &before = fullScreenDisplays.value();
+        std::set<std::string> changed;
+        for (const auto &uuid : before) {
+            if (!now.contains(uuid)) {
+                changed.insert(uuid);
+            }
+        }
+        for (const auto &uuid : now) {
+            if (!before.contains(uuid)) {
+                changed.insert(uuid);
+            }
+        }
+        for (const auto &uuid : changed) {
+            const auto state = [](bool active) {
+                return active ? DockDiagnostics::State::active : DockDiagnostics::State::inactive;
+            };
+            diagnostics->record(DockDiagnostics::Kind::fullScreen, state(before.contains(uuid)),
+                                state(now.contains(uuid)), DockDiagnostics::Reason::fullScreen,
+                                std::nullopt, uuid);
+        }
+    }
+    fullScreenDisplays.set(now);
+    rebuildPanels();
+}
+
+} // namespace moorlane

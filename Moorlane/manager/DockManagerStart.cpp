@@ -1,0 +1,207 @@
+// The start of the dock manager: the settings opened and prepared, the observers installed, the
+// settings file watched, the settings model made and the runtime started; the notices gathered
+// on the way are shown last.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/MachineState.h"
+#include "Moorlane/support/StringTables.h"
+#include "control/store/EnvironmentProbe.h"
+#include "core/foundation/RawEnum.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
+#include "platform/desktop/SystemEvents.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/MainLoop.h"
+
+#include <nlohmann/json.hpp>
+
+namespace moorlane {
+
+DockManager::ShelfFile DockManager::readShelfFile(const Path &file) {
+    ShelfFile empty;
+    platform::Files *files = platform::Platform::current().files.get();
+    if (files == nullptr) {
+        return empty;
+    }
+    // One byte over the cap tells a file that is too large from one that just fits.
+    const auto bytes = files->read(file, shelfFileLimit + 1);
+    if (!bytes || bytes->size() > shelfFileLimit) {
+        return empty;
+    }
+    const auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+    if (!document.is_object()) {
+        return empty;
+    }
+    const auto version = document.find("version");
+    const auto shelves = document.find("shelves");
+    if (version == document.end() || !version->is_number_integer() || shelves == document.end() ||
+        !shelves->is_array()) {
+        return empty;
+    }
+    return {.version = version->get<std::int64_t>(), .shelves = shelves->dump()};
+}
+
+void DockManager::prepareDocument() {
+    DockSettings copy = settings.value();
+    std::set<std::string> connected;
+    for (const DisplayInfo &display : displays.value()) {
+        connected.insert(display.uuid);
+    }
+    for (const DisplayInfo &display : displays.value()) {
+        copy.registerDisplay(display.uuid, display.name, display.identity, connected);
+    }
+    if (!copy.didInitialImport) {
+        // The macOS Dock's start configuration and the default layout come with their own
+        // parts; until then a first run keeps the document's own list.
+        const bool hadItems = !copy.sharedLayout().items.empty();
+        copy.didInitialImport = true;
+        if (!hadItems) {
+            const auto access = systemDockMirror_.access();
+            if (access == SystemDockMirror::Access::preferences ||
+                access == SystemDockMirror::Access::connected) {
+                std::optional<std::string> mainDisplay;
+                const platform::Screens *screens = platform::Platform::current().screens.get();
+                const auto mainID = screens ? screens->mainScreenID() : std::nullopt;
+                for (const DisplayInfo &display : displays.value()) {
+                    if (mainID == display.displayID) {
+                        mainDisplay = display.uuid;
+                        break;
+                    }
+                }
+                copy.mirrorSystemDockInFirstDock(mainDisplay);
+            } else {
+                offersSystemDockConnection_ = true;
+            }
+        }
+    }
+    copy.normalize();
+    const bool firstRun =
+        boundRead_ && boundRead_->outcome.kind() == SettingsRead::Outcome::Kind::missing;
+    if (!(copy == settings.value()) || firstRun) {
+        if (save(copy)) {
+            settings.set(std::move(copy));
+        }
+    }
+}
+
+void DockManager::start(const Path &settingsURL) {
+    if (didStart_ || didShutDown_) {
+        return;
+    }
+    requestedSettingsURL_ = settingsURL;
+
+    const RuntimeFacts facts = EnvironmentProbe::shared().facts();
+    if (!(facts == AppEnvironment::current().facts)) {
+        AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    }
+    publishedEnvironment.set(AppEnvironment::current());
+
+    std::vector<PendingNotice> reports;
+    openSettings(settingsRequest(settingsURL), settingsURL, reports);
+
+    if (diagnostics) {
+        diagnostics->record(DockDiagnostics::Kind::application, DockDiagnostics::State::absent,
+                            DockDiagnostics::State::active, DockDiagnostics::Reason::lifecycle,
+                            std::nullopt, std::nullopt);
+    }
+    displays.set(seams.displayProvider());
+    systemDockMirrorAccess.set(systemDockMirror_.access());
+    if (!readOnlyReason_) {
+        prepareDocument();
+    }
+
+    if (platform::SystemEvents *events = platform::Platform::current().systemEvents.get()) {
+        using platform::SystemEvent;
+        const auto on = [&](SystemEvent event, auto action) {
+            observers_.push_back(events->subscribe(
+                event, guarded([action](DockManager &manager, const platform::SystemEventInfo &) {
+                    action(manager);
+                })));
+        };
+        const auto workspaceChanged = [](DockManager &manager) { manager.scheduleRebuild(); };
+        on(SystemEvent::applicationLaunched, workspaceChanged);
+        on(SystemEvent::applicationTerminated, workspaceChanged);
+        on(SystemEvent::activeSpaceChanged, [](DockManager &manager) {
+            if (manager.diagnostics) {
+                manager.diagnostics->record(
+                    DockDiagnostics::Kind::space, DockDiagnostics::State::unknown,
+                    DockDiagnostics::State::unknown, DockDiagnostics::Reason::lifecycle,
+                    std::nullopt, std::nullopt);
+            }
+            manager.checkFullScreen();
+        });
+        on(SystemEvent::applicationActivated, [](DockManager &manager) {
+            if (manager.diagnostics) {
+                manager.diagnostics->record(
+                    DockDiagnostics::Kind::focus, DockDiagnostics::State::unknown,
+                    DockDiagnostics::State::unknown, DockDiagnostics::Reason::lifecycle,
+                    std::nullopt, std::nullopt);
+            }
+            manager.seams.scheduleDisplayRefresh(
+                manager.guarded([](DockManager &later) { later.checkFullScreen(); }), 0.3);
+        });
+        on(SystemEvent::accessibilityDisplayOptionsChanged,
+           [](DockManager &manager) { manager.rebuildPanels(); });
+        on(SystemEvent::systemClockChanged, [](DockManager &manager) {
+            if (manager.diagnostics) {
+                manager.diagnostics->flush();
+            }
+        });
+        const std::pair<SystemEvent, DisplayLifecycle::Event> lifecycle[] = {
+            {SystemEvent::screenParametersChanged, DisplayLifecycle::Event::screensChanged},
+            {SystemEvent::willSleep, DisplayLifecycle::Event::systemSleep},
+            {SystemEvent::didWake, DisplayLifecycle::Event::systemWake},
+            {SystemEvent::screensDidSleep, DisplayLifecycle::Event::screensSleep},
+            {SystemEvent::screensDidWake, DisplayLifecycle::Event::screensWake},
+            {SystemEvent::sessionDidResignActive, DisplayLifecycle::Event::sessionResigned},
+            {SystemEvent::sessionDidBecomeActive, DisplayLifecycle::Event::sessionActive},
+        };
+        for (const auto &[event, lifecycleEvent] : lifecycle) {
+            on(event, [lifecycleEvent](DockManager &manager) {
+                manager.displayLifecycle().receive(lifecycleEvent);
+            });
+        }
+    }
+
+    // Not ready until the quiet period after start has passed: no panel before the first
+    // reconciliation of the displays.
+    displayLifecycle().receive(DisplayLifecycle::Event::screensChanged);
+    didStart_ = true;
+
+    // Bounded like the settings document, and never written by this read.
+    shelfFile_ = readShelfFile(settingsURL_.parent_path() / "shelf.json");
+
+    std::optional<DockEdge> rememberedEdge;
+    if (const auto edge = MachineState::string(MachineState::Key::lastSystemDockEdge)) {
+        rememberedEdge = fromRaw<DockEdge>(*edge);
+    }
+    systemDockWatch_ = SystemDockWatch(rememberedEdge);
+    watchSettingsFile();
+    if (!model_) {
+        model_ = std::make_shared<SettingsModel>();
+    }
+    startRuntime();
+
+    for (const PendingNotice &pending : reports) {
+        report(pending.text, std::nullopt, pending.sound);
+    }
+    if (offersSystemDockConnection_) {
+        report(formatText("Your docks show the shared list. To show your macOS Dock in a dock "
+                          "instead, connect it once in the settings under “%@”.",
+                          {StringTables::lookup("What does this dock show?")}),
+               std::nullopt, false);
+    }
+}
+
+void DockManager::startRuntime() {
+    if (!didStart_ || didShutDown_ || runtimeFeaturesStarted_) {
+        return;
+    }
+    fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
+    startRuntimeFeatures();
+    // The display lifecycle is not ready yet: this builds nothing until the first
+    // reconciliation.
+    rebuildPanels();
+}
+
+} // namespace moorlane

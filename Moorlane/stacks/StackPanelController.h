@@ -1,0 +1,70 @@
+// The stack panel as the dock manager sees it: a drag of one of its entries counts as a drag
+// inside the docks while it runs, and a menu of an entry holds key focus ("menu") while it
+// tracks. The panel's grid, list and type-ahead come with the stack panel; until then it keeps
+// only these two.
+//
+//     StackPanelController panel(keyFocus, [&](int delta) { manager.changeInternalDrag(delta); });
+//     panel.entryDragBegan();  ...  panel.entryDragEnded();
+//     panel.menuBegan();       ...  panel.menuEnded();
+//
+// Main thread only.
+#pragma once
+
+#include "Moorlane/kit/KeyFocusController.h"
+
+#include <functional>
+#include <optional>
+
+namespace moorlane {
+
+class StackPanelController {
+  public:
+    // `internalDrag` is told +1 when an entry drag starts and -1 when it ends. The key-focus
+    // controller must outlive the panel.
+    StackPanelController(KeyFocusController &keyFocus, std::function<void(int)> internalDrag)
+        : keyFocus_(keyFocus), internalDrag_(std::move(internalDrag)) {}
+    ~StackPanelController() {
+        entryDragEnded();
+        menuEnded();
+    }
+    StackPanelController(const StackPanelController &) = delete;
+    StackPanelController &operator=(const StackPanelController &) = delete;
+
+    void entryDragBegan() {
+        if (dragging_) {
+            return;
+        }
+        dragging_ = true;
+        if (internalDrag_) {
+            internalDrag_(1);
+        }
+    }
+    void entryDragEnded() {
+        if (!dragging_) {
+            return;
+        }
+        dragging_ = false;
+        if (internalDrag_) {
+            internalDrag_(-1);
+        }
+    }
+    void menuBegan() {
+        if (!menuToken_) {
+            menuToken_ = keyFocus_.push("menu");
+        }
+    }
+    void menuEnded() {
+        if (menuToken_) {
+            keyFocus_.pop(*menuToken_);
+            menuToken_.reset();
+        }
+    }
+
+  private:
+    KeyFocusController &keyFocus_;
+    std::function<void(int)> internalDrag_;
+    bool dragging_ = false;
+    std::optional<Uuid> menuToken_;
+};
+
+} // namespace moorlane

@@ -1,0 +1,131 @@
+// The dock manager's two busiest paths: a rebuild that reconciles the settings of 64 docks over
+// 6 displays to panels (from scratch, and with one dock changed, with the ratio of the second to
+// the first), and an outside change of a settings file near 4 MiB taken over (read, decode,
+// normalise, apply, rebuild), with the ratio to a bare read and parse of the same file.
+#include "Moorlane/manager/DockManager.h"
+#include "bench/BenchDocuments.h"
+#include "bench/BenchTiming.h"
+#include "core/settings/SettingsEncoding.h"
+#include "platform/files/Files.h"
+#include "tests/Moorlane/SimulatedApplication.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using namespace moorlane;
+
+constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
+
+std::vector<DisplayInfo> sixDisplays() {
+    std::vector<DisplayInfo> displays;
+    for (int i = 0; i < 6; ++i) {
+        DisplayInfo display;
+        display.uuid = Uuid::nameBased("bench.display", {std::to_string(i)}).text();
+        display.name = "Display " + std::to_string(i);
+        display.displayID = static_cast<std::uint32_t>(i + 1);
+        display.screen.frame = {{1920.0 * i, 0}, {1920, 1080}};
+        display.screen.visibleFrame = {{1920.0 * i, 0}, {1920, 1055}};
+        displays.push_back(display);
+    }
+    return displays;
+}
+
+// A manager past its first reconciliation, with nothing of the macOS Dock in the way.
+std::shared_ptr<DockManager> readyManager(SimulatedApplication &app,
+                                          const std::vector<DisplayInfo> &displays) {
+    auto manager = DockManager::make();
+    manager->seams.displayProvider = [displays] { return displays; };
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional<DockEdge>();
+    };
+    manager->seams.systemDockSightingProvider = [] {
+        return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+    };
+    manager->displayLifecycle().receive(DisplayLifecycle::Event::screensChanged);
+    app.time.advance(2.5);
+    return manager;
+}
+
+DockSettings sixtyFourDocks(const std::vector<DisplayInfo> &displays) {
+    DockSettings settings;
+    settings.addDock(displays.front().uuid, DockEdge::bottom);
+    settings.setSharedLayout(bench::mixedLayout(24));
+    const DockConfig model = settings.docks.front();
+    settings.docks.clear();
+    for (int i = 0; i < 64; ++i) {
+        DockConfig dock = model;
+        dock.id = Uuid::nameBased("bench.dock", {std::to_string(i)});
+        dock.displayUUID = displays[static_cast<std::size_t>(i) % displays.size()].uuid;
+        dock.edge = edges[(static_cast<std::size_t>(i) / displays.size()) % 4];
+        settings.docks.push_back(dock);
+    }
+    return settings;
+}
+
+void RebuildSixtyFourDocks(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto displays = sixDisplays();
+    const auto manager = readyManager(app, displays);
+    const DockSettings full = sixtyFourDocks(displays);
+    DockSettings changed = full;
+    bench::TimedApart times;
+    for (auto _ : state) {
+        // From scratch: no panel before.
+        manager->settings.set(DockSettings());
+        manager->rebuildPanels();
+        manager->settings.set(full);
+        const double scratch = bench::TimedApart::timed([&] { manager->rebuildPanels(); });
+        // One dock changed: every other panel is updated in place.
+        changed.docks[7].autohide = !changed.docks[7].autohide.value_or(false);
+        manager->settings.set(changed);
+        const double incremental = bench::TimedApart::timed([&] { manager->rebuildPanels(); });
+        times.add(incremental, scratch);
+        benchmark::DoNotOptimize(manager->controllerCount());
+    }
+    state.counters["panels"] = static_cast<double>(manager->controllerCount());
+    state.counters["incremental/full"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(RebuildSixtyFourDocks)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void TakeOverNearLimitFile(benchmark::State &state) {
+    SimulatedApplication app;
+    const Path requested = app.temp.path() / "home/.config/Moorlane/settings.json";
+    const Path file = requested.parent_path() / "settings.tabs-v4.json";
+    const auto manager = readyManager(app, sixDisplays());
+    manager->start(requested);
+    app.time.advance(2.5);
+    DockSettings document = bench::nearLimitDocument();
+    const Bytes one = SettingsEncoding::encode(document);
+    document.iconSize += 1;
+    const Bytes two = SettingsEncoding::encode(document);
+    bool flip = false;
+    int takenOver = 0;
+    bench::TimedApart times;
+    for (auto _ : state) {
+        const Bytes &bytes = flip ? one : two;
+        flip = !flip;
+        if (!app.record->files->replace(file, bytes, {.mode = 0600})) {
+            state.SkipWithError("cannot write the settings file");
+            return;
+        }
+        const double takeOver =
+            bench::TimedApart::timed([&] { manager->reloadIfChangedExternally(); });
+        const double bare = bench::TimedApart::timed([&] {
+            const auto read = app.record->files->read(file, 4194305);
+            benchmark::DoNotOptimize(nlohmann::json::parse(read->begin(), read->end()));
+        });
+        times.add(takeOver, bare);
+        takenOver += manager->lastSavedData() == bytes ? 1 : 0;
+    }
+    // Every run must have taken the file over, or the ratio measures a refusal.
+    state.counters["takenOver"] = takenOver;
+    state.counters["bytes"] = static_cast<double>(one.size());
+    state.counters["takeOver/readAndParse"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(TakeOverNearLimitFile)->Unit(benchmark::kMillisecond)->Iterations(6);
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace

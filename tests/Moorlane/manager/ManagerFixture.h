@@ -1,0 +1,62 @@
+// Test support: a dock manager over the simulated application, with its settings in the test's
+// own home folder, started on virtual time, and what the tests read of its settings file.
+#pragma once
+
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "core/foundation/Bytes.h"
+#include "platform/files/Files.h"
+#include "tests/Moorlane/SimulatedApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace moorlane::testing {
+
+class ManagerFixture : public ::testing::Test {
+  protected:
+    Path folder() const { return app.temp.path() / "home/.config/Moorlane"; }
+    // What the application asks for; the file written is the current-schema sibling.
+    Path requested() const { return folder() / "settings.json"; }
+    Path settingsFile() const { return folder() / "settings.tabs-v4.json"; }
+
+    std::optional<Bytes> fileBytes() const {
+        auto bytes = app.record->files->read(settingsFile(), 8 * 1024 * 1024);
+        return bytes ? std::optional<Bytes>(*bytes) : std::nullopt;
+    }
+    void writeFile(std::string_view text) const {
+        ASSERT_TRUE(app.record->files->replace(settingsFile(), Bytes(text.begin(), text.end()),
+                                               {.mode = 0600}));
+    }
+
+    // The macOS Dock as hidden by the application: it leaves every edge to the docks.
+    void hideSystemDock() {
+        manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+            return std::optional<DockEdge>();
+        };
+        manager->seams.systemDockSightingProvider = [] {
+            return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+        };
+    }
+    void start() {
+        manager->start(requested());
+        app.time.runUntilIdle();
+    }
+    // Past the quiet period after start: the displays are reconciled and the panels built.
+    void reconcile() { app.time.advance(2.5); }
+
+    std::vector<std::string> noticeTexts() const {
+        std::vector<std::string> texts;
+        for (const auto &entry : manager->noticeLog.value()) {
+            texts.push_back(entry.text);
+        }
+        return texts;
+    }
+
+    SimulatedApplication app;
+    std::shared_ptr<DockManager> manager = DockManager::make();
+};
+
+} // namespace moorlane::testing

@@ -1,0 +1,152 @@
+// Opening the settings file at start: every read outcome gives its published document, notices
+// and read-only reason; a pending upgrade is activated once; the request for a URL.
+#include "Moorlane/manager/DockManager.h"
+#include "core/settings/SettingsEncoding.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using testing::ManagerFixture;
+
+class OpeningSettings : public ManagerFixture {
+  protected:
+    // A valid current document with one dock on the simulated display.
+    std::string document(double iconSize) const {
+        DockSettings settings;
+        settings.iconSize = iconSize;
+        settings.didInitialImport = true;
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::string withVersion(std::string text, int version) {
+        const std::string key = "\"schemaVersion\": 5";
+        const auto at = text.find(key);
+        EXPECT_NE(at, std::string::npos) << text.substr(0, 400);
+        if (at != std::string::npos) {
+            text.replace(at, key.size(), "\"schemaVersion\": " + std::to_string(version));
+        }
+        return text;
+    }
+};
+
+TEST_F(OpeningSettings, AReadyFileIsPublishedAndBound) {
+    writeFile(document(60));
+    const auto written = fileBytes();
+    start();
+    EXPECT_FALSE(manager->isFirstRun());
+    EXPECT_FALSE(manager->readOnlyReason());
+    EXPECT_EQ(manager->settings->iconSize, 60);
+    EXPECT_TRUE(manager->boundRead());
+    EXPECT_FALSE(manager->settings->offerLoginAtFirstSetup);
+    EXPECT_TRUE(noticeTexts().empty());
+}
+
+TEST_F(OpeningSettings, UnusableFilesMakeTheManagerReadOnlyWithTheirReason) {
+    struct Case {
+        const char *name;
+        std::string contents;
+        std::string reasonStart;
+        std::string reasonPart;
+    };
+    const std::string path = settingsFile().native();
+    const std::vector<Case> cases = {
+        {"later schema", withVersion(document(60), 99),
+         "The settings in “" + path + "” were written by a newer version of Moorlane",
+         "(tabs schema 99)"},
+        {"damaged", "{ not json", "The settings in “" + path + "” cannot be used", "Reason: "},
+    };
+    for (const Case &row : cases) {
+        SCOPED_TRACE(row.name);
+        manager = DockManager::make();
+        writeFile(row.contents);
+        const auto before = fileBytes();
+        start();
+        ASSERT_TRUE(manager->readOnlyReason());
+        EXPECT_TRUE(manager->readOnlyReason()->starts_with(row.reasonStart))
+            << *manager->readOnlyReason();
+        EXPECT_NE(manager->readOnlyReason()->find(row.reasonPart), std::string::npos);
+        EXPECT_FALSE(manager->boundRead());
+        EXPECT_TRUE(manager->unwritableRead());
+        // Shown once, with the beep, after the runtime started; nothing written.
+        EXPECT_EQ(noticeTexts(), std::vector<std::string>{*manager->readOnlyReason()});
+        EXPECT_EQ(fileBytes(), before);
+        EXPECT_FALSE(manager->edit([](DockSettings &s) { s.iconSize = 70; }));
+        EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+TEST_F(OpeningSettings, ADamagedFileWithABackupIsRestored) {
+    writeFile(document(60));
+    start();
+    reconcile();
+    // A first change takes a before-change backup of the document in force.
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 70; }));
+    manager = DockManager::make();
+    writeFile("{ damaged");
+    start();
+    EXPECT_FALSE(manager->readOnlyReason()) << *manager->readOnlyReason();
+    EXPECT_EQ(manager->settings->iconSize, 60);
+    ASSERT_FALSE(noticeTexts().empty());
+    EXPECT_EQ(noticeTexts().front(),
+              "Moorlane restored the last valid settings backup. The damaged file was kept next to "
+              "the settings file. Please check your docks and permissions.");
+}
+
+TEST_F(OpeningSettings, AnOlderSchemaIsUpgradedOnceWithoutNotice) {
+    writeFile(withVersion(document(60), 4));
+    start();
+    EXPECT_FALSE(manager->readOnlyReason()) << *manager->readOnlyReason();
+    EXPECT_EQ(manager->settings->iconSize, 60);
+    ASSERT_TRUE(manager->boundRead());
+    EXPECT_EQ(manager->boundRead()->outcome, SettingsRead::Outcome::ready());
+    EXPECT_EQ(fileBytes(), manager->lastSavedData());
+    EXPECT_TRUE(noticeTexts().empty());
+    // A ready read passes through unchanged.
+    std::vector<DockManager::PendingNotice> notices;
+    const SettingsRead again =
+        manager->activate(*manager->boundRead(), *manager->settingsLocation(), notices);
+    EXPECT_EQ(again, *manager->boundRead());
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(OpeningSettings, TheDefaultFileIsTheDefaultRequestEvenWhenGiven) {
+    EXPECT_EQ(DockManager::settingsRequest(requested()).kind(),
+              SettingsLocation::Request::Kind::defaultSettings);
+    EXPECT_EQ(DockManager::settingsRequest(app.temp.path() / "elsewhere.json").kind(),
+              SettingsLocation::Request::Kind::explicitFile);
+}
+
+TEST_F(OpeningSettings, ASecondStartDoesNothing) {
+    start();
+    const auto written = fileBytes();
+    const auto location = manager->settingsLocation();
+    manager->start(app.temp.path() / "other.json");
+    EXPECT_EQ(manager->settingsLocation(), location);
+    EXPECT_EQ(fileBytes(), written);
+}
+
+TEST_F(OpeningSettings, AShelfFileIsReadWithinTheSettingsCap) {
+    const Path shelf = folder() / "shelf.json";
+    app.temp.write("home/.config/Moorlane/shelf.json", R"({"version": 2, "shelves": [{"a": 1}]})");
+    EXPECT_EQ(DockManager::readShelfFile(shelf),
+              (DockManager::ShelfFile{.version = 2, .shelves = R"([{"a":1}])"}));
+    app.temp.write("home/.config/Moorlane/shelf.json", "not json");
+    EXPECT_EQ(DockManager::readShelfFile(shelf), DockManager::ShelfFile{});
+    std::string large = R"({"version": 2, "shelves": [")";
+    large.append(DockManager::shelfFileLimit, 'x');
+    large += R"("]})";
+    app.temp.write("home/.config/Moorlane/shelf.json", large);
+    EXPECT_EQ(DockManager::readShelfFile(shelf), DockManager::ShelfFile{});
+    // Never rewritten by the read.
+    EXPECT_EQ(std::filesystem::file_size(shelf), large.size());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane

@@ -1,0 +1,171 @@
+// The panel rebuild on the simulated desktop: one panel per enabled dock on a connected display,
+// the reasons panels close with, held-back docks, the coalesced rebuild, and key focus.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "core/coexistence/RebuildPlan.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using testing::ManagerFixture;
+
+// A catalogue feature that keeps one display waiting.
+class WaitingCatalog final : public WindowCatalogFeature {
+  public:
+    void contribute(RebuildPlan &plan, const std::vector<DisplayInfo> &,
+                    const DockSettings &) override {
+        if (waiting) {
+            plan.wait(*waiting, HiddenReason::waitingForPreset);
+        }
+    }
+    std::optional<std::string> waiting;
+};
+
+class PanelRebuild : public ManagerFixture {
+  protected:
+    void SetUp() override {
+        manager = DockManager::make(catalog);
+        hideSystemDock();
+        manager->makeController = [this](const Uuid &dockID) {
+            auto controller =
+                std::make_shared<DockPanelController>(dockID, DockPanelController::defaultHost());
+            made.push_back(controller);
+            return controller;
+        };
+        start();
+    }
+
+    std::shared_ptr<WaitingCatalog> catalog = std::make_shared<WaitingCatalog>();
+    std::vector<std::shared_ptr<DockPanelController>> made;
+};
+
+TEST_F(PanelRebuild, NoPanelBeforeTheFirstReconciliationOfTheDisplays) {
+    EXPECT_EQ(manager->controllerCount(), 0U);
+    app.time.advance(1.5);
+    EXPECT_EQ(manager->controllerCount(), 0U);
+    app.time.advance(1.0);
+    EXPECT_EQ(manager->controllerCount(), manager->settings->docks.size());
+    const auto panel = manager->controllers().begin()->second;
+    ASSERT_TRUE(panel->panel());
+    EXPECT_TRUE(panel->panel()->isVisible());
+    // The panel is a window of the application on the simulated desktop.
+    EXPECT_FALSE(app.record->windows->orderedWindows().empty());
+}
+
+TEST_F(PanelRebuild, OnlyEnabledDocksOnConnectedDisplaysHavePanelsAndTheRestCloseWithReasons) {
+    reconcile();
+    const std::string display = manager->displays->front().uuid;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.addDock(display, DockEdge::left);
+        s.addDock(display, DockEdge::right);
+    }));
+    ASSERT_EQ(manager->controllerCount(), 3U);
+    const Uuid bottom = manager->settings->docks[0].id;
+    const Uuid left = manager->settings->dock(display, DockEdge::left)->id;
+    const Uuid right = manager->settings->dock(display, DockEdge::right)->id;
+    const auto leftPanel = manager->controller(left);
+    const auto rightPanel = manager->controller(right);
+
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.updateDock(left, [](DockConfig &dock) { dock.enabled = false; });
+        s.removeDock(right);
+    }));
+    EXPECT_EQ(manager->controllerCount(), 1U);
+    EXPECT_TRUE(manager->controller(bottom));
+    EXPECT_FALSE(manager->controller(left));
+    EXPECT_EQ(leftPanel->closeReason(), DockDiagnostics::Reason::configuration);
+    EXPECT_EQ(rightPanel->closeReason(), DockDiagnostics::Reason::configuration);
+    EXPECT_FALSE(leftPanel->panel()->isVisible());
+
+    // The display goes away.
+    const auto bottomPanel = manager->controller(bottom);
+    manager->displays.set({});
+    manager->rebuildPanels();
+    EXPECT_EQ(manager->controllerCount(), 0U);
+    EXPECT_EQ(bottomPanel->closeReason(), DockDiagnostics::Reason::displayMissing);
+}
+
+TEST_F(PanelRebuild, AWaitingDisplayKeepsItsDocksHiddenWithTheirReason) {
+    reconcile();
+    const Uuid dock = manager->settings->docks.front().id;
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel);
+    catalog->waiting = manager->settings->docks.front().displayUUID;
+    manager->rebuildPanels();
+    EXPECT_FALSE(manager->controller(dock));
+    EXPECT_EQ(panel->closeReason(), DockDiagnostics::Reason::waitingForPreset);
+    EXPECT_TRUE(manager->suppressedBySystemDock());
+    EXPECT_TRUE(manager->hiddenForSystemDock().contains(dock));
+    EXPECT_EQ(manager->rebuildPlan().reason(*manager->settings->dock(dock)),
+              HiddenReason::waitingForPreset);
+
+    // It comes back with a fade.
+    catalog->waiting.reset();
+    manager->rebuildPanels();
+    ASSERT_TRUE(manager->controller(dock));
+    EXPECT_LT(manager->controller(dock)->panel()->alpha(), 1);
+    EXPECT_TRUE(manager->hiddenForSystemDock().empty());
+}
+
+TEST_F(PanelRebuild, ABurstOfRequestsIsOneRebuildAndOneAnnouncement) {
+    reconcile();
+    app.time.advance(1);
+    int announced = 0;
+    const auto subscription = manager->barsDidRebuild.subscribe([&] { ++announced; });
+    const int before = manager->counters().rebuilds;
+    for (int i = 0; i < 10; ++i) {
+        manager->scheduleRebuild();
+        app.time.advance(0.005);
+    }
+    EXPECT_EQ(manager->counters().rebuilds, before);
+    // The last request was 0.005 s ago.
+    app.time.advance(0.094);
+    EXPECT_EQ(manager->counters().rebuilds, before);
+    app.time.advance(0.002);
+    EXPECT_EQ(manager->counters().rebuilds, before + 1);
+    EXPECT_EQ(announced, 1);
+}
+
+TEST_F(PanelRebuild, AFloatingDockNeverParksAndAnAutoHidingOneDoes) {
+    reconcile();
+    const Uuid dock = manager->settings->docks.front().id;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.autohide = true; }));
+    EXPECT_TRUE(manager->controller(dock)->parks);
+    EXPECT_TRUE(manager->controller(dock)->isParked);
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.updateDock(dock, [](DockConfig &config) { config.floating = DockFloat{0.5, 0.5}; });
+    }));
+    EXPECT_FALSE(manager->controller(dock)->parks);
+}
+
+TEST_F(PanelRebuild, PanelsMayTakeTheKeyboardOnlyWhileAHolderExists) {
+    reconcile();
+    const auto panel = manager->controllers().begin()->second;
+    EXPECT_FALSE(panel->allowsKeyFocus());
+    const Uuid menu = manager->keyFocus().push("menu");
+    const Uuid popover = manager->keyFocus().push("popover");
+    EXPECT_TRUE(panel->allowsKeyFocus());
+    EXPECT_TRUE(panel->panel()->canBecomeKey());
+    manager->keyFocus().pop(menu);
+    EXPECT_TRUE(panel->allowsKeyFocus());
+    manager->keyFocus().pop(popover);
+    EXPECT_FALSE(panel->allowsKeyFocus());
+    EXPECT_FALSE(panel->panel()->canBecomeKey());
+
+    // A popover of the dock ends with the dock's bar.
+    manager->popovers().present({.dockID = panel->dockID(), .tileIdentity = "x"});
+    EXPECT_TRUE(panel->allowsKeyFocus());
+    manager->rebuildPanels();
+    EXPECT_FALSE(manager->popovers().anchor());
+    EXPECT_EQ(manager->popovers().lastDismissal(), PopoverDismissReason::barChanged);
+    EXPECT_FALSE(panel->allowsKeyFocus());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
