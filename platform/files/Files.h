@@ -122,6 +122,16 @@ class Files {
     // Reads like read(), from the descriptor (which need not be regular).
     virtual Result<Bytes> readOpened(const FileHandle &opened, std::size_t maxBytes,
                                      ReadFrom from = ReadFrom::start) = 0;
+    // A log that grows by appends: O_RDWR|O_APPEND|O_NOFOLLOW|O_NONBLOCK,
+    // created with `createMode` (less the umask) when missing; a final link
+    // fails (ELOOP). An existing file keeps its mode, so that the caller can
+    // check it.
+    virtual Result<FileHandle> openForAppending(const Path &file, mode_t createMode) = 0;
+    // Writes all the bytes at the descriptor's position (the end, for a file
+    // opened to append), repeating on EINTR and after short writes; a 0-byte
+    // write is EIO. A failure may leave part of the bytes written.
+    virtual Result<void> writeOpened(const FileHandle &opened,
+                                     std::span<const std::uint8_t> bytes) = 0;
     // Writes the bytes durably under a temporary name in the opened folder.
     // The name is a single component (no "/", not "." or ".."; EINVAL).
     virtual Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,

@@ -866,6 +866,23 @@ Result<Bytes> LinuxFiles::readOpened(const FileHandle &opened, std::size_t maxBy
     return readDescriptor(sys_, opened.fd(), maxBytes, from);
 }
 
+Result<FileHandle> LinuxFiles::openForAppending(const Path &file, mode_t createMode) {
+    const int fd = openAt(sys_, AT_FDCWD, file.c_str(),
+                          O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, createMode);
+    if (fd < 0) {
+        return lastError();
+    }
+    return FileHandle(fd, file);
+}
+
+Result<void> LinuxFiles::writeOpened(const FileHandle &opened,
+                                     std::span<const std::uint8_t> bytes) {
+    if (const int failure = writeAll(sys_, opened.fd(), bytes.data(), bytes.size())) {
+        return errorOf(failure);
+    }
+    return {};
+}
+
 Result<StagedFile> LinuxFiles::stage(const FileHandle &folder, std::string_view destinationName,
                                      std::span<const std::uint8_t> bytes, mode_t mode) {
     if (!isSingleName(destinationName)) {

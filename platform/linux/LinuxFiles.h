@@ -35,6 +35,9 @@ class LinuxFiles final : public Files {
     Result<FileFacts> openedFacts(const FileHandle &opened) const override;
     Result<Bytes> readOpened(const FileHandle &opened, std::size_t maxBytes,
                              ReadFrom from) override;
+    Result<FileHandle> openForAppending(const Path &file, mode_t createMode) override;
+    Result<void> writeOpened(const FileHandle &opened,
+                             std::span<const std::uint8_t> bytes) override;
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode) override;
     Result<void> publish(StagedFile &staged, Publication how) override;

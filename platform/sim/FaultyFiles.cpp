@@ -276,6 +276,21 @@ Result<Bytes> FaultyFiles::readOpened(const FileHandle &opened, std::size_t maxB
     return inner_.readOpened(opened, maxBytes, from);
 }
 
+Result<FileHandle> FaultyFiles::openForAppending(const Path &file, mode_t createMode) {
+    if (const int code = injected(FileOp::openForAppending, {&file})) {
+        return SystemError::fromErrno(code);
+    }
+    return inner_.openForAppending(file, createMode);
+}
+
+Result<void> FaultyFiles::writeOpened(const FileHandle &opened,
+                                      std::span<const std::uint8_t> bytes) {
+    if (const int code = injected(FileOp::writeOpened, {&opened.path()})) {
+        return SystemError::fromErrno(code);
+    }
+    return inner_.writeOpened(opened, bytes);
+}
+
 Result<StagedFile> FaultyFiles::stage(const FileHandle &folder, std::string_view destinationName,
                                       std::span<const std::uint8_t> bytes, mode_t mode) {
     const Path destination = folder.path() / destinationName;

@@ -217,6 +217,22 @@ class WatchedFiles final : public Files {
                              ReadFrom from) override {
         return inner_->readOpened(opened, maxBytes, from);
     }
+    Result<FileHandle> openForAppending(const Path &file, mode_t createMode) override {
+        const bool existed = exists(file);
+        auto opened = inner_->openForAppending(file, createMode);
+        if (opened.ok() && !existed) {
+            state_->changed(file, FileChange::Kind::created, false);
+        }
+        return opened;
+    }
+    Result<void> writeOpened(const FileHandle &opened,
+                             std::span<const std::uint8_t> bytes) override {
+        auto done = inner_->writeOpened(opened, bytes);
+        if (done.ok()) {
+            state_->changed(opened.path(), FileChange::Kind::written, true);
+        }
+        return done;
+    }
     Result<StagedFile> stage(const FileHandle &folder, std::string_view destinationName,
                              std::span<const std::uint8_t> bytes, mode_t mode) override {
         return inner_->stage(folder, destinationName, bytes, mode);

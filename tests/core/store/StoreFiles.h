@@ -73,6 +73,13 @@ class ForwardingFiles : public platform::Files {
                              platform::ReadFrom from) override {
         return inner_.readOpened(opened, maxBytes, from);
     }
+    Result<platform::FileHandle> openForAppending(const Path &file, mode_t createMode) override {
+        return inner_.openForAppending(file, createMode);
+    }
+    Result<void> writeOpened(const platform::FileHandle &opened,
+                             std::span<const std::uint8_t> bytes) override {
+        return inner_.writeOpened(opened, bytes);
+    }
     Result<platform::StagedFile> stage(const platform::FileHandle &folder,
                                        std::string_view destinationName,
                                        std::span<const std::uint8_t> bytes, mode_t mode) override {

@@ -485,6 +485,41 @@ TEST_F(LinuxFilesTest, MoveAcrossFileSystemsCopiesThenRemovesTheOriginal) {
     EXPECT_EQ(namesIn(other.path()), (std::vector<std::string>{"file", "folder"}));
 }
 
+// --- appending ---
+
+TEST_F(LinuxFilesTest, AppendingCreatesWithTheModeAndAddsAtTheEnd) {
+    const Path log = temp / "events.jsonl";
+    {
+        auto opened = files.openForAppending(log, 0600);
+        ASSERT_TRUE(opened.ok());
+        EXPECT_TRUE(fcntl(opened->fd(), F_GETFD) & FD_CLOEXEC);
+        ASSERT_TRUE(files.writeOpened(*opened, bytesOf("one\n")).ok());
+        auto facts = files.openedFacts(*opened);
+        ASSERT_TRUE(facts.ok());
+        EXPECT_EQ(facts->mode, 0600u);
+    }
+    auto again = files.openForAppending(log, 0600);
+    ASSERT_TRUE(again.ok());
+    // Even after a seek to the start, a write lands at the end.
+    ASSERT_EQ(lseek(again->fd(), 0, SEEK_SET), 0);
+    ASSERT_TRUE(files.writeOpened(*again, bytesOf("two\n")).ok());
+    EXPECT_EQ(contentsOf(log), "one\ntwo\n");
+    // An existing file keeps its mode, for the caller to judge.
+    const Path wide = temp.write("wide", "", 0644);
+    auto opened = files.openForAppending(wide, 0600);
+    ASSERT_TRUE(opened.ok());
+    EXPECT_EQ(files.openedFacts(*opened)->mode, 0644u);
+}
+
+TEST_F(LinuxFilesTest, AppendingNeverFollowsALink) {
+    const Path target = temp.write("target", "kept");
+    const Path link = temp.link("events.jsonl", target.native());
+    auto opened = files.openForAppending(link, 0600);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().code, ELOOP);
+    EXPECT_EQ(contentsOf(target), "kept");
+}
+
 // --- remove and setMode ---
 
 TEST_F(LinuxFilesTest, RemoveNeverFollowsALink) {

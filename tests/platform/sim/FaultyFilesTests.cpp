@@ -204,6 +204,22 @@ TEST_F(FaultySystemCallsTest, AFolderRemovedOnlyInPartKeepsItsCopyAndSaysSo) {
     EXPECT_TRUE(namesIn(temp / "from/tree").empty());
 }
 
+TEST_F(FaultySystemCallsTest, RulesReachAppending) {
+    const Path log = temp / "events.jsonl";
+    faulty.failNext(SystemCall::open, "*/events.jsonl", EACCES);
+    EXPECT_EQ(files.openForAppending(log, 0600).error().code, EACCES);
+    auto opened = files.openForAppending(log, 0600);
+    ASSERT_TRUE(opened.ok());
+    faulty.failNext(SystemCall::write, "*/events.jsonl", ENOSPC);
+    EXPECT_EQ(files.writeOpened(*opened, bytesOf("line\n")).error().code, ENOSPC);
+    faulty.failNext(FileOp::writeOpened, "*/events.jsonl", EIO);
+    EXPECT_EQ(files.writeOpened(*opened, bytesOf("line\n")).error().code, EIO);
+    faulty.failNext(FileOp::openForAppending, "*/events.jsonl", EROFS);
+    EXPECT_EQ(files.openForAppending(log, 0600).error().code, EROFS);
+    ASSERT_TRUE(files.writeOpened(*opened, bytesOf("line\n")).ok());
+    EXPECT_EQ(contentsOf(log), "line\n");
+}
+
 TEST_F(FaultySystemCallsTest, RulesOnCallsReachEveryOperationThatMakesThem) {
     const Path settings = temp.write("settings.json", "old");
     faulty.failAlways(SystemCall::open, "*/settings.json", EACCES);
