@@ -100,6 +100,13 @@ TEST(PresetTargets, EachTargetIsPlannedByItsKindInOrder) {
         DockItem::link(*Url::parse("https://example.com/a")),
         DockItem{.kind = DockItemKind::link, .url = "nope"},
         named(widget, "Clock"),
+        // A link target opens only as a web address: a file link (to a program or not) and
+        // any other scheme, whose handler could run anything, are never opened.
+        named(DockItem::link(*Url::parse("HTTP://example.com/b")), "Web"),
+        named(DockItem::link(Url::fileURL("/Users/a/run.sh")), "Script link"),
+        named(DockItem::link(Url::fileURL("/Users/a/notes.txt")), "Notes link"),
+        named(DockItem::link(*Url::parse("custom-handler://run?x=1")), "Custom"),
+        named(DockItem::link(*Url::parse("ftp://example.com/f")), "Ftp"),
     };
     const std::vector<Step> expected = {
         PresetTargets::Activate{"org.example.atlas"},
@@ -114,6 +121,11 @@ TEST(PresetTargets, EachTargetIsPlannedByItsKindInOrder) {
         PresetTargets::Open{*Url::parse("https://example.com/a")},
         PresetTargets::Missing{"nope"},
         PresetTargets::Missing{"Clock"},
+        PresetTargets::Open{*Url::parse("HTTP://example.com/b")},
+        PresetTargets::Missing{"Script link"},
+        PresetTargets::Missing{"Notes link"},
+        PresetTargets::Missing{"Custom"},
+        PresetTargets::Missing{"Ftp"},
     };
     EXPECT_EQ(PresetTargets::plan(targets, table.planning()), expected);
     EXPECT_TRUE(PresetTargets::plan({}, table.planning()).empty());
