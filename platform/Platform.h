@@ -45,6 +45,7 @@ class DistributedNotifications;
 class WindowSystem;
 class Symbols;
 class HotKeyCenter;
+class MenuHost;
 class Pasteboards;
 class Accessibility;
 
@@ -74,9 +75,10 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
     std::unique_ptr<WindowSystem> windows;
-    // A control call has none of these four.
+    // A control call has none of these five.
     std::unique_ptr<Symbols> symbols;
     std::unique_ptr<HotKeyCenter> hotKeys;
+    std::unique_ptr<MenuHost> menus;
     std::unique_ptr<Pasteboards> pasteboards;
     std::unique_ptr<Accessibility> accessibility;
     // Texts that change "from version 27 on" keep the older form on Linux.

@@ -33,6 +33,7 @@
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
 
 #include <unistd.h>
@@ -141,6 +142,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
+    platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->holdDesktop = [desktop] { return desktop->hold(); };

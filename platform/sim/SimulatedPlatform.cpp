@@ -19,6 +19,7 @@
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedProcesses.h"
 #include "platform/sim/SimulatedSignals.h"
@@ -136,6 +137,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     }
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
+    platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };

@@ -94,10 +94,11 @@ TEST(Platform, TheControlRoleHasNoLoopWatchOrThread) {
     EXPECT_EQ(control->signals, nullptr);
     EXPECT_EQ(control->systemEvents, nullptr);
     EXPECT_EQ(control->dialogs, nullptr);
-    // It never makes the application's defaults, bundle, hot keys or symbols.
+    // It never makes the application's defaults, bundle, hot keys, menus or symbols.
     EXPECT_EQ(control->defaults, nullptr);
     EXPECT_EQ(control->bundle, nullptr);
     EXPECT_EQ(control->hotKeys, nullptr);
+    EXPECT_EQ(control->menus, nullptr);
     EXPECT_EQ(control->symbols, nullptr);
     EXPECT_EQ(control->systemMajorVersion, 26);
     control->screens->screens();
@@ -117,9 +118,9 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
     ASSERT_NE(application->fileWatch, nullptr);
     ASSERT_NE(application->signals, nullptr);
     ASSERT_NE(application->systemEvents, nullptr);
-    for (const bool present :
-         {application->symbols != nullptr, application->hotKeys != nullptr,
-          application->pasteboards != nullptr, application->accessibility != nullptr}) {
+    for (const bool present : {application->symbols != nullptr, application->hotKeys != nullptr,
+                               application->menus != nullptr, application->pasteboards != nullptr,
+                               application->accessibility != nullptr}) {
         EXPECT_TRUE(present);
     }
     EXPECT_EQ(application->screens->screens().size(), 2u);
