@@ -295,6 +295,7 @@ void DockDiagnosticsJournal::load(double now) {
             fail(Kind::corrupt);
         }
         previous = record.sequence;
+        record.line = recordLine(record.sequence, record.event);
         sequence_ = std::max(sequence_, record.sequence);
         highWater_ = std::max(highWater_, record.event.time);
         records_.push_back(std::move(record));
@@ -311,7 +312,7 @@ DockDiagnosticsJournal::Record DockDiagnosticsJournal::next(const Event &event) 
         fail(Kind::corrupt);
     }
     ++sequence_;
-    return Record{sequence_, event};
+    return Record{sequence_, event, recordLine(sequence_, event)};
 }
 
 void DockDiagnosticsJournal::maintain(double now) {
@@ -360,7 +361,7 @@ void DockDiagnosticsJournal::append(std::span<const Event> events, double now) {
             continue;
         }
         Record record = next(event);
-        batch += recordLine(record.sequence, record.event);
+        batch += record.line;
         records_.push_back(std::move(record));
     }
     highWater_ = std::max(highWater_, now);
@@ -383,17 +384,14 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     const std::string header = headerLine(sequence_, now);
     const std::size_t keep = trim ? 6144 : maxRecords;
     const std::size_t first = records_.size() > keep ? records_.size() - keep : 0;
-    std::vector<std::string> lines;
-    lines.reserve(records_.size() - first);
     std::int64_t total = static_cast<std::int64_t>(header.size());
     for (std::size_t i = first; i < records_.size(); ++i) {
-        lines.push_back(recordLine(records_[i].sequence, records_[i].event));
-        total += static_cast<std::int64_t>(lines.back().size());
+        total += static_cast<std::int64_t>(records_[i].line.size());
     }
     const std::int64_t limit = trim ? fileLimit_ * 3 / 4 : fileLimit_;
     std::size_t dropped = 0;
-    while (dropped < lines.size() && total > limit) {
-        total -= static_cast<std::int64_t>(lines[dropped].size());
+    while (first + dropped < records_.size() && total > limit) {
+        total -= static_cast<std::int64_t>(records_[first + dropped].line.size());
         ++dropped;
     }
     records_.erase(records_.begin(),
@@ -403,8 +401,8 @@ void DockDiagnosticsJournal::compact(double now, bool trim) {
     }
     std::string bytes = header;
     bytes.reserve(static_cast<std::size_t>(total));
-    for (std::size_t i = dropped; i < lines.size(); ++i) {
-        bytes += lines[i];
+    for (const Record &record : records_) {
+        bytes += record.line;
     }
     // Staged durably beside the events file and renamed over it: until the
     // rename, the events file on disk is the old one, whole.
@@ -448,15 +446,15 @@ diagnostics::Snapshot DockDiagnosticsJournal::snapshot(double seconds, double no
     }
     const std::int64_t budget =
         std::min<std::int64_t>(std::max<std::int64_t>(limit, 256), 16384) - 160;
-    std::vector<std::string> taken;
+    std::vector<const std::string *> taken;
     std::int64_t used = 0;
     for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-        std::string text = recordLine((*it)->sequence, (*it)->event);
+        const std::string &text = (*it)->line;
         if (used + static_cast<std::int64_t>(text.size()) > budget) {
             break;
         }
         used += static_cast<std::int64_t>(text.size());
-        taken.push_back(std::move(text));
+        taken.push_back(&text);
     }
     diagnostics::Snapshot result;
     result.count = static_cast<std::int64_t>(taken.size());
@@ -465,7 +463,7 @@ diagnostics::Snapshot DockDiagnosticsJournal::snapshot(double seconds, double no
                   std::to_string(static_cast<std::int64_t>(window)) +
                   "; omitted=" + std::to_string(result.omitted) + "\n";
     for (auto it = taken.rbegin(); it != taken.rend(); ++it) {
-        result.text += *it;
+        result.text += **it;
     }
     result.available = true;
     return result;

@@ -96,6 +96,9 @@ class DockDiagnosticsJournal {
     struct Record {
         std::uint64_t sequence = 0;
         diagnostics::Event event;
+        // The record's line with its line feed, encoded once: rewrites and
+        // excerpts reuse it.
+        std::string line;
     };
 
     void openFolder(const Path &directory);
