@@ -12,6 +12,7 @@
 #include "platform/files/Bookmarks.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Pasteboard.h"

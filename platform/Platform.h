@@ -42,6 +42,7 @@ class SystemDockHost;
 class Dialogs;
 class DistributedNotifications;
 class WindowSystem;
+class Fonts;
 class Symbols;
 class HotKeyCenter;
 class Pasteboards;
@@ -71,7 +72,8 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
     std::unique_ptr<WindowSystem> windows;
-    // A control call has none of these four.
+    // A control call has none of these five.
+    std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Symbols> symbols;
     std::unique_ptr<HotKeyCenter> hotKeys;
     std::unique_ptr<Pasteboards> pasteboards;

@@ -18,6 +18,7 @@
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedFileWatch.h"
+#include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedProcesses.h"
@@ -131,6 +132,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
+    platform->fonts = std::make_unique<SimulatedFonts>();
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
