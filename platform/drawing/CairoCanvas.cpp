@@ -134,6 +134,11 @@ CairoCanvas::CairoCanvas(cairo_t *context, double heightInPoints, double scale,
     cairo_scale(cairo_, scale, -scale);
 }
 
+CairoCanvas::CairoCanvas(cairo_t *context, double scale, Appearance appearance)
+    : cairo_(context), scale_(scale), appearance_(appearance) {
+    cairo_save(cairo_);
+}
+
 CairoCanvas::~CairoCanvas() {
     for (std::size_t i = 0; i < saved_.size(); ++i) {
         cairo_restore(cairo_);

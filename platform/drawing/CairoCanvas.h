@@ -39,6 +39,9 @@ class CairoCanvas final : public Canvas {
     // context must outlive the canvas; the canvas leaves it as it found it.
     CairoCanvas(cairo_t *context, double heightInPoints, double scale,
                 Appearance appearance = Appearance::light);
+    // Draws on a context whose user space already is the canvas's (points, y up), as a view's
+    // is when the renderer draws it; `scale` is its pixels per point.
+    CairoCanvas(cairo_t *context, double scale, Appearance appearance);
     ~CairoCanvas() override;
     CairoCanvas(const CairoCanvas &) = delete;
     CairoCanvas &operator=(const CairoCanvas &) = delete;
