@@ -26,6 +26,7 @@
 #include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/windows/DisplayLink.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <atomic>

@@ -42,6 +42,7 @@ class SystemDockHost;
 class Dialogs;
 class DistributedNotifications;
 class WindowSystem;
+class DisplayLinks;
 class Fonts;
 class Symbols;
 class HotKeyCenter;
@@ -72,6 +73,8 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
     std::unique_ptr<WindowSystem> windows;
+    // Frame ticks for animation; a control call has none.
+    std::unique_ptr<DisplayLinks> displayLinks;
     // A control call has none of these five.
     std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Symbols> symbols;

@@ -3,9 +3,11 @@
 #include "platform/drawing/CairoCanvas.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/Image.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 
 #include <cairo.h>
 
@@ -440,6 +442,22 @@ Result<void> Renderer::writePng(const Bitmap &bitmap, const Path &file, Files &f
                            "cannot write " + file.string() + ": " + written.error().text};
     }
     return {};
+}
+
+struct CairoDrawingInstalled::Previous {
+    Image::Rasterizer rasterizer;
+    WindowSystem::AlphaProbe probe;
+};
+
+CairoDrawingInstalled::CairoDrawingInstalled() : previous_(std::make_unique<Previous>()) {
+    previous_->rasterizer = installCairoRasterizer();
+    previous_->probe = WindowSystem::setAlphaProbe(
+        [](const Window &window, Point inWindow) { return Renderer::alphaAt(window, inWindow); });
+}
+
+CairoDrawingInstalled::~CairoDrawingInstalled() {
+    Image::setRasterizer(std::move(previous_->rasterizer));
+    WindowSystem::setAlphaProbe(std::move(previous_->probe));
 }
 
 } // namespace moorlane::platform

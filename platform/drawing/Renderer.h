@@ -21,6 +21,7 @@
 #include "core/foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <memory>
 #include <optional>
 
 typedef struct _cairo cairo_t;
@@ -45,6 +46,21 @@ struct Renderer {
     // Encodes the bitmap as PNG and publishes it whole through Files::replace: a file appears
     // complete or not at all. A failure names the path and the reason.
     static Result<void> writePng(const Bitmap &bitmap, const Path &file, Files &files);
+};
+
+// Makes the drawing real wherever the platform asks for pixels: Image::rasterize draws through
+// CairoCanvas, and the window server's pointer test reads Renderer::alphaAt. Undone when the
+// returned object ends (tests), or kept for the life of the application.
+class CairoDrawingInstalled {
+  public:
+    CairoDrawingInstalled();
+    ~CairoDrawingInstalled();
+    CairoDrawingInstalled(const CairoDrawingInstalled &) = delete;
+    CairoDrawingInstalled &operator=(const CairoDrawingInstalled &) = delete;
+
+  private:
+    struct Previous;
+    std::unique_ptr<Previous> previous_;
 };
 
 } // namespace moorlane::platform

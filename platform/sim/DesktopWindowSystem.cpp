@@ -387,3 +387,21 @@ std::vector<std::shared_ptr<Window>> DesktopWindowSystem::orderedWindows() const
 }
 
 } // namespace moorlane::platform::sim
+
+namespace moorlane::platform::sim {
+
+std::shared_ptr<Window> DesktopWindowSystem::windowAt(Point screenPoint) const {
+    for (DesktopWindow *window : shared_->stacking()) {
+        // A window faded out entirely takes no clicks, as on the real window server.
+        if (window->ignoresMouseEvents() || !(window->alpha() > 0) ||
+            !window->frame().standardized().contains(screenPoint)) {
+            continue;
+        }
+        if (alphaAt(*window, window->convertFromScreen(screenPoint)) > 0) {
+            return window->shared_from_this();
+        }
+    }
+    return nullptr;
+}
+
+} // namespace moorlane::platform::sim

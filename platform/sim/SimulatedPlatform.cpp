@@ -17,6 +17,7 @@
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
+#include "platform/sim/SimulatedDisplayLinks.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
@@ -133,6 +134,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
+    platform->displayLinks =
+        std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
