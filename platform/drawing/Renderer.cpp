@@ -1,5 +1,7 @@
 #include "platform/drawing/Renderer.h"
 
+#include "platform/desktop/Screens.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/drawing/CairoCanvas.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/files/Files.h"
@@ -18,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace moorlane::platform {
@@ -442,6 +445,147 @@ Result<void> Renderer::writePng(const Bitmap &bitmap, const Path &file, Files &f
                            "cannot write " + file.string() + ": " + written.error().text};
     }
     return {};
+}
+
+namespace {
+
+constexpr Color desktopColor{0.22, 0.36, 0.52, 1};
+constexpr Color menuBarColor{0.93, 0.93, 0.95, 0.9};
+constexpr Color dockBandColor{0.8, 0.8, 0.84, 0.55};
+constexpr Color otherWindowColor{0.96, 0.96, 0.96, 1};
+constexpr Color otherWindowEdge{0.55, 0.55, 0.58, 1};
+constexpr double menuBarHeight = 24;
+
+std::optional<double> number(const RawValue *value) {
+    return value != nullptr ? value->number() : std::nullopt;
+}
+
+} // namespace
+
+Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &windowServer,
+                                       const WindowSystem &windows, std::uint32_t displayID,
+                                       std::optional<double> atTime) {
+    const std::vector<ScreenRecord> all = screens.screens();
+    const ScreenRecord *screen = nullptr;
+    for (const ScreenRecord &record : all) {
+        if (record.displayID == displayID) {
+            screen = &record;
+        }
+    }
+    if (screen == nullptr) {
+        return SystemError{ENOENT, "no display " + std::to_string(displayID)};
+    }
+    const Rect frame = screen->frame.standardized();
+    const double scale = screen->backingScale;
+    const auto pixels = CairoCanvas::pixelSize(frame.size, scale);
+    if (!pixels) {
+        return SystemError{EINVAL, "cannot render display " + std::to_string(displayID) + " of " +
+                                       formatted(frame.width()) + " x " +
+                                       formatted(frame.height()) + " points at scale " +
+                                       formatted(scale) + ": over the bounds of a render"};
+    }
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return SystemError{ENOMEM,
+                           "cannot make a surface for display " + std::to_string(displayID)};
+    }
+    const double firstHeight = all.front().frame.height();
+    ContextPtr owned(cairo_create(surface.get()));
+    cairo_t *cairo = owned.get();
+    {
+        // Points of the display, y up from its bottom left, for the flat parts.
+        CairoCanvas canvas(cairo, pixels->second / scale, scale, Appearance::light);
+        canvas.concat(Transform::translation(-frame.minX(), -frame.minY()));
+        canvas.fill(BezierPath::rect(frame), desktopColor);
+        const Rect visible = screen->visibleFrame.standardized();
+        const bool hasMenuBar = frame.minX() == 0 && frame.minY() == 0;
+        std::vector<Rect> dock;
+        if (!visible.isEmpty()) {
+            if (visible.minY() > frame.minY()) {
+                dock.push_back({frame.origin, {frame.width(), visible.minY() - frame.minY()}});
+            }
+            if (visible.minX() > frame.minX()) {
+                dock.push_back({frame.origin, {visible.minX() - frame.minX(), frame.height()}});
+            }
+            if (visible.maxX() < frame.maxX()) {
+                dock.push_back({{visible.maxX(), frame.minY()},
+                                {frame.maxX() - visible.maxX(), frame.height()}});
+            }
+        }
+        for (const Rect &band : dock) {
+            canvas.fill(BezierPath::rect(band), dockBandColor);
+        }
+
+        // Other applications' windows, back to front, as labelled rectangles.
+        std::set<std::uint32_t> own;
+        for (const auto &window : windows.orderedWindows()) {
+            own.insert(window->number());
+        }
+        const std::int64_t dockLevel = windowServer.dockWindowLevel();
+        const auto list = windowServer.windowList(WindowServer::onScreenOnly);
+        if (const auto *entries = list ? list->array() : nullptr) {
+            for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+                const auto numberOf = number(it->find(windowKeys::number));
+                const auto layer = number(it->find(windowKeys::layer));
+                const RawValue *ownerValue = it->find(windowKeys::ownerName);
+                const std::string owner =
+                    ownerValue != nullptr && ownerValue->string() ? *ownerValue->string() : "";
+                const RawValue *bounds = it->find(windowKeys::bounds);
+                if (!numberOf || own.count(static_cast<std::uint32_t>(*numberOf)) != 0 ||
+                    bounds == nullptr || (layer && *layer == dockLevel && owner == "Dock")) {
+                    continue;
+                }
+                const auto x = number(bounds->find("X"));
+                const auto y = number(bounds->find("Y"));
+                const auto w = number(bounds->find("Width"));
+                const auto h = number(bounds->find("Height"));
+                if (!x || !y || !w || !h) {
+                    continue;
+                }
+                const Rect onScreen = toListSpace(Rect{{*x, *y}, {*w, *h}}, firstHeight);
+                canvas.fill(BezierPath::rect(onScreen), otherWindowColor);
+                canvas.stroke(BezierPath::rect(onScreen), {.width = 1}, otherWindowEdge);
+                canvas.drawText(owner,
+                                {{onScreen.minX() + 4, onScreen.maxY() - 20},
+                                 {std::max(0.0, onScreen.width() - 8), 16}},
+                                {.font = Font::system(12, FontWeight::semibold),
+                                 .color = Color{0.2, 0.2, 0.2, 1},
+                                 .alignment = TextAlignment::center,
+                                 .truncatesEnd = true});
+            }
+        }
+        if (hasMenuBar) {
+            canvas.fill(BezierPath::rect({{frame.minX(), frame.maxY() - menuBarHeight},
+                                          {frame.width(), menuBarHeight}}),
+                        menuBarColor);
+        }
+    }
+
+    // The application's own windows, back to front.
+    auto ordered = windows.orderedWindows();
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        const Window &window = **it;
+        const Rect windowFrame = window.frame().standardized();
+        if (!(window.alpha() > 0) || windowFrame.isEmpty() ||
+            !(windowFrame.maxX() > frame.minX() && windowFrame.minX() < frame.maxX() &&
+              windowFrame.maxY() > frame.minY() && windowFrame.minY() < frame.maxY())) {
+            continue;
+        }
+        cairo_save(cairo);
+        // The window's top left in the display's pixels, y down.
+        cairo_translate(cairo, (windowFrame.minX() - frame.minX()) * scale,
+                        (frame.maxY() - windowFrame.maxY()) * scale);
+        cairo_rectangle(cairo, 0, 0, windowFrame.width() * scale, windowFrame.height() * scale);
+        cairo_clip(cairo);
+        cairo_push_group(cairo);
+        drawWindow(cairo, window, windowFrame.height(), scale, atTime);
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, window.alpha());
+        cairo_restore(cairo);
+    }
+    owned.reset();
+    return CairoCanvas::bitmapOf(surface.get(), scale);
 }
 
 struct CairoDrawingInstalled::Previous {

@@ -21,6 +21,7 @@
 #include "core/foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -29,7 +30,10 @@ typedef struct _cairo cairo_t;
 namespace moorlane::platform {
 
 class Files;
+class Screens;
 class Window;
+class WindowServer;
+class WindowSystem;
 class View;
 
 struct Renderer {
@@ -43,6 +47,14 @@ struct Renderer {
     // space is pixels, y down, at `scale` pixels per point.
     static void drawWindow(cairo_t *context, const Window &window, double heightInPoints,
                            double scale, std::optional<double> atTime);
+    // A whole display at its backing scale: a flat desktop colour, the menu bar band (24 points)
+    // on the display at the origin, the system dock as the band its visible frame leaves out
+    // (the dock's display-sized window is not drawn), other applications' windows as flat
+    // rectangles labelled with their owner's name, then the application's windows by level and
+    // order, each at its alpha. A failure names a display that is not there or too big.
+    static Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
+                                        const WindowSystem &windows, std::uint32_t displayID,
+                                        std::optional<double> atTime = {});
     // Encodes the bitmap as PNG and publishes it whole through Files::replace: a file appears
     // complete or not at all. A failure names the path and the reason.
     static Result<void> writePng(const Bitmap &bitmap, const Path &file, Files &files);

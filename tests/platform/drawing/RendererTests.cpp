@@ -292,3 +292,75 @@ TEST_F(RendererTest, PngFilesAppearWholeOrNotAtAll) {
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    sim::DesktopWorld world = sim::DesktopWorld::standard();
+    ASSERT_FALSE(world.displays.empty());
+    world.displays[0].frame = {{0, 0}, {400, 300}};
+    world.displays[0].scale = 2;
+    sim::SimulatedDisplay second = world.displays[0];
+    second.id = world.displays[0].id + 1;
+    second.uuid.reset();
+    second.main = false;
+    second.frame = {{400, 0}, {300, 200}};
+    second.scale = 1;
+    world.displays.push_back(second);
+    auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock(),
+                                      std::make_shared<LinuxFiles>());
+    auto platform = sim::makePlatform(time, *desktop, temp.path());
+    desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+    desktop->openWindow({.pid = 42, .bounds = {{20, 40}, {200, 100}}, .ownerName = "Atlas"});
+    auto own = platform->windows->makeWindow({.level = 21});
+    // The second display spans y 100 to 300 in screen space: 50 points from its left edge and
+    // 20 from its bottom.
+    own->setFrame({{450, 120}, {60, 30}}, true);
+    auto content = std::make_shared<Swatch>(red);
+    content->setFrame({{0, 0}, {60, 30}});
+    own->setContentView(content);
+    own->orderFrontRegardless();
+
+    const auto screens = platform->screens->screens();
+    ASSERT_EQ(screens.size(), 2U);
+    const auto first = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                               *platform->windows, screens[0].displayID);
+    const auto other = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                               *platform->windows, screens[1].displayID);
+    ASSERT_TRUE(first.ok()) << first.error().text;
+    ASSERT_TRUE(other.ok()) << other.error().text;
+    EXPECT_EQ(first->width, 800);
+    EXPECT_EQ(first->height, 600);
+    EXPECT_EQ(other->width, 300);
+    EXPECT_EQ(other->height, 200);
+
+    const auto same = [](const std::uint8_t *a, const std::uint8_t *b) {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+    };
+    const double band = screens[0].visibleFrame.minY() - screens[0].frame.minY();
+    ASSERT_GT(band, 2);
+    const std::uint8_t *desktopPixel = first->pixel(790, 300);
+    // The dock's band at the bottom differs from the desktop; above it the desktop shows.
+    EXPECT_FALSE(same(first->pixel(400, 599), desktopPixel));
+    EXPECT_TRUE(same(first->pixel(400, static_cast<int>(600 - band * 2) - 2), desktopPixel));
+    // The menu bar band is on the first display only.
+    EXPECT_FALSE(same(first->pixel(400, 2), desktopPixel));
+    EXPECT_TRUE(same(other->pixel(150, 2), other->pixel(150, 100)));
+    EXPECT_TRUE(same(other->pixel(150, 199), other->pixel(150, 100)));
+    // Atlas's window as a flat light rectangle; the application's own window as drawn.
+    EXPECT_GT(first->pixel(60, 2 * 40 + 60)[1], 200);
+    EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[0], 255);
+    EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[1], 0);
+
+    EXPECT_FALSE(Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                         *platform->windows, 999)
+                     .ok());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
