@@ -230,3 +230,11 @@ std::string PangoFonts::resolvedFamily(const Font &font) {
 }
 
 } // namespace moorlane::platform
+
+// fontconfig, Pango, HarfBuzz and GLib keep caches for the life of the process (the pinned
+// configuration, font sets, shaped glyphs); the leak checker of sanitizer builds would report
+// them at exit. Only the leak checker reads this hook.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\nleak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\nleak:libcairo.so\nleak:libfreetype.so\n";
+}

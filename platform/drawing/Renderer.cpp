@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -123,10 +125,59 @@ double pathLength(cairo_t *cairo) {
     return length;
 }
 
+// Layer contents as Cairo surfaces, made once per bitmap and kept while the bitmap lives:
+// converting every tile's pixels on every frame, and for every pointer probe, would cost more
+// than the drawing. Keyed by the bitmap's address, checked against a weak reference, since a
+// new bitmap may take the address of one that is gone.
+class SurfaceCache {
+  public:
+    std::shared_ptr<cairo_surface_t> surfaceFor(const std::shared_ptr<const Bitmap> &bitmap) {
+        const std::lock_guard lock(mutex_);
+        auto found = entries_.find(bitmap.get());
+        if (found != entries_.end()) {
+            if (found->second.bitmap.lock() == bitmap) {
+                return found->second.surface;
+            }
+            entries_.erase(found);
+        }
+        if (entries_.size() >= limit) {
+            std::erase_if(entries_,
+                          [](const auto &entry) { return entry.second.bitmap.expired(); });
+            if (entries_.size() >= limit) {
+                entries_.clear();
+            }
+        }
+        std::shared_ptr<cairo_surface_t> surface(CairoCanvas::surfaceOf(*bitmap),
+                                                 cairo_surface_destroy);
+        entries_[bitmap.get()] = {bitmap, surface};
+        return surface;
+    }
+
+  private:
+    static constexpr std::size_t limit = 512;
+    struct Entry {
+        std::weak_ptr<const Bitmap> bitmap;
+        std::shared_ptr<cairo_surface_t> surface;
+    };
+    std::mutex mutex_;
+    std::map<const Bitmap *, Entry> entries_;
+};
+
+SurfaceCache &surfaceCache() {
+    static SurfaceCache cache;
+    return cache;
+}
+
 class Painter {
   public:
     Painter(cairo_t *cairo, double scale, std::optional<double> time)
-        : cairo_(cairo), scale_(scale), time_(time) {}
+        : cairo_(cairo), scale_(scale), time_(time) {
+        // What can show at all, in device pixels: layers wholly outside it are not drawn (a
+        // pointer probe draws into one pixel).
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+        visible_ = deviceBox(x1, y1, x2, y2);
+    }
 
     void drawView(const View &view, bool parentFlipped) {
         if (view.hidden || !(view.alpha > 0)) {
@@ -208,6 +259,11 @@ class Painter {
             cairo_rotate(cairo_, rotation);
         }
         cairo_translate(cairo_, -bounds.midX(), -bounds.midY());
+        const bool shows = mayShow(bounds);
+        if (!shows && layer.masksToBounds) {
+            cairo_restore(cairo_);
+            return;
+        }
         const bool group = opacity < 1 || layer.mask;
         if (group) {
             cairo_push_group(cairo_);
@@ -216,23 +272,25 @@ class Painter {
             addPath(cairo_, outline(layer, bounds));
             cairo_clip(cairo_);
         }
-        if (layer.background) {
+        if (layer.background && shows) {
             addPath(cairo_, outline(layer, bounds));
             setColor(cairo_, *layer.background);
             cairo_fill(cairo_);
         }
-        if (layer.contents) {
+        if (layer.contents && shows) {
             drawContents(layer, bounds, flipped);
         }
-        if (const auto *text = dynamic_cast<const TextLayer *>(&layer)) {
+        const auto *text = dynamic_cast<const TextLayer *>(&layer);
+        if (text != nullptr && shows) {
             drawText(*text, bounds, flipped);
         } else if (const auto *shape = dynamic_cast<const ShapeLayer *>(&layer)) {
+            // A path may reach beyond the bounds: shapes are always drawn.
             drawShape(*shape);
         }
         for (const Layer *sublayer : layer.drawingOrder()) {
             drawLayer(*sublayer, flipped);
         }
-        if (layer.borderWidth > 0) {
+        if (layer.borderWidth > 0 && shows) {
             const double inset = layer.borderWidth / 2;
             Layer inner;
             inner.cornerRadius = std::max(0.0, layer.cornerRadius - inset);
@@ -263,6 +321,27 @@ class Painter {
     }
 
   private:
+    // The box around a rectangle of user space in device pixels.
+    Rect deviceBox(double x1, double y1, double x2, double y2) const {
+        double xs[4] = {x1, x2, x1, x2};
+        double ys[4] = {y1, y1, y2, y2};
+        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cairo_, &xs[i], &ys[i]);
+            minX = std::min(minX, xs[i]);
+            maxX = std::max(maxX, xs[i]);
+            minY = std::min(minY, ys[i]);
+            maxY = std::max(maxY, ys[i]);
+        }
+        return {{minX, minY}, {maxX - minX, maxY - minY}};
+    }
+    bool mayShow(Rect bounds) const {
+        const Rect box = deviceBox(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY());
+        // One pixel of slack for antialiased edges.
+        return box.maxX() + 1 > visible_.minX() && box.minX() - 1 < visible_.maxX() &&
+               box.maxY() + 1 > visible_.minY() && box.minY() - 1 < visible_.maxY();
+    }
+
     void drawContents(const Layer &layer, Rect bounds, bool flipped) {
         const Bitmap &bitmap = *layer.contents;
         if (!bitmap.isWellFormed() || bounds.isEmpty()) {
@@ -279,7 +358,7 @@ class Painter {
             const Size size{bitmap.width / contentsScale, bitmap.height / contentsScale};
             target = {{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
         }
-        SurfacePtr pixels(CairoCanvas::surfaceOf(bitmap));
+        const auto pixels = surfaceCache().surfaceFor(layer.contents);
         cairo_save(cairo_);
         // Rows from the top: in a y-up layer the first row goes to maxY.
         cairo_translate(cairo_, target.minX(), flipped ? target.minY() : target.maxY());
@@ -351,6 +430,7 @@ class Painter {
     cairo_t *cairo_;
     double scale_;
     std::optional<double> time_;
+    Rect visible_{};
 };
 
 cairo_status_t appendBytes(void *closure, const unsigned char *data, unsigned int length) {
