@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace moorlane::platform {
 
@@ -106,6 +108,22 @@ class Window {
     // Pixels per point of that display.
     virtual double backingScale() const = 0;
 
+    // Plain properties the window server only keeps: they change nothing in the simulation.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool hasClearBackground() const { return clearBackground_; }
+    void setClearBackground(bool clear) { clearBackground_ = clear; }
+    bool hasShadow() const { return shadow_; }
+    void setHasShadow(bool shadow) { shadow_ = shadow; }
+    const std::string &title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+    void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+    bool isMovable() const { return movable_; }
+    void setMovable(bool movable) { movable_ = movable; }
+    bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
+    void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+
     // Between the window's content coordinates (y up from its bottom left) and screen space.
     Point convertToScreen(Point inWindow) const {
         return {frame().minX() + inWindow.x, frame().minY() + inWindow.y};
@@ -113,6 +131,15 @@ class Window {
     Point convertFromScreen(Point onScreen) const {
         return {onScreen.x - frame().minX(), onScreen.y - frame().minY()};
     }
+
+  private:
+    bool opaque_ = true;
+    bool clearBackground_ = false;
+    bool shadow_ = true;
+    std::string title_;
+    bool hidesOnDeactivate_ = false;
+    bool movable_ = true;
+    bool acceptsMouseMoved_ = false;
 };
 
 } // namespace moorlane::platform

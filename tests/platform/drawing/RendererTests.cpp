@@ -364,3 +364,47 @@ TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST_F(RendererTest, TextLayersTruncateAtTheEndOrWrapByWords) {
+    const auto textLayer = [](bool truncate, bool wrap) {
+        auto layer = std::make_shared<TextLayer>();
+        layer->bounds = {{0, 0}, {40, 30}};
+        layer->text = "Applications and Utilities";
+        layer->fontSize = 10;
+        layer->truncateEnd = truncate;
+        layer->wrapped = wrap;
+        return layer;
+    };
+    const auto rendered = [&](bool truncate, bool wrap) {
+        const auto panel = window({{0, 0}, {40, 30}}, hosting(textLayer(truncate, wrap)));
+        auto pixels = Renderer::render(*panel);
+        EXPECT_TRUE(pixels.ok());
+        return pixels.ok() ? *pixels : Bitmap{};
+    };
+    // Ink in the rows of the first line only, or below it too.
+    const auto inkBelow = [](const Bitmap &bitmap, int row) {
+        for (int y = row; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                if (bitmap.pixel(x, y)[3] > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const Bitmap truncated = rendered(true, false);
+    const Bitmap wrapped = rendered(false, true);
+    EXPECT_FALSE(inkBelow(truncated, 28));
+    EXPECT_TRUE(inkBelow(wrapped, 28));
+    EXPECT_TRUE(inkBelow(truncated, 0));
+    // The line cut at its tail differs from one clipped at the edge.
+    EXPECT_NE(truncated, rendered(false, false));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform

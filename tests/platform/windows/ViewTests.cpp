@@ -163,3 +163,36 @@ TEST(View, AWindowShowsItsContentAtItsScreensScale) {
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST(View, WindowsKeepTheirPlainProperties) {
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
+                                      std::make_shared<LinuxFiles>());
+    auto platform = sim::makePlatform(time, *desktop, temp.path());
+    auto window = platform->windows->makeWindow({.level = 21});
+    EXPECT_TRUE(window->isOpaque());
+    EXPECT_TRUE(window->hasShadow());
+    window->setOpaque(false);
+    window->setClearBackground(true);
+    window->setHasShadow(false);
+    window->setTitle("Dock");
+    window->setHidesOnDeactivate(true);
+    window->setMovable(false);
+    window->setAcceptsMouseMovedEvents(true);
+    EXPECT_FALSE(window->isOpaque());
+    EXPECT_TRUE(window->hasClearBackground());
+    EXPECT_FALSE(window->hasShadow());
+    EXPECT_EQ(window->title(), "Dock");
+    EXPECT_TRUE(window->hidesOnDeactivate());
+    EXPECT_FALSE(window->isMovable());
+    EXPECT_TRUE(window->acceptsMouseMovedEvents());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
