@@ -42,12 +42,16 @@ moorlane_pch_target(moorlane_json_pch nlohmann_json::nlohmann_json)
 target_precompile_headers(moorlane_json_pch PRIVATE ${MOORLANE_JSON_PCH})
 
 function(moorlane_module name)
-    cmake_parse_arguments(M "NO_JSON_PCH" "" "DIRS;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(M "NO_JSON_PCH" "" "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS M_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
             ${PROJECT_SOURCE_DIR}/${dir}/*.cpp ${PROJECT_SOURCE_DIR}/${dir}/*.h)
         list(APPEND sources ${found})
+    endforeach()
+    # EXCLUDE names subfolders that are modules of their own.
+    foreach(dir IN LISTS M_EXCLUDE)
+        list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
     endforeach()
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(NOT sources)

@@ -13,6 +13,7 @@
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
 #include "platform/files/Trash.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
@@ -27,6 +28,7 @@
 #include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/windows/DisplayLink.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <atomic>

@@ -43,6 +43,8 @@ class SystemDockHost;
 class Dialogs;
 class DistributedNotifications;
 class WindowSystem;
+class DisplayLinks;
+class Fonts;
 class Symbols;
 class HotKeyCenter;
 class MenuHost;
@@ -75,7 +77,10 @@ struct Platform {
     std::unique_ptr<Dialogs> dialogs;
     std::unique_ptr<DistributedNotifications> distributed;
     std::unique_ptr<WindowSystem> windows;
-    // A control call has none of these five.
+    // Frame ticks for animation; a control call has none.
+    std::unique_ptr<DisplayLinks> displayLinks;
+    // A control call has none of these six.
+    std::unique_ptr<Fonts> fonts;
     std::unique_ptr<Symbols> symbols;
     std::unique_ptr<HotKeyCenter> hotKeys;
     std::unique_ptr<MenuHost> menus;

@@ -137,6 +137,21 @@ void globeLines(const Pen &pen) {
 
 using Drawing = void (*)(const Pen &);
 
+// A line that runs along the top, turns down through a half circle and comes back along the
+// bottom, with its head at the start: pointing left (backward) or, mirrored, right (forward).
+void uturn(const Pen &p, bool forward) {
+    p.canvas.save();
+    if (forward) {
+        p.canvas.concat(Transform::scaling(-1, 1).concatenating(Transform::translation(1, 0)));
+    }
+    BezierPath line = polyline({{0.2, 0.66}, {0.6, 0.66}});
+    line.arc({0.6, 0.45}, 0.21, pi / 2, -pi / 2, true);
+    line.lineTo({0.36, 0.24});
+    p.stroke(line);
+    p.stroke(chevron({0.36, 0.84}, {0.18, 0.66}, {0.36, 0.48}));
+    p.canvas.restore();
+}
+
 const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
     static const std::vector<std::pair<std::string_view, Drawing>> table = {
         // Weather.
@@ -340,6 +355,14 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.fill(triangleRight(0.04, 0.2, 0.46, 0.6));
              p.fill(triangleRight(0.5, 0.2, 0.46, 0.6));
          }},
+        // Editing.
+        {"plus",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.5, 0.14}, {0.5, 0.86}}), 1.2);
+             p.stroke(polyline({{0.14, 0.5}, {0.86, 0.5}}), 1.2);
+         }},
+        {"arrow.uturn.backward", [](const Pen &p) { uturn(p, false); }},
+        {"arrow.uturn.forward", [](const Pen &p) { uturn(p, true); }},
     };
     return table;
 }

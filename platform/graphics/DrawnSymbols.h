@@ -26,7 +26,7 @@ class DrawnSymbols final : public Symbols {
                                        FontWeight weight = FontWeight::regular) const override;
 
     // Every name drawn, in the order of their groups: weather, power, tiles and widgets,
-    // controls and media.
+    // controls and media, editing.
     static std::vector<std::string_view> names();
 
     // The names asked for, and of them those not drawn.

@@ -6,12 +6,30 @@ namespace moorlane::platform {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 
+// The sizes controls come in.
+enum class ControlSize { mini, small, regular, large };
+
 struct Font {
     double size = 13;
     FontWeight weight = FontWeight::regular;
 
     static constexpr Font system(double size, FontWeight weight = FontWeight::regular) {
         return {size, weight};
+    }
+    // The face of menu items.
+    static constexpr Font menu() { return {14, FontWeight::regular}; }
+    // The text size of a control of that size.
+    static constexpr double systemFontSize(ControlSize size) {
+        switch (size) {
+        case ControlSize::mini:
+            return 9;
+        case ControlSize::small:
+            return 11;
+        case ControlSize::regular:
+        case ControlSize::large:
+            break;
+        }
+        return 13;
     }
 
     friend constexpr bool operator==(const Font &, const Font &) = default;

@@ -4,6 +4,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
+#include "platform/windows/View.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,9 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         : shared_(std::move(shared)), style_(style), number_(number), space_(space) {}
 
     ~DesktopWindow() override {
+        if (content_) {
+            content_->setWindow(nullptr);
+        }
         fade_.reset();
         std::erase(shared_->windows, this);
         shared_->publish(number_);
@@ -157,6 +161,63 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
     }
     bool isKey() const override { return shared_->desktop->world()->input.keyWindow == number_; }
 
+    void setContentView(std::shared_ptr<View> view) override {
+        if (view == content_) {
+            return;
+        }
+        if (content_) {
+            content_->setWindow(nullptr);
+        }
+        content_ = std::move(view);
+        firstResponder_ = nullptr;
+        if (content_) {
+            content_->removeFromSuperview();
+            content_->setWindow(this);
+        }
+    }
+    std::shared_ptr<View> contentView() const override { return content_; }
+    bool makeFirstResponder(View *view) override {
+        if (view != nullptr && (view->window() != this || !view->acceptsFirstResponder())) {
+            return false;
+        }
+        firstResponder_ = view;
+        return true;
+    }
+    View *firstResponder() const override {
+        // A view that left the window since is no longer its responder.
+        return firstResponder_ != nullptr && content_ && firstResponder_->window() == this
+                   ? firstResponder_
+                   : nullptr;
+    }
+
+    std::optional<std::uint32_t> screen() const override {
+        const auto world = shared_->desktop->world();
+        const Point centre{listBounds_.midX(), listBounds_.midY()};
+        const SimulatedDisplay *first = nullptr;
+        for (const SimulatedDisplay &display : world->displays) {
+            if (!display.screen) {
+                continue;
+            }
+            if (first == nullptr) {
+                first = &display;
+            }
+            if (display.frame.contains(centre)) {
+                return display.id;
+            }
+        }
+        return first != nullptr ? std::optional(first->id) : std::nullopt;
+    }
+    double backingScale() const override {
+        const auto id = screen();
+        const auto world = shared_->desktop->world();
+        for (const SimulatedDisplay &display : world->displays) {
+            if (id && display.id == *id) {
+                return display.scale;
+            }
+        }
+        return 1;
+    }
+
     // What the window list shows of it.
     SimulatedWindow entry(const DesktopWorld &world) const {
         const SimulatedApplication *owner = world.application(shared_->pid);
@@ -221,6 +282,8 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
     std::optional<Fade> fade_;
     bool ignoresMouse_ = false;
     std::function<bool()> canBecomeKey_;
+    std::shared_ptr<View> content_;
+    View *firstResponder_ = nullptr;
 };
 
 } // namespace
@@ -321,6 +384,24 @@ std::vector<std::shared_ptr<Window>> DesktopWindowSystem::orderedWindows() const
         ordered.push_back(window->shared_from_this());
     }
     return ordered;
+}
+
+} // namespace moorlane::platform::sim
+
+namespace moorlane::platform::sim {
+
+std::shared_ptr<Window> DesktopWindowSystem::windowAt(Point screenPoint) const {
+    for (DesktopWindow *window : shared_->stacking()) {
+        // A window faded out entirely takes no clicks, as on the real window server.
+        if (window->ignoresMouseEvents() || !(window->alpha() > 0) ||
+            !window->frame().standardized().contains(screenPoint)) {
+            continue;
+        }
+        if (alphaAt(*window, window->convertFromScreen(screenPoint)) > 0) {
+            return window->shared_from_this();
+        }
+    }
+    return nullptr;
 }
 
 } // namespace moorlane::platform::sim

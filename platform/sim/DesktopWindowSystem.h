@@ -33,6 +33,7 @@ class DesktopWindowSystem final : public WindowSystem {
     std::shared_ptr<Window> keyWindow() const override;
     bool hasModalWindow() const override;
     std::vector<std::shared_ptr<Window>> orderedWindows() const override;
+    std::shared_ptr<Window> windowAt(Point screenPoint) const override;
 
     // What the windows share with the system that made them; it outlives the system while
     // windows are held.

@@ -9,6 +9,7 @@
 #include "platform/linux/LinuxAppBundle.h"
 #include "platform/linux/LinuxBookmarks.h"
 #include "platform/linux/LinuxClock.h"
+#include "platform/linux/LinuxDisplayLinks.h"
 #include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxLoginItemService.h"
@@ -137,6 +138,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // file is never written, so only this process sees them.
     platform->windows = std::make_unique<sim::DesktopWindowSystem>(
         desktop, platform->processes->currentProcessID());
+    platform->displayLinks =
+        std::make_unique<LinuxDisplayLinks>(*platform->mainLoop, *platform->clock);
     // Linux has no global hot keys, pasteboard or assistive clients without a display server
     // and a bus: the desktop's stand-ins, which log.
     platform->symbols = std::make_unique<DrawnSymbols>();

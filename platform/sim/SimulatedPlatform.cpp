@@ -17,7 +17,9 @@
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
+#include "platform/sim/SimulatedDisplayLinks.h"
 #include "platform/sim/SimulatedFileWatch.h"
+#include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -135,6 +137,9 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
     }
+    platform->fonts = std::make_unique<SimulatedFonts>();
+    platform->displayLinks =
+        std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);

@@ -16,8 +16,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace moorlane::platform {
+
+class View;
 
 // How a window takes part in Spaces, window cycling and full-screen applications; combined with
 // "|".
@@ -88,6 +94,52 @@ class Window {
     // Makes the window key when it is visible and may turn key; otherwise nothing changes.
     virtual void makeKey() = 0;
     virtual bool isKey() const = 0;
+
+    // The view that fills the window; the window shows it from (0, 0), y up.
+    virtual void setContentView(std::shared_ptr<View> view) = 0;
+    virtual std::shared_ptr<View> contentView() const = 0;
+    // Only set here: keys reach it once events are dispatched. False for a view of another
+    // window or one that does not accept it; nullptr makes the window itself first responder.
+    virtual bool makeFirstResponder(View *view) = 0;
+    virtual View *firstResponder() const = 0;
+
+    // The display the window's centre lies on (or the first one); nothing with no display.
+    virtual std::optional<std::uint32_t> screen() const = 0;
+    // Pixels per point of that display.
+    virtual double backingScale() const = 0;
+
+    // Plain properties the window server only keeps: they change nothing in the simulation.
+    bool isOpaque() const { return opaque_; }
+    void setOpaque(bool opaque) { opaque_ = opaque; }
+    bool hasClearBackground() const { return clearBackground_; }
+    void setClearBackground(bool clear) { clearBackground_ = clear; }
+    bool hasShadow() const { return shadow_; }
+    void setHasShadow(bool shadow) { shadow_ = shadow; }
+    const std::string &title() const { return title_; }
+    void setTitle(std::string title) { title_ = std::move(title); }
+    bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
+    void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
+    bool isMovable() const { return movable_; }
+    void setMovable(bool movable) { movable_ = movable; }
+    bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
+    void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+
+    // Between the window's content coordinates (y up from its bottom left) and screen space.
+    Point convertToScreen(Point inWindow) const {
+        return {frame().minX() + inWindow.x, frame().minY() + inWindow.y};
+    }
+    Point convertFromScreen(Point onScreen) const {
+        return {onScreen.x - frame().minX(), onScreen.y - frame().minY()};
+    }
+
+  private:
+    bool opaque_ = true;
+    bool clearBackground_ = false;
+    bool shadow_ = true;
+    std::string title_;
+    bool hidesOnDeactivate_ = false;
+    bool movable_ = true;
+    bool acceptsMouseMoved_ = false;
 };
 
 } // namespace moorlane::platform

@@ -12,6 +12,7 @@
 
 #include "platform/windows/Window.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,19 @@ class WindowSystem {
     virtual bool hasModalWindow() const = 0;
     // The visible windows of the application, front to back.
     virtual std::vector<std::shared_ptr<Window>> orderedWindows() const = 0;
+    // The window that takes the pointer at a point of screen space: the frontmost visible one
+    // that does not ignore the mouse, is not faded out, and whose drawn alpha there is above 0
+    // (black at alpha 0.01 takes it, a fully transparent pixel lets it through). nullptr: the
+    // desktop beneath, which stands for other applications.
+    virtual std::shared_ptr<Window> windowAt(Point screenPoint) const = 0;
+
+    // How opaque a window's content is at a point of it (window coordinates, y up), 0 to 1. The
+    // drawing library installs the renderer's pixel probe (setAlphaProbe) when it is loaded;
+    // until then a window is opaque over its whole frame.
+    using AlphaProbe = std::function<double(const Window &, Point)>;
+    static double alphaAt(const Window &window, Point inWindow);
+    // Returns the probe it replaces; nullptr: opaque frames again. Main thread only.
+    static AlphaProbe setAlphaProbe(AlphaProbe probe);
 };
 
 } // namespace moorlane::platform

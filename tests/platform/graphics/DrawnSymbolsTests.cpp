@@ -71,7 +71,10 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "pause.fill",
                                                     "playpause.fill",
                                                     "backward.fill",
-                                                    "forward.fill"};
+                                                    "forward.fill",
+                                                    "plus",
+                                                    "arrow.uturn.backward",
+                                                    "arrow.uturn.forward"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

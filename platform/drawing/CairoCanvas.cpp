@@ -1,0 +1,428 @@
+#include "platform/drawing/CairoCanvas.h"
+
+#include "platform/drawing/PangoFonts.h"
+#include "platform/graphics/Image.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+
+namespace moorlane::platform {
+
+namespace {
+
+cairo_operator_t cairoOperator(BlendMode mode) {
+    switch (mode) {
+    case BlendMode::normal:
+        break;
+    case BlendMode::sourceAtop:
+        return CAIRO_OPERATOR_ATOP;
+    case BlendMode::clear:
+        return CAIRO_OPERATOR_CLEAR;
+    case BlendMode::destinationIn:
+        return CAIRO_OPERATOR_DEST_IN;
+    case BlendMode::color:
+        return CAIRO_OPERATOR_HSL_COLOR;
+    }
+    return CAIRO_OPERATOR_OVER;
+}
+
+void addPathTo(cairo_t *cairo, const BezierPath &path) {
+    cairo_new_path(cairo);
+    for (const BezierPath::Segment &segment : path.segments()) {
+        if (const auto *move = std::get_if<BezierPath::MoveTo>(&segment)) {
+            cairo_move_to(cairo, move->to.x, move->to.y);
+        } else if (const auto *line = std::get_if<BezierPath::LineTo>(&segment)) {
+            cairo_line_to(cairo, line->to.x, line->to.y);
+        } else if (const auto *curve = std::get_if<BezierPath::CurveTo>(&segment)) {
+            cairo_curve_to(cairo, curve->control1.x, curve->control1.y, curve->control2.x,
+                           curve->control2.y, curve->to.x, curve->to.y);
+        } else {
+            cairo_close_path(cairo);
+        }
+    }
+}
+
+void setFillRule(cairo_t *cairo, FillRule rule) {
+    cairo_set_fill_rule(cairo, rule == FillRule::evenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                         : CAIRO_FILL_RULE_WINDING);
+}
+
+void setColor(cairo_t *cairo, Color color) {
+    cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+}
+
+// One pass of a box filter of width 2·radius + 1 along rows (step 1) or columns (step stride);
+// beyond the edges counts as transparent.
+void boxPass(std::uint8_t *data, int count, int lines, int step, int lineStep, int radius,
+             std::vector<std::uint8_t> &scratch) {
+    scratch.resize(static_cast<std::size_t>(count));
+    const int width = 2 * radius + 1;
+    for (int line = 0; line < lines; ++line) {
+        std::uint8_t *start = data + static_cast<std::ptrdiff_t>(line) * lineStep;
+        const auto at = [&](int i) -> int {
+            return i < 0 || i >= count ? 0 : start[static_cast<std::ptrdiff_t>(i) * step];
+        };
+        int sum = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            sum += at(i);
+        }
+        for (int i = 0; i < count; ++i) {
+            scratch[static_cast<std::size_t>(i)] =
+                static_cast<std::uint8_t>((sum + width / 2) / width);
+            sum += at(i + radius + 1) - at(i - radius);
+        }
+        for (int i = 0; i < count; ++i) {
+            start[static_cast<std::ptrdiff_t>(i) * step] = scratch[static_cast<std::size_t>(i)];
+        }
+    }
+}
+
+// Three box passes each way come close to a Gaussian of the blur's deviation (half the radius).
+void blurAlpha(cairo_surface_t *surface, double blurPixels) {
+    const double sigma = blurPixels / 2;
+    const int radius = static_cast<int>(std::floor(std::sqrt(4 * sigma * sigma + 1) / 2));
+    if (radius < 1) {
+        return;
+    }
+    cairo_surface_flush(surface);
+    std::uint8_t *data = cairo_image_surface_get_data(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<std::uint8_t> scratch;
+    for (int pass = 0; pass < 3; ++pass) {
+        boxPass(data, width, height, 1, stride, radius, scratch);
+        boxPass(data, height, width, stride, 1, radius, scratch);
+    }
+    cairo_surface_mark_dirty(surface);
+}
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t *surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t *cairo) const { cairo_destroy(cairo); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
+
+// Lengths Cairo takes as a dash: finite, none negative, not all zero; anything else is solid.
+bool usableDash(const std::vector<double> &dash) {
+    double total = 0;
+    for (double length : dash) {
+        if (!std::isfinite(length) || length < 0) {
+            return false;
+        }
+        total += length;
+    }
+    return total > 0;
+}
+
+} // namespace
+
+CairoCanvas::CairoCanvas(cairo_t *context, double heightInPoints, double scale,
+                         Appearance appearance)
+    : cairo_(context), scale_(scale), appearance_(appearance) {
+    cairo_save(cairo_);
+    // The one flip between the canvas's y up and the pixels' y down.
+    cairo_translate(cairo_, 0, heightInPoints * scale);
+    cairo_scale(cairo_, scale, -scale);
+}
+
+CairoCanvas::CairoCanvas(cairo_t *context, double scale, Appearance appearance)
+    : cairo_(context), scale_(scale), appearance_(appearance) {
+    cairo_save(cairo_);
+}
+
+CairoCanvas::~CairoCanvas() {
+    for (std::size_t i = 0; i < saved_.size(); ++i) {
+        cairo_restore(cairo_);
+    }
+    cairo_restore(cairo_);
+}
+
+std::optional<std::pair<int, int>> CairoCanvas::pixelSize(Size points, double scale) {
+    const auto side = [&](double length) -> std::optional<int> {
+        const double pixels = length * scale;
+        // Checked as a double first: converting one out of range is undefined.
+        if (!std::isfinite(pixels) || !(pixels > 0) || std::round(pixels) > maxSide) {
+            return std::nullopt;
+        }
+        const int rounded = static_cast<int>(std::round(pixels));
+        return rounded > 0 ? std::optional<int>(rounded) : std::nullopt;
+    };
+    const auto width = side(points.width);
+    const auto height = side(points.height);
+    if (!width || !height || static_cast<long long>(*width) * *height > maxPixels) {
+        return std::nullopt;
+    }
+    return std::pair{*width, *height};
+}
+
+std::optional<Bitmap> CairoCanvas::draw(Size points, double scale, Appearance appearance,
+                                        const std::function<void(Canvas &)> &drawing) {
+    const auto pixels = pixelSize(points, scale);
+    if (!pixels) {
+        return std::nullopt;
+    }
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return std::nullopt;
+    }
+    {
+        ContextPtr context(cairo_create(surface.get()));
+        CairoCanvas canvas(context.get(), pixels->second / scale, scale, appearance);
+        drawing(canvas);
+    }
+    return bitmapOf(surface.get(), scale);
+}
+
+Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale) {
+    cairo_surface_flush(surface);
+    Bitmap bitmap;
+    bitmap.width = cairo_image_surface_get_width(surface);
+    bitmap.height = cairo_image_surface_get_height(surface);
+    bitmap.scale = scale;
+    const int stride = cairo_image_surface_get_stride(surface);
+    const std::uint8_t *data = cairo_image_surface_get_data(surface);
+    bitmap.rgbaPremultiplied.resize(static_cast<std::size_t>(bitmap.width) *
+                                    static_cast<std::size_t>(bitmap.height) * 4);
+    std::uint8_t *out = bitmap.rgbaPremultiplied.data();
+    for (int y = 0; y < bitmap.height; ++y) {
+        const std::uint8_t *row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < bitmap.width; ++x) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+            *out++ = static_cast<std::uint8_t>(pixel >> 16);
+            *out++ = static_cast<std::uint8_t>(pixel >> 8);
+            *out++ = static_cast<std::uint8_t>(pixel);
+            *out++ = static_cast<std::uint8_t>(pixel >> 24);
+        }
+    }
+    return bitmap;
+}
+
+cairo_surface_t *CairoCanvas::surfaceOf(const Bitmap &bitmap) {
+    cairo_surface_t *surface =
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || !bitmap.isWellFormed()) {
+        return surface;
+    }
+    cairo_surface_flush(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::uint8_t *data = cairo_image_surface_get_data(surface);
+    const std::uint8_t *in = bitmap.rgbaPremultiplied.data();
+    for (int y = 0; y < bitmap.height; ++y) {
+        std::uint8_t *row = data + static_cast<std::ptrdiff_t>(y) * stride;
+        for (int x = 0; x < bitmap.width; ++x, in += 4) {
+            const std::uint32_t pixel = (std::uint32_t{in[3]} << 24) |
+                                        (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) |
+                                        std::uint32_t{in[2]};
+            std::memcpy(row + static_cast<std::ptrdiff_t>(x) * 4, &pixel, 4);
+        }
+    }
+    cairo_surface_mark_dirty(surface);
+    return surface;
+}
+
+void CairoCanvas::save() {
+    cairo_save(cairo_);
+    saved_.push_back(state_);
+}
+
+void CairoCanvas::restore() {
+    if (saved_.empty()) {
+        return;
+    }
+    cairo_restore(cairo_);
+    state_ = saved_.back();
+    saved_.pop_back();
+}
+
+void CairoCanvas::concat(const Transform &t) {
+    const cairo_matrix_t matrix{t.a, t.b, t.c, t.d, t.tx, t.ty};
+    cairo_transform(cairo_, &matrix);
+}
+
+void CairoCanvas::addPath(const BezierPath &path) { addPathTo(cairo_, path); }
+
+void CairoCanvas::paintWithShadow(const std::function<void(cairo_t *)> &paint) {
+    cairo_set_operator(cairo_, cairoOperator(state_.blend));
+    if (state_.shadow && state_.shadow->color.alpha > 0) {
+        const Shadow &shadow = *state_.shadow;
+        const double blur = std::max(0.0, shadow.blurRadius) * scale_;
+        // The shadow's offset is in points of the unflipped, untransformed canvas.
+        const double dx = shadow.offset.width * scale_;
+        const double dy = -shadow.offset.height * scale_;
+        // What is drawn can only show inside the clip, so the copy covers the clip's pixels
+        // and the margin the blur and offset draw in from beyond them.
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+        cairo_user_to_device(cairo_, &x1, &y1);
+        cairo_user_to_device(cairo_, &x2, &y2);
+        const double margin = 3 * blur + std::abs(dx) + std::abs(dy) + 2;
+        const double left = std::floor(std::min(x1, x2) - margin);
+        const double top = std::floor(std::min(y1, y2) - margin);
+        const double width = std::ceil(std::abs(x2 - x1) + 2 * margin);
+        const double height = std::ceil(std::abs(y2 - y1) + 2 * margin);
+        if (std::isfinite(left) && std::isfinite(top) && width > 0 && height > 0 &&
+            width <= maxSide && height <= maxSide) {
+            SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                                        static_cast<int>(height)));
+            cairo_surface_set_device_offset(alpha.get(), -left, -top);
+            {
+                ContextPtr copy(cairo_create(alpha.get()));
+                cairo_matrix_t matrix;
+                cairo_get_matrix(cairo_, &matrix);
+                cairo_set_matrix(copy.get(), &matrix);
+                paint(copy.get());
+            }
+            blurAlpha(alpha.get(), blur);
+            cairo_save(cairo_);
+            cairo_identity_matrix(cairo_);
+            setColor(cairo_, shadow.color);
+            cairo_mask_surface(cairo_, alpha.get(), dx, dy);
+            cairo_restore(cairo_);
+        }
+    }
+    paint(cairo_);
+}
+
+void CairoCanvas::fill(const BezierPath &path, Color color, FillRule rule) {
+    paintWithShadow([&](cairo_t *cairo) {
+        addPathTo(cairo, path);
+        setFillRule(cairo, rule);
+        setColor(cairo, color);
+        cairo_fill(cairo);
+    });
+}
+
+void CairoCanvas::stroke(const BezierPath &path, const StrokeStyle &style, Color color) {
+    if (!std::isfinite(style.width) || style.width <= 0) {
+        return;
+    }
+    paintWithShadow([&](cairo_t *cairo) {
+        addPathTo(cairo, path);
+        cairo_set_line_width(cairo, style.width);
+        if (usableDash(style.dash)) {
+            cairo_set_dash(cairo, style.dash.data(), static_cast<int>(style.dash.size()),
+                           std::isfinite(style.dashPhase) ? style.dashPhase : 0);
+        } else {
+            cairo_set_dash(cairo, nullptr, 0, 0);
+        }
+        cairo_set_line_cap(cairo, style.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                                  : style.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                                 : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cairo, style.join == LineJoin::round   ? CAIRO_LINE_JOIN_ROUND
+                                   : style.join == LineJoin::bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                                   : CAIRO_LINE_JOIN_MITER);
+        setColor(cairo, color);
+        cairo_stroke(cairo);
+    });
+}
+
+void CairoCanvas::clip(const BezierPath &path, FillRule rule) {
+    addPath(path);
+    setFillRule(cairo_, rule);
+    cairo_clip(cairo_);
+}
+
+void CairoCanvas::linearGradient(const BezierPath &area, Point from, Point to, Color start,
+                                 Color end) {
+    std::unique_ptr<cairo_pattern_t, void (*)(cairo_pattern_t *)> pattern(
+        cairo_pattern_create_linear(from.x, from.y, to.x, to.y), cairo_pattern_destroy);
+    cairo_pattern_add_color_stop_rgba(pattern.get(), 0, start.red, start.green, start.blue,
+                                      start.alpha);
+    cairo_pattern_add_color_stop_rgba(pattern.get(), 1, end.red, end.green, end.blue, end.alpha);
+    paintWithShadow([&](cairo_t *cairo) {
+        addPathTo(cairo, area);
+        setFillRule(cairo, FillRule::winding);
+        cairo_set_source(cairo, pattern.get());
+        cairo_fill(cairo);
+    });
+}
+
+void CairoCanvas::drawImage(const Image &image, Rect rect, double opacity) {
+    rect = rect.standardized();
+    const Size size = image.size();
+    if (rect.isEmpty() || !(size.width > 0) || !(size.height > 0) || !(opacity > 0)) {
+        return;
+    }
+    opacity = std::min(opacity, 1.0);
+    if (const Bitmap *bitmap = image.bitmap()) {
+        SurfacePtr pixels(surfaceOf(*bitmap));
+        paintWithShadow([&](cairo_t *cairo) {
+            cairo_save(cairo);
+            // Rows run from the top: the first row goes to the rectangle's top (maxY, y up).
+            cairo_translate(cairo, rect.minX(), rect.maxY());
+            cairo_scale(cairo, rect.width() / bitmap->width, -rect.height() / bitmap->height);
+            cairo_set_source_surface(cairo, pixels.get(), 0, 0);
+            cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_BILINEAR);
+            cairo_pattern_set_extend(cairo_get_source(cairo), CAIRO_EXTEND_PAD);
+            cairo_rectangle(cairo, 0, 0, bitmap->width, bitmap->height);
+            cairo_clip(cairo);
+            cairo_paint_with_alpha(cairo, opacity);
+            cairo_restore(cairo);
+        });
+        return;
+    }
+    // A drawing: drawn into a group with a clean state of its own, then painted as one picture,
+    // so that its opacity and shadow apply to the whole and not to each of its parts.
+    cairo_push_group(cairo_);
+    save();
+    state_ = {};
+    concat(Transform::scaling(rect.width() / size.width, rect.height() / size.height)
+               .concatenating(Transform::translation(rect.minX(), rect.minY())));
+    image.draw(*this, appearance_);
+    restore();
+    std::unique_ptr<cairo_pattern_t, void (*)(cairo_pattern_t *)> group(cairo_pop_group(cairo_),
+                                                                        cairo_pattern_destroy);
+    paintWithShadow([&](cairo_t *cairo) {
+        cairo_set_source(cairo, group.get());
+        cairo_paint_with_alpha(cairo, opacity);
+    });
+}
+
+void CairoCanvas::drawText(std::string_view text, Rect rect, const TextStyle &style) {
+    rect = rect.standardized();
+    if (rect.isEmpty() || text.empty()) {
+        return;
+    }
+    paintWithShadow([&](cairo_t *cairo) {
+        cairo_save(cairo);
+        // Pango sets lines from the top down.
+        cairo_translate(cairo, rect.minX(), rect.maxY());
+        cairo_scale(cairo, 1, -1);
+        PangoFonts::show(cairo, text, rect.width(), rect.height(), style);
+        cairo_restore(cairo);
+    });
+}
+
+void CairoCanvas::setShadow(std::optional<Shadow> shadow) { state_.shadow = shadow; }
+
+void CairoCanvas::setBlendMode(BlendMode mode) { state_.blend = mode; }
+
+Image::Rasterizer installCairoRasterizer() {
+    return Image::setRasterizer(
+        [](const Image &image, int pixels, Appearance appearance) -> std::optional<Bitmap> {
+            const Size size = image.size();
+            const double longest = std::max(size.width, size.height);
+            if (!(longest > 0) || !std::isfinite(longest)) {
+                return CairoCanvas::draw({static_cast<double>(pixels), static_cast<double>(pixels)},
+                                         1, appearance, [](Canvas &) {});
+            }
+            const double scale = pixels / longest;
+            return CairoCanvas::draw({longest, longest}, scale, appearance, [&](Canvas &canvas) {
+                canvas.drawImage(image,
+                                 {{(longest - size.width) / 2, (longest - size.height) / 2}, size});
+            });
+        });
+}
+
+} // namespace moorlane::platform

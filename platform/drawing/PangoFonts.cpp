@@ -1,0 +1,249 @@
+#include "platform/drawing/PangoFonts.h"
+
+#include "core/foundation/Unicode.h"
+
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+#include <pango/pangocairo.h>
+#include <pango/pangofc-fontmap.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+
+namespace moorlane::platform {
+
+namespace {
+
+// The family's faces as fonts-dejavu-core installs them. The condensed, mono and serif faces are
+// other families and stay out.
+constexpr const char *fontFolder = "/usr/share/fonts/truetype/dejavu/";
+constexpr const char *faceFiles[] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf",
+                                     "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf",
+                                     "DejaVuSans-ExtraLight.ttf"};
+
+// Pango's font maps and fontconfig are not safe to share between threads without one.
+std::recursive_mutex pangoMutex;
+
+struct Pinned {
+    PangoFontMap *map = nullptr;
+    cairo_font_options_t *options = nullptr;
+};
+
+Pinned makePinned() {
+    FcConfig *config = FcConfigCreate();
+    if (config == nullptr) {
+        throw std::runtime_error("fonts: fontconfig could not make a configuration");
+    }
+    for (const char *file : faceFiles) {
+        const std::string path = std::string(fontFolder) + file;
+        if (!FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8 *>(path.c_str()))) {
+            FcConfigDestroy(config);
+            throw std::runtime_error("fonts: cannot load " + path +
+                                     " (the package fonts-dejavu-core provides it)");
+        }
+    }
+    Pinned pinned;
+    pinned.map = pango_cairo_font_map_new_for_font_type(CAIRO_FONT_TYPE_FT);
+    if (pinned.map == nullptr) {
+        FcConfigDestroy(config);
+        throw std::runtime_error("fonts: Pango has no FreeType font map");
+    }
+    // The map takes its own reference.
+    pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(pinned.map), config);
+    FcConfigDestroy(config);
+    pinned.options = cairo_font_options_create();
+    cairo_font_options_set_hint_style(pinned.options, CAIRO_HINT_STYLE_NONE);
+    cairo_font_options_set_hint_metrics(pinned.options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(pinned.options, CAIRO_ANTIALIAS_GRAY);
+    return pinned;
+}
+
+// Made on first use and kept for the life of the process.
+const Pinned &pinned() {
+    static const Pinned instance = makePinned();
+    return instance;
+}
+
+PangoWeight pangoWeight(FontWeight weight) {
+    switch (weight) {
+    case FontWeight::ultraLight:
+        return PANGO_WEIGHT_ULTRALIGHT;
+    case FontWeight::thin:
+        return PANGO_WEIGHT_THIN;
+    case FontWeight::light:
+        return PANGO_WEIGHT_LIGHT;
+    case FontWeight::regular:
+        break;
+    case FontWeight::medium:
+        return PANGO_WEIGHT_MEDIUM;
+    case FontWeight::semibold:
+        return PANGO_WEIGHT_SEMIBOLD;
+    case FontWeight::bold:
+        return PANGO_WEIGHT_BOLD;
+    case FontWeight::heavy:
+        return PANGO_WEIGHT_HEAVY;
+    case FontWeight::black:
+        return PANGO_WEIGHT_ULTRAHEAVY;
+    }
+    return PANGO_WEIGHT_NORMAL;
+}
+
+struct GObjectRelease {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using ContextPtr = std::unique_ptr<PangoContext, GObjectRelease>;
+using LayoutPtr = std::unique_ptr<PangoLayout, GObjectRelease>;
+
+struct DescriptionRelease {
+    void operator()(PangoFontDescription *d) const { pango_font_description_free(d); }
+};
+
+ContextPtr makeContext() {
+    ContextPtr context(pango_font_map_create_context(pinned().map));
+    pango_cairo_context_set_font_options(context.get(), pinned().options);
+    // Unrounded positions: a width does not depend on the scale it is drawn at.
+    pango_context_set_round_glyph_positions(context.get(), FALSE);
+    return context;
+}
+
+// Sizes that are not positive and finite set nothing: Pango would refuse them.
+bool usableSize(double size) { return std::isfinite(size) && size > 0 && size < 100000; }
+
+LayoutPtr makeLayout(PangoContext *context, std::string_view text, const Font &font) {
+    LayoutPtr layout(pango_layout_new(context));
+    const std::string clean =
+        unicode::isValidUtf8(text) ? std::string(text) : unicode::repairUtf8(text);
+    pango_layout_set_text(layout.get(), clean.data(), static_cast<int>(clean.size()));
+    std::unique_ptr<PangoFontDescription, DescriptionRelease> description(
+        pango_font_description_new());
+    pango_font_description_set_family(description.get(), std::string(PangoFonts::family).c_str());
+    pango_font_description_set_weight(description.get(), pangoWeight(font.weight));
+    pango_font_description_set_absolute_size(description.get(),
+                                             std::round(font.size * PANGO_SCALE));
+    pango_layout_set_font_description(layout.get(), description.get());
+    return layout;
+}
+
+int pangoUnits(double points) {
+    return static_cast<int>(std::lround(std::clamp(points, 0.0, 1.0e6) * PANGO_SCALE));
+}
+
+} // namespace
+
+PangoFonts::PangoFonts() {
+    const std::lock_guard lock(pangoMutex);
+    pinned();
+}
+
+Size PangoFonts::measure(std::string_view text, const Font &font,
+                         std::optional<double> wrapWidth) const {
+    if (!usableSize(font.size)) {
+        return {0, 0};
+    }
+    const std::lock_guard lock(pangoMutex);
+    const ContextPtr context = makeContext();
+    const LayoutPtr layout = makeLayout(context.get(), text, font);
+    if (wrapWidth && std::isfinite(*wrapWidth)) {
+        pango_layout_set_width(layout.get(), pangoUnits(*wrapWidth));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    PangoRectangle logical{};
+    pango_layout_get_extents(layout.get(), nullptr, &logical);
+    return {static_cast<double>(logical.width) / PANGO_SCALE,
+            static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+double PangoFonts::lineHeight(const Font &font) const {
+    if (!usableSize(font.size)) {
+        return 0;
+    }
+    return measure("", font).height;
+}
+
+void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, double height,
+                      const TextStyle &style) {
+    if (!usableSize(style.font.size) || !(width > 0) || !(height > 0)) {
+        return;
+    }
+    const std::lock_guard lock(pangoMutex);
+    const ContextPtr context = makeContext();
+    pango_cairo_update_context(cairo, context.get());
+    const LayoutPtr layout = makeLayout(context.get(), text, style.font);
+    // A layout with a width always breaks lines; text that neither wraps nor truncates gets none,
+    // is aligned here, and is clipped at the box.
+    const bool bounded = style.wraps || style.truncatesEnd;
+    double shift = 0;
+    if (bounded) {
+        pango_layout_set_width(layout.get(), pangoUnits(width));
+    }
+    if (style.wraps) {
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+        if (style.truncatesEnd) {
+            // Wrapped lines that do not fit the height end the last one that does in "…".
+            pango_layout_set_height(layout.get(), pangoUnits(height));
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+    } else {
+        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
+        if (style.truncatesEnd) {
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        }
+    }
+    if (bounded) {
+        pango_layout_set_alignment(layout.get(),
+                                   style.alignment == TextAlignment::center  ? PANGO_ALIGN_CENTER
+                                   : style.alignment == TextAlignment::right ? PANGO_ALIGN_RIGHT
+                                                                             : PANGO_ALIGN_LEFT);
+    } else if (style.alignment != TextAlignment::left) {
+        PangoRectangle logical{};
+        pango_layout_get_extents(layout.get(), nullptr, &logical);
+        const double spare = width - static_cast<double>(logical.width) / PANGO_SCALE;
+        shift = style.alignment == TextAlignment::center ? spare / 2 : spare;
+    }
+    cairo_save(cairo);
+    cairo_rectangle(cairo, 0, 0, width, height);
+    cairo_clip(cairo);
+    cairo_set_source_rgba(cairo, style.color.red, style.color.green, style.color.blue,
+                          style.color.alpha);
+    cairo_move_to(cairo, shift, 0);
+    pango_cairo_show_layout(cairo, layout.get());
+    cairo_restore(cairo);
+}
+
+std::string PangoFonts::resolvedFamily(const Font &font) {
+    const std::lock_guard lock(pangoMutex);
+    const ContextPtr context = makeContext();
+    const LayoutPtr layout = makeLayout(context.get(), "Aa", font);
+    PangoLayoutLine *line = pango_layout_get_line_readonly(layout.get(), 0);
+    if (line == nullptr || line->runs == nullptr) {
+        return {};
+    }
+    const auto *run = static_cast<PangoGlyphItem *>(line->runs->data);
+    std::unique_ptr<PangoFontDescription, DescriptionRelease> described(
+        pango_font_describe(run->item->analysis.font));
+    const char *name = pango_font_description_get_family(described.get());
+    return name != nullptr ? name : "";
+}
+
+} // namespace moorlane::platform
+
+// fontconfig, Pango, HarfBuzz and GLib keep caches for the life of the process (the pinned
+// configuration, font sets, shaped glyphs); the leak checker of sanitizer builds would report
+// them at exit. Only the leak checker reads this hook.
+extern "C" const char *__lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\nleak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\nleak:libcairo.so\nleak:libfreetype.so\n";
+}
+
+// Pango starts fontconfig on a thread of its own and hands the result over with GLib's locks,
+// which ThreadSanitizer does not see (the libraries are not instrumented): what it reports
+// inside them is not a race of ours. Only ThreadSanitizer reads this hook.
+extern "C" const char *__tsan_default_suppressions() {
+    return "race:libfontconfig.so\nrace:libpango\nrace:libglib-2.0.so\nrace:libgobject-2.0.so\n"
+           "race:libharfbuzz.so\nrace:libcairo.so\nrace:libpixman-1.so\nrace:libfreetype.so\n"
+           "called_from_lib:libfontconfig.so\n";
+}

@@ -1,0 +1,687 @@
+#include "platform/drawing/Renderer.h"
+
+#include "platform/desktop/Screens.h"
+#include "platform/desktop/WindowServer.h"
+#include "platform/drawing/CairoCanvas.h"
+#include "platform/drawing/PangoFonts.h"
+#include "platform/files/Files.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/Layer.h"
+#include "platform/windows/View.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
+
+#include <cairo.h>
+
+#include "core/foundation/Bytes.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+namespace moorlane::platform {
+
+namespace {
+
+struct SurfaceRelease {
+    void operator()(cairo_surface_t *surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextRelease {
+    void operator()(cairo_t *cairo) const { cairo_destroy(cairo); }
+};
+struct PatternRelease {
+    void operator()(cairo_pattern_t *pattern) const { cairo_pattern_destroy(pattern); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextRelease>;
+using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternRelease>;
+
+std::string formatted(double value) {
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.') {
+        text.pop_back();
+    }
+    return text;
+}
+
+void addPath(cairo_t *cairo, const BezierPath &path) {
+    cairo_new_path(cairo);
+    for (const BezierPath::Segment &segment : path.segments()) {
+        if (const auto *move = std::get_if<BezierPath::MoveTo>(&segment)) {
+            cairo_move_to(cairo, move->to.x, move->to.y);
+        } else if (const auto *line = std::get_if<BezierPath::LineTo>(&segment)) {
+            cairo_line_to(cairo, line->to.x, line->to.y);
+        } else if (const auto *curve = std::get_if<BezierPath::CurveTo>(&segment)) {
+            cairo_curve_to(cairo, curve->control1.x, curve->control1.y, curve->control2.x,
+                           curve->control2.y, curve->to.x, curve->to.y);
+        } else {
+            cairo_close_path(cairo);
+        }
+    }
+}
+
+void setColor(cairo_t *cairo, Color color) {
+    cairo_set_source_rgba(cairo, color.red, color.green, color.blue, color.alpha);
+}
+
+BezierPath outline(const Layer &layer, Rect rect) {
+    if (layer.cornerRadius > 0) {
+        return BezierPath::roundedRect(rect, layer.cornerRadius,
+                                       layer.continuousCorners ? CornerStyle::continuous
+                                                               : CornerStyle::circular);
+    }
+    return BezierPath::rect(rect);
+}
+
+cairo_filter_t cairoFilter(Filter filter) {
+    switch (filter) {
+    case Filter::nearest:
+        return CAIRO_FILTER_NEAREST;
+    case Filter::linear:
+        break;
+    case Filter::trilinear:
+        return CAIRO_FILTER_GOOD;
+    }
+    return CAIRO_FILTER_BILINEAR;
+}
+
+// The length of the path as Cairo flattens it in the current user space.
+double pathLength(cairo_t *cairo) {
+    cairo_path_t *flat = cairo_copy_path_flat(cairo);
+    double length = 0;
+    double x = 0, y = 0, startX = 0, startY = 0;
+    for (int i = 0; i < flat->num_data; i += flat->data[i].header.length) {
+        const cairo_path_data_t &data = flat->data[i];
+        switch (data.header.type) {
+        case CAIRO_PATH_MOVE_TO:
+            x = startX = flat->data[i + 1].point.x;
+            y = startY = flat->data[i + 1].point.y;
+            break;
+        case CAIRO_PATH_LINE_TO: {
+            const double nx = flat->data[i + 1].point.x;
+            const double ny = flat->data[i + 1].point.y;
+            length += std::hypot(nx - x, ny - y);
+            x = nx;
+            y = ny;
+            break;
+        }
+        case CAIRO_PATH_CLOSE_PATH:
+            length += std::hypot(startX - x, startY - y);
+            x = startX;
+            y = startY;
+            break;
+        case CAIRO_PATH_CURVE_TO:
+            break;
+        }
+    }
+    cairo_path_destroy(flat);
+    return length;
+}
+
+// Layer contents as Cairo surfaces, made once per bitmap and kept while the bitmap lives:
+// converting every tile's pixels on every frame, and for every pointer probe, would cost more
+// than the drawing. Keyed by the bitmap's address, checked against a weak reference, since a
+// new bitmap may take the address of one that is gone.
+class SurfaceCache {
+  public:
+    std::shared_ptr<cairo_surface_t> surfaceFor(const std::shared_ptr<const Bitmap> &bitmap) {
+        const std::lock_guard lock(mutex_);
+        auto found = entries_.find(bitmap.get());
+        if (found != entries_.end()) {
+            if (found->second.bitmap.lock() == bitmap) {
+                return found->second.surface;
+            }
+            entries_.erase(found);
+        }
+        if (entries_.size() >= limit) {
+            std::erase_if(entries_,
+                          [](const auto &entry) { return entry.second.bitmap.expired(); });
+            if (entries_.size() >= limit) {
+                entries_.clear();
+            }
+        }
+        std::shared_ptr<cairo_surface_t> surface(CairoCanvas::surfaceOf(*bitmap),
+                                                 cairo_surface_destroy);
+        entries_[bitmap.get()] = {bitmap, surface};
+        return surface;
+    }
+
+  private:
+    static constexpr std::size_t limit = 512;
+    struct Entry {
+        std::weak_ptr<const Bitmap> bitmap;
+        std::shared_ptr<cairo_surface_t> surface;
+    };
+    std::mutex mutex_;
+    std::map<const Bitmap *, Entry> entries_;
+};
+
+SurfaceCache &surfaceCache() {
+    static SurfaceCache cache;
+    return cache;
+}
+
+class Painter {
+  public:
+    Painter(cairo_t *cairo, double scale, std::optional<double> time)
+        : cairo_(cairo), scale_(scale), time_(time) {
+        // What can show at all, in device pixels: layers wholly outside it are not drawn (a
+        // pointer probe draws into one pixel).
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+        visible_ = deviceBox(x1, y1, x2, y2);
+    }
+
+    void drawView(const View &view, bool parentFlipped) {
+        if (view.hidden || !(view.alpha > 0)) {
+            return;
+        }
+        const Rect frame = view.frame().standardized();
+        const Rect bounds = view.bounds().standardized();
+        cairo_save(cairo_);
+        // One flip where the view's direction differs from its superview's.
+        const bool flip = view.isFlipped() != parentFlipped;
+        cairo_translate(cairo_, frame.minX(), flip ? frame.maxY() : frame.minY());
+        if (flip) {
+            cairo_scale(cairo_, 1, -1);
+        }
+        if (bounds.width() > 0 && bounds.height() > 0) {
+            cairo_scale(cairo_, frame.width() / bounds.width(), frame.height() / bounds.height());
+        }
+        cairo_translate(cairo_, -bounds.minX(), -bounds.minY());
+        const bool group = view.alpha < 1;
+        if (group) {
+            cairo_push_group(cairo_);
+        }
+        if (view.wantsLayer() && view.layer()) {
+            drawLayer(*view.layer(), view.isFlipped(), true, bounds);
+        } else {
+            CairoCanvas canvas(cairo_, scale_, view.effectiveAppearance());
+            const_cast<View &>(view).draw(canvas);
+        }
+        for (const auto &subview : view.subviews()) {
+            drawView(*subview, view.isFlipped());
+        }
+        if (group) {
+            cairo_pop_group_to_source(cairo_);
+            cairo_paint_with_alpha(cairo_, view.alpha);
+        }
+        cairo_restore(cairo_);
+    }
+
+    // A view's own layer fills its bounds; any other sits at its position in its superlayer.
+    void drawLayer(const Layer &layer, bool flipped, bool root = false, Rect hostBounds = {}) {
+        if (layer.hidden) {
+            return;
+        }
+        double opacity = layer.opacity;
+        double tx = 0, ty = 0, rotation = 0;
+        if (time_) {
+            for (const auto &[key, animation] : layer.animations()) {
+                const auto value = animation.valueAt(*time_);
+                if (!value) {
+                    continue;
+                }
+                if (animation.kind == LayerAnimation::Kind::fadeTransition ||
+                    animation.keyPath == LayerAnimation::opacity) {
+                    opacity = *value;
+                } else if (animation.keyPath == LayerAnimation::translationX) {
+                    tx = *value;
+                } else if (animation.keyPath == LayerAnimation::translationY) {
+                    ty = *value;
+                } else if (animation.keyPath == LayerAnimation::rotationZ) {
+                    rotation = *value;
+                }
+            }
+        }
+        if (!(opacity > 0)) {
+            return;
+        }
+        const Rect bounds = layer.bounds.standardized();
+        cairo_save(cairo_);
+        if (root) {
+            // The hosting view's bounds, whatever the layer's own geometry says.
+            cairo_translate(cairo_, hostBounds.midX() + tx, hostBounds.midY() + ty);
+            cairo_rotate(cairo_, rotation);
+            if (bounds.width() > 0 && bounds.height() > 0) {
+                cairo_scale(cairo_, hostBounds.width() / bounds.width(),
+                            hostBounds.height() / bounds.height());
+            }
+        } else {
+            cairo_translate(cairo_, layer.position.x + tx, layer.position.y + ty);
+            cairo_rotate(cairo_, rotation);
+        }
+        cairo_translate(cairo_, -bounds.midX(), -bounds.midY());
+        const bool shows = mayShow(bounds);
+        if (!shows && layer.masksToBounds) {
+            cairo_restore(cairo_);
+            return;
+        }
+        const bool group = opacity < 1 || layer.mask;
+        if (group) {
+            cairo_push_group(cairo_);
+        }
+        if (layer.masksToBounds) {
+            addPath(cairo_, outline(layer, bounds));
+            cairo_clip(cairo_);
+        }
+        if (layer.background && shows) {
+            addPath(cairo_, outline(layer, bounds));
+            setColor(cairo_, *layer.background);
+            cairo_fill(cairo_);
+        }
+        if (layer.contents && shows) {
+            drawContents(layer, bounds, flipped);
+        }
+        const auto *text = dynamic_cast<const TextLayer *>(&layer);
+        if (text != nullptr && shows) {
+            drawText(*text, bounds, flipped);
+        } else if (const auto *shape = dynamic_cast<const ShapeLayer *>(&layer)) {
+            // A path may reach beyond the bounds: shapes are always drawn.
+            drawShape(*shape);
+        }
+        for (const Layer *sublayer : layer.drawingOrder()) {
+            drawLayer(*sublayer, flipped);
+        }
+        if (layer.borderWidth > 0 && shows) {
+            const double inset = layer.borderWidth / 2;
+            Layer inner;
+            inner.cornerRadius = std::max(0.0, layer.cornerRadius - inset);
+            inner.continuousCorners = layer.continuousCorners;
+            addPath(cairo_, outline(inner, Rect{{bounds.minX() + inset, bounds.minY() + inset},
+                                                {bounds.width() - layer.borderWidth,
+                                                 bounds.height() - layer.borderWidth}}));
+            cairo_set_line_width(cairo_, layer.borderWidth);
+            setColor(cairo_, layer.borderColor);
+            cairo_stroke(cairo_);
+        }
+        if (group) {
+            PatternPtr content(cairo_pop_group(cairo_));
+            if (layer.mask) {
+                // The mask in the layer's own coordinates, as alpha only.
+                cairo_push_group_with_content(cairo_, CAIRO_CONTENT_ALPHA);
+                drawLayer(*layer.mask, flipped);
+                PatternPtr mask(cairo_pop_group(cairo_));
+                cairo_push_group(cairo_);
+                cairo_set_source(cairo_, content.get());
+                cairo_mask(cairo_, mask.get());
+                content.reset(cairo_pop_group(cairo_));
+            }
+            cairo_set_source(cairo_, content.get());
+            cairo_paint_with_alpha(cairo_, std::min(opacity, 1.0));
+        }
+        cairo_restore(cairo_);
+    }
+
+  private:
+    // The box around a rectangle of user space in device pixels.
+    Rect deviceBox(double x1, double y1, double x2, double y2) const {
+        double xs[4] = {x1, x2, x1, x2};
+        double ys[4] = {y1, y1, y2, y2};
+        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+        for (int i = 0; i < 4; ++i) {
+            cairo_user_to_device(cairo_, &xs[i], &ys[i]);
+            minX = std::min(minX, xs[i]);
+            maxX = std::max(maxX, xs[i]);
+            minY = std::min(minY, ys[i]);
+            maxY = std::max(maxY, ys[i]);
+        }
+        return {{minX, minY}, {maxX - minX, maxY - minY}};
+    }
+    bool mayShow(Rect bounds) const {
+        const Rect box = deviceBox(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY());
+        // One pixel of slack for antialiased edges.
+        return box.maxX() + 1 > visible_.minX() && box.minX() - 1 < visible_.maxX() &&
+               box.maxY() + 1 > visible_.minY() && box.minY() - 1 < visible_.maxY();
+    }
+
+    void drawContents(const Layer &layer, Rect bounds, bool flipped) {
+        const Bitmap &bitmap = *layer.contents;
+        if (!bitmap.isWellFormed() || bounds.isEmpty()) {
+            return;
+        }
+        const double contentsScale = layer.contentsScale > 0 ? layer.contentsScale : 1;
+        Rect target = bounds;
+        if (layer.gravity == Gravity::resizeAspect) {
+            const double fit =
+                std::min(bounds.width() / bitmap.width, bounds.height() / bitmap.height);
+            const Size size{bitmap.width * fit, bitmap.height * fit};
+            target = {{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
+        } else if (layer.gravity == Gravity::center) {
+            const Size size{bitmap.width / contentsScale, bitmap.height / contentsScale};
+            target = {{bounds.midX() - size.width / 2, bounds.midY() - size.height / 2}, size};
+        }
+        const auto pixels = surfaceCache().surfaceFor(layer.contents);
+        cairo_save(cairo_);
+        // Rows from the top: in a y-up layer the first row goes to maxY.
+        cairo_translate(cairo_, target.minX(), flipped ? target.minY() : target.maxY());
+        const double sx = target.width() / bitmap.width;
+        const double sy = target.height() / bitmap.height;
+        cairo_scale(cairo_, sx, flipped ? sy : -sy);
+        cairo_set_source_surface(cairo_, pixels.get(), 0, 0);
+        const bool shrinking = sx * scale_ < 1 || sy * scale_ < 1;
+        cairo_pattern_set_filter(cairo_get_source(cairo_),
+                                 cairoFilter(shrinking ? layer.minFilter : layer.magFilter));
+        cairo_pattern_set_extend(cairo_get_source(cairo_), CAIRO_EXTEND_PAD);
+        cairo_rectangle(cairo_, 0, 0, bitmap.width, bitmap.height);
+        cairo_fill(cairo_);
+        cairo_restore(cairo_);
+    }
+
+    void drawText(const TextLayer &layer, Rect bounds, bool flipped) {
+        cairo_save(cairo_);
+        cairo_translate(cairo_, bounds.minX(), flipped ? bounds.minY() : bounds.maxY());
+        if (!flipped) {
+            cairo_scale(cairo_, 1, -1);
+        }
+        PangoFonts::show(cairo_, layer.text, bounds.width(), bounds.height(),
+                         {.font = Font::system(layer.fontSize, layer.weight),
+                          .color = layer.color,
+                          .alignment = layer.align,
+                          .truncatesEnd = layer.truncateEnd,
+                          .wraps = layer.wrapped});
+        cairo_restore(cairo_);
+    }
+
+    void drawShape(const ShapeLayer &layer) {
+        if (layer.fill) {
+            addPath(cairo_, layer.path);
+            setColor(cairo_, *layer.fill);
+            cairo_fill(cairo_);
+        }
+        const double start = std::clamp(layer.strokeStart, 0.0, 1.0);
+        const double end = std::clamp(layer.strokeEnd, 0.0, 1.0);
+        if (!layer.stroke || !(layer.lineWidth > 0) || !(end > start)) {
+            return;
+        }
+        addPath(cairo_, layer.path);
+        cairo_set_line_width(cairo_, layer.lineWidth);
+        cairo_set_line_cap(cairo_, layer.cap == LineCap::round    ? CAIRO_LINE_CAP_ROUND
+                                   : layer.cap == LineCap::square ? CAIRO_LINE_CAP_SQUARE
+                                                                  : CAIRO_LINE_CAP_BUTT);
+        if (start > 0 || end < 1) {
+            // The stroked range as one dash over the whole length.
+            const double length = pathLength(cairo_);
+            const double dash[2] = {length * (end - start), length + 1};
+            cairo_set_dash(cairo_, dash, 2, -length * start);
+        } else {
+            bool usable = !layer.dash.empty();
+            double total = 0;
+            for (double d : layer.dash) {
+                usable = usable && std::isfinite(d) && d >= 0;
+                total += d;
+            }
+            if (usable && total > 0) {
+                cairo_set_dash(cairo_, layer.dash.data(), static_cast<int>(layer.dash.size()),
+                               layer.dashPhase);
+            }
+        }
+        setColor(cairo_, *layer.stroke);
+        cairo_stroke(cairo_);
+    }
+
+    cairo_t *cairo_;
+    double scale_;
+    std::optional<double> time_;
+    Rect visible_{};
+};
+
+cairo_status_t appendBytes(void *closure, const unsigned char *data, unsigned int length) {
+    auto *bytes = static_cast<Bytes *>(closure);
+    bytes->insert(bytes->end(), data, data + length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+void Renderer::drawWindow(cairo_t *context, const Window &window, double heightInPoints,
+                          double scale, std::optional<double> atTime) {
+    const auto content = window.contentView();
+    if (!content) {
+        return;
+    }
+    cairo_save(context);
+    cairo_scale(context, scale, scale);
+    // The window's content coordinates run up from its bottom left.
+    cairo_translate(context, 0, heightInPoints);
+    cairo_scale(context, 1, -1);
+    Painter(context, scale, atTime).drawView(*content, false);
+    cairo_restore(context);
+}
+
+Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTime) {
+    const Rect frame = window.frame().standardized();
+    const double scale = window.backingScale();
+    const auto pixels = CairoCanvas::pixelSize(frame.size, scale);
+    if (!pixels) {
+        return SystemError{EINVAL, "cannot render a window of " + formatted(frame.width()) + " x " +
+                                       formatted(frame.height()) + " points at scale " +
+                                       formatted(scale) + ": a render must be 1 to " +
+                                       std::to_string(CairoCanvas::maxSide) +
+                                       " pixels a side and at most " +
+                                       std::to_string(CairoCanvas::maxPixels) + " pixels"};
+    }
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(pixels->first) +
+                                       " x " + std::to_string(pixels->second) + " pixels"};
+    }
+    {
+        ContextPtr context(cairo_create(surface.get()));
+        drawWindow(context.get(), window, pixels->second / scale, scale, atTime);
+    }
+    return CairoCanvas::bitmapOf(surface.get(), scale);
+}
+
+double Renderer::alphaAt(const Window &window, Point inWindow, std::optional<double> atTime) {
+    const Rect frame = window.frame().standardized();
+    const double scale = window.backingScale();
+    const auto pixels = CairoCanvas::pixelSize(frame.size, scale);
+    if (!pixels || !std::isfinite(inWindow.x) || !std::isfinite(inWindow.y)) {
+        return 0;
+    }
+    const double height = pixels->second / scale;
+    // The pixel's column and row, y down, as a full render would have them.
+    const double column = std::floor(inWindow.x * scale);
+    const double row = std::floor((height - inWindow.y) * scale);
+    if (column < 0 || row < 0 || column >= pixels->first || row >= pixels->second) {
+        return 0;
+    }
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+    {
+        ContextPtr context(cairo_create(surface.get()));
+        cairo_translate(context.get(), -column, -row);
+        drawWindow(context.get(), window, height, scale, atTime);
+    }
+    cairo_surface_flush(surface.get());
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, cairo_image_surface_get_data(surface.get()), 4);
+    return static_cast<double>(pixel >> 24) / 255;
+}
+
+Result<void> Renderer::writePng(const Bitmap &bitmap, const Path &file, Files &files) {
+    if (!bitmap.isWellFormed()) {
+        return SystemError{EINVAL, "cannot write " + file.string() + ": the bitmap is empty"};
+    }
+    SurfacePtr surface(CairoCanvas::surfaceOf(bitmap));
+    Bytes png;
+    // Encoded in memory: Cairo's own writer would open the path itself, and a failure halfway
+    // would leave part of a file.
+    if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) !=
+        CAIRO_STATUS_SUCCESS) {
+        return SystemError{EIO, "cannot encode " + file.string() + " as PNG"};
+    }
+    const Result<void> written = files.replace(file, png, {.mode = 0644, .createFolders = false});
+    if (!written.ok()) {
+        return SystemError{written.error().code,
+                           "cannot write " + file.string() + ": " + written.error().text};
+    }
+    return {};
+}
+
+namespace {
+
+constexpr Color desktopColor{0.22, 0.36, 0.52, 1};
+constexpr Color menuBarColor{0.93, 0.93, 0.95, 0.9};
+constexpr Color dockBandColor{0.8, 0.8, 0.84, 0.55};
+constexpr Color otherWindowColor{0.96, 0.96, 0.96, 1};
+constexpr Color otherWindowEdge{0.55, 0.55, 0.58, 1};
+constexpr double menuBarHeight = 24;
+
+std::optional<double> number(const RawValue *value) {
+    return value != nullptr ? value->number() : std::nullopt;
+}
+
+} // namespace
+
+Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &windowServer,
+                                       const WindowSystem &windows, std::uint32_t displayID,
+                                       std::optional<double> atTime) {
+    const std::vector<ScreenRecord> all = screens.screens();
+    const ScreenRecord *screen = nullptr;
+    for (const ScreenRecord &record : all) {
+        if (record.displayID == displayID) {
+            screen = &record;
+        }
+    }
+    if (screen == nullptr) {
+        return SystemError{ENOENT, "no display " + std::to_string(displayID)};
+    }
+    const Rect frame = screen->frame.standardized();
+    const double scale = screen->backingScale;
+    const auto pixels = CairoCanvas::pixelSize(frame.size, scale);
+    if (!pixels) {
+        return SystemError{EINVAL, "cannot render display " + std::to_string(displayID) + " of " +
+                                       formatted(frame.width()) + " x " +
+                                       formatted(frame.height()) + " points at scale " +
+                                       formatted(scale) + ": over the bounds of a render"};
+    }
+    SurfacePtr surface(
+        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+        return SystemError{ENOMEM,
+                           "cannot make a surface for display " + std::to_string(displayID)};
+    }
+    const double firstHeight = all.front().frame.height();
+    ContextPtr owned(cairo_create(surface.get()));
+    cairo_t *cairo = owned.get();
+    {
+        // Points of the display, y up from its bottom left, for the flat parts.
+        CairoCanvas canvas(cairo, pixels->second / scale, scale, Appearance::light);
+        canvas.concat(Transform::translation(-frame.minX(), -frame.minY()));
+        canvas.fill(BezierPath::rect(frame), desktopColor);
+        const Rect visible = screen->visibleFrame.standardized();
+        const bool hasMenuBar = frame.minX() == 0 && frame.minY() == 0;
+        std::vector<Rect> dock;
+        if (!visible.isEmpty()) {
+            if (visible.minY() > frame.minY()) {
+                dock.push_back({frame.origin, {frame.width(), visible.minY() - frame.minY()}});
+            }
+            if (visible.minX() > frame.minX()) {
+                dock.push_back({frame.origin, {visible.minX() - frame.minX(), frame.height()}});
+            }
+            if (visible.maxX() < frame.maxX()) {
+                dock.push_back({{visible.maxX(), frame.minY()},
+                                {frame.maxX() - visible.maxX(), frame.height()}});
+            }
+        }
+        for (const Rect &band : dock) {
+            canvas.fill(BezierPath::rect(band), dockBandColor);
+        }
+
+        // Other applications' windows, back to front, as labelled rectangles.
+        std::set<std::uint32_t> own;
+        for (const auto &window : windows.orderedWindows()) {
+            own.insert(window->number());
+        }
+        const std::int64_t dockLevel = windowServer.dockWindowLevel();
+        const auto list = windowServer.windowList(WindowServer::onScreenOnly);
+        if (const auto *entries = list ? list->array() : nullptr) {
+            for (auto it = entries->rbegin(); it != entries->rend(); ++it) {
+                const auto numberOf = number(it->find(windowKeys::number));
+                const auto layer = number(it->find(windowKeys::layer));
+                const RawValue *ownerValue = it->find(windowKeys::ownerName);
+                const std::string owner =
+                    ownerValue != nullptr && ownerValue->string() ? *ownerValue->string() : "";
+                const RawValue *bounds = it->find(windowKeys::bounds);
+                if (!numberOf || own.count(static_cast<std::uint32_t>(*numberOf)) != 0 ||
+                    bounds == nullptr || (layer && *layer == dockLevel && owner == "Dock")) {
+                    continue;
+                }
+                const auto x = number(bounds->find("X"));
+                const auto y = number(bounds->find("Y"));
+                const auto w = number(bounds->find("Width"));
+                const auto h = number(bounds->find("Height"));
+                if (!x || !y || !w || !h) {
+                    continue;
+                }
+                const Rect onScreen = toListSpace(Rect{{*x, *y}, {*w, *h}}, firstHeight);
+                canvas.fill(BezierPath::rect(onScreen), otherWindowColor);
+                canvas.stroke(BezierPath::rect(onScreen), {.width = 1}, otherWindowEdge);
+                canvas.drawText(owner,
+                                {{onScreen.minX() + 4, onScreen.maxY() - 20},
+                                 {std::max(0.0, onScreen.width() - 8), 16}},
+                                {.font = Font::system(12, FontWeight::semibold),
+                                 .color = Color{0.2, 0.2, 0.2, 1},
+                                 .alignment = TextAlignment::center,
+                                 .truncatesEnd = true});
+            }
+        }
+        if (hasMenuBar) {
+            canvas.fill(BezierPath::rect({{frame.minX(), frame.maxY() - menuBarHeight},
+                                          {frame.width(), menuBarHeight}}),
+                        menuBarColor);
+        }
+    }
+
+    // The application's own windows, back to front.
+    auto ordered = windows.orderedWindows();
+    for (auto it = ordered.rbegin(); it != ordered.rend(); ++it) {
+        const Window &window = **it;
+        const Rect windowFrame = window.frame().standardized();
+        if (!(window.alpha() > 0) || windowFrame.isEmpty() ||
+            !(windowFrame.maxX() > frame.minX() && windowFrame.minX() < frame.maxX() &&
+              windowFrame.maxY() > frame.minY() && windowFrame.minY() < frame.maxY())) {
+            continue;
+        }
+        cairo_save(cairo);
+        // The window's top left in the display's pixels, y down.
+        cairo_translate(cairo, (windowFrame.minX() - frame.minX()) * scale,
+                        (frame.maxY() - windowFrame.maxY()) * scale);
+        cairo_rectangle(cairo, 0, 0, windowFrame.width() * scale, windowFrame.height() * scale);
+        cairo_clip(cairo);
+        cairo_push_group(cairo);
+        drawWindow(cairo, window, windowFrame.height(), scale, atTime);
+        cairo_pop_group_to_source(cairo);
+        cairo_paint_with_alpha(cairo, window.alpha());
+        cairo_restore(cairo);
+    }
+    owned.reset();
+    return CairoCanvas::bitmapOf(surface.get(), scale);
+}
+
+struct CairoDrawingInstalled::Previous {
+    Image::Rasterizer rasterizer;
+    WindowSystem::AlphaProbe probe;
+};
+
+CairoDrawingInstalled::CairoDrawingInstalled() : previous_(std::make_unique<Previous>()) {
+    previous_->rasterizer = installCairoRasterizer();
+    previous_->probe = WindowSystem::setAlphaProbe(
+        [](const Window &window, Point inWindow) { return Renderer::alphaAt(window, inWindow); });
+}
+
+CairoDrawingInstalled::~CairoDrawingInstalled() {
+    Image::setRasterizer(std::move(previous_->rasterizer));
+    WindowSystem::setAlphaProbe(std::move(previous_->probe));
+}
+
+} // namespace moorlane::platform

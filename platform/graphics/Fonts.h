@@ -1,0 +1,32 @@
+// How much room a text takes when set in a font: the widths that fitting sizes, label widths
+// and truncation are computed from. The real one lays the text out with the drawing library in
+// one pinned family; the simulated one (sim::SimulatedFonts) counts characters, so sizes are
+// exact in tests.
+//
+//     Size title = platform.fonts->measure("Downloads", Font::system(12));
+//     Size note = platform.fonts->measure(text, Font::system(11), 220);   // wrapped at 220 points
+//
+// Safe on any thread.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+#include "platform/graphics/Font.h"
+
+#include <optional>
+#include <string_view>
+
+namespace moorlane::platform {
+
+class Fonts {
+  public:
+    virtual ~Fonts() = default;
+
+    // The size of the text on one line, or broken into lines by words to fit `wrapWidth`. An
+    // empty text is zero wide and one line high.
+    virtual Size measure(std::string_view text, const Font &font,
+                         std::optional<double> wrapWidth = {}) const = 0;
+    // The distance from one line's top to the next.
+    virtual double lineHeight(const Font &font) const = 0;
+};
+
+} // namespace moorlane::platform

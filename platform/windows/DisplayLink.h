@@ -1,0 +1,55 @@
+// Frame ticks for animation driven by code (magnification, sliding): a link calls its tick with
+// the monotonic time of each frame while it is resumed. Every link of one DisplayLinks shares one
+// 60 Hz source, which runs only while some link is resumed and keeps running while a menu
+// tracks (its ticks are due in every run-loop mode).
+//
+//     auto link = platform.displayLinks->make(barView, [this](double now) { step(now); });
+//     link->resume();
+//     ...
+//     link->pause();                         // no more ticks until resumed
+//
+// The DisplayLinks must outlive its links. Main thread only.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace moorlane::platform {
+
+class View;
+
+class DisplayLink {
+  public:
+    virtual ~DisplayLink() = default;
+    virtual void resume() = 0;
+    virtual void pause() = 0;
+    virtual bool paused() const = 0;
+};
+
+class DisplayLinks {
+  public:
+    static constexpr double framesPerSecond = 60;
+
+    virtual ~DisplayLinks();
+
+    // A paused link for the display of `view` (every display runs at the same rate here).
+    std::unique_ptr<DisplayLink> make(View &view, std::function<void(double timestamp)> tick);
+
+  protected:
+    // The source starts while some link is resumed and stops when none is.
+    virtual void startTicking() = 0;
+    virtual void stopTicking() = 0;
+    // Calls every resumed link, each once, in the order they were made.
+    void tickAll(double timestamp);
+
+  private:
+    class Link;
+    friend class Link;
+    void changed();
+
+    std::vector<Link *> links_;
+    bool ticking_ = false;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,123 @@
+// A view: a rectangle of a window's content, with subviews, an appearance, and either its own
+// drawing (draw) or a layer it hosts. Concrete and shared by the real and simulated platforms;
+// the renderer draws the tree, and the window server asks hitTest where the pointer is.
+//
+//     auto bar = std::make_shared<BarView>();
+//     bar->setFrame({{0, 0}, {600, 80}});
+//     bar->setLayer(std::make_shared<Layer>());     // layer hosting: the layer first,
+//     bar->setWantsLayer(true);                     // then wants a layer
+//     window->setContentView(bar);
+//
+// Coordinates: a view's frame is in its superview's coordinates, its bounds in its own; bounds
+// of another size than the frame scale what the view draws. y runs up unless isFlipped().
+// Event methods are empty here. Main thread only.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+#include "platform/graphics/Appearance.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+
+class Canvas;
+class Layer;
+class Window;
+
+class View : public std::enable_shared_from_this<View> {
+  public:
+    bool hidden = false;
+    double alpha = 1;
+    std::string identifier{};
+    std::string toolTip{};
+
+    View() = default;
+    View(const View &) = delete;
+    View &operator=(const View &) = delete;
+    virtual ~View();
+
+    Rect frame() const { return frame_; }
+    // Keeps the bounds' origin; the bounds take the frame's size.
+    void setFrame(Rect frame);
+    Rect bounds() const { return bounds_; }
+    // Bounds of another size than the frame scale the view's drawing into the frame.
+    void setBounds(Rect bounds) { bounds_ = bounds; }
+
+    virtual bool isFlipped() const { return false; }
+    // The deepest visible view under the point (in the superview's coordinates); nullptr where
+    // the view lets the pointer through.
+    virtual View *hitTest(Point inSuperview);
+    virtual bool acceptsFirstResponder() const { return false; }
+
+    // What the view draws itself, in its bounds' coordinates (y up unless flipped), beneath
+    // its subviews. A view that hosts a layer draws the layer instead.
+    virtual void draw(Canvas &canvas) { (void)canvas; }
+
+    virtual void layout() {}
+    void setNeedsLayout() { needsLayout_ = true; }
+    bool needsLayout() const { return needsLayout_; }
+    // Runs layout() where it was asked for, this view first, then its subviews.
+    void layoutIfNeeded();
+
+    virtual void mouseDown() {}
+    virtual void mouseDragged() {}
+    virtual void mouseUp() {}
+    virtual void rightMouseDown() {}
+    virtual void scrollWheel() {}
+    virtual void mouseEntered() {}
+    virtual void mouseExited() {}
+    virtual void mouseMoved() {}
+    virtual void didChangeEffectiveAppearance() {}
+    virtual void didChangeBackingProperties() {}
+    virtual void didMoveToWindow() {}
+
+    // Adds at the front, or just below `below` when it is a subview. A view in another tree
+    // leaves it first.
+    void addSubview(std::shared_ptr<View> view, std::optional<View *> below = std::nullopt);
+    void removeFromSuperview();
+    const std::vector<std::shared_ptr<View>> &subviews() const { return subviews_; }
+    View *superview() const { return superview_; }
+    Window *window() const;
+
+    // nullopt: the superview's (or the window's default, light).
+    void setAppearance(std::optional<Appearance> appearance);
+    std::optional<Appearance> appearance() const { return appearance_; }
+    Appearance effectiveAppearance() const;
+
+    void setLayer(std::shared_ptr<Layer> layer) { layer_ = std::move(layer); }
+    void setWantsLayer(bool wants);
+    bool wantsLayer() const { return wantsLayer_; }
+    // The hosted layer; a view that wants a layer without one set gets a plain one.
+    const std::shared_ptr<Layer> &layer() const { return layer_; }
+
+    // Between this view's bounds and another view's bounds in the same window (nullptr: the
+    // window's content coordinates, y up).
+    Point convertToView(Point point, const View *other) const;
+    Point convertFromView(Point point, const View *other) const;
+    Rect convertToView(Rect rect, const View *other) const;
+
+    // Called by the window that shows this view as its content (nullptr when it stops).
+    void setWindow(Window *window);
+
+  private:
+    // From bounds to the superview's coordinates (or the window's for the content view).
+    Point toSuperview(Point point) const;
+    Point fromSuperview(Point point) const;
+    void appearanceChanged();
+
+    Rect frame_{};
+    Rect bounds_{};
+    bool needsLayout_ = false;
+    std::vector<std::shared_ptr<View>> subviews_;
+    View *superview_ = nullptr;
+    Window *window_ = nullptr;
+    std::optional<Appearance> appearance_;
+    std::shared_ptr<Layer> layer_;
+    bool wantsLayer_ = false;
+};
+
+} // namespace moorlane::platform

@@ -1,0 +1,97 @@
+// Text measured by Pango in the pinned family: the same widths in every run and at every scale,
+// DejaVu Sans whatever else is installed, and truncation and wrapping where text is set.
+#include "platform/drawing/PangoFonts.h"
+
+#include "platform/drawing/CairoCanvas.h"
+#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/drawing/PixelTesting.h"
+
+#include <fontconfig/fontconfig.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// The columns, from the left, where anything is drawn in the row range.
+int inkRight(const Bitmap &bitmap, int top, int bottom) {
+    int right = -1;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            if (bitmap.pixel(x, y)[3] > 0) {
+                right = std::max(right, x);
+            }
+        }
+    }
+    return right;
+}
+
+TEST(PangoFonts, WidthsAreStableAcrossRunsAndGrowWithSizeAndWeight) {
+    const PangoFonts fonts;
+    const PangoFonts again;
+    const Size caption = fonts.measure("Downloads", Font::system(12));
+    EXPECT_EQ(again.measure("Downloads", Font::system(12)), caption);
+    EXPECT_GT(caption.width, 40);
+    EXPECT_LT(caption.width, 80);
+    // Unhinted: twice the size is twice as wide.
+    EXPECT_NEAR(fonts.measure("Downloads", Font::system(24)).width, 2 * caption.width, 0.05);
+    EXPECT_GT(fonts.measure("Downloads", Font::system(12, FontWeight::bold)).width, caption.width);
+    EXPECT_EQ(fonts.measure("", Font::system(12)).width, 0);
+    EXPECT_EQ(fonts.measure("", Font::system(12)).height, fonts.lineHeight(Font::system(12)));
+    EXPECT_GT(fonts.lineHeight(Font::system(12)), 12);
+    // Wrapped at a third of its width, a sentence takes several lines.
+    const std::string sentence = "The quick brown fox jumps over the lazy dog";
+    const Size line = fonts.measure(sentence, Font::system(12));
+    const Size wrapped = fonts.measure(sentence, Font::system(12), line.width / 3);
+    EXPECT_LE(wrapped.width, line.width / 3);
+    EXPECT_GE(wrapped.height, 3 * line.height);
+    // Bad input is set as well as it can be, never a crash.
+    EXPECT_GT(fonts.measure("Caf\xC3", Font::system(12)).width, 0);
+    EXPECT_EQ(fonts.measure("x", Font::system(-1)), (Size{0, 0}));
+}
+
+TEST(PangoFonts, TheFamilyIsDejaVuSansEvenWithAnotherFontFolderAdded) {
+    platform::TemporaryFolder temp;
+    // Another face in the machine's own configuration does not reach the pinned one.
+    const auto other = temp.path() / "fonts";
+    std::filesystem::create_directories(other);
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf",
+                               other / "Other.ttf");
+    FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8 *>(other.c_str()));
+    EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13)), "DejaVu Sans");
+    EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13, FontWeight::bold)), "DejaVu Sans");
+}
+
+TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
+    const TextStyle plain{.font = Font::system(10), .color = Color::black()};
+    TextStyle truncated = plain;
+    truncated.truncatesEnd = true;
+    TextStyle wrapped = plain;
+    wrapped.wraps = true;
+    const auto set = [](const TextStyle &style) {
+        return CairoCanvas::draw(
+                   {40, 40}, 1, Appearance::light,
+                   [&](Canvas &canvas) {
+                       canvas.drawText("Applications and Utilities", {{0, 0}, {40, 40}}, style);
+                   })
+            .value();
+    };
+    const Bitmap clipped = set(plain);
+    const Bitmap ellipsized = set(truncated);
+    const Bitmap broken = set(wrapped);
+    // One line at the top (y up: the rectangle's top is the first row).
+    EXPECT_GE(inkRight(clipped, 0, 14), 36);
+    EXPECT_EQ(inkRight(clipped, 14, 40), -1);
+    EXPECT_EQ(inkRight(ellipsized, 14, 40), -1);
+    EXPECT_NE(clipped, ellipsized);
+    // Wrapped: more lines below the first, none cut at the side.
+    EXPECT_GE(inkRight(broken, 14, 40), 0);
+    EXPECT_LT(inkRight(broken, 0, 40), 40);
+    EXPECT_TRUE(testing::matchesReference(broken, "wrapped-text.png"));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform

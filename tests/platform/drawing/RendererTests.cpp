@@ -1,0 +1,410 @@
+// The renderer over real windows of the simulated desktop: the order and effects of layers,
+// sampled animations, flipped and unflipped views, the one pixel under the pointer, and PNG
+// files published whole.
+#include "platform/drawing/Renderer.h"
+
+#include "platform/drawing/CairoCanvas.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/FaultyFiles.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/Layer.h"
+#include "platform/windows/View.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/drawing/PixelTesting.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <numbers>
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using moorlane::testing::alphaAt;
+
+constexpr Color red{1, 0, 0, 1};
+constexpr Color blue{0, 0, 1, 1};
+
+// Fills its bounds, or a rectangle of them.
+class Swatch : public View {
+  public:
+    explicit Swatch(Color color, std::optional<Rect> part = {}, bool flipped = false)
+        : color_(color), part_(part), flipped_(flipped) {}
+    bool isFlipped() const override { return flipped_; }
+    void draw(Canvas &canvas) override {
+        canvas.fill(BezierPath::rect(part_.value_or(bounds())), color_);
+    }
+
+  private:
+    Color color_;
+    std::optional<Rect> part_;
+    bool flipped_;
+};
+
+std::shared_ptr<Layer> solid(Rect frame, Color color, double z = 0) {
+    auto layer = std::make_shared<Layer>();
+    layer->bounds = {{0, 0}, frame.size};
+    layer->position = {frame.midX(), frame.midY()};
+    layer->background = color;
+    layer->zPosition = z;
+    return layer;
+}
+
+class RendererTest : public ::testing::Test {
+  protected:
+    // A visible window of the standard world's display (scale 2) with the view as content.
+    std::shared_ptr<Window> window(Rect frame, std::shared_ptr<View> content) {
+        auto made = platform->windows->makeWindow({.level = 21});
+        made->setFrame(frame, true);
+        content->setFrame({{0, 0}, frame.size});
+        made->setContentView(std::move(content));
+        made->orderFrontRegardless();
+        return made;
+    }
+    std::shared_ptr<View> hosting(std::shared_ptr<Layer> layer) {
+        auto view = std::make_shared<View>();
+        view->setLayer(std::move(layer));
+        view->setWantsLayer(true);
+        return view;
+    }
+
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    std::shared_ptr<sim::Desktop> desktop =
+        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
+                           std::make_shared<LinuxFiles>());
+    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
+};
+
+TEST_F(RendererTest, LayersDrawByDepthThenInsertionWithTheirEffects) {
+    auto root = solid({{0, 0}, {32, 32}}, Color::white());
+    // Depth before insertion: the red square added first still covers the blue one.
+    root->addSublayer(solid({{2, 18}, {10, 10}}, red, 1));
+    root->addSublayer(solid({{6, 22}, {10, 10}}, blue, 0));
+    // A group at half opacity: its overlapping squares make one even half-alpha area.
+    auto group = solid({{18, 18}, {12, 12}}, Color::clear());
+    group->background.reset();
+    group->opacity = 0.5;
+    group->addSublayer(solid({{0, 0}, {8, 8}}, blue));
+    group->addSublayer(solid({{4, 4}, {8, 8}}, blue));
+    root->addSublayer(group);
+    // Rounded clip, with the border on top of the sublayer that fills it.
+    auto rounded = solid({{2, 2}, {12, 12}}, red);
+    rounded->cornerRadius = 5;
+    rounded->masksToBounds = true;
+    rounded->borderWidth = 2;
+    rounded->borderColor = Color::black();
+    rounded->addSublayer(solid({{0, 0}, {12, 12}}, blue));
+    root->addSublayer(rounded);
+    // A mask: only the ellipse of the red square stays; and contents fitted whole.
+    auto masked = solid({{18, 2}, {12, 6}}, red);
+    auto ellipse = std::make_shared<ShapeLayer>();
+    ellipse->bounds = {{0, 0}, {12, 6}};
+    ellipse->position = {6, 3};
+    ellipse->path = BezierPath::ellipse({{0, 0}, {12, 6}});
+    ellipse->fill = Color::black();
+    masked->mask = ellipse;
+    root->addSublayer(masked);
+    auto picture = solid({{18, 9}, {12, 6}}, Color::clear());
+    picture->background.reset();
+    Bitmap wide{2, 1, 1, {0, 0, 255, 255, 255, 0, 0, 255}};
+    picture->contents = std::make_shared<const Bitmap>(wide);
+    picture->gravity = Gravity::resizeAspect;
+    picture->magFilter = Filter::nearest;
+    root->addSublayer(picture);
+
+    const auto panel = window({{100, 100}, {32, 32}}, hosting(root));
+    const auto pixels = Renderer::render(*panel);
+    ASSERT_TRUE(pixels.ok()) << pixels.error().text;
+    EXPECT_EQ(pixels->width, 64);
+    EXPECT_TRUE(moorlane::testing::matchesReference(*pixels, "layers.png"));
+    // Rows from the top: y up 28 points is row (32 - 28) × 2.
+    EXPECT_EQ(pixels->pixel(2 * 10, 2 * (32 - 24))[0], 255); // red over blue
+    const auto half = pixels->pixel(2 * 24, 2 * (32 - 24));  // in both squares of the group
+    const auto once = pixels->pixel(2 * 19, 2 * (32 - 19));  // in one of them
+    EXPECT_EQ(half[0], once[0]);
+    EXPECT_EQ(half[2], once[2]);
+    EXPECT_LT(half[1], 200); // blue over white at half opacity, not white
+    EXPECT_EQ(pixels->pixel(2 * 2, 2 * (32 - 2) - 1)[2], 255); // clipped corner: white shows
+    EXPECT_EQ(pixels->pixel(2 * 8, 2 * (32 - 8))[2], 255);     // blue sublayer inside
+    EXPECT_EQ(pixels->pixel(2 * 8, 2 * (32 - 2) - 2)[0], 0);   // black border at the bottom edge
+    EXPECT_EQ(pixels->pixel(2 * 18 + 1, 2 * (32 - 2) - 1)[1], 255); // masked-out corner: white
+    EXPECT_EQ(pixels->pixel(2 * 24, 2 * (32 - 5))[1], 0);           // mask's middle: red
+}
+
+TEST_F(RendererTest, AnimationsAreSampledAtTheTimeAskedForAndModelValuesDrawnWithoutOne) {
+    LayerAnimation bounce{.kind = LayerAnimation::Kind::keyframe,
+                          .keyPath = LayerAnimation::translationY,
+                          .values = {0, 10, 0},
+                          .keyTimes = {0, 0.5, 1},
+                          .duration = 1,
+                          .repeatCount = INFINITY,
+                          .beginTime = 100};
+    const LayerAnimation spin{.kind = LayerAnimation::Kind::basic,
+                              .keyPath = LayerAnimation::rotationZ,
+                              .values = {0, 2 * std::numbers::pi},
+                              .duration = 2,
+                              .repeatCount = 1,
+                              .beginTime = 0};
+    const LayerAnimation pulse{.kind = LayerAnimation::Kind::keyframe,
+                               .keyPath = LayerAnimation::opacity,
+                               .values = {1, 0.25, 1},
+                               .duration = 1,
+                               .beginTime = 0};
+    struct Sample {
+        const LayerAnimation &animation;
+        double time;
+        std::optional<double> value;
+    };
+    const Sample samples[] = {
+        {bounce, 99, std::nullopt},  {bounce, 100.25, 5},       {bounce, 100.5, 10},
+        {bounce, 100.75, 5},         {bounce, 1000.5, 10},      {spin, 0.5, std::numbers::pi / 2},
+        {spin, 1, std::numbers::pi}, {spin, 2.5, std::nullopt}, {pulse, 0.5, 0.25},
+        {pulse, 0.25, 0.625},
+    };
+    for (const Sample &s : samples) {
+        const auto value = s.animation.valueAt(s.time);
+        ASSERT_EQ(value.has_value(), s.value.has_value()) << s.animation.keyPath << " " << s.time;
+        if (value) {
+            EXPECT_NEAR(*value, *s.value, 1e-9) << s.animation.keyPath << " " << s.time;
+        }
+    }
+
+    auto root = solid({{0, 0}, {20, 20}}, Color::clear());
+    root->background.reset();
+    auto tile = solid({{5, 0}, {10, 4}}, red);
+    tile->addAnimation("bounce", bounce);
+    root->addSublayer(tile);
+    ASSERT_NE(tile->animation("bounce"), nullptr);
+    EXPECT_EQ(*tile->animation("bounce"), bounce);
+    const auto panel = window({{0, 0}, {20, 20}}, hosting(root));
+    // Model values: at the bottom. At the top of the bounce: 10 points up.
+    EXPECT_GT(Renderer::alphaAt(*panel, {10, 2}), 0.99);
+    EXPECT_EQ(Renderer::alphaAt(*panel, {10, 12}), 0);
+    EXPECT_EQ(Renderer::alphaAt(*panel, {10, 2}, 100.5), 0);
+    EXPECT_GT(Renderer::alphaAt(*panel, {10, 12}, 100.5), 0.99);
+    EXPECT_GT(Renderer::alphaAt(*panel, {10, 7}, 100.25), 0.99);
+    tile->removeAnimation("bounce");
+    EXPECT_EQ(tile->animation("bounce"), nullptr);
+}
+
+TEST_F(RendererTest, OneFlipPerViewPutsMarksWhereTheirViewsSay) {
+    auto content = std::make_shared<Swatch>(Color::clear());
+    // A mark at the bottom left in y-up terms, and one at the top left of a flipped view.
+    auto mark = std::make_shared<Swatch>(red, Rect{{0, 0}, {2, 2}});
+    mark->setFrame({{0, 0}, {20, 10}});
+    auto flipped = std::make_shared<Swatch>(blue, Rect{{0, 0}, {2, 2}}, true);
+    flipped->setFrame({{0, 10}, {20, 10}});
+    content->addSubview(mark);
+    content->addSubview(flipped);
+    const auto panel = window({{0, 0}, {20, 20}}, content);
+    const auto pixels = Renderer::render(*panel);
+    ASSERT_TRUE(pixels.ok());
+    EXPECT_EQ(pixels->pixel(0, 39)[0], 255);
+    EXPECT_EQ(alphaAt(*pixels, 0, 0), 255);
+    EXPECT_EQ(pixels->pixel(0, 0)[2], 255);
+    EXPECT_EQ(alphaAt(*pixels, 0, 19), 0);
+    EXPECT_EQ(alphaAt(*pixels, 0, 20), 0);
+}
+
+TEST_F(RendererTest, AlphaAtReadsTheFullRendersPixelAndKeepsFaintRegions) {
+    auto content = std::make_shared<Swatch>(Color::clear());
+    content->addSubview([] {
+        auto faint = std::make_shared<Swatch>(Color::black().withAlpha(0.02));
+        faint->setFrame({{0, 0}, {30, 10}});
+        return faint;
+    }());
+    content->addSubview([] {
+        auto guard = std::make_shared<Swatch>(Color::black().withAlpha(0.01));
+        guard->setFrame({{0, 10}, {30, 4}});
+        return guard;
+    }());
+    content->addSubview([] {
+        auto tile = std::make_shared<Swatch>(red, Rect{{1.5, 1.5}, {7, 5}});
+        tile->setFrame({{10, 0}, {10, 8}});
+        tile->alpha = 0.7;
+        return tile;
+    }());
+    const auto panel = window({{0, 0}, {30, 20}}, content);
+    const auto pixels = Renderer::render(*panel);
+    ASSERT_TRUE(pixels.ok());
+    for (double y = 0.25; y < 20; y += 0.75) {
+        for (double x = 0.25; x < 30; x += 1.25) {
+            const int column = static_cast<int>(x * 2);
+            const int row = static_cast<int>((20 - y) * 2);
+            EXPECT_DOUBLE_EQ(Renderer::alphaAt(*panel, {x, y}),
+                             alphaAt(*pixels, column, row) / 255.0)
+                << x << ", " << y;
+        }
+    }
+    EXPECT_NEAR(Renderer::alphaAt(*panel, {2, 5}), 5 / 255.0, 1.5 / 255);
+    EXPECT_GE(Renderer::alphaAt(*panel, {2, 12}), 2 / 255.0);
+    EXPECT_EQ(Renderer::alphaAt(*panel, {2, 16}), 0);
+    EXPECT_EQ(Renderer::alphaAt(*panel, {-1, 5}), 0);
+    EXPECT_EQ(Renderer::alphaAt(*panel, {31, 5}), 0);
+}
+
+TEST_F(RendererTest, SizesOutOfBoundsAreRefusedWithTheirSize) {
+    const auto huge = window({{0, 0}, {9000, 10}}, std::make_shared<View>());
+    const auto refused = Renderer::render(*huge);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().text.find("9000 x 10 points at scale 2"), std::string::npos)
+        << refused.error().text;
+    const auto empty = window({{0, 0}, {0, 10}}, std::make_shared<View>());
+    EXPECT_FALSE(Renderer::render(*empty).ok());
+    EXPECT_EQ(Renderer::alphaAt(*empty, {0, 0}), 0);
+}
+
+TEST_F(RendererTest, PngFilesAppearWholeOrNotAtAll) {
+    const auto panel = window({{0, 0}, {8, 4}}, std::make_shared<Swatch>(red));
+    const auto pixels = Renderer::render(*panel);
+    ASSERT_TRUE(pixels.ok());
+    LinuxFiles files;
+    const Path file = temp.path() / "dock.png";
+    ASSERT_TRUE(Renderer::writePng(*pixels, file, files).ok());
+    const auto read = moorlane::testing::readPng(file.string(), 2);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(*read, *pixels);
+
+    const Path missing = temp.path() / "no-such-folder" / "dock.png";
+    const auto noFolder = Renderer::writePng(*pixels, missing, files);
+    ASSERT_FALSE(noFolder.ok());
+    EXPECT_EQ(noFolder.error().code, ENOENT);
+    EXPECT_NE(noFolder.error().text.find(missing.string()), std::string::npos);
+
+    sim::FaultyFiles faulty(files);
+    faulty.failAlways(sim::FileOp::replace, "*/locked.png", EACCES);
+    const Path locked = temp.path() / "locked.png";
+    const auto refused = Renderer::writePng(*pixels, locked, faulty);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, EACCES);
+    EXPECT_NE(refused.error().text.find(locked.string()), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(locked));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp.path()), {}), 1);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    sim::DesktopWorld world = sim::DesktopWorld::standard();
+    ASSERT_FALSE(world.displays.empty());
+    world.displays[0].frame = {{0, 0}, {400, 300}};
+    world.displays[0].scale = 2;
+    sim::SimulatedDisplay second = world.displays[0];
+    second.id = world.displays[0].id + 1;
+    second.uuid.reset();
+    second.main = false;
+    second.frame = {{400, 0}, {300, 200}};
+    second.scale = 1;
+    world.displays.push_back(second);
+    auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock(),
+                                      std::make_shared<LinuxFiles>());
+    auto platform = sim::makePlatform(time, *desktop, temp.path());
+    desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+    desktop->openWindow({.pid = 42, .bounds = {{20, 40}, {200, 100}}, .ownerName = "Atlas"});
+    auto own = platform->windows->makeWindow({.level = 21});
+    // The second display spans y 100 to 300 in screen space: 50 points from its left edge and
+    // 20 from its bottom.
+    own->setFrame({{450, 120}, {60, 30}}, true);
+    auto content = std::make_shared<Swatch>(red);
+    content->setFrame({{0, 0}, {60, 30}});
+    own->setContentView(content);
+    own->orderFrontRegardless();
+
+    const auto screens = platform->screens->screens();
+    ASSERT_EQ(screens.size(), 2U);
+    const auto first = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                               *platform->windows, screens[0].displayID);
+    const auto other = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                               *platform->windows, screens[1].displayID);
+    ASSERT_TRUE(first.ok()) << first.error().text;
+    ASSERT_TRUE(other.ok()) << other.error().text;
+    EXPECT_EQ(first->width, 800);
+    EXPECT_EQ(first->height, 600);
+    EXPECT_EQ(other->width, 300);
+    EXPECT_EQ(other->height, 200);
+
+    const auto same = [](const std::uint8_t *a, const std::uint8_t *b) {
+        return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+    };
+    const double band = screens[0].visibleFrame.minY() - screens[0].frame.minY();
+    ASSERT_GT(band, 2);
+    const std::uint8_t *desktopPixel = first->pixel(790, 300);
+    // The dock's band at the bottom differs from the desktop; above it the desktop shows.
+    EXPECT_FALSE(same(first->pixel(400, 599), desktopPixel));
+    EXPECT_TRUE(same(first->pixel(400, static_cast<int>(600 - band * 2) - 2), desktopPixel));
+    // The menu bar band is on the first display only.
+    EXPECT_FALSE(same(first->pixel(400, 2), desktopPixel));
+    EXPECT_TRUE(same(other->pixel(150, 2), other->pixel(150, 100)));
+    EXPECT_TRUE(same(other->pixel(150, 199), other->pixel(150, 100)));
+    // Atlas's window as a flat light rectangle; the application's own window as drawn.
+    EXPECT_GT(first->pixel(60, 2 * 40 + 60)[1], 200);
+    EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[0], 255);
+    EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[1], 0);
+
+    EXPECT_FALSE(Renderer::renderDisplay(*platform->screens, *platform->windowServer,
+                                         *platform->windows, 999)
+                     .ok());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST_F(RendererTest, TextLayersTruncateAtTheEndOrWrapByWords) {
+    const auto textLayer = [](bool truncate, bool wrap) {
+        auto layer = std::make_shared<TextLayer>();
+        layer->bounds = {{0, 0}, {40, 30}};
+        layer->text = "Applications and Utilities";
+        layer->fontSize = 10;
+        layer->truncateEnd = truncate;
+        layer->wrapped = wrap;
+        return layer;
+    };
+    const auto rendered = [&](bool truncate, bool wrap) {
+        const auto panel = window({{0, 0}, {40, 30}}, hosting(textLayer(truncate, wrap)));
+        auto pixels = Renderer::render(*panel);
+        EXPECT_TRUE(pixels.ok());
+        return pixels.ok() ? *pixels : Bitmap{};
+    };
+    // Ink in the rows of the first line only, or below it too.
+    const auto inkBelow = [](const Bitmap &bitmap, int row) {
+        for (int y = row; y < bitmap.height; ++y) {
+            for (int x = 0; x < bitmap.width; ++x) {
+                if (bitmap.pixel(x, y)[3] > 0) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const Bitmap truncated = rendered(true, false);
+    const Bitmap wrapped = rendered(false, true);
+    EXPECT_FALSE(inkBelow(truncated, 28));
+    EXPECT_TRUE(inkBelow(wrapped, 28));
+    EXPECT_TRUE(inkBelow(truncated, 0));
+    // The line cut at its tail differs from one clipped at the edge.
+    EXPECT_NE(truncated, rendered(false, false));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
