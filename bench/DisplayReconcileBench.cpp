@@ -4,6 +4,7 @@
 // refresh of the status file when nothing changed, with its ratio to one stat of the file.
 #include "Moorlane/manager/DockManager.h"
 #include "bench/BenchDocuments.h"
+#include "bench/BenchManager.h"
 #include "bench/BenchTiming.h"
 #include "core/model/DockZone.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -19,33 +20,13 @@ using namespace moorlane;
 
 constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
 
-std::vector<DisplayInfo> displaysOf(int count) {
-    std::vector<DisplayInfo> displays;
-    for (int i = 0; i < count; ++i) {
-        DisplayInfo display;
-        display.uuid = Uuid::nameBased("bench.display", {std::to_string(i)}).text();
-        display.name = "Display " + std::to_string(i);
-        display.displayID = static_cast<std::uint32_t>(i + 1);
-        display.screen.frame = {{1920.0 * i, 0}, {1920, 1080}};
-        display.screen.visibleFrame = {{1920.0 * i, 0}, {1920, 1055}};
-        displays.push_back(display);
-    }
-    return displays;
-}
-
 // A started manager past its first reconciliation, nothing of the macOS Dock in the way, its
 // displays whatever `current` holds when asked.
 std::shared_ptr<DockManager> startedManager(SimulatedApplication &app,
                                             const std::vector<DisplayInfo> *const *current) {
     auto manager = DockManager::make();
     manager->seams.displayProvider = [current] { return **current; };
-    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
-        return std::optional<DockEdge>();
-    };
-    manager->seams.systemDockSightingProvider = [] {
-        return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
-    };
-    manager->seams.log = [](const std::string &) {};
+    bench::withoutSystemDock(*manager);
     manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
     app.time.advance(2.5);
     return manager;
@@ -53,8 +34,8 @@ std::shared_ptr<DockManager> startedManager(SimulatedApplication &app,
 
 void ReconcileSixtyFourDocksAfterADisplayChange(benchmark::State &state) {
     SimulatedApplication app;
-    const auto six = displaysOf(6);
-    const auto five = displaysOf(5);
+    const auto six = bench::displaysInARow(6);
+    const auto five = bench::displaysInARow(5);
     const std::vector<DisplayInfo> *current = &six;
     const auto manager = startedManager(app, &current);
     DockSettings settings = manager->settings.value();
@@ -94,7 +75,7 @@ BENCHMARK(ReconcileSixtyFourDocksAfterADisplayChange)
 
 void StatusRefreshWithNothingChanged(benchmark::State &state) {
     SimulatedApplication app;
-    const auto six = displaysOf(6);
+    const auto six = bench::displaysInARow(6);
     const std::vector<DisplayInfo> *current = &six;
     const auto manager = startedManager(app, &current);
     const std::string status = manager->statusFileURL().native();

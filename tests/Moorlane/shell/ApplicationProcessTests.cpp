@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -169,6 +170,56 @@ TEST_F(ApplicationProcess, AKilledInstanceLeavesTheLockFreeForTheNext) {
     ASSERT_GT(startApplication(), 0);
     ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
     EXPECT_EQ(endWith(SIGTERM), 0);
+}
+
+// A display added to the desktop description while the application runs gets the dock the
+// settings ask for, on its own panel.
+TEST_F(ApplicationProcess, ADisplayAddedToTheDesktopFileGetsItsDock) {
+    ASSERT_GT(startApplication(), 0);
+    ASSERT_TRUE(eventually([&] { return logHas(" shown"); })) << log();
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "frame": {"x": 0, "y": 0, "width": 1600, "height": 1000}},
+        {"id": 2, "uuid": ")" + testing::displayTwo + R"(", "name": "Side",
+         "frame": {"x": 1600, "y": 0, "width": 1200, "height": 800}},
+        {"id": 3, "uuid": "33333333-3333-4333-8333-333333333333", "name": "Third",
+         "frame": {"x": 2800, "y": 0, "width": 1200, "height": 800}}],
+      "mainDisplayID": 1,
+      "systemDock": {"pid": 0, "display": 2}})");
+    EXPECT_TRUE(eventually([&] { return logHas("of display \"Third\" shown"); })) << log();
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
+// A lock file or folder that is not plainly the user's own refuses the start, and nothing is
+// written.
+TEST_F(ApplicationProcess, ALockThatIsNotPlainlyTheUsersOwnRefusesTheStart) {
+    const std::function<void()> spoil[] = {
+        [&] {
+            std::filesystem::create_directories(folder());
+            std::ofstream(lockFile()) << "";
+            std::filesystem::permissions(lockFile(), std::filesystem::perms(0644));
+        },
+        [&] {
+            std::filesystem::create_directories(folder());
+            std::ofstream(folder() / "elsewhere") << "";
+            std::filesystem::permissions(folder() / "elsewhere", std::filesystem::perms(0600));
+            std::filesystem::create_hard_link(folder() / "elsewhere", lockFile());
+        },
+        [&] {
+            std::filesystem::remove_all(folder());
+            std::filesystem::create_directories(home() / "real-folder");
+            std::filesystem::create_directory_symlink(home() / "real-folder", folder());
+        },
+    };
+    for (const auto &make : spoil) {
+        std::filesystem::remove_all(folder());
+        make();
+        const testing::Outcome refused = run({});
+        EXPECT_EQ(refused.status, 0);
+        EXPECT_EQ(refused.err, "Moorlane cannot acquire its instance lock; startup refused.\n");
+        EXPECT_FALSE(std::filesystem::exists(ownSettings()));
+        EXPECT_FALSE(std::filesystem::exists(statusFile()));
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
