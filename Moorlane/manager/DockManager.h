@@ -271,6 +271,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Tells the user: flashed in the dock's panel (else the first shown dock's), kept in the
     // notice log (the last 20), spoken, and with the system beep when asked.
     void report(const std::string &text, std::optional<Uuid> dockID, bool sound);
+    // The explanation of why the docks and the macOS Dock share the screen as they do.
+    static std::string text(Coexistence::Reason reason);
     // Speaks the text alone: no notice, no log entry.
     void announce(const std::string &text);
     const std::optional<std::string> &lastAnnouncement() const { return lastAnnouncement_; }

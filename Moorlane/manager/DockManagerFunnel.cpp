@@ -466,6 +466,39 @@ void DockManager::report(const std::string &text, std::optional<Uuid> dockID, bo
     announce(text);
 }
 
+std::string DockManager::text(Coexistence::Reason reason) {
+    using Reason = Coexistence::Reason;
+    switch (reason) {
+    case Reason::hidingSystemDock:
+        return StringTables::lookup(
+            "Moorlane hides the macOS Dock while it runs. Its docks can use every edge.");
+    case Reason::keepingSystemDockOnDisplay:
+        return StringTables::lookup("Moorlane keeps the macOS Dock on one display. Only that "
+                                    "edge belongs to the macOS Dock.");
+    case Reason::userKeepsSystemDock:
+        return StringTables::lookup("The macOS Dock keeps its place. Moorlane shows no dock "
+                                    "where the macOS Dock is or slides in.");
+    case Reason::awaitingConsent:
+        return StringTables::lookup(
+            "“Hide the macOS Dock” is set in the settings file, but you have not agreed in the "
+            "app yet. Until then the macOS Dock keeps its place.");
+    case Reason::systemDockNotHidden:
+        return StringTables::lookup(
+            "Hiding is on, but the macOS Dock is not hidden right now (it restarts, or its "
+            "setting was changed elsewhere). Until then the macOS Dock keeps its place.");
+    case Reason::sandbox:
+        return StringTables::lookup(
+            "This edition from the Mac App Store runs in the App Sandbox, which does not allow "
+            "controlling the macOS Dock. The macOS Dock keeps its place; Moorlane steps aside "
+            "where it is.");
+    case Reason::cannotControl:
+        return StringTables::lookup("This Mac does not let Moorlane control the macOS Dock. The "
+                                    "macOS Dock keeps its place; Moorlane steps aside where it "
+                                    "is.");
+    }
+    return {};
+}
+
 void DockManager::announce(const std::string &text) {
     lastAnnouncement_ = text;
     seams.postAnnouncement(text);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,21 @@ TEST_F(Reports, TheOverflowReasonIsShownAlone) {
     start();
     manager->refuseWhileReadOnly(DockManager::overflowReason());
     EXPECT_EQ(manager->notice.value(), DockManager::overflowReason());
+}
+
+TEST(ReportTexts, EveryCoexistenceReasonHasItsOwnExplanation) {
+    // The texts are looked up in the application's text bundle.
+    const SimulatedApplication app;
+    std::set<std::string> texts;
+    for (const Coexistence::Reason reason : Coexistence::allReasons) {
+        const std::string text = DockManager::text(reason);
+        EXPECT_FALSE(text.empty());
+        texts.insert(text);
+    }
+    EXPECT_EQ(texts.size(), Coexistence::allReasons.size());
+    EXPECT_EQ(DockManager::text(Coexistence::Reason::userKeepsSystemDock),
+              "The macOS Dock keeps its place. Moorlane shows no dock where the macOS Dock is or "
+              "slides in.");
 }
 
 } // namespace MOORLANE_UNITY_ID
