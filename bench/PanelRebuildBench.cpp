@@ -4,6 +4,7 @@
 // normalise, apply, rebuild), with the ratio to a bare read and parse of the same file.
 #include "Moorlane/manager/DockManager.h"
 #include "bench/BenchDocuments.h"
+#include "bench/BenchManager.h"
 #include "bench/BenchTiming.h"
 #include "core/settings/SettingsEncoding.h"
 #include "platform/files/Files.h"
@@ -19,31 +20,12 @@ using namespace moorlane;
 
 constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
 
-std::vector<DisplayInfo> sixDisplays() {
-    std::vector<DisplayInfo> displays;
-    for (int i = 0; i < 6; ++i) {
-        DisplayInfo display;
-        display.uuid = Uuid::nameBased("bench.display", {std::to_string(i)}).text();
-        display.name = "Display " + std::to_string(i);
-        display.displayID = static_cast<std::uint32_t>(i + 1);
-        display.screen.frame = {{1920.0 * i, 0}, {1920, 1080}};
-        display.screen.visibleFrame = {{1920.0 * i, 0}, {1920, 1055}};
-        displays.push_back(display);
-    }
-    return displays;
-}
-
 // A manager past its first reconciliation, with nothing of the macOS Dock in the way.
 std::shared_ptr<DockManager> readyManager(SimulatedApplication &app,
                                           const std::vector<DisplayInfo> &displays) {
     auto manager = DockManager::make();
     manager->seams.displayProvider = [displays] { return displays; };
-    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
-        return std::optional<DockEdge>();
-    };
-    manager->seams.systemDockSightingProvider = [] {
-        return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
-    };
+    bench::withoutSystemDock(*manager);
     manager->displayLifecycle().receive(DisplayLifecycle::Event::screensChanged);
     app.time.advance(2.5);
     return manager;
@@ -67,7 +49,7 @@ DockSettings sixtyFourDocks(const std::vector<DisplayInfo> &displays) {
 
 void RebuildSixtyFourDocks(benchmark::State &state) {
     SimulatedApplication app;
-    const auto displays = sixDisplays();
+    const auto displays = bench::displaysInARow(6);
     const auto manager = readyManager(app, displays);
     const DockSettings full = sixtyFourDocks(displays);
     DockSettings changed = full;
@@ -94,7 +76,7 @@ void TakeOverNearLimitFile(benchmark::State &state) {
     SimulatedApplication app;
     const Path requested = app.temp.path() / "home/.config/Moorlane/settings.json";
     const Path file = requested.parent_path() / "settings.tabs-v4.json";
-    const auto manager = readyManager(app, sixDisplays());
+    const auto manager = readyManager(app, bench::displaysInARow(6));
     manager->start(requested);
     app.time.advance(2.5);
     DockSettings document = bench::nearLimitDocument();

@@ -11,6 +11,7 @@
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/PinFeature.h"
 #include "platform/Platform.h"
+#include "platform/runtime/Clock.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -31,8 +32,8 @@ std::shared_ptr<F> firstOf(const std::vector<std::shared_ptr<DockFeature>> &feat
 
 // Forwards every announcement of one published value to the manager's change publisher.
 template <class T>
-platform::Subscription announce(platform::Published<T> &value,
-                                platform::Subject &objectWillChange) {
+platform::Subscription forwardWillChange(platform::Published<T> &value,
+                                         platform::Subject &objectWillChange) {
     return value.onWillChange([&objectWillChange](const T &) { objectWillChange.send(); });
 }
 
@@ -55,20 +56,20 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
       // Start replaces both once the location is bound.
       settingsURL_(settingsURL ? *settingsURL : ManagerSeams::defaultSettingsURL()),
       requestedSettingsURL_(settingsURL_) {
-    announcements_.push_back(announce(diagnosticsErasing, objectWillChange));
-    announcements_.push_back(announce(diagnosticsDeletionResult, objectWillChange));
-    announcements_.push_back(announce(settings, objectWillChange));
-    announcements_.push_back(announce(displays, objectWillChange));
-    announcements_.push_back(announce(publishedEnvironment, objectWillChange));
-    announcements_.push_back(announce(coexistence, objectWillChange));
-    announcements_.push_back(announce(notice, objectWillChange));
-    announcements_.push_back(announce(noticeLog, objectWillChange));
-    announcements_.push_back(announce(docksHiddenByShortcut, objectWillChange));
-    announcements_.push_back(announce(systemDockEdges, objectWillChange));
-    announcements_.push_back(announce(fullScreenDisplays, objectWillChange));
-    announcements_.push_back(announce(systemDockSlidesInOn, objectWillChange));
-    announcements_.push_back(announce(systemDockMirrorAccess, objectWillChange));
-    announcements_.push_back(announce(systemDockMirrorRevision, objectWillChange));
+    announcements_.push_back(forwardWillChange(diagnosticsErasing, objectWillChange));
+    announcements_.push_back(forwardWillChange(diagnosticsDeletionResult, objectWillChange));
+    announcements_.push_back(forwardWillChange(settings, objectWillChange));
+    announcements_.push_back(forwardWillChange(displays, objectWillChange));
+    announcements_.push_back(forwardWillChange(publishedEnvironment, objectWillChange));
+    announcements_.push_back(forwardWillChange(coexistence, objectWillChange));
+    announcements_.push_back(forwardWillChange(notice, objectWillChange));
+    announcements_.push_back(forwardWillChange(noticeLog, objectWillChange));
+    announcements_.push_back(forwardWillChange(docksHiddenByShortcut, objectWillChange));
+    announcements_.push_back(forwardWillChange(systemDockEdges, objectWillChange));
+    announcements_.push_back(forwardWillChange(fullScreenDisplays, objectWillChange));
+    announcements_.push_back(forwardWillChange(systemDockSlidesInOn, objectWillChange));
+    announcements_.push_back(forwardWillChange(systemDockMirrorAccess, objectWillChange));
+    announcements_.push_back(forwardWillChange(systemDockMirrorRevision, objectWillChange));
 
     // The fixed order of every call to the features.
     features_ = {
@@ -217,6 +218,11 @@ void DockManager::contributeFeatures(RebuildPlan &plan, const std::vector<Displa
 
 bool DockManager::deliverMouseDown(const BarInteraction &interaction) {
     return FeatureCalls::mouseDown(barObservers(), interaction);
+}
+
+double DockManager::monotonicNow() {
+    platform::Clock *clock = platform::Platform::current().clock.get();
+    return clock ? clock->monotonic() : 0;
 }
 
 bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDown_; }

@@ -18,6 +18,7 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
+#include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/placement/MakeRoomController.h"
 #include "Moorlane/previews/WindowViewFeature.h"
@@ -62,6 +63,7 @@ namespace moorlane {
 class DockEditFeature;
 class DockPanelController;
 class PinFeature;
+class PollScheduler;
 class StacksFeature;
 class WindowSwitcherShortcutController;
 
@@ -207,6 +209,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Starts the features and asks for the first rebuild; only once, between start and
     // shutdown.
     void startRuntime();
+    // Once, after start: stops every timer, observer and watch, lets the features go, closes
+    // the panels at once and shows the macOS Dock again. Nothing before start or a second time.
+    void shutdown();
+    // One line of the application's log (standard error in the running application).
+    void log(const std::string &line) const;
     // The gate of display events; made on first use.
     DisplayLifecycle &displayLifecycle();
     // The shelf's file as start read it: its version and its shelves as JSON text; version 1
@@ -257,11 +264,43 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // For the rest of the run: every change is refused with the reason; key focus ends.
     void enterReadOnly(const std::string &reason);
+    // Tells that a change was refused; a repeat says nothing while the same notice still shows.
     void refuseWhileReadOnly(const std::string &reason);
-    // Tells the user: flashed in the dock's panel when there is one, kept in the notice log
-    // (the last 20), spoken, and with the system beep when asked.
+    // The reason given when the tab counters would overflow.
+    static std::string overflowReason();
+    // Tells the user: flashed in the dock's panel (else the first shown dock's), kept in the
+    // notice log (the last 20), spoken, and with the system beep when asked.
     void report(const std::string &text, std::optional<Uuid> dockID, bool sound);
+    // The explanation of why the docks and the macOS Dock share the screen as they do.
+    static std::string text(Coexistence::Reason reason);
+    // Speaks the text alone: no notice, no log entry.
+    void announce(const std::string &text);
+    const std::optional<std::string> &lastAnnouncement() const { return lastAnnouncement_; }
     static constexpr std::size_t noticeLogLimit = 20;
+
+    // ---- Polls, environment and status file ----
+
+    // Recomputes the poll conditions and applies them to the scheduler; after shutdown it stops
+    // every poll.
+    void updatePollConditions();
+    // The scheduler of the polls; nullptr before start.
+    const PollScheduler *pollScheduler() const;
+    // What the poll conditions are computed from now.
+    PollConditions::Facts pollFacts() const;
+    // The environment poll: refresh, features' tick, a rebuild when the environment changed,
+    // the full-screen check.
+    void checkEnvironment();
+    // The Accessibility trust of whoever controls the macOS Dock changed.
+    void trustDidChange();
+    // Probes the process facts, publishes a changed environment and writes the status file.
+    void refreshStatusFile();
+    // Writes "status.json" beside the settings file when its bytes changed since the last
+    // successful write.
+    void writeStatusIfChanged();
+    // The status document as written.
+    Bytes statusDocument() const;
+    Path statusFileURL() const;
+    bool trashFull() const { return trashFull_; }
 
     // ---- Outside changes ----
 
@@ -299,6 +338,40 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     int replacementDepth() const { return replacementDepth_; }
     int menuTrackingDepth() const { return menuTrackingDepth_; }
     int internalDragDepth() const { return internalDragDepth_; }
+
+    // ---- Running applications ----
+
+    // Tracks every running application and finds the macOS Dock's process; once, at the
+    // runtime start.
+    void observeRunningApplications();
+    // Follows one application's activation policy; never this process.
+    void track(const std::shared_ptr<platform::RunningApplication> &application);
+    // The workspace's list changed: track the new, forget the gone, rebuild when the regular
+    // set changed.
+    void runningApplicationsDidChange();
+    void policyDidChange(const std::shared_ptr<platform::RunningApplication> &application);
+    std::size_t policyObservationCount() const { return policyObservations_.size(); }
+
+    // ---- Displays and idle ----
+
+    // A display, sleep or session event: recorded, handed to the display lifecycle, and the
+    // manager goes idle until the lifecycle reconciles.
+    void handleDisplayLifecycle(DisplayLifecycle::Event event);
+    // The lifecycle's quiet period ended: the displays read, registered, the saved arrangement
+    // activated, the features told and the panels rebuilt.
+    void reconcileDisplays();
+    // Polls and the switcher's shortcut follow whether the manager is active; on becoming
+    // active the environment, macOS Dock, badge and Trash polls run at once.
+    void leaveOrEnterIdle();
+    // Screens awake, session active, displays reconciled and not shut down.
+    bool isActive() const;
+    // The pointer pushes against a screen edge where the macOS Dock may slide in.
+    void pointerPushes(DockEdge edge, const std::string &displayUUID);
+    // Pushes register at most this often (seconds).
+    static constexpr double pushInterval = 0.5;
+    const std::optional<double> &pointerPushingSince() const { return pointerPushingSince_; }
+    // The macOS Dock's own edge; nothing while it is only assumed (bottom).
+    std::optional<DockEdge> systemDockHomeEdge;
 
     // ---- Displays, running applications ----
     bool screensAwake() const { return screensAwake_; }
@@ -418,6 +491,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void prepareDocument();
     std::optional<SettingsFileLock::Services> storeServices() const;
     void closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason);
+    void logRebuild(const DockSettings &current);
+    // The platform clock's monotonic seconds; 0 without one.
+    static double monotonicNow();
+    void installPolls();
+    void stopPolls();
+    void readTrash();
+    bool systemDockControllerTrusts() const;
 
     // Lifecycle.
     bool didStart_ = false;
@@ -477,9 +557,24 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool suppressedByFullScreen_ = false;
     bool suppressedBySystemDock_ = false;
     std::map<std::string, Rect> lastVisibleFrames_;
+    std::string lastRebuildLine_;
+
+    // Polls and the status file.
+    std::shared_ptr<PollScheduler> polls_;
+    std::optional<double> pointerPushingSince_;
+    bool trashFull_ = false;
+    std::optional<bool> lastTrusted_;
+    std::optional<Bytes> lastStatusData_;
+
+    // Reports: until when the current notice still shows (monotonic seconds).
+    double noticeShownUntil_ = 0;
+    std::optional<std::string> lastAnnouncement_;
+    // The display set whose saved arrangement could not be restored, told once.
+    std::optional<std::vector<std::string>> unrestorableDisplaySet_;
 
     // Running applications.
     std::set<std::int32_t> regularPIDs_;
+    std::map<std::int32_t, std::shared_ptr<platform::RunningApplication>> policyObservations_;
     std::int32_t dockPID_ = -1;
 
     // Owned collaborators.

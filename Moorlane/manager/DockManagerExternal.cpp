@@ -159,6 +159,7 @@ void DockManager::rejectVersion() {
         return;
     }
     rejectedFileStamp_ = stamp;
+    log("outside change of the settings file rejected: it cannot be read");
     report(StringTables::lookup("The settings file was changed from outside but could not be "
                                 "read. The change was ignored."),
            std::nullopt, true);
@@ -258,7 +259,9 @@ void DockManager::reloadIfChangedExternally() {
     }
     try {
         applyChecked(std::move(document), false, SettingsChange::external);
+        log("outside change of the settings file taken over");
     } catch (...) {
+        log("outside change of the settings file not taken over");
         reportApplyFailure(std::current_exception());
     }
     finish();

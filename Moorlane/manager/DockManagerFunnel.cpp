@@ -157,10 +157,7 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
             exhausted || (found != selectionGenerations_.end() && found->second == generationLimit);
     }
     if (exhausted) {
-        const std::string reason = StringTables::lookup(
-            "Moorlane has made so many changes since it started that it cannot tell old actions "
-            "from new ones any more. To protect your settings it changes nothing until it is "
-            "opened again.");
+        const std::string reason = overflowReason();
         enterReadOnly(reason);
         throw TabCommandRefusal::readOnly(reason);
     }
@@ -406,35 +403,105 @@ void DockManager::enterReadOnly(const std::string &reason) {
         return;
     }
     readOnlyReason_ = reason;
+    log("read-only mode: " + reason);
+    if (popovers_) {
+        popovers_->dismiss(PopoverDismissReason::programmatic);
+    }
     // Nothing may hold the keyboard for an edit that can no longer be saved.
     keyFocus_.endAll();
+    if (model_) {
+        model_->endInteractionsForReadOnly();
+    }
     report(reason, std::nullopt, true);
 }
 
+std::string DockManager::overflowReason() {
+    return StringTables::lookup(
+        "Moorlane has made so many changes since it started that it cannot tell old actions "
+        "from new ones any more. To protect your settings it changes nothing until it is "
+        "opened again.");
+}
+
 void DockManager::refuseWhileReadOnly(const std::string &reason) {
-    report(reason, std::nullopt, true);
+    const std::string text =
+        reason == overflowReason()
+            ? reason
+            : formatText(StringTables::lookup(
+                             "Nothing was changed: the settings can only be read right now. %@"),
+                         {reason});
+    // A repeat is kept quiet only while the same notice still shows; a refusal after it has
+    // gone is told again, or the user would learn nothing of the change that failed.
+    if (notice.value() == text && monotonicNow() < noticeShownUntil_) {
+        return;
+    }
+    report(text, std::nullopt, true);
 }
 
 void DockManager::report(const std::string &text, std::optional<Uuid> dockID, bool sound) {
     if (didShutDown_) {
         return;
     }
+    log("notice: " + text);
     notice.set(text);
-    std::vector<Notice> log = noticeLog.value();
-    log.push_back({.date = platform::Platform::current().clock->wall(), .text = text});
-    if (log.size() > noticeLogLimit) {
-        log.erase(log.begin(), log.end() - static_cast<std::ptrdiff_t>(noticeLogLimit));
+    noticeShownUntil_ = monotonicNow() + DockPanelController::flashDuration(text);
+    std::vector<Notice> entries = noticeLog.value();
+    entries.push_back({.date = platform::Platform::current().clock->wall(), .text = text});
+    if (entries.size() > noticeLogLimit) {
+        entries.erase(entries.begin(), entries.end() - static_cast<std::ptrdiff_t>(noticeLogLimit));
     }
-    noticeLog.set(std::move(log));
-    if (dockID) {
-        if (const auto panel = controller(*dockID)) {
-            panel->flash(text);
-        }
-    }
-    seams.postAnnouncement(text);
+    noticeLog.set(std::move(entries));
     if (sound) {
         seams.beep();
     }
+    std::shared_ptr<DockPanelController> shownOn = dockID ? controller(*dockID) : nullptr;
+    for (const DockConfig &dock : settings->docks) {
+        if (shownOn) {
+            break;
+        }
+        shownOn = controller(dock.id);
+    }
+    if (shownOn) {
+        shownOn->flash(text);
+    }
+    announce(text);
+}
+
+std::string DockManager::text(Coexistence::Reason reason) {
+    using Reason = Coexistence::Reason;
+    switch (reason) {
+    case Reason::hidingSystemDock:
+        return StringTables::lookup(
+            "Moorlane hides the macOS Dock while it runs. Its docks can use every edge.");
+    case Reason::keepingSystemDockOnDisplay:
+        return StringTables::lookup("Moorlane keeps the macOS Dock on one display. Only that "
+                                    "edge belongs to the macOS Dock.");
+    case Reason::userKeepsSystemDock:
+        return StringTables::lookup("The macOS Dock keeps its place. Moorlane shows no dock "
+                                    "where the macOS Dock is or slides in.");
+    case Reason::awaitingConsent:
+        return StringTables::lookup(
+            "“Hide the macOS Dock” is set in the settings file, but you have not agreed in the "
+            "app yet. Until then the macOS Dock keeps its place.");
+    case Reason::systemDockNotHidden:
+        return StringTables::lookup(
+            "Hiding is on, but the macOS Dock is not hidden right now (it restarts, or its "
+            "setting was changed elsewhere). Until then the macOS Dock keeps its place.");
+    case Reason::sandbox:
+        return StringTables::lookup(
+            "This edition from the Mac App Store runs in the App Sandbox, which does not allow "
+            "controlling the macOS Dock. The macOS Dock keeps its place; Moorlane steps aside "
+            "where it is.");
+    case Reason::cannotControl:
+        return StringTables::lookup("This Mac does not let Moorlane control the macOS Dock. The "
+                                    "macOS Dock keeps its place; Moorlane steps aside where it "
+                                    "is.");
+    }
+    return {};
+}
+
+void DockManager::announce(const std::string &text) {
+    lastAnnouncement_ = text;
+    seams.postAnnouncement(text);
 }
 
 } // namespace moorlane

@@ -108,6 +108,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
     } catch (const std::exception &error) {
         settingsURL_ = requested;
         settings.set(DockSettings());
+        log("settings location " + requested.native() + " cannot be bound: " + error.what());
         readOnlyReason_ = TabCopy::recovery(requested.native(), error.what());
         reports.push_back({*readOnlyReason_, true});
         return;
@@ -168,6 +169,8 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
 
     if (!reason) {
         isFirstRun_ = current.outcome.kind() == Kind::missing;
+        log(std::string("settings read from ") + path + ": " +
+            (isFirstRun_ ? "no file yet, a new document" : "ready"));
         DockSettings document = current.settings.value_or(DockSettings());
         if (isFirstRun_) {
             document.offerLoginAtFirstSetup = true;
@@ -178,6 +181,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
         return;
     }
     settings.set(current.settings.value_or(DockSettings()));
+    log("settings read from " + path + ": cannot be used");
     readOnlyReason_ = reason;
     unwritableRead_ = std::move(current);
     reports.push_back({*reason, true});

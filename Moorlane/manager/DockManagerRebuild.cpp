@@ -5,6 +5,7 @@
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/DockManager.h"
 #include "core/coexistence/CoexistenceScene.h"
+#include "core/foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
@@ -13,19 +14,10 @@
 
 namespace moorlane {
 
-namespace {
-
-double monotonicNow() {
-    platform::Clock *clock = platform::Platform::current().clock.get();
-    return clock ? clock->monotonic() : 0;
-}
-
-} // namespace
-
 DisplayLifecycle &DockManager::displayLifecycle() {
     if (!displayLifecycle_) {
         displayLifecycle_ = DisplayLifecycle::make({
-            .now = monotonicNow,
+            .now = &DockManager::monotonicNow,
             .schedule = [weak = weak_from_this()](double delay, std::function<void()> action)
                 -> DisplayLifecycle::Cancel {
                 const auto self = weak.lock();
@@ -35,12 +27,10 @@ DisplayLifecycle &DockManager::displayLifecycle() {
                 return self->seams.scheduleDisplayRefresh(std::move(action), delay);
             },
         });
-        // Until the display lifecycle of its own is built, a reconciliation reads the displays
-        // again, tells the features and rebuilds.
+        // Displays first, then the polls of the manager that is active again.
         displayLifecycle_->setReconcile(guarded([](DockManager &manager) {
-            manager.displays.set(manager.seams.displayProvider());
-            manager.featuresDisplaysChanged();
-            manager.rebuildPanels();
+            manager.reconcileDisplays();
+            manager.leaveOrEnterIdle();
         }));
     }
     return *displayLifecycle_;
@@ -271,11 +261,53 @@ void DockManager::rebuildPanels() {
         closeController(dockID, heldBack.contains(dockID), reason);
     }
     hiddenForSystemDock_ = std::move(heldBack);
+    logRebuild(current);
+    updatePollConditions();
+    // The coexistence mode may have changed: the status file reports it.
+    writeStatusIfChanged();
 
     for (BarObserver *observer : barObservers()) {
         observer->barsRebuilt();
     }
     barsDidRebuild.send();
+}
+
+void DockManager::logRebuild(const DockSettings &current) {
+    if (!seams.log) {
+        return;
+    }
+    std::string line = "rebuilt:";
+    if (current.docks.empty()) {
+        line += " no docks";
+    }
+    for (const DockConfig &dock : current.docks) {
+        std::string displayName = dock.displayUUID;
+        for (const DisplayInfo &display : displays.value()) {
+            if (display.uuid == dock.displayUUID) {
+                displayName = "\"" + display.name + "\"";
+                break;
+            }
+        }
+        line += " dock " + dock.id.text() + " at the " + std::string(rawValue(dock.edge)) +
+                " of display " + displayName;
+        if (controllers_.contains(dock.id)) {
+            line += " shown;";
+        } else if (hiddenForSystemDock_.contains(dock.id)) {
+            line += " hidden for the macOS Dock;";
+        } else if (!dock.enabled) {
+            line += " switched off;";
+        } else {
+            line += " hidden;";
+        }
+    }
+    if (line.back() == ';') {
+        line.pop_back();
+    }
+    if (line != lastRebuildLine_) {
+        // A rebuild that changes nothing says nothing: polls rebuild often.
+        lastRebuildLine_ = line;
+        seams.log(line);
+    }
 }
 
 void DockManager::checkFullScreen() {

@@ -1,7 +1,9 @@
 // The start of the dock manager: the settings opened and prepared, the observers installed, the
 // settings file watched, the settings model made and the runtime started; the notices gathered
 // on the way are shown last.
+#include "Moorlane/manager/DefaultLayout.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/PollScheduler.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
@@ -51,9 +53,11 @@ void DockManager::prepareDocument() {
         copy.registerDisplay(display.uuid, display.name, display.identity, connected);
     }
     if (!copy.didInitialImport) {
-        // The macOS Dock's start configuration and the default layout come with their own
-        // parts; until then a first run keeps the document's own list.
         const bool hadItems = !copy.sharedLayout().items.empty();
+        if (!hadItems) {
+            // The macOS Dock's start configuration cannot be read here: the default layout.
+            copy.setSharedLayout(DefaultLayout::make());
+        }
         copy.didInitialImport = true;
         if (!hadItems) {
             const auto access = systemDockMirror_.access();
@@ -118,9 +122,14 @@ void DockManager::start(const Path &settingsURL) {
                     action(manager);
                 })));
         };
-        const auto workspaceChanged = [](DockManager &manager) { manager.scheduleRebuild(); };
+        const auto workspaceChanged = [](DockManager &manager) {
+            manager.runningApplicationsDidChange();
+            manager.writeStatusIfChanged();
+        };
         on(SystemEvent::applicationLaunched, workspaceChanged);
         on(SystemEvent::applicationTerminated, workspaceChanged);
+        on(SystemEvent::applicationHidden, workspaceChanged);
+        on(SystemEvent::applicationUnhidden, workspaceChanged);
         on(SystemEvent::activeSpaceChanged, [](DockManager &manager) {
             if (manager.diagnostics) {
                 manager.diagnostics->record(
@@ -158,7 +167,7 @@ void DockManager::start(const Path &settingsURL) {
         };
         for (const auto &[event, lifecycleEvent] : lifecycle) {
             on(event, [lifecycleEvent](DockManager &manager) {
-                manager.displayLifecycle().receive(lifecycleEvent);
+                manager.handleDisplayLifecycle(lifecycleEvent);
             });
         }
     }
@@ -180,7 +189,9 @@ void DockManager::start(const Path &settingsURL) {
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
     }
+    installPolls();
     startRuntime();
+    refreshStatusFile();
 
     for (const PendingNotice &pending : reports) {
         report(pending.text, std::nullopt, pending.sound);
@@ -198,10 +209,15 @@ void DockManager::startRuntime() {
         return;
     }
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
+    observeRunningApplications();
     startRuntimeFeatures();
     // The display lifecycle is not ready yet: this builds nothing until the first
     // reconciliation.
     rebuildPanels();
+    updatePollConditions();
+    if (polls_) {
+        polls_->fire(PollPlan::Poll::trash);
+    }
 }
 
 } // namespace moorlane

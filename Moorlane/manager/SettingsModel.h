@@ -39,6 +39,14 @@ class SettingsModel {
         lastWasContinuingEdit_ = change == SettingsChange::edit && continuing;
     }
 
+    // Read-only mode began: nothing the model holds may still lead to a change.
+    void endInteractionsForReadOnly() {
+        undoSteps_ = 0;
+        lastWasContinuingEdit_ = false;
+        ++readOnlyEndings_;
+    }
+    int readOnlyEndings() const { return readOnlyEndings_; }
+
     const std::vector<Applied> &applied() const { return applied_; }
     std::size_t undoSteps() const { return undoSteps_; }
 
@@ -46,6 +54,7 @@ class SettingsModel {
     std::vector<Applied> applied_;
     std::size_t undoSteps_ = 0;
     bool lastWasContinuingEdit_ = false;
+    int readOnlyEndings_ = 0;
 };
 
 } // namespace moorlane

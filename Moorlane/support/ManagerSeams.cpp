@@ -9,6 +9,8 @@
 #include "platform/system/Processes.h"
 #include "platform/system/StandardPaths.h"
 
+#include <cstdio>
+
 namespace moorlane {
 
 std::vector<std::shared_ptr<platform::RunningApplication>> ManagerSeams::regularApplications(
@@ -66,6 +68,13 @@ ManagerSeams ManagerSeams::system() {
         .beep = [] {},
         // Hiding the macOS Dock comes with its live side.
         .setSystemDockHidden = [](bool) {},
+        // Standard error stands in for the system log: one write per line, so lines of two
+        // writers never interleave within a line.
+        .log =
+            [](const std::string &line) {
+                const std::string whole = "Moorlane: " + line + "\n";
+                std::fwrite(whole.data(), 1, whole.size(), stderr);
+            },
         .onMain =
             [](std::function<void()> work) {
                 platform::MainLoop *loop = platform::Platform::current().mainLoop.get();

@@ -57,6 +57,8 @@ struct ManagerSeams {
     std::function<void()> beep;
     // Hides (true) or shows the macOS Dock.
     std::function<void(bool hidden)> setSystemDockHidden;
+    // Writes one line of the application's log: what happened, for the user who started it.
+    std::function<void(const std::string &line)> log;
     // Runs the work on the main thread: at once when called there, else on a later turn of the
     // main loop.
     std::function<void(std::function<void()> work)> onMain;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -35,13 +36,16 @@ void LinuxSignals::blockEarly(std::initializer_list<int> signals) {
 
 Subscription LinuxSignals::takeOver(std::initializer_list<int> signals,
                                     std::function<void(int signal)> onMain) {
+    if (loop_ == nullptr) {
+        throw std::logic_error("LinuxSignals::takeOver before a main loop was attached");
+    }
     const sigset_t set = setOf(signals);
     const int fd = signalfd(-1, &set, SFD_CLOEXEC | SFD_NONBLOCK);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category(), "signalfd");
     }
     auto deliver = std::make_shared<std::function<void(int)>>(std::move(onMain));
-    Subscription watch = loop_.watchReadable(fd, [fd, deliver] {
+    Subscription watch = loop_->watchReadable(fd, [fd, deliver] {
         // Each arrival is one record; a signal sent twice before the loop reads may arrive once,
         // as the kernel merges pending signals of one kind.
         signalfd_siginfo info{};

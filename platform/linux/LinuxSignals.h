@@ -16,7 +16,11 @@ namespace moorlane::platform {
 class LinuxSignals final : public Signals {
   public:
     // The loop must outlive the subscriptions of takeOver.
-    explicit LinuxSignals(MainLoop &loop) : loop_(loop) {}
+    explicit LinuxSignals(MainLoop &loop) : loop_(&loop) {}
+    // Without a loop yet: blockEarly works at once, before the loop (or any thread) exists;
+    // takeOver needs attach first.
+    LinuxSignals() = default;
+    void attach(MainLoop &loop) { loop_ = &loop; }
 
     void blockEarly(std::initializer_list<int> signals) override;
     // Throws std::system_error when the kernel refuses the signalfd.
@@ -26,7 +30,7 @@ class LinuxSignals final : public Signals {
     void armExitWatchdog(double seconds, int status) override;
 
   private:
-    MainLoop &loop_;
+    MainLoop *loop_ = nullptr;
     std::atomic<bool> watchdogArmed_{false};
 };
 

@@ -78,7 +78,12 @@ class DesktopApplication final : public RunningApplication {
         }
         return Path(*facts_.bundlePath);
     }
-    ActivationPolicy policy() const override { return facts_.policy; }
+    // An application may change its policy while it runs (an agent that opens a window).
+    ActivationPolicy policy() const override {
+        const auto world = current();
+        const SimulatedApplication *found = world ? world->application(facts_.pid) : nullptr;
+        return found != nullptr ? found->policy : facts_.policy;
+    }
     std::optional<double> launchDate() const override { return facts_.launchDate; }
     bool isActive() const override {
         const auto world = current();

@@ -281,6 +281,7 @@ TEST(DockManager, EverySeamIsReplacedBeforeStartAndNoneReachesTheSystem) {
         .postAnnouncement = [&](const std::string &text) { asked.push_back("say " + text); },
         .beep = [&] { asked.emplace_back("beep"); },
         .setSystemDockHidden = [&](bool) { asked.emplace_back("hidden"); },
+        .log = [&](const std::string &line) { asked.push_back("log " + line); },
         .onMain =
             [&](std::function<void()> work) {
                 asked.emplace_back("main");

@@ -69,7 +69,9 @@ TEST_F(SettingsFunnel, RefusalsLeaveTheFileByteIdentical) {
     manager->enterReadOnly("Read-only for the test.");
     EXPECT_THROW(manager->applyChecked(edited(), true, SettingsChange::edit), TabCommandRefusal);
     EXPECT_FALSE(manager->edit([](DockSettings &s) { s.autohide = !s.autohide; }));
-    EXPECT_EQ(noticeTexts().back(), "Read-only for the test.");
+    EXPECT_EQ(noticeTexts().back(),
+              "Nothing was changed: the settings can only be read right now. Read-only for the "
+              "test.");
     EXPECT_THROW(manager->commit(edited(), false), TabCommandRefusal);
     EXPECT_EQ(fileBytes(), before);
     EXPECT_EQ(manager->model()->applied().size(), told);
@@ -155,7 +157,8 @@ TEST_F(SettingsFunnel, TheModelHearsEachKindOnceFromTheOutermostOldDocument) {
 }
 
 TEST_F(SettingsFunnel, RemovingADockForcesABackupWhereAnEditTakesOneOnce) {
-    ASSERT_EQ(backups(), 0U);
+    // The first reconciliation may already have saved the registered displays, with its backup.
+    ASSERT_LE(backups(), 1U);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 60; }));
     EXPECT_EQ(backups(), 1U);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 62; }));

@@ -110,15 +110,15 @@ TEST_F(RadozovCommand, AnotherSettingsFileByFlagOrVariable) {
         << notText.err;
 }
 
-TEST_F(RadozovCommand, WrongCallsAndWhatThisBuildLacks) {
+// Without a command (or with only a launch argument) the program is the application: the
+// application's own tests start it.
+TEST_F(RadozovCommand, WrongCalls) {
     struct Case {
         std::vector<std::string> words;
         int status;
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, 1, "radozov: the Moorlane desktop application is not part of this build"},
-        {{"-psn_0_1"}, 1, "radozov: the Moorlane desktop application is not part of this build"},
         {{"stat"}, 2, "radozov: \"stat\" is not a command. Did you mean \"state\"?"},
         {{"help", "frobnicate", "now"}, 2, "radozov: There is no help for \"frobnicate now\"."},
         // With nothing to read the server ends at once, and standard output stays empty.

@@ -1,0 +1,73 @@
+// The end of the manager's service: everything it installed stops, the features let go, the
+// panels close at once, and what the application changed on screen is put back.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
+#include "platform/Platform.h"
+#include "platform/files/FileWatch.h"
+
+#include <limits>
+
+namespace moorlane {
+
+void DockManager::shutdown() {
+    if (!didStart_ || didShutDown_) {
+        return;
+    }
+    // First: every handler, poll and delayed item tests this flag and does nothing from here on.
+    didShutDown_ = true;
+    log("shutting down");
+    if (displayLifecycle_) {
+        displayLifecycle_->receive(DisplayLifecycle::Event::terminate);
+    }
+    if (runtimeAccessGeneration_ < std::numeric_limits<std::uint64_t>::max()) {
+        ++runtimeAccessGeneration_;
+    }
+    if (windowShortcutController_) {
+        windowShortcutController_->shutdown();
+    }
+    if (rebuildDebounce_) {
+        rebuildDebounce_->cancel();
+    }
+    if (reloadDebounce_) {
+        reloadDebounce_->cancel();
+    }
+    watchRenewal_.cancel();
+    stopPolls();
+    observers_.clear();
+    policyObservations_.clear();
+    if (!fileWatchers_.empty()) {
+        if (platform::FileWatch *watch = platform::Platform::current().fileWatch.get()) {
+            for (const platform::WatchId id : fileWatchers_) {
+                watch->cancel(id);
+            }
+        }
+        fileWatchers_.clear();
+    }
+    watchedFolders_.clear();
+    stopRuntimeFeatures();
+    if (popovers_) {
+        popovers_->dismiss(PopoverDismissReason::programmatic);
+    }
+    keyFocus_.endAll();
+
+    // Emptied first, so that nothing reached from a closing panel finds it still listed.
+    const auto closing = std::exchange(controllers_, {});
+    for (const auto &[dockID, panel] : closing) {
+        panel->close(false, DockDiagnostics::Reason::unknown);
+        log("panel closed: dock " + dockID.text());
+    }
+
+    // No relaunch fallback runs in this build, so every quit restores: the windows moved aside
+    // (none yet) and the macOS Dock.
+    seams.setSystemDockHidden(false);
+    log("shut down");
+}
+
+void DockManager::log(const std::string &line) const {
+    if (seams.log) {
+        seams.log(line);
+    }
+}
+
+} // namespace moorlane

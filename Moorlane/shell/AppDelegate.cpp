@@ -1,0 +1,280 @@
+#include "Moorlane/shell/AppDelegate.h"
+
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/MachineState.h"
+#include "Moorlane/support/StringTables.h"
+#include "control/store/EnvironmentProbe.h"
+#include "core/foundation/Url.h"
+#include "core/store/SettingsLocation.h"
+#include "core/store/SettingsMigration.h"
+#include "platform/Platform.h"
+#include "platform/desktop/DistributedNotifications.h"
+#include "platform/input/HotKeys.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/system/LoginItemService.h"
+#include "platform/system/Signals.h"
+#include "platform/system/StandardPaths.h"
+#include "platform/system/UserDefaults.h"
+
+#include <nlohmann/json.hpp>
+
+#include <signal.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace moorlane {
+
+namespace {
+
+std::weak_ptr<AppDelegate> &sharedDelegate() {
+    static std::weak_ptr<AppDelegate> delegate;
+    return delegate;
+}
+
+std::string signalName(int signal) {
+    switch (signal) {
+    case SIGTERM:
+        return "SIGTERM";
+    case SIGINT:
+        return "SIGINT";
+    case SIGHUP:
+        return "SIGHUP";
+    default:
+        return "signal " + std::to_string(signal);
+    }
+}
+
+} // namespace
+
+AppDelegate::Services AppDelegate::Services::system() {
+    return {
+        .acquireInstance = [] { return InstanceGuard::shared().acquire(); },
+        .releaseInstance = [] { InstanceGuard::shared().release(); },
+        .writeError =
+            [](std::string_view text) {
+                std::fwrite(text.data(), 1, text.size(), stderr);
+                std::fflush(stderr);
+            },
+        .endLoop =
+            [](int status) {
+                if (platform::MainLoop *loop = platform::Platform::current().mainLoop.get()) {
+                    loop->quit(status);
+                }
+            },
+    };
+}
+
+std::shared_ptr<AppDelegate> AppDelegate::make(std::shared_ptr<DockManager> manager,
+                                               Services services) {
+    return std::make_shared<AppDelegate>(Token{}, std::move(manager), std::move(services));
+}
+
+AppDelegate::AppDelegate(Token, std::shared_ptr<DockManager> manager, Services services)
+    : manager_(std::move(manager)), services_(std::move(services)) {}
+
+std::shared_ptr<AppDelegate> AppDelegate::shared() { return sharedDelegate().lock(); }
+
+void AppDelegate::applicationDidFinishLaunching() {
+    sharedDelegate() = weak_from_this();
+    platform::Platform &live = platform::Platform::current();
+    settingsURL_ = live.paths ? ManagerSeams::defaultSettingsURL() : Path("settings.json");
+    const InstanceGuard::Outcome outcome = services_.acquireInstance();
+    if (outcome.kind != InstanceGuard::Outcome::Kind::acquired) {
+        // Nothing more: no signals, no manager, no windows; the running instance is left alone.
+        services_.writeError(InstanceGuard::refusalMessage(outcome));
+        terminate();
+        return;
+    }
+    manager_->log("started (pid " + std::to_string(getpid()) + "); instance lock taken");
+
+    const RuntimeFacts facts = EnvironmentProbe::shared().facts();
+    if (!(facts == AppEnvironment::current().facts)) {
+        AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    }
+
+    if (live.signals) {
+        signalSources_.push_back(live.signals->takeOver({SIGTERM, SIGINT, SIGHUP},
+                                                        [weak = weak_from_this()](int signal) {
+                                                            if (const auto self = weak.lock()) {
+                                                                self->quitAfterSignal(signal);
+                                                            }
+                                                        }));
+    }
+
+    MachineState::setPersists(true);
+    ReviewRequests::recordUse();
+
+    bindAndAdopt();
+
+    manager_->start(settingsURL_);
+    didStartManager_ = true;
+    manager_->log("started with the settings file " + manager_->settingsURL().native());
+
+    // Every shown panel may take the keyboard exactly while a holder of key focus exists.
+    manager_->keyFocus().onChange = [weak = std::weak_ptr<DockManager>(manager_)] {
+        const auto manager = weak.lock();
+        if (!manager) {
+            return;
+        }
+        const bool allows = manager->keyFocus().isHeld();
+        for (const DockConfig &dock : manager->settings->docks) {
+            if (const auto panel = manager->controller(dock.id)) {
+                panel->setAllowsKeyFocus(allows);
+            }
+        }
+    };
+
+    if (live.distributed) {
+        showSettingsObserver_ =
+            live.distributed->observe(std::string(showSettingsNotification),
+                                      [weak = weak_from_this()](const platform::DistributedNote &) {
+                                          if (const auto self = weak.lock()) {
+                                              self->showSettingsFromNotification();
+                                          }
+                                      });
+    }
+
+    updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
+    StartupQuestions::begin();
+}
+
+void AppDelegate::bindAndAdopt() {
+    platform::Platform &live = platform::Platform::current();
+    if (!live.files || !live.clock || !live.queues || !live.processes || !live.paths) {
+        return;
+    }
+    std::optional<SettingsLocation> location;
+    try {
+        location = SettingsLocation::bind(*live.files, DockManager::settingsRequest(settingsURL_));
+    } catch (const std::exception &) {
+        // The manager binds again and reports its own problems.
+        return;
+    }
+    const Path older = live.paths->applicationSupport() / std::string(sandboxedBuildFolder) /
+                       std::string(SettingsLocation::fileName);
+    const SettingsFileLock::Services store{*live.files, *live.clock, *live.queues, *live.processes};
+    bool adopted = false;
+    try {
+        adopted = SettingsMigration::adopt(store, Url::fileURL(older.native()), *location,
+                                           StringTables::lookup("General"));
+    } catch (const std::exception &) {
+        adopted = false;
+    }
+    if (!adopted || !live.defaults || !live.loginItems) {
+        return;
+    }
+    manager_->log("adopted the settings of the older sandboxed build");
+    const auto suite = live.defaults->suiteIfExists(sandboxedBuildFolder);
+    if (!suite) {
+        return;
+    }
+    const auto openAtLogin = suite->value(openAtLoginKey);
+    if (openAtLogin && openAtLogin->is_boolean() && openAtLogin->get<bool>()) {
+        // Its result is not reported: the settings window shows the login item's state.
+        static_cast<void>(live.loginItems->setEnabled(true));
+    }
+}
+
+void AppDelegate::terminate(const std::optional<KeyDown> &currentEvent) {
+    if (didTerminate_ || !applicationShouldTerminate(currentEvent)) {
+        return;
+    }
+    didTerminate_ = true;
+    applicationWillTerminate();
+    services_.endLoop(0);
+}
+
+bool AppDelegate::applicationShouldTerminate(const std::optional<KeyDown> &currentEvent) {
+    if (!settingsWindow_.exists() || !settingsWindow_.isVisible() || !currentEvent) {
+        return true;
+    }
+    std::string characters = currentEvent->charactersIgnoringModifiers;
+    for (char &c : characters) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const std::uint32_t relevant = currentEvent->modifiers & platform::HotKeyModifiers::all;
+    if (relevant != platform::HotKeyModifiers::command || characters != "q") {
+        return true;
+    }
+    // Command-Q in the settings window closes the window and leaves the docks running.
+    manager_->isRelaunching = false;
+    settingsWindow_.close();
+    return false;
+}
+
+void AppDelegate::recordWillTerminate() {
+    if (recordedWillTerminate_) {
+        return;
+    }
+    recordedWillTerminate_ = true;
+    if (manager_->diagnostics) {
+        manager_->diagnostics->record(
+            DockDiagnostics::Kind::application, DockDiagnostics::State::active,
+            DockDiagnostics::State::inactive, DockDiagnostics::Reason::lifecycle, std::nullopt,
+            std::nullopt);
+        manager_->diagnostics->flush();
+    }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (!didStartManager_) {
+        // A refused start holds no lock and changed nothing.
+        return;
+    }
+    recordWillTerminate();
+    manager_->shutdown();
+    // Only after the shutdown restored the macOS Dock: the next instance may start now.
+    services_.releaseInstance();
+    manager_->log("instance lock released; quitting");
+}
+
+void AppDelegate::quitAfterSignal(int signal) {
+    manager_->log("received " + signalName(signal) + "; quitting");
+    // Apart from the main thread: a main thread held up in a modal loop or a wait never runs an
+    // exit posted to it, so the bound must not depend on it.
+    if (platform::Signals *signals = platform::Platform::current().signals.get()) {
+        signals->armExitWatchdog(signalExitDelay, 0);
+    }
+    // The journal learns of the end before the shutdown's own entries.
+    if (didStartManager_) {
+        recordWillTerminate();
+    }
+    manager_->shutdown();
+    terminate();
+}
+
+bool AppDelegate::applicationShouldHandleReopen() {
+    // No modal window and no start-up alert exists in this copy to bring forward.
+    if (didStartManager_ && manager_->docksHiddenByShortcut.value()) {
+        manager_->setDocksHiddenByShortcut(false);
+    }
+    settingsWindow_.show(std::nullopt);
+    manager_->log("reopened: the settings window was asked for (not part of this build)");
+    return true;
+}
+
+void AppDelegate::applicationDidBecomeActive() {
+    if (!didStartManager_) {
+        return;
+    }
+    if (manager_->diagnostics) {
+        manager_->diagnostics->record(DockDiagnostics::Kind::focus, DockDiagnostics::State::unknown,
+                                      DockDiagnostics::State::active,
+                                      DockDiagnostics::Reason::lifecycle, std::nullopt,
+                                      std::nullopt);
+    }
+    manager_->refreshStatusFile();
+}
+
+void AppDelegate::showSettingsFromNotification() {
+    settingsWindow_.show(std::nullopt);
+    manager_->log("the settings window was asked for (not part of this build)");
+}
+
+} // namespace moorlane

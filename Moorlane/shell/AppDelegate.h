@@ -1,0 +1,115 @@
+// The running application's delegate: the launch once the main loop turns, and the ways the
+// application ends (a quit request, a termination signal), plus what reopening and becoming
+// active do.
+//
+//     auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
+//     loop.post([delegate] { delegate->applicationDidFinishLaunching(); });
+//     loop.run();                       // until terminate() or a signal ends it
+//
+// A second instance stops in the launch before it touches anything: it holds no lock, takes no
+// signals and never starts the manager, so its end restores nothing of the running one's.
+//
+// Main thread: the launch, the callbacks and the signal handler (the signals are read from the
+// main loop, never in a signal handler).
+#pragma once
+
+#include "Moorlane/shell/InstanceGuard.h"
+#include "Moorlane/shell/SettingsWindow.h"
+#include "Moorlane/shell/UpdateChecker.h"
+#include "core/foundation/Path.h"
+#include "platform/runtime/Subscription.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane {
+
+class DockManager;
+
+class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
+    struct Token {};
+
+  public:
+    // The name of the request any process of the user posts to open the settings window.
+    static constexpr std::string_view showSettingsNotification =
+        "com.halvardsen.Moorlane.showSettings";
+    // The folder of Application Support that an older sandboxed build kept its settings in.
+    static constexpr std::string_view sandboxedBuildFolder = "com.halvardsen.Moorlane.sandboxtest";
+    static constexpr std::string_view openAtLoginKey = "MoorlaneOpenAtLogin";
+    // How long a termination signal lets the process take before it ends regardless.
+    static constexpr double signalExitDelay = 2.0;
+
+    // The key press the application is handling when it is asked to quit.
+    struct KeyDown {
+        // Bits of platform::HotKeyModifiers.
+        std::uint32_t modifiers = 0;
+        std::string charactersIgnoringModifiers;
+    };
+
+    // How the delegate reaches the process around it.
+    struct Services {
+        std::function<InstanceGuard::Outcome()> acquireInstance;
+        std::function<void()> releaseInstance;
+        // Standard error: the refused start's one line.
+        std::function<void(std::string_view)> writeError;
+        // Ends the main loop with the status: the application's termination.
+        std::function<void(int status)> endLoop;
+
+        // The process's guard, standard error and the installed main loop.
+        static Services system();
+    };
+
+    static std::shared_ptr<AppDelegate> make(std::shared_ptr<DockManager> manager,
+                                             Services services);
+    AppDelegate(Token, std::shared_ptr<DockManager> manager, Services services);
+
+    // The running delegate; nothing before the launch began or after it is gone.
+    static std::shared_ptr<AppDelegate> shared();
+
+    // The launch, in its fixed order; a refused start asks to terminate and does nothing more.
+    void applicationDidFinishLaunching();
+    // The application's quit request: asks applicationShouldTerminate, then ends through
+    // applicationWillTerminate. `currentEvent` is the key press being handled, if any.
+    void terminate(const std::optional<KeyDown> &currentEvent = std::nullopt);
+    // True: terminate now; false: cancelled (Command-Q in the visible settings window).
+    bool applicationShouldTerminate(const std::optional<KeyDown> &currentEvent);
+    void applicationWillTerminate();
+    static constexpr bool applicationShouldTerminateAfterLastWindowClosed() { return false; }
+    // Whether the platform goes on with its own reopen handling.
+    bool applicationShouldHandleReopen();
+    void applicationDidBecomeActive();
+    void showSettingsFromNotification();
+    // The handler of SIGTERM, SIGINT and SIGHUP, on the main loop.
+    void quitAfterSignal(int signal);
+
+    const std::shared_ptr<DockManager> &manager() const { return manager_; }
+    bool didStartManager() const { return didStartManager_; }
+    bool didTerminate() const { return didTerminate_; }
+    const Path &settingsURL() const { return settingsURL_; }
+    SettingsWindow &settingsWindow() { return settingsWindow_; }
+    UpdateChecker &updateChecker() { return updateChecker_; }
+    // The signals taken over by the launch (one subscription for the three).
+    std::size_t signalSourceCount() const { return signalSources_.size(); }
+
+  private:
+    void bindAndAdopt();
+    void recordWillTerminate();
+
+    std::shared_ptr<DockManager> manager_;
+    Services services_;
+    std::vector<platform::Subscription> signalSources_;
+    platform::Subscription showSettingsObserver_;
+    bool didStartManager_ = false;
+    bool didTerminate_ = false;
+    bool recordedWillTerminate_ = false;
+    Path settingsURL_;
+    SettingsWindow settingsWindow_;
+    UpdateChecker updateChecker_;
+};
+
+} // namespace moorlane

@@ -1,0 +1,38 @@
+// What the dock manager's benchmarks share: displays side by side and the seams that keep the
+// macOS Dock out of the way, so that every dock may be shown.
+#pragma once
+
+#include "Moorlane/manager/DockManager.h"
+
+#include <string>
+#include <vector>
+
+namespace moorlane::bench {
+
+// `count` displays of 1920 x 1080 in a row, with stable identifiers.
+inline std::vector<DisplayInfo> displaysInARow(int count) {
+    std::vector<DisplayInfo> displays;
+    for (int i = 0; i < count; ++i) {
+        DisplayInfo display;
+        display.uuid = Uuid::nameBased("bench.display", {std::to_string(i)}).text();
+        display.name = "Display " + std::to_string(i);
+        display.displayID = static_cast<std::uint32_t>(i + 1);
+        display.screen.frame = {{1920.0 * i, 0}, {1920, 1080}};
+        display.screen.visibleFrame = {{1920.0 * i, 0}, {1920, 1055}};
+        displays.push_back(display);
+    }
+    return displays;
+}
+
+// The macOS Dock as hidden by the application: it leaves every edge to the docks.
+inline void withoutSystemDock(DockManager &manager) {
+    manager.seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional<DockEdge>();
+    };
+    manager.seams.systemDockSightingProvider = [] {
+        return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+    };
+    manager.seams.log = [](const std::string &) {};
+}
+
+} // namespace moorlane::bench

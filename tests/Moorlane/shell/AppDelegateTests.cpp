@@ -1,0 +1,224 @@
+// The application delegate on the simulated desktop: the launch in its order, a refused start
+// that touches nothing, the quit after a signal (the manager shut down before the lock goes, the
+// exit bounded apart from the main thread), Command-Q in the settings window, reopen, becoming
+// active and the show-settings request.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/support/MachineState.h"
+#include "platform/desktop/DistributedNotifications.h"
+#include "platform/input/HotKeys.h"
+#include "platform/sim/SimulatedSignals.h"
+#include "tests/Moorlane/SimulatedApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using Kind = InstanceGuard::Outcome::Kind;
+using Modifiers = platform::HotKeyModifiers;
+
+class AppDelegateTest : public ::testing::Test {
+  protected:
+    void TearDown() override {
+        // Process-wide: the next test starts as a fresh process would.
+        MachineState::setPersists(false);
+        MachineState::forgetMemory();
+    }
+
+    std::shared_ptr<AppDelegate> makeDelegate(Kind outcome = Kind::acquired) {
+        AppDelegate::Services services{
+            .acquireInstance =
+                [this, outcome] {
+                    calls.emplace_back("acquire");
+                    return InstanceGuard::Outcome{.kind = outcome};
+                },
+            .releaseInstance =
+                [this] {
+                    // The lock goes only once the manager has restored everything.
+                    calls.emplace_back(manager->didShutDown() ? "release after shutdown"
+                                                              : "release before shutdown");
+                },
+            .writeError = [this](std::string_view text) { errors += text; },
+            .endLoop = [this](int status) { calls.push_back("end " + std::to_string(status)); },
+        };
+        manager->seams.log = [](const std::string &) {};
+        // The macOS Dock hidden by the application: every edge belongs to the docks.
+        manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+            return std::optional<DockEdge>();
+        };
+        manager->seams.systemDockSightingProvider = [] {
+            return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+        };
+        return AppDelegate::make(manager, std::move(services));
+    }
+    Path folder() const { return app.temp.path() / "home/.config/Moorlane"; }
+    platform::sim::SimulatedSignals &signals() {
+        return static_cast<platform::sim::SimulatedSignals &>(*app.record->signals);
+    }
+
+    SimulatedApplication app;
+    std::shared_ptr<DockManager> manager = DockManager::make();
+    std::vector<std::string> calls;
+    std::string errors;
+};
+
+TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
+    const int questions = StartupQuestions::begun();
+    const int uses = ReviewRequests::recordedUses();
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+
+    EXPECT_EQ(AppDelegate::shared(), delegate);
+    EXPECT_EQ(calls, std::vector<std::string>{"acquire"});
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(delegate->didStartManager());
+    EXPECT_TRUE(manager->didStart());
+    EXPECT_EQ(delegate->settingsURL(), folder() / "settings.json");
+    EXPECT_TRUE(std::filesystem::exists(folder() / "settings.tabs-v4.json"));
+    EXPECT_TRUE(std::filesystem::exists(folder() / "status.json"));
+    EXPECT_TRUE(MachineState::persists());
+    EXPECT_EQ(delegate->signalSourceCount(), 1U);
+    EXPECT_EQ(delegate->updateChecker().started(),
+              (UpdateChecker::Start{.sandboxed = false, .didOnboard = false}));
+    EXPECT_EQ(StartupQuestions::begun(), questions + 1);
+    EXPECT_EQ(ReviewRequests::recordedUses(), uses + 1);
+    EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+}
+
+TEST_F(AppDelegateTest, ARefusedStartSaysWhyAndTouchesNothing) {
+    const struct {
+        Kind outcome;
+        const char *message;
+    } cases[] = {
+        {Kind::occupied, "Moorlane is already running; this instance will exit.\n"},
+        {Kind::legacyInstance, "Moorlane is already running; this instance will exit.\n"},
+        {Kind::unavailable, "Moorlane cannot acquire its instance lock; startup refused.\n"},
+    };
+    for (const auto &row : cases) {
+        calls.clear();
+        errors.clear();
+        manager = DockManager::make();
+        const auto delegate = makeDelegate(row.outcome);
+        delegate->applicationDidFinishLaunching();
+        app.time.runUntilIdle();
+        EXPECT_EQ(errors, row.message);
+        // A normal termination, and no lock of its own to release.
+        EXPECT_EQ(calls, (std::vector<std::string>{"acquire", "end 0"}));
+        EXPECT_FALSE(delegate->didStartManager());
+        EXPECT_FALSE(manager->didStart());
+        EXPECT_EQ(delegate->signalSourceCount(), 0U);
+        EXPECT_FALSE(signals().deliver(SIGTERM));
+        EXPECT_FALSE(std::filesystem::exists(folder() / "settings.tabs-v4.json"));
+        EXPECT_FALSE(std::filesystem::exists(folder() / "status.json"));
+        EXPECT_FALSE(MachineState::persists());
+    }
+}
+
+TEST_F(AppDelegateTest, ASignalShutsDownReleasesTheLockAfterwardsAndBoundsTheExit) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.advance(2.5);
+    ASSERT_GT(manager->controllerCount(), 0U);
+
+    ASSERT_TRUE(signals().deliver(SIGTERM));
+    app.time.runUntilIdle();
+    EXPECT_TRUE(manager->didShutDown());
+    EXPECT_EQ(manager->controllerCount(), 0U);
+    EXPECT_EQ(calls, (std::vector<std::string>{"acquire", "release after shutdown", "end 0"}));
+
+    // A second signal changes nothing; the exit still comes 2.0 s after the first, however long
+    // the main thread is held up.
+    const double signalled = app.time.now();
+    ASSERT_TRUE(signals().deliver(SIGINT));
+    app.time.runUntilIdle();
+    EXPECT_EQ(calls.size(), 3U);
+    EXPECT_FALSE(signals().watchdogExit());
+    app.time.advance(2.0);
+    ASSERT_TRUE(signals().watchdogExit());
+    EXPECT_EQ(signals().watchdogExit()->status, 0);
+    EXPECT_DOUBLE_EQ(signals().watchdogExit()->at, signalled + 2.0);
+}
+
+TEST_F(AppDelegateTest, CommandQInTheVisibleSettingsWindowClosesOnlyTheWindow) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    const struct {
+        std::optional<AppDelegate::KeyDown> event;
+        bool windowVisible;
+        bool terminates;
+    } cases[] = {
+        {AppDelegate::KeyDown{Modifiers::command, "q"}, true, false},
+        {AppDelegate::KeyDown{Modifiers::command, "Q"}, true, false},
+        {AppDelegate::KeyDown{Modifiers::command | Modifiers::shift, "q"}, true, true},
+        {AppDelegate::KeyDown{Modifiers::command | Modifiers::control, "q"}, true, true},
+        {AppDelegate::KeyDown{Modifiers::command | Modifiers::option, "q"}, true, true},
+        {AppDelegate::KeyDown{Modifiers::command, "w"}, true, true},
+        {AppDelegate::KeyDown{Modifiers::command, ""}, true, true},
+        {std::nullopt, true, true},
+        {AppDelegate::KeyDown{Modifiers::command, "q"}, false, true},
+    };
+    for (const auto &row : cases) {
+        delegate->settingsWindow().show(std::nullopt);
+        if (!row.windowVisible) {
+            delegate->settingsWindow().close();
+        }
+        manager->isRelaunching = true;
+        EXPECT_EQ(delegate->applicationShouldTerminate(row.event), row.terminates);
+        if (!row.terminates) {
+            EXPECT_FALSE(delegate->settingsWindow().isVisible());
+            EXPECT_FALSE(manager->isRelaunching);
+        }
+    }
+    // The cancelled quit left the docks running.
+    delegate->settingsWindow().show(std::nullopt);
+    delegate->terminate(AppDelegate::KeyDown{Modifiers::command, "q"});
+    EXPECT_FALSE(delegate->didTerminate());
+    EXPECT_FALSE(manager->didShutDown());
+    delegate->terminate();
+    EXPECT_TRUE(delegate->didTerminate());
+    EXPECT_TRUE(manager->didShutDown());
+}
+
+TEST_F(AppDelegateTest, ReopenAndTheShowSettingsRequestOpenTheSettingsWindow) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_EQ(delegate->settingsWindow().requests(),
+              std::vector<std::optional<std::string>>{std::nullopt});
+    app.record->distributed->post(std::string(AppDelegate::showSettingsNotification), std::nullopt,
+                                  {});
+    app.time.runUntilIdle();
+    EXPECT_EQ(delegate->settingsWindow().showCount(), 2);
+}
+
+TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
+    const auto refused = makeDelegate(Kind::occupied);
+    refused->applicationDidFinishLaunching();
+    refused->applicationDidBecomeActive();
+    EXPECT_FALSE(std::filesystem::exists(folder() / "status.json"));
+
+    manager = DockManager::make();
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    const auto written = std::filesystem::last_write_time(folder() / "status.json");
+    delegate->applicationDidBecomeActive();
+    // Nothing it reports changed: the file stays as it was.
+    EXPECT_EQ(std::filesystem::last_write_time(folder() / "status.json"), written);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane

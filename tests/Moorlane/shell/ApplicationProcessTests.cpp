@@ -1,0 +1,227 @@
+// The built application as a user starts it: a temporary home, the real executable, its instance
+// lock and status file, a second start refused, changes made by the command taken over, and the
+// termination signals ending it with status 0. Every wait is bounded.
+#include "tests/control/cli/RadozovCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class ApplicationProcess : public testing::RadozovCommand {
+  protected:
+    void SetUp() override {
+        RadozovCommand::SetUp();
+        program = testing::builtBeside("moorlane");
+    }
+    void TearDown() override {
+        if (running_ > 0) {
+            kill(running_, SIGKILL);
+            testing::RadozovCommand::exitCodeOf(running_);
+        }
+    }
+
+    Path folder() const { return home() / ".config/Moorlane"; }
+    Path lockFile() const { return folder() / "instance.lock"; }
+    Path statusFile() const { return folder() / "status.json"; }
+    std::string log() const { return testing::contentsOf(temp.path() / "app-err.txt"); }
+
+    pid_t startApplication() {
+        running_ = start({}, temp.path() / "app-out.txt", temp.path() / "app-err.txt");
+        return running_;
+    }
+    // Polls a real process's effects until `done` holds or 20 s pass.
+    static bool eventually(const std::function<bool()> &done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < giveUp) {
+            if (done()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    }
+    bool logHas(const std::string &text) const { return log().find(text) != std::string::npos; }
+    // Ends the application with the signal; its exit code, -1 when it did not exit by itself.
+    int endWith(int signal) {
+        kill(running_, signal);
+        const int status = testing::RadozovCommand::exitCodeOf(running_);
+        running_ = -1;
+        return status;
+    }
+    bool lockIsFree() const {
+        const int fd = open(lockFile().c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        close(fd);
+        return free;
+    }
+
+    pid_t running_ = -1;
+};
+
+TEST_F(ApplicationProcess, RunsAsOneInstanceFollowsTheCommandAndQuitsOnSigint) {
+    const pid_t pid = startApplication();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+    EXPECT_TRUE(logHas("instance lock taken")) << log();
+
+    // The lock names this process; the status file too, owner-only.
+    const std::string owner = testing::contentsOf(lockFile());
+    EXPECT_NE(owner.find("\"pid\":" + std::to_string(pid)), std::string::npos) << owner;
+    // Written at start, and again once the first rebuild has settled how the docks share the
+    // screen with the macOS Dock.
+    ASSERT_TRUE(eventually([&] {
+        return testing::contentsOf(statusFile()).find("\"mode\": \"avoid\"") != std::string::npos;
+    })) << testing::contentsOf(statusFile());
+    const std::string status = testing::contentsOf(statusFile());
+    EXPECT_NE(status.find("\"pid\": " + std::to_string(pid)), std::string::npos) << status;
+    struct stat facts {};
+    ASSERT_EQ(stat(statusFile().c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 07777, 0600u);
+
+    // The test's desktop has two displays, the macOS Dock on the second: the new document's
+    // dock on the first is shown.
+    EXPECT_TRUE(logHas(" shown")) << log();
+
+    // A second start says so and leaves everything alone.
+    const std::string settingsBefore = testing::contentsOf(ownSettings());
+    const testing::Outcome second = run({});
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(second.err, "Moorlane is already running; this instance will exit.\n");
+    EXPECT_EQ(testing::contentsOf(ownSettings()), settingsBefore);
+    EXPECT_EQ(testing::contentsOf(statusFile()), status);
+    EXPECT_EQ(testing::contentsOf(lockFile()), owner);
+    // So does a start with only the argument a launch adds.
+    const testing::Outcome launched = run({"-psn_0_1"});
+    EXPECT_EQ(launched.status, 0);
+    EXPECT_EQ(launched.err, second.err);
+
+    // The command sees it running, and its change is taken over without being written back.
+    program = testing::radozovProgram();
+    const testing::Outcome state = run({"state", "--json"});
+    EXPECT_EQ(state.status, 0) << state.err;
+    EXPECT_EQ(state.out.find("Moorlane is not running"), std::string::npos) << state.out;
+    const testing::Outcome added = run({"dock", "add", "main", "top"});
+    ASSERT_EQ(added.status, 0) << added.out << added.err;
+    const std::string written = testing::contentsOf(ownSettings());
+    ASSERT_TRUE(eventually([&] {
+        return logHas("outside change of the settings file taken over");
+    })) << log();
+    EXPECT_TRUE(eventually([&] { return logHas("at the top of display \"Studio\" shown"); }))
+        << log();
+    EXPECT_EQ(testing::contentsOf(ownSettings()), written);
+
+    EXPECT_EQ(endWith(SIGINT), 0) << log();
+    EXPECT_TRUE(logHas("received SIGINT")) << log();
+    EXPECT_TRUE(logHas("panel closed")) << log();
+    EXPECT_TRUE(lockIsFree());
+}
+
+TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThreadBlocked) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        const pid_t pid = startApplication();
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+        // Blocked before the first thread started: no thread can take the signal from the
+        // loop's signalfd.
+        const std::uint64_t wanted =
+            (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
+        int threads = 0;
+        for (const auto &task :
+             std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task")) {
+            const std::string status = testing::contentsOf(task.path() / "status");
+            const std::size_t at = status.find("SigBlk:");
+            ASSERT_NE(at, std::string::npos);
+            const std::uint64_t blocked = std::stoull(status.substr(at + 7), nullptr, 16);
+            EXPECT_EQ(blocked & wanted, wanted) << task.path();
+            ++threads;
+        }
+        EXPECT_GE(threads, 1);
+        EXPECT_EQ(endWith(signal), 0) << log();
+        EXPECT_TRUE(lockIsFree());
+    }
+}
+
+// A lock left by a killed instance is free at once: the next start takes it.
+TEST_F(ApplicationProcess, AKilledInstanceLeavesTheLockFreeForTheNext) {
+    ASSERT_GT(startApplication(), 0);
+    ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+    EXPECT_EQ(endWith(SIGKILL), -1);
+    EXPECT_TRUE(lockIsFree());
+    ASSERT_GT(startApplication(), 0);
+    ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+    EXPECT_EQ(endWith(SIGTERM), 0);
+}
+
+// A display added to the desktop description while the application runs gets the dock the
+// settings ask for, on its own panel.
+TEST_F(ApplicationProcess, ADisplayAddedToTheDesktopFileGetsItsDock) {
+    ASSERT_GT(startApplication(), 0);
+    ASSERT_TRUE(eventually([&] { return logHas(" shown"); })) << log();
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "frame": {"x": 0, "y": 0, "width": 1600, "height": 1000}},
+        {"id": 2, "uuid": ")" + testing::displayTwo + R"(", "name": "Side",
+         "frame": {"x": 1600, "y": 0, "width": 1200, "height": 800}},
+        {"id": 3, "uuid": "33333333-3333-4333-8333-333333333333", "name": "Third",
+         "frame": {"x": 2800, "y": 0, "width": 1200, "height": 800}}],
+      "mainDisplayID": 1,
+      "systemDock": {"pid": 0, "display": 2}})");
+    EXPECT_TRUE(eventually([&] { return logHas("of display \"Third\" shown"); })) << log();
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
+// A lock file or folder that is not plainly the user's own refuses the start, and nothing is
+// written.
+TEST_F(ApplicationProcess, ALockThatIsNotPlainlyTheUsersOwnRefusesTheStart) {
+    const std::function<void()> spoil[] = {
+        [&] {
+            std::filesystem::create_directories(folder());
+            std::ofstream(lockFile()) << "";
+            std::filesystem::permissions(lockFile(), std::filesystem::perms(0644));
+        },
+        [&] {
+            std::filesystem::create_directories(folder());
+            std::ofstream(folder() / "elsewhere") << "";
+            std::filesystem::permissions(folder() / "elsewhere", std::filesystem::perms(0600));
+            std::filesystem::create_hard_link(folder() / "elsewhere", lockFile());
+        },
+        [&] {
+            std::filesystem::remove_all(folder());
+            std::filesystem::create_directories(home() / "real-folder");
+            std::filesystem::create_directory_symlink(home() / "real-folder", folder());
+        },
+    };
+    for (const auto &make : spoil) {
+        std::filesystem::remove_all(folder());
+        make();
+        const testing::Outcome refused = run({});
+        EXPECT_EQ(refused.status, 0);
+        EXPECT_EQ(refused.err, "Moorlane cannot acquire its instance lock; startup refused.\n");
+        EXPECT_FALSE(std::filesystem::exists(ownSettings()));
+        EXPECT_FALSE(std::filesystem::exists(statusFile()));
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
