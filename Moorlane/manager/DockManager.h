@@ -289,6 +289,23 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // are the same.
     std::optional<ContentContext> following(const ContentContext &context) const;
 
+    // ---- Tab selection (DockManagerSelection.cpp) ----
+
+    enum class TabSelectionRequest { selected, deferred, draggingBlocked, notApplied };
+    // Shows the tab at once, after the menu being tracked closes (a later request for the same
+    // dock replacing the earlier), or not while a drag inside the docks runs.
+    TabSelectionRequest requestTabSelection(const Uuid &tabID, const Uuid &dockID);
+    // A tab command's new document, planned for `render`; with `selectionOnly` it may change
+    // nothing but the dock's selected tabs. Throws; the caller reports.
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                           bool selectionOnly);
+    // A menu of the docks began (+1) or ended (-1) tracking; when the outermost ends, the
+    // selections asked for meanwhile are made.
+    void changeMenuTracking(int delta);
+    const std::vector<std::pair<Uuid, Uuid>> &deferredTabSelections() const {
+        return deferredTabSelections_;
+    }
+
     // ---- Item insertion and removal (DockManagerItems.cpp) ----
 
     // True when the dock must not be edited: it shows windows, or mirrors the macOS Dock.
@@ -537,6 +554,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // The message of a failed change, shown next to the dock when there is one.
     void reportFailure(std::exception_ptr error, std::optional<Uuid> dockID);
+    bool selectNow(const Uuid &tabID, const Uuid &dockID);
+    void runDeferredTabSelections();
     void rejectVersion();
     void renewSettingsWatch();
     void watchFolder(const Path &folder);
@@ -597,6 +616,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     int replacementDepth_ = 0;
     int menuTrackingDepth_ = 0;
     int internalDragDepth_ = 0;
+    // (dock, tab), at most one per dock, in the order asked.
+    std::vector<std::pair<Uuid, Uuid>> deferredTabSelections_;
 
     // Displays, environment and idle.
     bool screensAwake_ = true;

@@ -202,6 +202,88 @@ TEST_F(TabAddresses, VisibleContextsLeaveOutDocksWithoutAPanelOrATab) {
               TabError::Kind::missingDock);
 }
 
+// A second tab in the shared set, which the first dock shows.
+class TabSelection : public TabAddresses {
+  protected:
+    void SetUp() override {
+        TabAddresses::SetUp();
+        first = manager->contentContext(dock).tabID;
+        ASSERT_EQ(manager->settings->sharedTabs.id, manager->contentContext(dock).setID);
+        for (Uuid *tab : {&second, &third}) {
+            *tab = Uuid::random();
+            apply([&](DockSettings &s) {
+                DockTab added;
+                added.id = *tab;
+                added.name = "Tab";
+                s.sharedTabs.tabs.push_back(added);
+            });
+        }
+    }
+    Uuid shown() const { return manager->settings->shownTab(dock)->tabID; }
+
+    Uuid first, second, third;
+};
+
+TEST_F(TabSelection, AMenuDefersAndTheLaterRequestForADockWins) {
+    using Request = DockManager::TabSelectionRequest;
+    EXPECT_EQ(manager->requestTabSelection(first, dock), Request::selected);
+    manager->changeMenuTracking(1);
+    const Uuid otherDock = Uuid::random();
+    EXPECT_EQ(manager->requestTabSelection(second, dock), Request::deferred);
+    EXPECT_EQ(manager->requestTabSelection(first, otherDock), Request::deferred);
+    EXPECT_EQ(manager->requestTabSelection(third, dock), Request::deferred);
+    EXPECT_EQ(shown(), first);
+    const std::vector<std::pair<Uuid, Uuid>> expected{{otherDock, first}, {dock, third}};
+    EXPECT_EQ(manager->deferredTabSelections(), expected);
+    manager->changeMenuTracking(1);
+    manager->changeMenuTracking(-1);
+    EXPECT_EQ(shown(), first);
+    manager->changeMenuTracking(-1);
+    EXPECT_EQ(shown(), third);
+    EXPECT_TRUE(manager->deferredTabSelections().empty());
+
+    // A drag inside the docks blocks, menu or not.
+    manager->changeInternalDrag(1);
+    EXPECT_EQ(manager->requestTabSelection(second, dock), Request::draggingBlocked);
+    EXPECT_EQ(shown(), third);
+    manager->changeInternalDrag(-1);
+    EXPECT_EQ(manager->requestTabSelection(second, dock), Request::selected);
+    const DockSettings kept = manager->settings.value();
+    EXPECT_EQ(manager->requestTabSelection(Uuid::random(), dock), Request::notApplied);
+    EXPECT_EQ(manager->settings.value(), kept);
+    EXPECT_EQ(noticeTexts().back(), "This tab no longer exists, so nothing was changed.");
+}
+
+TEST_F(TabSelection, ASelectionOnlyCandidateMayChangeNothingElse) {
+    const RenderContext render = manager->renderContext(dock);
+    DockSettings candidate = manager->settings.value();
+    candidate.docks.front().selectedSharedTabID = second;
+    candidate.sharedTabs.tabs.back().name = "Renamed";
+    const DockSettings kept = manager->settings.value();
+    try {
+        manager->applyTabCandidate(candidate, render, true);
+        ADD_FAILURE() << "a rename passed as a selection";
+    } catch (const TabError &error) {
+        EXPECT_EQ(error, TabError::invalidStructure("selection"));
+    }
+    EXPECT_EQ(manager->settings.value(), kept);
+    // The same rename as a tab command of its own goes through.
+    manager->applyTabCandidate(candidate, render, false);
+    EXPECT_EQ(shown(), second);
+    // The render context was planned for the tab shown before.
+    EXPECT_THROW(manager->applyTabCandidate(manager->settings.value(), render, true), TabError);
+}
+
+TEST_F(TabSelection, DocksShowingAnotherTabListsNewDocksButNotRemovedOnes) {
+    const DockSettings before = manager->settings.value();
+    DockSettings after = before;
+    const auto added = after.addDock(manager->displays->front().uuid, DockEdge::left);
+    ASSERT_TRUE(added);
+    after.normalize();
+    EXPECT_EQ(DockManager::docksShowingAnotherTab(before, after), std::vector<Uuid>{*added});
+    EXPECT_TRUE(DockManager::docksShowingAnotherTab(after, before).empty());
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
