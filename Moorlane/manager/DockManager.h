@@ -324,6 +324,12 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
                 const Uuid &dockID);
     bool change(const std::optional<ContentContext> &context, const Uuid &dockID,
                 const DockSettings::LayoutEdit &edit);
+    // Lets the user choose files and folders for the tab (validated before the panel opens)
+    // and adds them at `index`.
+    void presentAddPanel(const Uuid &dockID, std::optional<std::int64_t> index,
+                         const std::optional<ContentContext> &context);
+    // The name the user entered for a tab (an empty text included); nothing when cancelled.
+    std::optional<std::string> askTabName(const std::string &current);
     void reportFullList(std::int64_t rejected, std::optional<Uuid> dockID);
     // Whether the point lies on a shown dock's bar (or tab strip), enlarged by `slack`.
     bool isInsideAnyDock(Point point, double slack) const;
@@ -555,6 +561,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The message of a failed change, shown next to the dock when there is one.
     void reportFailure(std::exception_ptr error, std::optional<Uuid> dockID);
     bool selectNow(const Uuid &tabID, const Uuid &dockID);
+    std::optional<std::vector<Path>> chooseItemsToAdd();
     void runDeferredTabSelections();
     void rejectVersion();
     void renewSettingsWatch();

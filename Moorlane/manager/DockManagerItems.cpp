@@ -6,6 +6,8 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/model/TabError.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
 
 #include <algorithm>
 
@@ -124,6 +126,59 @@ bool DockManager::remove(const Uuid &itemID, const std::optional<ContentContext>
             layout.removeMember(itemID, groupID);
         }
     });
+}
+
+void DockManager::presentAddPanel(const Uuid &dockID, std::optional<std::int64_t> index,
+                                  const std::optional<ContentContext> &context) {
+    if (refusesEditing(dockID)) {
+        return;
+    }
+    if (!context) {
+        reportTabRejection(std::make_exception_ptr(TabError::of(TabError::Kind::missingSet)),
+                           dockID);
+        return;
+    }
+    // Checked before the panel opens, so that nobody chooses files for a tab that changed.
+    try {
+        validate(*context);
+    } catch (...) {
+        reportTabRejection(std::current_exception(), dockID);
+        return;
+    }
+    const auto chosen = chooseItemsToAdd();
+    if (!chosen || chosen->empty()) {
+        return;
+    }
+    addItems(*chosen, context, index, dockID);
+}
+
+std::optional<std::vector<Path>> DockManager::chooseItemsToAdd() {
+    platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
+    if (!dialogs) {
+        return std::nullopt;
+    }
+    return dialogs->chooseFiles({.title = StringTables::lookup("Add to Dock"),
+                                 .prompt = StringTables::lookup("Add"),
+                                 .allowsFiles = true,
+                                 .allowsFolders = true,
+                                 .allowsMultiple = true});
+}
+
+std::optional<std::string> DockManager::askTabName(const std::string &current) {
+    platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
+    if (!dialogs) {
+        return std::nullopt;
+    }
+    const platform::AlertAnswer answer = dialogs->runModal(
+        {.message = StringTables::lookup("Rename tab"),
+         .informative = StringTables::lookup("An empty name gives the tab its automatic name."),
+         .buttons = {{StringTables::lookup("Rename")}, {StringTables::lookup("Cancel")}},
+         .fields = {{.initialText = current}},
+         .initialFirstResponder = 0});
+    if (answer.response != platform::Alert::firstButton || answer.fieldTexts.empty()) {
+        return std::nullopt;
+    }
+    return answer.fieldTexts.front();
 }
 
 void DockManager::reportFullList(std::int64_t rejected, std::optional<Uuid> dockID) {

@@ -187,6 +187,37 @@ TEST_F(ItemInsertion, APointIsInsideADockOnlyWithinItsSlack) {
     EXPECT_TRUE(manager->isInsideAnyDock(Point{bar.midX(), bar.midY()}, 0));
 }
 
+TEST_F(ItemInsertion, TheAddPanelAddsWhatWasChosenAndNothingWhenCancelled) {
+    app.desktop->queuePanel(std::vector<Path>{"/srv/notes.txt"});
+    manager->presentAddPanel(dock, std::nullopt, here());
+    ASSERT_EQ(layout().items.size(), 4U);
+    // After the applications and their group, before the separator.
+    const DockItem added = layout().items[2];
+    EXPECT_EQ(added.path, "/srv/notes.txt");
+
+    const DockSettings kept = manager->settings.value();
+    manager->presentAddPanel(dock, std::nullopt, here()); // nothing queued: cancelled
+    EXPECT_EQ(manager->settings.value(), kept);
+
+    // A stale address is refused before the panel opens: the queued choice stays unused.
+    const ContentContext stale = *here();
+    ASSERT_TRUE(manager->remove(added.id, here(), dock));
+    app.desktop->queuePanel(std::vector<Path>{"/srv/other.txt"});
+    manager->presentAddPanel(dock, std::nullopt, stale);
+    EXPECT_EQ(layout().items.size(), 3U);
+    EXPECT_TRUE(app.desktop->takePanel().has_value());
+}
+
+TEST_F(ItemInsertion, TheRenamePromptGivesTheTextOnlyWhenConfirmed) {
+    EXPECT_EQ(manager->askTabName("Work"), std::nullopt);
+    app.desktop->queueAlert(
+        {.answer = {.response = platform::Alert::firstButton, .fieldTexts = {""}}});
+    EXPECT_EQ(manager->askTabName("Work"), std::optional<std::string>(""));
+    app.desktop->queueAlert(
+        {.answer = {.response = platform::Alert::firstButton + 1, .fieldTexts = {"Play"}}});
+    EXPECT_EQ(manager->askTabName("Work"), std::nullopt);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
