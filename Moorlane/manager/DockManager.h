@@ -35,8 +35,10 @@
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
 #include "core/foundation/Bytes.h"
+#include "core/foundation/Geometry.h"
 #include "core/foundation/Path.h"
 #include "core/foundation/Uuid.h"
+#include "core/model/ContentContext.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsFileLock.h"
@@ -55,6 +57,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -259,6 +262,77 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void reconcileWindowSwitcherShortcut();
     WindowSwitcherShortcutController &windowShortcutController();
     bool allowsWindowShortcutRegistration = true;
+
+    // ---- Tab content addresses (DockManagerTabs.cpp) ----
+
+    // The address of the tab the dock shows now; throws TabError.
+    ContentContext contentContext(const Uuid &dockID) const;
+    // The same, or nothing where contentContext() would throw.
+    std::optional<ContentContext> shownContent(const Uuid &dockID) const;
+    // The address with the dock and its selection generation; throws TabError.
+    RenderContext renderContext(const Uuid &dockID) const;
+    // Throws when the address no longer denotes content of the current document and
+    // arrangement; changes nothing.
+    void validate(const ContentContext &context) const;
+    // Throws when the dock no longer shows exactly the addressed tab in the same selection.
+    void requireCurrent(const RenderContext &render) const;
+    // The addresses of the tabs shown by the docks that have a panel.
+    std::unordered_set<ContentContext> visibleTabContexts() const;
+    // Tells the user why a tab or item edit failed, next to the dock when there is one.
+    void reportTabRejection(std::exception_ptr error, std::optional<Uuid> dockID);
+    // Whether the dock still shows the addressed tab in the same selection (and the item, at
+    // the top level or in a group); the content revision is not compared.
+    bool stillShows(const RenderContext &render, std::optional<Uuid> itemID = std::nullopt) const;
+    // The render context with its tab's newest revision, while the dock still shows it.
+    std::optional<RenderContext> refreshed(const RenderContext &render) const;
+    // The address of the same tab with its newest revision, while the document and arrangement
+    // are the same.
+    std::optional<ContentContext> following(const ContentContext &context) const;
+
+    // ---- Tab selection (DockManagerSelection.cpp) ----
+
+    enum class TabSelectionRequest { selected, deferred, draggingBlocked, notApplied };
+    // Shows the tab at once, after the menu being tracked closes (a later request for the same
+    // dock replacing the earlier), or not while a drag inside the docks runs.
+    TabSelectionRequest requestTabSelection(const Uuid &tabID, const Uuid &dockID);
+    // A tab command's new document, planned for `render`; with `selectionOnly` it may change
+    // nothing but the dock's selected tabs. Throws; the caller reports.
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                           bool selectionOnly);
+    // A menu of the docks began (+1) or ended (-1) tracking; when the outermost ends, the
+    // selections asked for meanwhile are made.
+    void changeMenuTracking(int delta);
+    const std::vector<std::pair<Uuid, Uuid>> &deferredTabSelections() const {
+        return deferredTabSelections_;
+    }
+
+    // ---- Item insertion and removal (DockManagerItems.cpp) ----
+
+    // True when the dock must not be edited: it shows windows, or mirrors the macOS Dock.
+    bool refusesEditing(const Uuid &dockID);
+    // The guarded edit of one tab's layout through the funnel; false when a write failed (and
+    // was reported). Throws the address errors and the edit's own.
+    bool updateLayout(const ContentContext &context, const DockSettings::LayoutEdit &edit);
+    // The items not already in the tab, at `index` or after the applications; all or nothing
+    // when the list would overflow. True when the edit went through (or had nothing to do).
+    bool insert(const std::vector<DockItem> &items, const std::optional<ContentContext> &context,
+                std::optional<std::int64_t> index, const Uuid &dockID);
+    bool addItems(const std::vector<Path> &urls, const std::optional<ContentContext> &context,
+                  std::optional<std::int64_t> index, const Uuid &dockID);
+    // Removes the top-level item, or the group member, with that ID.
+    bool remove(const Uuid &itemID, const std::optional<ContentContext> &context,
+                const Uuid &dockID);
+    bool change(const std::optional<ContentContext> &context, const Uuid &dockID,
+                const DockSettings::LayoutEdit &edit);
+    // Lets the user choose files and folders for the tab (validated before the panel opens)
+    // and adds them at `index`.
+    void presentAddPanel(const Uuid &dockID, std::optional<std::int64_t> index,
+                         const std::optional<ContentContext> &context);
+    // The name the user entered for a tab (an empty text included); nothing when cancelled.
+    std::optional<std::string> askTabName(const std::string &current);
+    void reportFullList(std::int64_t rejected, std::optional<Uuid> dockID);
+    // Whether the point lies on a shown dock's bar (or tab strip), enlarged by `slack`.
+    bool isInsideAnyDock(Point point, double slack) const;
 
     // ---- Read-only mode and reports ----
 
@@ -484,6 +558,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
   private:
     friend class AutomaticWork;
 
+    // The message of a failed change, shown next to the dock when there is one.
+    void reportFailure(std::exception_ptr error, std::optional<Uuid> dockID);
+    bool selectNow(const Uuid &tabID, const Uuid &dockID);
+    std::optional<std::vector<Path>> chooseItemsToAdd();
+    void runDeferredTabSelections();
     void rejectVersion();
     void renewSettingsWatch();
     void watchFolder(const Path &folder);
@@ -544,6 +623,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     int replacementDepth_ = 0;
     int menuTrackingDepth_ = 0;
     int internalDragDepth_ = 0;
+    // (dock, tab), at most one per dock, in the order asked.
+    std::vector<std::pair<Uuid, Uuid>> deferredTabSelections_;
 
     // Displays, environment and idle.
     bool screensAwake_ = true;

@@ -321,10 +321,14 @@ bool DockManager::edit(const std::function<void(DockSettings &)> &change) {
 }
 
 void DockManager::reportApplyFailure(std::exception_ptr error) {
+    reportFailure(std::move(error), std::nullopt);
+}
+
+void DockManager::reportFailure(std::exception_ptr error, std::optional<Uuid> dockID) {
     if (didShutDown_ || !error) {
         return;
     }
-    const auto show = [this](const std::string &text) { report(text, std::nullopt, true); };
+    const auto show = [this, dockID](const std::string &text) { report(text, dockID, true); };
     const std::string tooLarge =
         "That does not fit any more: the settings would become larger than Moorlane can read. "
         "Remove items or docks you no longer need, then try again.";
