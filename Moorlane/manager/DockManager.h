@@ -251,6 +251,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The edit pattern: a normalised copy with the change, through the funnel, failures
     // reported. False when nothing was applied.
     bool edit(const std::function<void(DockSettings &)> &change);
+    // Normalises an edited copy and applies it through the funnel; a failure is reported.
+    bool applyEdited(DockSettings copy);
     // Whether going from one document to the other invalidates content addresses.
     static bool replacesTabContent(const DockSettings &from, const DockSettings &to);
     // The docks of `to` that show another set or tab than in `from`, in order.

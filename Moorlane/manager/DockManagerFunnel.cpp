@@ -310,6 +310,10 @@ bool DockManager::edit(const std::function<void(DockSettings &)> &change) {
     }
     DockSettings copy = settings.value();
     change(copy);
+    return applyEdited(std::move(copy));
+}
+
+bool DockManager::applyEdited(DockSettings copy) {
     copy.normalize();
     try {
         applyChecked(std::move(copy), true, editKind());

@@ -39,14 +39,7 @@ bool DockManager::updateLayout(const ContentContext &context,
     if (didShutDown_) {
         return false;
     }
-    copy.normalize();
-    try {
-        applyChecked(std::move(copy), true, editKind());
-        return true;
-    } catch (...) {
-        reportApplyFailure(std::current_exception());
-        return false;
-    }
+    return applyEdited(std::move(copy));
 }
 
 bool DockManager::change(const std::optional<ContentContext> &context, const Uuid &dockID,
