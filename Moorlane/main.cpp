@@ -47,7 +47,13 @@ int main(int argc, char **argv) {
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
-    live->mainLoop->post([delegate] { delegate->applicationDidFinishLaunching(); });
+    // No icon in any dock: the simulated desktop lists this process as no application, which
+    // is the accessory policy already. The menus come first, then the launch, as on the loop's
+    // first turns.
+    live->mainLoop->post([delegate] {
+        delegate->installApplicationMenus();
+        delegate->applicationDidFinishLaunching();
+    });
     const int status = live->mainLoop->run();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released
