@@ -454,6 +454,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void runningApplicationsDidChange();
     void policyDidChange(const std::shared_ptr<platform::RunningApplication> &application);
     std::size_t policyObservationCount() const { return policyObservations_.size(); }
+    // The settings with each application item whose file is gone pointed at where its
+    // application is now, when that can be found; no item is dropped.
+    static DockSettings adoptingMovedApps(const DockSettings &settings);
 
     // ---- Displays and idle ----
 

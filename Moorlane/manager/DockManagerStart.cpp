@@ -79,6 +79,7 @@ void DockManager::prepareDocument() {
             }
         }
     }
+    copy = adoptingMovedApps(copy);
     copy.normalize();
     const bool firstRun =
         boundRead_ && boundRead_->outcome.kind() == SettingsRead::Outcome::Kind::missing;
