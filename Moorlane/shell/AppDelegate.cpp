@@ -5,6 +5,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
@@ -204,6 +205,14 @@ void AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::connectAroundManager() {
+    // A family bundle opened from the docks that cannot be brought forward is told next to no
+    // dock, without a sound.
+    FamilyOpens::services().report =
+        [weak = std::weak_ptr<DockManager>(manager_)](const std::string &text) {
+            if (const auto manager = weak.lock()) {
+                manager->report(text, std::nullopt, false);
+            }
+        };
     relaunchObserver_ =
         RelaunchFallback::willRelaunch().subscribe([weak = std::weak_ptr<DockManager>(manager_)] {
             if (const auto manager = weak.lock()) {
