@@ -144,6 +144,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                 });
             }
         };
+    manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
 
     bindAndAdopt();
