@@ -51,6 +51,7 @@ int main(int argc, char **argv) {
     // is the accessory policy already. The menus come first, then the launch, as on the loop's
     // first turns.
     live->mainLoop->post([delegate] {
+        delegate->observeActivation();
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });

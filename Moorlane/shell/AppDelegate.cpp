@@ -15,6 +15,7 @@
 #include "core/store/SettingsMigration.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/HotKeys.h"
 #include "platform/runtime/MainLoop.h"
@@ -419,6 +420,22 @@ bool AppDelegate::applicationShouldHandleReopen() {
     settingsWindow_.show(std::nullopt);
     manager_->log("reopened: the settings window was asked for (not part of this build)");
     return true;
+}
+
+void AppDelegate::observeActivation() {
+    platform::Platform &live = platform::Platform::current();
+    if (!live.systemEvents || !live.processes) {
+        return;
+    }
+    activationObserver_ = live.systemEvents->subscribe(
+        platform::SystemEvent::applicationActivated,
+        [weak = weak_from_this(),
+         own = live.processes->currentProcessID()](const platform::SystemEventInfo &info) {
+            const auto self = weak.lock();
+            if (self && info.application && info.application->pid() == own) {
+                self->applicationDidBecomeActive();
+            }
+        });
 }
 
 void AppDelegate::applicationDidBecomeActive() {

@@ -87,6 +87,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // Whether the platform goes on with its own reopen handling.
     bool applicationShouldHandleReopen();
     void applicationDidBecomeActive();
+    // Calls applicationDidBecomeActive whenever the desktop reports this process activated.
+    void observeActivation();
     void showSettingsFromNotification();
     // The handler of SIGTERM, SIGINT and SIGHUP, on the main loop.
     void quitAfterSignal(int signal);
@@ -131,6 +133,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::vector<platform::Subscription> signalSources_;
     platform::Subscription showSettingsObserver_;
     platform::Subscription relaunchObserver_;
+    platform::Subscription activationObserver_;
     platform::Subscription settingsObserver_;
     platform::Subscription updateObserver_;
     std::map<DockShortcut, std::function<void()>> shortcutActions_;

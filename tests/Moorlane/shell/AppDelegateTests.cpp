@@ -12,6 +12,7 @@
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
 #include "platform/sim/SimulatedSignals.h"
+#include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
@@ -29,6 +30,18 @@ namespace MOORLANE_UNITY_ID {
 
 using Kind = InstanceGuard::Outcome::Kind;
 using Modifiers = platform::HotKeyModifiers;
+
+// Counts the did-become-active entries: focus, from unknown to active.
+class FocusJournal final : public DockDiagnostics {
+  public:
+    void record(Kind kind, State before, State after, Reason, const std::optional<std::string> &,
+                const std::optional<std::string> &) override {
+        becameActive += kind == Kind::focus && before == State::unknown && after == State::active;
+    }
+    void flush() override {}
+    void stopAndErase(std::function<void(bool)> completion) override { completion(true); }
+    int becameActive = 0;
+};
 
 class AppDelegateTest : public ::testing::Test {
   protected:
@@ -336,6 +349,21 @@ TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
     delegate->applicationDidBecomeActive();
     // Nothing it reports changed: the file stays as it was.
     EXPECT_EQ(std::filesystem::last_write_time(folder() / "status.json"), written);
+
+    // The desktop's activation of this process is what calls it; another's is not.
+    const auto journal = std::make_shared<FocusJournal>();
+    manager->diagnostics = journal;
+    delegate->observeActivation();
+    const std::int32_t own = app.record->processes->currentProcessID();
+    app.desktop->launch({.pid = own + 1, .bundleID = "org.example.other"});
+    app.desktop->launch({.pid = own, .bundleID = "com.halvardsen.Moorlane"});
+    ASSERT_TRUE(app.desktop->activate(own + 1));
+    app.time.runUntilIdle();
+    const int others = journal->becameActive;
+    ASSERT_TRUE(app.desktop->activate(own));
+    app.time.runUntilIdle();
+    EXPECT_EQ(journal->becameActive, others + 1);
+    manager->diagnostics = nullptr;
 }
 
 } // namespace MOORLANE_UNITY_ID
