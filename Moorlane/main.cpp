@@ -47,9 +47,9 @@ int main(int argc, char **argv) {
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
-    // No icon in any dock: the simulated desktop lists this process as no application, which
-    // is the accessory policy already. The menus come first, then the launch, as on the loop's
-    // first turns.
+    // No icon in any dock: the application's record lists this process on the simulated desktop
+    // with the accessory policy already. Activation is followed from the start, then the menus
+    // are installed and the launch runs, on the loop's first turn.
     live->mainLoop->post([delegate] {
         delegate->observeActivation();
         delegate->installApplicationMenus();
