@@ -16,6 +16,10 @@ class WindowCatalogFeature : public DockFeature {
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+    // A visible dock asks for window data that only a periodic read keeps fresh.
+    virtual bool wantsMetadataPoll() const { return false; }
+    // One periodic read of the windows' data.
+    virtual void pollMetadata() {}
 };
 
 } // namespace moorlane

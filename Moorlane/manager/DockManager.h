@@ -68,6 +68,7 @@ class DockPanelController;
 class PinFeature;
 class PollScheduler;
 class StacksFeature;
+class WindowSwitcherPanelController;
 class WindowSwitcherShortcutController;
 
 class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
@@ -378,6 +379,32 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     Path statusFileURL() const;
     bool trashFull() const { return trashFull_; }
 
+    // ---- Polls of collaborators built elsewhere (DockManagerPolls.cpp) ----
+
+    // Badge texts by application identity.
+    using Badges = std::map<std::string, std::string>;
+    // What the polls ask of the macOS Dock's badges, the window avoider and the configuration
+    // backups; each does nothing while unset.
+    struct PollHooks {
+        // Reads the badges and calls back on the main thread; nothing when none could be read.
+        std::function<void(std::function<void(std::optional<Badges>)> done)> readBadges;
+        // One pass of the window avoider's check of the frontmost window.
+        std::function<void()> pollFrontmostWindow;
+        // The window avoider lost its observer of the frontmost application.
+        std::function<bool()> avoiderObserverMissing;
+        // Whether configuration backups are kept, and taking one when due (wall seconds).
+        std::function<bool()> configurationBackupsWanted;
+        std::function<void(double now)> backUpConfigurationIfDue;
+    };
+    PollHooks pollHooks;
+    const Badges &badges() const { return badges_; }
+    // A badge read's answer: replaces the badges and rebuilds when they changed.
+    void badgesRead(const std::optional<Badges> &read);
+    // Fades the docks that cover another application's window, where the settings ask so.
+    void checkWindowOverlap();
+    // Ends the hover of docks the pointer has left; the hover poll stops once none is hovered.
+    void reconcileHoverIfNeeded();
+
     // ---- Outside changes ----
 
     // Watches the settings folder (and the folder of a linked file's target).
@@ -427,6 +454,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void runningApplicationsDidChange();
     void policyDidChange(const std::shared_ptr<platform::RunningApplication> &application);
     std::size_t policyObservationCount() const { return policyObservations_.size(); }
+    // The settings with each application item whose file is gone pointed at where its
+    // application is now, when that can be found; no item is dropped.
+    static DockSettings adoptingMovedApps(const DockSettings &settings);
 
     // ---- Displays and idle ----
 
@@ -551,6 +581,26 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
             });
     }
 
+    // ---- The shell's calls (DockManagerShell.cpp) ----
+
+    // Opens the window switcher for a dock, or for none; set by the application shell.
+    std::function<void(std::optional<Uuid> dockID)> windowSwitcherOpen;
+    // Opens the switcher panel (made on first use), or closes it when it shows.
+    void openWindowSwitcher(std::optional<Uuid> dockID);
+    // The switcher panel; nullptr until first opened.
+    const WindowSwitcherPanelController *windowSwitcherPanel() const {
+        return windowSwitcherPanel_.get();
+    }
+    // Hides the docks, or shows them again when hidden (the global shortcut, reopen).
+    void toggleDocksByShortcut();
+    // Looks at the macOS Dock again at once: the panels step aside for it as it is now.
+    void recheckSystemDock();
+    // Whether this run may change the macOS Dock: the process's permission when start ran.
+    bool systemDockControlAllowed() const { return systemDockControlAllowed_; }
+    // Starts the process that restores the macOS Dock unless a new instance takes over; true
+    // when it started. Set by the shell; the shutdown of a relaunch asks it.
+    std::function<bool()> startRelaunchFallback;
+
     // ---- DockFocusTarget ----
     bool acceptsIntentChanges() const override;
     // Preset loading and hiding the docks by shortcut are not built yet: each refuses.
@@ -668,6 +718,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     SystemDockMirror systemDockMirror_;
     SystemDockEdgeClamp edgeClamp_;
     SystemDockWatch systemDockWatch_;
+
+    // Polls of collaborators built elsewhere.
+    Badges badges_;
+
+    // The shell's calls.
+    std::unique_ptr<WindowSwitcherPanelController> windowSwitcherPanel_;
+    bool systemDockControlAllowed_ = false;
 
     // Every published value's announcement, forwarded to objectWillChange.
     std::vector<platform::Subscription> announcements_;

@@ -263,6 +263,7 @@ void DockManager::rebuildPanels() {
     hiddenForSystemDock_ = std::move(heldBack);
     logRebuild(current);
     updatePollConditions();
+    checkWindowOverlap();
     // The coexistence mode may have changed: the status file reports it.
     writeStatusIfChanged();
 
@@ -317,6 +318,7 @@ void DockManager::checkFullScreen() {
     ++counters_.fullScreenChecks;
     const std::set<std::string> now = seams.fullScreenProvider(displays.value());
     if (now == fullScreenDisplays.value()) {
+        checkWindowOverlap();
         return;
     }
     if (diagnostics) {

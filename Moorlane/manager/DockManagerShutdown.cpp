@@ -58,8 +58,13 @@ void DockManager::shutdown() {
         log("panel closed: dock " + dockID.text());
     }
 
-    // No relaunch fallback runs in this build, so every quit restores: the windows moved aside
-    // (none yet) and the macOS Dock.
+    // A relaunch whose fallback process started leaves the macOS Dock to it: the fallback shows
+    // it again only if no new instance takes over. Every other quit restores at once (the
+    // windows moved aside: none yet).
+    if (isRelaunching && startRelaunchFallback && startRelaunchFallback()) {
+        log("shut down for a relaunch; the macOS Dock is left to the relaunch fallback");
+        return;
+    }
     seams.setSystemDockHidden(false);
     log("shut down");
 }

@@ -7,6 +7,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/Platform.h"
@@ -78,6 +79,7 @@ void DockManager::prepareDocument() {
             }
         }
     }
+    copy = adoptingMovedApps(copy);
     copy.normalize();
     const bool firstRun =
         boundRead_ && boundRead_->outcome.kind() == SettingsRead::Outcome::Kind::missing;
@@ -93,6 +95,7 @@ void DockManager::start(const Path &settingsURL) {
         return;
     }
     requestedSettingsURL_ = settingsURL;
+    systemDockControlAllowed_ = SystemDockControl::isEnabled();
 
     const RuntimeFacts facts = EnvironmentProbe::shared().facts();
     if (!(facts == AppEnvironment::current().facts)) {
