@@ -47,6 +47,7 @@ int main(int argc, char **argv) {
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
+    delegate->installApplicationMenu();
     live->mainLoop->post([delegate] { delegate->applicationDidFinishLaunching(); });
     const int status = live->mainLoop->run();
     // The process-wide manager outlives this record, which its members were made over: end here

@@ -3,6 +3,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
@@ -141,6 +142,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
+    startStatusItem();
     StartupQuestions::begin();
 }
 
@@ -228,6 +230,9 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     recordWillTerminate();
+    if (statusItemController_) {
+        statusItemController_->stop();
+    }
     manager_->shutdown();
     // Only after the shutdown restored the macOS Dock: the next instance may start now.
     services_.releaseInstance();

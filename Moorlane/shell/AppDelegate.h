@@ -30,6 +30,7 @@
 namespace moorlane {
 
 class DockManager;
+class StatusItemController;
 
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     struct Token {};
@@ -96,9 +97,22 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // The signals taken over by the launch (one subscription for the three).
     std::size_t signalSourceCount() const { return signalSources_.size(); }
 
+    // ---- Menus and the status item (AppDelegateMenus.cpp) ----
+
+    // The main menu's application, File, Edit and Window menus; installing again changes nothing.
+    void installApplicationMenu();
+    // Activates the application and shows the standard About panel (here: counted and logged).
+    void showAboutPanel();
+    int aboutPanelRequests() const { return aboutPanelRequests_; }
+    // The status item and the fixed global shortcuts; made by the launch.
+    const std::shared_ptr<StatusItemController> &statusItemController() const {
+        return statusItemController_;
+    }
+
   private:
     void bindAndAdopt();
     void recordWillTerminate();
+    void startStatusItem();
 
     std::shared_ptr<DockManager> manager_;
     Services services_;
@@ -110,6 +124,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     Path settingsURL_;
     SettingsWindow settingsWindow_;
     UpdateChecker updateChecker_;
+    std::shared_ptr<StatusItemController> statusItemController_;
+    int aboutPanelRequests_ = 0;
 };
 
 } // namespace moorlane
