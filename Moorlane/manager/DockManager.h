@@ -299,10 +299,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
-    // The registration of one shortcut with the system's hot keys under the id; a press runs
-    // `pressed`. Replaceable before the controllers are first used.
-    std::function<WindowHotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed)>
-        makeHotKeyBackend;
     static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
     static constexpr std::uint32_t launcherHotKeyID = 4;
 
@@ -629,6 +625,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void holdRevealed(DockPanelController &controller);
     void releaseHold(DockPanelController &controller);
     void announceLookedUp(std::string_view text);
+    // The registration of one shortcut with the platform's hot keys under the id; a press runs
+    // `pressed`.
     WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
 
     // Lifecycle.

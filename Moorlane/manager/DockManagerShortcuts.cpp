@@ -221,9 +221,6 @@ std::optional<WindowShortcutInactiveReason> DockManager::launcherInactivity() co
 
 WindowHotKeyBackend DockManager::hotKeyBackend(std::uint32_t hotKeyID,
                                                std::function<void()> pressed) {
-    if (makeHotKeyBackend) {
-        return makeHotKeyBackend(hotKeyID, std::move(pressed));
-    }
     auto slot = std::make_shared<HotKeySlot>();
     slot->center = platform::Platform::current().hotKeys.get();
     slot->id = hotKeyID;
@@ -320,17 +317,31 @@ WindowShortcutStatus DockManager::launcherShortcutStatus() {
     return launcherShortcutController().status();
 }
 
+namespace {
+
+// A saved shortcut that breaks a rule (no modifier, Command-Tab, an invalid key) is reported by its
+// inactivity reason and never registered: a bare key held globally would take it from every
+// application.
+bool registrable(const std::optional<WindowSwitcherShortcut> &saved) {
+    return !saved || !WindowShortcutRules::conflict(*saved);
+}
+
+} // namespace
+
 void DockManager::reconcileWindowSwitcherShortcut() {
     if (didShutDown_) {
         return;
     }
-    launcherShortcutController().reconcile(settings->launcherShortcut, launcherShortcutUsable());
+    launcherShortcutController().reconcile(settings->launcherShortcut,
+                                           launcherShortcutUsable() &&
+                                               registrable(settings->launcherShortcut));
+    const bool windowUsable =
+        windowShortcutUsable() && registrable(settings->windowSwitcherShortcut);
     if (shortcutCommitPrepared_) {
         // An edit of this shortcut is being written: its transaction decides the registration.
-        windowShortcutController().invalidateIfUnusable(windowShortcutUsable());
+        windowShortcutController().invalidateIfUnusable(windowUsable);
     } else {
-        windowShortcutController().reconcile(settings->windowSwitcherShortcut,
-                                             windowShortcutUsable());
+        windowShortcutController().reconcile(settings->windowSwitcherShortcut, windowUsable);
     }
 }
 

@@ -251,6 +251,10 @@ TEST_F(Shortcuts, EditsThatConflictOrCannotBeStoredAreRefused) {
     }));
     EXPECT_EQ(manager->launcherInactivity(),
               Reason::conflictWith(WindowShortcutConflict::missingModifier));
+    // Never registered: a bare key held globally would be taken from every application.
+    EXPECT_FALSE(hotKeys().isRegistered(49, 0));
+    EXPECT_FALSE(hotKeys().isRegistered(49, controlBits));
+    EXPECT_EQ(manager->launcherShortcutStatus().kind, StatusKind::savedInactive);
 
     // Read-only: refused once, reported, the registration left as it was.
     manager->enterReadOnly("read-only for the test");
