@@ -229,6 +229,4 @@ bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDow
 
 bool DockManager::loadPreset(int /*slot*/) { return false; }
 
-bool DockManager::setDocksHiddenByShortcut(bool /*hidden*/) { return false; }
-
 } // namespace moorlane

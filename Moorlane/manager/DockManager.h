@@ -14,18 +14,21 @@
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
 #pragma once
 
+#include "Moorlane/actions/LauncherPanelController.h"
 #include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/manager/ShortcutInactivity.h"
 #include "Moorlane/placement/MakeRoomController.h"
 #include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/support/AppActivationServices.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/support/ManagerSeams.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
@@ -68,8 +71,6 @@ class DockPanelController;
 class PinFeature;
 class PollScheduler;
 class StacksFeature;
-class WindowSwitcherPanelController;
-class WindowSwitcherShortcutController;
 
 class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
     struct Token {};
@@ -261,10 +262,45 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
                                                     const DockSettings &to);
     // The portable export document of the current settings: the payload of backups.
     Bytes exportDocument() const;
-    // Brings the window-switcher hot key in line with the settings.
+    // Brings the window-switcher and launcher hot keys in line with the settings and the
+    // conditions (DockManagerShortcuts.cpp).
     void reconcileWindowSwitcherShortcut();
     WindowSwitcherShortcutController &windowShortcutController();
     bool allowsWindowShortcutRegistration = true;
+
+    // ---- Docks hidden by shortcut (DockManagerShortcuts.cpp) ----
+
+    // With auto-hiding docks: holds them revealed, or releases the holds. Without: hides every
+    // dock, or shows them again. Announces what it did; nothing after shutdown.
+    void toggleDocksByShortcut();
+
+    // ---- Window switcher and launcher shortcuts (DockManagerShortcuts.cpp) ----
+
+    bool windowSwitcherCanOpen() const;
+    bool launcherCanOpen() const;
+    WindowShortcutStatus windowSwitcherShortcutStatus();
+    WindowShortcutStatus launcherShortcutStatus();
+    std::optional<WindowShortcutInactiveReason> windowSwitcherInactivity() const;
+    std::optional<WindowShortcutInactiveReason> launcherInactivity() const;
+    // Assigns (or, with nothing, removes) the shortcut through the funnel together with its
+    // registration; false when it was refused or could not be stored.
+    bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    // Opens the switcher (for the dock, when named) while it can open; else nothing.
+    void openWindowSwitcher(std::optional<Uuid> dockID);
+    // Opens the launcher, or closes it when open; only while running and not sandboxed.
+    void openLauncher();
+    WindowSwitcherShortcutController &launcherShortcutController();
+    // Set by the application shell: opens the switcher on the main thread.
+    std::function<void(std::optional<Uuid> dockID)> windowSwitcherOpen;
+    // Made on first open; nullptr before.
+    const WindowSwitcherPanelController *windowSwitcherPanel() const {
+        return windowSwitcherPanelStorage_.get();
+    }
+    const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
+    bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
+    static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
+    static constexpr std::uint32_t launcherHotKeyID = 4;
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----
 
@@ -583,16 +619,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // ---- The shell's calls (DockManagerShell.cpp) ----
 
-    // Opens the window switcher for a dock, or for none; set by the application shell.
-    std::function<void(std::optional<Uuid> dockID)> windowSwitcherOpen;
-    // Opens the switcher panel (made on first use), or closes it when it shows.
-    void openWindowSwitcher(std::optional<Uuid> dockID);
-    // The switcher panel; nullptr until first opened.
-    const WindowSwitcherPanelController *windowSwitcherPanel() const {
-        return windowSwitcherPanel_.get();
-    }
-    // Hides the docks, or shows them again when hidden (the global shortcut, reopen).
-    void toggleDocksByShortcut();
     // Looks at the macOS Dock again at once: the panels step aside for it as it is now.
     void recheckSystemDock();
     // Whether this run may change the macOS Dock: the process's permission when start ran.
@@ -629,6 +655,18 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Shortcuts: running is started and not shut down; awake adds screens, session and a
+    // ready display lifecycle.
+    bool isRunning() const { return didStart_ && !didShutDown_; }
+    bool isAwake() const;
+    bool windowShortcutUsable() const;
+    bool launcherShortcutUsable() const;
+    void holdRevealed(DockPanelController &controller);
+    void releaseHold(DockPanelController &controller);
+    void announceLookedUp(std::string_view text);
+    // The registration of one shortcut with the platform's hot keys under the id; a press runs
+    // `pressed`.
+    WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;
@@ -651,6 +689,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<SettingsModel> model_;
     bool shortcutCommitPrepared_ = false;
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;
+    std::unique_ptr<WindowSwitcherShortcutController> launcherShortcutController_;
     bool offersSystemDockConnection_ = false;
     ShelfFile shelfFile_;
     std::vector<platform::Subscription> observers_;
@@ -723,11 +762,15 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     Badges badges_;
 
     // The shell's calls.
-    std::unique_ptr<WindowSwitcherPanelController> windowSwitcherPanel_;
     bool systemDockControlAllowed_ = false;
 
     // Every published value's announcement, forwarded to objectWillChange.
     std::vector<platform::Subscription> announcements_;
+
+    // The switcher and the launcher, made on first open. After keyFocus_: they give their
+    // holders back to it when they go.
+    std::unique_ptr<WindowSwitcherPanelController> windowSwitcherPanelStorage_;
+    std::unique_ptr<LauncherPanelController> launcherPanelStorage_;
 };
 
 } // namespace moorlane

@@ -23,9 +23,12 @@ void DockManager::shutdown() {
     if (runtimeAccessGeneration_ < std::numeric_limits<std::uint64_t>::max()) {
         ++runtimeAccessGeneration_;
     }
-    if (windowShortcutController_) {
-        windowShortcutController_->shutdown();
+    for (const auto *controller : {&windowShortcutController_, &launcherShortcutController_}) {
+        if (*controller) {
+            (*controller)->shutdown();
+        }
     }
+    docksHiddenByShortcut.set(false);
     if (rebuildDebounce_) {
         rebuildDebounce_->cancel();
     }

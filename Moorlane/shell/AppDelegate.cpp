@@ -4,6 +4,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/MachineState.h"
@@ -169,8 +170,11 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
     };
 
+    startStatusItem();
     updateStatusItem();
     updateShortcut();
+    manager_->log("status item shown: " +
+                  std::string(statusItemController_->statusItem() ? "yes" : "no"));
     // Deferred: the settings may be published from inside a settings change, and the status
     // item and shortcuts are never updated from within one.
     settingsObserver_ =
@@ -259,23 +263,17 @@ void AppDelegate::later(std::function<void(AppDelegate &)> work) {
     });
 }
 
-void AppDelegate::installApplicationMenus() {
-    if (menuInstaller) {
-        menuInstaller();
-    }
-}
-
 void AppDelegate::updateStatusItem() {
     ++statusItemUpdates_;
-    if (statusItemUpdater) {
-        statusItemUpdater();
+    if (statusItemController_) {
+        statusItemController_->updateStatusItem();
     }
 }
 
 void AppDelegate::updateShortcut() {
     ++shortcutUpdates_;
-    if (shortcutUpdater) {
-        shortcutUpdater();
+    if (statusItemController_) {
+        statusItemController_->updateShortcut();
     }
 }
 
@@ -372,6 +370,9 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     recordWillTerminate();
+    if (statusItemController_) {
+        statusItemController_->stop();
+    }
     manager_->shutdown();
     // Only after the shutdown restored the macOS Dock: the next instance may start now.
     services_.releaseInstance();

@@ -32,6 +32,7 @@
 namespace moorlane {
 
 class DockManager;
+class StatusItemController;
 
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     struct Token {};
@@ -95,16 +96,12 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
     // ---- The menus, the status item and the global shortcuts ----
 
-    // The Edit menu, then the application, File and Window menus, before the loop runs; the
-    // menus' own code fills `menuInstaller`. Safe to call again.
+    // The Edit menu, then the application, File and Window menus, before the loop runs
+    // (AppDelegateMenus.cpp). Installing again changes nothing.
     void installApplicationMenus();
-    std::function<void()> menuInstaller;
-    // Bring the status item and the global shortcuts' registration in line with the settings;
-    // the status item's own code fills the two updaters.
+    // Bring the status item and the global shortcuts' registration in line with the settings.
     void updateStatusItem();
     void updateShortcut();
-    std::function<void()> statusItemUpdater;
-    std::function<void()> shortcutUpdater;
     int statusItemUpdates() const { return statusItemUpdates_; }
     int shortcutUpdates() const { return shortcutUpdates_; }
     // What each fixed global shortcut does when pressed (installed by the launch).
@@ -121,12 +118,24 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // The signals taken over by the launch (one subscription for the three).
     std::size_t signalSourceCount() const { return signalSources_.size(); }
 
+    // ---- Menus and the status item (AppDelegateMenus.cpp) ----
+
+    // Activates the application and shows the standard About panel (here: counted and logged).
+    void showAboutPanel();
+    int aboutPanelRequests() const { return aboutPanelRequests_; }
+    // The status item and the fixed global shortcuts; made by the launch.
+    const std::shared_ptr<StatusItemController> &statusItemController() const {
+        return statusItemController_;
+    }
+
   private:
     void bindAndAdopt();
     void connectAroundManager();
     void recordWillTerminate();
     // Runs the delegate's work on a later turn of the main loop, while it lives.
     void later(std::function<void(AppDelegate &)> work);
+    // Makes the status item's controller with the menu's actions and the shortcuts' actions.
+    void startStatusItem();
 
     std::shared_ptr<DockManager> manager_;
     Services services_;
@@ -145,6 +154,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     Path settingsURL_;
     SettingsWindow settingsWindow_;
     UpdateChecker updateChecker_;
+    std::shared_ptr<StatusItemController> statusItemController_;
+    int aboutPanelRequests_ = 0;
 };
 
 } // namespace moorlane

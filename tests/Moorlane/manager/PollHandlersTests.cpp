@@ -38,12 +38,6 @@ class PollHandlers : public ManagerFixture {
         const_cast<PollScheduler *>(manager->pollScheduler())->fire(poll);
         app.time.runUntilIdle();
     }
-    void movePointer(Point screenPoint) {
-        app.desktop->change([&](platform::sim::DesktopWorld &world) {
-            world.input.pointer =
-                platform::toListSpace(Rect{screenPoint, {0, 0}}, world.firstScreenHeight()).origin;
-        });
-    }
 
     std::shared_ptr<DockPanelController> panel;
 };

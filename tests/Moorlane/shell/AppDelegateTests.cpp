@@ -256,7 +256,13 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
     EXPECT_EQ(delegate->statusItemUpdates(), 4);
     EXPECT_EQ(delegate->shortcutUpdates(), 3);
 
-    // The switcher opens on the main thread through the manager.
+    // The switcher opens on the main thread through the manager (past the quiet period after
+    // start and trusted, so that window tracking is usable and it can open).
+    app.time.advance(2.5);
+    RuntimeFacts trusted = RuntimeEnvironment::unrestricted().facts;
+    trusted.accessibilityTrusted = true;
+    manager->publishedEnvironment.set(RuntimeEnvironment(trusted));
+    ASSERT_TRUE(manager->windowSwitcherCanOpen());
     ASSERT_TRUE(manager->windowSwitcherOpen);
     const Uuid dock = manager->settings->docks.front().id;
     manager->windowSwitcherOpen(dock);
