@@ -44,6 +44,7 @@
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
+#include "platform/desktop/Dialogs.h"
 #include "platform/files/FileWatch.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/Sync.h"
@@ -69,6 +70,9 @@ class PinFeature;
 class PollScheduler;
 class StacksFeature;
 class WindowSwitcherShortcutController;
+namespace platform {
+class Window;
+} // namespace platform
 
 class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
     struct Token {};
@@ -77,8 +81,44 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     template <class T> using Published = platform::Published<T>;
     using SettingsChange = moorlane::SettingsChange;
 
-    // The questions the manager asks before it acts; answered by confirmationHandler when set.
-    enum class Confirmation { hideSystemDockFromOutside };
+    // A question the manager asks before an action that destroys something, runs a program or
+    // overrides the user's earlier choice; answered by confirmationHandler when set.
+    struct Confirmation {
+        enum class Kind {
+            removeDock,
+            openExecutable,
+            overwritePreset,
+            openAll,
+            tabCommand,
+            hideSystemDockFromOutside,
+            mirrorIsReadOnly
+        };
+        Kind kind = Kind::hideSystemDockFromOutside;
+        // removeDock: the dock as it was when asked.
+        std::optional<DockConfig> dock{};
+        // openExecutable.
+        Path file{};
+        // overwritePreset.
+        std::int64_t slot = 0;
+        std::string name{};
+        // openAll.
+        std::int64_t count = 0;
+        // tabCommand.
+        std::string title{};
+        std::string message{};
+        std::string confirmTitle{};
+
+        static Confirmation removeDock(DockConfig dock);
+        static Confirmation openExecutable(Path file);
+        static Confirmation overwritePreset(std::int64_t slot, std::string name);
+        static Confirmation openAll(std::int64_t count);
+        static Confirmation tabCommand(std::string title, std::string message,
+                                       std::string confirmTitle);
+        static Confirmation hideSystemDockFromOutside() { return {}; }
+        static Confirmation mirrorIsReadOnly();
+
+        bool operator==(const Confirmation &) const = default;
+    };
 
     // A notice gathered while starting, shown at the end of start.
     struct PendingNotice {
@@ -184,8 +224,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool hideAwaitsConfirmation() const { return hideAwaitsConfirmation_; }
     // The settings window's model, made by start.
     const std::shared_ptr<SettingsModel> &model() const { return model_; }
-    // Answers confirmations in place of an alert. Without one, a question is declined: the
-    // platform shows no alert yet.
+    // Answers confirmations in place of an alert (an automated run).
     std::function<bool(Confirmation)> confirmationHandler;
 
     // ---- Opening the settings file ----
@@ -306,6 +345,63 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void changeMenuTracking(int delta);
     const std::vector<std::pair<Uuid, Uuid>> &deferredTabSelections() const {
         return deferredTabSelections_;
+    }
+
+    // ---- Confirmations and menu tracking (DockManagerConfirmations.cpp) ----
+
+    // A confirmation's alert with what the keyboard does in it; buttons declining first.
+    struct ConfirmationAlert {
+        platform::Alert alert;
+        // The button Return picks, and the one Escape picks when one is bound to it.
+        std::size_t returnButton = 0;
+        std::optional<std::size_t> escapeButton;
+        std::optional<std::size_t> destructiveButton;
+        // The button that means yes.
+        std::size_t confirmingButton = 1;
+    };
+    // The alert for the question, its texts looked up and filled in; not shown.
+    ConfirmationAlert makeConfirmationAlert(const Confirmation &confirmation) const;
+    // The handler's answer when one is set; otherwise the alert, run modally. Closing the alert
+    // in any other way than by the confirming button is no.
+    bool confirm(const Confirmation &confirmation);
+    // The item "Remove This Dock…": asks, then removes the dock with its own items.
+    void removeDockAfterConfirmation(const Uuid &dockID);
+    // A tab command that asks first: its action runs only on yes.
+    void ask(const ConfirmationRequest &request);
+
+    // The window system while a menu tracks.
+    struct MenuKeyboard {
+        std::function<bool()> appIsActive;
+        std::function<std::shared_ptr<platform::Window>()> keyWindow;
+        // Only a visible window becomes key.
+        std::function<void(const std::shared_ptr<platform::Window> &)> makeKey;
+        std::function<void(const std::shared_ptr<platform::Window> &)> orderOut;
+
+        static MenuKeyboard system();
+    };
+    MenuKeyboard menuKeyboard = MenuKeyboard::system();
+
+    // While alive a menu of the docks tracks: the dock's window may take the keyboard although
+    // the application is not active, and tab selections wait for the outermost menu to close.
+    class MenuTracking {
+      public:
+        MenuTracking(DockManager &manager, std::shared_ptr<platform::Window> window);
+        ~MenuTracking();
+        MenuTracking(const MenuTracking &) = delete;
+        MenuTracking &operator=(const MenuTracking &) = delete;
+
+      private:
+        DockManager &manager_;
+        std::shared_ptr<platform::Window> window_;
+        std::optional<Uuid> holder_;
+        std::shared_ptr<platform::Window> previous_;
+    };
+    // Runs the body (which tracks its menu) inside MenuTracking; returns its result and lets
+    // its exception through after the tracking ended.
+    template <class Body>
+    decltype(auto) withTrackingMenu(std::shared_ptr<platform::Window> window, Body &&body) {
+        const MenuTracking tracking(*this, std::move(window));
+        return std::forward<Body>(body)();
     }
 
     // ---- Item insertion and removal (DockManagerItems.cpp) ----

@@ -11,11 +11,23 @@
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace moorlane {
 
 enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
+
+// A tab command that asks before it acts; its action runs only when the user agrees.
+struct ConfirmationRequest {
+    std::string id;
+    std::string title;
+    std::string message;
+    std::string confirmTitle;
+    bool isDestructive = true;
+    std::function<void()> action;
+};
 
 class SettingsModel {
   public:
