@@ -30,6 +30,7 @@
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
 #include "control/cli/DockFocusTarget.h"
+#include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
@@ -67,6 +68,7 @@ namespace moorlane {
 class DockEditFeature;
 class DockPanelController;
 class PinFeature;
+class PresetsFeature;
 class PollScheduler;
 class StacksFeature;
 class WindowSwitcherShortcutController;
@@ -404,6 +406,36 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return std::forward<Body>(body)();
     }
 
+    // ---- Presets (DockManagerPresets.cpp) ----
+
+    // Who asked for a load: the user, or the switch that follows the connected displays, whose
+    // load opens the preset's items only after the user agrees.
+    enum class PresetLoadOrigin { user, displaysChanged };
+    // Replaces the arrangement with the preset's, makes the load undoable when it changed
+    // anything, then opens the preset's items. False for an empty slot or a failed change.
+    bool loadPreset(std::int64_t slot, PresetLoadOrigin origin);
+    // Saves the arrangement on screen into the slot (1 to 3), asking before an occupied slot is
+    // replaced when `askBeforeReplacing`.
+    bool savePreset(std::int64_t slot, const std::optional<std::string> &name,
+                    bool askBeforeReplacing);
+    bool canUndoPresetLoad() const { return lastPresetLoadBackup_.has_value(); }
+    // Puts back the docks, shared tabs and global options from before the last load; later
+    // changes of other settings stay.
+    void undoPresetLoad();
+    // Binds the connected display set to a freshly saved preset where the rules allow it.
+    void adoptConnectedDisplays(std::int64_t slot);
+    // The preset's name, or "Preset %d" when it has none.
+    static std::string presetTitle(const DockPreset &preset);
+    // Opening the file would run a program: by its extension, or an executable file.
+    static bool runsWhenOpened(const Path &file);
+    const std::optional<DockSettings> &lastPresetLoadBackup() const {
+        return lastPresetLoadBackup_;
+    }
+    // Opens a preset's items in order; the missing and refused ones come back. Replaceable.
+    std::function<PresetTargets::Failures(const std::vector<DockItem> &targets)> presetTargetOpener;
+    // Given an action's identifier before a system action runs; true: it counts as done.
+    std::function<bool(const std::string &action)> actionInterceptor;
+
     // ---- Item insertion and removal (DockManagerItems.cpp) ----
 
     // True when the dock must not be edited: it shows windows, or mirrors the macOS Dock.
@@ -595,6 +627,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;
     std::shared_ptr<PinFeature> pin() const;
+    // The automatic preset switch; nullptr when it is not among the features.
+    std::shared_ptr<PresetsFeature> presetSwitcher() const;
 
     // The features' bar observers, in feature order.
     std::vector<BarObserver *> barObservers() const;
@@ -649,8 +683,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // ---- DockFocusTarget ----
     bool acceptsIntentChanges() const override;
-    // Preset loading and hiding the docks by shortcut are not built yet: each refuses.
+    // Loads a preset as the user's own choice (DockManagerPresets.cpp).
     bool loadPreset(int slot) override;
+    // Hiding the docks by shortcut is not built yet: it refuses.
     bool setDocksHiddenByShortcut(bool hidden) override;
 
   private:
@@ -750,6 +785,12 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<std::string> lastAnnouncement_;
     // The display set whose saved arrangement could not be restored, told once.
     std::optional<std::vector<std::string>> unrestorableDisplaySet_;
+
+    // Presets.
+    std::optional<DockSettings> lastPresetLoadBackup_;
+    std::optional<std::int64_t> presetSlotBeforeLoad_;
+    void openTargets(std::int64_t slot, PresetLoadOrigin origin);
+    std::shared_ptr<SettingsModel> &settingsModel();
 
     // Running applications.
     std::set<std::int32_t> regularPIDs_;

@@ -11,7 +11,9 @@
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ class SettingsModel {
         ++readOnlyEndings_;
     }
     int readOnlyEndings() const { return readOnlyEndings_; }
+
+    // The preset last loaded or saved.
+    std::optional<std::int64_t> lastPresetSlot;
 
     const std::vector<Applied> &applied() const { return applied_; }
     std::size_t undoSteps() const { return undoSteps_; }
