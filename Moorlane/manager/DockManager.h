@@ -406,6 +406,20 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return std::forward<Body>(body)();
     }
 
+    // ---- Configuration backups and the unusable file's copy (DockManagerBackups.cpp) ----
+
+    // Automatic backups make sense now: running, writable, the settings came from a file, and
+    // there is at least one dock.
+    bool configurationBackupsWanted() const;
+    // The daily snapshot, when one is due at `now` (wall seconds since 1970); true when one was
+    // written. A failure is kept for the settings window, never shown on the docks.
+    bool backUpConfigurationIfDue(double now);
+    // Asks where to save a byte-for-byte copy of the settings file that could not be used, and
+    // saves it there.
+    void exportOriginalSettings();
+    // Saves the copy at `destination`; never over an existing file or the settings files.
+    bool exportOriginalSettings(const Path &destination);
+
     // ---- Presets (DockManagerPresets.cpp) ----
 
     // Who asked for a load: the user, or the switch that follows the connected displays, whose

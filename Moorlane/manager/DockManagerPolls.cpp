@@ -25,6 +25,9 @@ void DockManager::installPolls() {
         manager.scheduleRebuild();
     });
     polls_->handlers[Poll::trash] = guarded([](DockManager &manager) { manager.readTrash(); });
+    polls_->handlers[Poll::configurationBackups] = guarded([](DockManager &manager) {
+        manager.backUpConfigurationIfDue(platform::Platform::current().clock->wall());
+    });
     polls_->handlers[Poll::hoverReconcile] = guarded([](DockManager &manager) {
         bool hovered = false;
         for (const auto &[dockID, panel] : manager.controllers_) {
@@ -68,6 +71,7 @@ PollConditions::Facts DockManager::pollFacts() const {
     facts.displayLifecycleReady = displayLifecycle_ && displayLifecycle_->isReady();
     facts.sessionActive = sessionActive_;
     facts.pointerPushingSince = pointerPushingSince_;
+    facts.configurationBackupsWanted = configurationBackupsWanted();
     return facts;
 }
 

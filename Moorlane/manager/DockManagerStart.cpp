@@ -13,6 +13,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <nlohmann/json.hpp>
@@ -191,6 +192,9 @@ void DockManager::start(const Path &settingsURL) {
     }
     installPolls();
     startRuntime();
+    if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
+        backUpConfigurationIfDue(clock->wall());
+    }
     refreshStatusFile();
 
     for (const PendingNotice &pending : reports) {
