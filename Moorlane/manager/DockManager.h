@@ -406,6 +406,16 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return std::forward<Body>(body)();
     }
 
+    // ---- Local diagnostics (DockManagerDiagnostics.cpp) ----
+
+    // The journal's folder: "diagnostics" beside the settings file in use.
+    Path diagnosticsFolder() const;
+    // The privacy switch: off deletes the history; on opens the journal (not after a deletion
+    // that left data behind, until one succeeds).
+    void setLocalDiagnostics(bool enabled);
+    // Deletes the history; `completion` learns on the main loop whether everything went.
+    void eraseLocalDiagnostics(std::function<void(bool deleted)> completion = {});
+
     // ---- Configuration backups and the unusable file's copy (DockManagerBackups.cpp) ----
 
     // Automatic backups make sense now: running, writable, the settings came from a file, and
@@ -799,6 +809,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<std::string> lastAnnouncement_;
     // The display set whose saved arrangement could not be restored, told once.
     std::optional<std::vector<std::string>> unrestorableDisplaySet_;
+
+    // Local diagnostics.
+    void openDiagnostics();
+    void openDiagnosticsAtStart();
+    void recordDiagnosticsStart();
+    void recordDiagnosticsDeletion(bool deleted);
+    std::shared_ptr<DockDiagnostics> makeDiagnostics() const;
 
     // Presets.
     std::optional<DockSettings> lastPresetLoadBackup_;

@@ -104,6 +104,7 @@ void DockManager::start(const Path &settingsURL) {
     std::vector<PendingNotice> reports;
     openSettings(settingsRequest(settingsURL), settingsURL, reports);
 
+    openDiagnosticsAtStart();
     if (diagnostics) {
         diagnostics->record(DockDiagnostics::Kind::application, DockDiagnostics::State::absent,
                             DockDiagnostics::State::active, DockDiagnostics::Reason::lifecycle,
