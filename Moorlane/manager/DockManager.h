@@ -67,6 +67,7 @@ namespace moorlane {
 
 class DockEditFeature;
 class DockPanelController;
+class ConfigurationBackups;
 class PinFeature;
 class PresetsFeature;
 class PollScheduler;
@@ -421,6 +422,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Automatic backups make sense now: running, writable, the settings came from a file, and
     // there is at least one dock.
     bool configurationBackupsWanted() const;
+    // The snapshots beside the settings file asked for at start.
+    ConfigurationBackups configurationBackupStore() const;
     // The daily snapshot, when one is due at `now` (wall seconds since 1970); true when one was
     // written. A failure is kept for the settings window, never shown on the docks.
     bool backUpConfigurationIfDue(double now);

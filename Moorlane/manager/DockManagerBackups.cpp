@@ -19,17 +19,20 @@ bool DockManager::configurationBackupsWanted() const {
            !settings->docks.empty();
 }
 
+ConfigurationBackups DockManager::configurationBackupStore() const {
+    // The backups folder itself, so that its name is never appended twice.
+    return ConfigurationBackups(Url::fileURL((requestedSettingsURL_.parent_path() /
+                                              std::string(ConfigurationBackups::folderName))
+                                                 .native()),
+                                SettingsExport::decode);
+}
+
 bool DockManager::backUpConfigurationIfDue(double now) {
     if (!configurationBackupsWanted()) {
         return false;
     }
     try {
-        // The backups folder itself, so that its name is never appended twice.
-        const ConfigurationBackups backups(
-            Url::fileURL((requestedSettingsURL_.parent_path() /
-                          std::string(ConfigurationBackups::folderName))
-                             .native()),
-            SettingsExport::decode);
+        const ConfigurationBackups backups = configurationBackupStore();
         if (!backups.captureDailyIfNeeded([this] { return exportDocument(); },
                                           unixToReference(now))) {
             return false;

@@ -390,6 +390,20 @@ TEST_F(PresetSwitchingTest, AnAutomatedRunDeclinesAndANewDisplayWaitsForTheDecis
     EXPECT_TRUE(after.waitingDisplays().empty());
 }
 
+TEST_F(PresetSwitchingTest, AFreshlySavedPresetTakesTheConnectedDisplaysWhenNoneHasThem) {
+    connected = {A, "C"};
+    ASSERT_TRUE(manager->savePreset(3, "Cafe", true));
+    manager->adoptConnectedDisplays(3);
+    EXPECT_EQ(manager->settings->preset(3)->displaySets,
+              std::vector<std::vector<std::string>>{DisplaySet::canonical({A, "C"})});
+    // A set that a preset claims already stays with it.
+    connected = {A, "B"};
+    ASSERT_TRUE(manager->savePreset(3, "Cafe", false));
+    manager->adoptConnectedDisplays(3);
+    EXPECT_EQ(manager->settings->preset(3)->displaySets.size(), 1U);
+    EXPECT_EQ(manager->settings->presetSlot({A, "B"}), 1);
+}
+
 TEST_F(PresetSwitchingTest, AnAutomaticLoadOpensTheItemsOnlyAfterConfirmation) {
     setTargets(1, {DockItem::app("/Applications/Atlas.app")});
     ASSERT_TRUE(
