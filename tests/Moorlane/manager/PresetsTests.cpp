@@ -5,6 +5,7 @@
 #include "Moorlane/support/MachineState.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopWorld.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,26 @@ TEST_F(Presets, ATitleIsTheNameOrTheSlot) {
     EXPECT_EQ(DockManager::presetTitle(preset), "Desk");
     preset.name.clear();
     EXPECT_EQ(DockManager::presetTitle(preset), "Preset 3");
+}
+
+TEST_F(Presets, AMirroredDisplayIsNoDisplayOfTheSetAndOneWithoutIdentityIsNothing) {
+    const auto before = PresetsFeature::onlineDisplayUUIDs();
+    ASSERT_FALSE(before.empty());
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        const std::uint32_t first = world.displays.front().id;
+        world.displays.push_back({.id = 77,
+                                  .uuid = "MIRROR-UUID",
+                                  .name = "Mirror",
+                                  .frame = world.displays.front().frame,
+                                  .mirrorOf = first});
+        world.displays.push_back({.id = 78, .name = "Unknown", .frame = {{5000, 0}, {800, 600}}});
+    });
+    auto after = PresetsFeature::onlineDisplayUUIDs();
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after.back(), std::nullopt);
+    after.pop_back();
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(DisplaySet::fingerprint(PresetsFeature::onlineDisplayUUIDs()).stable);
 }
 
 // ---- The switch that follows the connected displays ----
