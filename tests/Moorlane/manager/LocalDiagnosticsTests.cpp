@@ -34,7 +34,7 @@ class LocalDiagnostics : public ManagerFixture {
     }
     Path journalFolder() const { return folder() / "diagnostics"; }
     std::string journal() const { return contentsOf(journalFolder() / "events.jsonl"); }
-    // The "kind" of every recorded event, oldest first.
+    // The recorded events that end in the active state (the start event among them).
     std::size_t applicationStarts() const {
         const std::string text = journal();
         std::size_t count = 0;
