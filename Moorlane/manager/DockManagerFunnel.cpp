@@ -255,11 +255,7 @@ void DockManager::commit(const DockSettings &document, bool forceBackup) {
         (forceBackup || !configurationChangeBackupAttempted_)) {
         configurationChangeBackupAttempted_ = true;
         try {
-            const ConfigurationBackups backups(
-                Url::fileURL((requestedSettingsURL_.parent_path() /
-                              std::string(ConfigurationBackups::folderName))
-                                 .native()),
-                SettingsExport::decode);
+            const ConfigurationBackups backups = configurationBackupStore();
             const double now = unixToReference(platform::Platform::current().clock->wall());
             backups.capture(exportDocument(), ConfigurationBackups::Reason::beforeChange, now);
             lastConfigurationBackupFailure_.reset();

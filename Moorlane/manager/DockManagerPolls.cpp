@@ -56,9 +56,8 @@ void DockManager::installPolls() {
         }
     });
     polls_->handlers[Poll::configurationBackups] = guarded([](DockManager &manager) {
-        if (manager.pollHooks.backUpConfigurationIfDue) {
-            const platform::Clock *clock = platform::Platform::current().clock.get();
-            manager.pollHooks.backUpConfigurationIfDue(clock ? clock->wall() : 0);
+        if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
+            manager.backUpConfigurationIfDue(clock->wall());
         }
     });
     polls_->handlers[Poll::windowOverlap] =
@@ -97,8 +96,7 @@ PollConditions::Facts DockManager::pollFacts() const {
     facts.displayLifecycleReady = displayLifecycle_ && displayLifecycle_->isReady();
     facts.sessionActive = sessionActive_;
     facts.pointerPushingSince = pointerPushingSince_;
-    facts.configurationBackupsWanted =
-        pollHooks.configurationBackupsWanted && pollHooks.configurationBackupsWanted();
+    facts.configurationBackupsWanted = configurationBackupsWanted();
     if (const auto catalog = windowCatalogFeature()) {
         facts.windowPresenceWanted = catalog->wantsMetadataPoll();
     }

@@ -14,6 +14,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <nlohmann/json.hpp>
@@ -106,6 +107,7 @@ void DockManager::start(const Path &settingsURL) {
     std::vector<PendingNotice> reports;
     openSettings(settingsRequest(settingsURL), settingsURL, reports);
 
+    openDiagnosticsAtStart();
     if (diagnostics) {
         diagnostics->record(DockDiagnostics::Kind::application, DockDiagnostics::State::absent,
                             DockDiagnostics::State::active, DockDiagnostics::Reason::lifecycle,
@@ -194,6 +196,9 @@ void DockManager::start(const Path &settingsURL) {
     }
     installPolls();
     startRuntime();
+    if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
+        backUpConfigurationIfDue(clock->wall());
+    }
     refreshStatusFile();
 
     for (const PendingNotice &pending : reports) {

@@ -11,11 +11,25 @@
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace moorlane {
 
 enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
+
+// A tab command that asks before it acts; its action runs only when the user agrees.
+struct ConfirmationRequest {
+    std::string id;
+    std::string title;
+    std::string message;
+    std::string confirmTitle;
+    bool isDestructive = true;
+    std::function<void()> action;
+};
 
 class SettingsModel {
   public:
@@ -46,6 +60,9 @@ class SettingsModel {
         ++readOnlyEndings_;
     }
     int readOnlyEndings() const { return readOnlyEndings_; }
+
+    // The preset last loaded or saved.
+    std::optional<std::int64_t> lastPresetSlot;
 
     const std::vector<Applied> &applied() const { return applied_; }
     std::size_t undoSteps() const { return undoSteps_; }

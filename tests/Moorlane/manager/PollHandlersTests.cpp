@@ -155,29 +155,14 @@ TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
     }
 }
 
-TEST_F(PollHandlers, CollaboratorPollsRunThroughTheirHooksWhileWanted) {
-    bool backupsWanted = true;
-    std::vector<double> backups;
+TEST_F(PollHandlers, TheAvoidersPollsRunThroughTheirHooks) {
     int frontmostPasses = 0;
-    manager->pollHooks.configurationBackupsWanted = [&] { return backupsWanted; };
-    manager->pollHooks.backUpConfigurationIfDue = [&](double now) { backups.push_back(now); };
     manager->pollHooks.avoiderObserverMissing = [] { return true; };
     manager->pollHooks.pollFrontmostWindow = [&] { ++frontmostPasses; };
     startShown();
     EXPECT_TRUE(manager->pollFacts().avoiderObserverMissing);
-    const auto &cadences = manager->pollScheduler()->cadences();
-    EXPECT_TRUE(std::holds_alternative<PollPlan::Steady>(cadences.at(Poll::configurationBackups)));
-
-    // The backups are dated by the wall clock.
-    app.time.advance(100);
-    fire(Poll::configurationBackups);
-    EXPECT_EQ(backups, std::vector<double>{app.record->clock->wall()});
     fire(Poll::avoiderFallback);
     EXPECT_EQ(frontmostPasses, 1);
-
-    backupsWanted = false;
-    manager->updatePollConditions();
-    EXPECT_FALSE(manager->pollScheduler()->timers().contains(Poll::configurationBackups));
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -21,6 +21,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -30,18 +31,6 @@ namespace MOORLANE_UNITY_ID {
 
 using Kind = InstanceGuard::Outcome::Kind;
 using Modifiers = platform::HotKeyModifiers;
-
-// Counts the did-become-active entries: focus, from unknown to active.
-class FocusJournal final : public DockDiagnostics {
-  public:
-    void record(Kind kind, State before, State after, Reason, const std::optional<std::string> &,
-                const std::optional<std::string> &) override {
-        becameActive += kind == Kind::focus && before == State::unknown && after == State::active;
-    }
-    void flush() override {}
-    void stopAndErase(std::function<void(bool)> completion) override { completion(true); }
-    int becameActive = 0;
-};
 
 class AppDelegateTest : public ::testing::Test {
   protected:
@@ -356,20 +345,30 @@ TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
     // Nothing it reports changed: the file stays as it was.
     EXPECT_EQ(std::filesystem::last_write_time(folder() / "status.json"), written);
 
-    // The desktop's activation of this process is what calls it; another's is not.
-    const auto journal = std::make_shared<FocusJournal>();
-    manager->diagnostics = journal;
+    // The desktop's activation of this process is what calls it; another's is not. Each call
+    // journals a focus entry from unknown to active.
+    ASSERT_TRUE(manager->diagnostics);
+    const auto becameActive = [&] {
+        manager->diagnostics->flush();
+        std::ifstream in(folder() / "diagnostics" / "events.jsonl");
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            count +=
+                line.find("\"after\":\"active\",\"before\":\"unknown\"") != std::string::npos &&
+                line.find("\"kind\":\"focus\"") != std::string::npos;
+        }
+        return count;
+    };
     delegate->observeActivation();
     const std::int32_t own = app.record->processes->currentProcessID();
     app.desktop->launch({.pid = own + 1, .bundleID = "org.example.other"});
     app.desktop->launch({.pid = own, .bundleID = "com.halvardsen.Moorlane"});
     ASSERT_TRUE(app.desktop->activate(own + 1));
     app.time.runUntilIdle();
-    const int others = journal->becameActive;
+    const int others = becameActive();
     ASSERT_TRUE(app.desktop->activate(own));
     app.time.runUntilIdle();
-    EXPECT_EQ(journal->becameActive, others + 1);
-    manager->diagnostics = nullptr;
+    EXPECT_EQ(becameActive(), others + 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
