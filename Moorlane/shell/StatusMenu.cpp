@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
+#include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/shell/BrandMark.h"
 #include "Moorlane/shell/SupportContact.h"
 #include "Moorlane/shell/UpdateChecker.h"
@@ -208,7 +209,35 @@ StatusMenu::Neighbours::forManager(const std::shared_ptr<DockManager> &manager) 
         .loadPreset =
             [weak](std::int64_t slot) {
                 const auto alive = weak.lock();
-                return alive && alive->loadPreset(static_cast<int>(slot));
+                return alive && alive->loadPreset(slot, DockManager::PresetLoadOrigin::user);
+            },
+        .savePreset =
+            [weak](std::int64_t slot) {
+                const auto alive = weak.lock();
+                return alive && alive->savePreset(slot, std::nullopt, true);
+            },
+        .adoptConnectedDisplays =
+            [weak](std::int64_t slot) {
+                if (const auto alive = weak.lock()) {
+                    alive->adoptConnectedDisplays(slot);
+                }
+            },
+        .canUndoPresetLoad =
+            [weak] {
+                const auto alive = weak.lock();
+                return alive && alive->canUndoPresetLoad();
+            },
+        .undoPresetLoad =
+            [weak] {
+                if (const auto alive = weak.lock()) {
+                    alive->undoPresetLoad();
+                }
+            },
+        .presetSwitchingActive =
+            [weak] {
+                const auto alive = weak.lock();
+                const auto switcher = alive ? alive->presetSwitcher() : nullptr;
+                return switcher && switcher->isActive(alive->settings.value());
             },
         .presetOnScreen = [weak]() -> std::optional<OnScreen> {
             const auto alive = weak.lock();

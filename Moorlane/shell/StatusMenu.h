@@ -78,8 +78,8 @@ class StatusMenu {
         std::function<void()> reportProblem{};
         std::function<void()> createSupportReport{};
 
-        // What this copy has: preset loading through the manager, the preset on screen as the
-        // one whose content equals the arrangement, nothing else.
+        // What this copy has: the presets through the manager (the preset on screen as the one
+        // whose content equals the arrangement); no update checker or support reports.
         static Neighbours forManager(const std::shared_ptr<DockManager> &manager);
     };
 

@@ -298,6 +298,26 @@ TEST_F(StatusItem, TheToggleShortcutIsRegisteredReleasedAndItsFailureToldOnce) {
     EXPECT_FALSE(hotKeys().isRegistered(3, controlShiftCommand));
 }
 
+// Without injected neighbours the preset entries reach the manager's own presets: a save, a
+// load that puts the saved arrangement back, and the undo of that load.
+TEST_F(StatusItem, ThePresetEntriesSaveLoadAndUndoThroughTheManager) {
+    status->stop();
+    status = StatusItemController::make(manager, checker, {},
+                                        StatusMenu::Neighbours::forManager(manager));
+    status->start();
+    const DockEdge saved = manager->settings->docks.front().edge;
+    const DockEdge moved = saved == DockEdge::top ? DockEdge::left : DockEdge::top;
+    choose({"Presets", "Save as “Preset 1”"});
+    ASSERT_TRUE(manager->settings->preset(1));
+
+    ASSERT_TRUE(edit([&](DockSettings &s) { s.docks.front().edge = moved; }));
+    choose({"Presets", "Load “Preset 1”"});
+    EXPECT_EQ(manager->settings->docks.front().edge, saved);
+    ASSERT_TRUE(manager->canUndoPresetLoad());
+    choose({"Presets", "Undo Preset Load"});
+    EXPECT_EQ(manager->settings->docks.front().edge, moved);
+}
+
 // The running application: the launch shows the item, and Quit from its menu ends the process
 // as a normal quit (the manager shut down, then the instance lock given back, then status 0).
 TEST(StatusItemInTheApplication, QuitFromTheMenuIsANormalQuit) {
