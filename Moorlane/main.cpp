@@ -46,8 +46,9 @@ int main(int argc, char **argv) {
     signals->attach(*live->mainLoop);
     live->signals = std::move(signals);
     // Cairo and Pango, for the application only: the control call above never maps them.
-    std::fprintf(stderr, "Moorlane: %s\n",
-                 platform::DrawingModule::loadBesideExecutable(*live).c_str());
+    if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live)) {
+        std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
+    }
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());

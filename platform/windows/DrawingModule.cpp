@@ -37,7 +37,8 @@ class ModuleFonts final : public Fonts {
 
 } // namespace
 
-std::string DrawingModule::load(PluginLoader &loader, const Path &file, Platform &record) {
+std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path &file,
+                                               Platform &record) {
     const std::string keeping = "; keeping the simulated fonts and images";
     const auto plugin = loader.load(file);
     if (plugin == nullptr) {
@@ -68,10 +69,10 @@ std::string DrawingModule::load(PluginLoader &loader, const Path &file, Platform
         [plugin, alphaAt = points->alphaAt](const Window &window, Point inWindow) {
             return alphaAt(window, inWindow);
         });
-    return "drawing with Cairo and Pango from " + file.string();
+    return std::nullopt;
 }
 
-std::string DrawingModule::loadBesideExecutable(Platform &record) {
+std::optional<std::string> DrawingModule::loadBesideExecutable(Platform &record) {
     const Path executable = record.processes->executable(record.processes->currentProcessID())
                                 .value_or(Path("/proc/self/exe"));
     return load(*record.plugins, executable.parent_path() / fileName, record);

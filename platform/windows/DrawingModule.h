@@ -2,12 +2,13 @@
 // executable, which the application loads when it starts, so that a radozov call (the same
 // executable) never maps them.
 //
-//     std::string line = DrawingModule::loadBesideExecutable(record);   // what to log
+//     if (auto failure = DrawingModule::loadBesideExecutable(record))   // nothing: loaded
+//         log(*failure);
 //
 // Loaded, the record's fonts are Pango's, Image::rasterize draws with Cairo and the window
 // server's pointer test reads rendered pixels. Not loaded, the record keeps what it had (the
-// simulated fonts and raster) and the line says why. The module stays loaded for the life of the
-// process: everything it installs holds it.
+// simulated fonts and raster) and the returned line says why. The module stays loaded for the life
+// of the process: everything it installs holds it.
 #pragma once
 
 #include "core/foundation/Geometry.h"
@@ -45,10 +46,11 @@ struct DrawingModule {
     static constexpr const char *entryName = "moorlane_drawing_entry";
 
     // Loads the module and installs it into `record` (its fonts) and the process (raster and
-    // pointer test). Returns the line to log: what was loaded, or why nothing was.
-    static std::string load(PluginLoader &loader, const Path &file, Platform &record);
+    // pointer test). Nothing when it did; otherwise the line to log, naming the file and why.
+    static std::optional<std::string> load(PluginLoader &loader, const Path &file,
+                                           Platform &record);
     // The same with the record's loader, for the module beside the running executable.
-    static std::string loadBesideExecutable(Platform &record);
+    static std::optional<std::string> loadBesideExecutable(Platform &record);
 };
 
 } // namespace moorlane::platform

@@ -62,8 +62,7 @@ class DrawingModuleTest : public ::testing::Test {
 
 TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) {
     const Path file = moorlane::testing::builtBeside(DrawingModule::fileName);
-    EXPECT_EQ(DrawingModule::load(loader, file, *platform),
-              "drawing with Cairo and Pango from " + file.string());
+    EXPECT_EQ(DrawingModule::load(loader, file, *platform), std::nullopt);
 
     // Pango's widths depend on the letters; the simulated ones only on their count.
     const Size narrow = platform->fonts->measure("iiii", Font::system(13));
@@ -106,7 +105,8 @@ TEST_F(DrawingModuleTest, AModuleThatCannotBeUsedChangesNothing) {
     };
     const Fonts *simulated = platform->fonts.get();
     for (const Case &row : cases) {
-        const std::string line = DrawingModule::load(loader, row.file, *platform);
+        const std::string line =
+            DrawingModule::load(loader, row.file, *platform).value_or("loaded");
         EXPECT_NE(line.find(row.file.string()), std::string::npos) << line;
         EXPECT_NE(line.find(row.says), std::string::npos) << line;
         EXPECT_NE(line.find("keeping the simulated fonts and images"), std::string::npos) << line;
