@@ -12,6 +12,7 @@
 #include "platform/Platform.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/windows/DrawingModule.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -44,6 +45,10 @@ int main(int argc, char **argv) {
         platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
     signals->attach(*live->mainLoop);
     live->signals = std::move(signals);
+    // Cairo and Pango, for the application only: the control call above never maps them.
+    if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live)) {
+        std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
+    }
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());

@@ -252,6 +252,10 @@ void CairoCanvas::concat(const Transform &t) {
 
 void CairoCanvas::addPath(const BezierPath &path) { addPathTo(cairo_, path); }
 
+void CairoCanvas::blurShadow(cairo_surface_t *alpha, double blurPixels) {
+    blurAlpha(alpha, blurPixels);
+}
+
 void CairoCanvas::paintWithShadow(const std::function<void(cairo_t *)> &paint) {
     cairo_set_operator(cairo_, cairoOperator(state_.blend));
     if (state_.shadow && state_.shadow->color.alpha > 0) {

@@ -57,6 +57,9 @@ class CairoCanvas final : public Canvas {
     static Bitmap bitmapOf(cairo_surface_t *surface, double scale);
     // An ARGB32 image surface holding the bitmap's pixels; the caller destroys it.
     static cairo_surface_t *surfaceOf(const Bitmap &bitmap);
+    // Blurs an A8 surface in place as a shadow's blur of `blurPixels` (three box passes each
+    // way, close to a Gaussian).
+    static void blurShadow(cairo_surface_t *alpha, double blurPixels);
 
     void save() override;
     void restore() override;

@@ -259,6 +259,10 @@ class Painter {
             cairo_rotate(cairo_, rotation);
         }
         cairo_translate(cairo_, -bounds.midX(), -bounds.midY());
+        // Before the layer is culled: its shadow may reach where the layer does not.
+        if (layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0) {
+            drawShadow(layer, bounds, flipped, opacity);
+        }
         const bool shows = mayShow(bounds);
         if (!shows && layer.masksToBounds) {
             cairo_restore(cairo_);
@@ -268,6 +272,29 @@ class Painter {
         if (group) {
             cairo_push_group(cairo_);
         }
+        drawBody(layer, bounds, flipped, shows);
+        if (group) {
+            PatternPtr content(cairo_pop_group(cairo_));
+            if (layer.mask) {
+                // The mask in the layer's own coordinates, as alpha only.
+                cairo_push_group_with_content(cairo_, CAIRO_CONTENT_ALPHA);
+                drawLayer(*layer.mask, flipped);
+                PatternPtr mask(cairo_pop_group(cairo_));
+                cairo_push_group(cairo_);
+                cairo_set_source(cairo_, content.get());
+                cairo_mask(cairo_, mask.get());
+                content.reset(cairo_pop_group(cairo_));
+            }
+            cairo_set_source(cairo_, content.get());
+            cairo_paint_with_alpha(cairo_, std::min(opacity, 1.0));
+        }
+        cairo_restore(cairo_);
+    }
+
+  private:
+    // The layer's background, contents, text or shape, sublayers and border, clipped to its
+    // rounded bounds when it masks to them.
+    void drawBody(const Layer &layer, Rect bounds, bool flipped, bool shows) {
         if (layer.masksToBounds) {
             addPath(cairo_, outline(layer, bounds));
             cairo_clip(cairo_);
@@ -302,25 +329,52 @@ class Painter {
             setColor(cairo_, layer.borderColor);
             cairo_stroke(cairo_);
         }
-        if (group) {
-            PatternPtr content(cairo_pop_group(cairo_));
-            if (layer.mask) {
-                // The mask in the layer's own coordinates, as alpha only.
-                cairo_push_group_with_content(cairo_, CAIRO_CONTENT_ALPHA);
-                drawLayer(*layer.mask, flipped);
-                PatternPtr mask(cairo_pop_group(cairo_));
-                cairo_push_group(cairo_);
-                cairo_set_source(cairo_, content.get());
-                cairo_mask(cairo_, mask.get());
-                content.reset(cairo_pop_group(cairo_));
-            }
-            cairo_set_source(cairo_, content.get());
-            cairo_paint_with_alpha(cairo_, std::min(opacity, 1.0));
+    }
+
+    // Beneath the layer: its drawing as alpha, offset, blurred by the radius, in the shadow's
+    // colour. Drawn afresh without a clip, so that a pointer probe's single pixel still sees
+    // the shadow of what lies beyond it; the mask shapes the layer, not its shadow.
+    void drawShadow(const Layer &layer, Rect bounds, bool flipped, double opacity) {
+        const double blur = std::max(0.0, layer.shadowRadius) * scale_;
+        double dx = layer.shadowOffset.width, dy = layer.shadowOffset.height;
+        if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(blur)) {
+            return;
         }
+        cairo_user_to_device_distance(cairo_, &dx, &dy);
+        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
+        const Rect clip = deviceBox(x1, y1, x2, y2);
+        const double margin = 3 * blur + std::abs(dx) + std::abs(dy) + 2;
+        const double left = std::floor(clip.minX() - margin);
+        const double top = std::floor(clip.minY() - margin);
+        const double width = std::ceil(clip.width() + 2 * margin);
+        const double height = std::ceil(clip.height() + 2 * margin);
+        if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) ||
+            width > CairoCanvas::maxSide || height > CairoCanvas::maxSide) {
+            return;
+        }
+        SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                                    static_cast<int>(height)));
+        cairo_surface_set_device_offset(alpha.get(), -left, -top);
+        {
+            ContextPtr copy(cairo_create(alpha.get()));
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cairo_, &matrix);
+            cairo_set_matrix(copy.get(), &matrix);
+            Painter shadow(copy.get(), scale_, time_);
+            shadow.drawBody(layer, bounds, flipped, shadow.mayShow(bounds));
+        }
+        CairoCanvas::blurShadow(alpha.get(), blur);
+        cairo_save(cairo_);
+        cairo_identity_matrix(cairo_);
+        Color color = layer.shadowColor;
+        color.alpha *=
+            std::clamp(static_cast<double>(layer.shadowOpacity), 0.0, 1.0) * std::min(opacity, 1.0);
+        setColor(cairo_, color);
+        cairo_mask_surface(cairo_, alpha.get(), dx, dy);
         cairo_restore(cairo_);
     }
 
-  private:
     // The box around a rectangle of user space in device pixels.
     Rect deviceBox(double x1, double y1, double x2, double y2) const {
         double xs[4] = {x1, x2, x1, x2};

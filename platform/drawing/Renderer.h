@@ -11,7 +11,8 @@
 // each, relative to the superview). Sibling layers draw by zPosition, then as added; each draws
 // its background, contents, text or shape and sublayers, then its border on top. Opacity below 1
 // draws through a group painted with that alpha; masksToBounds clips to the rounded bounds; a
-// mask layer is drawn as alpha and applied with cairo_mask. Without a time, model values are
+// mask layer is drawn as alpha and applied with cairo_mask. A layer's shadow lies beneath it:
+// its drawing as alpha, offset, blurred, and not clipped. Without a time, model values are
 // drawn; with one, the layers' animations are sampled at it (translation and rotation about the
 // centre, opacity). The window's own alpha is not applied: this is its content.
 #pragma once

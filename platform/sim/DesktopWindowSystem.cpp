@@ -141,6 +141,11 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
             RunLoopModes::common);
     }
 
+    void afterDelay(double seconds, std::function<void()> onMain) override {
+        shared_->desktop->loop()->postAfter(seconds > 0 ? seconds : 0, std::move(onMain),
+                                            RunLoopModes::common);
+    }
+
     bool ignoresMouseEvents() const override { return ignoresMouse_; }
     void setIgnoresMouseEvents(bool ignores) override { ignoresMouse_ = ignores; }
 

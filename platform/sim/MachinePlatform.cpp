@@ -33,6 +33,7 @@
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -143,6 +144,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // Linux has no global hot keys, pasteboard or assistive clients without a display server
     // and a bus: the desktop's stand-ins, which log.
     platform->symbols = std::make_unique<DrawnSymbols>();
+    // Until main loads the drawing module, which brings Pango's, or when it cannot.
+    platform->fonts = std::make_unique<sim::SimulatedFonts>();
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);

@@ -1,6 +1,7 @@
 #include "platform/windows/View.h"
 
 #include "platform/windows/Layer.h"
+#include "platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,37 @@ Rect View::convertToView(Rect rect, const View *other) const {
     const Point b = convertToView(Point{rect.maxX(), rect.maxY()}, other);
     return Rect{{std::min(a.x, b.x), std::min(a.y, b.y)},
                 {std::abs(b.x - a.x), std::abs(b.y - a.y)}};
+}
+
+void View::animateAlpha(double to, double seconds, std::function<void()> done) {
+    const double from = alpha;
+    if (!std::isnan(to)) {
+        alpha = std::clamp(to, 0.0, 1.0);
+    }
+    Window *shownIn = window();
+    if (shownIn == nullptr) {
+        alphaFade_.reset();
+        if (done) {
+            done();
+        }
+        return;
+    }
+    const double length = seconds > 0 ? seconds : 0;
+    alphaFade_ = AlphaFade{.from = from, .to = alpha, .seconds = length};
+    const std::uint64_t fade = ++fades_;
+    // Weakly: a view gone before its fade ends calls nothing, as a window does.
+    shownIn->afterDelay(length, [weak = weak_from_this(), fade, done = std::move(done)] {
+        const auto view = weak.lock();
+        if (view == nullptr) {
+            return;
+        }
+        if (view->fades_ == fade) {
+            view->alphaFade_.reset();
+        }
+        if (done) {
+            done();
+        }
+    });
 }
 
 } // namespace moorlane::platform

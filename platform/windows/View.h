@@ -16,6 +16,7 @@
 #include "core/foundation/Geometry.h"
 #include "platform/graphics/Appearance.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +101,21 @@ class View : public std::enable_shared_from_this<View> {
     Point convertFromView(Point point, const View *other) const;
     Rect convertToView(Rect rect, const View *other) const;
 
+    // A fade of the view's alpha: the alpha (the model value, which a render without a time
+    // draws) takes `to` at once, held within [0, 1], and `done` runs on the window's main loop
+    // `seconds` later, never inside this call. A fade started meanwhile replaces this one's
+    // record; both `done`s run. A view outside any window has nothing to fade and calls `done`
+    // at once.
+    struct AlphaFade {
+        double from = 1;
+        double to = 1;
+        double seconds = 0;
+        bool operator==(const AlphaFade &) const = default;
+    };
+    void animateAlpha(double to, double seconds, std::function<void()> done);
+    // The fade under way, until its time has passed (for tests and the renderer's sampling).
+    const std::optional<AlphaFade> &alphaFade() const { return alphaFade_; }
+
     // Called by the window that shows this view as its content (nullptr when it stops).
     void setWindow(Window *window);
 
@@ -118,6 +134,8 @@ class View : public std::enable_shared_from_this<View> {
     std::optional<Appearance> appearance_;
     std::shared_ptr<Layer> layer_;
     bool wantsLayer_ = false;
+    std::optional<AlphaFade> alphaFade_;
+    std::uint64_t fades_ = 0;
 };
 
 } // namespace moorlane::platform

@@ -82,6 +82,9 @@ class Window {
     // inside this call. A running animation ends where it stands and its `done` runs too. A
     // window that is destroyed first calls nothing.
     virtual void animateAlpha(double to, double seconds, std::function<void()> done) = 0;
+    // Runs `onMain` on the main loop `seconds` from now (in every run loop mode, so a menu that
+    // tracks holds nothing up), never inside this call: the clock of its views' animations.
+    virtual void afterDelay(double seconds, std::function<void()> onMain) = 0;
 
     virtual bool ignoresMouseEvents() const = 0;
     // The pointer passes through the window to whatever lies beneath.

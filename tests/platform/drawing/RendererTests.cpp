@@ -250,6 +250,38 @@ TEST_F(RendererTest, AlphaAtReadsTheFullRendersPixelAndKeepsFaintRegions) {
     EXPECT_EQ(Renderer::alphaAt(*panel, {31, 5}), 0);
 }
 
+TEST_F(RendererTest, ALayersShadowFallsBeneathItOutsideItsClipAndThePointerProbeSeesIt) {
+    auto root = solid({{0, 0}, {32, 32}}, Color::clear());
+    root->background.reset();
+    auto card = solid({{8, 12}, {12, 12}}, red);
+    card->cornerRadius = 2;
+    card->masksToBounds = true; // clips the card's drawing, not its shadow
+    card->shadowOpacity = 0.5;
+    card->shadowRadius = 2;
+    card->shadowOffset = {0, -3};
+    root->addSublayer(card);
+    const auto panel = window({{0, 0}, {32, 32}}, hosting(root));
+    const auto pixels = Renderer::render(*panel);
+    ASSERT_TRUE(pixels.ok()) << pixels.error().text;
+    const auto at = [&](double x, double y) {
+        return alphaAt(*pixels, static_cast<int>(x * 2), static_cast<int>((32 - y) * 2));
+    };
+    EXPECT_EQ(pixels->pixel(2 * 14, 2 * (32 - 18))[0], 255); // the card itself, opaque red
+    EXPECT_EQ(at(14, 18), 255);
+    // Offset down: dark below the card, faint or nothing above it, nothing far away.
+    EXPECT_GT(at(14, 10.5), 40);
+    EXPECT_LT(at(14, 10.5), 128); // at most the shadow's opacity
+    EXPECT_GT(at(14, 10.5), at(14, 25.5) + 30);
+    EXPECT_EQ(at(2, 2), 0);
+    EXPECT_EQ(at(30, 30), 0);
+    // The one-pixel probe draws the shadow from the whole card, as the full render does.
+    for (double y = 4.25; y < 30; y += 1.5) {
+        for (double x = 4.25; x < 26; x += 1.5) {
+            EXPECT_DOUBLE_EQ(Renderer::alphaAt(*panel, {x, y}), at(x, y) / 255.0) << x << ", " << y;
+        }
+    }
+}
+
 TEST_F(RendererTest, SizesOutOfBoundsAreRefusedWithTheirSize) {
     const auto huge = window({{0, 0}, {9000, 10}}, std::make_shared<View>());
     const auto refused = Renderer::render(*huge);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace moorlane::platform {
 namespace {
 namespace MOORLANE_UNITY_ID {
@@ -191,6 +194,48 @@ TEST(View, WindowsKeepTheirPlainProperties) {
     EXPECT_TRUE(window->hidesOnDeactivate());
     EXPECT_FALSE(window->isMovable());
     EXPECT_TRUE(window->acceptsMouseMovedEvents());
+}
+
+TEST(View, AnAlphaFadeTakesItsValueAtOnceAndEndsOnTheMainLoop) {
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
+                                      std::make_shared<LinuxFiles>());
+    auto platform = sim::makePlatform(time, *desktop, temp.path());
+    auto window = platform->windows->makeWindow({.level = 21});
+    auto content = probe({{0, 0}, {300, 80}});
+    auto label = probe({{10, 10}, {50, 20}});
+    content->addSubview(label);
+    window->setContentView(content);
+
+    std::vector<std::string> done;
+    label->animateAlpha(0, 0.25, [&done] { done.push_back("out"); });
+    EXPECT_EQ(label->alpha, 0);
+    EXPECT_EQ(label->alphaFade(), (View::AlphaFade{.from = 1, .to = 0, .seconds = 0.25}));
+    EXPECT_TRUE(done.empty()); // never inside the call
+    time.advance(0.1);
+    // A second fade replaces the first one's record; both completions run, each at its time.
+    label->animateAlpha(2, 0.5, [&done] { done.push_back("in"); });
+    EXPECT_EQ(label->alpha, 1);
+    time.advance(0.15);
+    EXPECT_EQ(done, (std::vector<std::string>{"out"}));
+    EXPECT_EQ(label->alphaFade(), (View::AlphaFade{.from = 0, .to = 1, .seconds = 0.5}));
+    time.advance(0.35);
+    EXPECT_EQ(done, (std::vector<std::string>{"out", "in"}));
+    EXPECT_FALSE(label->alphaFade().has_value());
+
+    // A view gone before its fade ends calls nothing; one outside any window ends at once.
+    bool gone = false;
+    label->animateAlpha(0.5, 1, [&gone] { gone = true; });
+    label->removeFromSuperview();
+    label.reset();
+    time.advance(1);
+    EXPECT_FALSE(gone);
+    auto loose = probe({{0, 0}, {10, 10}});
+    bool ended = false;
+    loose->animateAlpha(0.3, 1, [&ended] { ended = true; });
+    EXPECT_TRUE(ended);
+    EXPECT_DOUBLE_EQ(loose->alpha, 0.3);
 }
 
 } // namespace MOORLANE_UNITY_ID

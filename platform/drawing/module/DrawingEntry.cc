@@ -1,0 +1,58 @@
+// The drawing module's entry point (built on its own into the shared module beside the
+// executable: its name ends in .cc, so moorlane_drawing does not take it in).
+#include "platform/drawing/CairoCanvas.h"
+#include "platform/drawing/PangoFonts.h"
+#include "platform/drawing/Renderer.h"
+#include "platform/graphics/Image.h"
+#include "platform/windows/DrawingModule.h"
+
+#include <cstdio>
+#include <exception>
+
+namespace {
+
+using namespace moorlane;
+using namespace moorlane::platform;
+
+Fonts *makeFonts(char *why, std::size_t whySize) {
+    // Nothing thrown may leave the module: the executable has its own runtime.
+    try {
+        return new PangoFonts();
+    } catch (const std::exception &error) {
+        std::snprintf(why, whySize, "%s", error.what());
+    } catch (...) {
+        std::snprintf(why, whySize, "unknown failure");
+    }
+    return nullptr;
+}
+
+std::optional<Bitmap> rasterize(const Image &image, int pixels, Appearance appearance) {
+    try {
+        return image.rasterize(pixels, appearance);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+double alphaAt(const Window &window, Point inWindow) {
+    try {
+        return Renderer::alphaAt(window, inWindow);
+    } catch (...) {
+        // The pointer test's fallback when nothing is drawn: the frame is opaque.
+        return 1;
+    }
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) const DrawingEntryPoints *
+moorlane_drawing_entry() {
+    // The module has its own copy of the platform's globals: its Image::rasterize and pointer
+    // test must draw with Cairo too, for the images and windows the renderer draws inside it.
+    static const CairoDrawingInstalled installed;
+    static const DrawingEntryPoints points{.version = DrawingEntryPoints::currentVersion,
+                                           .makeFonts = makeFonts,
+                                           .rasterize = rasterize,
+                                           .alphaAt = alphaAt};
+    return &points;
+}

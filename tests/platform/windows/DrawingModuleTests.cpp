@@ -1,0 +1,121 @@
+// The drawing module as the application loads it: the built shared library beside the test
+// program, opened through the plug-in loader, bringing Pango's fonts, Cairo's raster and the
+// pixel-reading pointer test; and every way it can fail, each keeping what the record had.
+#include "platform/windows/DrawingModule.h"
+
+#include "platform/Platform.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxPluginLoader.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/View.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/platform/BuiltBeside.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// Black over its left half; the right half stays transparent.
+class HalfFilled : public View {
+  public:
+    void draw(Canvas &canvas) override {
+        canvas.fill(BezierPath::rect({{0, 0}, {bounds().size.width / 2, bounds().size.height}}),
+                    Color::black());
+    }
+};
+
+class DrawingModuleTest : public ::testing::Test {
+  protected:
+    ~DrawingModuleTest() override {
+        // What a load installed holds the module: put the process's drawing back.
+        Image::setRasterizer(nullptr);
+        WindowSystem::setAlphaProbe(nullptr);
+    }
+
+    Path copyOf(const std::string &built, const std::string &name, mode_t mode) const {
+        const Path file = temp / name;
+        std::filesystem::copy_file(moorlane::testing::builtBeside(built), file);
+        chmod(file.c_str(), mode);
+        return file;
+    }
+
+    TemporaryFolder temp;
+    LinuxPluginLoader loader;
+    sim::VirtualTime time;
+    std::shared_ptr<sim::Desktop> desktop =
+        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
+                           std::make_shared<LinuxFiles>());
+    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
+};
+
+TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) {
+    const Path file = moorlane::testing::builtBeside(DrawingModule::fileName);
+    EXPECT_EQ(DrawingModule::load(loader, file, *platform), std::nullopt);
+
+    // Pango's widths depend on the letters; the simulated ones only on their count.
+    const Size narrow = platform->fonts->measure("iiii", Font::system(13));
+    const Size wide = platform->fonts->measure("MMMM", Font::system(13));
+    EXPECT_GT(narrow.width, 0);
+    EXPECT_LT(narrow.width * 2, wide.width);
+
+    // A drawn image is really drawn: red where it fills, transparent in the margin.
+    const auto dot = Image::drawn({10, 10}, [](Canvas &canvas, Appearance) {
+        canvas.fill(BezierPath::rect({{0, 0}, {10, 5}}), Color{1, 0, 0, 1});
+    });
+    const auto pixels = dot->rasterize(20);
+    ASSERT_TRUE(pixels.has_value());
+    const auto at = [&](int x, int y) {
+        return &pixels->rgbaPremultiplied[static_cast<std::size_t>((y * 20 + x) * 4)];
+    };
+    EXPECT_EQ(at(10, 15)[0], 255); // the bottom half, y up
+    EXPECT_EQ(at(10, 15)[3], 255);
+    EXPECT_EQ(at(10, 5)[3], 0);
+
+    // The pointer passes through the transparent half of a window.
+    const auto window = platform->windows->makeWindow({.level = 20});
+    window->setFrame({{0, 0}, {100, 40}}, true);
+    auto content = std::make_shared<HalfFilled>();
+    content->setFrame({{0, 0}, {100, 40}});
+    window->setContentView(content);
+    EXPECT_DOUBLE_EQ(WindowSystem::alphaAt(*window, {25, 20}), 1);
+    EXPECT_DOUBLE_EQ(WindowSystem::alphaAt(*window, {75, 20}), 0);
+}
+
+TEST_F(DrawingModuleTest, AModuleThatCannotBeUsedChangesNothing) {
+    struct Case {
+        Path file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {temp / "missing.so", "not loaded"},
+        {copyOf(DrawingModule::fileName, "shared-writable.so", 0666), "not loaded"},
+        {copyOf("libmoorlane_test_plugin.so", "other.so", 0644), "is not one this build can use"},
+    };
+    const Fonts *simulated = platform->fonts.get();
+    for (const Case &row : cases) {
+        const std::string line =
+            DrawingModule::load(loader, row.file, *platform).value_or("loaded");
+        EXPECT_NE(line.find(row.file.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(row.says), std::string::npos) << line;
+        EXPECT_NE(line.find("keeping the simulated fonts and images"), std::string::npos) << line;
+        EXPECT_EQ(platform->fonts.get(), simulated) << row.file;
+        EXPECT_EQ(platform->fonts->measure("iiii", Font::system(10)),
+                  platform->fonts->measure("MMMM", Font::system(10)));
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
