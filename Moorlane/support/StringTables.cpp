@@ -221,8 +221,67 @@ std::string fillText(std::string_view text, std::initializer_list<TextArgument> 
     return result;
 }
 
+namespace {
+
+// The placeholders of a text as fillText reads them: for each, the argument it takes and its
+// kind ('@' text, 'd' whole number, '?' one fillText shows as written), sorted by argument.
+std::vector<std::pair<std::size_t, char>> placeholders(std::string_view text) {
+    std::vector<std::pair<std::size_t, char>> found;
+    std::size_t next = 0;
+    std::size_t at = 0;
+    while ((at = text.find('%', at)) != std::string_view::npos) {
+        std::size_t cursor = at + 1;
+        if (cursor < text.size() && text[cursor] == '%') {
+            at = cursor + 1;
+            continue;
+        }
+        std::optional<std::size_t> position;
+        std::size_t digitsEnd = cursor;
+        while (digitsEnd < text.size() && text[digitsEnd] >= '0' && text[digitsEnd] <= '9') {
+            ++digitsEnd;
+        }
+        if (digitsEnd > cursor && digitsEnd < text.size() && text[digitsEnd] == '$') {
+            std::size_t number = 0;
+            const auto parsed =
+                std::from_chars(text.data() + cursor, text.data() + digitsEnd, number);
+            position = parsed.ec == std::errc() ? number : 0;
+            cursor = digitsEnd + 1;
+        }
+        char kind = '?';
+        std::size_t end = cursor;
+        if (end < text.size() && text[end] == '@') {
+            kind = '@';
+            ++end;
+        } else {
+            while (end < text.size() && text[end] == 'l' && end - cursor < 2) {
+                ++end;
+            }
+            if (end < text.size() && (text[end] == 'd' || text[end] == 'i' || text[end] == 'u')) {
+                kind = 'd';
+                ++end;
+            }
+        }
+        if (position) {
+            found.emplace_back(*position, kind);
+        } else {
+            found.emplace_back(++next, kind);
+        }
+        at = std::max(end, at + 1);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
 std::string formatText(std::string_view key, std::initializer_list<TextArgument> arguments) {
-    return fillText(StringTables::lookup(key), arguments);
+    std::string looked = StringTables::lookup(key);
+    // A translation whose placeholders differ from its English source's in number, position or
+    // kind would put a name where a number belongs or drop an argument: the source is shown.
+    if (looked != key && placeholders(looked) != placeholders(key)) {
+        return fillText(key, arguments);
+    }
+    return fillText(looked, arguments);
 }
 
 } // namespace moorlane
