@@ -488,6 +488,12 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The window presenter and timers of new panel controllers.
     std::function<std::shared_ptr<DockPanelController>(const Uuid &dockID)> makeController;
 
+    // ---- Confirmations (SettingsModelTabs.cpp) ----
+
+    // Puts the question in an alert with the request's confirm button and Cancel; the action
+    // runs when confirmed.
+    void ask(const ConfirmationRequest &request);
+
     // ---- Tiles (DockManagerTiles.cpp) ----
 
     // Badge texts by application bundle path, as the badge poll read them last.

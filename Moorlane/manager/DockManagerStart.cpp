@@ -189,6 +189,7 @@ void DockManager::start(const Path &settingsURL) {
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
     }
+    model_->attach(weak_from_this());
     installPolls();
     startRuntime();
     refreshStatusFile();
