@@ -2,6 +2,7 @@
 // stays equal otherwise, and free texts holding its separators cannot make two drawings equal.
 #include "Moorlane/tiles/Tile.h"
 
+#include "core/model/DockLayout.h"
 #include "platform/graphics/Image.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
 
