@@ -47,7 +47,14 @@ int main(int argc, char **argv) {
     const platform::ScopedPlatform installed(*live);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
-    live->mainLoop->post([delegate] { delegate->applicationDidFinishLaunching(); });
+    // No icon in any dock: the application's record lists this process on the simulated desktop
+    // with the accessory policy already. Activation is followed from the start, then the menus
+    // are installed and the launch runs, on the loop's first turn.
+    live->mainLoop->post([delegate] {
+        delegate->observeActivation();
+        delegate->installApplicationMenus();
+        delegate->applicationDidFinishLaunching();
+    });
     const int status = live->mainLoop->run();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released

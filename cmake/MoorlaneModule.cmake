@@ -6,9 +6,10 @@
 #   spent generating the inline code that headers pull in, once per translation unit; a class
 #   that is copied in many sources (JSONValue, DockSettings) declares its copy, move and
 #   destructor in the header and defaults them in its .cpp file.
-# - The nlohmann headers are precompiled once for every module (but those marked NO_JSON_PCH),
-#   and with GoogleTest once for the test executables that use JSON: one precompiled header
-#   each, reused by every target (a precompiled header is over 100 MB on disk).
+# - The nlohmann headers are precompiled once for every module (but those marked NO_JSON_PCH,
+#   which reuse one of the common standard headers), and with GoogleTest once for the test
+#   executables that use JSON: one precompiled header each, reused by every target (a
+#   precompiled header is over 100 MB on disk).
 # - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
 #   unit per batch, so the inline code they share is generated once per batch. The batch files
 #   are written by moorlane_batch_sources and include each source by its path under the source
@@ -17,8 +18,10 @@
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not. Production code is never batched, so a header that
 #   misses an include still fails where it is used.
-# - ctest runs one process per test suite (`ctest -R Suite`), not per test: a process under the
-#   sanitizers takes longer to start than most tests take to run.
+# - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
+#   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
+#   most tests take to run. The test programs are linked position-dependent, which halves that
+#   start, with lld, and with line tables only (-g1) in the sanitizer builds.
 # - scripts/build-env points the compiler cache at paths relative to the clone, and nothing
 #   compiled depends on the build folder's own path (tests find the built program beside
 #   themselves), so a fresh clone in another folder is served from the cache.
@@ -40,9 +43,14 @@ function(moorlane_pch_target name)
 endfunction()
 moorlane_pch_target(moorlane_json_pch nlohmann_json::nlohmann_json)
 target_precompile_headers(moorlane_json_pch PRIVATE ${MOORLANE_JSON_PCH})
+# The modules that never see JSON (the platform above all) still spend most of a small compile
+# parsing the standard headers every source includes.
+moorlane_pch_target(moorlane_std_pch)
+target_precompile_headers(moorlane_std_pch PRIVATE <string> <string_view> <vector> <map> <memory>
+    <optional> <functional> <algorithm> <mutex> <chrono>)
 
 function(moorlane_module name)
-    cmake_parse_arguments(M "NO_JSON_PCH" "" "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(M "NO_JSON_PCH;NO_PCH" "" "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
     set(sources)
     foreach(dir IN LISTS M_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -66,8 +74,13 @@ function(moorlane_module name)
     # Nearly every source reaches nlohmann/json.hpp through the coding layer; parsing it once per
     # module instead of once per source halves most compiles. Modules that never include it say
     # NO_JSON_PCH.
-    if(NOT M_NO_JSON_PCH)
+    # NO_PCH: a module compiled with other flags (-pthread from a library's pkg-config) than the
+    # shared precompiled headers were.
+    if(M_NO_PCH)
+    elseif(NOT M_NO_JSON_PCH)
         target_precompile_headers(${name} REUSE_FROM moorlane_json_pch)
+    else()
+        target_precompile_headers(${name} REUSE_FROM moorlane_std_pch)
     endif()
     add_dependencies(${name} moorlane_layers)
 
@@ -118,6 +131,12 @@ function(moorlane_tests name)
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    # A position-dependent test program starts in half the time under AddressSanitizer: the
+    # loader has no millions of relocations to apply to its sanitizer data, and ctest starts it
+    # once per group of suites.
+    if(MOORLANE_SANITIZE)
+        target_link_options(${name} PRIVATE -no-pie)
+    endif()
     # Every test file includes GoogleTest; parsing it once saves seconds per file.
     if(T_JSON_PCH)
         if(NOT TARGET moorlane_test_pch)

@@ -1,10 +1,16 @@
-# Run by ctest when it starts (through TEST_INCLUDE_FILES): registers one test per GoogleTest
-# suite of MOORLANE_SUITE_EXECUTABLE, which runs as `EXECUTABLE --gtest_filter=Suite.*`. The
-# listing is written to MOORLANE_SUITE_LISTING and made again only when the executable is newer.
+# Run by ctest when it starts (through TEST_INCLUDE_FILES): registers the GoogleTest suites of
+# MOORLANE_SUITE_EXECUTABLE as ctest entries, each a few whole suites run by one process
+# (`EXECUTABLE --gtest_filter=A.*:B.*`) and named by its suites joined with "+", so that
+# `ctest -R Suite` still finds a suite. The listing is written to MOORLANE_SUITE_LISTING and made
+# again only when the executable is newer.
 #
-# One process per suite rather than per test: under the sanitizers each process spends far longer
-# starting than most tests take. A failure is still reported by its test's name, with its output,
-# in the suite's output that `ctest --output-on-failure` shows.
+# A few suites per process rather than one per test: under the sanitizers each process spends
+# longer starting than most tests take. A group is closed once it holds MOORLANE_GROUP_TESTS
+# tests or MOORLANE_GROUP_SUITES suites, so a large suite runs alone and small ones share a
+# process. A failure is still reported
+# by its test's name, with its output, in the output that `ctest --output-on-failure` shows.
+set(MOORLANE_GROUP_TESTS 16)
+set(MOORLANE_GROUP_SUITES 4)
 if(NOT EXISTS "${MOORLANE_SUITE_EXECUTABLE}")
     get_filename_component(missing "${MOORLANE_SUITE_EXECUTABLE}" NAME)
     add_test("${missing}_NOT_BUILT" "${MOORLANE_SUITE_EXECUTABLE}")
@@ -12,7 +18,8 @@ if(NOT EXISTS "${MOORLANE_SUITE_EXECUTABLE}")
 endif()
 
 if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
-   OR "${MOORLANE_SUITE_EXECUTABLE}" IS_NEWER_THAN "${MOORLANE_SUITE_LISTING}")
+   OR "${MOORLANE_SUITE_EXECUTABLE}" IS_NEWER_THAN "${MOORLANE_SUITE_LISTING}"
+   OR "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${MOORLANE_SUITE_LISTING}")
     execute_process(COMMAND "${MOORLANE_SUITE_EXECUTABLE}" --gtest_list_tests
         OUTPUT_VARIABLE listed ERROR_VARIABLE errors RESULT_VARIABLE status TIMEOUT 60)
     if(NOT status EQUAL 0)
@@ -21,20 +28,41 @@ if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
         add_test("${failed}_LISTING_FAILED" "${MOORLANE_SUITE_EXECUTABLE}" --gtest_list_tests)
         return()
     endif()
-    # Suite lines start in the first column and end with "." (a typed suite adds a comment).
+    # Suite lines start in the first column and end with "." (a typed suite adds a comment);
+    # test lines are indented under them.
     string(REPLACE "\n" ";" lines "${listed}")
-    set(suites "")
+    set(registered "")
+    set(names "")
+    set(filter "")
+    set(tests 0)
+    set(count 0)
+    set(suite "")
     foreach(line IN LISTS lines)
         if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
-            list(APPEND suites "${CMAKE_MATCH_1}")
+            set(suite "${CMAKE_MATCH_1}")
+            if(tests GREATER_EQUAL MOORLANE_GROUP_TESTS OR count EQUAL MOORLANE_GROUP_SUITES)
+                string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
+                    "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
+                set(names "")
+                set(filter "")
+                set(tests 0)
+                set(count 0)
+            endif()
+            math(EXPR count "${count} + 1")
+            if(NOT names STREQUAL "")
+                string(APPEND names "+")
+                string(APPEND filter ":")
+            endif()
+            string(APPEND names "${suite}")
+            string(APPEND filter "${suite}.*")
+        elseif(line MATCHES "^  [A-Za-z0-9_/]" AND NOT suite STREQUAL "")
+            math(EXPR tests "${tests} + 1")
         endif()
     endforeach()
-    list(REMOVE_DUPLICATES suites)
-    set(registered "")
-    foreach(suite IN LISTS suites)
-        string(APPEND registered "add_test([==[${suite}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
-            "[==[--gtest_filter=${suite}.*]==] --gtest_brief=1)\n")
-    endforeach()
+    if(NOT names STREQUAL "")
+        string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
+            "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
+    endif()
     file(WRITE "${MOORLANE_SUITE_LISTING}" "${registered}")
 endif()
 include("${MOORLANE_SUITE_LISTING}")

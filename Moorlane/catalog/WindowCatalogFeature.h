@@ -29,6 +29,10 @@ class WindowCatalogFeature : public DockFeature {
     bool includeExtra(const platform::RunningApplication & /*app*/, const Uuid & /*dockID*/) const {
         return true;
     }
+    // A visible dock asks for window data that only a periodic read keeps fresh.
+    virtual bool wantsMetadataPoll() const { return false; }
+    // One periodic read of the windows' data.
+    virtual void pollMetadata() {}
 };
 
 } // namespace moorlane

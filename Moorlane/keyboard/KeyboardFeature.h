@@ -15,6 +15,13 @@ class KeyboardFeature final : public DockFeature {
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+    // Takes the docks into keyboard navigation or out of it (the global shortcut); until
+    // navigation is built it only counts the request.
+    void toggle() { ++toggleCount_; }
+    int toggleCount() const { return toggleCount_; }
+
+  private:
+    int toggleCount_ = 0;
 };
 
 } // namespace moorlane

@@ -143,6 +143,9 @@ std::shared_ptr<StacksFeature> DockManager::stacks() const {
     return firstOf<StacksFeature>(features_);
 }
 std::shared_ptr<PinFeature> DockManager::pin() const { return firstOf<PinFeature>(features_); }
+std::shared_ptr<PresetsFeature> DockManager::presetSwitcher() const {
+    return firstOf<PresetsFeature>(features_);
+}
 
 std::vector<BarObserver *> DockManager::barObservers() const {
     return FeatureCalls::observers(features_);
@@ -227,8 +230,5 @@ double DockManager::monotonicNow() {
 
 bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDown_; }
 
-bool DockManager::loadPreset(int /*slot*/) { return false; }
-
-bool DockManager::setDocksHiddenByShortcut(bool /*hidden*/) { return false; }
 
 } // namespace moorlane

@@ -14,23 +14,27 @@
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
 #pragma once
 
+#include "Moorlane/actions/LauncherPanelController.h"
 #include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/manager/ShortcutInactivity.h"
 #include "Moorlane/placement/MakeRoomController.h"
 #include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/support/AppActivationServices.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/support/ManagerSeams.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileServices.h"
 #include "control/cli/DockFocusTarget.h"
+#include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
@@ -45,6 +49,7 @@
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
+#include "platform/desktop/Dialogs.h"
 #include "platform/files/FileWatch.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/Sync.h"
@@ -66,10 +71,14 @@ namespace moorlane {
 
 class DockEditFeature;
 class DockPanelController;
+class ConfigurationBackups;
 class PinFeature;
+class PresetsFeature;
 class PollScheduler;
 class StacksFeature;
-class WindowSwitcherShortcutController;
+namespace platform {
+class Window;
+} // namespace platform
 
 class DockManager final : public DockFocusTarget, public std::enable_shared_from_this<DockManager> {
     struct Token {};
@@ -78,8 +87,44 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     template <class T> using Published = platform::Published<T>;
     using SettingsChange = moorlane::SettingsChange;
 
-    // The questions the manager asks before it acts; answered by confirmationHandler when set.
-    enum class Confirmation { hideSystemDockFromOutside };
+    // A question the manager asks before an action that destroys something, runs a program or
+    // overrides the user's earlier choice; answered by confirmationHandler when set.
+    struct Confirmation {
+        enum class Kind {
+            removeDock,
+            openExecutable,
+            overwritePreset,
+            openAll,
+            tabCommand,
+            hideSystemDockFromOutside,
+            mirrorIsReadOnly
+        };
+        Kind kind = Kind::hideSystemDockFromOutside;
+        // removeDock: the dock as it was when asked.
+        std::optional<DockConfig> dock{};
+        // openExecutable.
+        Path file{};
+        // overwritePreset.
+        std::int64_t slot = 0;
+        std::string name{};
+        // openAll.
+        std::int64_t count = 0;
+        // tabCommand.
+        std::string title{};
+        std::string message{};
+        std::string confirmTitle{};
+
+        static Confirmation removeDock(DockConfig dock);
+        static Confirmation openExecutable(Path file);
+        static Confirmation overwritePreset(std::int64_t slot, std::string name);
+        static Confirmation openAll(std::int64_t count);
+        static Confirmation tabCommand(std::string title, std::string message,
+                                       std::string confirmTitle);
+        static Confirmation hideSystemDockFromOutside() { return {}; }
+        static Confirmation mirrorIsReadOnly();
+
+        bool operator==(const Confirmation &) const = default;
+    };
 
     // A notice gathered while starting, shown at the end of start.
     struct PendingNotice {
@@ -185,8 +230,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool hideAwaitsConfirmation() const { return hideAwaitsConfirmation_; }
     // The settings window's model, made by start.
     const std::shared_ptr<SettingsModel> &model() const { return model_; }
-    // Answers confirmations in place of an alert. Without one, a question is declined: the
-    // platform shows no alert yet.
+    // Answers confirmations in place of an alert (an automated run).
     std::function<bool(Confirmation)> confirmationHandler;
 
     // ---- Opening the settings file ----
@@ -261,10 +305,45 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
                                                     const DockSettings &to);
     // The portable export document of the current settings: the payload of backups.
     Bytes exportDocument() const;
-    // Brings the window-switcher hot key in line with the settings.
+    // Brings the window-switcher and launcher hot keys in line with the settings and the
+    // conditions (DockManagerShortcuts.cpp).
     void reconcileWindowSwitcherShortcut();
     WindowSwitcherShortcutController &windowShortcutController();
     bool allowsWindowShortcutRegistration = true;
+
+    // ---- Docks hidden by shortcut (DockManagerShortcuts.cpp) ----
+
+    // With auto-hiding docks: holds them revealed, or releases the holds. Without: hides every
+    // dock, or shows them again. Announces what it did; nothing after shutdown.
+    void toggleDocksByShortcut();
+
+    // ---- Window switcher and launcher shortcuts (DockManagerShortcuts.cpp) ----
+
+    bool windowSwitcherCanOpen() const;
+    bool launcherCanOpen() const;
+    WindowShortcutStatus windowSwitcherShortcutStatus();
+    WindowShortcutStatus launcherShortcutStatus();
+    std::optional<WindowShortcutInactiveReason> windowSwitcherInactivity() const;
+    std::optional<WindowShortcutInactiveReason> launcherInactivity() const;
+    // Assigns (or, with nothing, removes) the shortcut through the funnel together with its
+    // registration; false when it was refused or could not be stored.
+    bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    // Opens the switcher (for the dock, when named) while it can open; else nothing.
+    void openWindowSwitcher(std::optional<Uuid> dockID);
+    // Opens the launcher, or closes it when open; only while running and not sandboxed.
+    void openLauncher();
+    WindowSwitcherShortcutController &launcherShortcutController();
+    // Set by the application shell: opens the switcher on the main thread.
+    std::function<void(std::optional<Uuid> dockID)> windowSwitcherOpen;
+    // Made on first open; nullptr before.
+    const WindowSwitcherPanelController *windowSwitcherPanel() const {
+        return windowSwitcherPanelStorage_.get();
+    }
+    const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
+    bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
+    static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
+    static constexpr std::uint32_t launcherHotKeyID = 4;
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----
 
@@ -308,6 +387,119 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     const std::vector<std::pair<Uuid, Uuid>> &deferredTabSelections() const {
         return deferredTabSelections_;
     }
+
+    // ---- Confirmations and menu tracking (DockManagerConfirmations.cpp) ----
+
+    // A confirmation's alert with what the keyboard does in it; buttons declining first.
+    struct ConfirmationAlert {
+        platform::Alert alert;
+        // The button Return picks, and the one Escape picks when one is bound to it.
+        std::size_t returnButton = 0;
+        std::optional<std::size_t> escapeButton;
+        std::optional<std::size_t> destructiveButton;
+        // The button that means yes.
+        std::size_t confirmingButton = 1;
+    };
+    // The alert for the question, its texts looked up and filled in; not shown.
+    ConfirmationAlert makeConfirmationAlert(const Confirmation &confirmation) const;
+    // The handler's answer when one is set; otherwise the alert, run modally. Closing the alert
+    // in any other way than by the confirming button is no.
+    bool confirm(const Confirmation &confirmation);
+    // The item "Remove This Dock…": asks, then removes the dock with its own items.
+    void removeDockAfterConfirmation(const Uuid &dockID);
+    // A tab command that asks first: its action runs only on yes.
+    void ask(const ConfirmationRequest &request);
+
+    // The window system while a menu tracks.
+    struct MenuKeyboard {
+        std::function<bool()> appIsActive;
+        std::function<std::shared_ptr<platform::Window>()> keyWindow;
+        // Only a visible window becomes key.
+        std::function<void(const std::shared_ptr<platform::Window> &)> makeKey;
+        std::function<void(const std::shared_ptr<platform::Window> &)> orderOut;
+
+        static MenuKeyboard system();
+    };
+    MenuKeyboard menuKeyboard = MenuKeyboard::system();
+
+    // While alive a menu of the docks tracks: the dock's window may take the keyboard although
+    // the application is not active, and tab selections wait for the outermost menu to close.
+    class MenuTracking {
+      public:
+        MenuTracking(DockManager &manager, std::shared_ptr<platform::Window> window);
+        ~MenuTracking();
+        MenuTracking(const MenuTracking &) = delete;
+        MenuTracking &operator=(const MenuTracking &) = delete;
+
+      private:
+        DockManager &manager_;
+        std::shared_ptr<platform::Window> window_;
+        std::optional<Uuid> holder_;
+        std::shared_ptr<platform::Window> previous_;
+    };
+    // Runs the body (which tracks its menu) inside MenuTracking; returns its result and lets
+    // its exception through after the tracking ended.
+    template <class Body>
+    decltype(auto) withTrackingMenu(std::shared_ptr<platform::Window> window, Body &&body) {
+        const MenuTracking tracking(*this, std::move(window));
+        return std::forward<Body>(body)();
+    }
+
+    // ---- Local diagnostics (DockManagerDiagnostics.cpp) ----
+
+    // The journal's folder: "diagnostics" beside the settings file in use.
+    Path diagnosticsFolder() const;
+    // The privacy switch: off deletes the history; on opens the journal (not after a deletion
+    // that left data behind, until one succeeds).
+    void setLocalDiagnostics(bool enabled);
+    // Deletes the history; `completion` learns on the main loop whether everything went.
+    void eraseLocalDiagnostics(std::function<void(bool deleted)> completion = {});
+
+    // ---- Configuration backups and the unusable file's copy (DockManagerBackups.cpp) ----
+
+    // Automatic backups make sense now: running, writable, the settings came from a file, and
+    // there is at least one dock.
+    bool configurationBackupsWanted() const;
+    // The snapshots beside the settings file asked for at start.
+    ConfigurationBackups configurationBackupStore() const;
+    // The daily snapshot, when one is due at `now` (wall seconds since 1970); true when one was
+    // written. A failure is kept for the settings window, never shown on the docks.
+    bool backUpConfigurationIfDue(double now);
+    // Asks where to save a byte-for-byte copy of the settings file that could not be used, and
+    // saves it there.
+    void exportOriginalSettings();
+    // Saves the copy at `destination`; never over an existing file or the settings files.
+    bool exportOriginalSettings(const Path &destination);
+
+    // ---- Presets (DockManagerPresets.cpp) ----
+
+    // Who asked for a load: the user, or the switch that follows the connected displays, whose
+    // load opens the preset's items only after the user agrees.
+    enum class PresetLoadOrigin { user, displaysChanged };
+    // Replaces the arrangement with the preset's, makes the load undoable when it changed
+    // anything, then opens the preset's items. False for an empty slot or a failed change.
+    bool loadPreset(std::int64_t slot, PresetLoadOrigin origin);
+    // Saves the arrangement on screen into the slot (1 to 3), asking before an occupied slot is
+    // replaced when `askBeforeReplacing`.
+    bool savePreset(std::int64_t slot, const std::optional<std::string> &name,
+                    bool askBeforeReplacing);
+    bool canUndoPresetLoad() const { return lastPresetLoadBackup_.has_value(); }
+    // Puts back the docks, shared tabs and global options from before the last load; later
+    // changes of other settings stay.
+    void undoPresetLoad();
+    // Binds the connected display set to a freshly saved preset where the rules allow it.
+    void adoptConnectedDisplays(std::int64_t slot);
+    // The preset's name, or "Preset %d" when it has none.
+    static std::string presetTitle(const DockPreset &preset);
+    // Opening the file would run a program: by its extension, or an executable file.
+    static bool runsWhenOpened(const Path &file);
+    const std::optional<DockSettings> &lastPresetLoadBackup() const {
+        return lastPresetLoadBackup_;
+    }
+    // Opens a preset's items in order; the missing and refused ones come back. Replaceable.
+    std::function<PresetTargets::Failures(const std::vector<DockItem> &targets)> presetTargetOpener;
+    // Given an action's identifier before a system action runs; true: it counts as done.
+    std::function<bool(const std::string &action)> actionInterceptor;
 
     // ---- Item insertion and removal (DockManagerItems.cpp) ----
 
@@ -379,6 +571,29 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     Path statusFileURL() const;
     bool trashFull() const { return trashFull_; }
 
+    // ---- Polls of collaborators built elsewhere (DockManagerPolls.cpp) ----
+
+    // Badge texts by application identity.
+    using Badges = std::map<std::string, std::string>;
+    // What the polls ask of the macOS Dock's badges and the window avoider; each does nothing
+    // while unset.
+    struct PollHooks {
+        // Reads the badges and calls back on the main thread; nothing when none could be read.
+        std::function<void(std::function<void(std::optional<Badges>)> done)> readBadges;
+        // One pass of the window avoider's check of the frontmost window.
+        std::function<void()> pollFrontmostWindow;
+        // The window avoider lost its observer of the frontmost application.
+        std::function<bool()> avoiderObserverMissing;
+    };
+    PollHooks pollHooks;
+    const Badges &badges() const { return badges_; }
+    // A badge read's answer: replaces the badges and rebuilds when they changed.
+    void badgesRead(const std::optional<Badges> &read);
+    // Fades the docks that cover another application's window, where the settings ask so.
+    void checkWindowOverlap();
+    // Ends the hover of docks the pointer has left; the hover poll stops once none is hovered.
+    void reconcileHoverIfNeeded();
+
     // ---- Outside changes ----
 
     // Watches the settings folder (and the folder of a linked file's target).
@@ -428,6 +643,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void runningApplicationsDidChange();
     void policyDidChange(const std::shared_ptr<platform::RunningApplication> &application);
     std::size_t policyObservationCount() const { return policyObservations_.size(); }
+    // The settings with each application item whose file is gone pointed at where its
+    // application is now, when that can be found; no item is dropped.
+    static DockSettings adoptingMovedApps(const DockSettings &settings);
 
     // ---- Displays and idle ----
 
@@ -488,16 +706,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The window presenter and timers of new panel controllers.
     std::function<std::shared_ptr<DockPanelController>(const Uuid &dockID)> makeController;
 
-    // ---- Confirmations (SettingsModelTabs.cpp) ----
-
-    // Puts the question in an alert with the request's confirm button and Cancel; the action
-    // runs when confirmed.
-    void ask(const ConfirmationRequest &request);
-
     // ---- Tiles (DockManagerTiles.cpp) ----
 
-    // Badge texts by application bundle path, as the badge poll read them last.
-    std::map<std::string, std::string> badgeTexts;
     // What the tile builder asks of the manager: its icon cache and its neighbours.
     TileServices tileServices() const;
     // Existence and resolved links of the files the tiles show, answered without blocking;
@@ -517,6 +727,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;
     std::shared_ptr<PinFeature> pin() const;
+    // The automatic preset switch; nullptr when it is not among the features.
+    std::shared_ptr<PresetsFeature> presetSwitcher() const;
 
     // The features' bar observers, in feature order.
     std::vector<BarObserver *> barObservers() const;
@@ -569,10 +781,21 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
             });
     }
 
+    // ---- The shell's calls (DockManagerShell.cpp) ----
+
+    // Looks at the macOS Dock again at once: the panels step aside for it as it is now.
+    void recheckSystemDock();
+    // Whether this run may change the macOS Dock: the process's permission when start ran.
+    bool systemDockControlAllowed() const { return systemDockControlAllowed_; }
+    // Starts the process that restores the macOS Dock unless a new instance takes over; true
+    // when it started. Set by the shell; the shutdown of a relaunch asks it.
+    std::function<bool()> startRelaunchFallback;
+
     // ---- DockFocusTarget ----
     bool acceptsIntentChanges() const override;
-    // Preset loading and hiding the docks by shortcut are not built yet: each refuses.
+    // Loads a preset as the user's own choice (DockManagerPresets.cpp).
     bool loadPreset(int slot) override;
+    // Hiding the docks by shortcut is not built yet: it refuses.
     bool setDocksHiddenByShortcut(bool hidden) override;
 
   private:
@@ -597,6 +820,18 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Shortcuts: running is started and not shut down; awake adds screens, session and a
+    // ready display lifecycle.
+    bool isRunning() const { return didStart_ && !didShutDown_; }
+    bool isAwake() const;
+    bool windowShortcutUsable() const;
+    bool launcherShortcutUsable() const;
+    void holdRevealed(DockPanelController &controller);
+    void releaseHold(DockPanelController &controller);
+    void announceLookedUp(std::string_view text);
+    // The registration of one shortcut with the platform's hot keys under the id; a press runs
+    // `pressed`.
+    WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;
@@ -619,6 +854,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<SettingsModel> model_;
     bool shortcutCommitPrepared_ = false;
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;
+    std::unique_ptr<WindowSwitcherShortcutController> launcherShortcutController_;
     bool offersSystemDockConnection_ = false;
     ShelfFile shelfFile_;
     std::vector<platform::Subscription> observers_;
@@ -678,6 +914,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The display set whose saved arrangement could not be restored, told once.
     std::optional<std::vector<std::string>> unrestorableDisplaySet_;
 
+    // Local diagnostics.
+    void openDiagnostics();
+    void openDiagnosticsAtStart();
+    void recordDiagnosticsStart();
+    void recordDiagnosticsDeletion(bool deleted);
+    std::shared_ptr<DockDiagnostics> makeDiagnostics() const;
+
+    // Presets.
+    std::optional<DockSettings> lastPresetLoadBackup_;
+    std::optional<std::int64_t> presetSlotBeforeLoad_;
+    void openTargets(std::int64_t slot, PresetLoadOrigin origin);
+    std::shared_ptr<SettingsModel> &settingsModel();
+
     // Running applications.
     std::set<std::int32_t> regularPIDs_;
     std::map<std::int32_t, std::shared_ptr<platform::RunningApplication>> policyObservations_;
@@ -692,8 +941,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     SystemDockEdgeClamp edgeClamp_;
     SystemDockWatch systemDockWatch_;
 
+    // Polls of collaborators built elsewhere.
+    Badges badges_;
+
+    // The shell's calls.
+    bool systemDockControlAllowed_ = false;
+
     // Every published value's announcement, forwarded to objectWillChange.
     std::vector<platform::Subscription> announcements_;
+
+    // The switcher and the launcher, made on first open. After keyFocus_: they give their
+    // holders back to it when they go.
+    std::unique_ptr<WindowSwitcherPanelController> windowSwitcherPanelStorage_;
+    std::unique_ptr<LauncherPanelController> launcherPanelStorage_;
 };
 
 } // namespace moorlane

@@ -235,8 +235,7 @@ void DockManager::reloadIfChangedExternally() {
     bool mustWriteBack = false;
     if (document.hideSystemDock && (!settings->hideSystemDock || hideAwaitsConfirmation_) &&
         AppEnvironment::current().usable(Capability::systemDockControl).isAvailable()) {
-        const bool confirmed =
-            confirmationHandler && confirmationHandler(Confirmation::hideSystemDockFromOutside);
+        const bool confirmed = confirm(Confirmation::hideSystemDockFromOutside());
         if (confirmed) {
             MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
         } else {

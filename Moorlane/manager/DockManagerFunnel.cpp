@@ -115,22 +115,6 @@ std::vector<Uuid> DockManager::docksShowingAnotherTab(const DockSettings &from,
     return docks;
 }
 
-WindowSwitcherShortcutController &DockManager::windowShortcutController() {
-    if (!windowShortcutController_) {
-        windowShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
-            WindowHotKeyBackend::system(), [] {});
-    }
-    return *windowShortcutController_;
-}
-
-void DockManager::reconcileWindowSwitcherShortcut() {
-    if (didShutDown_) {
-        return;
-    }
-    windowShortcutController().reconcile(settings->windowSwitcherShortcut,
-                                         allowsWindowShortcutRegistration);
-}
-
 void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange change) {
     if (persist) {
         next.rememberDisplayArrangement();
@@ -169,7 +153,7 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
             // through this funnel again and keeps the old registration when that fails.
             std::exception_ptr kept;
             const bool stored = windowShortcutController().transact(
-                next.windowSwitcherShortcut, allowsWindowShortcutRegistration, false, [&] {
+                next.windowSwitcherShortcut, windowShortcutUsable(), false, [&] {
                     const bool before = shortcutCommitPrepared_;
                     shortcutCommitPrepared_ = true;
                     try {
@@ -271,11 +255,7 @@ void DockManager::commit(const DockSettings &document, bool forceBackup) {
         (forceBackup || !configurationChangeBackupAttempted_)) {
         configurationChangeBackupAttempted_ = true;
         try {
-            const ConfigurationBackups backups(
-                Url::fileURL((requestedSettingsURL_.parent_path() /
-                              std::string(ConfigurationBackups::folderName))
-                                 .native()),
-                SettingsExport::decode);
+            const ConfigurationBackups backups = configurationBackupStore();
             const double now = unixToReference(platform::Platform::current().clock->wall());
             backups.capture(exportDocument(), ConfigurationBackups::Reason::beforeChange, now);
             lastConfigurationBackupFailure_.reset();

@@ -1,12 +1,22 @@
 // The polls of the running manager: the conditions gathered from its settings, environment and
-// panels, handed to the scheduler, and the handlers the scheduler's timers call.
+// panels, handed to the scheduler, and the handlers the scheduler's timers call. The badges, the
+// window avoider and the configuration backups are reached through hooks that their own code
+// fills; a poll whose hook is unset does nothing.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "core/coexistence/WindowOverlap.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
 #include "platform/files/Trash.h"
 #include "platform/runtime/Clock.h"
+#include "platform/system/Processes.h"
+#include "platform/windows/Window.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
 
 namespace moorlane {
 
@@ -19,21 +29,39 @@ void DockManager::installPolls() {
     using Poll = PollPlan::Poll;
     polls_->handlers[Poll::environment] =
         guarded([](DockManager &manager) { manager.checkEnvironment(); });
-    polls_->handlers[Poll::systemDock] = guarded([](DockManager &manager) {
-        // Only the rebuild's own look at the macOS Dock exists so far.
-        ++manager.counters_.systemDockChecks;
-        manager.scheduleRebuild();
+    polls_->handlers[Poll::systemDock] =
+        guarded([](DockManager &manager) { manager.recheckSystemDock(); });
+    polls_->handlers[Poll::badges] = guarded([](DockManager &manager) {
+        ++manager.counters_.badgeReads;
+        if (manager.pollHooks.readBadges) {
+            manager.pollHooks.readBadges(manager.guarded(
+                [](DockManager &later, std::optional<Badges> read) { later.badgesRead(read); }));
+        }
     });
     polls_->handlers[Poll::trash] = guarded([](DockManager &manager) { manager.readTrash(); });
-    polls_->handlers[Poll::hoverReconcile] = guarded([](DockManager &manager) {
-        bool hovered = false;
-        for (const auto &[dockID, panel] : manager.controllers_) {
-            hovered = hovered || panel->pointerInside || panel->isExpanded;
-        }
-        if (!hovered) {
-            manager.updatePollConditions();
+    polls_->handlers[Poll::hoverReconcile] =
+        guarded([](DockManager &manager) { manager.reconcileHoverIfNeeded(); });
+    polls_->handlers[Poll::avoiderFallback] = guarded([](DockManager &manager) {
+        if (manager.pollHooks.pollFrontmostWindow) {
+            manager.pollHooks.pollFrontmostWindow();
         }
     });
+    polls_->handlers[Poll::windowPresence] = guarded([](DockManager &manager) {
+        const bool ready = manager.displayLifecycle_ && manager.displayLifecycle_->isReady();
+        if (!manager.screensAwake_ || !manager.sessionActive_ || !ready) {
+            return;
+        }
+        if (const auto catalog = manager.windowCatalogFeature()) {
+            catalog->pollMetadata();
+        }
+    });
+    polls_->handlers[Poll::configurationBackups] = guarded([](DockManager &manager) {
+        if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
+            manager.backUpConfigurationIfDue(clock->wall());
+        }
+    });
+    polls_->handlers[Poll::windowOverlap] =
+        guarded([](DockManager &manager) { manager.checkWindowOverlap(); });
 }
 
 const PollScheduler *DockManager::pollScheduler() const { return polls_.get(); }
@@ -69,6 +97,12 @@ PollConditions::Facts DockManager::pollFacts() const {
     facts.displayLifecycleReady = displayLifecycle_ && displayLifecycle_->isReady();
     facts.sessionActive = sessionActive_;
     facts.pointerPushingSince = pointerPushingSince_;
+    facts.configurationBackupsWanted = configurationBackupsWanted();
+    if (const auto catalog = windowCatalogFeature()) {
+        facts.windowPresenceWanted = catalog->wantsMetadataPoll();
+    }
+    facts.avoiderObserverMissing =
+        pollHooks.avoiderObserverMissing && pollHooks.avoiderObserverMissing();
     return facts;
 }
 
@@ -124,7 +158,89 @@ void DockManager::trustDidChange() {
         return;
     }
     updatePollConditions();
+    if (polls_) {
+        polls_->fire(PollPlan::Poll::badges);
+    }
     rebuildPanels();
+}
+
+void DockManager::badgesRead(const std::optional<Badges> &read) {
+    if (didShutDown_ || !read || *read == badges_) {
+        return;
+    }
+    badges_ = *read;
+    rebuildPanels();
+}
+
+void DockManager::checkWindowOverlap() {
+    if (didShutDown_ || !screensAwake_ || !sessionActive_) {
+        return;
+    }
+    // No provider of the accessibility display options exists yet: neither asks for solid docks.
+    const bool wanted = PollConditions::overlapFadingWanted(settings.value(), false, false);
+    const auto shown = [](const DockPanelController &panel) {
+        return !panel.isParked && panel.panel() && panel.panel()->isVisible();
+    };
+    std::vector<WindowInfo> windows;
+    if (wanted && std::any_of(controllers_.begin(), controllers_.end(),
+                              [&](const auto &entry) { return shown(*entry.second); })) {
+        windows = seams.overlapWindowsProvider();
+    }
+    platform::Platform &live = platform::Platform::current();
+    const std::set<std::int32_t> ignoring{live.processes ? live.processes->currentProcessID() : 0};
+    double firstScreenHeight = 0;
+    if (live.screens) {
+        const auto screens = live.screens->screens();
+        if (!screens.empty()) {
+            firstScreenHeight = screens.front().frame.size.height;
+        }
+    }
+    for (const auto &[dockID, panel] : controllers_) {
+        bool overlaps = false;
+        if (wanted && shown(*panel)) {
+            Rect frame = panel->barFrame;
+            if (panel->tabStripFrame) {
+                frame = frame.unionWith(*panel->tabStripFrame);
+            }
+            // The window list is in global coordinates with the origin at the top left.
+            overlaps = WindowOverlap::intersects(platform::toListSpace(frame, firstScreenHeight),
+                                                 windows, ignoring);
+        }
+        panel->overlapsWindow = overlaps;
+        panel->refreshOverlapOpacity();
+    }
+}
+
+void DockManager::reconcileHoverIfNeeded() {
+    if (didShutDown_) {
+        return;
+    }
+    const platform::Screens *screens = platform::Platform::current().screens.get();
+    const std::optional<Point> pointer =
+        screens ? std::optional<Point>(screens->pointerLocation()) : std::nullopt;
+    const auto hovered = [](const DockPanelController &panel) {
+        return PollConditions::countsAsHovered({.pointerInside = panel.pointerInside,
+                                                .expanded = panel.isExpanded,
+                                                .hoverLabelVisible = panel.flashing,
+                                                .hoverLabelFlashing = panel.flashing});
+    };
+    for (const auto &[dockID, panel] : controllers_) {
+        bool inside = pointer && panel->panel() && panel->panel()->isVisible() &&
+                      panel->panel()->frame().contains(*pointer);
+        if (inside && panel->pointerRegions) {
+            inside = std::any_of(panel->pointerRegions->begin(), panel->pointerRegions->end(),
+                                 [&](const Rect &region) { return region.contains(*pointer); });
+        }
+        if (!inside && hovered(*panel)) {
+            // The exit the bar missed: its hover ends as if the pointer had left it.
+            panel->pointerInside = false;
+            panel->isExpanded = false;
+        }
+    }
+    if (std::none_of(controllers_.begin(), controllers_.end(),
+                     [&](const auto &entry) { return hovered(*entry.second); })) {
+        updatePollConditions();
+    }
 }
 
 } // namespace moorlane

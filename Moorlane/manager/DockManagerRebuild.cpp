@@ -259,6 +259,7 @@ void DockManager::rebuildPanels() {
     }
     logRebuild(current);
     updatePollConditions();
+    checkWindowOverlap();
     // The coexistence mode may have changed: the status file reports it.
     writeStatusIfChanged();
 
@@ -314,6 +315,7 @@ void DockManager::checkFullScreen() {
     ++counters_.fullScreenChecks;
     const std::set<std::string> now = seams.fullScreenProvider(displays.value());
     if (now == fullScreenDisplays.value()) {
+        checkWindowOverlap();
         return;
     }
     if (diagnostics) {

@@ -1,10 +1,14 @@
 // The manager's picture of the running applications: which run with the regular policy (they
 // decide the running-application tiles) and which process is the macOS Dock. Kept up to date from
-// the workspace's events without polling; a rebuild only when the regular set changed.
+// the workspace's events without polling; a rebuild only when the regular set changed. Also the
+// application items that follow an application moved on disk.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/support/ItemFactory.h"
+#include "core/foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/files/Files.h"
 #include "platform/system/Processes.h"
 
 namespace moorlane {
@@ -12,6 +16,15 @@ namespace moorlane {
 namespace {
 
 constexpr std::string_view systemDockBundleID = "com.apple.dock";
+
+bool existsOnDisk(const std::string &path) {
+    const platform::Files *files = platform::Platform::current().files.get();
+    if (files == nullptr) {
+        return false;
+    }
+    const auto facts = files->facts(Path(path));
+    return facts && facts->exists;
+}
 
 std::vector<std::shared_ptr<platform::RunningApplication>> runningNow() {
     platform::Workspace *workspace = platform::Platform::current().workspace.get();
@@ -122,6 +135,20 @@ void DockManager::policyDidChange(
     if (regularPIDs_ != before) {
         scheduleRebuild();
     }
+}
+
+DockSettings DockManager::adoptingMovedApps(const DockSettings &settings) {
+    return settings.compactMapAllItems([](DockItem item) -> std::optional<DockItem> {
+        if (item.kind != DockItemKind::app || !item.path || existsOnDisk(*item.path)) {
+            return item;
+        }
+        const std::optional<Path> resolved = ItemFactory::resolvedURL(item);
+        if (!resolved || resolved->native() == *item.path || !existsOnDisk(resolved->native())) {
+            return item;
+        }
+        item.path = absoluteStandardizedPath(resolved->native());
+        return item;
+    });
 }
 
 } // namespace moorlane

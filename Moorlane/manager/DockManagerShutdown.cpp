@@ -23,9 +23,12 @@ void DockManager::shutdown() {
     if (runtimeAccessGeneration_ < std::numeric_limits<std::uint64_t>::max()) {
         ++runtimeAccessGeneration_;
     }
-    if (windowShortcutController_) {
-        windowShortcutController_->shutdown();
+    for (const auto *controller : {&windowShortcutController_, &launcherShortcutController_}) {
+        if (*controller) {
+            (*controller)->shutdown();
+        }
     }
+    docksHiddenByShortcut.set(false);
     if (rebuildDebounce_) {
         rebuildDebounce_->cancel();
     }
@@ -58,8 +61,13 @@ void DockManager::shutdown() {
         log("panel closed: dock " + dockID.text());
     }
 
-    // No relaunch fallback runs in this build, so every quit restores: the windows moved aside
-    // (none yet) and the macOS Dock.
+    // A relaunch whose fallback process started leaves the macOS Dock to it: the fallback shows
+    // it again only if no new instance takes over. Every other quit restores at once (the
+    // windows moved aside: none yet).
+    if (isRelaunching && startRelaunchFallback && startRelaunchFallback()) {
+        log("shut down for a relaunch; the macOS Dock is left to the relaunch fallback");
+        return;
+    }
     seams.setSystemDockHidden(false);
     log("shut down");
 }

@@ -7,12 +7,14 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <nlohmann/json.hpp>
@@ -78,6 +80,7 @@ void DockManager::prepareDocument() {
             }
         }
     }
+    copy = adoptingMovedApps(copy);
     copy.normalize();
     const bool firstRun =
         boundRead_ && boundRead_->outcome.kind() == SettingsRead::Outcome::Kind::missing;
@@ -93,6 +96,7 @@ void DockManager::start(const Path &settingsURL) {
         return;
     }
     requestedSettingsURL_ = settingsURL;
+    systemDockControlAllowed_ = SystemDockControl::isEnabled();
 
     const RuntimeFacts facts = EnvironmentProbe::shared().facts();
     if (!(facts == AppEnvironment::current().facts)) {
@@ -103,6 +107,7 @@ void DockManager::start(const Path &settingsURL) {
     std::vector<PendingNotice> reports;
     openSettings(settingsRequest(settingsURL), settingsURL, reports);
 
+    openDiagnosticsAtStart();
     if (diagnostics) {
         diagnostics->record(DockDiagnostics::Kind::application, DockDiagnostics::State::absent,
                             DockDiagnostics::State::active, DockDiagnostics::Reason::lifecycle,
@@ -192,6 +197,9 @@ void DockManager::start(const Path &settingsURL) {
     model_->attach(weak_from_this());
     installPolls();
     startRuntime();
+    if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
+        backUpConfigurationIfDue(clock->wall());
+    }
     refreshStatusFile();
 
     for (const PendingNotice &pending : reports) {

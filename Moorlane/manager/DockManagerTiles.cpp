@@ -67,7 +67,7 @@ std::vector<Tile> DockManager::tiles(const Uuid &dockID, const DockSettings &cur
     TileBuilder::Input input{.layout = displayedLayout(dockID), .running = running};
     input.showRunning = WindowCatalogFeature::showsRunningApps(current, dockID);
     if (current.effectiveAppearance(dockID).showBadges) {
-        input.badges = badgeTexts;
+        input.badges = badges_;
     }
     input.trashFull = trashFull_;
     input.disabledBadgeBundleIDs = current.disabledBadgeBundleIDs;

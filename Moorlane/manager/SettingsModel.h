@@ -12,6 +12,7 @@
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -22,14 +23,16 @@ namespace moorlane {
 
 class DockManager;
 
-// A question put to the user before a destructive change; `action` carries it out.
+enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
+
+// A tab command that asks before it acts; its action runs only when the user agrees.
 struct ConfirmationRequest {
-    Uuid id{};
-    std::string title{};
-    std::string message{};
-    std::string confirmTitle{};
-    bool isDestructive = false;
-    std::function<void()> action{};
+    std::string id;
+    std::string title;
+    std::string message;
+    std::string confirmTitle;
+    bool isDestructive = true;
+    std::function<void()> action;
 };
 
 // What performing a tab command came to.
@@ -39,8 +42,6 @@ struct TabCommandOutcome {
     // For needsConfirmation.
     std::optional<ConfirmationRequest> request{};
 };
-
-enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
 
 class SettingsModel {
   public:
@@ -84,6 +85,9 @@ class SettingsModel {
         ++readOnlyEndings_;
     }
     int readOnlyEndings() const { return readOnlyEndings_; }
+
+    // The preset last loaded or saved.
+    std::optional<std::int64_t> lastPresetSlot;
 
     const std::vector<Applied> &applied() const { return applied_; }
     std::size_t undoSteps() const { return undoSteps_; }

@@ -2,11 +2,8 @@
 // refused or applied through the dock manager.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
-#include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/model/TabError.h"
-#include "platform/Platform.h"
-#include "platform/desktop/Dialogs.h"
 
 namespace moorlane {
 
@@ -26,7 +23,7 @@ TabCommandOutcome SettingsModel::perform(const TabCommand &command, const Render
         std::weak_ptr<DockManager> weak = manager;
         return {.kind = TabCommandOutcome::Kind::needsConfirmation,
                 .request = ConfirmationRequest{
-                    .id = Uuid::random(),
+                    .id = Uuid::random().text(),
                     .title = plan.question->title,
                     .message = plan.question->message,
                     .confirmTitle = plan.question->confirmTitle,
@@ -62,22 +59,6 @@ void SettingsModel::run(const TabCommand &command, const RenderContext &render) 
         }
     } catch (...) {
         manager->reportTabRejection(std::current_exception(), render.dockID);
-    }
-}
-
-void DockManager::ask(const ConfirmationRequest &request) {
-    platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
-    if (!dialogs) {
-        return;
-    }
-    const platform::AlertAnswer answer =
-        dialogs->runModal({.style = request.isDestructive ? platform::AlertStyle::warning
-                                                          : platform::AlertStyle::informational,
-                           .message = request.title,
-                           .informative = request.message,
-                           .buttons = {{request.confirmTitle}, {StringTables::lookup("Cancel")}}});
-    if (answer.response == platform::Alert::firstButton && request.action) {
-        request.action();
     }
 }
 

@@ -1,23 +1,32 @@
 #include "Moorlane/shell/AppDelegate.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/foundation/Url.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/input/HotKeys.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/system/LoginItemService.h"
+#include "platform/system/Processes.h"
 #include "platform/system/Signals.h"
 #include "platform/system/StandardPaths.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 
 #include <nlohmann/json.hpp>
 
@@ -25,6 +34,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <utility>
 
 #include <unistd.h>
 
@@ -67,6 +77,20 @@ AppDelegate::Services AppDelegate::Services::system() {
                     loop->quit(status);
                 }
             },
+        .activate =
+            [] {
+                platform::Platform &live = platform::Platform::current();
+                if (!live.workspace || !live.processes) {
+                    return;
+                }
+                const std::int32_t own = live.processes->currentProcessID();
+                for (const auto &application : live.workspace->runningApplications()) {
+                    if (application && application->pid() == own) {
+                        application->activate();
+                        return;
+                    }
+                }
+            },
     };
 }
 
@@ -107,14 +131,30 @@ void AppDelegate::applicationDidFinishLaunching() {
                                                         }));
     }
 
+    // Only the application changes the macOS Dock; the manager takes this as its permission.
+    SystemDockControl::setEnabled(true);
     MachineState::setPersists(true);
     ReviewRequests::recordUse();
+
+    manager_->windowSwitcherOpen =
+        [weak = std::weak_ptr<DockManager>(manager_)](std::optional<Uuid> dockID) {
+            if (const auto manager = weak.lock()) {
+                manager->seams.onMain([weak, dockID] {
+                    if (const auto alive = weak.lock()) {
+                        alive->openWindowSwitcher(dockID);
+                    }
+                });
+            }
+        };
+    manager_->allowsWindowShortcutRegistration = true;
+    manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
 
     bindAndAdopt();
 
     manager_->start(settingsURL_);
     didStartManager_ = true;
     manager_->log("started with the settings file " + manager_->settingsURL().native());
+    connectAroundManager();
 
     // Every shown panel may take the keyboard exactly while a holder of key focus exists.
     manager_->keyFocus().onChange = [weak = std::weak_ptr<DockManager>(manager_)] {
@@ -130,6 +170,32 @@ void AppDelegate::applicationDidFinishLaunching() {
         }
     };
 
+    startStatusItem();
+    updateStatusItem();
+    updateShortcut();
+    manager_->log("status item shown: " +
+                  std::string(statusItemController_->statusItem() ? "yes" : "no"));
+    // Deferred: the settings may be published from inside a settings change, and the status
+    // item and shortcuts are never updated from within one.
+    settingsObserver_ =
+        manager_->settings.onChange([weak = weak_from_this()](const DockSettings &) {
+            if (const auto self = weak.lock()) {
+                self->later([](AppDelegate &delegate) {
+                    delegate.updateStatusItem();
+                    delegate.updateShortcut();
+                });
+            }
+        });
+    updateObserver_ = updateChecker_.pendingVersion.onChange(
+        [weak = weak_from_this(), first = true](const std::optional<std::string> &) mutable {
+            if (std::exchange(first, false)) {
+                return;
+            }
+            if (const auto self = weak.lock()) {
+                self->later([](AppDelegate &delegate) { delegate.updateStatusItem(); });
+            }
+        });
+
     if (live.distributed) {
         showSettingsObserver_ =
             live.distributed->observe(std::string(showSettingsNotification),
@@ -142,6 +208,73 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
     StartupQuestions::begin();
+}
+
+void AppDelegate::connectAroundManager() {
+    // A family bundle opened from the docks that cannot be brought forward is told next to no
+    // dock, without a sound.
+    FamilyOpens::services().report =
+        [weak = std::weak_ptr<DockManager>(manager_)](const std::string &text) {
+            if (const auto manager = weak.lock()) {
+                manager->report(text, std::nullopt, false);
+            }
+        };
+    relaunchObserver_ =
+        RelaunchFallback::willRelaunch().subscribe([weak = std::weak_ptr<DockManager>(manager_)] {
+            if (const auto manager = weak.lock()) {
+                manager->isRelaunching = true;
+            }
+        });
+    HelperLink::shared().start([weak = std::weak_ptr<DockManager>(manager_)] {
+        if (const auto manager = weak.lock()) {
+            manager->refreshStatusFile();
+            manager->recheckSystemDock();
+        }
+    });
+    const std::weak_ptr<DockManager> weakManager = manager_;
+    shortcutActions_[DockShortcut::toggleDocks] = [weakManager] {
+        if (const auto manager = weakManager.lock()) {
+            manager->toggleDocksByShortcut();
+        }
+    };
+    shortcutActions_[DockShortcut::focusDocks] = [weakManager] {
+        const auto manager = weakManager.lock();
+        if (!manager) {
+            return;
+        }
+        for (const auto &feature : manager->features()) {
+            if (const auto keyboard = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
+                keyboard->toggle();
+                return;
+            }
+        }
+    };
+}
+
+void AppDelegate::later(std::function<void(AppDelegate &)> work) {
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (loop == nullptr) {
+        return;
+    }
+    loop->post([weak = weak_from_this(), work = std::move(work)] {
+        if (const auto self = weak.lock()) {
+            work(*self);
+        }
+    });
+}
+
+void AppDelegate::updateStatusItem() {
+    ++statusItemUpdates_;
+    if (statusItemController_) {
+        statusItemController_->updateStatusItem();
+    }
+}
+
+void AppDelegate::updateShortcut() {
+    ++shortcutUpdates_;
+    if (statusItemController_) {
+        statusItemController_->updateShortcut();
+    }
 }
 
 void AppDelegate::bindAndAdopt() {
@@ -223,11 +356,23 @@ void AppDelegate::recordWillTerminate() {
 }
 
 void AppDelegate::applicationWillTerminate() {
+    // An open welcome alert waiting for its answer ends as aborted, before anything else goes.
+    if (auto &welcome = Onboarding::presentation(); welcome && welcome->completion) {
+        auto completion = std::exchange(welcome->completion, nullptr);
+        if (welcome->window) {
+            welcome->window->orderOut();
+        }
+        welcome.reset();
+        completion(Onboarding::abortResponse);
+    }
     if (!didStartManager_) {
         // A refused start holds no lock and changed nothing.
         return;
     }
     recordWillTerminate();
+    if (statusItemController_) {
+        statusItemController_->stop();
+    }
     manager_->shutdown();
     // Only after the shutdown restored the macOS Dock: the next instance may start now.
     services_.releaseInstance();
@@ -250,13 +395,48 @@ void AppDelegate::quitAfterSignal(int signal) {
 }
 
 bool AppDelegate::applicationShouldHandleReopen() {
-    // No modal window and no start-up alert exists in this copy to bring forward.
-    if (didStartManager_ && manager_->docksHiddenByShortcut.value()) {
-        manager_->setDocksHiddenByShortcut(false);
+    platform::Platform &live = platform::Platform::current();
+    // A modal alert, then an open start-up question, is brought forward instead of the settings.
+    if (live.windows && live.windows->hasModalWindow()) {
+        if (services_.activate) {
+            services_.activate();
+        }
+        if (const auto key = live.windows->keyWindow()) {
+            key->orderFrontRegardless();
+        }
+        return false;
+    }
+    for (const auto *alert : {&Onboarding::permissionPresentation(), &Onboarding::presentation()}) {
+        if (*alert && (*alert)->window) {
+            if (services_.activate) {
+                services_.activate();
+            }
+            (*alert)->window->orderFrontRegardless();
+            return false;
+        }
+    }
+    if (manager_->docksHiddenByShortcut.value()) {
+        manager_->toggleDocksByShortcut();
     }
     settingsWindow_.show(std::nullopt);
     manager_->log("reopened: the settings window was asked for (not part of this build)");
     return true;
+}
+
+void AppDelegate::observeActivation() {
+    platform::Platform &live = platform::Platform::current();
+    if (!live.systemEvents || !live.processes) {
+        return;
+    }
+    activationObserver_ = live.systemEvents->subscribe(
+        platform::SystemEvent::applicationActivated,
+        [weak = weak_from_this(),
+         own = live.processes->currentProcessID()](const platform::SystemEventInfo &info) {
+            const auto self = weak.lock();
+            if (self && info.application && info.application->pid() == own) {
+                self->applicationDidBecomeActive();
+            }
+        });
 }
 
 void AppDelegate::applicationDidBecomeActive() {

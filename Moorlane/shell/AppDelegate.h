@@ -17,10 +17,12 @@
 #include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/UpdateChecker.h"
 #include "core/foundation/Path.h"
+#include "core/model/WindowSwitcherShortcut.h"
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +32,7 @@
 namespace moorlane {
 
 class DockManager;
+class StatusItemController;
 
 class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     struct Token {};
@@ -59,6 +62,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
         std::function<void(std::string_view)> writeError;
         // Ends the main loop with the status: the application's termination.
         std::function<void(int status)> endLoop;
+        // Brings this application to the front; nothing where it cannot.
+        std::function<void()> activate;
 
         // The process's guard, standard error and the installed main loop.
         static Services system();
@@ -83,9 +88,26 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // Whether the platform goes on with its own reopen handling.
     bool applicationShouldHandleReopen();
     void applicationDidBecomeActive();
+    // Calls applicationDidBecomeActive whenever the desktop reports this process activated.
+    void observeActivation();
     void showSettingsFromNotification();
     // The handler of SIGTERM, SIGINT and SIGHUP, on the main loop.
     void quitAfterSignal(int signal);
+
+    // ---- The menus, the status item and the global shortcuts ----
+
+    // The Edit menu, then the application, File and Window menus, before the loop runs
+    // (AppDelegateMenus.cpp). Installing again changes nothing.
+    void installApplicationMenus();
+    // Bring the status item and the global shortcuts' registration in line with the settings.
+    void updateStatusItem();
+    void updateShortcut();
+    int statusItemUpdates() const { return statusItemUpdates_; }
+    int shortcutUpdates() const { return shortcutUpdates_; }
+    // What each fixed global shortcut does when pressed (installed by the launch).
+    const std::map<DockShortcut, std::function<void()>> &shortcutActions() const {
+        return shortcutActions_;
+    }
 
     const std::shared_ptr<DockManager> &manager() const { return manager_; }
     bool didStartManager() const { return didStartManager_; }
@@ -96,20 +118,44 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     // The signals taken over by the launch (one subscription for the three).
     std::size_t signalSourceCount() const { return signalSources_.size(); }
 
+    // ---- Menus and the status item (AppDelegateMenus.cpp) ----
+
+    // Activates the application and shows the standard About panel (here: counted and logged).
+    void showAboutPanel();
+    int aboutPanelRequests() const { return aboutPanelRequests_; }
+    // The status item and the fixed global shortcuts; made by the launch.
+    const std::shared_ptr<StatusItemController> &statusItemController() const {
+        return statusItemController_;
+    }
+
   private:
     void bindAndAdopt();
+    void connectAroundManager();
     void recordWillTerminate();
+    // Runs the delegate's work on a later turn of the main loop, while it lives.
+    void later(std::function<void(AppDelegate &)> work);
+    // Makes the status item's controller with the menu's actions and the shortcuts' actions.
+    void startStatusItem();
 
     std::shared_ptr<DockManager> manager_;
     Services services_;
     std::vector<platform::Subscription> signalSources_;
     platform::Subscription showSettingsObserver_;
+    platform::Subscription relaunchObserver_;
+    platform::Subscription activationObserver_;
+    platform::Subscription settingsObserver_;
+    platform::Subscription updateObserver_;
+    std::map<DockShortcut, std::function<void()>> shortcutActions_;
+    int statusItemUpdates_ = 0;
+    int shortcutUpdates_ = 0;
     bool didStartManager_ = false;
     bool didTerminate_ = false;
     bool recordedWillTerminate_ = false;
     Path settingsURL_;
     SettingsWindow settingsWindow_;
     UpdateChecker updateChecker_;
+    std::shared_ptr<StatusItemController> statusItemController_;
+    int aboutPanelRequests_ = 0;
 };
 
 } // namespace moorlane

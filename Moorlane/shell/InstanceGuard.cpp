@@ -131,12 +131,7 @@ std::optional<InstanceGuard::Owner> InstanceGuard::Owner::decode(std::string_vie
 std::string_view InstanceGuard::executableName() { return SystemEnvironment::executableName; }
 
 bool InstanceGuard::isFamily(std::string_view bundleIdentifier) {
-    if (bundleIdentifier == familyIdentifier) {
-        return true;
-    }
-    return bundleIdentifier.size() > familyIdentifier.size() + 1 &&
-           bundleIdentifier.starts_with(familyIdentifier) &&
-           bundleIdentifier[familyIdentifier.size()] == '.';
+    return FamilyOpens::isFamily(bundleIdentifier);
 }
 
 bool InstanceGuard::isApplicationStart(const std::vector<std::string> &arguments) {

@@ -21,6 +21,7 @@
 // Main thread.
 #pragma once
 
+#include "Moorlane/support/FamilyOpens.h"
 #include "core/foundation/Path.h"
 #include "core/foundation/Result.h"
 #include "platform/files/FileLock.h"
@@ -45,7 +46,7 @@ class InstanceGuard {
   public:
     // The release bundle identifier; the family is it and everything that starts with it and a
     // dot.
-    static constexpr std::string_view familyIdentifier = "com.halvardsen.Moorlane";
+    static constexpr std::string_view familyIdentifier = FamilyOpens::familyIdentifier;
     // The identifier of a process whose bundle has none.
     static constexpr std::string_view fallbackIdentifier = "Moorlane";
     static constexpr std::string_view lockFileName = "instance.lock";

@@ -119,8 +119,15 @@ std::vector<PresetTargets::Step> PresetTargets::plan(const std::vector<DockItem>
             break;
         }
         case DockItemKind::link: {
-            if (const auto url = item.linkURL()) {
+            // The settings file can be rewritten by any program of the user, so a link opens
+            // only as a web address: a file link or another scheme's handler could start
+            // anything. A file link to a program says so.
+            const auto url = item.linkURL();
+            const auto written = item.url ? Url::parse(*item.url) : std::nullopt;
+            if (url && (url->hasScheme("http") || url->hasScheme("https"))) {
                 steps.emplace_back(Open{*url});
+            } else if (written && written->hasScheme("file") && planning.runsWhenOpened(*written)) {
+                steps.emplace_back(Refused{title(item)});
             } else {
                 steps.emplace_back(Missing{title(item)});
             }

@@ -1,6 +1,7 @@
 // The targets a preset opens when it is loaded (applications, files, folders and web links),
 // turned into steps and carried out: running applications come to the front, others are
-// launched, files, folders and links are opened, and whatever would start a program is not.
+// launched, files, folders and web links (http and https only) are opened, and whatever would
+// start a program is not.
 //
 //     auto steps = PresetTargets::plan(targets, planning);        // pure: the seam is `planning`
 //     PresetTargets::Failures failures = PresetTargets::open(targets, services);

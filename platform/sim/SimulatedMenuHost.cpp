@@ -151,7 +151,56 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
         // A copy: the handler may remove its own item.
         const auto handler = tracking->chosen->handler;
         handler();
+    } else if (tracking->chosen && !tracking->chosen->action.empty()) {
+        performedActions_.push_back(tracking->chosen->action);
     }
+}
+
+class SimulatedMenuHost::Item final : public StatusItem {
+  public:
+    Item(SimulatedMenuHost &host, std::string name, Rect frame)
+        : host_(host), name_(std::move(name)), frame_(frame) {}
+
+    const std::string &autosaveName() const override { return name_; }
+    Rect buttonFrame() const override { return frame_; }
+    bool isRemoved() const override { return removed_; }
+    void performClick() override {
+        if (removed_) {
+            return;
+        }
+        if (menu) {
+            // A copy: the menu may be detached while it tracks.
+            const auto shown = menu;
+            host_.popUp(shown, {frame_.origin.x, frame_.origin.y + frame_.size.height});
+        } else if (action) {
+            const auto run = action;
+            run();
+        }
+    }
+    void markRemoved() { removed_ = true; }
+
+  private:
+    SimulatedMenuHost &host_;
+    std::string name_;
+    Rect frame_;
+    bool removed_ = false;
+};
+
+std::shared_ptr<StatusItem> SimulatedMenuHost::addStatusItem(std::string autosaveName) {
+    nextStatusItemX_ -= 24;
+    auto item = std::make_shared<Item>(*this, std::move(autosaveName),
+                                       Rect{{nextStatusItemX_, 0}, {24, 24}});
+    statusItems_.push_back(item);
+    return item;
+}
+
+void SimulatedMenuHost::removeStatusItem(const std::shared_ptr<StatusItem> &item) {
+    const auto found = std::find(statusItems_.begin(), statusItems_.end(), item);
+    if (found == statusItems_.end()) {
+        return;
+    }
+    static_cast<Item &>(**found).markRemoved();
+    statusItems_.erase(found);
 }
 
 void SimulatedMenuHost::cancelTracking() {

@@ -12,7 +12,10 @@
 // the same way when a step first reaches it; on closing, every opened menu
 // hears menuDidClose, innermost first. A choice of a title that is missing,
 // disabled, a separator or a submenu closes with no choice; so does the end
-// of a script. Main thread only.
+// of a script. A chosen item without a handler but with a standard action records the action.
+// Status items sit on a menu bar 24 points high whose items run leftwards from x = 1200; a click
+// on one (performClick) opens its attached menu at the button's lower left corner. Main thread
+// only.
 #pragma once
 
 #include "platform/input/Menus.h"
@@ -71,14 +74,31 @@ class SimulatedMenuHost final : public MenuHost {
     void play(MenuScript script);
     void popUp(std::shared_ptr<Menu> menu, Point screen) override;
     void cancelTracking() override;
+    void setMainMenu(std::shared_ptr<Menu> menu) override { mainMenu_ = std::move(menu); }
+    std::shared_ptr<Menu> mainMenu() const override { return mainMenu_; }
+    void setWindowsMenu(std::shared_ptr<Menu> menu) override { windowsMenu_ = std::move(menu); }
+    std::shared_ptr<Menu> windowsMenu() const override { return windowsMenu_; }
+    std::shared_ptr<StatusItem> addStatusItem(std::string autosaveName) override;
+    void removeStatusItem(const std::shared_ptr<StatusItem> &item) override;
 
     bool isTracking() const { return tracking_ != nullptr; }
     const std::vector<Shown> &shown() const { return shown_; }
+    // The items on the status bar now, oldest first.
+    const std::vector<std::shared_ptr<StatusItem>> &statusItems() const { return statusItems_; }
+    // The standard actions of chosen items without a handler, in order ("copy:"): recorded,
+    // not performed.
+    const std::vector<std::string> &performedActions() const { return performedActions_; }
 
   private:
     struct Tracking;
+    class Item;
 
     MainLoop &loop_;
+    std::shared_ptr<Menu> mainMenu_;
+    std::shared_ptr<Menu> windowsMenu_;
+    std::vector<std::shared_ptr<StatusItem>> statusItems_;
+    std::vector<std::string> performedActions_;
+    double nextStatusItemX_ = 1200;
     std::deque<MenuScript> scripts_;
     std::shared_ptr<Tracking> tracking_;
     std::vector<Shown> shown_;

@@ -268,6 +268,31 @@ TEST_F(DefaultLayoutTest, TheFirstRunListsTheDesktopsApplicationsASeparatorDownl
     EXPECT_EQ(manager->settings->sharedLayout().items.size(), 5U);
 }
 
+TEST_F(DefaultLayoutTest, AnApplicationMovedOnDiskIsFollowedAndNoItemIsDropped) {
+    const Path home = app.temp.path() / "home";
+    install(home, "Atlas", "org.example.atlas");
+    const Path installed = home / "Applications/Atlas.app";
+    DockLayout layout;
+    layout.items = {
+        // Moved: found again by its bundle identifier.
+        DockItem::app((home / "Old/Atlas.app").native(), "org.example.atlas"),
+        // Gone without a trace, still in place, and not an application: unchanged.
+        DockItem::app((home / "Old/Lost.app").native(), "org.example.lost"),
+        DockItem::app(installed.native(), "org.example.atlas"),
+        DockItem::separator(),
+    };
+    DockSettings settings;
+    settings.setSharedLayout(layout);
+    const auto adopted = DockManager::adoptingMovedApps(settings).sharedLayout().items;
+    ASSERT_EQ(adopted.size(), layout.items.size());
+    DockItem expected = layout.items[0];
+    expected.path = installed.native();
+    EXPECT_EQ(adopted[0], expected);
+    for (std::size_t i = 1; i < layout.items.size(); ++i) {
+        EXPECT_EQ(adopted[i], layout.items[i]) << ::testing::Message() << i;
+    }
+}
+
 TEST_F(DefaultLayoutTest, WithoutDownloadsNoPlaceIsLeftForIt) {
     const DockLayout layout = DefaultLayout::make();
     for (const DockItem &item : layout.items) {

@@ -5,7 +5,10 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "core/foundation/Bytes.h"
+#include "platform/desktop/Screens.h"
 #include "platform/files/Files.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopWorld.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +21,13 @@ namespace moorlane::testing {
 class ManagerFixture : public ::testing::Test {
   protected:
     Path folder() const { return app.temp.path() / "home/.config/Moorlane"; }
+    // Puts the simulated pointer at a point of the screen (origin bottom left).
+    void movePointer(Point screenPoint) {
+        app.desktop->change([&](platform::sim::DesktopWorld &world) {
+            world.input.pointer =
+                platform::toListSpace(Rect{screenPoint, {0, 0}}, world.firstScreenHeight()).origin;
+        });
+    }
     // What the application asks for; the file written is the current-schema sibling.
     Path requested() const { return folder() / "settings.json"; }
     Path settingsFile() const { return folder() / "settings.tabs-v4.json"; }

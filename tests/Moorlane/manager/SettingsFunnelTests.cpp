@@ -157,17 +157,21 @@ TEST_F(SettingsFunnel, TheModelHearsEachKindOnceFromTheOutermostOldDocument) {
 }
 
 TEST_F(SettingsFunnel, RemovingADockForcesABackupWhereAnEditTakesOneOnce) {
-    // The first reconciliation may already have saved the registered displays, with its backup.
-    ASSERT_LE(backups(), 1U);
+    // Start took its daily snapshot; the first reconciliation may already have saved the
+    // registered displays, with a backup before that change.
+    const std::size_t atStart = backups();
+    ASSERT_GE(atStart, 1U);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 60; }));
-    EXPECT_EQ(backups(), 1U);
+    EXPECT_TRUE(manager->configurationChangeBackupAttempted());
+    const std::size_t afterFirst = backups();
+    EXPECT_LE(afterFirst, atStart + 1);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 62; }));
-    EXPECT_EQ(backups(), 1U);
+    EXPECT_EQ(backups(), afterFirst);
     EXPECT_FALSE(manager->lastConfigurationBackupFailure())
         << *manager->lastConfigurationBackupFailure();
     const Uuid first = manager->settings->docks.front().id;
     ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.removeDock(first); }));
-    EXPECT_EQ(backups(), 2U);
+    EXPECT_EQ(backups(), afterFirst + 1);
 }
 
 TEST_F(SettingsFunnel, HidingTheSystemDockHidesBeforeTheRebuildAndShowingAfter) {

@@ -53,13 +53,20 @@ TEST_F(SettingsModelTabs, AppliedOnceUnchangedOrAskedFirst) {
     EXPECT_EQ(outcome.kind, TabCommandOutcome::Kind::unchanged);
     EXPECT_EQ(model().undoSteps(), steps + 1);
 
-    // Removing the tab with items asks; the dialog declines by default.
+    // Removing the tab with items asks; declined, nothing changes.
     model().run(TabCommand::select(shared().tabs[0].id), manager->renderContext(dock));
+    int asked = 0;
+    bool agree = false;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &) {
+        ++asked;
+        return agree;
+    };
     model().run(TabCommand::remove(), manager->renderContext(dock));
     EXPECT_EQ(shared().tabs.size(), 2u);
-    app.desktop->queueAlert({.answer = {.response = platform::Alert::firstButton}});
+    agree = true;
     model().run(TabCommand::remove(), manager->renderContext(dock));
     EXPECT_EQ(shared().tabs.size(), 1u);
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(SettingsModelTabs, AStaleMenuIsReportedAsATabChangedMeanwhile) {
@@ -67,7 +74,7 @@ TEST_F(SettingsModelTabs, AStaleMenuIsReportedAsATabChangedMeanwhile) {
     model().run(TabCommand::create(), manager->renderContext(dock));
     ASSERT_EQ(shared().tabs.size(), 3u);
     // A menu built now offers a move to the last place (2); then a tab goes away.
-    app.desktop->queueAlert({.answer = {.response = platform::Alert::firstButton}});
+    manager->confirmationHandler = [](const DockManager::Confirmation &) { return true; };
     model().run(TabCommand::remove(), manager->renderContext(dock));
     ASSERT_EQ(shared().tabs.size(), 2u);
     model().run(TabCommand::move(2), manager->renderContext(dock));

@@ -86,6 +86,39 @@ TEST_F(Shutdown, WorkQueuedBeforeItChangesNothingAfterwards) {
     EXPECT_EQ(manager->controllerCount(), 0U);
 }
 
+TEST_F(Shutdown, ARelaunchLeavesTheSystemDockOnlyToAFallbackThatStarted) {
+    const struct {
+        bool relaunching;
+        std::optional<bool> fallbackStarts;
+        int shownAgain;
+    } cases[] = {
+        {true, true, 0},
+        {true, false, 1},
+        {true, std::nullopt, 1},
+        {false, true, 1},
+    };
+    for (const auto &c : cases) {
+        manager = DockManager::make();
+        SetUp();
+        shownAgain = 0;
+        int fallbackStarts = 0;
+        if (c.fallbackStarts) {
+            manager->startRelaunchFallback = [&, starts = *c.fallbackStarts] {
+                ++fallbackStarts;
+                return starts;
+            };
+        }
+        start();
+        reconcile();
+        manager->isRelaunching = c.relaunching;
+        manager->shutdown();
+        EXPECT_EQ(manager->controllerCount(), 0U);
+        EXPECT_EQ(shownAgain, c.shownAgain) << ::testing::Message() << c.relaunching;
+        // Only a relaunch asks for the fallback.
+        EXPECT_EQ(fallbackStarts, c.relaunching && c.fallbackStarts ? 1 : 0);
+    }
+}
+
 TEST_F(Shutdown, AReadOnlyManagerClosesAndRestoresLikeAnyOther) {
     writeFile(R"({"schemaVersion": 99})");
     start();

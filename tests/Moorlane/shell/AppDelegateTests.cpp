@@ -2,13 +2,18 @@
 // that touches nothing, the quit after a signal (the manager shut down before the lock goes, the
 // exit bounded apart from the main thread), Command-Q in the settings window, reopen, becoming
 // active and the show-settings request.
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/support/MachineState.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
 #include "platform/sim/SimulatedSignals.h"
+#include "platform/system/Processes.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +21,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +38,10 @@ class AppDelegateTest : public ::testing::Test {
         // Process-wide: the next test starts as a fresh process would.
         MachineState::setPersists(false);
         MachineState::forgetMemory();
+        SystemDockControl::setEnabled(false);
+        HelperLink::shared().stop();
+        Onboarding::presentation().reset();
+        Onboarding::permissionPresentation().reset();
     }
 
     std::shared_ptr<AppDelegate> makeDelegate(Kind outcome = Kind::acquired) {
@@ -49,6 +59,7 @@ class AppDelegateTest : public ::testing::Test {
                 },
             .writeError = [this](std::string_view text) { errors += text; },
             .endLoop = [this](int status) { calls.push_back("end " + std::to_string(status)); },
+            .activate = [this] { calls.emplace_back("activate"); },
         };
         manager->seams.log = [](const std::string &) {};
         // The macOS Dock hidden by the application: every edge belongs to the docks.
@@ -203,6 +214,122 @@ TEST_F(AppDelegateTest, ReopenAndTheShowSettingsRequestOpenTheSettingsWindow) {
     EXPECT_EQ(delegate->settingsWindow().showCount(), 2);
 }
 
+TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedManager) {
+    const auto refused = makeDelegate(Kind::occupied);
+    refused->applicationDidFinishLaunching();
+    EXPECT_FALSE(SystemDockControl::isEnabled());
+    EXPECT_FALSE(HelperLink::shared().isStarted());
+    EXPECT_EQ(refused->statusItemUpdates(), 0);
+
+    manager = DockManager::make();
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(SystemDockControl::isEnabled());
+    EXPECT_TRUE(manager->systemDockControlAllowed());
+    // Once at once, once more on a later turn for the settings current at subscription.
+    EXPECT_EQ(delegate->statusItemUpdates(), 1);
+    EXPECT_EQ(delegate->shortcutUpdates(), 1);
+    app.time.runUntilIdle();
+    EXPECT_EQ(delegate->statusItemUpdates(), 2);
+    EXPECT_EQ(delegate->shortcutUpdates(), 2);
+
+    // A settings change updates both, never inside the change itself.
+    ASSERT_TRUE(manager->edit([](DockSettings &settings) { settings.avoidSystemDock = false; }));
+    EXPECT_EQ(delegate->statusItemUpdates(), 2);
+    app.time.runUntilIdle();
+    EXPECT_EQ(delegate->statusItemUpdates(), 3);
+    EXPECT_EQ(delegate->shortcutUpdates(), 3);
+    // A pending update changes only the status item.
+    delegate->updateChecker().pendingVersion.set(std::string("2.0"));
+    app.time.runUntilIdle();
+    EXPECT_EQ(delegate->statusItemUpdates(), 4);
+    EXPECT_EQ(delegate->shortcutUpdates(), 3);
+
+    // The switcher opens on the main thread through the manager (past the quiet period after
+    // start and trusted, so that window tracking is usable and it can open).
+    app.time.advance(2.5);
+    RuntimeFacts trusted = RuntimeEnvironment::unrestricted().facts;
+    trusted.accessibilityTrusted = true;
+    manager->publishedEnvironment.set(RuntimeEnvironment(trusted));
+    ASSERT_TRUE(manager->windowSwitcherCanOpen());
+    ASSERT_TRUE(manager->windowSwitcherOpen);
+    const Uuid dock = manager->settings->docks.front().id;
+    manager->windowSwitcherOpen(dock);
+    ASSERT_NE(manager->windowSwitcherPanel(), nullptr);
+    EXPECT_TRUE(manager->windowSwitcherPanel()->isOpen());
+    EXPECT_EQ(manager->windowSwitcherPanel()->openedFrom(), dock);
+
+    // The helper's change rewrites the status file and looks at the macOS Dock again.
+    const int checks = manager->counters().systemDockChecks;
+    HelperLink::shared().changed();
+    EXPECT_EQ(manager->counters().systemDockChecks, checks + 1);
+
+    // The focus shortcut toggles keyboard navigation.
+    std::shared_ptr<KeyboardFeature> keyboard;
+    for (const auto &feature : manager->features()) {
+        keyboard = keyboard ? keyboard : std::dynamic_pointer_cast<KeyboardFeature>(feature);
+    }
+    ASSERT_TRUE(keyboard);
+    ASSERT_EQ(delegate->shortcutActions().size(), 2U);
+    delegate->shortcutActions().at(DockShortcut::focusDocks)();
+    EXPECT_EQ(keyboard->toggleCount(), 1);
+
+    // The update installer's announcement makes the quit a relaunch; this copy starts no
+    // fallback process, so the shutdown still restores the macOS Dock.
+    EXPECT_FALSE(manager->isRelaunching);
+    RelaunchFallback::willRelaunch().send();
+    EXPECT_TRUE(manager->isRelaunching);
+}
+
+TEST_F(AppDelegateTest, ReopenBringsAnOpenStartupAlertForwardInsteadOfTheSettings) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    const auto welcome = app.record->windows->makeWindow({});
+    const auto permission = app.record->windows->makeWindow({});
+    const struct {
+        bool welcomeOpen;
+        bool permissionOpen;
+        std::shared_ptr<platform::Window> expectedFront;
+    } cases[] = {
+        {true, false, welcome},
+        // The permission alert first.
+        {true, true, permission},
+        {false, true, permission},
+    };
+    for (const auto &c : cases) {
+        Onboarding::presentation() =
+            c.welcomeOpen ? std::optional<OnboardingAlert>({welcome, {}}) : std::nullopt;
+        Onboarding::permissionPresentation() =
+            c.permissionOpen ? std::optional<OnboardingAlert>({permission, {}}) : std::nullopt;
+        welcome->orderOut();
+        permission->orderOut();
+        calls.clear();
+        EXPECT_FALSE(delegate->applicationShouldHandleReopen());
+        EXPECT_TRUE(c.expectedFront->isVisible());
+        EXPECT_EQ(calls, std::vector<std::string>{"activate"});
+    }
+    EXPECT_EQ(delegate->settingsWindow().showCount(), 0);
+}
+
+TEST_F(AppDelegateTest, QuittingEndsAWelcomeAlertWaitingForItsAnswerAsAborted) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    const auto window = app.record->windows->makeWindow({});
+    window->orderFrontRegardless();
+    std::vector<int> answers;
+    Onboarding::presentation() = OnboardingAlert{window, [&](int response) {
+                                                     answers.push_back(response);
+                                                     // Already cleared when it runs.
+                                                     EXPECT_FALSE(Onboarding::presentation());
+                                                 }};
+    delegate->terminate();
+    EXPECT_EQ(answers, std::vector<int>{Onboarding::abortResponse});
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_TRUE(manager->didShutDown());
+}
+
 TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
     const auto refused = makeDelegate(Kind::occupied);
     refused->applicationDidFinishLaunching();
@@ -217,6 +344,31 @@ TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
     delegate->applicationDidBecomeActive();
     // Nothing it reports changed: the file stays as it was.
     EXPECT_EQ(std::filesystem::last_write_time(folder() / "status.json"), written);
+
+    // The desktop's activation of this process is what calls it; another's is not. Each call
+    // journals a focus entry from unknown to active.
+    ASSERT_TRUE(manager->diagnostics);
+    const auto becameActive = [&] {
+        manager->diagnostics->flush();
+        std::ifstream in(folder() / "diagnostics" / "events.jsonl");
+        int count = 0;
+        for (std::string line; std::getline(in, line);) {
+            count +=
+                line.find("\"after\":\"active\",\"before\":\"unknown\"") != std::string::npos &&
+                line.find("\"kind\":\"focus\"") != std::string::npos;
+        }
+        return count;
+    };
+    delegate->observeActivation();
+    const std::int32_t own = app.record->processes->currentProcessID();
+    app.desktop->launch({.pid = own + 1, .bundleID = "org.example.other"});
+    app.desktop->launch({.pid = own, .bundleID = "com.halvardsen.Moorlane"});
+    ASSERT_TRUE(app.desktop->activate(own + 1));
+    app.time.runUntilIdle();
+    const int others = becameActive();
+    ASSERT_TRUE(app.desktop->activate(own));
+    app.time.runUntilIdle();
+    EXPECT_EQ(becameActive(), others + 1);
 }
 
 } // namespace MOORLANE_UNITY_ID

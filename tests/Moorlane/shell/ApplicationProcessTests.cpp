@@ -156,15 +156,31 @@ TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThrea
             ++threads;
         }
         EXPECT_GE(threads, 1);
+        // Ended well within the bound a signal sets.
+        const auto sent = std::chrono::steady_clock::now();
         EXPECT_EQ(endWith(signal), 0) << log();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
         EXPECT_TRUE(lockIsFree());
     }
 }
 
-// A lock left by a killed instance is free at once: the next start takes it.
-TEST_F(ApplicationProcess, AKilledInstanceLeavesTheLockFreeForTheNext) {
+// On the standard world, as a new user starts it: the new document's dock at the bottom of the
+// only display stays hidden, since the macOS Dock holds that edge and hiding it was never agreed
+// to, and the command says the same. A lock left by a killed instance is free at once.
+TEST_F(ApplicationProcess, OnTheStandardWorldTheFirstDockWaitsForTheSystemDocksEdge) {
+    std::filesystem::remove(folder() / "simulated-desktop.json");
     ASSERT_GT(startApplication(), 0);
-    ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+    ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+    EXPECT_TRUE(logHas("at the bottom of display \"Simulated Display\" hidden for the macOS Dock"))
+        << log();
+    program = testing::radozovProgram();
+    const testing::Outcome docks = run({"docks"});
+    EXPECT_EQ(docks.status, 0) << docks.err;
+    EXPECT_NE(docks.out.find("so Moorlane does not show: built-in/bottom"), std::string::npos)
+        << docks.out;
+    EXPECT_EQ(docks.out.find("Moorlane is not running"), std::string::npos) << docks.out;
+    program = testing::builtBeside("moorlane");
+
     EXPECT_EQ(endWith(SIGKILL), -1);
     EXPECT_TRUE(lockIsFree());
     ASSERT_GT(startApplication(), 0);

@@ -101,7 +101,8 @@ TEST(PresetTargets, EachTargetIsPlannedByItsKindInOrder) {
         DockItem{.kind = DockItemKind::link, .url = "nope"},
         named(widget, "Clock"),
         // A link target opens only as a web address: a file link (to a program or not) and
-        // any other scheme, whose handler could run anything, are never opened.
+        // any other scheme, whose handler could run anything, are never opened; a file link
+        // to a program is told as refused.
         named(DockItem::link(*Url::parse("HTTP://example.com/b")), "Web"),
         named(DockItem::link(Url::fileURL("/Users/a/run.sh")), "Script link"),
         named(DockItem::link(Url::fileURL("/Users/a/notes.txt")), "Notes link"),
@@ -122,7 +123,7 @@ TEST(PresetTargets, EachTargetIsPlannedByItsKindInOrder) {
         PresetTargets::Missing{"nope"},
         PresetTargets::Missing{"Clock"},
         PresetTargets::Open{*Url::parse("HTTP://example.com/b")},
-        PresetTargets::Missing{"Script link"},
+        PresetTargets::Refused{"Script link"},
         PresetTargets::Missing{"Notes link"},
         PresetTargets::Missing{"Custom"},
         PresetTargets::Missing{"Ftp"},

@@ -323,6 +323,7 @@ TEST_F(SystemEnvironmentTest, PresetTargetsOpenThroughTheSimulatedWorkspace) {
     const Path notes = temp.write("home/tester/notes.txt", "n");
     const Path script = temp.write("home/tester/run.sh", "#!/bin/sh\n", 0755);
     const Path program = temp.write("home/tester/program", "#!/bin/sh\n", 0755);
+    const Path launcher = temp.write("home/tester/editor.desktop", "[Desktop Entry]\n");
     machine.describe(R"({"applications": [{"pid": 50, "bundleID": "org.example.atlas"}]})");
     DockItem tool{.kind = DockItemKind::folder, .path = (temp / "home/tester/Tool.app").native()};
     DockItem missing{.kind = DockItemKind::file, .path = (temp / "home/tester/gone.txt").native()};
@@ -336,9 +337,14 @@ TEST_F(SystemEnvironmentTest, PresetTargetsOpenThroughTheSimulatedWorkspace) {
         tool,
         DockItem::app(program.native()),
         DockItem::link(*Url::parse("https://example.com/")),
+        // Neither a launcher file nor a file link to a program is ever started.
+        DockItem{.kind = DockItemKind::file, .path = launcher.native()},
+        DockItem::link(Url::fileURL(program.native())),
     });
     EXPECT_EQ(failures.missing, std::vector<std::string>{"gone"});
-    EXPECT_EQ(failures.refused, (std::vector<std::string>{"run", "Tool", "program"}));
+    EXPECT_EQ(failures.refused,
+              (std::vector<std::string>{"run", "Tool", "program", "editor",
+                                        Url::fileURL(program.native()).absoluteString()}));
     using Call = platform::sim::LoggedCall;
     EXPECT_EQ(machine.desktop().log().calls("workspace"),
               (std::vector<Call>{

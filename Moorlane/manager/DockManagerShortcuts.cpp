@@ -1,0 +1,445 @@
+// Shortcuts of the manager: hiding every dock (or holding auto-hiding docks revealed) by one
+// toggle, and the window switcher's and the launcher's user-chosen hot keys: when each may be in
+// effect, why not, their registration kept in line with the settings, and their edits.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/StringTables.h"
+#include "platform/Platform.h"
+#include "platform/input/HotKeys.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+std::uint32_t hotKeyModifiers(ShortcutModifiers modifiers) {
+    std::uint32_t bits = 0;
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::command})) {
+        bits |= platform::HotKeyModifiers::command;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::control})) {
+        bits |= platform::HotKeyModifiers::control;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::option})) {
+        bits |= platform::HotKeyModifiers::option;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::shift})) {
+        bits |= platform::HotKeyModifiers::shift;
+    }
+    // Bits beyond the four known ones reach the system as they are, which refuses them.
+    if (modifiers.rawValue() > 15) {
+        bits |= 0x10000;
+    }
+    return bits;
+}
+
+// One registration with the platform's hot keys, shared with the handler installed for it, which
+// the hot-key center keeps for its own life.
+struct HotKeySlot {
+    platform::HotKeyCenter *center = nullptr;
+    std::uint32_t id = 0;
+    std::optional<platform::HotKeyRef> reference;
+    std::function<void()> pressed;
+    bool handlerInstalled = false;
+};
+
+bool sameShortcut(const std::optional<WindowSwitcherShortcut> &a,
+                  const std::optional<WindowSwitcherShortcut> &b) {
+    return a == b;
+}
+
+} // namespace
+
+// ---- Docks hidden by shortcut ----
+
+void DockManager::announceLookedUp(std::string_view text) { announce(StringTables::lookup(text)); }
+
+void DockManager::holdRevealed(DockPanelController &controller) {
+    controller.isHeldByShortcut = true;
+    controller.refreshOverlapOpacity();
+    controller.delayedHide().cancel();
+    controller.reveal();
+}
+
+void DockManager::releaseHold(DockPanelController &controller) {
+    controller.isHeldByShortcut = false;
+    controller.refreshOverlapOpacity();
+    controller.delayedHide().cancel();
+    if (controller.parks && !controller.pointerInside && !controller.menuOpen &&
+        !controller.dragging && controller.extraHolds.empty()) {
+        // The controller's own delayed hide, which tests the holds again when it fires.
+        controller.scheduleHide();
+    }
+}
+
+void DockManager::toggleDocksByShortcut() {
+    if (didShutDown_) {
+        return;
+    }
+    if (docksHiddenByShortcut.value()) {
+        docksHiddenByShortcut.set(false);
+        rebuildPanels();
+        announceLookedUp("Docks shown");
+        return;
+    }
+    std::vector<std::shared_ptr<DockPanelController>> held;
+    std::vector<std::shared_ptr<DockPanelController>> parking;
+    for (const auto &[id, controller] : controllers_) {
+        if (controller->isHeldByShortcut) {
+            held.push_back(controller);
+        }
+        if (controller->parks) {
+            parking.push_back(controller);
+        }
+    }
+    if (!held.empty()) {
+        for (const auto &controller : held) {
+            releaseHold(*controller);
+        }
+        announceLookedUp("Docks hidden");
+        return;
+    }
+    if (!parking.empty()) {
+        for (const auto &controller : parking) {
+            holdRevealed(*controller);
+        }
+        announceLookedUp("Docks shown");
+        return;
+    }
+    docksHiddenByShortcut.set(true);
+    rebuildPanels();
+    announceLookedUp("Docks hidden");
+}
+
+bool DockManager::setDocksHiddenByShortcut(bool hidden) {
+    if (didShutDown_) {
+        return false;
+    }
+    if (hidden == docksHiddenByShortcut.value()) {
+        return true;
+    }
+    if (hidden) {
+        std::vector<std::shared_ptr<DockPanelController>> held;
+        for (const auto &[id, controller] : controllers_) {
+            if (controller->isHeldByShortcut) {
+                held.push_back(controller);
+            }
+        }
+        for (const auto &controller : held) {
+            releaseHold(*controller);
+        }
+    }
+    docksHiddenByShortcut.set(hidden);
+    rebuildPanels();
+    announceLookedUp(hidden ? "Docks hidden" : "Docks shown");
+    return true;
+}
+
+// ---- Conditions ----
+
+bool DockManager::isAwake() const {
+    return screensAwake_ && sessionActive_ && displayLifecycle_ && displayLifecycle_->isReady();
+}
+
+bool DockManager::windowSwitcherCanOpen() const {
+    if (!isRunning() || !isAwake()) {
+        return false;
+    }
+    const Availability tracking = environment().usable(Capability::windowTracking);
+    return tracking.isAvailable() || (tracking.kind() == Availability::Kind::needsPermission &&
+                                      tracking.permission() == Permission::accessibility);
+}
+
+bool DockManager::launcherCanOpen() const { return isRunning() && !environment().sandboxed(); }
+
+bool DockManager::windowShortcutUsable() const {
+    return allowsWindowShortcutRegistration && isRunning() && isAwake() &&
+           environment().usable(Capability::windowTracking).isAvailable() &&
+           environment().availability(Capability::globalShortcut).isAvailable();
+}
+
+bool DockManager::launcherShortcutUsable() const {
+    return allowsWindowShortcutRegistration && isRunning() &&
+           environment().availability(Capability::globalShortcut).isAvailable() &&
+           !environment().sandboxed();
+}
+
+std::optional<WindowShortcutInactiveReason> DockManager::windowSwitcherInactivity() const {
+    if (const auto &saved = settings->windowSwitcherShortcut) {
+        if (const auto conflict = WindowShortcutRules::conflict(*saved)) {
+            return WindowShortcutInactiveReason::conflictWith(*conflict);
+        }
+    }
+    if (const Availability tracking = environment().usable(Capability::windowTracking);
+        !tracking.isAvailable()) {
+        return WindowShortcutInactiveReason::capability(tracking);
+    }
+    if (const Availability global = environment().availability(Capability::globalShortcut);
+        !global.isAvailable()) {
+        return WindowShortcutInactiveReason::capability(global);
+    }
+    if (!allowsWindowShortcutRegistration) {
+        return WindowShortcutInactiveReason{
+            .kind = WindowShortcutInactiveReason::Kind::registrationDisabled};
+    }
+    if (!isRunning() || !isAwake()) {
+        return WindowShortcutInactiveReason{};
+    }
+    return std::nullopt;
+}
+
+std::optional<WindowShortcutInactiveReason> DockManager::launcherInactivity() const {
+    if (const auto &saved = settings->launcherShortcut) {
+        if (const auto conflict = WindowShortcutRules::conflict(*saved)) {
+            return WindowShortcutInactiveReason::conflictWith(*conflict);
+        }
+    }
+    if (const Availability global = environment().availability(Capability::globalShortcut);
+        !global.isAvailable()) {
+        return WindowShortcutInactiveReason::capability(global);
+    }
+    // The launcher's shortcut is never registered in a sandbox: say so, rather than show a
+    // shortcut that looks active and does nothing.
+    if (environment().sandboxed()) {
+        return WindowShortcutInactiveReason::capability(
+            Availability::unavailable(Unavailability::sandbox));
+    }
+    if (!allowsWindowShortcutRegistration) {
+        return WindowShortcutInactiveReason{
+            .kind = WindowShortcutInactiveReason::Kind::registrationDisabled};
+    }
+    if (!isRunning()) {
+        return WindowShortcutInactiveReason{};
+    }
+    return std::nullopt;
+}
+
+// ---- Controllers and registration ----
+
+WindowHotKeyBackend DockManager::hotKeyBackend(std::uint32_t hotKeyID,
+                                               std::function<void()> pressed) {
+    auto slot = std::make_shared<HotKeySlot>();
+    slot->center = platform::Platform::current().hotKeys.get();
+    slot->id = hotKeyID;
+    slot->pressed = std::move(pressed);
+    return {
+        .registerHotKey = [slot](const WindowSwitcherShortcut &shortcut) -> std::int32_t {
+            if (!slot->center) {
+                return platform::HotKeyStatus::paramErr;
+            }
+            if (!slot->handlerInstalled) {
+                const std::int32_t installed = slot->center->installHandler(
+                    [weak = std::weak_ptr<HotKeySlot>(slot)](std::optional<platform::HotKeyID> id) {
+                        const auto alive = weak.lock();
+                        if (alive && id && id->signature == platform::HotKeyID::moorlaneSignature &&
+                            id->id == alive->id && alive->reference && alive->pressed) {
+                            alive->pressed();
+                        }
+                    });
+                if (installed != platform::HotKeyStatus::noErr) {
+                    return installed;
+                }
+                slot->handlerInstalled = true;
+            }
+            const platform::HotKeyResult result = slot->center->registerHotKey(
+                shortcut.keyCode, hotKeyModifiers(shortcut.modifiers), {.id = slot->id});
+            if (result.status == platform::HotKeyStatus::noErr && !result.reference) {
+                return platform::HotKeyStatus::paramErr;
+            }
+            if (result.reference) {
+                slot->reference = result.reference;
+            }
+            return result.status;
+        },
+        .unregisterHotKey =
+            [slot](const WindowSwitcherShortcut &) {
+                if (slot->center && slot->reference) {
+                    slot->center->unregister(*std::exchange(slot->reference, std::nullopt));
+                }
+            },
+    };
+}
+
+WindowSwitcherShortcutController &DockManager::windowShortcutController() {
+    if (!windowShortcutController_) {
+        auto pressed = guarded([](DockManager &manager) {
+            if (manager.windowShortcutController_) {
+                manager.windowShortcutController_->fire();
+            }
+        });
+        windowShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
+            hotKeyBackend(windowSwitcherHotKeyID, std::move(pressed)), [weak = weak_from_this()] {
+                const auto manager = weak.lock();
+                if (manager && manager->windowShortcutUsable() && manager->windowSwitcherOpen) {
+                    manager->windowSwitcherOpen(std::nullopt);
+                }
+            });
+        windowShortcutController_->onChange = [weak = weak_from_this()] {
+            if (const auto manager = weak.lock()) {
+                manager->objectWillChange.send();
+            }
+        };
+    }
+    return *windowShortcutController_;
+}
+
+WindowSwitcherShortcutController &DockManager::launcherShortcutController() {
+    if (!launcherShortcutController_) {
+        auto pressed = guarded([](DockManager &manager) {
+            if (manager.launcherShortcutController_) {
+                manager.launcherShortcutController_->fire();
+            }
+        });
+        launcherShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
+            hotKeyBackend(launcherHotKeyID, std::move(pressed)), [weak = weak_from_this()] {
+                const auto manager = weak.lock();
+                if (manager && manager->launcherShortcutUsable()) {
+                    manager->openLauncher();
+                }
+            });
+        launcherShortcutController_->onChange = [weak = weak_from_this()] {
+            if (const auto manager = weak.lock()) {
+                manager->objectWillChange.send();
+            }
+        };
+    }
+    return *launcherShortcutController_;
+}
+
+WindowShortcutStatus DockManager::windowSwitcherShortcutStatus() {
+    return windowShortcutController().status();
+}
+
+WindowShortcutStatus DockManager::launcherShortcutStatus() {
+    return launcherShortcutController().status();
+}
+
+namespace {
+
+// A saved shortcut that breaks a rule (no modifier, Command-Tab, an invalid key) is reported by its
+// inactivity reason and never registered: a bare key held globally would take it from every
+// application.
+bool registrable(const std::optional<WindowSwitcherShortcut> &saved) {
+    return !saved || !WindowShortcutRules::conflict(*saved);
+}
+
+} // namespace
+
+void DockManager::reconcileWindowSwitcherShortcut() {
+    if (didShutDown_) {
+        return;
+    }
+    launcherShortcutController().reconcile(settings->launcherShortcut,
+                                           launcherShortcutUsable() &&
+                                               registrable(settings->launcherShortcut));
+    const bool windowUsable =
+        windowShortcutUsable() && registrable(settings->windowSwitcherShortcut);
+    if (shortcutCommitPrepared_) {
+        // An edit of this shortcut is being written: its transaction decides the registration.
+        windowShortcutController().invalidateIfUnusable(windowUsable);
+    } else {
+        windowShortcutController().reconcile(settings->windowSwitcherShortcut, windowUsable);
+    }
+}
+
+bool DockManager::editWindowSwitcherShortcut(
+    const std::optional<WindowSwitcherShortcut> &shortcut) {
+    if (shortcut && sameShortcut(shortcut, settings->launcherShortcut)) {
+        return false;
+    }
+    reconcileWindowSwitcherShortcut();
+    WindowSwitcherShortcutController &controller = windowShortcutController();
+    const std::optional<WindowSwitcherShortcut> saved = settings->windowSwitcherShortcut;
+    const bool usable = windowShortcutUsable();
+    if (!sameShortcut(controller.stored(), saved)) {
+        return false;
+    }
+    if (shortcut && WindowShortcutRules::conflict(*shortcut)) {
+        return false;
+    }
+    return controller.transact(shortcut, usable, true, [this, &shortcut] {
+        const bool before = std::exchange(shortcutCommitPrepared_, true);
+        bool result = false;
+        if (!didShutDown_) {
+            DockSettings copy = settings.value();
+            copy.windowSwitcherShortcut = shortcut;
+            copy.normalize();
+            try {
+                applyChecked(std::move(copy), true, editKind());
+                result = true;
+            } catch (...) {
+                reportApplyFailure(std::current_exception());
+            }
+        }
+        shortcutCommitPrepared_ = before;
+        if (!before) {
+            reconcileWindowSwitcherShortcut();
+        }
+        return result;
+    });
+}
+
+bool DockManager::editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) {
+    if (shortcut && sameShortcut(shortcut, settings->windowSwitcherShortcut)) {
+        return false;
+    }
+    if (!didShutDown_) {
+        launcherShortcutController().reconcile(settings->launcherShortcut,
+                                               launcherShortcutUsable());
+    }
+    WindowSwitcherShortcutController &controller = launcherShortcutController();
+    const std::optional<WindowSwitcherShortcut> saved = settings->launcherShortcut;
+    const bool usable = launcherShortcutUsable();
+    if (!sameShortcut(controller.stored(), saved)) {
+        return false;
+    }
+    if (shortcut && WindowShortcutRules::conflict(*shortcut)) {
+        return false;
+    }
+    return controller.transact(shortcut, usable, true, [this, &shortcut] {
+        if (didShutDown_) {
+            return false;
+        }
+        DockSettings copy = settings.value();
+        copy.launcherShortcut = shortcut;
+        copy.normalize();
+        try {
+            applyChecked(std::move(copy), true, editKind());
+            return true;
+        } catch (...) {
+            reportApplyFailure(std::current_exception());
+            return false;
+        }
+    });
+}
+
+// ---- Opening ----
+
+void DockManager::openWindowSwitcher(std::optional<Uuid> dockID) {
+    if (!windowSwitcherCanOpen()) {
+        return;
+    }
+    if (!windowSwitcherPanelStorage_) {
+        windowSwitcherPanelStorage_ = std::make_unique<WindowSwitcherPanelController>(keyFocus_);
+    }
+    windowSwitcherPanelStorage_->open(dockID);
+}
+
+void DockManager::openLauncher() {
+    if (!isRunning() || environment().sandboxed()) {
+        return;
+    }
+    if (!launcherPanelStorage_) {
+        launcherPanelStorage_ = std::make_unique<LauncherPanelController>(keyFocus_);
+    }
+    if (launcherPanelStorage_->isOpen()) {
+        launcherPanelStorage_->close(false);
+    } else {
+        launcherPanelStorage_->open();
+    }
+}
+
+} // namespace moorlane
