@@ -8,6 +8,10 @@
 #include <memory>
 #include <string_view>
 
+namespace moorlane::platform {
+class RunningApplication;
+}
+
 namespace moorlane {
 
 class WindowCatalogFeature : public DockFeature {
@@ -16,6 +20,15 @@ class WindowCatalogFeature : public DockFeature {
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+
+    // Whether the dock shows running applications that no item matched: never on an Action
+    // Pad; otherwise the shown tab's choice when it says on or off, else the global option.
+    static bool showsRunningApps(const DockSettings &settings, const Uuid &dockID);
+    // Whether an unmatched running application joins the dock; until the catalogue decides per
+    // dock and process, every one does.
+    bool includeExtra(const platform::RunningApplication & /*app*/, const Uuid & /*dockID*/) const {
+        return true;
+    }
     // A visible dock asks for window data that only a periodic read keeps fresh.
     virtual bool wantsMetadataPoll() const { return false; }
     // One periodic read of the windows' data.

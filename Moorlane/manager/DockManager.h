@@ -32,6 +32,7 @@
 #include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
+#include "Moorlane/tiles/TileServices.h"
 #include "control/cli/DockFocusTarget.h"
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
@@ -690,7 +691,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void scheduleRebuild();
     bool rebuildPending() const { return rebuildDebounce_ && rebuildDebounce_->isPending(); }
     static constexpr double rebuildDelay = 0.1;
-    // The tiles the dock shows now: one per item of its displayed layout.
+    // The tiles the dock shows now, from the tile builder (DockManagerTiles.cpp).
     std::vector<Tile> tiles(const Uuid &dockID) const;
     // The layout the dock shows.
     const DockLayout &displayedLayout(const Uuid &dockID) const;
@@ -704,6 +705,15 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockDiagnostics> diagnostics;
     // The window presenter and timers of new panel controllers.
     std::function<std::shared_ptr<DockPanelController>(const Uuid &dockID)> makeController;
+
+    // ---- Tiles (DockManagerTiles.cpp) ----
+
+    // What the tile builder asks of the manager: its icon cache and its neighbours.
+    TileServices tileServices() const;
+    // Existence and resolved links of the files the tiles show, answered without blocking;
+    // made by the first rebuild, and a changed answer asks for one rebuild. Null on a platform
+    // without files, queues or a main loop.
+    FileFactsCache *fileFacts();
 
     // ---- Collaborators ----
     const MakeRoomController &makeRoom() const { return makeRoom_; }
@@ -890,6 +900,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<PollScheduler> polls_;
     std::optional<double> pointerPushingSince_;
     bool trashFull_ = false;
+    // The tiles' file facts (fileFacts()).
+    std::shared_ptr<FileFactsCache> fileFacts_;
+    // The tiles of a dock for the running applications of this pass.
+    std::vector<Tile> tiles(const Uuid &dockID, const DockSettings &current,
+                            const std::vector<Tile::App> &running) const;
     std::optional<bool> lastTrusted_;
     std::optional<Bytes> lastStatusData_;
 

@@ -78,11 +78,12 @@ PollConditions::Facts DockManager::pollFacts() const {
                                     .hoverLabelFlashing = panel->flashing};
         const DockLayout &layout = displayedLayout(dockID);
         for (const Tile &tile : panel->barView().tiles) {
-            if (tile.source.kind != Tile::Source::Kind::item || !tile.source.itemID) {
+            const Uuid *itemID = tile.source.itemID();
+            if (tile.source.kind != Tile::Source::Kind::item || itemID == nullptr) {
                 continue;
             }
             for (const DockItem &item : layout.items) {
-                if (item.id == *tile.source.itemID && item.kind == DockItemKind::trash) {
+                if (item.id == *itemID && item.kind == DockItemKind::trash) {
                     state.showsTrashTile = true;
                 }
             }

@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/tiles/FileFactsCache.h"
 #include "core/coexistence/CoexistenceScene.h"
 #include "core/foundation/RawEnum.h"
 #include "platform/Platform.h"
@@ -61,18 +62,6 @@ const DockLayout &DockManager::displayedLayout(const Uuid &dockID) const {
         return settings->sharedSelectionLayout(dockID);
     }
     return settings->layout(dockID);
-}
-
-std::vector<Tile> DockManager::tiles(const Uuid &dockID) const {
-    std::vector<Tile> tiles;
-    if (!settings->dock(dockID)) {
-        return tiles;
-    }
-    for (const DockItem &item : displayedLayout(dockID).items) {
-        tiles.push_back({.source = {.kind = Tile::Source::Kind::item, .itemID = item.id},
-                         .signature = item.id.text() + "|" + item.name.value_or("")});
-    }
-    return tiles;
 }
 
 void DockManager::closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason) {
@@ -157,7 +146,9 @@ void DockManager::rebuildPanels() {
     rebuildPlan_ = plan;
 
     ++counters_.runningAppsCalls;
-    (void)seams.runningAppsProvider();
+    // One list for every dock of the pass, so that they agree on what runs.
+    const std::vector<Tile::App> running = seams.runningAppsProvider();
+    FileFactsCache *tileFacts = fileFacts();
 
     std::set<Uuid> visible;
     std::set<Uuid> heldBack;
@@ -208,7 +199,8 @@ void DockManager::rebuildPanels() {
         const bool parks =
             !dock.isFloating() && (dock.autohide.value_or(current.autohide) ||
                                    (inFullScreen && behavior == FullScreenBehavior::reveal));
-        panel->update(display->second->screen, dock, tiles(dock.id), current, parks);
+        panel->update(display->second->screen, dock, tiles(dock.id, current, running), current,
+                      parks);
         if (made && hiddenForSystemDock_.contains(dock.id)) {
             panel->fadeIn();
         }
@@ -261,6 +253,10 @@ void DockManager::rebuildPanels() {
         closeController(dockID, heldBack.contains(dockID), reason);
     }
     hiddenForSystemDock_ = std::move(heldBack);
+    // The files the tiles asked about are checked again off the main thread.
+    if (tileFacts != nullptr) {
+        tileFacts->askAgain();
+    }
     logRebuild(current);
     updatePollConditions();
     checkWindowOverlap();
@@ -291,8 +287,9 @@ void DockManager::logRebuild(const DockSettings &current) {
         }
         line += " dock " + dock.id.text() + " at the " + std::string(rawValue(dock.edge)) +
                 " of display " + displayName;
-        if (controllers_.contains(dock.id)) {
-            line += " shown;";
+        if (const auto shown = controllers_.find(dock.id); shown != controllers_.end()) {
+            line +=
+                " shown with " + std::to_string(shown->second->barView().tiles.size()) + " tiles;";
         } else if (hiddenForSystemDock_.contains(dock.id)) {
             line += " hidden for the macOS Dock;";
         } else if (!dock.enabled) {

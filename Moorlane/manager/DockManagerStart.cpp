@@ -194,6 +194,7 @@ void DockManager::start(const Path &settingsURL) {
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
     }
+    model_->attach(weak_from_this());
     installPolls();
     startRuntime();
     if (const platform::Clock *clock = platform::Platform::current().clock.get()) {

@@ -174,16 +174,20 @@ void DockManager::reportTabRejection(std::exception_ptr error, std::optional<Uui
         case Kind::missingTab:
             show(StringTables::lookup("This tab no longer exists, so nothing was changed."));
             return;
+        case Kind::invalidStructure:
+            // A tab position or selection that no longer fits comes from a command planned on
+            // a menu or strip built before another change, not from the file.
+            if (failure.path() != "selection" && !failure.path().starts_with("tabs[")) {
+                break;
+            }
+            [[fallthrough]];
         case Kind::staleContent:
             show(StringTables::lookup("This tab changed in the meantime, so nothing was changed. "
                                       "Look at the tab again, then try once more."));
             return;
         case Kind::wrongDocument:
         case Kind::replacedArrangement:
-            show(formatText("The settings were replaced in the meantime – by a preset, an "
-                            "import, “%@” or another program – so nothing was changed. Try "
-                            "again.",
-                            {StringTables::lookup("Undo")}));
+            show(TabCopy::replacedArrangement());
             return;
         default:
             break;

@@ -8,16 +8,20 @@
 //     model.undoSteps();      // 1
 #pragma once
 
+#include "Moorlane/tabs/TabCommand.h"
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace moorlane {
+
+class DockManager;
 
 enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
 
@@ -31,8 +35,29 @@ struct ConfirmationRequest {
     std::function<void()> action;
 };
 
+// What performing a tab command came to.
+struct TabCommandOutcome {
+    enum class Kind { needsConfirmation, applied, unchanged };
+    Kind kind = Kind::unchanged;
+    // For needsConfirmation.
+    std::optional<ConfirmationRequest> request{};
+};
+
 class SettingsModel {
   public:
+    // The manager the model changes the settings through (held weakly: it owns the model).
+    void attach(std::weak_ptr<DockManager> manager) { manager_ = std::move(manager); }
+
+    // Plans the command on the current settings: refused while read-only; a question becomes a
+    // confirmation request whose action performs it again, confirmed; a candidate equal to the
+    // current settings is unchanged; any other goes to the manager. Throws what planning and
+    // the manager throw.
+    TabCommandOutcome perform(const TabCommand &command, const RenderContext &render,
+                              bool confirmed);
+    // perform() unconfirmed, with every failure reported next to the dock and a question asked
+    // through the manager.
+    void run(const TabCommand &command, const RenderContext &render);
+
     struct Applied {
         DockSettings before;
         DockSettings after;
@@ -68,6 +93,7 @@ class SettingsModel {
     std::size_t undoSteps() const { return undoSteps_; }
 
   private:
+    std::weak_ptr<DockManager> manager_;
     std::vector<Applied> applied_;
     std::size_t undoSteps_ = 0;
     bool lastWasContinuingEdit_ = false;

@@ -153,6 +153,81 @@ std::string TextArgument::text() const {
     return std::to_string(std::get<std::int64_t>(value_));
 }
 
+namespace {
+
+// One "%" conversion of a text: where it ends, the argument position it names ("%2$d"), and
+// its kind: '@' text, 'd' a whole number (any length), '?' one that is shown as written.
+struct Placeholder {
+    std::size_t end = 0;
+    std::optional<std::size_t> position{};
+    bool badPosition = false;
+    char kind = '?';
+};
+
+// The conversion whose "%" is at `percent` (not "%%").
+Placeholder placeholderAt(std::string_view text, std::size_t percent) {
+    Placeholder found;
+    std::size_t cursor = percent + 1;
+    // A position: digits followed by "$".
+    std::size_t digitsEnd = cursor;
+    while (digitsEnd < text.size() && text[digitsEnd] >= '0' && text[digitsEnd] <= '9') {
+        ++digitsEnd;
+    }
+    if (digitsEnd > cursor && digitsEnd < text.size() && text[digitsEnd] == '$') {
+        std::size_t number = 0;
+        const auto parsed = std::from_chars(text.data() + cursor, text.data() + digitsEnd, number);
+        if (parsed.ec == std::errc() && number > 0) {
+            found.position = number - 1;
+        } else {
+            found.badPosition = true;
+        }
+        cursor = digitsEnd + 1;
+    }
+    // The conversion: "@", or an integer one with its length.
+    std::size_t end = cursor;
+    if (end < text.size() && text[end] == '@') {
+        found.kind = '@';
+        ++end;
+    } else {
+        while (end < text.size() && text[end] == 'l' && end - cursor < 2) {
+            ++end;
+        }
+        if (end < text.size() && (text[end] == 'd' || text[end] == 'i' || text[end] == 'u')) {
+            found.kind = 'd';
+            ++end;
+        }
+    }
+    found.end = std::max(end, percent + 1);
+    return found;
+}
+
+// The placeholders of a text as fillText reads them: the argument each takes (none for a bad
+// position) and its kind, sorted.
+std::vector<std::pair<std::optional<std::size_t>, char>> placeholders(std::string_view text) {
+    std::vector<std::pair<std::optional<std::size_t>, char>> found;
+    std::size_t next = 0;
+    std::size_t at = 0;
+    while ((at = text.find('%', at)) != std::string_view::npos) {
+        if (at + 1 < text.size() && text[at + 1] == '%') {
+            at += 2;
+            continue;
+        }
+        const Placeholder placeholder = placeholderAt(text, at);
+        std::optional<std::size_t> argument = placeholder.position;
+        if (placeholder.badPosition) {
+            argument.reset();
+        } else if (!placeholder.position) {
+            argument = next++;
+        }
+        found.emplace_back(argument, placeholder.kind);
+        at = placeholder.end;
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+} // namespace
+
 std::string fillText(std::string_view text, std::initializer_list<TextArgument> arguments) {
     const std::vector<TextArgument> values(arguments);
     std::string result;
@@ -166,63 +241,36 @@ std::string fillText(std::string_view text, std::initializer_list<TextArgument> 
             break;
         }
         result.append(text.substr(at, percent - at));
-        std::size_t cursor = percent + 1;
-        if (cursor < text.size() && text[cursor] == '%') {
+        if (percent + 1 < text.size() && text[percent + 1] == '%') {
             result.push_back('%');
-            at = cursor + 1;
+            at = percent + 2;
             continue;
         }
-        // A position: digits followed by "$".
-        std::optional<std::size_t> position;
-        bool badPosition = false;
-        std::size_t digitsEnd = cursor;
-        while (digitsEnd < text.size() && text[digitsEnd] >= '0' && text[digitsEnd] <= '9') {
-            ++digitsEnd;
-        }
-        if (digitsEnd > cursor && digitsEnd < text.size() && text[digitsEnd] == '$') {
-            std::size_t number = 0;
-            const auto parsed =
-                std::from_chars(text.data() + cursor, text.data() + digitsEnd, number);
-            if (parsed.ec == std::errc() && number > 0) {
-                position = number - 1;
-            } else {
-                badPosition = true;
-            }
-            cursor = digitsEnd + 1;
-        }
-        // The conversion: "@", or an integer one with its length.
-        std::size_t end = cursor;
-        bool known = false;
-        if (end < text.size() && text[end] == '@') {
-            known = true;
-            ++end;
-        } else {
-            while (end < text.size() && text[end] == 'l' && end - cursor < 2) {
-                ++end;
-            }
-            if (end < text.size() && (text[end] == 'd' || text[end] == 'i' || text[end] == 'u')) {
-                known = true;
-                ++end;
-            }
-        }
-        const std::size_t index = position ? *position : next;
-        if (!known || badPosition || index >= values.size()) {
+        const Placeholder placeholder = placeholderAt(text, percent);
+        const std::size_t index = placeholder.position ? *placeholder.position : next;
+        if (placeholder.kind == '?' || placeholder.badPosition || index >= values.size()) {
             // Unknown, or no argument for it: shown as written.
-            result.append(text.substr(percent, std::max(end, percent + 1) - percent));
-            at = std::max(end, percent + 1);
+            result.append(text.substr(percent, placeholder.end - percent));
+            at = placeholder.end;
             continue;
         }
         result += values[index].text();
-        if (!position) {
+        if (!placeholder.position) {
             ++next;
         }
-        at = end;
+        at = placeholder.end;
     }
     return result;
 }
 
 std::string formatText(std::string_view key, std::initializer_list<TextArgument> arguments) {
-    return fillText(StringTables::lookup(key), arguments);
+    std::string looked = StringTables::lookup(key);
+    // A translation whose placeholders differ from its English source's in number, position or
+    // kind would put a name where a number belongs or drop an argument: the source is shown.
+    if (looked != key && placeholders(looked) != placeholders(key)) {
+        return fillText(key, arguments);
+    }
+    return fillText(looked, arguments);
 }
 
 } // namespace moorlane

@@ -150,6 +150,11 @@ class DockConfig {
     DockContentSource contentSource() const;
     bool isFloating() const { return floating.has_value() || zone.has_value(); }
     bool isActionPad() const { return actionPad == true; }
+    // One tile per open window instead of the dock's items; an Action Pad and a mirror of the
+    // macOS Dock keep their own tiles.
+    bool wantsWindowView() const {
+        return viewMode == DockViewMode::windows && !isActionPad() && mirrorsSystemDock != true;
+    }
     // 1 to 4.
     std::int64_t rowCount() const;
 

@@ -65,9 +65,40 @@ void FaultyFiles::failAlways(SystemCall call, std::string pathGlob, int code) {
     add(Rule{true, static_cast<int>(call), std::move(pathGlob), code, false});
 }
 
+void FaultyFiles::holdAlways(FileOp op, std::string pathGlob, std::function<void()> wait) {
+    std::lock_guard lock(mutex_);
+    holds_.push_back(Hold{op, std::move(pathGlob), std::move(wait)});
+}
+
 void FaultyFiles::clear() {
     std::lock_guard lock(mutex_);
     rules_.clear();
+    holds_.clear();
+}
+
+void FaultyFiles::holdIfAsked(FileOp op, const std::vector<std::string> &paths) const {
+    std::function<void()> wait;
+    {
+        std::lock_guard lock(mutex_);
+        for (const Hold &hold : holds_) {
+            if (hold.op != op) {
+                continue;
+            }
+            for (const std::string &path : paths) {
+                if (fnmatch(hold.glob.c_str(), path.c_str(), 0) == 0) {
+                    wait = hold.wait;
+                    break;
+                }
+            }
+            if (wait) {
+                break;
+            }
+        }
+    }
+    // Outside the lock: other threads' calls go on while this one is held.
+    if (wait) {
+        wait();
+    }
 }
 
 std::size_t FaultyFiles::injectedFailures() const {
@@ -101,6 +132,7 @@ int FaultyFiles::injected(FileOp op, std::initializer_list<const Path *> paths) 
     for (const Path *path : paths) {
         names.push_back(path->native());
     }
+    holdIfAsked(op, names);
     return firstMatch(false, static_cast<int>(op), names);
 }
 
@@ -193,7 +225,10 @@ Result<std::vector<DirEntry>> FaultyFiles::list(const Path &folder) {
     return inner_.list(folder);
 }
 
-Path FaultyFiles::resolveLinks(const Path &path) const { return inner_.resolveLinks(path); }
+Path FaultyFiles::resolveLinks(const Path &path) const {
+    holdIfAsked(FileOp::resolveLinks, {path.native()});
+    return inner_.resolveLinks(path);
+}
 
 Result<Path> FaultyFiles::canonicalPath(const Path &path) const {
     if (const int code = injected(FileOp::canonicalPath, {&path})) {

@@ -33,13 +33,24 @@
 // alone (read, write, fsync, fchmod, futimens) the path it was opened by,
 // as /proc/self/fd tells it. The first matching rule wins; a failNext rule
 // is used up by its first match. Calls that cannot fail (resolveLinks) pass
-// through.
+// through the failure rules.
+//
+// Hold rules stand for a file system that does not answer (a stale network
+// mount): a matching Files call first runs the rule's wait, outside every
+// lock, then goes on as usual. With a gate of the virtual time the call
+// stays blocked, as a simulated thread, until the test opens the gate:
+//
+//     auto hung = time.gate("nfs");
+//     files.holdAlways(FileOp::facts, "/net/*", [hung] { hung->wait(); });
+//
+// They reach every FileOp, resolveLinks included.
 // Safe on any thread.
 #pragma once
 
 #include "platform/files/Files.h"
 #include "platform/linux/SystemCalls.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -67,6 +78,7 @@ enum class FileOp {
     writeOpened,
     stage,
     publish,
+    resolveLinks,
 };
 
 // The system calls a SystemCall rule can fail, each standing for the *at
@@ -106,6 +118,8 @@ class FaultyFiles final : public Files {
     void failAlways(FileOp op, std::string pathGlob, int code);
     void failNext(SystemCall call, std::string pathGlob, int code);
     void failAlways(SystemCall call, std::string pathGlob, int code);
+    // Runs `wait` before every matching call (see above).
+    void holdAlways(FileOp op, std::string pathGlob, std::function<void()> wait);
     // Removes every rule.
     void clear();
     // How many calls failed on purpose so far.
@@ -147,7 +161,15 @@ class FaultyFiles final : public Files {
         bool once;
     };
 
+    struct Hold {
+        FileOp op;
+        std::string glob;
+        std::function<void()> wait;
+    };
+
     void add(Rule rule);
+    // Runs the wait of the first matching hold rule.
+    void holdIfAsked(FileOp op, const std::vector<std::string> &paths) const;
     // The errno to fail with, or 0.
     int injected(FileOp op, std::initializer_list<const Path *> paths) const;
     // The same for a system call; `paths` is asked only when a rule names it.
@@ -160,6 +182,7 @@ class FaultyFiles final : public Files {
     Files &inner_;
     mutable std::mutex mutex_;
     mutable std::vector<Rule> rules_;
+    std::vector<Hold> holds_;
     mutable std::size_t injectedFailures_ = 0;
 };
 

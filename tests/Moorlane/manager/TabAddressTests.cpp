@@ -131,14 +131,25 @@ TEST_F(TabAddresses, EveryRejectionHasItsMessage) {
          "The settings changed in another program. Your last change was not saved. The current "
          "settings have been loaded; try your change again."},
         {std::make_exception_ptr(TabCommandRefusal::mirrorsSystemDock()), std::nullopt, ""},
+        // A tab position or selection planned on a menu built before another change.
+        {std::make_exception_ptr(TabError::invalidStructure("tabs[3]")), dock,
+         "This tab changed in the meantime, so nothing was changed. Look at the tab again, then "
+         "try once more."},
+        {std::make_exception_ptr(TabError::invalidStructure("selection")), dock,
+         "This tab changed in the meantime, so nothing was changed. Look at the tab again, then "
+         "try once more."},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(reported(c.error, c.dock), c.text) << c.text;
     }
     // Whatever else failed reads as a save that did not happen.
-    const std::string generic = reported(tab(TabError::Kind::revisionOverflow), dock);
-    EXPECT_EQ(generic.rfind("The settings could not be saved. Your change was not applied.", 0), 0U)
-        << generic;
+    for (const auto &error : {tab(TabError::Kind::revisionOverflow),
+                              std::make_exception_ptr(TabError::invalidStructure("sets.id"))}) {
+        const std::string generic = reported(error, dock);
+        EXPECT_EQ(generic.rfind("The settings could not be saved. Your change was not applied.", 0),
+                  0U)
+            << generic;
+    }
 }
 
 TEST_F(TabAddresses, ARenderContextFollowsItsDocksSelection) {

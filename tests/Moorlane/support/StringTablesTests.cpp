@@ -90,6 +90,37 @@ TEST(StringTables, TheSettableBundleIsReadAtEachLookup) {
     EXPECT_EQ(StringTables::lookup("Remove Dock"), "Remove Dock");
 }
 
+TEST(StringTables, ATranslationWhosePlaceholdersDifferFallsBackToTheSource) {
+    SimulatedApplication app;
+    auto bundle = std::make_shared<CountingBundle>();
+    bundle->texts.setPreferredLocalizations({"de"});
+    const struct {
+        const char *key;
+        const char *translation;
+        const char *shown;
+    } cases[] = {
+        {"Tab %d", "Tab Nr. %d", "Tab Nr. 7"},
+        {"Tab %d", "Registerkarte", "Tab 7"},         // a placeholder missing
+        {"Tab %d", "Tab %@", "Tab 7"},                // a text where a number belongs
+        {"Tab %d", "Tab %d %d", "Tab 7"},             // one too many
+        {"Tab %d", "Nr. %ld", "Nr. 7"},               // a length is the same kind
+        {"%1$@ of %2$d", "%2$d von %1$@", "7 von A"}, // positions reordered
+        {"%1$@ of %2$d", "%1$d von %2$@", "A of 7"},  // kinds swapped between positions
+        {"%1$@ of %2$d", "%@ von %d", "A von 7"},     // the same arguments in order
+        {"%1$@ of %2$d", "%2$@ von %1$d", "A of 7"},  // the same kinds, moved to other arguments
+        {"100%% sure", "100%% sicher %q", "100% sure"},
+    };
+    for (const auto &c : cases) {
+        bundle->texts.setTable("de", "Localizable", {{c.key, c.translation}});
+        QuilletText::setBundle(bundle);
+        const bool twoArguments = std::string_view(c.key).starts_with("%1");
+        const std::string shown =
+            twoArguments ? formatText(c.key, {"A", 7}) : formatText(c.key, {7});
+        EXPECT_EQ(shown, c.shown) << c.translation;
+    }
+    QuilletText::setBundle(nullptr);
+}
+
 TEST(StringTables, LanguageOfALanguageFolderWhateverTheUserPrefers) {
     SimulatedAppBundle bundle(400, 0);
     bundle.setPreferredLocalizations({"de", "en"});

@@ -1,0 +1,85 @@
+// The tiles of each dock from the tile builder, and what the builder asks of the manager: the
+// icon cache, where items are, the Trash state, badges and the window catalogue's verdicts.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/GroupIcons.h"
+#include "Moorlane/manager/IconCache.h"
+#include "Moorlane/support/ItemFactory.h"
+#include "Moorlane/tiles/FileFactsCache.h"
+#include "Moorlane/tiles/TileBuilder.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/Queues.h"
+
+namespace moorlane {
+
+FileFactsCache *DockManager::fileFacts() {
+    if (!fileFacts_) {
+        platform::Platform &platform = platform::Platform::current();
+        if (!platform.files || !platform.queues || !platform.mainLoop) {
+            return nullptr;
+        }
+        std::weak_ptr<DockManager> weak = weak_from_this();
+        fileFacts_ =
+            FileFactsCache::make(*platform.files, platform.queues->serial("Moorlane.FileFacts"),
+                                 *platform.mainLoop, [weak] {
+                                     if (const auto self = weak.lock()) {
+                                         self->scheduleRebuild();
+                                     }
+                                 });
+    }
+    return fileFacts_.get();
+}
+
+TileServices DockManager::tileServices() const {
+    TileServices services;
+    services.resolvedURL = [](const DockItem &item) { return ItemFactory::resolvedURL(item); };
+    services.bundleIdentifier = [](const Path &path) {
+        return BundleIdentifiers::identifier(path);
+    };
+    services.icon = [](const Path &path) { return IconCache::shared().icon(path); };
+    services.trashIcon = [](bool full) { return IconCache::trashIcon(full); };
+    services.groupIcon = [](const DockItem &group, const DockSettings * /*appIcons*/) {
+        auto [image, key] = GroupIcons::icon(group, nullptr);
+        return TileServices::KeyedImage{std::move(image), std::move(key)};
+    };
+    services.frontmostPID = []() -> std::optional<std::int32_t> {
+        const auto &workspace = platform::Platform::current().workspace;
+        const auto front = workspace ? workspace->frontmost() : nullptr;
+        return front ? std::optional<std::int32_t>(front->pid()) : std::nullopt;
+    };
+    services.files = fileFacts_.get();
+    return services;
+}
+
+std::vector<Tile> DockManager::tiles(const Uuid &dockID) const {
+    const std::vector<Tile::App> running =
+        seams.runningAppsProvider ? seams.runningAppsProvider() : std::vector<Tile::App>{};
+    return tiles(dockID, settings.value(), running);
+}
+
+std::vector<Tile> DockManager::tiles(const Uuid &dockID, const DockSettings &current,
+                                     const std::vector<Tile::App> &running) const {
+    const auto dock = current.dock(dockID);
+    if (!dock) {
+        return {};
+    }
+    TileBuilder::Input input{.layout = displayedLayout(dockID), .running = running};
+    input.showRunning = WindowCatalogFeature::showsRunningApps(current, dockID);
+    if (current.effectiveAppearance(dockID).showBadges) {
+        input.badges = badges_;
+    }
+    input.trashFull = trashFull_;
+    input.disabledBadgeBundleIDs = current.disabledBadgeBundleIDs;
+    if (dock->mirrorsSystemDock != true) {
+        input.content = shownContent(dockID);
+    }
+    input.appIcons = &current;
+    const std::shared_ptr<WindowCatalogFeature> catalog = windowCatalogFeature();
+    input.includeRunningExtra = [catalog, dockID](const Tile::App &app) {
+        return !catalog || catalog->includeExtra(*app, dockID);
+    };
+    return TileBuilder::tiles(input, tileServices());
+}
+
+} // namespace moorlane

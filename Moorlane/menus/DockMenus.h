@@ -1,0 +1,28 @@
+// The menus of the docks, built afresh each time they are shown by functions that append to a
+// menu the caller owns. Every item that acts runs a closure holding what was known when the menu
+// was built.
+//
+//     DockMenus::addTintMenu(*menu, item, [&](const DockMenus::ItemEdit &edit) { ... });
+//
+// Main thread only.
+#pragma once
+
+#include "core/model/DockItem.h"
+#include "platform/input/Menus.h"
+
+#include <functional>
+
+namespace moorlane::DockMenus {
+
+// Changes one item in place.
+using ItemEdit = std::function<void(DockItem &)>;
+// Applies an edit to the tile's stored item.
+using ChangeItem = std::function<void(const ItemEdit &)>;
+
+// The "Color" submenu: "No Color", then one swatch item per tint, the item's own checked.
+void addTintMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
+// The "View content as" submenu: one item per stack style, the item's own (automatic when
+// unset) checked.
+void addStyleMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
+
+} // namespace moorlane::DockMenus
