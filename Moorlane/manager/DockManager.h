@@ -74,6 +74,7 @@ class DockPanelController;
 class ConfigurationBackups;
 class PinFeature;
 class PresetsFeature;
+struct TabSelectionPatch;
 class PollScheduler;
 class StacksFeature;
 namespace platform {
@@ -381,6 +382,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // nothing but the dock's selected tabs. Throws; the caller reports.
     void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
                            bool selectionOnly);
+    // Takes back (`reversing`) or makes again a recorded selection of a tab, for the settings
+    // model's undo and redo. Throws; the caller reports.
+    void applySelectionPatch(const TabSelectionPatch &patch, bool reversing);
     // A menu of the docks began (+1) or ended (-1) tracking; when the outermost ends, the
     // selections asked for meanwhile are made.
     void changeMenuTracking(int delta);
@@ -514,6 +518,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
                 std::optional<std::int64_t> index, const Uuid &dockID);
     bool addItems(const std::vector<Path> &urls, const std::optional<ContentContext> &context,
                   std::optional<std::int64_t> index, const Uuid &dockID);
+    // Keeps a tile that is not kept in the dock (a running application's): one item for its
+    // file, after the applications. Nothing when the dock refuses editing or the tile has no file.
+    void pin(const Tile &tile, const Uuid &dockID, const std::optional<ContentContext> &context);
     // Removes the top-level item, or the group member, with that ID.
     bool remove(const Uuid &itemID, const std::optional<ContentContext> &context,
                 const Uuid &dockID);

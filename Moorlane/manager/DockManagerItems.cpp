@@ -106,6 +106,14 @@ bool DockManager::addItems(const std::vector<Path> &urls,
     return insert(items, context, index, dockID);
 }
 
+void DockManager::pin(const Tile &tile, const Uuid &dockID,
+                      const std::optional<ContentContext> &context) {
+    if (refusesEditing(dockID) || !tile.url) {
+        return;
+    }
+    insert({ItemFactory::item(*tile.url)}, context, std::nullopt, dockID);
+}
+
 bool DockManager::remove(const Uuid &itemID, const std::optional<ContentContext> &context,
                          const Uuid &dockID) {
     return change(context, dockID, [&](DockLayout &layout) {

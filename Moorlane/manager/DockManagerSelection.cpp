@@ -1,6 +1,7 @@
 // Choosing which tab a dock shows: at once, after the menu being tracked closes, or not while a
 // drag inside the docks runs; and the vetting of a tab command's new document.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/tabs/TabCommand.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/model/TabError.h"
 
@@ -116,6 +117,13 @@ void DockManager::applyTabCandidate(const DockSettings &candidate, const RenderC
         }
     }
     applyChecked(candidate, true, SettingsChange::edit);
+}
+
+void DockManager::applySelectionPatch(const TabSelectionPatch &patch, bool reversing) {
+    if (readOnlyReason_) {
+        throw TabCommandRefusal::readOnly(*readOnlyReason_);
+    }
+    applyChecked(patch.applied(settings.value(), reversing), true, SettingsChange::edit);
 }
 
 } // namespace moorlane

@@ -155,6 +155,19 @@ TEST_F(ItemInsertion, ABatchThatDoesNotFitIsRefusedWholeWithTheNotice) {
     EXPECT_EQ(layout().items.size(), 4U);
 }
 
+TEST_F(ItemInsertion, PinningKeepsATilesFileAfterTheApplicationsAndNothingWithoutOne) {
+    Tile running;
+    running.url = folder();
+    manager->pin(running, dock, here());
+    ASSERT_EQ(layout().items.size(), 4U);
+    EXPECT_EQ(layout().items[2].kind, DockItemKind::folder);
+    EXPECT_EQ(layout().items[3].kind, DockItemKind::separator);
+    // Kept already: pinning again changes nothing; a tile without a file adds nothing.
+    manager->pin(running, dock, here());
+    manager->pin(Tile{}, dock, here());
+    EXPECT_EQ(layout().items.size(), 4U);
+}
+
 TEST_F(ItemInsertion, RemovingTakesTopLevelItemsAndGroupMembers) {
     const Uuid mail = layout().items[0].id;
     const Uuid member = layout().items[1].members->front().id;

@@ -3,6 +3,7 @@
 // command planned before another change reported as such.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/tabs/TabCommand.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,34 @@ TEST_F(SettingsModelTabs, AppliedOnceUnchangedOrAskedFirst) {
     model().run(TabCommand::remove(), manager->renderContext(dock));
     EXPECT_EQ(shared().tabs.size(), 1u);
     EXPECT_EQ(asked, 2);
+}
+
+// The settings model's undo and redo of a selection: the patch taken back and made again, and
+// refused while the settings are read-only.
+TEST_F(SettingsModelTabs, ASelectionPatchIsTakenBackAndMadeAgain) {
+    model().run(TabCommand::create(), manager->renderContext(dock));
+    ASSERT_EQ(shared().tabs.size(), 2u);
+    const auto selected = [&] {
+        for (const DockConfig &config : manager->settings->docks) {
+            if (config.id == dock) {
+                return config.selectedSharedTabID;
+            }
+        }
+        return std::optional<Uuid>();
+    };
+    const TabSelectionPatch patch{.dockID = dock,
+                                  .own = false,
+                                  .setID = shared().id,
+                                  .before = selected(),
+                                  .after = shared().tabs[0].id};
+    manager->applySelectionPatch(patch, false);
+    EXPECT_EQ(selected(), shared().tabs[0].id);
+    manager->applySelectionPatch(patch, true);
+    EXPECT_EQ(selected(), patch.before);
+
+    manager->enterReadOnly("Read-only for the test.");
+    EXPECT_THROW(manager->applySelectionPatch(patch, false), TabCommandRefusal);
+    EXPECT_EQ(selected(), patch.before);
 }
 
 TEST_F(SettingsModelTabs, AStaleMenuIsReportedAsATabChangedMeanwhile) {
