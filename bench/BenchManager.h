@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Moorlane/manager/DockManager.h"
+#include "bench/BenchDocuments.h"
 
 #include <string>
 #include <vector>
@@ -22,6 +23,24 @@ inline std::vector<DisplayInfo> displaysInARow(int count) {
         displays.push_back(display);
     }
     return displays;
+}
+
+// The document with 64 docks like its first one, over the displays in turn and then their four
+// edges, all showing a shared list of 24 mixed items.
+inline DockSettings sixtyFourDocks(DockSettings settings,
+                                   const std::vector<DisplayInfo> &displays) {
+    constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
+    settings.setSharedLayout(mixedLayout(24));
+    const DockConfig model = settings.docks.front();
+    settings.docks.clear();
+    for (std::size_t i = 0; i < 64; ++i) {
+        DockConfig dock = model;
+        dock.id = Uuid::nameBased("bench.dock", {std::to_string(i)});
+        dock.displayUUID = displays[i % displays.size()].uuid;
+        dock.edge = edges[(i / displays.size()) % 4];
+        settings.docks.push_back(dock);
+    }
+    return settings;
 }
 
 // The macOS Dock as hidden by the application: it leaves every edge to the docks.

@@ -18,8 +18,6 @@ namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane;
 
-constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
-
 // A started manager past its first reconciliation, nothing of the macOS Dock in the way, its
 // displays whatever `current` holds when asked.
 std::shared_ptr<DockManager> startedManager(SimulatedApplication &app,
@@ -38,20 +36,10 @@ void ReconcileSixtyFourDocksAfterADisplayChange(benchmark::State &state) {
     const auto five = bench::displaysInARow(5);
     const std::vector<DisplayInfo> *current = &six;
     const auto manager = startedManager(app, &current);
-    DockSettings settings = manager->settings.value();
-    settings.setSharedLayout(bench::mixedLayout(24));
-    const DockConfig model = settings.docks.front();
-    settings.docks.clear();
-    for (int i = 0; i < 64; ++i) {
-        DockConfig dock = model;
-        dock.id = Uuid::nameBased("bench.dock", {std::to_string(i)});
-        dock.displayUUID = six[static_cast<std::size_t>(i) % six.size()].uuid;
-        dock.edge = edges[(static_cast<std::size_t>(i) / six.size()) % 4];
-        if (i >= 24) {
-            // Four edges of six displays hold 24 docks; the others are free docks in a zone.
-            dock.zone = DockZone(Rect{{0.1, 0.1}, {0.3, 0.3}});
-        }
-        settings.docks.push_back(dock);
+    DockSettings settings = bench::sixtyFourDocks(manager->settings.value(), six);
+    // Four edges of six displays hold 24 docks; the others are free docks in a zone.
+    for (std::size_t i = 24; i < settings.docks.size(); ++i) {
+        settings.docks[i].zone = DockZone(Rect{{0.1, 0.1}, {0.3, 0.3}});
     }
     manager->applyChecked(settings, true, SettingsChange::edit);
     bench::TimedApart times;

@@ -18,8 +18,6 @@ namespace MOORLANE_UNITY_ID {
 
 using namespace moorlane;
 
-constexpr DockEdge edges[] = {DockEdge::bottom, DockEdge::left, DockEdge::right, DockEdge::top};
-
 // A manager past its first reconciliation, with nothing of the macOS Dock in the way.
 std::shared_ptr<DockManager> readyManager(SimulatedApplication &app,
                                           const std::vector<DisplayInfo> &displays) {
@@ -34,17 +32,7 @@ std::shared_ptr<DockManager> readyManager(SimulatedApplication &app,
 DockSettings sixtyFourDocks(const std::vector<DisplayInfo> &displays) {
     DockSettings settings;
     settings.addDock(displays.front().uuid, DockEdge::bottom);
-    settings.setSharedLayout(bench::mixedLayout(24));
-    const DockConfig model = settings.docks.front();
-    settings.docks.clear();
-    for (int i = 0; i < 64; ++i) {
-        DockConfig dock = model;
-        dock.id = Uuid::nameBased("bench.dock", {std::to_string(i)});
-        dock.displayUUID = displays[static_cast<std::size_t>(i) % displays.size()].uuid;
-        dock.edge = edges[(static_cast<std::size_t>(i) / displays.size()) % 4];
-        settings.docks.push_back(dock);
-    }
-    return settings;
+    return bench::sixtyFourDocks(std::move(settings), displays);
 }
 
 void RebuildSixtyFourDocks(benchmark::State &state) {

@@ -362,18 +362,8 @@ bool DockManager::editWindowSwitcherShortcut(
     }
     return controller.transact(shortcut, usable, true, [this, &shortcut] {
         const bool before = std::exchange(shortcutCommitPrepared_, true);
-        bool result = false;
-        if (!didShutDown_) {
-            DockSettings copy = settings.value();
-            copy.windowSwitcherShortcut = shortcut;
-            copy.normalize();
-            try {
-                applyChecked(std::move(copy), true, editKind());
-                result = true;
-            } catch (...) {
-                reportApplyFailure(std::current_exception());
-            }
-        }
+        const bool result =
+            edit([&](DockSettings &copy) { copy.windowSwitcherShortcut = shortcut; });
         shortcutCommitPrepared_ = before;
         if (!before) {
             reconcileWindowSwitcherShortcut();
@@ -400,19 +390,7 @@ bool DockManager::editLauncherShortcut(const std::optional<WindowSwitcherShortcu
         return false;
     }
     return controller.transact(shortcut, usable, true, [this, &shortcut] {
-        if (didShutDown_) {
-            return false;
-        }
-        DockSettings copy = settings.value();
-        copy.launcherShortcut = shortcut;
-        copy.normalize();
-        try {
-            applyChecked(std::move(copy), true, editKind());
-            return true;
-        } catch (...) {
-            reportApplyFailure(std::current_exception());
-            return false;
-        }
+        return edit([&](DockSettings &copy) { copy.launcherShortcut = shortcut; });
     });
 }
 
