@@ -6,6 +6,7 @@
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/tabs/TabSets.h"
 
 #include <gtest/gtest.h>
 
@@ -27,16 +28,7 @@ struct Tabs {
     Uuid otherID = Uuid::random();
 
     explicit Tabs(const std::vector<std::string> &names) {
-        DockTabSet set;
-        set.id = Uuid::random();
-        for (const std::string &name : names) {
-            DockTab tab;
-            tab.id = Uuid::random();
-            tab.name = name;
-            set.tabs.push_back(std::move(tab));
-        }
-        set.primaryTabID = set.tabs[0].id;
-        settings.sharedTabs = set;
+        settings.sharedTabs = testing::tabSetNamed(names);
         settings.docks.clear();
         settings.docks.push_back(DockConfig({.id = dockID, .displayUUID = "A"}));
         settings.docks.push_back(DockConfig({.id = otherID, .displayUUID = "B"}));

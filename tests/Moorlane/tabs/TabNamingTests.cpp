@@ -3,6 +3,7 @@
 #include "Moorlane/tabs/TabNaming.h"
 
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/tabs/TabSets.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-DockTabSet setOf(const std::vector<std::string> &names) {
-    DockTabSet set;
-    set.id = Uuid::random();
-    for (const std::string &name : names) {
-        DockTab tab;
-        tab.id = Uuid::random();
-        tab.name = name;
-        set.tabs.push_back(std::move(tab));
-    }
-    set.primaryTabID = set.tabs.empty() ? Uuid::random() : set.tabs[0].id;
-    return set;
-}
+using testing::tabSetNamed;
 
 TEST(TabNaming, FreshDefaultNames) {
     SimulatedApplication app;
@@ -44,7 +34,7 @@ TEST(TabNaming, FreshDefaultNames) {
         {"the excluded tab's own name does not count", {"A", "Tab 2"}, 1, "Tab 2"},
     };
     for (const auto &c : cases) {
-        const DockTabSet set = setOf(c.tabs);
+        const DockTabSet set = tabSetNamed(c.tabs);
         const std::optional<Uuid> excluding =
             c.excluding ? std::optional(set.tabs[*c.excluding].id) : std::nullopt;
         EXPECT_EQ(naming.freshDefaultName(set, excluding), c.expected) << c.name;
@@ -54,10 +44,10 @@ TEST(TabNaming, FreshDefaultNames) {
 TEST(TabNaming, AWordingWithoutANumberStillEnds) {
     TabNaming naming;
     naming.defaultName = [](std::int64_t) { return std::string("Onglet"); };
-    EXPECT_EQ(naming.freshDefaultName(setOf({"A"}), std::nullopt), "Onglet");
+    EXPECT_EQ(naming.freshDefaultName(tabSetNamed({"A"}), std::nullopt), "Onglet");
     // Every number gives the taken name: the English wording with a free number.
-    EXPECT_EQ(naming.freshDefaultName(setOf({"Onglet", "Tab 3"}), std::nullopt), "Tab 4");
-    EXPECT_EQ(naming.freshDefaultName(setOf({"Onglet"}), std::nullopt), "Tab 2");
+    EXPECT_EQ(naming.freshDefaultName(tabSetNamed({"Onglet", "Tab 3"}), std::nullopt), "Tab 4");
+    EXPECT_EQ(naming.freshDefaultName(tabSetNamed({"Onglet"}), std::nullopt), "Tab 2");
 }
 
 TEST(TabNaming, CopiesAndCleanedNames) {
