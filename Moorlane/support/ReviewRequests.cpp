@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -16,26 +15,6 @@ namespace moorlane {
 namespace {
 
 using Key = MachineState::Key;
-
-// The whole text as a decimal integer with an optional sign; 0 for anything else.
-std::int64_t storedCount(const std::optional<std::string> &text) {
-    if (!text || text->empty()) {
-        return 0;
-    }
-    std::string_view digits = *text;
-    if (digits.front() == '+') {
-        digits.remove_prefix(1);
-        if (!digits.empty() && digits.front() == '-') {
-            return 0;
-        }
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-    if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
-        return 0;
-    }
-    return value;
-}
 
 void store(const ReviewPrompt::State &state) {
     MachineState::set(state.firstUseDay, Key::reviewFirstUseDay);
@@ -70,7 +49,9 @@ std::function<std::int64_t(double)> &ReviewRequests::localOffset() {
 ReviewPrompt::State ReviewRequests::load() {
     return {.firstUseDay = MachineState::string(Key::reviewFirstUseDay),
             .lastActiveDay = MachineState::string(Key::reviewLastActiveDay),
-            .activeDays = storedCount(MachineState::string(Key::reviewActiveDays)),
+            .activeDays = ReviewPrompt::decimalInteger(
+                              MachineState::string(Key::reviewActiveDays).value_or(""))
+                              .value_or(0),
             .askedVersion = MachineState::string(Key::reviewAskedVersion)};
 }
 

@@ -49,23 +49,6 @@ constexpr CivilDate civilFromDays(std::int64_t days) {
     return {yearOfEra + era * 400 + (month <= 2 ? 1 : 0), month, day};
 }
 
-// A decimal integer with an optional sign, as a whole piece; nothing for anything else or a
-// value beyond 64 bits.
-std::optional<std::int64_t> decimalInteger(std::string_view piece) {
-    if (!piece.empty() && piece.front() == '+') {
-        piece.remove_prefix(1);
-        if (!piece.empty() && (piece.front() == '+' || piece.front() == '-')) {
-            return std::nullopt;
-        }
-    }
-    std::int64_t value = 0;
-    const auto [end, error] = std::from_chars(piece.data(), piece.data() + piece.size(), value);
-    if (piece.empty() || error != std::errc() || end != piece.data() + piece.size()) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Days since 1970-01-01 of a day text, with months and days beyond their range rolled over.
 std::optional<std::int64_t> dayNumber(std::string_view text) {
     std::vector<std::int64_t> numbers;
@@ -74,7 +57,7 @@ std::optional<std::int64_t> dayNumber(std::string_view text) {
         const std::size_t dash = std::min(text.find('-', start), text.size());
         const std::string_view piece = text.substr(start, dash - start);
         if (!piece.empty()) {
-            if (const auto number = decimalInteger(piece)) {
+            if (const auto number = ReviewPrompt::decimalInteger(piece)) {
                 numbers.push_back(*number);
             }
         }
@@ -141,6 +124,21 @@ std::optional<std::int64_t> ReviewPrompt::daysBetween(std::string_view from, std
         return std::nullopt;
     }
     return *second - *first;
+}
+
+std::optional<std::int64_t> ReviewPrompt::decimalInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+            return std::nullopt;
+        }
+    }
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 } // namespace moorlane

@@ -44,6 +44,9 @@ class ReviewPrompt {
     // when either is not a day text. Dates out of range roll over as a calendar does
     // ("2024-01-32" is 2024-02-01).
     static std::optional<std::int64_t> daysBetween(std::string_view from, std::string_view to);
+    // A whole text of decimal digits with an optional "+" or "-" in front, as counts are stored;
+    // nothing for anything else or a value beyond 64 bits.
+    static std::optional<std::int64_t> decimalInteger(std::string_view text);
 };
 
 } // namespace moorlane
