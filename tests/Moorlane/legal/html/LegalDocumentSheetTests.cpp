@@ -48,15 +48,6 @@ struct LegalSheetTest : ::testing::Test {
     static std::string shown(const LegalDocumentSheet &sheet) {
         return sheet.content() ? sheet.content()->text.string() : sheet.missingText();
     }
-    std::vector<std::string> opened() const {
-        std::vector<std::string> urls;
-        for (const auto &call : app.desktop->log().calls("workspace")) {
-            if (call.name == "open") {
-                urls.push_back(call.arguments.at(0));
-            }
-        }
-        return urls;
-    }
 
     SimulatedApplication app;
 };
@@ -87,7 +78,7 @@ TEST_F(LegalSheetTest, LinksSwitchDocumentsJumpToAnchorsAndOpenOnlyValidAddresse
     EXPECT_EQ(sheet.clickLink("file:///etc/passwd"), Outcome::nothing);
     EXPECT_EQ(sheet.clickLink("not a url"), Outcome::nothing);
     EXPECT_TRUE(sheet.openWebsite());
-    EXPECT_EQ(opened(),
+    EXPECT_EQ(app.openedURLs(),
               (std::vector<std::string>{"https://maker.example/more", "mailto:help@maker.example",
                                         "https://maker.example/privacy"}));
 
