@@ -7,7 +7,6 @@
 
 #include <climits>
 #include <memory>
-#include <new>
 
 namespace moorlane {
 
@@ -121,7 +120,8 @@ bool parseLegalHtmlBody(const char *html, std::size_t size, HtmlTree *out) {
         }
         *out = std::move(tree);
         return true;
-    } catch (const std::bad_alloc &) {
+    } catch (...) {
+        // Nothing thrown may leave the module: the executable has its own runtime.
         return false;
     }
 }
