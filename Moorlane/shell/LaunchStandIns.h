@@ -1,11 +1,10 @@
 // What the launch asks of parts this copy does not have yet, each recording that it was asked:
-// the day of use for the review prompt, the start-up questions and their open alerts, the link
-// to the privileged helper, and the relaunch fallback of the process entry, which is never
-// requested here (no update installer restarts the application).
+// the day of use for the review prompt, the link to the privileged helper, and the relaunch
+// fallback of the process entry, which is never requested here (no update installer restarts
+// the application).
 //
 //     ReviewRequests::recordUse();          // once per launch
 //     HelperLink::shared().start([] { ... });   // the handler runs when the link changes
-//     StartupQuestions::begin();             // last step of the launch
 //
 // Main thread.
 #pragma once
@@ -21,10 +20,6 @@
 
 namespace moorlane {
 
-namespace platform {
-class Window;
-}
-
 class ReviewRequests {
   public:
     ReviewRequests() = delete;
@@ -32,39 +27,6 @@ class ReviewRequests {
     static int &recordedUses() {
         static int count = 0;
         return count;
-    }
-};
-
-class StartupQuestions {
-  public:
-    StartupQuestions() = delete;
-    static void begin() { ++begun(); }
-    static int &begun() {
-        static int count = 0;
-        return count;
-    }
-};
-
-// An alert of the start-up questions while it is open.
-struct OnboardingAlert {
-    std::shared_ptr<platform::Window> window;
-    // The welcome alert's answer, while it waits for one: the modal response.
-    std::function<void(int response)> completion;
-};
-
-// The open alerts of the start-up questions; none in this copy unless a test opens one.
-class Onboarding {
-  public:
-    Onboarding() = delete;
-    // The modal response of an alert ended by the application quitting.
-    static constexpr int abortResponse = -1001;
-    static std::optional<OnboardingAlert> &presentation() {
-        static std::optional<OnboardingAlert> alert;
-        return alert;
-    }
-    static std::optional<OnboardingAlert> &permissionPresentation() {
-        static std::optional<OnboardingAlert> alert;
-        return alert;
     }
 };
 
