@@ -241,6 +241,9 @@ MoveToApplications::Install MoveToApplications::Install::system() {
 }
 
 void MoveToApplications::move(const Path &source, const Plan &plan, const Install &install) {
+    if (install.files == nullptr) {
+        throw Failure(Failure::Kind::system, "files cannot be reached here");
+    }
     platform::Files &files = *install.files;
     const Path folder = plan.destination.parent_path();
     const Path name = plan.destination.filename();

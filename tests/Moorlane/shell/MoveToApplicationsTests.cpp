@@ -377,6 +377,23 @@ TEST_F(MoveFixture, TheRelaunchProcessWaitsOnItsClockAndOpensAtMostThreeTimes) {
     }
 }
 
+TEST_F(MoveFixture, TheRelaunchStartsThisExecutableAsTheWaitingProcess) {
+    MoveToApplications::relaunch("/Applications/Moorlane.app");
+    const auto started = app.desktop->log().calls("processes");
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(started.back().name, "spawnDetached");
+    const std::vector<std::string> expected{"/Applications/Moorlane.app/Contents/MacOS/moorlane",
+                                            "moorlane",
+                                            "relaunch-moved",
+                                            "400",
+                                            "/Applications/Moorlane.app",
+                                            "30"};
+    EXPECT_EQ(started.back().arguments, expected);
+    // What the process entry recognises as its request.
+    EXPECT_TRUE(MoveToApplications::isRelaunchRequest(
+        std::vector<std::string>(expected.begin() + 1, expected.end())));
+}
+
 TEST_F(MoveFixture, TheRelaunchRequestIsRecognisedOnlyInItsOwnForm) {
     const std::vector<std::string> good{"moorlane", "relaunch-moved", "42", "/Applications/M.app",
                                         "30"};
