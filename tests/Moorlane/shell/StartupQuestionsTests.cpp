@@ -234,6 +234,23 @@ TEST_F(StartupQuestionsTest, WithoutControlOfTheMacOSDockTheSecondButtonOpensIts
     EXPECT_EQ(events.back(), "completion");
 }
 
+TEST_F(StartupQuestionsTest, KeepingTheMacOSDockOpensTheSettingsAtTheDockBesideIt) {
+    AppEnvironment::setCurrent(environment(false, true, true));
+    ASSERT_FALSE(manager->settings->docks.empty());
+    const DockConfig dock = manager->settings->docks.front();
+    manager->systemDockEdges.set({{dock.displayUUID, dock.edge}});
+    answer({.response = first + 1});
+    runWelcome();
+    EXPECT_EQ(events, (std::vector<std::string>{"hide declined", "settings " + dock.id.text(),
+                                                "completion"}));
+
+    // Using Moorlane hides the macOS Dock: no dock is singled out.
+    events.clear();
+    answer({.response = first});
+    runWelcome();
+    EXPECT_EQ(events, (std::vector<std::string>{"hide agreed", "settings -", "completion"}));
+}
+
 TEST_F(StartupQuestionsTest, TheSandboxedBuildShowsNoPermissionAlert) {
     AppEnvironment::setCurrent(environment(true, false, false));
     answer({.response = first});
