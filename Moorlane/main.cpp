@@ -1,6 +1,6 @@
-// The Moorlane executable: the relaunch fallback when asked to be one, the control command when
-// its arguments say so (also started through its "radozov" link), otherwise the desktop
-// application.
+// The Moorlane executable: the relaunch fallback or the relaunch of a moved copy when asked to be
+// one, the control command when its arguments say so (also started through its "radozov" link),
+// otherwise the desktop application.
 //
 // Nothing of the application is made before the arguments are classified or in a static
 // initialiser: every radozov call starts this executable and must start as fast as the control
@@ -8,6 +8,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/MoveToApplications.h"
 #include "control/cli/DockControlMain.h"
 #include "platform/Platform.h"
 #include "platform/linux/LinuxSignals.h"
@@ -26,6 +27,14 @@ int main(int argc, char **argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     if (const auto code = RelaunchFallback::runIfRequested(arguments)) {
         return *code;
+    }
+    if (MoveToApplications::isRelaunchRequest(arguments)) {
+        // Left behind by a move into the Applications folder: opens the moved copy once this
+        // process's predecessor has ended. It opens through the application's workspace.
+        const auto live =
+            platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
+        const platform::ScopedPlatform installed(*live);
+        return MoveToApplications::runRelaunch(arguments);
     }
     {
         // The control command's record, as a control call always had it: no thread, no signal

@@ -92,12 +92,19 @@ class SettingsModel {
     const std::vector<Applied> &applied() const { return applied_; }
     std::size_t undoSteps() const { return undoSteps_; }
 
+    // The settings window's guided tour: the step to show, none while it does not run. The
+    // window is not built yet, so showing a step only counts it.
+    std::optional<std::int64_t> tourStep;
+    void showTourStep() { ++tourStepsShown_; }
+    int tourStepsShown() const { return tourStepsShown_; }
+
   private:
     std::weak_ptr<DockManager> manager_;
     std::vector<Applied> applied_;
     std::size_t undoSteps_ = 0;
     bool lastWasContinuingEdit_ = false;
     int readOnlyEndings_ = 0;
+    int tourStepsShown_ = 0;
 };
 
 } // namespace moorlane

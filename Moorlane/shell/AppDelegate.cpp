@@ -208,7 +208,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
-    StartupQuestions::begin();
+    StartupQuestions::begin(startupAccess_, manager_, updateChecker_,
+                            StartupServices::system(manager_));
 }
 
 void AppDelegate::connectAroundManager() {
@@ -358,13 +359,8 @@ void AppDelegate::recordWillTerminate() {
 
 void AppDelegate::applicationWillTerminate() {
     // An open welcome alert waiting for its answer ends as aborted, before anything else goes.
-    if (auto &welcome = Onboarding::presentation(); welcome && welcome->completion) {
-        auto completion = std::exchange(welcome->completion, nullptr);
-        if (welcome->window) {
-            welcome->window->orderOut();
-        }
-        welcome.reset();
-        completion(Onboarding::abortResponse);
+    if (const auto welcome = Onboarding::presentation(); welcome && welcome->hasCompletion()) {
+        welcome->abort();
     }
     if (!didStartManager_) {
         // A refused start holds no lock and changed nothing.
@@ -408,11 +404,11 @@ bool AppDelegate::applicationShouldHandleReopen() {
         return false;
     }
     for (const auto *alert : {&Onboarding::permissionPresentation(), &Onboarding::presentation()}) {
-        if (*alert && (*alert)->window) {
+        if (*alert && (*alert)->window()) {
             if (services_.activate) {
                 services_.activate();
             }
-            (*alert)->window->orderFrontRegardless();
+            (*alert)->window()->orderFrontRegardless();
             return false;
         }
     }

@@ -15,6 +15,7 @@
 
 #include "Moorlane/shell/InstanceGuard.h"
 #include "Moorlane/shell/SettingsWindow.h"
+#include "Moorlane/shell/StartupQuestions.h"
 #include "Moorlane/shell/UpdateChecker.h"
 #include "core/foundation/Path.h"
 #include "core/model/WindowSwitcherShortcut.h"
@@ -117,6 +118,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     UpdateChecker &updateChecker() { return updateChecker_; }
     // The signals taken over by the launch (one subscription for the three).
     std::size_t signalSourceCount() const { return signalSources_.size(); }
+    // Whether the start-up questions have begun in this process.
+    const StartupQuestions::AccessGate &startupAccess() const { return startupAccess_; }
 
     // ---- Menus and the status item (AppDelegateMenus.cpp) ----
 
@@ -156,6 +159,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     UpdateChecker updateChecker_;
     std::shared_ptr<StatusItemController> statusItemController_;
     int aboutPanelRequests_ = 0;
+    StartupQuestions::AccessGate startupAccess_;
 };
 
 } // namespace moorlane

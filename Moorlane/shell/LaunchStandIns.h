@@ -1,10 +1,8 @@
 // What the launch asks of parts this copy does not have yet, each recording that it was asked:
-// the start-up questions and their open alerts, the link to the privileged helper, and the
-// relaunch fallback of the process entry, which is never requested here (no update installer
-// restarts the application).
+// the link to the privileged helper, and the relaunch fallback of the process entry, which is
+// never requested here (no update installer restarts the application).
 //
 //     HelperLink::shared().start([] { ... });   // the handler runs when the link changes
-//     StartupQuestions::begin();             // last step of the launch
 //
 // Main thread.
 #pragma once
@@ -19,43 +17,6 @@
 #include <string>
 
 namespace moorlane {
-
-namespace platform {
-class Window;
-}
-
-class StartupQuestions {
-  public:
-    StartupQuestions() = delete;
-    static void begin() { ++begun(); }
-    static int &begun() {
-        static int count = 0;
-        return count;
-    }
-};
-
-// An alert of the start-up questions while it is open.
-struct OnboardingAlert {
-    std::shared_ptr<platform::Window> window;
-    // The welcome alert's answer, while it waits for one: the modal response.
-    std::function<void(int response)> completion;
-};
-
-// The open alerts of the start-up questions; none in this copy unless a test opens one.
-class Onboarding {
-  public:
-    Onboarding() = delete;
-    // The modal response of an alert ended by the application quitting.
-    static constexpr int abortResponse = -1001;
-    static std::optional<OnboardingAlert> &presentation() {
-        static std::optional<OnboardingAlert> alert;
-        return alert;
-    }
-    static std::optional<OnboardingAlert> &permissionPresentation() {
-        static std::optional<OnboardingAlert> alert;
-        return alert;
-    }
-};
 
 // The link to the privileged helper, which this copy has not: starting it keeps the change
 // handler, which nothing calls but a test.

@@ -1,5 +1,6 @@
 // Update checking. This copy has no update checker: starting it records how it was asked to
-// start and checks nothing, and no update is ever pending.
+// start and checks nothing, and no update is ever pending. The first run's choice about
+// automatic updates is recorded; the host is the one the build names.
 //
 //     UpdateChecker checker;
 //     checker.start(/*sandboxed=*/false, /*didOnboard=*/true);
@@ -35,8 +36,18 @@ class UpdateChecker {
     // The version an installed update waits to be started as; never set in this copy.
     platform::Published<std::optional<std::string>> pendingVersion;
 
+    // The update host the bundle's information names ("MoorlaneUpdateHost"); nothing when the
+    // build configures none.
+    std::optional<std::string> host() const;
+    // The answer of the first run's "Update automatically".
+    void confirmOnboarding(bool automaticUpdates) { confirmedAutomaticUpdates_ = automaticUpdates; }
+    const std::optional<bool> &confirmedAutomaticUpdates() const {
+        return confirmedAutomaticUpdates_;
+    }
+
   private:
     std::optional<Start> started_;
+    std::optional<bool> confirmedAutomaticUpdates_;
 };
 
 } // namespace moorlane

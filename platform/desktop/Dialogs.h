@@ -9,10 +9,19 @@
 // A closed alert answers Alert::closed (−1001), a cancelled panel nothing. Main thread only;
 // runModal returns once the alert is answered, and the main loop may turn meanwhile (in the
 // modal mode only).
+//
+// present shows the alert as an ordinary window and returns at once; the answer comes later
+// on the main loop, once:
+//
+//     auto shown = dialogs.present(alert, [](const AlertAnswer &answer) { ... });
+//     shown->orderFrontRegardless();      // brought forward on a reopen
+//     shown->dismiss();                   // gone without an answer (the owner answers itself)
 #pragma once
 
 #include "core/foundation/Path.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,6 +59,8 @@ struct Alert {
     std::vector<TextField> fields{};
     std::optional<std::size_t> initialFirstResponder{};
     std::optional<Checkbox> checkbox{};
+    // A second check box below the text (the alert's accessory), for a choice of its own.
+    std::optional<Checkbox> accessoryCheckbox{};
     bool operator==(const Alert &) const = default;
 };
 
@@ -58,6 +69,7 @@ struct AlertAnswer {
     int response = Alert::closed;
     std::vector<std::string> fieldTexts{};
     bool checkboxOn = false;
+    bool accessoryCheckboxOn = false;
     bool operator==(const AlertAnswer &) const = default;
 };
 
@@ -80,11 +92,27 @@ struct SavePanelOptions {
     std::vector<std::string> allowedTypes{};
 };
 
+// An alert shown by Dialogs::present while its window exists.
+class PresentedAlert {
+  public:
+    virtual ~PresentedAlert() = default;
+    // Neither answered nor dismissed yet.
+    virtual bool isOpen() const = 0;
+    virtual void orderFrontRegardless() = 0;
+    // Closes the window without calling the answer: for an owner that ends the question itself.
+    virtual void dismiss() = 0;
+};
+
 class Dialogs {
   public:
     virtual ~Dialogs() = default;
     // Activates the application first.
     virtual AlertAnswer runModal(const Alert &alert) = 0;
+    // Shows the alert without a modal session; `onAnswer` runs later on the main loop with the
+    // clicked button, or Alert::closed when the window is closed, at most once and never after
+    // dismiss().
+    virtual std::shared_ptr<PresentedAlert>
+    present(const Alert &alert, std::function<void(const AlertAnswer &)> onAnswer) = 0;
     // Nothing: cancelled.
     virtual std::optional<std::vector<Path>> chooseFiles(const OpenPanelOptions &options) = 0;
     virtual std::optional<Path> chooseSaveLocation(const SavePanelOptions &options) = 0;

@@ -3,10 +3,15 @@
 //     if (trash.isFull()) ... // the Trash tile shows its full icon
 //     trash.homeTrash();      // $XDG_DATA_HOME/Trash
 //
-// Asking never creates the Trash. Main thread.
+//     trash.moveToTrash(item);   // files/<name> with its info/<name>.trashinfo
+//
+// Asking never creates the Trash; moving an item into it does. Main thread.
 #pragma once
 
 #include "core/foundation/Path.h"
+#include "core/foundation/Result.h"
+
+#include <cerrno>
 
 namespace moorlane::platform {
 
@@ -19,6 +24,12 @@ class TrashService {
     virtual bool isFull() const = 0;
     // $XDG_DATA_HOME/Trash, whether it exists or not.
     virtual Path homeTrash() const = 0;
+    // Moves the item (a link itself, never what it points to) into the home Trash, under its
+    // own name or, when that is taken there, a numbered one; where it went, or why not.
+    virtual Result<Path> moveToTrash(const Path &item) {
+        static_cast<void>(item);
+        return SystemError{ENOSYS, "moving to the Trash is not available here"};
+    }
 };
 
 } // namespace moorlane::platform

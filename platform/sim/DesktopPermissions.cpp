@@ -47,8 +47,10 @@ AutomationStatus DesktopPermissions::automation(std::string_view bundleID, bool 
 }
 
 bool DesktopPermissions::openSettingsPane(const Url &address) {
-    desktop_->log().record({"permissions", "openSettingsPane", {address.absoluteString()}});
-    return true;
+    const bool refused = desktop_->script().consult("permissions", "openSettingsPane").refuse;
+    desktop_->log().record(
+        {"permissions", "openSettingsPane", {address.absoluteString()}, refused ? "refused" : ""});
+    return !refused;
 }
 
 } // namespace moorlane::platform::sim

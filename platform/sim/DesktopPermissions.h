@@ -1,9 +1,9 @@
 // The permissions of the simulated desktop: nothing is granted unless the world says so, and a
 // prompt is logged and grants nothing unless the script answers it with "granted" (on a live
-// desktop the grant then stays).
+// desktop the grant then stays). Opening a pane succeeds unless the script refuses it.
 //
 // Logged under "permissions": "promptAccessibility", "requestScreenCapture", "promptAutomation"
-// {bundle identifier}, "openSettingsPane" {address}.
+// {bundle identifier}, "openSettingsPane" {address} (result "refused" when refused).
 #pragma once
 
 #include "platform/desktop/Permissions.h"

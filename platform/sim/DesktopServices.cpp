@@ -3,6 +3,9 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
+#include <cmath>
+#include <utility>
+
 namespace moorlane::platform::sim {
 
 AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
@@ -18,8 +21,10 @@ AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
     for (std::size_t field = answer.fieldTexts.size(); field < alert.fields.size(); ++field) {
         answer.fieldTexts.push_back(alert.fields[field].initialText);
     }
-    if (!queued && alert.checkbox) {
-        answer.checkboxOn = alert.checkbox->initiallyOn;
+    if (!queued) {
+        answer.checkboxOn = alert.checkbox && alert.checkbox->initiallyOn;
+        answer.accessoryCheckboxOn =
+            alert.accessoryCheckbox && alert.accessoryCheckbox->initiallyOn;
     }
     const double openFor = (queued ? queued->openFor : 0) + effect.latency;
     if (openFor > 0 && desktop_->isLive()) {
@@ -32,6 +37,100 @@ AlertAnswer DesktopDialogs::runModal(const Alert &alert) {
     desktop_->log().record(
         {"dialogs", "runModal", std::move(shown), std::to_string(answer.response)});
     return answer;
+}
+
+namespace {
+
+std::vector<std::string> shownTexts(const Alert &alert) {
+    std::vector<std::string> shown{alert.message, alert.informative};
+    for (const AlertButton &button : alert.buttons) {
+        shown.push_back(button.title);
+    }
+    return shown;
+}
+
+} // namespace
+
+void SimulatedPresentedAlert::orderFrontRegardless() {
+    ++orderedFront_;
+    desktop_->log().record({"dialogs", "orderFront", {alert_.message}});
+}
+
+void SimulatedPresentedAlert::dismiss() {
+    open_ = false;
+    scheduled_.cancel();
+    onAnswer_ = nullptr;
+}
+
+void SimulatedPresentedAlert::answer(AlertAnswer answer) {
+    // The first click or close ends the window; whatever follows finds it gone.
+    if (!open_ || clicked_) {
+        return;
+    }
+    clicked_ = true;
+    scheduled_.cancel();
+    scheduled_ =
+        desktop_->loop()->postAfter(0, [weak = weak_from_this(), answer = std::move(answer)] {
+            if (const auto self = weak.lock()) {
+                self->deliver(answer);
+            }
+        });
+}
+
+void SimulatedPresentedAlert::deliver(AlertAnswer answer) {
+    if (!open_) {
+        return;
+    }
+    open_ = false;
+    // Fields and the check box the answer leaves alone keep what they showed.
+    for (std::size_t field = answer.fieldTexts.size(); field < alert_.fields.size(); ++field) {
+        answer.fieldTexts.push_back(alert_.fields[field].initialText);
+    }
+    desktop_->log().record(
+        {"dialogs", "answer", {alert_.message}, std::to_string(answer.response)});
+    auto onAnswer = std::exchange(onAnswer_, nullptr);
+    if (onAnswer) {
+        onAnswer(answer);
+    }
+}
+
+std::shared_ptr<PresentedAlert>
+DesktopDialogs::present(const Alert &alert, std::function<void(const AlertAnswer &)> onAnswer) {
+    desktop_->log().record({"dialogs", "activate"});
+    desktop_->log().record({"dialogs", "present", shownTexts(alert)});
+    auto shown = std::make_shared<SimulatedPresentedAlert>(desktop_, alert, std::move(onAnswer));
+    std::erase_if(presented_, [](const auto &weak) {
+        const auto alive = weak.lock();
+        return !alive || !alive->isOpen();
+    });
+    presented_.push_back(shown);
+    auto queued = desktop_->takeAlert();
+    AlertAnswer answer = queued ? queued->answer : AlertAnswer{};
+    if (!queued) {
+        answer.checkboxOn = alert.checkbox && alert.checkbox->initiallyOn;
+        answer.accessoryCheckboxOn =
+            alert.accessoryCheckbox && alert.accessoryCheckbox->initiallyOn;
+    }
+    const double openFor = queued ? queued->openFor : 0;
+    if (!std::isinf(openFor)) {
+        shown->scheduled_ = desktop_->loop()->postAfter(
+            openFor, [weak = std::weak_ptr(shown), answer = std::move(answer)] {
+                if (const auto self = weak.lock()) {
+                    self->deliver(answer);
+                }
+            });
+    }
+    return shown;
+}
+
+std::vector<std::shared_ptr<SimulatedPresentedAlert>> DesktopDialogs::openAlerts() const {
+    std::vector<std::shared_ptr<SimulatedPresentedAlert>> open;
+    for (const auto &weak : presented_) {
+        if (const auto alert = weak.lock(); alert && alert->isOpen()) {
+            open.push_back(alert);
+        }
+    }
+    return open;
 }
 
 namespace {

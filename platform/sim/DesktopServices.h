@@ -10,17 +10,24 @@
 // Dialogs decline unless the test queued an answer: an alert counts as closed (Alert::closed)
 // with its fields' initial texts, a panel as cancelled. An alert held open (queued with openFor,
 // or a script latency for "dialogs" "runModal") turns the main loop in the modal mode meanwhile.
+// A presented alert leaves the loop alone: its queued answer (closed when none is queued) comes
+// openFor virtual seconds later on the main loop; an infinite openFor keeps it open until the
+// test answers or closes it through openAlerts().
 // Logged under "dialogs": "activate", "runModal" {message, informative, button titles...}
-// (result: the response), "chooseFiles" and "chooseSaveLocation" {title} (result: "cancelled"
+// (result: the response), "present" {the same} and "answer" {message} (result: the
+// response), "chooseFiles" and "chooseSaveLocation" {title} (result: "cancelled"
 // or the paths), "beep"; under "distributed": "post" {name, object or ""}.
 #pragma once
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/runtime/WorkItem.h"
 #include "platform/sim/Desktop.h"
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace moorlane::platform::sim {
 
@@ -40,17 +47,53 @@ class DesktopSystemEvents final : public SystemEvents {
     std::shared_ptr<Desktop> desktop_;
 };
 
+// A presented alert of the simulated desktop, which the test may answer or close.
+class SimulatedPresentedAlert final : public PresentedAlert,
+                                      public std::enable_shared_from_this<SimulatedPresentedAlert> {
+  public:
+    SimulatedPresentedAlert(std::shared_ptr<Desktop> desktop, Alert alert,
+                            std::function<void(const AlertAnswer &)> onAnswer)
+        : desktop_(std::move(desktop)), alert_(std::move(alert)), onAnswer_(std::move(onAnswer)) {}
+
+    const Alert &alert() const { return alert_; }
+    int timesOrderedFront() const { return orderedFront_; }
+    bool isOpen() const override { return open_; }
+    void orderFrontRegardless() override;
+    void dismiss() override;
+    // The user clicks or closes: the answer comes on the next turn of the main loop, in place of
+    // a queued one; only the first click counts.
+    void answer(AlertAnswer answer);
+    void close() { answer({.response = Alert::closed}); }
+
+  private:
+    friend class DesktopDialogs;
+    void deliver(AlertAnswer answer);
+
+    std::shared_ptr<Desktop> desktop_;
+    Alert alert_;
+    std::function<void(const AlertAnswer &)> onAnswer_;
+    WorkItem scheduled_;
+    bool open_ = true;
+    bool clicked_ = false;
+    int orderedFront_ = 0;
+};
+
 class DesktopDialogs final : public Dialogs {
   public:
     explicit DesktopDialogs(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
 
     AlertAnswer runModal(const Alert &alert) override;
+    std::shared_ptr<PresentedAlert>
+    present(const Alert &alert, std::function<void(const AlertAnswer &)> onAnswer) override;
+    // The presented alerts still open, oldest first.
+    std::vector<std::shared_ptr<SimulatedPresentedAlert>> openAlerts() const;
     std::optional<std::vector<Path>> chooseFiles(const OpenPanelOptions &options) override;
     std::optional<Path> chooseSaveLocation(const SavePanelOptions &options) override;
     void beep() override;
 
   private:
     std::shared_ptr<Desktop> desktop_;
+    std::vector<std::weak_ptr<SimulatedPresentedAlert>> presented_;
 };
 
 class DesktopDistributedNotifications final : public DistributedNotifications {

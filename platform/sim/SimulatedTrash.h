@@ -1,4 +1,5 @@
 // A Trash whose fullness the test sets; every question is logged under "trash".
+// Items moved to it go to the real folder under the test's temporary home.
 //
 //     SimulatedTrash trash(log, temp / "home/.local/share/Trash");
 //     trash.setFull(true);
@@ -19,6 +20,8 @@ class SimulatedTrash final : public TrashService {
 
     bool isFull() const override;
     Path homeTrash() const override { return homeTrash_; }
+    // Moves for real into the test's home Trash; logged as "moveToTrash" {path}.
+    Result<Path> moveToTrash(const Path &item) override;
 
   private:
     CallLog &log_;

@@ -12,6 +12,7 @@
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
+#include "platform/sim/DesktopServices.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
@@ -21,8 +22,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,8 +44,7 @@ class AppDelegateTest : public ::testing::Test {
         MachineState::forgetMemory();
         SystemDockControl::setEnabled(false);
         HelperLink::shared().stop();
-        Onboarding::presentation().reset();
-        Onboarding::permissionPresentation().reset();
+        Onboarding::reset();
     }
 
     std::shared_ptr<AppDelegate> makeDelegate(Kind outcome = Kind::acquired) {
@@ -84,7 +86,6 @@ class AppDelegateTest : public ::testing::Test {
 };
 
 TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
-    const int questions = StartupQuestions::begun();
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
@@ -101,7 +102,12 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     EXPECT_EQ(delegate->signalSourceCount(), 1U);
     EXPECT_EQ(delegate->updateChecker().started(),
               (UpdateChecker::Start{.sandboxed = false, .didOnboard = false}));
-    EXPECT_EQ(StartupQuestions::begun(), questions + 1);
+    // The questions began with the first run's welcome, closed by the simulated user.
+    EXPECT_TRUE(delegate->startupAccess().didBegin);
+    const auto dialogs = app.desktop->log().calls("dialogs");
+    EXPECT_EQ(std::count_if(dialogs.begin(), dialogs.end(),
+                            [](const auto &call) { return call.name == "present"; }),
+              1);
     // The launch counted today as a day of use.
     EXPECT_EQ(ReviewRequests::load().activeDays, 1);
     EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
@@ -283,52 +289,58 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
 }
 
 TEST_F(AppDelegateTest, ReopenBringsAnOpenStartupAlertForwardInsteadOfTheSettings) {
+    // The welcome stays open until the simulated user answers.
+    app.desktop->queueAlert({.answer = {}, .openFor = std::numeric_limits<double>::infinity()});
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
-    const auto welcome = app.record->windows->makeWindow({});
-    const auto permission = app.record->windows->makeWindow({});
+    const auto welcome = Onboarding::presentation();
+    ASSERT_TRUE(welcome && welcome->window());
+    app.desktop->queueAlert({.answer = {}, .openFor = std::numeric_limits<double>::infinity()});
+    const auto permission = std::make_shared<OnboardingPresentation>(
+        Onboarding::makePermissionAlert(), [](const platform::AlertAnswer &) {});
+    permission->show(StartupServices::system(manager));
+    const auto timesInFront = [](const std::shared_ptr<OnboardingPresentation> &shown) {
+        return static_cast<platform::sim::SimulatedPresentedAlert &>(*shown->window())
+            .timesOrderedFront();
+    };
     const struct {
-        bool welcomeOpen;
         bool permissionOpen;
-        std::shared_ptr<platform::Window> expectedFront;
+        std::shared_ptr<OnboardingPresentation> expectedFront;
     } cases[] = {
-        {true, false, welcome},
+        {false, welcome},
         // The permission alert first.
-        {true, true, permission},
-        {false, true, permission},
+        {true, permission},
     };
     for (const auto &c : cases) {
-        Onboarding::presentation() =
-            c.welcomeOpen ? std::optional<OnboardingAlert>({welcome, {}}) : std::nullopt;
-        Onboarding::permissionPresentation() =
-            c.permissionOpen ? std::optional<OnboardingAlert>({permission, {}}) : std::nullopt;
-        welcome->orderOut();
-        permission->orderOut();
+        Onboarding::permissionPresentation() = c.permissionOpen ? permission : nullptr;
+        const int before = timesInFront(c.expectedFront);
         calls.clear();
         EXPECT_FALSE(delegate->applicationShouldHandleReopen());
-        EXPECT_TRUE(c.expectedFront->isVisible());
+        EXPECT_EQ(timesInFront(c.expectedFront), before + 1);
         EXPECT_EQ(calls, std::vector<std::string>{"activate"});
     }
     EXPECT_EQ(delegate->settingsWindow().showCount(), 0);
 }
 
 TEST_F(AppDelegateTest, QuittingEndsAWelcomeAlertWaitingForItsAnswerAsAborted) {
+    app.desktop->queueAlert({.answer = {}, .openFor = std::numeric_limits<double>::infinity()});
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
-    const auto window = app.record->windows->makeWindow({});
-    window->orderFrontRegardless();
-    std::vector<int> answers;
-    Onboarding::presentation() = OnboardingAlert{window, [&](int response) {
-                                                     answers.push_back(response);
-                                                     // Already cleared when it runs.
-                                                     EXPECT_FALSE(Onboarding::presentation());
-                                                 }};
+    const auto welcome = Onboarding::presentation();
+    ASSERT_TRUE(welcome && welcome->hasCompletion());
     delegate->terminate();
-    EXPECT_EQ(answers, std::vector<int>{Onboarding::abortResponse});
-    EXPECT_FALSE(window->isVisible());
+    // Answered as closed: forgotten, its window gone, nothing stored.
+    EXPECT_FALSE(Onboarding::presentation());
+    EXPECT_FALSE(welcome->window()->isOpen());
+    EXPECT_FALSE(welcome->hasCompletion());
+    EXPECT_FALSE(manager->settings->didOnboard);
     EXPECT_TRUE(manager->didShutDown());
+    app.time.runUntilIdle();
+    for (const auto &call : app.desktop->log().calls("dialogs")) {
+        EXPECT_NE(call.name, "answer");
+    }
 }
 
 TEST_F(AppDelegateTest, BecomingActiveRefreshesTheStatusFileOnlyOnceStarted) {
