@@ -4,9 +4,12 @@
 
 #include "platform/desktop/Screens.h"
 #include "platform/input/EventMonitors.h"
+#include "platform/input/Menus.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedEventMonitors.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
@@ -367,6 +370,33 @@ TEST_F(InputTest, MonitorsAreRemovedByTheirHandlesAndMayBeRefused) {
     monitors.setRefusing(true);
     EXPECT_FALSE(monitors.addLocal(EventMask::all(), [](const Event &e) { return e; }));
     EXPECT_EQ(monitors.localCount(), 0u);
+}
+
+TEST_F(InputTest, ClicksWhileAMenuTracksReachNoMonitor) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    content(panel).firstMouse = true;
+    int heard = 0;
+    auto global = monitors.addGlobal(EventType::leftDown, [&](const Event &) { ++heard; });
+    auto local = monitors.addLocal(EventType::leftDown, [&](const Event &event) {
+        ++heard;
+        return std::optional<Event>(event);
+    });
+    auto &menus = static_cast<SimulatedMenuHost &>(*platform->menus);
+    menus.play(MenuScript().wait(2));
+    platform->mainLoop->postAfter(
+        1,
+        [&] {
+            input.moveTo({50, 50});
+            input.click();
+            input.moveTo({900, 600});
+            input.click();
+        },
+        RunLoopModes::common);
+    menus.popUp(std::make_shared<Menu>(), {40, 40});
+    EXPECT_EQ(heard, 0);
+    EXPECT_EQ(taken(), Log{});
+    input.click();
+    EXPECT_EQ(heard, 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
