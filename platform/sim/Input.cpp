@@ -273,7 +273,12 @@ void Input::down(Button button) {
     event.window = hit.get();
     event.locationInWindow = hit->convertFromScreen(location_);
     const std::shared_ptr<View> content = hit->contentView();
-    View *view = content ? content->hitTest(event.locationInWindow) : nullptr;
+    // Held: a monitor or the window's key change may take the view out of its tree.
+    std::shared_ptr<View> held;
+    if (View *found = content ? content->hitTest(event.locationInWindow) : nullptr) {
+        held = found->shared_from_this();
+    }
+    View *view = held.get();
     // The first click on an inactive application's window only brings the window forward,
     // unless the view under it takes the first mouse.
     const bool acts = windows_.appIsActive() || (view != nullptr && view->acceptsFirstMouse(event));
@@ -350,7 +355,9 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
         return;
     }
     if (View *responder = keyWindow->firstResponder()) {
-        responder->keyDown(*passed);
+        // Held: the key may close what shows it.
+        const std::shared_ptr<View> held = responder->shared_from_this();
+        held->keyDown(*passed);
     }
 }
 

@@ -372,6 +372,26 @@ TEST_F(InputTest, MonitorsAreRemovedByTheirHandlesAndMayBeRefused) {
     EXPECT_EQ(monitors.localCount(), 0u);
 }
 
+TEST_F(InputTest, AViewTakenAwayByAMonitorOutlivesItsClick) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    platform->windows->activateApp();
+    View *inner = nullptr;
+    {
+        auto made = std::make_shared<Recorder>("inner", log);
+        made->setFrame({{0, 0}, {100, 100}});
+        inner = made.get();
+        content(panel).addSubview(made);
+    }
+    // The tree held the only reference.
+    auto local = monitors.addLocal(EventType::leftDown, [&](const Event &event) {
+        inner->removeFromSuperview();
+        return std::optional<Event>(event);
+    });
+    input.moveTo({50, 50});
+    input.click();
+    EXPECT_EQ(taken(), Log{"down:inner"}) << "the press went where it was aimed";
+}
+
 TEST_F(InputTest, ClicksWhileAMenuTracksReachNoMonitor) {
     const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
     content(panel).firstMouse = true;
