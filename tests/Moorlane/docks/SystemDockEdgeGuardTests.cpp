@@ -136,6 +136,19 @@ TEST_F(EdgeGuardTest, PassingThroughItComparesThePointerWithItsClosedFrame) {
     EXPECT_EQ(taken(), Log{"entered"});
 }
 
+TEST_F(EdgeGuardTest, AGuardReleasedWhileShownTakesItsMonitorsAndStripAlong) {
+    const std::size_t before = app.record->windows->orderedWindows().size();
+    {
+        SystemDockEdgeGuard shown([] {}, [] {});
+        shown.show(screen, DockEdge::right, true);
+        EXPECT_EQ(monitors.globalCount() + monitors.localCount(), 2u);
+        EXPECT_EQ(app.record->windows->orderedWindows().size(), before + 1);
+    }
+    EXPECT_EQ(monitors.globalCount() + monitors.localCount(), 0u);
+    EXPECT_EQ(app.record->windows->orderedWindows().size(), before);
+    input.moveTo({1439, 400}); // nothing left to call
+}
+
 TEST_F(EdgeGuardTest, RefusedMonitorsLeaveOnlyTheCheckAtShow) {
     monitors.setRefusing(true);
     guard.show(screen, DockEdge::bottom, true);
