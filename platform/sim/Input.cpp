@@ -85,10 +85,8 @@ Event Input::makeEvent(EventType type, const std::shared_ptr<Window> &window) co
 }
 
 void Input::updatePointer() {
-    desktop_.change([point = location_, buttons = buttons_](DesktopWorld &world) {
-        world.input.pointer = toListSpace(Rect{point, {0, 0}}, world.firstScreenHeight()).origin;
-        world.input.pressedButtons = buttons;
-    });
+    const double height = desktop_.world()->firstScreenHeight();
+    desktop_.movePointer(toListSpace(Rect{location_, {0, 0}}, height).origin, buttons_);
 }
 
 void Input::dispatchPointer(Event event, const std::shared_ptr<Window> &window, View *view) {
