@@ -65,7 +65,8 @@ class Input {
     // Down and up at the pointer, carrying the count (2: the second click of a double click).
     void click(int count = 1, Button button = Button::left);
     // A key with the modifiers held (kept until the next key); a modifier key's own code
-    // (54 to 63) sends flagsChanged instead of keyDown.
+    // (54 to 63) sends flagsChanged instead of keyDown. The characters serve as both the
+    // characters and the characters ignoring modifiers.
     void key(std::uint16_t code, ModifierFlags modifiers = {}, std::string characters = {});
 
     Point location() const { return location_; }

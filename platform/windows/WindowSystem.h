@@ -34,7 +34,8 @@ class WindowSystem {
     virtual void activateApp() = 0;
     // Tells `onMain` of each window of the application that turns key (true) or stops being
     // key (false), on a later turn of the main loop, in the order the changes happened; a
-    // window gone by then is not told about. Until the subscription ends.
+    // window gone by then is not told about, nor one that was key when it was destroyed.
+    // Until the subscription ends.
     virtual Subscription onKeyChange(std::function<void(Window &, bool becameKey)> onMain) = 0;
     // A modal alert of the application is open.
     virtual bool hasModalWindow() const = 0;
