@@ -1,87 +1,84 @@
-// Shows at most one tile popover at a time and ends it when its dock changes. While a popover is
-// open it holds key focus ("popover"), so that the dock's panel may take the keyboard.
+// Keeps at most one tile popover open in the whole application: presents one next to its
+// anchor, gives it key focus when asked ("popover" on the key-focus controller), closes it on a
+// click outside it and on Escape, and when its dock is rebuilt or closed unless it survives
+// rebuilds; tells the popover and one observer why it closed.
 //
 //     PopoverCoordinator popovers(keyFocus);
-//     popovers.present({.dockID = dock, .tileIdentity = tile.identity()});
-//     popovers.barChanged(dock, /*closed=*/false);       // a rebuild reconfigured the bar
+//     popovers.present(stackPanel, {.dockID = dock, .screenRect = tile, .edge = edge},
+//                      /*takesKeyFocus=*/true);
+//     popovers.barChanged(dock, /*closed=*/false);     // a rebuild reconfigured the bar
 //     popovers.dismiss(PopoverDismissReason::programmatic);
 //
-// The popover's contents are drawn by the bar view; this keeps only which one is open and why it
-// ended. Main thread only.
+// While a popover is open, and only then, two monitors watch: one of other applications' left
+// and right mouse-downs, one of this application's mouse-downs and keys (Escape is swallowed).
+// Main thread only.
 #pragma once
 
+#include "Moorlane/kit/DockPopover.h"
 #include "Moorlane/kit/KeyFocusController.h"
-#include "core/foundation/Uuid.h"
 
+#include <functional>
+#include <memory>
 #include <optional>
-#include <string>
+
+namespace moorlane::platform {
+class EventMonitors;
+class Monitor;
+} // namespace moorlane::platform
 
 namespace moorlane {
 
-enum class PopoverDismissReason {
-    clickOutside,
-    escape,
-    barChanged,
-    dockClosed,
-    replaced,
-    programmatic
-};
-
-struct PopoverAnchor {
-    Uuid dockID{};
-    std::string tileIdentity{};
-    // The popover survives a rebuild that only reconfigures its bar (a weather popover).
-    bool staysOpenAcrossRebuilds = false;
-
-    bool operator==(const PopoverAnchor &) const = default;
-};
-
 class PopoverCoordinator {
   public:
-    // The controller must outlive the coordinator.
-    explicit PopoverCoordinator(KeyFocusController &keyFocus) : keyFocus_(keyFocus) {}
-    ~PopoverCoordinator() { dismiss(PopoverDismissReason::programmatic); }
+    struct Services {
+        // Asked at each presentation; nullptr: no monitors (as if refused).
+        std::function<platform::EventMonitors *()> monitors;
+
+        // The installed platform's monitors.
+        static Services system();
+    };
+
+    // The key-focus controller must outlive the coordinator.
+    explicit PopoverCoordinator(KeyFocusController &keyFocus,
+                                Services services = Services::system());
+    // Closes an open popover (programmatic).
+    ~PopoverCoordinator();
     PopoverCoordinator(const PopoverCoordinator &) = delete;
     PopoverCoordinator &operator=(const PopoverCoordinator &) = delete;
 
-    // Replaces an open popover (dismissed with `replaced`).
-    void present(PopoverAnchor anchor) {
-        dismiss(PopoverDismissReason::replaced);
-        anchor_ = std::move(anchor);
-        token_ = keyFocus_.push("popover");
-    }
-    // Closes the open popover, if any, and releases its key focus.
-    void dismiss(PopoverDismissReason reason) {
-        if (!anchor_) {
-            return;
-        }
-        anchor_.reset();
-        lastDismissal_ = reason;
-        if (token_) {
-            keyFocus_.pop(*token_);
-            token_.reset();
-        }
-    }
-    // A dock's bar was configured (closed false) or closed (true) by a rebuild.
-    void barChanged(const Uuid &dockID, bool closed) {
-        if (!anchor_ || anchor_->dockID != dockID) {
-            return;
-        }
-        if (closed) {
-            dismiss(PopoverDismissReason::dockClosed);
-        } else if (!anchor_->staysOpenAcrossRebuilds) {
-            dismiss(PopoverDismissReason::barChanged);
-        }
-    }
+    // Closes the open popover (replaced), even when it is this one, then shows this one.
+    void present(std::shared_ptr<DockPopover> popover, PopoverAnchor anchor, bool takesKeyFocus);
+    // Closes the open popover; nothing (and no observer call) when none is open.
+    void dismiss(PopoverDismissReason reason);
+    // After a rebuild reconfigured a dock's panel (closed false) or closed it (true).
+    void barChanged(const Uuid &dockID, bool closed);
 
+    const std::shared_ptr<DockPopover> &current() const { return current_; }
     const std::optional<PopoverAnchor> &anchor() const { return anchor_; }
-    const std::optional<PopoverDismissReason> &lastDismissal() const { return lastDismissal_; }
+    // Whether both monitors (or those the platform allowed) are installed.
+    bool isMonitoring() const;
+
+    // Told after every dismissal.
+    std::function<void(PopoverDismissReason)> onDismiss;
+    // Shows a panel, making it key when it takes key focus; by default ordered front regardless
+    // of which application is active.
+    std::function<void(DockPopoverPanel &, bool takesKeyFocus)> showPanel;
+    // Hides a panel; by default ordered out.
+    std::function<void(DockPopoverPanel &)> hidePanel;
 
   private:
+    void installMonitors();
+    void removeMonitors();
+
     KeyFocusController &keyFocus_;
+    Services services_;
+    std::shared_ptr<DockPopover> current_;
     std::optional<PopoverAnchor> anchor_;
-    std::optional<Uuid> token_;
-    std::optional<PopoverDismissReason> lastDismissal_;
+    std::unique_ptr<platform::Monitor> globalMonitor_;
+    std::unique_ptr<platform::Monitor> localMonitor_;
+    std::optional<Uuid> focusToken_;
+    // The monitors' handlers hold this weakly: nothing runs for a coordinator that is gone.
+    std::shared_ptr<PopoverCoordinator *> self_;
 };
 
 } // namespace moorlane

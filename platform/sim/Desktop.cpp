@@ -429,6 +429,15 @@ void Desktop::announce(const DesktopWorld &before, const DesktopWorld &after) {
     }
 }
 
+void Desktop::movePointer(Point pointer, std::uint32_t pressedButtons) {
+    requireLive("movePointer");
+    auto after = std::make_shared<DesktopWorld>(*world());
+    after->input.pointer = pointer;
+    after->input.pressedButtons = pressedButtons;
+    const std::lock_guard lock(liveMutex_);
+    live_ = std::move(after);
+}
+
 void Desktop::takeOver(DesktopWorld next) {
     change([&next](DesktopWorld &world) {
         // This process's own applications are not described in the file; they run on.

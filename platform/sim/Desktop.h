@@ -107,6 +107,9 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     void change(const std::function<void(DesktopWorld &)> &edit);
     // The world becomes `next` (a rewritten description), as one change.
     void takeOver(DesktopWorld next);
+    // The pointer (list space) and the pressed buttons: a change that announces nothing, so
+    // that a stream of pointer moves costs no comparison of the worlds.
+    void movePointer(Point pointer, std::uint32_t pressedButtons);
     // Launches the application (a pid of 0 takes the next free one); its object.
     std::shared_ptr<RunningApplication> launch(SimulatedApplication application);
     // False for a pid that does not run.

@@ -1,6 +1,8 @@
 // The panel rebuild on the simulated desktop: one panel per enabled dock on a connected display,
 // the reasons panels close with, held-back docks, the coalesced rebuild, and key focus.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "core/coexistence/RebuildPlan.h"
 #include "platform/windows/WindowSystem.h"
@@ -24,6 +26,19 @@ class WaitingCatalog final : public WindowCatalogFeature {
         }
     }
     std::optional<std::string> waiting;
+};
+
+// A popover that does not survive a rebuild of its dock.
+class Popover final : public DockPopover {
+  public:
+    DockPopoverPanel &panel() override { return panel_; }
+    bool blocksHoverPreviews() const override { return true; }
+    void willPresent(const PopoverAnchor &) override {}
+    void didDismiss(PopoverDismissReason) override {}
+    bool staysOpenAcrossRebuilds() const override { return false; }
+
+  private:
+    DockPopoverPanel panel_;
 };
 
 class PanelRebuild : public ManagerFixture {
@@ -158,11 +173,13 @@ TEST_F(PanelRebuild, PanelsMayTakeTheKeyboardOnlyWhileAHolderExists) {
     EXPECT_FALSE(panel->panel()->canBecomeKey());
 
     // A popover of the dock ends with the dock's bar.
-    manager->popovers().present({.dockID = panel->dockID(), .tileIdentity = "x"});
+    std::optional<PopoverDismissReason> dismissed;
+    manager->popovers().onDismiss = [&](PopoverDismissReason reason) { dismissed = reason; };
+    manager->popovers().present(std::make_shared<Popover>(), {.dockID = panel->dockID()}, true);
     EXPECT_TRUE(panel->allowsKeyFocus());
     manager->rebuildPanels();
     EXPECT_FALSE(manager->popovers().anchor());
-    EXPECT_EQ(manager->popovers().lastDismissal(), PopoverDismissReason::barChanged);
+    EXPECT_EQ(dismissed, PopoverDismissReason::barChanged);
     EXPECT_FALSE(panel->allowsKeyFocus());
 }
 
