@@ -184,8 +184,7 @@ void DockManager::rebuildPanels() {
         const bool made = !slot;
         if (made) {
             slot = makeController ? makeController(dock.id)
-                                  : std::make_shared<DockPanelController>(
-                                        dock.id, DockPanelController::defaultHost());
+                                  : std::make_shared<DockPanelController>(dock.id, panelHost());
             if (diagnostics) {
                 diagnostics->record(DockDiagnostics::Kind::panelCreated,
                                     DockDiagnostics::State::absent, DockDiagnostics::State::hidden,

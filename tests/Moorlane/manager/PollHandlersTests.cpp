@@ -1,6 +1,7 @@
 // The poll handlers of the running manager on the simulated desktop: badge answers, the overlap
 // fade, the hover reconciliation, and the polls that reach collaborators through hooks.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/DockTabsView.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/desktop/Screens.h"
@@ -125,34 +126,60 @@ TEST_F(PollHandlers, ADockThatFadesWhenOverlappedFollowsTheWindowsAboveIt) {
 TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
     startShown();
     ASSERT_TRUE(panel->panel());
-    const Rect frame = panel->panel()->frame();
-    const Point inside{frame.midX(), frame.midY()};
-    const struct {
-        Point pointer;
-        std::optional<std::vector<Rect>> regions;
-        bool stillHovered;
-    } cases[] = {
-        {inside, std::nullopt, true},
-        {inside, std::vector<Rect>{frame}, true},
-        // Inside the window but outside every region it takes the pointer in.
-        {inside, std::vector<Rect>{Rect{{frame.minX(), frame.minY()}, {1, 1}}}, false},
-        {{frame.maxX() + 50, frame.maxY() + 50}, std::nullopt, false},
-    };
-    for (const auto &c : cases) {
+    const auto check = [&](Point pointer, bool stillHovered) {
         panel->pointerInside = true;
-        panel->pointerRegions = c.regions;
         manager->updatePollConditions();
         ASSERT_TRUE(manager->pollScheduler()->cadences().contains(Poll::hoverReconcile));
-        movePointer(c.pointer);
+        movePointer(pointer);
         fire(Poll::hoverReconcile);
-        EXPECT_EQ(panel->pointerInside, c.stillHovered);
+        EXPECT_EQ(panel->pointerInside, stillHovered)
+            << ::testing::Message() << pointer.x << "," << pointer.y;
         // Once nothing is hovered the poll turns itself off.
         const auto &cadences = manager->pollScheduler()->cadences();
         const bool polling =
             cadences.contains(Poll::hoverReconcile) &&
             !std::holds_alternative<PollPlan::Off>(cadences.at(Poll::hoverReconcile));
-        EXPECT_EQ(polling, c.stillHovered);
+        EXPECT_EQ(polling, stillHovered);
+    };
+    // Without pointer regions the whole panel is the dock's.
+    const Rect frame = panel->panel()->frame();
+    check({frame.midX(), frame.midY()}, true);
+    check({frame.maxX() + 50, frame.maxY() + 50}, false);
+
+    // With a permanent tab strip the panel takes the pointer over the bar and the strip only.
+    const DockTabsView::Measurer previous =
+        DockTabsView::setMeasurer([](const std::vector<DockTab> &tabs, const Uuid &, DockEdge,
+                                     Size) -> std::optional<DockGeometry::TabStripLayout> {
+            DockGeometry::TabStripLayout layout;
+            for (std::size_t i = 0; i < tabs.size(); ++i) {
+                layout.shown.push_back(static_cast<std::int64_t>(i));
+                layout.widths.push_back(50);
+            }
+            layout.metrics = {.depth = 30, .length = 110};
+            return layout;
+        });
+    ASSERT_TRUE(manager->edit([](DockSettings &s) {
+        DockTab work;
+        work.id = Uuid::random();
+        work.name = "Work";
+        s.sharedTabs.tabs.push_back(work);
+        s.tabStripVisibility = TabStripVisibility::always;
+    }));
+    DockTabsView::setMeasurer(previous);
+    ASSERT_TRUE(panel->pointerRegions());
+    check({panel->barFrame.midX(), panel->barFrame.midY()}, true);
+    // Inside the window but outside every region it takes the pointer in.
+    const Rect strip = panel->panel()->frame();
+    std::optional<Point> through;
+    for (double x = strip.minX() + 0.5; !through && x < strip.maxX(); x += 2) {
+        for (double y = strip.minY() + 0.5; !through && y < strip.maxY(); y += 2) {
+            if (panel->letsPointerThrough({x, y})) {
+                through = Point{x, y};
+            }
+        }
     }
+    ASSERT_TRUE(through);
+    check(*through, false);
 }
 
 TEST_F(PollHandlers, TheAvoidersPollsRunThroughTheirHooks) {
