@@ -828,6 +828,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<SettingsFileLock::Services> storeServices() const;
     void closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason);
     void logRebuild(const DockSettings &current);
+    // A panel made for a dock: its window, level and frame.
+    void logPanel(const DockPanelController &controller, const DisplayInfo &display);
     // The platform clock's monotonic seconds; 0 without one.
     static double monotonicNow();
     void installPolls();
