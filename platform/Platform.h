@@ -50,6 +50,7 @@ class HotKeyCenter;
 class MenuHost;
 class Pasteboards;
 class Accessibility;
+class EventMonitors;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -86,6 +87,8 @@ struct Platform {
     std::unique_ptr<MenuHost> menus;
     std::unique_ptr<Pasteboards> pasteboards;
     std::unique_ptr<Accessibility> accessibility;
+    // Simulated only; a control call has none.
+    std::unique_ptr<EventMonitors> monitors;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

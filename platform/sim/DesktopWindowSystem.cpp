@@ -18,7 +18,7 @@ namespace {
 class DesktopWindow;
 } // namespace
 
-struct DesktopWindowSystem::Shared {
+struct DesktopWindowSystem::Shared : std::enable_shared_from_this<DesktopWindowSystem::Shared> {
     std::shared_ptr<Desktop> desktop;
     std::int32_t pid = 0;
     // The live windows in the order they were made; each removes itself as it ends.
@@ -31,11 +31,29 @@ struct DesktopWindowSystem::Shared {
     // Writes every window into the desktop's window list in stacking order, the hidden ones
     // last; `closed` leaves the list. A key window that is hidden or closed stops being key.
     void publish(std::optional<std::uint32_t> closed = std::nullopt);
+
+    // The key window last seen, and those told of its changes.
+    std::optional<std::uint32_t> lastKey;
+    std::uint64_t nextObserver = 0;
+    std::vector<std::pair<std::uint64_t, std::function<void(Window &, bool)>>> keyObservers;
+    // Posts the loss and the gain of key since the last look, for the windows still here.
+    void noteKeyChange();
+    DesktopWindow *find(std::uint32_t number) const;
 };
 
 namespace {
 
 double heldAlpha(double alpha) { return std::clamp(alpha, 0.0, 1.0); }
+
+// The window shows the tree anew or at another size: its tracking areas may follow.
+void updateTrackingAreas(View &view) {
+    view.updateTrackingAreas();
+    // A copy: an update may add or remove subviews.
+    const auto subviews = view.subviews();
+    for (const auto &subview : subviews) {
+        updateTrackingAreas(*subview);
+    }
+}
 
 class DesktopWindow final : public Window, public std::enable_shared_from_this<DesktopWindow> {
   public:
@@ -61,8 +79,12 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         const Rect bounds =
             toListSpace(screenFrame, shared_->desktop->world()->firstScreenHeight());
         if (bounds != listBounds_) {
+            const bool resized = bounds.size != listBounds_.size;
             listBounds_ = bounds;
             shared_->publish();
+            if (resized && content_) {
+                updateTrackingAreas(*content_);
+            }
         }
     }
 
@@ -159,11 +181,17 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         if (!visible_ || isKey() || !canBecomeKey()) {
             return;
         }
-        // A non-activating panel turns key without activating the application, and the
-        // simulation activates nothing either way.
-        shared_->desktop->change(
-            [number = number_](DesktopWorld &world) { world.input.keyWindow = number; });
+        // A non-activating panel turns key without activating the application.
+        shared_->desktop->change([number = number_, activate = !style_.nonactivatingPanel,
+                                  pid = shared_->pid](DesktopWorld &world) {
+            world.input.keyWindow = number;
+            if (activate) {
+                world.input.activeApplication = pid;
+            }
+        });
+        shared_->noteKeyChange();
     }
+    bool activatesApplication() const override { return !style_.nonactivatingPanel; }
     bool isKey() const override { return shared_->desktop->world()->input.keyWindow == number_; }
 
     void setContentView(std::shared_ptr<View> view) override {
@@ -178,6 +206,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         if (content_) {
             content_->removeFromSuperview();
             content_->setWindow(this);
+            updateTrackingAreas(*content_);
         }
     }
     std::shared_ptr<View> contentView() const override { return content_; }
@@ -348,6 +377,46 @@ void DesktopWindowSystem::Shared::publish(std::optional<std::uint32_t> closed) {
             world.input.keyWindow.reset();
         }
     });
+    noteKeyChange();
+}
+
+DesktopWindow *DesktopWindowSystem::Shared::find(std::uint32_t number) const {
+    for (DesktopWindow *window : windows) {
+        if (window->number() == number) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+void DesktopWindowSystem::Shared::noteKeyChange() {
+    const std::optional<std::uint32_t> now = desktop->world()->input.keyWindow;
+    if (now == lastKey) {
+        return;
+    }
+    const std::optional<std::uint32_t> before = std::exchange(lastKey, now);
+    const auto tell = [this](std::optional<std::uint32_t> number, bool becameKey) {
+        DesktopWindow *window = number ? find(*number) : nullptr;
+        if (window == nullptr || keyObservers.empty()) {
+            return;
+        }
+        desktop->loop()->post(
+            [shared = weak_from_this(), weak = window->weak_from_this(), becameKey] {
+                const auto self = shared.lock();
+                const auto target = weak.lock();
+                if (!self || !target) {
+                    return;
+                }
+                // A copy: an observer may end its own or another's subscription.
+                const auto observers = self->keyObservers;
+                for (const auto &[id, observer] : observers) {
+                    observer(*target, becameKey);
+                }
+            },
+            RunLoopModes::common);
+    };
+    tell(before, false);
+    tell(now, true);
 }
 
 DesktopWindowSystem::DesktopWindowSystem(std::shared_ptr<Desktop> desktop, std::int32_t pid)
@@ -379,6 +448,38 @@ std::shared_ptr<Window> DesktopWindowSystem::keyWindow() const {
         }
     }
     return nullptr;
+}
+
+bool DesktopWindowSystem::appIsActive() const {
+    return shared_->desktop->world()->input.activeApplication == shared_->pid;
+}
+
+void DesktopWindowSystem::activateApp() {
+    if (appIsActive()) {
+        return;
+    }
+    shared_->desktop->change(
+        [pid = shared_->pid](DesktopWorld &world) { world.input.activeApplication = pid; });
+}
+
+Subscription
+DesktopWindowSystem::onKeyChange(std::function<void(Window &, bool becameKey)> onMain) {
+    const std::uint64_t id = ++shared_->nextObserver;
+    shared_->keyObservers.emplace_back(id, std::move(onMain));
+    return Subscription([weak = std::weak_ptr<Shared>(shared_), id] {
+        if (const auto shared = weak.lock()) {
+            std::erase_if(shared->keyObservers,
+                          [id](const auto &observer) { return observer.first == id; });
+        }
+    });
+}
+
+void DesktopWindowSystem::resignKey() {
+    if (!shared_->lastKey && !shared_->desktop->world()->input.keyWindow) {
+        return;
+    }
+    shared_->desktop->change([](DesktopWorld &world) { world.input.keyWindow.reset(); });
+    shared_->noteKeyChange();
 }
 
 bool DesktopWindowSystem::hasModalWindow() const { return shared_->desktop->openModalAlerts() > 0; }

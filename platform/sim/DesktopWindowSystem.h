@@ -31,9 +31,15 @@ class DesktopWindowSystem final : public WindowSystem {
 
     std::shared_ptr<Window> makeWindow(const WindowStyle &style) override;
     std::shared_ptr<Window> keyWindow() const override;
+    bool appIsActive() const override;
+    void activateApp() override;
+    Subscription onKeyChange(std::function<void(Window &, bool becameKey)> onMain) override;
     bool hasModalWindow() const override;
     std::vector<std::shared_ptr<Window>> orderedWindows() const override;
     std::shared_ptr<Window> windowAt(Point screenPoint) const override;
+
+    // The key window stops being key (a click went to another application).
+    void resignKey();
 
     // What the windows share with the system that made them; it outlives the system while
     // windows are held.

@@ -33,6 +33,7 @@
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
@@ -151,6 +152,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
+    platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -18,6 +18,7 @@
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedDisplayLinks.h"
+#include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
@@ -145,6 +146,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
+    platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }

@@ -4,6 +4,7 @@
 #include "platform/windows/Window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -62,6 +63,58 @@ View *View::hitTest(Point inSuperview) {
         }
     }
     return this;
+}
+
+void View::mouseDown(const Event &) { mouseDown(); }
+void View::mouseDragged(const Event &) { mouseDragged(); }
+void View::mouseUp(const Event &) { mouseUp(); }
+void View::rightMouseDown(const Event &) { rightMouseDown(); }
+void View::scrollWheel(const Event &) { scrollWheel(); }
+void View::mouseEntered(const Event &) { mouseEntered(); }
+void View::mouseExited(const Event &) { mouseExited(); }
+void View::mouseMoved(const Event &) { mouseMoved(); }
+
+void View::keyDown(const Event &event) {
+    if (superview_ != nullptr) {
+        superview_->keyDown(event);
+    }
+}
+
+TrackingArea::Id View::addTrackingArea(TrackingArea area) {
+    // Shared by all views, so that an ID rarely names two areas even across views.
+    static std::atomic<TrackingArea::Id> next{0};
+    area.id = ++next;
+    trackingAreas_.push_back(area);
+    return area.id;
+}
+
+void View::removeTrackingArea(TrackingArea::Id id) {
+    std::erase_if(trackingAreas_, [id](const TrackingArea &area) { return area.id == id; });
+}
+
+Rect View::visibleRect() const {
+    if (hidden) {
+        return {};
+    }
+    Rect visible = bounds_.standardized();
+    if (superview_ != nullptr) {
+        const Rect shown = superview_->visibleRect();
+        if (shown.isEmpty()) {
+            return {};
+        }
+        // The superview's visible part, brought into this view's bounds.
+        const Point a = fromSuperview({shown.minX(), shown.minY()});
+        const Point b = fromSuperview({shown.maxX(), shown.maxY()});
+        // By hand rather than Rect::intersection: the drawing module links this file without
+        // the foundation's sources.
+        const double minX = std::max(visible.minX(), std::min(a.x, b.x));
+        const double minY = std::max(visible.minY(), std::min(a.y, b.y));
+        const double maxX = std::min(visible.maxX(), std::max(a.x, b.x));
+        const double maxY = std::min(visible.maxY(), std::max(a.y, b.y));
+        visible = Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+    }
+    return visible.isEmpty() || visible.size.width < 0 || visible.size.height < 0 ? Rect{}
+                                                                                  : visible;
 }
 
 void View::layoutIfNeeded() {

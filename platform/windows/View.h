@@ -10,11 +10,14 @@
 //
 // Coordinates: a view's frame is in its superview's coordinates, its bounds in its own; bounds
 // of another size than the frame scale what the view draws. y runs up unless isFlipped().
-// Event methods are empty here. Main thread only.
+// Event methods are empty here, except keyDown, which passes the key up the superview chain, and
+// the event-taking forms, which call the plain ones. Tracking areas report the pointer as
+// sim::Input (or a real backend) routes it. Main thread only.
 #pragma once
 
 #include "core/foundation/Geometry.h"
 #include "platform/graphics/Appearance.h"
+#include "platform/input/TrackingArea.h"
 
 #include <cstdint>
 #include <functional>
@@ -28,6 +31,7 @@ namespace moorlane::platform {
 class Canvas;
 class Layer;
 class Window;
+struct Event;
 
 class View : public std::enable_shared_from_this<View> {
   public:
@@ -53,6 +57,12 @@ class View : public std::enable_shared_from_this<View> {
     // the view lets the pointer through.
     virtual View *hitTest(Point inSuperview);
     virtual bool acceptsFirstResponder() const { return false; }
+    // Whether a click that reaches this view while the application is inactive acts as well as
+    // bringing the window forward.
+    virtual bool acceptsFirstMouse(const Event &event) const {
+        (void)event;
+        return false;
+    }
 
     // What the view draws itself, in its bounds' coordinates (y up unless flipped), beneath
     // its subviews. A view that hosts a layer draws the layer instead.
@@ -72,9 +82,34 @@ class View : public std::enable_shared_from_this<View> {
     virtual void mouseEntered() {}
     virtual void mouseExited() {}
     virtual void mouseMoved() {}
+    // The forms the input routes: each calls the plain form above, so a view that needs no
+    // details of the event overrides that one.
+    virtual void mouseDown(const Event &event);
+    virtual void mouseDragged(const Event &event);
+    virtual void mouseUp(const Event &event);
+    virtual void rightMouseDown(const Event &event);
+    virtual void scrollWheel(const Event &event);
+    virtual void mouseEntered(const Event &event);
+    virtual void mouseExited(const Event &event);
+    virtual void mouseMoved(const Event &event);
+    // A key for the first responder: by default it goes on to the superview; the top of the
+    // chain lets it go.
+    virtual void keyDown(const Event &event);
     virtual void didChangeEffectiveAppearance() {}
     virtual void didChangeBackingProperties() {}
     virtual void didMoveToWindow() {}
+
+    // Tracking areas, in the order added. The ID given is never 0 and never given twice by
+    // the view; removing an ID the view does not hold changes nothing.
+    TrackingArea::Id addTrackingArea(TrackingArea area);
+    void removeTrackingArea(TrackingArea::Id id);
+    const std::vector<TrackingArea> &trackingAreas() const { return trackingAreas_; }
+    // Asked when the view's window shows it or changes its frame: the moment to replace
+    // tracking areas that depend on the view's size.
+    virtual void updateTrackingAreas() {}
+    // The bounds less what the superviews clip away, in the bounds' coordinates; empty when
+    // hidden or clipped entirely.
+    Rect visibleRect() const;
 
     // Adds at the front, or just below `below` when it is a subview. A view in another tree
     // leaves it first.
@@ -135,6 +170,7 @@ class View : public std::enable_shared_from_this<View> {
     std::shared_ptr<Layer> layer_;
     bool wantsLayer_ = false;
     std::optional<AlphaFade> alphaFade_;
+    std::vector<TrackingArea> trackingAreas_;
     std::uint64_t fades_ = 0;
 };
 

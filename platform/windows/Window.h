@@ -94,8 +94,13 @@ class Window {
     // key and any other may.
     virtual void setCanBecomeKey(std::function<bool()> canBecomeKey) = 0;
     virtual bool canBecomeKey() const = 0;
-    // Makes the window key when it is visible and may turn key; otherwise nothing changes.
+    // Makes the window key when it is visible and may turn key; otherwise nothing changes. A
+    // non-activating panel turns key without activating the application; another window
+    // activates it.
     virtual void makeKey() = 0;
+    // Whether taking a click or turning key activates the application (not a non-activating
+    // panel).
+    virtual bool activatesApplication() const { return false; }
     virtual bool isKey() const = 0;
 
     // The view that fills the window; the window shows it from (0, 0), y up.

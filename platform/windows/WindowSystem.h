@@ -10,6 +10,7 @@
 // Main thread only.
 #pragma once
 
+#include "platform/runtime/Subscription.h"
 #include "platform/windows/Window.h"
 
 #include <functional>
@@ -27,6 +28,14 @@ class WindowSystem {
     virtual std::shared_ptr<Window> makeWindow(const WindowStyle &style) = 0;
     // The application's key window; nullptr when none of its windows is key.
     virtual std::shared_ptr<Window> keyWindow() const = 0;
+    // The application is the active one: keys go to its key window, its menus show.
+    virtual bool appIsActive() const = 0;
+    // Makes the application active (a panel that turns key without it leaves it as it is).
+    virtual void activateApp() = 0;
+    // Tells `onMain` of each window of the application that turns key (true) or stops being
+    // key (false), on a later turn of the main loop, in the order the changes happened; a
+    // window gone by then is not told about. Until the subscription ends.
+    virtual Subscription onKeyChange(std::function<void(Window &, bool becameKey)> onMain) = 0;
     // A modal alert of the application is open.
     virtual bool hasModalWindow() const = 0;
     // The visible windows of the application, front to back.

@@ -1,0 +1,357 @@
+#include "platform/sim/Input.h"
+
+#include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
+#include "platform/runtime/Clock.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopWindowSystem.h"
+#include "platform/sim/SimulatedEventMonitors.h"
+#include "platform/sim/SimulatedMenuHost.h"
+#include "platform/windows/View.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace moorlane::platform::sim {
+
+namespace {
+
+std::size_t index(Input::Button button) { return static_cast<std::size_t>(button); }
+
+EventType downType(Input::Button button) {
+    switch (button) {
+    case Input::Button::left:
+        return EventType::leftDown;
+    case Input::Button::right:
+        return EventType::rightDown;
+    case Input::Button::other:
+        break;
+    }
+    return EventType::otherDown;
+}
+
+EventType upType(Input::Button button) {
+    switch (button) {
+    case Input::Button::left:
+        return EventType::leftUp;
+    case Input::Button::right:
+        return EventType::rightUp;
+    case Input::Button::other:
+        break;
+    }
+    return EventType::otherUp;
+}
+
+bool sameArea(const std::weak_ptr<View> &a, TrackingArea::Id idA, const std::weak_ptr<View> &b,
+              TrackingArea::Id idB) {
+    return idA == idB && !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
+Input::Input(Platform &platform, Desktop &desktop)
+    : platform_(platform), desktop_(desktop), windows_([&]() -> DesktopWindowSystem & {
+          auto *windows = dynamic_cast<DesktopWindowSystem *>(platform.windows.get());
+          if (windows == nullptr) {
+              throw std::logic_error("sim::Input needs the simulated window system");
+          }
+          return *windows;
+      }()),
+      monitors_([&]() -> SimulatedEventMonitors & {
+          auto *monitors = dynamic_cast<SimulatedEventMonitors *>(platform.monitors.get());
+          if (monitors == nullptr) {
+              throw std::logic_error("sim::Input needs the simulated event monitors");
+          }
+          return *monitors;
+      }()),
+      menus_(dynamic_cast<SimulatedMenuHost *>(platform.menus.get())) {
+    const auto world = desktop_.world();
+    location_ = toListSpace(Rect{world->input.pointer, {0, 0}}, world->firstScreenHeight()).origin;
+    buttons_ = world->input.pressedButtons;
+}
+
+Input::~Input() = default;
+
+Event Input::makeEvent(EventType type, const std::shared_ptr<Window> &window) const {
+    Event event;
+    event.type = type;
+    event.screenLocation = location_;
+    event.window = window.get();
+    event.locationInWindow = window ? window->convertFromScreen(location_) : location_;
+    event.modifiers = modifiers_;
+    event.timestamp = platform_.clock ? platform_.clock->uptime() : 0;
+    return event;
+}
+
+void Input::updatePointer() {
+    desktop_.change([point = location_, buttons = buttons_](DesktopWorld &world) {
+        world.input.pointer = toListSpace(Rect{point, {0, 0}}, world.firstScreenHeight()).origin;
+        world.input.pressedButtons = buttons;
+    });
+}
+
+void Input::dispatchPointer(Event event, const std::shared_ptr<Window> &window, View *view) {
+    if (!window) {
+        monitors_.deliverGlobal(event);
+        return;
+    }
+    const std::optional<Event> passed = monitors_.deliverLocal(std::move(event));
+    if (!passed || view == nullptr) {
+        return;
+    }
+    switch (passed->type) {
+    case EventType::leftDown:
+        view->mouseDown(*passed);
+        break;
+    case EventType::rightDown:
+        view->rightMouseDown(*passed);
+        break;
+    case EventType::leftDragged:
+        view->mouseDragged(*passed);
+        break;
+    case EventType::leftUp:
+        view->mouseUp(*passed);
+        break;
+    default:
+        break;
+    }
+}
+
+void Input::moveTo(Point screenPoint) {
+    location_ = screenPoint;
+    updatePointer();
+    const std::shared_ptr<Window> hit = windows_.windowAt(location_);
+    const bool dragging = (buttons_ & 1u) != 0;
+    if (dragging) {
+        // The drag goes to the view that took the press, wherever the pointer is now.
+        const auto view = pressed_[0].lock();
+        Window *owner = view ? view->window() : nullptr;
+        std::shared_ptr<Window> target;
+        for (const auto &window : windows_.orderedWindows()) {
+            if (window.get() == owner) {
+                target = window;
+            }
+        }
+        if (view && target) {
+            dispatchPointer(makeEvent(EventType::leftDragged, target), target, view.get());
+        } else {
+            dispatchPointer(makeEvent(EventType::leftDragged, hit), hit, nullptr);
+        }
+    } else {
+        dispatchPointer(makeEvent(EventType::mouseMoved, hit), hit, nullptr);
+    }
+    track(hit, true);
+}
+
+void Input::collectInside(View &view, Window &window, bool dragging,
+                          std::vector<Inside> &into) const {
+    if (view.hidden) {
+        return;
+    }
+    if (!view.trackingAreas().empty()) {
+        const Point inWindow = window.convertFromScreen(location_);
+        const Point local = view.convertFromView(inWindow, nullptr);
+        const bool active = windows_.appIsActive();
+        for (const TrackingArea &area : view.trackingAreas()) {
+            if (!active && (area.options & TrackingArea::activeAlways) == 0) {
+                continue;
+            }
+            // Silent during a drag: kept as it was, for the first move after it.
+            if (dragging && (area.options & TrackingArea::enabledDuringMouseDrag) == 0) {
+                continue;
+            }
+            const Rect rect = (area.options & TrackingArea::inVisibleRect) != 0
+                                  ? view.visibleRect()
+                                  : area.rect.standardized();
+            if (rect.contains(local)) {
+                into.push_back({view.weak_from_this(), area.id, area.options});
+            }
+        }
+    }
+    for (const auto &subview : view.subviews()) {
+        collectInside(*subview, window, dragging, into);
+    }
+}
+
+void Input::track(const std::shared_ptr<Window> &hit, bool moving) {
+    const bool dragging = buttons_ != 0;
+    std::vector<Inside> now;
+    if (hit) {
+        if (const auto content = hit->contentView()) {
+            collectInside(*content, *hit, dragging, now);
+        }
+    }
+    // An area silent during a drag keeps its state until the drag ends.
+    if (dragging) {
+        for (const Inside &was : inside_) {
+            if ((was.options & TrackingArea::enabledDuringMouseDrag) == 0 && !was.view.expired()) {
+                now.push_back(was);
+            }
+        }
+    }
+    const auto contains = [](const std::vector<Inside> &list, const Inside &entry) {
+        return std::any_of(list.begin(), list.end(), [&](const Inside &other) {
+            return sameArea(other.view, other.area, entry.view, entry.area);
+        });
+    };
+    std::vector<Inside> exited;
+    std::vector<Inside> entered;
+    std::vector<Inside> moved;
+    for (const Inside &was : inside_) {
+        if (!contains(now, was)) {
+            exited.push_back(was);
+        }
+    }
+    for (const Inside &is : now) {
+        (contains(inside_, is) ? moved : entered).push_back(is);
+    }
+    inside_ = now;
+
+    const auto deliver = [this](const Inside &entry, EventType type) {
+        const auto view = entry.view.lock();
+        if (!view) {
+            return;
+        }
+        // Only an area the view still has, in the window that shows it now.
+        const auto &areas = view->trackingAreas();
+        if (std::none_of(areas.begin(), areas.end(),
+                         [&](const TrackingArea &area) { return area.id == entry.area; })) {
+            return;
+        }
+        Window *window = view->window();
+        Event event;
+        event.type = type;
+        event.screenLocation = location_;
+        event.window = window;
+        event.locationInWindow = window ? window->convertFromScreen(location_) : location_;
+        event.modifiers = modifiers_;
+        event.timestamp = platform_.clock ? platform_.clock->uptime() : 0;
+        event.trackingArea = entry.area;
+        if (type == EventType::mouseEntered) {
+            view->mouseEntered(event);
+        } else if (type == EventType::mouseExited) {
+            view->mouseExited(event);
+        } else {
+            view->mouseMoved(event);
+        }
+    };
+    for (const Inside &entry : exited) {
+        if ((entry.options & TrackingArea::enteredAndExited) != 0) {
+            deliver(entry, EventType::mouseExited);
+        }
+    }
+    for (const Inside &entry : entered) {
+        if ((entry.options & TrackingArea::enteredAndExited) != 0) {
+            deliver(entry, EventType::mouseEntered);
+        }
+    }
+    for (const Inside &entry : moved) {
+        if (moving && (entry.options & TrackingArea::moved) != 0) {
+            deliver(entry, EventType::mouseMoved);
+        }
+    }
+}
+
+void Input::down(Button button) {
+    const std::size_t at = index(button);
+    buttons_ |= 1u << at;
+    updatePointer();
+    Event event = makeEvent(downType(button), nullptr);
+    event.buttonNumber = static_cast<int>(at);
+    event.clickCount = clickCount_;
+    pressed_[at].reset();
+    if (menus_ != nullptr && menus_->isTracking()) {
+        return;
+    }
+    const std::shared_ptr<Window> hit = windows_.windowAt(location_);
+    if (!hit) {
+        windows_.resignKey();
+        dispatchPointer(event, nullptr, nullptr);
+        return;
+    }
+    event.window = hit.get();
+    event.locationInWindow = hit->convertFromScreen(location_);
+    const std::shared_ptr<View> content = hit->contentView();
+    View *view = content ? content->hitTest(event.locationInWindow) : nullptr;
+    // The first click on an inactive application's window only brings the window forward,
+    // unless the view under it takes the first mouse.
+    const bool acts = windows_.appIsActive() || (view != nullptr && view->acceptsFirstMouse(event));
+    if (hit->activatesApplication()) {
+        windows_.activateApp();
+    }
+    hit->makeKey();
+    if (!acts) {
+        monitors_.deliverLocal(event);
+        return;
+    }
+    if (view != nullptr && view->acceptsFirstResponder() && hit->isKey()) {
+        hit->makeFirstResponder(view);
+    }
+    if (view != nullptr) {
+        pressed_[at] = view->weak_from_this();
+    }
+    dispatchPointer(event, hit, view);
+}
+
+void Input::up(Button button) {
+    const std::size_t at = index(button);
+    buttons_ &= ~(1u << at);
+    updatePointer();
+    Event event = makeEvent(upType(button), nullptr);
+    event.buttonNumber = static_cast<int>(at);
+    event.clickCount = clickCount_;
+    const std::shared_ptr<View> view = std::exchange(pressed_[at], {}).lock();
+    if (menus_ != nullptr && menus_->isTracking()) {
+        return;
+    }
+    std::shared_ptr<Window> target;
+    if (view) {
+        for (const auto &window : windows_.orderedWindows()) {
+            if (window.get() == view->window()) {
+                target = window;
+            }
+        }
+    }
+    if (!target) {
+        target = windows_.windowAt(location_);
+    }
+    event.window = target.get();
+    event.locationInWindow = target ? target->convertFromScreen(location_) : location_;
+    dispatchPointer(event, target,
+                    target && view && view->window() == target.get() ? view.get() : nullptr);
+    if (buttons_ == 0) {
+        // Areas silent during the drag catch up now.
+        track(windows_.windowAt(location_), false);
+    }
+}
+
+void Input::click(int count, Button button) {
+    clickCount_ = std::max(1, count);
+    down(button);
+    up(button);
+    clickCount_ = 1;
+}
+
+void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string characters) {
+    modifiers_ = modifiers;
+    const std::shared_ptr<Window> keyWindow = windows_.keyWindow();
+    Event event = makeEvent(
+        KeyCode::isModifierKey(code) ? EventType::flagsChanged : EventType::keyDown, keyWindow);
+    event.keyCode = code;
+    event.charactersIgnoringModifiers = characters;
+    event.characters = std::move(characters);
+    if (!keyWindow) {
+        monitors_.deliverGlobal(event);
+        return;
+    }
+    const std::optional<Event> passed = monitors_.deliverLocal(std::move(event));
+    if (!passed || passed->type != EventType::keyDown) {
+        return;
+    }
+    if (View *responder = keyWindow->firstResponder()) {
+        responder->keyDown(*passed);
+    }
+}
+
+} // namespace moorlane::platform::sim

@@ -1,0 +1,104 @@
+// The simulated pointer and keyboard. Every pointer event goes where the window server sends it:
+// to the window that WindowSystem::windowAt names (level, order-front, ignores-mouse, drawn alpha
+// above 0), then to the view its content's hitTest finds; beneath every window lies the desktop,
+// which stands for other applications and whose events the global monitors see. The desktop's
+// pointer location and pressed buttons follow.
+//
+//     sim::Input input(*platform, *desktop);
+//     input.moveTo({700, 3});                 // tracking areas report entered / moved / exited
+//     input.click();                          // down and up at the pointer
+//     input.key(KeyCode::escape);             // to the key window's first responder
+//
+// For an event of one of the application's windows: the local monitors first (one may swallow
+// it), then the view. A mouse-down makes the window key where it may turn key (activating the
+// application unless the window is a non-activating panel) and its view first responder where
+// it accepts; while the application is inactive the click acts only on a view that accepts
+// first mouse. Drags and the release go to the view that took the press. A click on the desktop
+// takes key from the application's key window. While a menu tracks, clicks go to the menu and
+// reach neither monitors nor views. Keys go to the key window (a key non-activating panel takes
+// them while the application is inactive), else to the desktop.
+//
+// Scrolling, click counts from intervals and distances, and drags between windows are not here
+// yet. Main thread only.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+#include "platform/input/Event.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/input/TrackingArea.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+struct Platform;
+class View;
+class Window;
+} // namespace moorlane::platform
+
+namespace moorlane::platform::sim {
+
+class Desktop;
+class DesktopWindowSystem;
+class SimulatedEventMonitors;
+class SimulatedMenuHost;
+
+class Input {
+  public:
+    enum class Button { left = 0, right = 1, other = 2 };
+
+    // The record's windows must be a DesktopWindowSystem and its monitors simulated
+    // (std::logic_error otherwise), over the live desktop the record was made for. Both must
+    // outlive the input.
+    Input(Platform &platform, Desktop &desktop);
+    ~Input();
+    Input(const Input &) = delete;
+    Input &operator=(const Input &) = delete;
+
+    // Screen space. A move with a button held is a drag of it.
+    void moveTo(Point screenPoint);
+    void down(Button button = Button::left);
+    void up(Button button = Button::left);
+    // Down and up at the pointer, carrying the count (2: the second click of a double click).
+    void click(int count = 1, Button button = Button::left);
+    // A key with the modifiers held (kept until the next key); a modifier key's own code
+    // (54 to 63) sends flagsChanged instead of keyDown.
+    void key(std::uint16_t code, ModifierFlags modifiers = {}, std::string characters = {});
+
+    Point location() const { return location_; }
+    ModifierFlags modifiers() const { return modifiers_; }
+
+  private:
+    struct Inside {
+        std::weak_ptr<View> view;
+        TrackingArea::Id area = 0;
+        unsigned options = 0;
+    };
+
+    Event makeEvent(EventType type, const std::shared_ptr<Window> &window) const;
+    // Through the local monitors to the view, or to the global monitors for the desktop.
+    void dispatchPointer(Event event, const std::shared_ptr<Window> &window, View *view);
+    void updatePointer();
+    // Reports entering and leaving, and moves too where the pointer moved.
+    void track(const std::shared_ptr<Window> &hit, bool moving);
+    void collectInside(View &view, Window &window, bool dragging, std::vector<Inside> &into) const;
+
+    Platform &platform_;
+    Desktop &desktop_;
+    DesktopWindowSystem &windows_;
+    SimulatedEventMonitors &monitors_;
+    SimulatedMenuHost *menus_ = nullptr;
+    Point location_{};
+    ModifierFlags modifiers_{};
+    std::uint32_t buttons_ = 0;
+    int clickCount_ = 1;
+    // The view that took each button's press: its drags and release go to it.
+    std::array<std::weak_ptr<View>, 3> pressed_{};
+    // The tracking areas the pointer is in now.
+    std::vector<Inside> inside_;
+};
+
+} // namespace moorlane::platform::sim

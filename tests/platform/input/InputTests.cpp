@@ -1,0 +1,374 @@
+// The simulated pointer and keyboard on the live desktop: tracking areas, monitors, clicks
+// routed through the window server, first mouse and key focus.
+#include "platform/sim/Input.h"
+
+#include "platform/desktop/Screens.h"
+#include "platform/input/EventMonitors.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimulatedEventMonitors.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/View.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace moorlane::platform::sim {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// Writes down every event it is handed, as "name:view".
+class Recorder : public View {
+  public:
+    Recorder(std::string name, std::vector<std::string> &log) : name_(std::move(name)), log_(log) {}
+
+    bool firstMouse = false;
+    bool responder = false;
+    bool handlesKeys = false;
+
+    bool acceptsFirstMouse(const Event &) const override { return firstMouse; }
+    bool acceptsFirstResponder() const override { return responder; }
+    void mouseDown(const Event &event) override { note("down", event); }
+    void mouseUp(const Event &event) override { note("up", event); }
+    void mouseDragged(const Event &event) override { note("dragged", event); }
+    void rightMouseDown(const Event &event) override { note("rightDown", event); }
+    void mouseEntered(const Event &event) override { note("entered", event); }
+    void mouseExited(const Event &event) override { note("exited", event); }
+    void mouseMoved(const Event &event) override { note("moved", event); }
+    void keyDown(const Event &event) override {
+        if (handlesKeys) {
+            log_.push_back("key" + std::to_string(event.keyCode) + ":" + name_);
+        } else {
+            View::keyDown(event);
+        }
+    }
+
+    Event last{};
+
+  private:
+    void note(const std::string &what, const Event &event) {
+        last = event;
+        log_.push_back(what + ":" + name_);
+    }
+    std::string name_;
+    std::vector<std::string> &log_;
+};
+
+class InputTest : public ::testing::Test {
+  protected:
+    InputTest() {
+        desktop->launch({.pid = simulatedProcessID,
+                         .bundleID = "com.halvardsen.Moorlane",
+                         .name = "Moorlane",
+                         .policy = ActivationPolicy::accessory,
+                         .resident = true});
+    }
+
+    // A window whose content is a Recorder over its whole frame.
+    std::shared_ptr<Window> window(const std::string &name, std::int64_t level, Rect frame,
+                                   WindowStyle style = {}) {
+        style.level = level;
+        auto made = platform->windows->makeWindow(style);
+        made->setFrame(frame, true);
+        auto content = std::make_shared<Recorder>(name, log);
+        content->setFrame({{0, 0}, frame.size});
+        made->setContentView(content);
+        made->orderFrontRegardless();
+        return made;
+    }
+    static Recorder &content(const std::shared_ptr<Window> &window) {
+        return static_cast<Recorder &>(*window->contentView());
+    }
+    std::vector<std::string> taken() { return std::exchange(log, {}); }
+
+    std::vector<std::string> log;
+    VirtualTime time;
+    TemporaryFolder temp;
+    std::shared_ptr<Desktop> desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(),
+                                                     time.clock(), std::make_shared<LinuxFiles>());
+    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
+    SimulatedEventMonitors &monitors = static_cast<SimulatedEventMonitors &>(*platform->monitors);
+    Input input{*platform, *desktop};
+};
+
+using Log = std::vector<std::string>;
+
+TEST_F(InputTest, TrackingAreasFollowThePointerWithTheBarsOptions) {
+    const auto bar = window("bar", dockWindowLevel + 2, {{100, 0}, {400, 80}});
+    Recorder &view = content(bar);
+    view.addTrackingArea({.options = TrackingArea::barOptions});
+    EXPECT_EQ(TrackingArea::barOptions, 1667u);
+
+    input.moveTo({50, 40});
+    EXPECT_EQ(taken(), Log{});
+    input.moveTo({120, 40});
+    EXPECT_EQ(taken(), Log{"entered:bar"});
+    EXPECT_EQ(view.last.locationInWindow, (Point{20, 40}));
+    EXPECT_EQ(view.last.window, bar.get());
+    input.moveTo({130, 41});
+    EXPECT_EQ(taken(), Log{"moved:bar"});
+    // A drag goes on being tracked (enabled during a drag) and reaches the view as a drag only
+    // when the press began on it.
+    input.down();
+    EXPECT_EQ(taken(), Log{}); // no first mouse while inactive
+    input.moveTo({140, 41});
+    EXPECT_EQ(taken(), Log{"moved:bar"});
+    input.up();
+    input.moveTo({600, 41});
+    EXPECT_EQ(taken(), Log{"exited:bar"});
+
+    // A window in front takes the pointer: the area behind it is left.
+    input.moveTo({120, 40});
+    taken();
+    const auto label = window("label", dockWindowLevel + 3, {{110, 30}, {40, 20}});
+    input.moveTo({121, 40});
+    EXPECT_EQ(taken(), Log{"exited:bar"});
+    label->setIgnoresMouseEvents(true);
+    input.moveTo({122, 40});
+    EXPECT_EQ(taken(), Log{"entered:bar"});
+    // A hidden window tracks nothing.
+    bar->orderOut();
+    input.moveTo({123, 40});
+    EXPECT_EQ(taken(), Log{"exited:bar"});
+}
+
+TEST_F(InputTest, TrackingOptionsDecideWhenAnAreaReports) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    Recorder &view = content(panel);
+    struct Case {
+        unsigned options;
+        bool active;
+        Log whileInactive;
+    };
+    // An area of the left half only, unless it follows the visible rectangle.
+    const Rect half{{0, 0}, {100, 200}};
+    const Case cases[] = {
+        {TrackingArea::enteredAndExited | TrackingArea::activeAlways, false,
+         Log{"entered:panel", "exited:panel"}},
+        {TrackingArea::moved | TrackingArea::activeAlways, false, Log{"moved:panel"}},
+        // Without activeAlways: silent while the application is inactive.
+        {TrackingArea::enteredAndExited, false, Log{}},
+        {TrackingArea::enteredAndExited, true, Log{"entered:panel", "exited:panel"}},
+        // The visible rectangle: the whole view, so the move to x 150 stays inside.
+        {TrackingArea::enteredAndExited | TrackingArea::activeAlways | TrackingArea::inVisibleRect,
+         false, Log{"entered:panel"}},
+    };
+    for (const Case &c : cases) {
+        if (c.active) {
+            platform->windows->activateApp();
+        }
+        input.moveTo({300, 300});
+        const auto id = view.addTrackingArea({.rect = half, .options = c.options});
+        input.moveTo({50, 50});
+        input.moveTo({60, 50});
+        input.moveTo({150, 50});
+        EXPECT_EQ(taken(), c.whileInactive) << ::testing::Message() << "options " << c.options;
+        view.removeTrackingArea(id);
+        input.moveTo({300, 300});
+        taken();
+    }
+}
+
+TEST_F(InputTest, AnAreaSilentDuringADragCatchesUpAfterIt) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    content(panel).addTrackingArea(
+        {.rect = {{0, 0}, {100, 100}},
+         .options = TrackingArea::enteredAndExited | TrackingArea::activeAlways});
+    input.moveTo({300, 300});
+    input.down();
+    input.moveTo({50, 50});
+    EXPECT_EQ(taken(), Log{});
+    input.up();
+    EXPECT_EQ(taken(), Log{"entered:panel"});
+}
+
+TEST_F(InputTest, ClicksGoWhereTheWindowServerSendsThem) {
+    const auto panel = window("panel", dockWindowLevel + 2, {{100, 0}, {400, 80}});
+    content(panel).firstMouse = true;
+    // Only the left half of the panel is drawn; the rest lets the pointer through.
+    const auto probe = WindowSystem::setAlphaProbe(
+        [](const Window &, Point inWindow) { return inWindow.x < 200 ? 0.02 : 0.0; });
+    std::vector<EventType> outside;
+    std::vector<EventType> inside;
+    auto global = monitors.addGlobal(EventType::leftDown | EventType::leftUp,
+                                     [&](const Event &event) { outside.push_back(event.type); });
+    auto local = monitors.addLocal(EventType::leftDown, [&](const Event &event) {
+        inside.push_back(event.type);
+        return std::optional<Event>(event);
+    });
+    ASSERT_TRUE(global && local);
+
+    input.moveTo({150, 40});
+    input.click();
+    EXPECT_EQ(taken(), (Log{"down:panel", "up:panel"}));
+    EXPECT_EQ(content(panel).last.clickCount, 1);
+    EXPECT_EQ(inside, std::vector<EventType>{EventType::leftDown});
+    EXPECT_TRUE(outside.empty());
+
+    // The transparent part: the desktop beneath takes it, and a global monitor sees it.
+    input.moveTo({450, 40});
+    input.click(2);
+    EXPECT_EQ(taken(), Log{});
+    EXPECT_EQ(outside, (std::vector<EventType>{EventType::leftDown, EventType::leftUp}));
+
+    // A panel that ignores the mouse, or is hidden, never takes the pointer.
+    outside.clear();
+    input.moveTo({150, 40});
+    for (int step = 0; step < 2; ++step) {
+        if (step == 0) {
+            panel->setIgnoresMouseEvents(true);
+        } else {
+            panel->setIgnoresMouseEvents(false);
+            panel->orderOut();
+        }
+        input.down();
+        EXPECT_EQ(platform->screens->pressedMouseButtons(), 1u);
+        input.up();
+        EXPECT_EQ(taken(), Log{}) << ::testing::Message() << "step " << step;
+    }
+    EXPECT_EQ(outside.size(), 4u);
+    EXPECT_EQ(platform->screens->pointerLocation(), (Point{150, 40}));
+    EXPECT_EQ(platform->screens->pressedMouseButtons(), 0u);
+
+    // A removed monitor hears nothing more.
+    global.reset();
+    input.click();
+    EXPECT_EQ(outside.size(), 4u);
+    EXPECT_EQ(monitors.globalCount(), 0u);
+    EXPECT_EQ(monitors.localCount(), 1u);
+    WindowSystem::setAlphaProbe(probe);
+}
+
+TEST_F(InputTest, TheFirstClickOfAnInactiveApplicationActsOnlyWithFirstMouse) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    const auto normal =
+        window("normal", 0, {{300, 300}, {200, 200}}, {.nonactivatingPanel = false});
+    input.moveTo({50, 50});
+    input.click();
+    EXPECT_EQ(taken(), Log{}) << "neither the press nor its release acts";
+    EXPECT_FALSE(platform->windows->appIsActive());
+
+    content(panel).firstMouse = true;
+    input.click();
+    EXPECT_EQ(taken(), (Log{"down:panel", "up:panel"}));
+    EXPECT_FALSE(platform->windows->appIsActive()) << "a non-activating panel";
+
+    // An ordinary window activates the application with its first click; the next one acts.
+    input.moveTo({350, 350});
+    input.down();
+    EXPECT_TRUE(platform->windows->appIsActive());
+    input.up();
+    input.click();
+    EXPECT_EQ(taken(), (Log{"down:normal", "up:normal"}));
+}
+
+TEST_F(InputTest, KeysReachTheFirstResponderAndClimbTheSuperviewChain) {
+    const auto panel = window("panel", 30, {{0, 0}, {200, 200}});
+    auto inner = std::make_shared<Recorder>("inner", log);
+    inner->setFrame({{10, 10}, {50, 50}});
+    inner->responder = true;
+    content(panel).addSubview(inner);
+    content(panel).handlesKeys = true;
+
+    // Not key: keys go to the desktop.
+    std::vector<std::uint16_t> elsewhere;
+    auto global = monitors.addGlobal(
+        EventType::keyDown, [&](const Event &event) { elsewhere.push_back(event.keyCode); });
+    input.key(KeyCode::d, Modifier::command, "d");
+    EXPECT_EQ(elsewhere, std::vector<std::uint16_t>{KeyCode::d});
+
+    // Key only while its holders allow it, asked each time.
+    bool allowed = false;
+    int asked = 0;
+    panel->setCanBecomeKey([&] {
+        ++asked;
+        return allowed;
+    });
+    panel->makeKey();
+    EXPECT_FALSE(panel->isKey());
+    allowed = true;
+    panel->makeKey();
+    EXPECT_TRUE(panel->isKey());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(platform->windows->appIsActive()) << "a non-activating panel turns key alone";
+    ASSERT_TRUE(panel->makeFirstResponder(inner.get()));
+
+    // Escape swallowed by a local monitor; every other key reaches the responder's chain.
+    auto local = monitors.addLocal(EventType::keyDown, [](const Event &event) {
+        return event.keyCode == KeyCode::escape ? std::nullopt : std::optional<Event>(event);
+    });
+    input.key(KeyCode::escape);
+    input.key(KeyCode::downArrow, Modifier::shift | Modifier::option);
+    EXPECT_EQ(taken(), Log{"key125:panel"});
+    EXPECT_EQ(input.modifiers(), Modifier::shift | Modifier::option);
+    EXPECT_TRUE(input.modifiers().contains(Modifier::option));
+    EXPECT_FALSE(input.modifiers().contains(Modifier::command));
+    inner->handlesKeys = true;
+    input.key(KeyCode::returnKey);
+    EXPECT_EQ(taken(), Log{"key36:inner"});
+    EXPECT_EQ(elsewhere.size(), 1u);
+}
+
+TEST_F(InputTest, KeyChangesAreReportedOnTheMainLoop) {
+    const auto a = window("a", 30, {{0, 0}, {100, 100}});
+    const auto b = window("b", 30, {{200, 0}, {100, 100}});
+    a->setCanBecomeKey([] { return true; });
+    b->setCanBecomeKey([] { return true; });
+    std::vector<std::pair<std::string, bool>> changes;
+    auto subscription = platform->windows->onKeyChange([&](Window &window, bool becameKey) {
+        changes.emplace_back(&window == a.get() ? "a" : "b", becameKey);
+    });
+    a->makeKey();
+    EXPECT_TRUE(changes.empty()) << "never inside the call";
+    time.runUntilIdle();
+    b->makeKey();
+    b->orderOut();
+    time.runUntilIdle();
+    using Changes = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(changes, (Changes{{"a", true}, {"a", false}, {"b", true}, {"b", false}}));
+
+    // A click on the desktop takes key from the application's window.
+    changes.clear();
+    a->makeKey();
+    input.moveTo({800, 500});
+    input.click();
+    time.runUntilIdle();
+    EXPECT_EQ(changes, (Changes{{"a", true}, {"a", false}}));
+    subscription.reset();
+    a->makeKey();
+    time.runUntilIdle();
+    EXPECT_EQ(changes.size(), 2u);
+}
+
+TEST_F(InputTest, MonitorsAreRemovedByTheirHandlesAndMayBeRefused) {
+    int heard = 0;
+    std::optional<Monitor> second;
+    auto first = monitors.addGlobal(EventType::leftDown, [&](const Event &) {
+        ++heard;
+        second.reset(); // removed while the event is delivered: hears nothing of it
+    });
+    second = monitors.addGlobal(EventType::leftDown, [&](const Event &) { heard += 100; });
+    input.click();
+    EXPECT_EQ(heard, 1);
+    // Moved handles keep the monitor; the moved-from one removes nothing.
+    Monitor moved = std::move(*first);
+    first.reset();
+    input.click();
+    EXPECT_EQ(heard, 2);
+    moved.remove();
+    input.click();
+    EXPECT_EQ(heard, 2);
+
+    monitors.setRefusing(true);
+    EXPECT_FALSE(monitors.addLocal(EventMask::all(), [](const Event &e) { return e; }));
+    EXPECT_EQ(monitors.localCount(), 0u);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform::sim
