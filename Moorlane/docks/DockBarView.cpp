@@ -10,7 +10,24 @@
 
 namespace moorlane {
 
-DockBarView::DockBarView() : tabsView_(std::make_shared<DockTabsView>()) { addSubview(tabsView_); }
+DockBarView::DockBarView() : tabsView_(std::make_shared<DockTabsView>()) {
+    addSubview(tabsView_);
+    addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
+}
+
+bool DockBarView::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
+
+void DockBarView::mouseEntered() {
+    if (const auto owner = controller.lock()) {
+        owner->pointerEntered();
+    }
+}
+
+void DockBarView::mouseExited() {
+    if (const auto owner = controller.lock()) {
+        owner->pointerExited();
+    }
+}
 
 DockBarView::~DockBarView() = default;
 

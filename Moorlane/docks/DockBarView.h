@@ -71,6 +71,14 @@ class DockBarView final : public platform::View {
     void draw(platform::Canvas &canvas) override;
     // Tiles are no views: every point inside the bar is the bar's.
     View *hitTest(Point inSuperview) override;
+    // The first click on an inactive application's dock acts at once.
+    bool acceptsFirstMouse(const platform::Event &event) const override;
+    // The bar's tracking area (1667) follows the pointer where the window server gives it the
+    // panel: the controller hears the pointer arrive and leave.
+    using platform::View::mouseEntered;
+    using platform::View::mouseExited;
+    void mouseEntered() override;
+    void mouseExited() override;
 
     // ---- Layout, slide and hover ----
     double axisOrigin = 0;
