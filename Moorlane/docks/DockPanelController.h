@@ -252,6 +252,8 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     void concealStrip();
     void dropStripReveal();
     void hideLabel();
+    // Every bar observer of the manager, in its order.
+    void tellObservers(const std::function<void(BarObserver &)> &tell) const;
 
     Uuid dockID_;
     Host host_;

@@ -5,6 +5,8 @@
 
 #include "core/settings/DockSettings.h"
 
+#include <cmath>
+
 namespace moorlane {
 
 using Kind = DockDiagnostics::Kind;
@@ -119,7 +121,10 @@ void DockPanelController::scheduleReveal() {
     if (!parks || !isParked || !pointerInside || pendingReveal_.pending() || !host_.after) {
         return;
     }
-    pendingReveal_ = host_.after(revealDelay, [weak = weak_from_this()] {
+    // The settings hold the delay within 0 … 2 s; one that is not finite or negative waits not
+    // at all rather than for ever.
+    const double delay = std::isfinite(revealDelay) && revealDelay > 0 ? revealDelay : 0;
+    pendingReveal_ = host_.after(delay, [weak = weak_from_this()] {
         const auto self = weak.lock();
         if (!self) {
             return;
@@ -214,26 +219,27 @@ void DockPanelController::setMenuOpen(bool open) {
     }
 }
 
+void DockPanelController::tellObservers(const std::function<void(BarObserver &)> &tell) const {
+    if (!host_.observers) {
+        return;
+    }
+    for (BarObserver *observer : host_.observers()) {
+        tell(*observer);
+    }
+}
+
 void DockPanelController::dragWillBegin() {
     dragging = true;
     refreshOverlapOpacity();
     refreshStripReveal();
-    if (host_.observers) {
-        for (BarObserver *observer : host_.observers()) {
-            observer->dragBegan(dockID_);
-        }
-    }
+    tellObservers([this](BarObserver &observer) { observer.dragBegan(dockID_); });
 }
 
 void DockPanelController::dragDidEnd() {
     dragging = false;
     refreshOverlapOpacity();
     refreshStripReveal();
-    if (host_.observers) {
-        for (BarObserver *observer : host_.observers()) {
-            observer->dragEnded(dockID_);
-        }
-    }
+    tellObservers([this](BarObserver &observer) { observer.dragEnded(dockID_); });
     reconcileHover();
     scheduleHide();
 }

@@ -2,11 +2,11 @@
 // in its order (switcher tile, title, state key, collection behaviour), an unchanged pass, and
 // the passes that must not be taken for unchanged.
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
 #include "core/foundation/RawValue.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 
 #include <gtest/gtest.h>
@@ -314,17 +314,7 @@ TEST_F(PanelPass, AWindowViewDockNeverGetsASwitcherAndKeptTilesAreThePlacementsO
 }
 
 TEST_F(PanelPass, AStripMeasuredByTheTabsViewTakesRoomAndIsHandedToTheBar) {
-    const DockTabsView::Measurer previous = DockTabsView::setMeasurer(
-        [](const std::vector<DockTab> &tabs, const Uuid &, DockEdge,
-           Size available) -> std::optional<DockGeometry::TabStripLayout> {
-            DockGeometry::TabStripLayout layout;
-            for (std::size_t i = 0; i < tabs.size(); ++i) {
-                layout.shown.push_back(static_cast<std::int64_t>(i));
-                layout.widths.push_back(60);
-            }
-            layout.metrics = {.depth = 30, .length = std::min(available.width, 200.0)};
-            return layout;
-        });
+    const testing::FixedTabStrip strip;
     addSharedTab("Work");
     settings.tabStripVisibility = TabStripVisibility::always;
     context = shownContext();
@@ -343,7 +333,6 @@ TEST_F(PanelPass, AStripMeasuredByTheTabsViewTakesRoomAndIsHandedToTheBar) {
     pass();
     EXPECT_FALSE(made->tabStripFrame);
     EXPECT_FALSE(made->barView().tabsView().content());
-    DockTabsView::setMeasurer(previous);
 }
 
 } // namespace MOORLANE_UNITY_ID

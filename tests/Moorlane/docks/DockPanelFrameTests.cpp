@@ -3,9 +3,9 @@
 // let it through to the desktop, the footprint, resting tile rectangles, key focus withdrawn,
 // the floating move, and settings that must never give a frame that is not finite.
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
 #include "platform/files/Files.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
@@ -28,43 +28,14 @@ bool finite(const Rect &rect) {
            std::isfinite(rect.size.width) && std::isfinite(rect.size.height);
 }
 
-// The strip's measuring stands in for the tab strip view: 60 points a tab, 30 deep.
-std::optional<DockGeometry::TabStripLayout>
-measureStrip(const std::vector<DockTab> &tabs, const Uuid &, DockEdge edge, Size available) {
-    DockGeometry::TabStripLayout layout;
-    layout.form = edge == DockEdge::bottom || edge == DockEdge::top
-                      ? DockGeometry::TabStripLayout::Form::row
-                      : DockGeometry::TabStripLayout::Form::column;
-    for (std::size_t i = 0; i < tabs.size(); ++i) {
-        layout.shown.push_back(static_cast<std::int64_t>(i));
-        layout.widths.push_back(60);
-    }
-    layout.metrics = {.depth = 30, .length = std::min(available.width, 140.0)};
-    return layout;
-}
-
 class PanelFrame : public PanelFixture {
   protected:
-    void TearDown() override { DockTabsView::setMeasurer(previous_); }
-
     // A second shared tab and a strip of the given visibility.
     void withStrip(TabStripVisibility visibility) {
-        previous_ = DockTabsView::setMeasurer(measureStrip);
+        strip_.emplace();
         addSharedTab("Work");
         settings.tabStripVisibility = visibility;
         context = shownContext();
-    }
-    // A point of the panel that no pointer region holds, if there is one.
-    std::optional<Point> passThroughPoint() {
-        const Rect frame = controller()->panel()->frame();
-        for (double y = frame.minY() + 0.5; y < frame.maxY(); y += 1) {
-            for (double x = frame.minX() + 0.5; x < frame.maxX(); x += 1) {
-                if (controller()->letsPointerThrough({x, y})) {
-                    return Point{x, y};
-                }
-            }
-        }
-        return std::nullopt;
     }
     double alphaOnScreen(Point screenPoint) {
         const auto &panel = controller()->panel();
@@ -72,7 +43,7 @@ class PanelFrame : public PanelFixture {
     }
 
     platform::CairoDrawingInstalled drawing;
-    DockTabsView::Measurer previous_;
+    std::optional<testing::FixedTabStrip> strip_;
 };
 
 TEST_F(PanelFrame, EveryEdgeAlignmentAndFreePlacementGivesItsFrameAndFootprint) {
@@ -192,7 +163,7 @@ TEST_F(PanelFrame, APermanentStripTakesItsRegionsFromThePlacementAndTheRestLetsC
     // Between the bar and the display edge is the dock's too.
     const Point belowBar{made->barFrame.midX(), made->barFrame.minY() - 1};
     EXPECT_FALSE(made->letsPointerThrough(belowBar));
-    const auto through = passThroughPoint();
+    const auto through = testing::passThroughPoint(*made);
     ASSERT_TRUE(through);
     EXPECT_EQ(alphaOnScreen(*through), 0);
     EXPECT_EQ(app.record->windows->windowAt(*through), nullptr);

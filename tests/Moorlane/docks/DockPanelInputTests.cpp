@@ -2,10 +2,10 @@
 // its edge and parked again when it leaves, and clicks routed by the window server, which hands
 // the panel only the pointer regions it draws and sends the rest to the desktop beneath.
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
 #include "platform/input/EventMonitors.h"
 #include "platform/sim/Input.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
@@ -23,21 +23,9 @@ using platform::EventType;
 
 class PanelInput : public PanelFixture {
   protected:
-    void TearDown() override { DockTabsView::setMeasurer(previous_); }
-
     // A permanent strip beside the bar, so that the panel has parts that let clicks through.
     void withStrip() {
-        previous_ = DockTabsView::setMeasurer(
-            [](const std::vector<DockTab> &tabs, const Uuid &, DockEdge,
-               Size) -> std::optional<DockGeometry::TabStripLayout> {
-                DockGeometry::TabStripLayout layout;
-                for (std::size_t i = 0; i < tabs.size(); ++i) {
-                    layout.shown.push_back(static_cast<std::int64_t>(i));
-                    layout.widths.push_back(50);
-                }
-                layout.metrics = {.depth = 30, .length = 110};
-                return layout;
-            });
+        strip_.emplace();
         addSharedTab("Work");
         settings.tabStripVisibility = TabStripVisibility::always;
         context = shownContext();
@@ -45,7 +33,7 @@ class PanelInput : public PanelFixture {
 
     platform::CairoDrawingInstalled drawing;
     platform::sim::Input input{*app.record, *app.desktop};
-    DockTabsView::Measurer previous_;
+    std::optional<testing::FixedTabStrip> strip_;
 };
 
 TEST_F(PanelInput, APointerRestingAtTheEdgeRevealsTheDockAndLeavingParksIt) {
@@ -104,15 +92,7 @@ TEST_F(PanelInput, ClicksReachThePanelOnlyWhereItTakesThePointerAndTheDesktopEls
     EXPECT_TRUE(global.empty());
 
     // On a transparent part of the panel: the desktop, which the global monitor sees.
-    std::optional<Point> through;
-    const Rect frame = made->panel()->frame();
-    for (double x = frame.minX() + 0.5; !through && x < frame.maxX(); x += 2) {
-        for (double y = frame.minY() + 0.5; !through && y < frame.maxY(); y += 2) {
-            if (made->letsPointerThrough({x, y})) {
-                through = Point{x, y};
-            }
-        }
-    }
+    const std::optional<Point> through = testing::passThroughPoint(*made);
     ASSERT_TRUE(through);
     input.moveTo(*through);
     input.click();

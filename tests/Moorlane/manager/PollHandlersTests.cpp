@@ -1,12 +1,12 @@
 // The poll handlers of the running manager on the simulated desktop: badge answers, the overlap
 // fade, the hover reconciliation, and the polls that reach collaborators through hooks.
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/desktop/Screens.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -147,17 +147,7 @@ TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
     check({frame.maxX() + 50, frame.maxY() + 50}, false);
 
     // With a permanent tab strip the panel takes the pointer over the bar and the strip only.
-    const DockTabsView::Measurer previous =
-        DockTabsView::setMeasurer([](const std::vector<DockTab> &tabs, const Uuid &, DockEdge,
-                                     Size) -> std::optional<DockGeometry::TabStripLayout> {
-            DockGeometry::TabStripLayout layout;
-            for (std::size_t i = 0; i < tabs.size(); ++i) {
-                layout.shown.push_back(static_cast<std::int64_t>(i));
-                layout.widths.push_back(50);
-            }
-            layout.metrics = {.depth = 30, .length = 110};
-            return layout;
-        });
+    std::optional<testing::FixedTabStrip> strip(std::in_place);
     ASSERT_TRUE(manager->edit([](DockSettings &s) {
         DockTab work;
         work.id = Uuid::random();
@@ -165,19 +155,11 @@ TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
         s.sharedTabs.tabs.push_back(work);
         s.tabStripVisibility = TabStripVisibility::always;
     }));
-    DockTabsView::setMeasurer(previous);
+    strip.reset();
     ASSERT_TRUE(panel->pointerRegions());
     check({panel->barFrame.midX(), panel->barFrame.midY()}, true);
     // Inside the window but outside every region it takes the pointer in.
-    const Rect strip = panel->panel()->frame();
-    std::optional<Point> through;
-    for (double x = strip.minX() + 0.5; !through && x < strip.maxX(); x += 2) {
-        for (double y = strip.minY() + 0.5; !through && y < strip.maxY(); y += 2) {
-            if (panel->letsPointerThrough({x, y})) {
-                through = Point{x, y};
-            }
-        }
-    }
+    const std::optional<Point> through = testing::passThroughPoint(*panel);
     ASSERT_TRUE(through);
     check(*through, false);
 }
