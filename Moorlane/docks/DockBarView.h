@@ -42,7 +42,7 @@ class DockBarView final : public platform::View {
 
     // Invisible, but the window server delivers the pointer where it is drawn.
     static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
-    // How long the stand-in slide takes.
+    // How long a slide takes until the bar animates it frame by frame.
     static constexpr double slideSeconds = 0.2;
 
     DockBarView();
