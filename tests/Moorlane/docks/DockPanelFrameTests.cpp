@@ -244,6 +244,30 @@ TEST_F(PanelFrame, RestingTileRectanglesRunAlongTheBarAndDownTheSides) {
     }
 }
 
+TEST_F(PanelFrame, TheHoverLabelShowsBesideTheTileButLeavesAFlashedNoticeAlone) {
+    pass();
+    const auto &made = controller();
+    const auto &label = made->label();
+    made->flash("Could not open “Atlas”.");
+    ASSERT_TRUE(label->isVisible());
+    made->showLabel("", {});
+    EXPECT_TRUE(label->isVisible()) << "a flashed notice stays";
+    EXPECT_TRUE(made->flashing);
+
+    const Rect tile{{10, 8}, {48, 48}};
+    made->showLabel("Atlas", tile);
+    EXPECT_FALSE(made->flashing);
+    EXPECT_EQ(made->labelText(), "Atlas");
+    EXPECT_EQ(label->frame().origin, (Point{made->panel()->frame().minX() + 10,
+                                             made->panel()->frame().minY() + 8}));
+    made->showLabel("", {});
+    EXPECT_FALSE(label->isVisible());
+
+    made->suppressesLabel = true;
+    made->showLabel("Atlas", tile);
+    EXPECT_FALSE(label->isVisible());
+}
+
 TEST_F(PanelFrame, KeyFocusIsWithdrawnFromTheKeyPanelWhenNoHolderIsLeft) {
     pass();
     const auto &made = controller();
