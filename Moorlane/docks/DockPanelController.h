@@ -98,8 +98,6 @@ struct DockPanelHost {
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {
   public:
-    using PresentWindow = std::function<void(platform::Window &)>;
-
     using Host = DockPanelHost;
 
     // What a dock's tab strip and switcher show: the tabs of the set the dock shows.
