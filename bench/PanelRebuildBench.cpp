@@ -1,6 +1,7 @@
-// The dock manager's two busiest paths: a rebuild that reconciles the settings of 64 docks over
+// The dock manager's busiest paths: a rebuild that reconciles the settings of 64 docks over
 // 6 displays to panels (from scratch, and with one dock changed, with the ratio of the second to
-// the first), and an outside change of a settings file near 4 MiB taken over (read, decode,
+// the first), the same rebuild with every panel's state key unchanged against every key changed,
+// and an outside change of a settings file near 4 MiB taken over (read, decode,
 // normalise, apply, rebuild), with the ratio to a bare read and parse of the same file.
 #include "Moorlane/manager/DockManager.h"
 #include "bench/BenchDocuments.h"
@@ -59,6 +60,30 @@ void RebuildSixtyFourDocks(benchmark::State &state) {
     state.counters["incremental/full"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(RebuildSixtyFourDocks)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A rebuild whose 64 passes all find their state keys unchanged (nothing is laid out, configured
+// or framed again), against the same rebuild with every dock's key changed (a global delay that
+// every key holds), with the ratio of the first to the second.
+void RebuildSixtyFourUnchangedKeys(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto displays = bench::displaysInARow(6);
+    const auto manager = readyManager(app, displays);
+    DockSettings settings = sixtyFourDocks(displays);
+    manager->settings.set(settings);
+    manager->rebuildPanels();
+    bench::TimedApart times;
+    for (auto _ : state) {
+        const double unchanged = bench::TimedApart::timed([&] { manager->rebuildPanels(); });
+        settings.autohideDelay = settings.autohideDelay == 0.2 ? 0.3 : 0.2;
+        manager->settings.set(settings);
+        const double changed = bench::TimedApart::timed([&] { manager->rebuildPanels(); });
+        times.add(unchanged, changed);
+        benchmark::DoNotOptimize(manager->controllerCount());
+    }
+    state.counters["panels"] = static_cast<double>(manager->controllerCount());
+    state.counters["unchanged/changed"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(RebuildSixtyFourUnchangedKeys)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void TakeOverNearLimitFile(benchmark::State &state) {
     SimulatedApplication app;

@@ -1,35 +1,123 @@
-// The bar view of one dock panel as the manager sees it: the tiles it shows, which the manager
-// may replace in place, its opacity, and the two re-syncs a change of tiles asks for. Drawing,
-// magnification and pointer handling come with the bar view itself; this holds their state only.
+// The bar view of one dock panel: the panel's content view, which catches the pointer where the
+// dock is (black at alpha 0.02, everywhere when there are no pointer regions) and lets it through
+// elsewhere. Until the bar draws its tiles it keeps what its panel gives it: the tiles, the edge,
+// the metrics, the magnified size, the bar length and where the tab strip lies; its slide state
+// moves to its target in one step after a short time (at once with reduced motion).
 //
-//     controller->barView().tiles[3] = freshTile;
-//     controller->barView().syncLayers();
-//     controller->barView().syncAccessibility(false);
+//     bar->configure(tiles, DockEdge::bottom, metrics, 64.0, 600, std::nullopt);
+//     bar->setPointerRegions(std::vector<Rect>{{{0, 0}, {600, 70}}});
+//     bar->slideTarget = 0;
+//     bar->startAnimating();              // the controller hears slideOutDidEnd()
+//
+// The manager may replace tiles in place and ask for a re-sync of layers and accessibility. It
+// refers to its controller weakly. Main thread only.
 #pragma once
 
 #include "Moorlane/tiles/Tile.h"
+#include "core/foundation/Geometry.h"
+#include "core/layout/DockMetrics.h"
+#include "core/model/DockOptions.h"
+#include "platform/graphics/Color.h"
+#include "platform/windows/View.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace moorlane {
 
-class DockBarView {
+class DockPanelController;
+class DockTabsView;
+
+class DockBarView final : public platform::View {
   public:
+    // Where a bar's tab strip lies: offset along the bar from its start, length and depth.
+    struct TabStripPlacement {
+        double axisOffset = 0;
+        double length = 0;
+        double depth = 0;
+        bool operator==(const TabStripPlacement &) const = default;
+    };
+
+    // Invisible, but the window server delivers the pointer where it is drawn.
+    static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
+    // How long a slide takes until the bar animates it frame by frame.
+    static constexpr double slideSeconds = 0.2;
+
+    DockBarView();
+    ~DockBarView() override;
+
     std::vector<Tile> tiles;
+    std::weak_ptr<DockPanelController> controller;
 
-    double opacity() const { return opacity_; }
-    void setOpacity(double opacity) { opacity_ = opacity; }
+    // ---- What the panel's layout pass gives ----
+    void configure(std::vector<Tile> tiles, DockEdge edge, const DockMetrics &metrics,
+                   std::optional<double> magnifiedSize, double barLength,
+                   std::optional<TabStripPlacement> tabStrip);
+    int configurations() const { return configurations_; }
+    DockEdge edge() const { return edge_; }
+    const std::optional<DockMetrics> &metrics() const { return metrics_; }
+    std::optional<double> magnifiedSize() const { return magnifiedSize_; }
+    double barLength() const { return barLength_; }
+    const std::optional<TabStripPlacement> &tabStrip() const { return tabStrip_; }
+    DockTabsView &tabsView() { return *tabsView_; }
+    const DockTabsView &tabsView() const { return *tabsView_; }
 
+    // ---- Pointer regions (panel coordinates); nullopt: the whole bar ----
+    // Equal regions change nothing.
+    void setPointerRegions(std::optional<std::vector<Rect>> regions);
+    const std::optional<std::vector<Rect>> &pointerRegions() const { return pointerRegions_; }
+    void draw(platform::Canvas &canvas) override;
+    // Tiles are no views: every point inside the bar is the bar's.
+    View *hitTest(Point inSuperview) override;
+    // The first click on an inactive application's dock acts at once.
+    bool acceptsFirstMouse(const platform::Event &event) const override;
+    // The bar's tracking area (1667) follows the pointer where the window server gives it the
+    // panel: the controller hears the pointer arrive and leave.
+    using platform::View::mouseEntered;
+    using platform::View::mouseExited;
+    void mouseEntered() override;
+    void mouseExited() override;
+
+    // ---- Layout, slide and hover ----
+    double axisOrigin = 0;
+    double slideProgress = 1;
+    double slideTarget = 1;
+    bool popoverOpen = false;
+    bool reduceMotion = false;
+    void applyLayout() { ++layouts_; }
+    int layouts() const { return layouts_; }
+    // Moves the slide towards its target; at the end the controller hears of a slide-out.
+    void startAnimating();
+    // Collapses the hover: magnification ends, the label goes, the pointer counts as gone.
+    void endHover();
+    bool stripConcealed() const { return stripConcealed_; }
+    void setStripConcealed(bool concealed, bool animated, std::function<void()> completion);
+
+    double opacity() const { return alpha; }
+    void setOpacity(double opacity) { alpha = opacity; }
     // Redraws the tile layers from `tiles`.
     void syncLayers() { ++layerSyncs_; }
     // Brings the accessibility elements up to date with `tiles`.
     void syncAccessibility(bool /*force*/) { ++accessibilitySyncs_; }
-
     int layerSyncs() const { return layerSyncs_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
   private:
-    double opacity_ = 1;
+    void finishSlide(std::uint64_t generation);
+
+    DockEdge edge_ = DockEdge::bottom;
+    std::optional<DockMetrics> metrics_;
+    std::optional<double> magnifiedSize_;
+    double barLength_ = 0;
+    std::optional<TabStripPlacement> tabStrip_;
+    std::shared_ptr<DockTabsView> tabsView_;
+    std::optional<std::vector<Rect>> pointerRegions_;
+    bool stripConcealed_ = false;
+    std::uint64_t slideGeneration_ = 0;
+    int configurations_ = 0;
+    int layouts_ = 0;
     int layerSyncs_ = 0;
     int accessibilitySyncs_ = 0;
 };

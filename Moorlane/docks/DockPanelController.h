@@ -1,27 +1,36 @@
-// The panel of one dock: a borderless, non-activating window on the dock's edge of its display,
-// with the label window beside it, the auto-hide (parking) and reveal state, the holds that keep
-// it revealed, the overlap fade and whether it may take the keyboard. Made without a visible
-// panel; update() lays it out and shows it, close() takes it off the screen.
+// The owner of one dock's window on one display: its panel (DockPanel), the bar view that is the
+// panel's content, the label window beside it and its delayed hide. The manager makes one per
+// shown dock and display, runs the layout pass on every rebuild and closes it when the dock is
+// no longer shown; between passes the reveal, park and auto-hide machine, the frame rules and
+// the key-focus rule change the panel.
 //
-//     auto controller = std::make_shared<DockPanelController>(dockID, host);
-//     controller->update(screen, dock, tiles, settings, /*parks=*/true);   // shown, parked
-//     controller->reveal();
-//     controller->flash("Could not open “Atlas”.");                       // label, then gone
-//     controller->close(/*fading=*/false, DockDiagnostics::Reason::configuration);
+//     auto controller = std::make_shared<DockPanelController>(dockID, manager.panelHost());
+//     controller->edgeGuardDepth = 2;
+//     controller->update(screen, dock, tiles, settings, /*parks=*/true);   // parked at once
+//     controller->pointerEntered();            // revealed after the reveal delay
+//     const Uuid token = controller->hold("information");
+//     controller->endHold(token);              // parks again after the hide delay
+//     controller->close(/*fading=*/true, DockDiagnostics::Reason::configuration);
 //
-// The window is placed through DockPlacement and every tile counts as an icon slot; the bar's
-// drawing, magnification and pointer handling replace the body of this class, not its
-// interface. Timers run on the main loop and hold the controller weakly. Main thread only.
+// A pass whose inputs did not change (its state key, the full canonical text of them) does
+// nothing visible. Everything the controller asks of the manager above it goes through Host.
+// Scheduled work holds the controller weakly. Main thread only.
 #pragma once
 
+#include "Moorlane/docks/DelayedDockHide.h"
 #include "Moorlane/docks/DockBarView.h"
+#include "Moorlane/docks/DockPanel.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
 #include "core/foundation/Uuid.h"
 #include "core/layout/DockGeometry.h"
+#include "core/layout/DockMetrics.h"
+#include "core/layout/DockPlacement.h"
+#include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
+#include "core/model/DockTab.h"
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/windows/Window.h"
@@ -37,64 +46,70 @@ namespace moorlane {
 
 class DockSettings;
 
-// Hides a parked dock after a delay, unless cancelled or replaced first.
-class DelayedDockHide {
-  public:
-    using Enqueue = std::function<platform::WorkItem(double delay, std::function<void()> work)>;
+// What the controller asks of its manager, which lies above it. Every member may be empty:
+// the controller then does without (no diagnostics, no polls, the manager not running).
+struct DockPanelHost {
+    // Makes the panel's and the label's windows.
+    std::function<std::shared_ptr<platform::Window>(const platform::WindowStyle &style)> makeWindow;
+    // Brings the panel on screen; by default in front whether or not the application is
+    // active.
+    std::function<void(platform::Window &)> presentWindow;
+    // Runs work once on the main loop after a delay.
+    DelayedDockHide::Enqueue after;
+    // The features' bar observers at this moment, for drag notifications.
+    std::function<std::vector<BarObserver *>()> observers;
+    // The pointer entered the panel on its edge of that display, and stopped pushing.
+    std::function<void(DockEdge edge, const std::string &displayUUID)> pointerPushes;
+    std::function<void()> pointerStoppedPushing;
+    // The edge the macOS Dock lives on; nothing while it is only assumed.
+    std::function<std::optional<DockEdge>()> systemDockHomeEdge;
+    // The window level of the system dock; the panel sits two above it.
+    std::int64_t dockWindowLevel = 0;
 
-    DelayedDockHide(double delay, Enqueue enqueue)
-        : delay(delay), enqueue(std::move(enqueue)), alive_(std::make_shared<bool>(true)) {}
-    ~DelayedDockHide() { cancel(); }
-    DelayedDockHide(const DelayedDockHide &) = delete;
-    DelayedDockHide &operator=(const DelayedDockHide &) = delete;
-
-    void cancel() {
-        pending.cancel();
-        pending = {};
-        action = nullptr;
-    }
-    // Runs the action after `delay` while this value still exists.
-    void schedule(std::function<void()> next) {
-        cancel();
-        action = std::move(next);
-        pending = enqueue(delay, [alive = std::weak_ptr<bool>(alive_), this] {
-            if (alive.lock() && action) {
-                auto run = std::exchange(action, nullptr);
-                run();
-            }
-        });
-    }
-
-    double delay;
-    platform::WorkItem pending;
-    std::function<void()> action;
-    Enqueue enqueue;
-
-  private:
-    std::shared_ptr<bool> alive_;
+    // The manager's current settings; nullptr when there are none.
+    std::function<const DockSettings *()> settings;
+    // Started and not shut down.
+    std::function<bool()> runs;
+    std::function<bool()> didShutDown;
+    std::function<void()> updatePollConditions;
+    // A revealed dock: the environment, macOS Dock, badge and Trash polls run at once.
+    std::function<void()> firePollsOnReveal;
+    // Records one panel event in the diagnostics journal, when one is open.
+    std::function<void(DockDiagnostics::Kind kind, DockDiagnostics::State before,
+                       DockDiagnostics::State after, DockDiagnostics::Reason reason,
+                       const std::string &dockID, const std::optional<std::string> &displayID)>
+        recordEvent;
+    // Window tracking is usable now, so a window-view dock shows one tile per window.
+    std::function<bool()> windowTrackingAvailable;
+    // The render context of the tab the dock shows; nothing when none can be made.
+    std::function<std::optional<RenderContext>(const Uuid &dockID)> renderContext;
+    // The manager's menu keyboard: the application's key window, and ordering one out.
+    std::function<std::shared_ptr<platform::Window>()> keyWindow;
+    std::function<void(const std::shared_ptr<platform::Window> &)> orderOutKeyWindow;
+    // Commits edited settings as an interactive edit; false when refused (and reported).
+    std::function<bool(DockSettings settings)> applyEdit;
+    // Where the pointer is now (screen space).
+    std::function<std::optional<Point>()> pointerLocation;
+    // The system's accessibility display options.
+    std::function<bool()> reduceMotion;
+    std::function<bool()> reduceTransparency;
+    std::function<bool()> increaseContrast;
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {
   public:
-    // Makes the panel's and the label's windows.
-    using PresentWindow =
-        std::function<std::shared_ptr<platform::Window>(const platform::WindowStyle &style)>;
+    using Host = DockPanelHost;
 
-    // What the controller asks of its manager, which lies above it.
-    struct Host {
-        PresentWindow presentWindow;
-        // Runs work once on the main loop after a delay.
-        DelayedDockHide::Enqueue after;
-        // The features' bar observers at this moment, for drag notifications.
-        std::function<std::vector<BarObserver *>()> observers;
-        // The pointer entered the panel on its edge of that display.
-        std::function<void(DockEdge edge, const std::string &displayUUID)> pointerPushes;
-        // The window level of docks; the panel sits one above it.
-        std::int64_t dockWindowLevel = 0;
+    // What a dock's tab strip and switcher show: the tabs of the set the dock shows.
+    struct TabStripContent {
+        std::vector<DockTab> tabs;
+        Uuid selectedTabID{};
+        bool shared = false;
+        bool operator==(const TabStripContent &) const = default;
     };
 
-    // The windows of the installed platform (Platform::current()), its main loop and its
-    // dock window level.
+    // The windows, main loop, pointer and dock window level of the installed platform
+    // (Platform::current()); the manager's members stay empty.
     static Host defaultHost();
 
     // Without a visible panel.
@@ -105,33 +120,85 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
 
     const Uuid &dockID() const { return dockID_; }
 
-    // Lays the panel out on the screen and shows it, parked when `parks` and nothing holds it.
+    // ---- The layout pass ----
     void update(const platform::ScreenRecord &screen, const DockConfig &config,
                 const std::vector<Tile> &tiles, const DockSettings &settings, bool parks);
-    // Takes the panel and its label off the screen: at once, or after a fade.
-    void close(bool fading, DockDiagnostics::Reason diagnosticReason);
-    // Lets the panel appear from transparent.
+    // The state key of the last pass that changed something.
+    const std::string &lastStateKey() const { return lastStateKey_; }
+
+    // ---- Frame, pointer regions and queries ----
+    // The parked band, the expanded or resting frame, joined with a shown on-demand strip.
+    Rect currentFrame() const;
+    void applyFrame();
+    void setExpanded(bool expanded);
+    void magnificationDidEnd();
+    // Screen space; nothing: the whole panel is the dock's.
+    std::optional<std::vector<Rect>> pointerRegions() const;
+    bool letsPointerThrough(Point screenPoint) const;
+    DockGeometry::Footprint footprint() const;
+    std::optional<Rect> restingScreenRect(const std::string &tileIdentity) const;
+    // `viewRect` in the bar view's coordinates.
+    void showLabel(const std::string &text, Rect viewRect);
+    void setAllowsKeyFocus(bool allows);
+    bool allowsKeyFocus() const { return panel_.allowsKeyFocus(); }
+    void previewFloatingMove(Size offset);
+    void finishFloatingMove(Size offset);
+
+    // ---- Reveal, park and auto-hide ----
+    void reveal();
+    void scheduleHide();
+    void slideOutDidEnd();
+    void pointerEntered();
+    void pointerExited();
+    // Keeps the dock revealed until the token is handed back.
+    Uuid hold(const std::string &reason);
+    // The holder lets go: the dock may park again.
+    void endHold(const Uuid &token);
+    // A menu of the dock opened or closed.
+    void setMenuOpen(bool open);
+    void dragWillBegin();
+    void dragDidEnd();
+    void reconcileHover();
+    // 0.35 while a dock that fades when overlapped sits behind a window and nobody uses it;
+    // otherwise 1. Set on the bar view, not the panel.
+    void refreshOverlapOpacity();
+    // Lets the panel appear from transparent over 0.12 s (not with reduced motion).
     void fadeIn();
+    // Takes the panel and its label off the screen: at once, or after a fade of 0.12 s.
+    void close(bool fading, DockDiagnostics::Reason diagnosticReason);
+
+    // ---- The tab strip's share ----
+    void refreshStripReveal();
+    static std::optional<TabStripContent> tabContent(const Uuid &dockID,
+                                                     const DockSettings &settings);
+    static std::optional<TabStripContent> tabStripContent(const Uuid &dockID,
+                                                          const DockSettings &settings);
+    static double tabStripDepth(const Uuid &dockID, const DockSettings &settings, Rect area);
+    static std::optional<DockBarView::TabStripPlacement>
+    tabStripPlacement(const std::optional<Rect> &strip, Rect bar, DockEdge edge);
+    static std::size_t switcherEndIndex(const std::vector<Tile> &tiles);
+
+    // ---- The label ----
     // Shows the text in the label beside the bar for a time that grows with its length.
     void flash(const std::string &text);
-    // Slides a parked dock fully in.
-    void reveal();
-    // Parks the dock after its hide delay when it parks and nothing holds it.
-    void scheduleHide();
-    // 0.35 while an unheld, unparked dock that fades when overlapped covers a window; else 1.
-    void refreshOverlapOpacity();
-    // The panel may become the key window only while true.
-    void setAllowsKeyFocus(bool allows);
-    // The drag notifications a drag inside the bar sends to the observers.
-    void dragBegan();
-    void dragEnded();
-
     // How long a flashed text stays: max(4, min(15, 0.06 × characters + 2)) seconds.
     static double flashDuration(const std::string &text);
 
-    // ---- State the manager reads and sets ----
+    static constexpr double fadeSeconds = 0.12;
+    static constexpr double overlapOpacity = 0.35;
+    static constexpr double defaultRevealDelay = 0.2;
+
+    // ---- State ----
     Rect barFrame{};
+    Rect baseFrame{};
     std::optional<Rect> tabStripFrame{};
+    std::optional<Rect> overlayStripFrame{};
+    bool isStripRevealed = false;
+    bool stripInFrame = false;
+    std::uint64_t stripGeneration = 0;
+    double growth = 0;
+    double extraDepth = 0;
+    std::optional<double> effectiveMagnifiedSize{};
     bool parks = false;
     bool isParked = false;
     bool isExpanded = false;
@@ -141,46 +208,70 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     bool dragging = false;
     bool isHeldByShortcut = false;
     std::map<Uuid, std::string> extraHolds;
-    std::optional<std::vector<Rect>> pointerRegions{};
     bool overlapsWindow = false;
-    // Depth in points of the guarded strip along the panel's edge; 0 for none.
+    bool suppressesLabel = false;
+    // Depth of the macOS Dock edge guard on the dock's edge, set by the manager before a pass.
     double edgeGuardDepth = 0;
+    double revealDelay = defaultRevealDelay;
+
+    DockEdge edge() const { return edge_; }
+    const DockMetrics &metrics() const { return metrics_; }
+    const std::optional<DockPlacement> &placement() const { return placement_; }
+    const std::optional<platform::ScreenRecord> &screen() const { return screen_; }
+    bool revealPending() const { return pendingReveal_.pending(); }
+    // Engaged: something keeps the dock out (the pointer, a menu, a drag, the shortcut, a hold).
+    bool isEngaged() const;
 
     DelayedDockHide &delayedHide() { return delayedHide_; }
-    DockBarView &barView() { return barView_; }
-    const DockBarView &barView() const { return barView_; }
-    // Null until the first update.
-    const std::shared_ptr<platform::Window> &panel() const { return panel_; }
+    DockBarView &barView() { return *barView_; }
+    const DockBarView &barView() const { return *barView_; }
+    DockPanel &dockPanel() { return panel_; }
+    // Null without a window system.
+    const std::shared_ptr<platform::Window> &panel() const { return panel_.shared(); }
     const std::shared_ptr<platform::Window> &label() const { return label_; }
     const std::string &labelText() const { return labelText_; }
-    bool allowsKeyFocus() const { return allowsKeyFocus_; }
-    DockGeometry::Footprint footprint() const { return footprint_; }
     bool isClosed() const { return closed_; }
     std::optional<DockDiagnostics::Reason> closeReason() const { return closeReason_; }
     const std::optional<DockConfig> &config() const { return config_; }
 
   private:
-    bool isHeld() const;
-    void park();
-    void ensureWindows();
+    void setParks(bool parks);
+    void park(bool animated);
+    void scheduleReveal();
+    void cancelReveal();
+    void orderFront();
+    bool runs() const;
+    bool reduceMotion() const;
+    const DockSettings *currentSettings() const;
+    void record(DockDiagnostics::Kind kind, DockDiagnostics::State before,
+                DockDiagnostics::State after, DockDiagnostics::Reason reason) const;
+    DockDiagnostics::State visibility() const;
+    bool wantsStrip() const;
+    void concealStrip();
+    void dropStripReveal();
+    void hideLabel();
+    // Every bar observer of the manager, in its order.
+    void tellObservers(const std::function<void(BarObserver &)> &tell) const;
 
     Uuid dockID_;
     Host host_;
-    DelayedDockHide delayedHide_;
-    DockBarView barView_;
-    std::shared_ptr<platform::Window> panel_;
+    DockPanel panel_;
+    std::shared_ptr<DockBarView> barView_;
     std::shared_ptr<platform::Window> label_;
     std::string labelText_;
     platform::WorkItem labelHide_;
-    bool allowsKeyFocus_ = false;
-    bool fadesWhenOverlapped_ = false;
+    DelayedDockHide delayedHide_;
+    platform::WorkItem pendingReveal_;
+    platform::WorkItem pendingStripHide_;
+    std::optional<platform::ScreenRecord> screen_;
+    DockEdge edge_ = DockEdge::bottom;
+    DockMetrics metrics_;
+    std::optional<DockPlacement> placement_;
+    std::string lastStateKey_;
+    bool lastFadesWhenOverlapped_ = false;
     bool closed_ = false;
     std::optional<DockDiagnostics::Reason> closeReason_;
     std::optional<DockConfig> config_;
-    std::string displayUUID_;
-    Rect windowFrame_{};
-    Rect parkedFrame_{};
-    DockGeometry::Footprint footprint_{};
 };
 
 } // namespace moorlane

@@ -71,6 +71,7 @@ namespace moorlane {
 
 class DockEditFeature;
 class DockPanelController;
+struct DockPanelHost;
 class ConfigurationBackups;
 class PinFeature;
 class PresetsFeature;
@@ -672,6 +673,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Pushes register at most this often (seconds).
     static constexpr double pushInterval = 0.5;
     const std::optional<double> &pointerPushingSince() const { return pointerPushingSince_; }
+    // The pointer left the edge: a noted push ends 1 second later, unless it pushes again.
+    void pointerStoppedPushing();
+    static constexpr double pushEndDelay = 1;
     // The macOS Dock's own edge; nothing while it is only assumed (bottom).
     std::optional<DockEdge> systemDockHomeEdge;
 
@@ -712,6 +716,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockDiagnostics> diagnostics;
     // The window presenter and timers of new panel controllers.
     std::function<std::shared_ptr<DockPanelController>(const Uuid &dockID)> makeController;
+    // What a panel controller asks of this manager (DockManagerPanelHost.cpp); it holds the
+    // manager weakly.
+    DockPanelHost panelHost();
 
     // ---- Tiles (DockManagerTiles.cpp) ----
 
@@ -821,6 +828,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<SettingsFileLock::Services> storeServices() const;
     void closeController(const Uuid &dockID, bool fading, DockDiagnostics::Reason reason);
     void logRebuild(const DockSettings &current);
+    // A panel made for a dock: its window, level and frame.
+    void logPanel(const DockPanelController &controller, const DisplayInfo &display);
     // The platform clock's monotonic seconds; 0 without one.
     static double monotonicNow();
     void installPolls();
@@ -906,6 +915,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Polls and the status file.
     std::shared_ptr<PollScheduler> polls_;
     std::optional<double> pointerPushingSince_;
+    platform::WorkItem pushEnd_;
     bool trashFull_ = false;
     // The tiles' file facts (fileFacts()).
     std::shared_ptr<FileFactsCache> fileFacts_;

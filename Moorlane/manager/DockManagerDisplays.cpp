@@ -142,6 +142,9 @@ void DockManager::pointerPushes(DockEdge edge, const std::string & /*displayUUID
         seams.systemDockHiddenByUsProvider().value_or(false)) {
         return;
     }
+    // A push that goes on keeps its start: the pending end is called off.
+    pushEnd_.cancel();
+    pushEnd_ = {};
     const double now = polls_ ? polls_->clock() : monotonicNow();
     if (pointerPushingSince_ && now - *pointerPushingSince_ < pushInterval) {
         return;

@@ -227,14 +227,16 @@ void DockManager::reconcileHoverIfNeeded() {
     for (const auto &[dockID, panel] : controllers_) {
         bool inside = pointer && panel->panel() && panel->panel()->isVisible() &&
                       panel->panel()->frame().contains(*pointer);
-        if (inside && panel->pointerRegions) {
-            inside = std::any_of(panel->pointerRegions->begin(), panel->pointerRegions->end(),
-                                 [&](const Rect &region) { return region.contains(*pointer); });
+        if (inside) {
+            inside = !panel->letsPointerThrough(*pointer);
         }
         if (!inside && hovered(*panel)) {
-            // The exit the bar missed: its hover ends as if the pointer had left it.
-            panel->pointerInside = false;
-            panel->isExpanded = false;
+            // The exit the bar missed: its hover ends as if the pointer had left it, so an
+            // auto-hiding dock parks again.
+            if (panel->pointerInside) {
+                panel->pointerExited();
+            }
+            panel->magnificationDidEnd();
         }
     }
     if (std::none_of(controllers_.begin(), controllers_.end(),

@@ -11,6 +11,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
+#include <cstdio>
 #include <map>
 
 namespace moorlane {
@@ -184,8 +185,7 @@ void DockManager::rebuildPanels() {
         const bool made = !slot;
         if (made) {
             slot = makeController ? makeController(dock.id)
-                                  : std::make_shared<DockPanelController>(
-                                        dock.id, DockPanelController::defaultHost());
+                                  : std::make_shared<DockPanelController>(dock.id, panelHost());
             if (diagnostics) {
                 diagnostics->record(DockDiagnostics::Kind::panelCreated,
                                     DockDiagnostics::State::absent, DockDiagnostics::State::hidden,
@@ -203,6 +203,9 @@ void DockManager::rebuildPanels() {
                       parks);
         if (made && hiddenForSystemDock_.contains(dock.id)) {
             panel->fadeIn();
+        }
+        if (made) {
+            logPanel(*panel, *display->second);
         }
         for (BarObserver *observer : barObservers()) {
             observer->barConfigured(dock.id, panel->barView().tiles);
@@ -267,6 +270,24 @@ void DockManager::rebuildPanels() {
         observer->barsRebuilt();
     }
     barsDidRebuild.send();
+}
+
+void DockManager::logPanel(const DockPanelController &controller, const DisplayInfo &display) {
+    if (!seams.log || !controller.panel()) {
+        return;
+    }
+    const platform::Window &window = *controller.panel();
+    const Rect frame = window.frame();
+    const auto number = [](double value) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", value);
+        return std::string(text);
+    };
+    seams.log("panel: dock " + controller.dockID().text() + " on display \"" + display.name +
+              "\": window " + std::to_string(window.number()) + " at level " +
+              std::to_string(window.level()) + ", frame (" + number(frame.minX()) + ", " +
+              number(frame.minY()) + ", " + number(frame.width()) + ", " +
+              number(frame.height()) + ")" + (controller.isParked ? ", parked" : ""));
 }
 
 void DockManager::logRebuild(const DockSettings &current) {

@@ -6,6 +6,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -125,34 +126,42 @@ TEST_F(PollHandlers, ADockThatFadesWhenOverlappedFollowsTheWindowsAboveIt) {
 TEST_F(PollHandlers, TheHoverReconciliationEndsAMissedExitAndThenStops) {
     startShown();
     ASSERT_TRUE(panel->panel());
-    const Rect frame = panel->panel()->frame();
-    const Point inside{frame.midX(), frame.midY()};
-    const struct {
-        Point pointer;
-        std::optional<std::vector<Rect>> regions;
-        bool stillHovered;
-    } cases[] = {
-        {inside, std::nullopt, true},
-        {inside, std::vector<Rect>{frame}, true},
-        // Inside the window but outside every region it takes the pointer in.
-        {inside, std::vector<Rect>{Rect{{frame.minX(), frame.minY()}, {1, 1}}}, false},
-        {{frame.maxX() + 50, frame.maxY() + 50}, std::nullopt, false},
-    };
-    for (const auto &c : cases) {
+    const auto check = [&](Point pointer, bool stillHovered) {
         panel->pointerInside = true;
-        panel->pointerRegions = c.regions;
         manager->updatePollConditions();
         ASSERT_TRUE(manager->pollScheduler()->cadences().contains(Poll::hoverReconcile));
-        movePointer(c.pointer);
+        movePointer(pointer);
         fire(Poll::hoverReconcile);
-        EXPECT_EQ(panel->pointerInside, c.stillHovered);
+        EXPECT_EQ(panel->pointerInside, stillHovered)
+            << ::testing::Message() << pointer.x << "," << pointer.y;
         // Once nothing is hovered the poll turns itself off.
         const auto &cadences = manager->pollScheduler()->cadences();
         const bool polling =
             cadences.contains(Poll::hoverReconcile) &&
             !std::holds_alternative<PollPlan::Off>(cadences.at(Poll::hoverReconcile));
-        EXPECT_EQ(polling, c.stillHovered);
-    }
+        EXPECT_EQ(polling, stillHovered);
+    };
+    // Without pointer regions the whole panel is the dock's.
+    const Rect frame = panel->panel()->frame();
+    check({frame.midX(), frame.midY()}, true);
+    check({frame.maxX() + 50, frame.maxY() + 50}, false);
+
+    // With a permanent tab strip the panel takes the pointer over the bar and the strip only.
+    std::optional<testing::FixedTabStrip> strip(std::in_place);
+    ASSERT_TRUE(manager->edit([](DockSettings &s) {
+        DockTab work;
+        work.id = Uuid::random();
+        work.name = "Work";
+        s.sharedTabs.tabs.push_back(work);
+        s.tabStripVisibility = TabStripVisibility::always;
+    }));
+    strip.reset();
+    ASSERT_TRUE(panel->pointerRegions());
+    check({panel->barFrame.midX(), panel->barFrame.midY()}, true);
+    // Inside the window but outside every region it takes the pointer in.
+    const std::optional<Point> through = testing::passThroughPoint(*panel);
+    ASSERT_TRUE(through);
+    check(*through, false);
 }
 
 TEST_F(PollHandlers, TheAvoidersPollsRunThroughTheirHooks) {

@@ -99,11 +99,15 @@ TEST_F(Shortcuts, WithAnAutoHidingDockTheToggleHoldsItAndReleasesIt) {
     twoDocks(true);
     ASSERT_TRUE(first()->parks);
     ASSERT_TRUE(first()->isParked);
-    // No toggle rebuilds (the polls that run meanwhile may).
+    // No toggle rebuilds (the polls that run meanwhile may, and a revealed dock runs the macOS
+    // Dock's poll at once, which rebuilds).
     const auto toggle = [this] {
-        const int rebuilds = manager->counters().rebuilds;
+        const auto ownRebuilds = [this] {
+            return manager->counters().rebuilds - manager->counters().systemDockChecks;
+        };
+        const auto rebuilds = ownRebuilds();
         manager->toggleDocksByShortcut();
-        EXPECT_EQ(manager->counters().rebuilds, rebuilds);
+        EXPECT_EQ(ownRebuilds(), rebuilds);
     };
 
     toggle();

@@ -1,0 +1,163 @@
+// The tab strip's share of the panel: what a dock's strip and switcher show, the room a strip
+// takes, where it lies beside the bar, and when a strip shown on demand is revealed and
+// concealed.
+#include "Moorlane/docks/DockPanelController.h"
+
+#include "Moorlane/docks/DockTabsView.h"
+#include "core/settings/DockSettings.h"
+
+#include <algorithm>
+
+namespace moorlane {
+
+namespace {
+
+// How long a revealed on-demand strip stays after nothing wants it any more.
+constexpr double stripConcealGrace = 0.5;
+
+} // namespace
+
+std::optional<DockPanelController::TabStripContent>
+DockPanelController::tabContent(const Uuid &dockID, const DockSettings &settings) {
+    const std::optional<DockConfig> dock = settings.dock(dockID);
+    if (!dock || dock->mirrorsSystemDock == true) {
+        return std::nullopt;
+    }
+    const auto shown = settings.shownTab(dockID);
+    if (!shown) {
+        return std::nullopt;
+    }
+    const DockTabSet *set = nullptr;
+    if (settings.sharedTabs.id == shown->setID) {
+        set = &settings.sharedTabs;
+    } else if (const DockTabSet *own = dock->ownTabs.set(); own && own->id == shown->setID) {
+        set = own;
+    }
+    if (set == nullptr || set->tabs.size() < 2) {
+        return std::nullopt;
+    }
+    return TabStripContent{
+        .tabs = set->tabs, .selectedTabID = shown->tabID, .shared = !dock->usesOwnItems};
+}
+
+std::optional<DockPanelController::TabStripContent>
+DockPanelController::tabStripContent(const Uuid &dockID, const DockSettings &settings) {
+    if (!settings.dock(dockID) ||
+        settings.tabStripVisibilityFor(dockID) == TabStripVisibility::never) {
+        return std::nullopt;
+    }
+    return tabContent(dockID, settings);
+}
+
+double DockPanelController::tabStripDepth(const Uuid &dockID, const DockSettings &settings,
+                                          Rect area) {
+    const std::optional<DockConfig> dock = settings.dock(dockID);
+    if (!dock || dock->edge == DockEdge::top || dock->edge == DockEdge::bottom) {
+        return 0;
+    }
+    if (settings.tabStripVisibilityFor(dockID) != TabStripVisibility::always) {
+        return 0;
+    }
+    const std::optional<TabStripContent> content = tabStripContent(dockID, settings);
+    if (!content) {
+        return 0;
+    }
+    const auto layout = DockTabsView::measure(content->tabs, content->selectedTabID, dock->edge,
+                                              {std::min(area.width() / 4, 132.0), area.height()});
+    return layout ? layout->metrics.depth : 0;
+}
+
+std::optional<DockBarView::TabStripPlacement>
+DockPanelController::tabStripPlacement(const std::optional<Rect> &strip, Rect bar, DockEdge edge) {
+    if (!strip) {
+        return std::nullopt;
+    }
+    if (edge == DockEdge::top || edge == DockEdge::bottom) {
+        return DockBarView::TabStripPlacement{.axisOffset = strip->minX() - bar.minX(),
+                                              .length = strip->width(),
+                                              .depth = strip->height()};
+    }
+    return DockBarView::TabStripPlacement{.axisOffset = bar.maxY() - strip->maxY(),
+                                          .length = strip->height(),
+                                          .depth = strip->width()};
+}
+
+std::size_t DockPanelController::switcherEndIndex(const std::vector<Tile> &tiles) {
+    if (tiles.empty()) {
+        return 0;
+    }
+    const Tile &last = tiles.back();
+    if (last.source.kind == Tile::Source::Kind::item && last.source.item &&
+        last.source.item->kind == DockItemKind::trash) {
+        return tiles.size() - 1;
+    }
+    return tiles.size();
+}
+
+bool DockPanelController::wantsStrip() const {
+    if (!overlayStripFrame || isParked || barView_->slideProgress < 1) {
+        return false;
+    }
+    const bool keyboard = std::any_of(extraHolds.begin(), extraHolds.end(),
+                                      [](const auto &hold) { return hold.second == "keyboard"; });
+    return pointerInside || menuOpen || dragging || keyboard;
+}
+
+void DockPanelController::refreshStripReveal() {
+    if (!overlayStripFrame) {
+        return;
+    }
+    if (wantsStrip()) {
+        pendingStripHide_.cancel();
+        pendingStripHide_ = {};
+        if (isStripRevealed) {
+            return;
+        }
+        isStripRevealed = true;
+        stripInFrame = true;
+        ++stripGeneration;
+        applyFrame();
+        barView_->setStripConcealed(false, true, nullptr);
+        return;
+    }
+    if (!isStripRevealed || pendingStripHide_.pending() || !host_.after) {
+        return;
+    }
+    pendingStripHide_ = host_.after(stripConcealGrace, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->pendingStripHide_ = {};
+        if (self->isStripRevealed && !self->wantsStrip()) {
+            self->concealStrip();
+        }
+    });
+}
+
+void DockPanelController::concealStrip() {
+    isStripRevealed = false;
+    const std::uint64_t generation = ++stripGeneration;
+    // Still in the frame while it fades, but no longer pointer area.
+    applyFrame();
+    barView_->setStripConcealed(true, true, [weak = weak_from_this(), generation] {
+        const auto self = weak.lock();
+        if (self && self->stripGeneration == generation && !self->isStripRevealed) {
+            self->stripInFrame = false;
+            self->applyFrame();
+        }
+    });
+}
+
+void DockPanelController::dropStripReveal() {
+    pendingStripHide_.cancel();
+    pendingStripHide_ = {};
+    if (isStripRevealed || stripInFrame) {
+        isStripRevealed = false;
+        stripInFrame = false;
+        ++stripGeneration;
+        barView_->setStripConcealed(true, false, nullptr);
+    }
+}
+
+} // namespace moorlane

@@ -1,0 +1,126 @@
+// What the dock panels ask of the manager: its settings, diagnostics, polls, pointer pushes,
+// menu keyboard and the interactive edit of a floating move. Every call holds the manager
+// weakly and does nothing once it is gone.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/PollScheduler.h"
+#include "platform/Platform.h"
+#include "platform/runtime/MainLoop.h"
+
+namespace moorlane {
+
+DockPanelHost DockManager::panelHost() {
+    DockPanelHost host = DockPanelController::defaultHost();
+    const std::weak_ptr<DockManager> weak = weak_from_this();
+    host.observers = [weak] {
+        const auto self = weak.lock();
+        return self ? self->barObservers() : std::vector<BarObserver *>{};
+    };
+    host.pointerPushes = [weak](DockEdge edge, const std::string &displayUUID) {
+        if (const auto self = weak.lock()) {
+            self->pointerPushes(edge, displayUUID);
+        }
+    };
+    host.pointerStoppedPushing = [weak] {
+        if (const auto self = weak.lock()) {
+            self->pointerStoppedPushing();
+        }
+    };
+    host.systemDockHomeEdge = [weak]() -> std::optional<DockEdge> {
+        const auto self = weak.lock();
+        return self ? self->systemDockHomeEdge : std::nullopt;
+    };
+    host.settings = [weak]() -> const DockSettings * {
+        const auto self = weak.lock();
+        return self ? &self->settings.value() : nullptr;
+    };
+    host.runs = [weak] {
+        const auto self = weak.lock();
+        return self && self->didStart() && !self->didShutDown();
+    };
+    host.didShutDown = [weak] {
+        const auto self = weak.lock();
+        return !self || self->didShutDown();
+    };
+    host.updatePollConditions = [weak] {
+        if (const auto self = weak.lock()) {
+            self->updatePollConditions();
+        }
+    };
+    host.firePollsOnReveal = [weak] {
+        const auto self = weak.lock();
+        if (!self || !self->polls_) {
+            return;
+        }
+        using Poll = PollPlan::Poll;
+        for (const Poll poll : {Poll::environment, Poll::systemDock, Poll::badges, Poll::trash}) {
+            self->polls_->fire(poll);
+        }
+    };
+    host.recordEvent = [weak](DockDiagnostics::Kind kind, DockDiagnostics::State before,
+                              DockDiagnostics::State after, DockDiagnostics::Reason reason,
+                              const std::string &dockID,
+                              const std::optional<std::string> &displayID) {
+        const auto self = weak.lock();
+        if (!self || !self->diagnostics) {
+            return;
+        }
+        self->diagnostics->record(kind, before, after, reason, dockID,
+                                  displayID ? std::optional<std::string_view>(*displayID)
+                                            : std::nullopt);
+    };
+    host.windowTrackingAvailable = [weak] {
+        const auto self = weak.lock();
+        return self && self->environment().usable(Capability::windowTracking).isAvailable();
+    };
+    host.renderContext = [weak](const Uuid &dockID) -> std::optional<RenderContext> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        try {
+            return self->renderContext(dockID);
+        } catch (...) {
+            // A dock without addressable content shows no tab strip in this pass.
+            return std::nullopt;
+        }
+    };
+    host.keyWindow = [weak]() -> std::shared_ptr<platform::Window> {
+        const auto self = weak.lock();
+        return self && self->menuKeyboard.keyWindow ? self->menuKeyboard.keyWindow() : nullptr;
+    };
+    host.orderOutKeyWindow = [weak](const std::shared_ptr<platform::Window> &window) {
+        const auto self = weak.lock();
+        if (self && self->menuKeyboard.orderOut) {
+            self->menuKeyboard.orderOut(window);
+        } else if (window) {
+            window->orderOut();
+        }
+    };
+    host.applyEdit = [weak](DockSettings edited) {
+        const auto self = weak.lock();
+        return self && !self->didShutDown() && self->applyEdited(std::move(edited));
+    };
+    return host;
+}
+
+void DockManager::pointerStoppedPushing() {
+    if (!pointerPushingSince_ || pushEnd_.pending()) {
+        return;
+    }
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (loop == nullptr) {
+        return;
+    }
+    pushEnd_ = loop->postAfter(pushEndDelay, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || self->didShutDown_) {
+            return;
+        }
+        self->pushEnd_ = {};
+        self->pointerPushingSince_.reset();
+        self->updatePollConditions();
+    });
+}
+
+} // namespace moorlane

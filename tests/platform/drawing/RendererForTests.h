@@ -1,0 +1,8 @@
+// The renderer and the Cairo drawing behind the window server's pointer test, for the tests of
+// areas above the platform that check real pixels (alpha probes, PNG snapshots) of their windows.
+//
+//     platform::CairoDrawingInstalled drawing;              // windowAt reads rendered pixels
+//     const double alpha = platform::Renderer::alphaAt(*panel, {12, 4});
+#pragma once
+
+#include "platform/drawing/Renderer.h"
