@@ -157,13 +157,8 @@ TEST(AppIconCopy, EveryIconErrorInTheUsersWords) {
 class AppIcons : public ManagerFixture {
   protected:
     void SetUp() override {
-        hideSystemDock();
-        start();
-        reconcile();
-        dock = manager->settings->docks.front().id;
-        if (!manager->shownContent(dock)) {
-            ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(false, dock); }));
-        }
+        dock = startOnSharedTabs();
+        ASSERT_TRUE(manager->shownContent(dock));
         ASSERT_TRUE(manager->insert(
             {DockItem::app("/Applications/Atlas.app"), DockItem::app("/Applications/Brook.app")},
             manager->shownContent(dock), 0, dock));

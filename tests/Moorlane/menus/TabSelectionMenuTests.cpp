@@ -31,13 +31,8 @@ constexpr const char *staleText = "This tab changed in the meantime, so nothing 
 class TabSelectionMenu : public ManagerFixture {
   protected:
     void SetUp() override {
-        hideSystemDock();
-        start();
-        reconcile();
-        dock = manager->settings->docks.front().id;
-        if (!manager->shownContent(dock)) {
-            ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(false, dock); }));
-        }
+        dock = startOnSharedTabs();
+        ASSERT_TRUE(manager->shownContent(dock));
     }
 
     DockConfig config() const { return *manager->settings->dock(dock); }
@@ -157,6 +152,15 @@ TEST_F(TabSelectionMenu, ListsTheTabsAndOffersTheCommandsOfTheShownOne) {
     menu = build();
     EXPECT_TRUE(menu->item("Move Tab Left")->enabled);
     EXPECT_FALSE(menu->item("Move Tab Right")->enabled);
+
+    // The dock menu reaches the same menu through one item without action.
+    platform::Menu dockMenu;
+    DockMenus::addTabItems(dockMenu, manager, config());
+    ASSERT_EQ(dockMenu.items.size(), 1u);
+    EXPECT_EQ(dockMenu.items[0]->title, "Tabs");
+    EXPECT_FALSE(dockMenu.items[0]->handler);
+    ASSERT_TRUE(dockMenu.items[0]->submenu);
+    EXPECT_EQ(titles(*dockMenu.items[0]->submenu), titles(*build()));
 
     // A dock on its own tabs has no header.
     ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(true, dock); }));
