@@ -2,7 +2,8 @@
 // application tile, read and prepared off the main thread, the stored asset turned back into an
 // image for tiles and menus, and the words for everything that can go wrong on the way.
 //
-//     AppIconChooser::choose(files, dialogs, queue, loop, "Atlas",
+//     OpenPanelAppIconPresenter panel(dialogs);
+//     AppIconChooser::choose(panel, files, queues.serial("Moorlane.AppIconPrepare"), loop, "Atlas",
 //         [&](const PreparedAppIconAsset &asset) { return commit(asset); },
 //         [&](std::exception_ptr error) { manager.reportTabRejection(error, dockID); });
 //     if (auto icon = CustomAppIcons::resolved(item, settings, drop)) tile.icon = icon->image;
