@@ -16,8 +16,13 @@
 #   root (CMake's own unity files name them by absolute path, which no other clone's cache
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
-#   check refuses a file that does not. Production code is never batched, so a header that
-#   misses an include still fails where it is used.
+#   check refuses a file that does not.
+# - In the sanitizer build each module's own sources compile in batches of
+#   MOORLANE_UNITY_LIBRARY_BATCH too (a third of the time they take one by one). So names in a
+#   source's anonymous namespace must differ from those of every other source of its module: put
+#   a helper that two sources need in a header, once, rather than a copy in each. The release
+#   build (scripts/run) and the ThreadSanitizer build compile every source on its own, so a
+#   source or header that misses an include still fails there.
 # - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
 #   most tests take to run. The test programs are linked position-dependent, which halves that
@@ -67,8 +72,16 @@ function(moorlane_module name)
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
         file(WRITE ${stub} "namespace moorlane {}\n")
         set(sources ${stub})
+    elseif(NOT M_NO_PCH)
+        moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_LIBRARIES}
+            ${MOORLANE_UNITY_LIBRARY_BATCH} ${sources})
     endif()
     add_library(${name} STATIC ${sources})
+    if(MOORLANE_UNITY_LIBRARIES)
+        # A batched source is an included file to the compiler, which would then warn about every
+        # class that holds a type of the source's own anonymous namespace, as if in a header.
+        target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${M_USES} ${M_PUBLIC_DEPS} PRIVATE ${M_PRIVATE_DEPS})
     # Nearly every source reaches nlohmann/json.hpp through the coding layer; parsing it once per
@@ -127,7 +140,7 @@ function(moorlane_tests name)
     if(NOT sources)
         return()
     endif()
-    moorlane_batch_sources(sources ${name} ${sources})
+    moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_TESTS} ${MOORLANE_UNITY_BATCH} ${sources})
     add_executable(${name} ${sources})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
@@ -151,12 +164,12 @@ function(moorlane_tests name)
     moorlane_register_suites(${name})
 endfunction()
 
-# Sets OUT to what compiles the test or benchmark SOURCES of target NAME: the sources
-# themselves, or batch files that include them by their path under the source root (see the top
-# of this file). A batch file is rewritten only when its text changes.
-function(moorlane_batch_sources out name)
+# Sets OUT to what compiles the SOURCES of target NAME: the sources themselves when BATCHED is
+# off, else batch files of SIZE sources each that include them by their path under the source root
+# (see the top of this file). A batch file is rewritten only when its text changes.
+function(moorlane_batch_sources out name batched size)
     set(sources ${ARGN})
-    if(NOT MOORLANE_UNITY_TESTS OR NOT sources)
+    if(NOT batched OR NOT sources)
         set(${out} ${sources} PARENT_SCOPE)
         return()
     endif()
@@ -167,11 +180,11 @@ function(moorlane_batch_sources out name)
     foreach(i RANGE ${last})
         list(GET sources ${i} source)
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-        math(EXPR batch "${i} / ${MOORLANE_UNITY_BATCH}")
-        math(EXPR slot "${i} % ${MOORLANE_UNITY_BATCH}")
+        math(EXPR batch "${i} / ${size}")
+        math(EXPR slot "${i} % ${size}")
         if(slot EQUAL 0)
             list(APPEND batches ${batch})
-            set(text_${batch} "// Written by moorlane_batch_sources: one translation unit for these tests.\n")
+            set(text_${batch} "// Written by moorlane_batch_sources: one translation unit for these sources.\n")
         endif()
         string(APPEND text_${batch}
             "#define MOORLANE_UNITY_ID moorlane_unity_${slot}\n"

@@ -26,11 +26,6 @@ using Kind = SettingsRead::Outcome::Kind;
 // The pauses before a lost watch is made again.
 constexpr std::array<double, 4> renewalDelays = {0.05, 0.25, 1, 4};
 
-bool pendsMigration(const SettingsRead &read) {
-    return read.outcome.kind() == Kind::migrationPending ||
-           read.outcome.kind() == Kind::upgradePending;
-}
-
 } // namespace
 
 std::vector<Path> DockManager::watchedFolders() const { return watchedFolders_; }
@@ -188,7 +183,7 @@ void DockManager::reloadIfChangedExternally() {
     }
 
     SettingsRead fresh = read(*settingsLocation_);
-    if (fresh.effectiveBytes && fresh.settings && pendsMigration(fresh)) {
+    if (fresh.effectiveBytes && fresh.settings && fresh.outcome.pendsMigration()) {
         // A document of an older schema copied into place is readable: take it over as start
         // does, which writes it in the current schema.
         if (lastSavedData_ == fresh.effectiveBytes) {

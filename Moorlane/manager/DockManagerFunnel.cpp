@@ -60,11 +60,6 @@ std::map<std::string, const DockTab *> tabsByKey(const DockSettings &settings) {
     return tabs;
 }
 
-bool sameShortcut(const std::optional<WindowSwitcherShortcut> &a,
-                  const std::optional<WindowSwitcherShortcut> &b) {
-    return a == b;
-}
-
 } // namespace
 
 std::optional<SettingsFileLock::Services> DockManager::storeServices() const {
@@ -148,7 +143,7 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
 
     if (persist) {
         if (!shortcutCommitPrepared_ &&
-            !sameShortcut(next.windowSwitcherShortcut, current.windowSwitcherShortcut)) {
+            next.windowSwitcherShortcut != current.windowSwitcherShortcut) {
             // The hot key and the file change together: the transaction commits the document
             // through this funnel again and keeps the old registration when that fails.
             std::exception_ptr kept;

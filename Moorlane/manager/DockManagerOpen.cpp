@@ -21,11 +21,6 @@ using Kind = SettingsRead::Outcome::Kind;
 
 constexpr double activationTimeout = 5;
 
-bool pendsMigration(const SettingsRead &read) {
-    return read.outcome.kind() == Kind::migrationPending ||
-           read.outcome.kind() == Kind::upgradePending;
-}
-
 std::string filePath(const Url &url) { return url.filePath(); }
 
 } // namespace
@@ -91,7 +86,7 @@ SettingsRead DockManager::activate(const SettingsRead &pending, const SettingsLo
                 return failed;
             }
             SettingsRead fresh = read(location);
-            if (!pendsMigration(fresh)) {
+            if (!fresh.outcome.pendsMigration()) {
                 // Another process may have finished the migration meanwhile.
                 return fresh;
             }
@@ -141,7 +136,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
             lastConfigurationBackupFailure_ = error.what();
         }
     }
-    if (pendsMigration(current)) {
+    if (current.outcome.pendsMigration()) {
         current = activate(current, location, reports);
     }
 

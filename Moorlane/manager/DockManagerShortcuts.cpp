@@ -46,11 +46,6 @@ struct HotKeySlot {
     bool handlerInstalled = false;
 };
 
-bool sameShortcut(const std::optional<WindowSwitcherShortcut> &a,
-                  const std::optional<WindowSwitcherShortcut> &b) {
-    return a == b;
-}
-
 } // namespace
 
 // ---- Docks hidden by shortcut ----
@@ -347,14 +342,14 @@ void DockManager::reconcileWindowSwitcherShortcut() {
 
 bool DockManager::editWindowSwitcherShortcut(
     const std::optional<WindowSwitcherShortcut> &shortcut) {
-    if (shortcut && sameShortcut(shortcut, settings->launcherShortcut)) {
+    if (shortcut && shortcut == settings->launcherShortcut) {
         return false;
     }
     reconcileWindowSwitcherShortcut();
     WindowSwitcherShortcutController &controller = windowShortcutController();
     const std::optional<WindowSwitcherShortcut> saved = settings->windowSwitcherShortcut;
     const bool usable = windowShortcutUsable();
-    if (!sameShortcut(controller.stored(), saved)) {
+    if (controller.stored() != saved) {
         return false;
     }
     if (shortcut && WindowShortcutRules::conflict(*shortcut)) {
@@ -373,7 +368,7 @@ bool DockManager::editWindowSwitcherShortcut(
 }
 
 bool DockManager::editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) {
-    if (shortcut && sameShortcut(shortcut, settings->windowSwitcherShortcut)) {
+    if (shortcut && shortcut == settings->windowSwitcherShortcut) {
         return false;
     }
     if (!didShutDown_) {
@@ -383,7 +378,7 @@ bool DockManager::editLauncherShortcut(const std::optional<WindowSwitcherShortcu
     WindowSwitcherShortcutController &controller = launcherShortcutController();
     const std::optional<WindowSwitcherShortcut> saved = settings->launcherShortcut;
     const bool usable = launcherShortcutUsable();
-    if (!sameShortcut(controller.stored(), saved)) {
+    if (controller.stored() != saved) {
         return false;
     }
     if (shortcut && WindowShortcutRules::conflict(*shortcut)) {

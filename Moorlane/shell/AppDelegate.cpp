@@ -8,6 +8,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/MachineState.h"
+#include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"

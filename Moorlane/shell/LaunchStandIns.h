@@ -1,9 +1,8 @@
 // What the launch asks of parts this copy does not have yet, each recording that it was asked:
-// the day of use for the review prompt, the start-up questions and their open alerts, the link
-// to the privileged helper, and the relaunch fallback of the process entry, which is never
-// requested here (no update installer restarts the application).
+// the start-up questions and their open alerts, the link to the privileged helper, and the
+// relaunch fallback of the process entry, which is never requested here (no update installer
+// restarts the application).
 //
-//     ReviewRequests::recordUse();          // once per launch
 //     HelperLink::shared().start([] { ... });   // the handler runs when the link changes
 //     StartupQuestions::begin();             // last step of the launch
 //
@@ -24,16 +23,6 @@ namespace moorlane {
 namespace platform {
 class Window;
 }
-
-class ReviewRequests {
-  public:
-    ReviewRequests() = delete;
-    static void recordUse() { ++recordedUses(); }
-    static int &recordedUses() {
-        static int count = 0;
-        return count;
-    }
-};
 
 class StartupQuestions {
   public:

@@ -17,16 +17,13 @@ namespace moorlane {
 
 namespace {
 
+using internal::isOneOf;
+
 using internal::joinedWords;
 
 const std::string settingsExample =
     "Example: radozov state --settings-file \"$HOME/dock-vezed/settings.json\". An empty value "
     "is never read as \"use the app's own settings\".";
-
-template <std::size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N> &words) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
 
 std::string asciiLowercased(std::string_view word) {
     std::string lowered(word);

@@ -1,4 +1,5 @@
 #include "control/cli/DockControlMain.h"
+#include "control/foundation/internal/Words.h"
 
 #include "control/engine/ProgramVersion.h"
 #include "control/foundation/JSONNumber.h"
@@ -22,10 +23,7 @@ namespace moorlane {
 
 namespace {
 
-template <std::size_t N>
-bool isOneOf(std::string_view word, const std::array<std::string_view, N> &words) {
-    return std::find(words.begin(), words.end(), word) != words.end();
-}
+using internal::isOneOf;
 
 bool isHelpOrVersionFlag(std::string_view word) {
     return isOneOf(word, DockControlMain::helpFlags) ||

@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::string_view cli = "radozov ";
 
-class Lines {
+class HelpLines {
   public:
     void add(std::string line) { lines_.push_back(std::move(line)); }
     void empty() { lines_.emplace_back(); }
@@ -83,7 +83,7 @@ std::optional<std::string> commandsStartingWith(const std::string &word) {
     if (!first) {
         return std::nullopt;
     }
-    Lines lines;
+    HelpLines lines;
     lines.add("Commands starting with \"" + word + "\":");
     lines.empty();
     lines.add(TextRenderer::table({"COMMAND", "WHAT IT DOES"}, rows));
@@ -181,7 +181,7 @@ std::optional<std::string> TextRenderer::help(std::span<const std::string> topic
 }
 
 std::string TextRenderer::generalHelp(const RuntimeEnvironment &) {
-    Lines lines;
+    HelpLines lines;
     lines.add("radozov: control Moorlane from Terminal or from an AI assistant.");
     lines.empty();
     lines.add("Usage: radozov <command> [arguments] [--json] [--dry-run] [--settings-file <path>]");
@@ -259,7 +259,7 @@ std::string TextRenderer::generalHelp(const RuntimeEnvironment &) {
 }
 
 std::string TextRenderer::help(const OperationSpec &operation, const RuntimeEnvironment &runtime) {
-    Lines lines;
+    HelpLines lines;
     lines.add("Usage: " + operation.usage(runtime));
     lines.empty();
     lines.add(forCommandLine(operation.description(runtime)));

@@ -1,4 +1,5 @@
 #include "control/cli/TransferFiles.h"
+#include "core/foundation/SystemError.h"
 
 #include "control/foundation/CallStyle.h"
 #include "control/foundation/ControlError.h"
@@ -22,8 +23,6 @@ namespace moorlane {
 namespace {
 
 JSONObject fileDetail() { return JSONObject{{"parameter", "file"}}; }
-
-std::string systemText(int code) { return std::generic_category().message(code); }
 
 // A path shown in a message.
 std::string shownPath(std::string_view path) { return TextFold::shown(path, 200); }
@@ -67,7 +66,7 @@ Bytes readFile(const TransferFiles::Services &machine, const std::string &path,
                               "Check the permissions of the file. Nothing was changed.");
     } catch (const SettingsStore::FileReadError &error) {
         throw invalidDocument("The file cannot be read: " + source + " (" +
-                                  systemText(error.code()) + ").",
+                                  SystemError::textOf(error.code()) + ").",
                               "Check the permissions of the file. Nothing was changed.");
     }
 }
@@ -105,7 +104,8 @@ Bytes TransferFiles::readAll(int descriptor) {
             if (errno == EINTR) {
                 continue;
             }
-            throw invalidDocument("Standard input cannot be read (" + systemText(errno) + ").",
+            throw invalidDocument("Standard input cannot be read (" + SystemError::textOf(errno) +
+                                      ").",
                                   "Pipe the export file in: radozov import - < file. Nothing was "
                                   "changed.");
         }

@@ -16,8 +16,6 @@ namespace {
 // The name of the one tab of a list the call gives the new dock.
 constexpr std::string_view ownTabName = "General";
 
-std::string number(double value) { return JSONValue::number(value).serialized(); }
-
 ControlError refusedItems(std::string_view parameter, std::string_view word, CallStyle style) {
     const bool tool = style.value() == CallStyle::tool;
     const std::string message =
@@ -208,9 +206,9 @@ OperationOutcome DockOperations::addDock(ControlEngine &engine, OperationCall &c
     if (sideJSON) {
         outcome.payload.set("also_changed", std::move(*sideJSON));
     }
-    const std::string sizeText = dock->usesOwnIconSize()
-                                     ? "own icon size " + number(dock->iconSize())
-                                     : "shared icon size " + number(settings.iconSize);
+    const std::string sizeText =
+        dock->usesOwnIconSize() ? "own icon size " + internal::numberText(dock->iconSize())
+                                : "shared icon size " + internal::numberText(settings.iconSize);
     std::string summary = "Added a dock at the " + std::string(rawValue(edge)) + " edge of " +
                           display.name + " (" + contentText(source, items) + "; " + sizeText +
                           "; aligned " + std::string(rawValue(dock->alignment));

@@ -75,12 +75,14 @@ bool contains(std::string_view text, std::string_view part) {
 }
 
 // Lower-cased in composed form, so that canonically equal texts compare equal.
-std::string lowerNFC(std::string_view text) { return unicode::nfc(unicode::lowercased(text)); }
+std::string foldedDisplayText(std::string_view text) {
+    return unicode::nfc(unicode::lowercased(text));
+}
 
 // Names and references compared "the same way": without the invisible characters, trimmed and
 // lower-cased.
 std::string comparable(std::string_view text) {
-    return lowerNFC(internal::trimmed(TextFold::clean(std::string(text))));
+    return foldedDisplayText(internal::trimmed(TextFold::clean(std::string(text))));
 }
 
 // The aliases handed out so far; each base remembers where its numbering stands, since a suffix
@@ -337,7 +339,7 @@ JSONObject DisplayDirectory::details(std::string_view parameter) const {
 const DisplayEntry &DisplayDirectory::resolve(std::string_view reference,
                                               std::string_view parameter) const {
     const std::string_view trimmed = internal::trimmed(reference);
-    const std::string lowered = lowerNFC(trimmed);
+    const std::string lowered = foldedDisplayText(trimmed);
 
     if (lowered.empty()) {
         throw ControlError(ControlErrorCode::invalidArgument, "The display reference is empty.",
@@ -423,7 +425,8 @@ const DisplayEntry &DisplayDirectory::resolve(std::string_view reference,
     } else {
         const std::string squashed = squash(lowered);
         for (const DisplayEntry &entry : entries_) {
-            if (contains(lowerNFC(entry.name), lowered) || contains(entry.alias, lowered) ||
+            if (contains(foldedDisplayText(entry.name), lowered) ||
+                contains(entry.alias, lowered) ||
                 (!squashed.empty() && (contains(squash(entry.name), squashed) ||
                                        contains(squash(entry.alias), squashed)))) {
                 matches.push_back(&entry);

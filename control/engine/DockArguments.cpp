@@ -1,4 +1,5 @@
 #include "control/engine/DockArguments.h"
+#include "control/foundation/internal/Words.h"
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
@@ -10,8 +11,6 @@
 
 namespace moorlane {
 namespace {
-
-std::string number(double value) { return JSONValue::number(value).serialized(); }
 
 std::optional<DockContentSource> contentOf(std::string_view word) {
     if (word == "macos_dock") {
@@ -88,17 +87,19 @@ void DockArguments::checkIconSize(double size) {
     }
     if (inRange) {
         throw ControlError(ControlErrorCode::invalidArgument,
-                           "icon_size must be a whole number of points, not " + number(size) + ".",
-                           "Pass " + number(std::floor(size)) + " or " + number(std::ceil(size)) +
-                               ". Nothing was changed.",
+                           "icon_size must be a whole number of points, not " +
+                               internal::numberText(size) + ".",
+                           "Pass " + internal::numberText(std::floor(size)) + " or " +
+                               internal::numberText(std::ceil(size)) + ". Nothing was changed.",
                            JSONObject{{"parameter", "icon_size"}});
     }
     throw ControlError(
         ControlErrorCode::outOfRange,
-        "icon_size " + number(size) + " is outside the allowed range " + number(minIconSize) +
-            " to " + number(maxIconSize) + " points.",
-        "Pass a number from " + number(minIconSize) + " to " + number(maxIconSize) +
-            ". Nothing was changed.",
+        "icon_size " + internal::numberText(size) + " is outside the allowed range " +
+            internal::numberText(minIconSize) + " to " + internal::numberText(maxIconSize) +
+            " points.",
+        "Pass a number from " + internal::numberText(minIconSize) + " to " +
+            internal::numberText(maxIconSize) + ". Nothing was changed.",
         JSONObject{{"parameter", "icon_size"},
                    {"allowed", JSONObject{{"min", JSONValue::number(minIconSize)},
                                           {"max", JSONValue::number(maxIconSize)}}}});

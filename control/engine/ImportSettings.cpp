@@ -38,7 +38,7 @@ std::string label(const DisplayProposal &proposal) {
                : TextFold::shown(TextFold::clean(proposal.source.name), internal::echoLimit);
 }
 
-std::string inQuotes(std::string_view key) { return "\"" + internal::shown(key) + "\""; }
+std::string quotedKey(std::string_view key) { return "\"" + internal::shown(key) + "\""; }
 
 // The resolutions display_map asks for, and the warnings about targets not connected here.
 struct DisplayChoices {
@@ -70,7 +70,7 @@ DisplayChoices displayChoices(const JSONObject &map, const std::vector<DisplayPr
         }
         if (matched.empty()) {
             throw ControlError(ControlErrorCode::invalidArgument,
-                               "display_map names " + inQuotes(key) +
+                               "display_map names " + quotedKey(key) +
                                    ", but the document has no display of that name or UUID "
                                    "with docks.",
                                "Displays of the document: " + TextFold::alternatives(labels, 12) +
@@ -89,7 +89,7 @@ DisplayChoices displayChoices(const JSONObject &map, const std::vector<DisplayPr
             }
             throw ControlError(ControlErrorCode::invalidArgument,
                                std::to_string(matched.size()) +
-                                   " displays of the document are called " + inQuotes(key) + ".",
+                                   " displays of the document are called " + quotedKey(key) + ".",
                                "Name them by UUID: " + joined + ". Nothing was changed.",
                                JSONObject{{"parameter", "display_map"},
                                           {"candidates", JSONValue::strings(uuids)}});
@@ -102,7 +102,7 @@ DisplayChoices displayChoices(const JSONObject &map, const std::vector<DisplayPr
             target = std::to_string(*number);
         } else {
             throw ControlError(ControlErrorCode::invalidArgument,
-                               "The target for " + inQuotes(key) +
+                               "The target for " + quotedKey(key) +
                                    " in display_map must be a display reference, \"keep\" or "
                                    "\"drop\", not " +
                                    std::string(value.typeName()) + ".",

@@ -9,10 +9,6 @@ namespace moorlane {
 
 namespace {
 
-std::string countItems(std::size_t count) {
-    return ControlEngine::plural(static_cast<std::int64_t>(count), "item");
-}
-
 // The tab as summaries and warnings name it: tab "Work".
 std::string tabLabel(const ListHandle &handle) {
     return "tab \"" + TextFold::shown(TextFold::clean(handle.tabName), 60) + "\"";
@@ -34,22 +30,22 @@ OperationOutcome ItemOperations::listItems(ControlEngine &engine, OperationCall 
             const bool severalTabs = handle.tabCount > 1;
             OperationOutcome outcome;
             if (!handle.dockID) {
-                outcome.summary =
-                    "The " + handle.name + " has " + countItems(count) + road.sharedNote() + ".";
+                outcome.summary = "The " + handle.name + " has " + internal::countItems(count) +
+                                  road.sharedNote() + ".";
             } else if (handle.isShared) {
                 outcome.summary = severalTabs
                                       ? "Dock " + road.dockReference() + " is mirrored; the " +
                                             tabLabel(handle) + " of the shared list has " +
-                                            countItems(count) + "."
+                                            internal::countItems(count) + "."
                                       : "Dock " + road.dockReference() +
                                             " is mirrored and shows the shared list with " +
-                                            countItems(count) + ".";
+                                            internal::countItems(count) + ".";
             } else {
-                outcome.summary = severalTabs
-                                      ? "Dock " + road.dockReference() + " has its own list; its " +
-                                            tabLabel(handle) + " has " + countItems(count) + "."
-                                      : "Dock " + road.dockReference() + " has its own list with " +
-                                            countItems(count) + ".";
+                outcome.summary =
+                    severalTabs ? "Dock " + road.dockReference() + " has its own list; its " +
+                                      tabLabel(handle) + " has " + internal::countItems(count) + "."
+                                : "Dock " + road.dockReference() + " has its own list with " +
+                                      internal::countItems(count) + ".";
             }
             outcome.payload = JSONObject{{"list", handle.json},
                                          {"items", road.reports().itemsJSON(road.before())}};
@@ -89,7 +85,7 @@ OperationOutcome ItemOperations::removeItem(ControlEngine &engine, OperationCall
                     OperationOutcome outcome;
                     outcome.summary = "Removed " + internal::shownName(removed) + " from the " +
                                       road.handle().name + road.sharedNote() + "; " +
-                                      countItems(road.after().items.size()) + " left.";
+                                      internal::countItems(road.after().items.size()) + " left.";
                     outcome.payload =
                         JSONObject{{"removed_item", road.reports().itemJSON(removed, index)},
                                    {"list", road.handle().json},
@@ -152,7 +148,7 @@ std::int64_t ItemOperations::moveDestination(const ReferenceResolver::Position &
                 position.written.empty() ? std::to_string(n) : position.written;
             throw ControlError(ControlErrorCode::invalidPosition,
                                "Position " + written + " is outside the " + std::string(listName) +
-                                   ", which has " + countItems(layout.items.size()) + ".",
+                                   ", which has " + internal::countItems(layout.items.size()) + ".",
                                "Use a number from 1 to " + std::to_string(count) +
                                    ", or \"start\" / \"end\".",
                                JSONObject{{"parameter", "position"},

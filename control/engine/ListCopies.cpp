@@ -12,10 +12,6 @@ namespace moorlane {
 
 namespace {
 
-std::string countItems(std::size_t count) {
-    return ControlEngine::plural(static_cast<std::int64_t>(count), "item");
-}
-
 std::string shownNames(const DockLayout &layout) {
     std::vector<std::string> names;
     names.reserve(layout.items.size());
@@ -80,15 +76,15 @@ OperationOutcome ItemOperations::setItems(ControlEngine &engine, OperationCall &
                 if (after == before) {
                     outcome.summary = "Nothing to change: the " + name +
                                       " already holds exactly these " +
-                                      countItems(after.items.size()) + ".";
+                                      internal::countItems(after.items.size()) + ".";
                     return outcome;
                 }
                 const std::string content =
-                    after.items.empty()
-                        ? "is now empty"
-                        : "now holds " + countItems(after.items.size()) + ": " + shownNames(after);
+                    after.items.empty() ? "is now empty"
+                                        : "now holds " + internal::countItems(after.items.size()) +
+                                              ": " + shownNames(after);
                 outcome.summary = "The " + name + " " + content +
-                                  " (before: " + countItems(before.items.size()) + ")" +
+                                  " (before: " + internal::countItems(before.items.size()) + ")" +
                                   road.sharedNote() + ".";
                 for (const DockItem &item : after.items) {
                     const bool kept =
@@ -226,9 +222,9 @@ OperationOutcome ItemOperations::copyItems(ControlEngine &engine, OperationCall 
                     return outcome;
                 }
                 outcome.summary = "Copied the " + sourceName + " (" +
-                                  countItems(after.items.size()) + ") over the " +
+                                  internal::countItems(after.items.size()) + ") over the " +
                                   road.handle().name + ", which had " +
-                                  countItems(before.items.size()) + ".";
+                                  internal::countItems(before.items.size()) + ".";
                 if (mirrored) {
                     outcome.warnings.push_back(*mirrored);
                 }

@@ -18,7 +18,7 @@ constexpr std::int64_t slotCount = DockSettings::presetSlots.upper;
 // How much of a refused slot argument its message repeats.
 constexpr std::size_t shownSlotLimit = 40;
 // How much of a preset's name a summary shows.
-constexpr std::size_t shownNameLimit = 80;
+constexpr std::size_t presetNameLimit = 80;
 
 std::string slotName(std::int64_t slot) { return "Preset " + std::to_string(slot); }
 
@@ -151,7 +151,7 @@ OperationOutcome PresetReports::listPresets(const DockSettings &settings) const 
         std::int64_t bound = 0;
         for (const DockPreset *preset : stored) {
             entries.push_back(std::to_string(preset->slot) + ": " +
-                              TextFold::shown(presetName(*preset), shownNameLimit));
+                              TextFold::shown(presetName(*preset), presetNameLimit));
             bound += preset->displaySets.empty() ? 0 : 1;
         }
         outcome.summary =

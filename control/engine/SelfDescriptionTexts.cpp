@@ -2,6 +2,7 @@
 // and error codes inside them are those of the operation table, the option table and the error
 // codes; a test checks every name they use against those tables.
 #include "control/engine/SelfDescription.h"
+#include "control/foundation/internal/Words.h"
 
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
@@ -15,7 +16,6 @@ namespace moorlane {
 namespace {
 
 // A whole number as the control layer's JSON writer prints it: 24.0 reads "24".
-std::string number(double value) { return JSONValue::number(value).serialized(); }
 
 } // namespace
 
@@ -338,8 +338,9 @@ const std::vector<std::string> &SelfDescription::resultRules() {
 }
 
 const std::string &SelfDescription::iconSizes() {
-    static const std::string text = number(DockSettings::iconSizeRange.lower) + " to " +
-                                    number(DockSettings::iconSizeRange.upper);
+    static const std::string text = internal::numberText(DockSettings::iconSizeRange.lower) +
+                                    " to " +
+                                    internal::numberText(DockSettings::iconSizeRange.upper);
     return text;
 }
 
@@ -430,7 +431,8 @@ const std::string &SelfDescription::confirmRule(bool dockControl) {
 const std::vector<SelfDescription::WorkedExample> &SelfDescription::commonExamples() {
     static const std::vector<WorkedExample> examples = [] {
         const std::string defaultIconSize = JSONValue::number(DockSettings().iconSize).serialized();
-        const std::string largestMagnifiedSize = number(DockSettings::magnifiedSizeRange.upper);
+        const std::string largestMagnifiedSize =
+            internal::numberText(DockSettings::magnifiedSizeRange.upper);
         const JSONValue safariAndMail = JSONValue::strings({"Safari", "Mail"});
         return std::vector<WorkedExample>{
             {"Put a dock at the top of my Studio Display.",

@@ -28,8 +28,6 @@ std::string counted(const DockLayout &before, const DockLayout &after) {
     return items(before.items.size()) + std::string(arrow) + items(after.items.size());
 }
 
-std::string number(double value) { return JSONValue::number(value).serialized(); }
-
 const DockConfig *dockWithID(const DockSettings &settings, const Uuid &id) {
     const auto found =
         std::ranges::find_if(settings.docks, [&](const DockConfig &dock) { return dock.id == id; });
@@ -114,7 +112,8 @@ std::vector<std::string> dockLines(const DockConfig &before, const ReferenceReso
     const double oldSize = effectiveIconSize(before, oldSettings);
     const double newSize = effectiveIconSize(after, newSettings);
     if (before.usesOwnIconSize() != after.usesOwnIconSize() || oldSize != newSize) {
-        lines.push_back("icon size " + number(oldSize) + std::string(arrow) + number(newSize) +
+        lines.push_back("icon size " + internal::numberText(oldSize) + std::string(arrow) +
+                        internal::numberText(newSize) +
                         (after.usesOwnIconSize() ? " (own)" : " (shared)"));
     }
     if (before.fullScreenBehavior != after.fullScreenBehavior) {

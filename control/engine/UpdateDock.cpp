@@ -18,10 +18,10 @@ namespace moorlane {
 namespace {
 
 // The tab name of an own list that starts as a copy of the macOS Dock.
-constexpr std::string_view ownTabName = "General";
+constexpr std::string_view generalTabName = "General";
 
 // The arguments that change something; "dock" and "swap" alone change nothing.
-constexpr std::array<std::string_view, 9> changeArguments = {
+constexpr std::array<std::string_view, 9> dockChangeArguments = {
     "display", "edge",      "alignment",   "enabled", "content",
     "mode",    "icon_size", "full_screen", "autohide"};
 
@@ -29,7 +29,7 @@ ControlError nothingToChange(const Arguments &arguments, CallStyle style) {
     const bool tool = style.value() == CallStyle::tool;
     std::vector<std::string> names;
     std::vector<std::string> shown;
-    for (const std::string_view name : changeArguments) {
+    for (const std::string_view name : dockChangeArguments) {
         names.emplace_back(name);
         std::string flag = "--" + std::string(name);
         std::replace(flag.begin(), flag.end(), '_', '-');
@@ -88,7 +88,7 @@ OperationOutcome DockOperations::updateDock(ControlEngine &engine, OperationCall
     const ReferenceResolver resolver = engine.makeResolver(settings);
     const DockConfig dock = resolver.dock(arguments.string("dock").value_or(""), "dock");
     const std::string reference = resolver.reference(dock);
-    if (std::none_of(changeArguments.begin(), changeArguments.end(),
+    if (std::none_of(dockChangeArguments.begin(), dockChangeArguments.end(),
                      [&](std::string_view name) { return arguments.value(name).has_value(); })) {
         throw nothingToChange(arguments, style);
     }
@@ -139,7 +139,7 @@ OperationOutcome DockOperations::updateDock(ControlEngine &engine, OperationCall
     const ItemConstruction construction(environment, style);
     std::vector<std::string> contentWarnings;
     if (content == DockContentSource::macOSDock || content == DockContentSource::shared) {
-        settings.setContentSource(*content, dock.id, std::nullopt, std::string(ownTabName));
+        settings.setContentSource(*content, dock.id, std::nullopt, std::string(generalTabName));
         const std::optional<DockConfig> now = settings.dock(dock.id);
         if (!now || now->contentSource() != *content) {
             throw ControlError(ControlErrorCode::internalError,
@@ -153,7 +153,7 @@ OperationOutcome DockOperations::updateDock(ControlEngine &engine, OperationCall
         if (now && now->mirrorsSystemDock == true && !now->ownTabs.isInitialized()) {
             if (const std::optional<DockLayout> systemDock = environment.systemDockItems()) {
                 settings.setContentSource(DockContentSource::own, dock.id, systemDock,
-                                          std::string(ownTabName));
+                                          std::string(generalTabName));
                 const std::optional<DockConfig> made = settings.dock(dock.id);
                 if (!made || made->contentSource() != DockContentSource::own) {
                     throw ControlError(ControlErrorCode::limitReached,

@@ -19,7 +19,7 @@ namespace moorlane {
 namespace {
 
 // The change arguments, in the order they are checked and listed.
-constexpr std::array<std::string_view, 11> changeArguments = {
+constexpr std::array<std::string_view, 11> itemChangeArguments = {
     "style", "sort",   "order",   "icon",        "color",         "size",
     "name",  "symbol", "members", "add_members", "remove_members"};
 
@@ -61,7 +61,7 @@ bool given(const Arguments &arguments, std::string_view name) {
 }
 
 void refuseNothingToChange(const Arguments &arguments, CallStyle style) {
-    std::vector<std::string> names(changeArguments.begin(), changeArguments.end());
+    std::vector<std::string> names(itemChangeArguments.begin(), itemChangeArguments.end());
     std::string hint;
     if (style == CallStyle::tool) {
         hint = "Pass at least one of: " + internal::joinedWords(names, ", ") + ".";
@@ -82,7 +82,7 @@ void refuseNothingToChange(const Arguments &arguments, CallStyle style) {
 // The first change argument of the call that the item's kind does not take.
 void refuseMisfit(const Arguments &arguments, const DockItem &item, CallStyle style) {
     const KindFit fit = fitOf(item.kind);
-    for (const std::string_view argument : changeArguments) {
+    for (const std::string_view argument : itemChangeArguments) {
         if (!given(arguments, argument) ||
             std::find(fit.takes.begin(), fit.takes.end(), argument) != fit.takes.end()) {
             continue;
@@ -107,7 +107,7 @@ void refuseMisfit(const Arguments &arguments, const DockItem &item, CallStyle st
     }
 }
 
-JSONObject parameterDetail(std::string_view parameter) {
+JSONObject updatedParameterDetail(std::string_view parameter) {
     return JSONObject{{"parameter", parameter}};
 }
 
@@ -123,9 +123,10 @@ void updateGroup(DockItem &edited, const DockItem &old, const DockLayout &list,
         const std::string cleaned(unicode::trimSpacesAndTabs(
             TextHygiene::clipped(TextHygiene::clean(*name), TextHygiene::maxNameBytes)));
         if (cleaned.empty()) {
-            throw ControlError(
-                ControlErrorCode::invalidArgument, "The name of a group cannot be empty.",
-                "Pass a name such as \"Office\". Nothing was changed.", parameterDetail("name"));
+            throw ControlError(ControlErrorCode::invalidArgument,
+                               "The name of a group cannot be empty.",
+                               "Pass a name such as \"Office\". Nothing was changed.",
+                               updatedParameterDetail("name"));
         }
         const std::string wanted = internal::foldedName(cleaned);
         const bool taken =
@@ -138,7 +139,7 @@ void updateGroup(DockItem &edited, const DockItem &old, const DockLayout &list,
                                "Another group in the " + listName + " is already called \"" +
                                    TextFold::shown(cleaned, internal::itemEchoLimit) + "\".",
                                "Choose another name. Nothing was changed.",
-                               parameterDetail("name"));
+                               updatedParameterDetail("name"));
         }
         edited.name = cleaned;
     }
@@ -156,7 +157,7 @@ void updateGroup(DockItem &edited, const DockItem &old, const DockLayout &list,
                     "most 64 characters.",
                 "Pass a name such as \"briefcase\" or \"square.grid.2x2\", or \"default\" for the "
                 "icon made from the first members. Nothing was changed.",
-                parameterDetail("symbol"));
+                updatedParameterDetail("symbol"));
         }
     }
 
@@ -172,7 +173,7 @@ void updateGroup(DockItem &edited, const DockItem &old, const DockLayout &list,
                                "with add_members or remove_members.",
                                "Pass either members, or add_members and remove_members. Nothing "
                                "was changed.",
-                               parameterDetail("members"));
+                               updatedParameterDetail("members"));
         }
         members = construction.groupMembers(*replacing, members, groupName);
     }
@@ -273,7 +274,7 @@ OperationOutcome ItemOperations::updateItem(ControlEngine &engine, OperationCall
             road.resolver().itemIndex(arguments.value("item").value_or(JSONValue()), road.before(),
                                       road.handle().name, "item");
         const DockItem old = road.before().items[index];
-        if (std::none_of(changeArguments.begin(), changeArguments.end(),
+        if (std::none_of(itemChangeArguments.begin(), itemChangeArguments.end(),
                          [&](std::string_view name) { return given(arguments, name); })) {
             refuseNothingToChange(arguments, road.style());
         }

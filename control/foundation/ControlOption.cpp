@@ -11,8 +11,6 @@ namespace moorlane {
 
 namespace {
 
-std::string boundText(double bound) { return JSONValue::number(bound).serialized(); }
-
 // One default document serves every option: reading never changes it.
 const DockSettings &defaultDocument() {
     static const DockSettings document;
@@ -57,7 +55,8 @@ std::string ControlOption::allowedText() const {
     switch (kind.which()) {
     case Kind::Case::number: {
         const NumberRange range = *kind.range();
-        return boundText(range.lower) + " to " + boundText(range.upper) + " (" + kind.unit() + ")";
+        return internal::numberText(range.lower) + " to " + internal::numberText(range.upper) +
+               " (" + kind.unit() + ")";
     }
     case Kind::Case::choice:
         return internal::joinedWords(choices(), ", ");

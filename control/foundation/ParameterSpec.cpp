@@ -9,7 +9,6 @@ namespace moorlane {
 namespace {
 
 // A bound as the JSON layer writes it: 24, not 24.0.
-std::string boundText(double bound) { return JSONValue::number(bound).serialized(); }
 
 } // namespace
 
@@ -44,7 +43,8 @@ std::string ParameterSpec::typeText() const {
     case Case::number:
     case Case::numberOrNull: {
         const NumberRange range = *kind.range();
-        std::string text = "number " + boundText(range.lower) + "\u2013" + boundText(range.upper);
+        std::string text = "number " + internal::numberText(range.lower) + "\u2013" +
+                           internal::numberText(range.upper);
         return kind.which() == Case::number ? text : text + " or null";
     }
     case Case::choice:

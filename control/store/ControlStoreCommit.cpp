@@ -1,6 +1,7 @@
 // The commit of a control call: the refusals made before anything is written, the copies kept
 // of what the write would lose, and the writer's failures as a control caller reads them.
 #include "control/store/ControlStore.h"
+#include "core/foundation/SystemError.h"
 
 #include "control/store/EnvironmentProbe.h"
 #include "core/store/SettingsStore.h"
@@ -41,8 +42,6 @@ bool isFolderErrno(int code) {
     }
 }
 
-std::string systemText(int code) { return std::generic_category().message(code); }
-
 } // namespace
 
 ControlError ControlStore::failed(const std::string &what, const Url &target,
@@ -71,7 +70,7 @@ ControlError ControlStore::folderError(const std::string &folder, int code) cons
     // (no permission, a read-only volume) says why.
     if (path == folder && facts && facts->isDirectory) {
         return failed("The settings folder cannot be written",
-                      SettingsLocation::fileReference(folder), systemText(code));
+                      SettingsLocation::fileReference(folder), SystemError::textOf(code));
     }
     const std::string reason = facts && facts->exists && facts->isDirectory
                                    ? "no permission to create a folder in " + shownPath(path)
@@ -90,7 +89,7 @@ void ControlStore::rethrowWriteFailure(const std::exception_ptr &failure, const 
         if (isFolderErrno(code)) {
             return folderError(folder, code);
         }
-        return failed("The settings file cannot be written", target, systemText(code));
+        return failed("The settings file cannot be written", target, SystemError::textOf(code));
     };
     try {
         std::rethrow_exception(failure);

@@ -2,6 +2,7 @@
 // another program or a later version, read-only when it cannot be written back, and a new
 // document with fixed identifiers when there is none.
 #include "control/store/ControlStore.h"
+#include "core/foundation/SystemError.h"
 
 #include "control/foundation/JSONParseError.h"
 #include "control/foundation/JSONValue.h"
@@ -23,8 +24,6 @@ namespace moorlane {
 namespace {
 
 using Kind = SettingsRead::Outcome::Kind;
-
-std::string systemText(int code) { return std::generic_category().message(code); }
 
 // "\"a\", \"b\", \"c\", \"d\", …": the first four names, each cut at 40 characters.
 std::string shownKeys(const std::vector<std::string> &names) {
@@ -120,7 +119,7 @@ ControlError ControlStore::diagnoseUnreadable(const Url &file) const {
         }
         const auto facts = files.facts(path, true);
         if (!facts) {
-            return unreadable(systemText(facts.error().code), file);
+            return unreadable(SystemError::textOf(facts.error().code), file);
         }
         if (facts->isRegular) {
             return corrupt(std::to_string(facts->size) + " bytes; the app reads at most " +
@@ -136,7 +135,7 @@ ControlError ControlStore::diagnoseUnreadable(const Url &file) const {
         }
         const auto opened = files.openForReading(path, true);
         if (!opened) {
-            return unreadable(systemText(opened.error().code), file);
+            return unreadable(SystemError::textOf(opened.error().code), file);
         }
         return unreadable("read error", file);
     }

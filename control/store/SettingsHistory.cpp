@@ -1,4 +1,5 @@
 #include "control/store/SettingsHistory.h"
+#include "core/foundation/SystemError.h"
 
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/OperationTable.h"
@@ -42,8 +43,6 @@ std::string folderOf(const Url &file) { return deletingLastPathComponent(file.fi
 std::string stemOf(const Url &file) {
     return deletingPathExtension(lastPathComponent(file.filePath()));
 }
-
-std::string systemText(int code) { return std::generic_category().message(code); }
 
 // A positive decimal number of digits alone; nothing beyond 64 bits.
 std::optional<std::int64_t> positiveNumber(std::string_view text) {
@@ -159,7 +158,7 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     }
     Result<platform::FileHandle> opened = files_->openFolder(folder);
     if (!opened) {
-        throw Failure(systemText(opened.error().code));
+        throw Failure(SystemError::textOf(opened.error().code));
     }
     const Result<platform::FileFacts> checked = files_->facts(folder, false);
     if (!isPrivate(checked, user_)) {
@@ -179,23 +178,23 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     bool stored = false;
     for (int attempt = 0; attempt < nameAttempts && !stored; ++attempt, ++number) {
         if (number >= std::numeric_limits<std::int64_t>::max() / 10) {
-            throw Failure(systemText(EOVERFLOW));
+            throw Failure(SystemError::textOf(EOVERFLOW));
         }
         Result<platform::StagedFile> staged =
             files_->stage(*opened, stem + "." + numbered(number) + suffix, previous, 0600);
         if (!staged) {
-            throw Failure(systemText(staged.error().code));
+            throw Failure(SystemError::textOf(staged.error().code));
         }
         // Exclusive: a number another writer took moves this state to the next one.
         const Result<void> published = files_->publish(*staged, platform::Publication::exclusive);
         if (published) {
             stored = true;
         } else if (published.error().code != EEXIST) {
-            throw Failure(systemText(published.error().code));
+            throw Failure(SystemError::textOf(published.error().code));
         }
     }
     if (!stored) {
-        throw Failure(systemText(EEXIST));
+        throw Failure(SystemError::textOf(EEXIST));
     }
 
     // Only the current stem is pruned; a failed removal is left for the next record.
@@ -291,7 +290,7 @@ std::optional<SettingsHistory::Failure> SettingsHistory::unreadable() const {
         return std::nullopt;
     }
     return Failure("the folder " + unicode::repairUtf8(folder) + " cannot be read (" +
-                   systemText(code) + ")");
+                   SystemError::textOf(code) + ")");
 }
 
 void SettingsHistory::sweepLeftovers(const platform::Processes &processes) const noexcept {

@@ -6,7 +6,7 @@ namespace moorlane {
 
 namespace {
 
-bool isUsable(const Rect &rect) {
+bool isFiniteNonEmpty(const Rect &rect) {
     return std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) &&
            std::isfinite(rect.size.width) && std::isfinite(rect.size.height) && rect.width() > 0 &&
            rect.height() > 0;
@@ -16,13 +16,13 @@ bool isUsable(const Rect &rect) {
 
 bool WindowOverlap::intersects(const Rect &dock, std::span<const WindowInfo> windows,
                                const std::set<std::int32_t> &ignoring) {
-    if (!isUsable(dock)) {
+    if (!isFiniteNonEmpty(dock)) {
         return false;
     }
     for (const WindowInfo &window : windows) {
         if (window.layer != 0 || !(window.alpha > 0) || !std::isfinite(window.alpha) ||
             window.ownerPID <= 0 || ignoring.contains(window.ownerPID) ||
-            !isUsable(window.bounds)) {
+            !isFiniteNonEmpty(window.bounds)) {
             continue;
         }
         // A common area of positive width and height, as the half-open rule gives.

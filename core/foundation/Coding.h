@@ -163,6 +163,15 @@ class Decoder {
         }
         return std::nullopt;
     }
+    // For a value whose fault costs only the value: one that does not decode (a wrong type, an
+    // unknown raw text) reads as nothing too.
+    template <class T> std::optional<T> decodeLeniently(std::string_view key) const {
+        try {
+            return decodeIfPresent<T>(key);
+        } catch (const DecodingError &) {
+            return std::nullopt;
+        }
+    }
 
     // Errors located at this value, or at one of its members.
     DecodingError dataCorrupted(std::string description) const;

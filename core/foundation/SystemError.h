@@ -16,9 +16,8 @@ struct SystemError {
     std::string text;
 
     // The system's own wording of the errno ("No such file or directory").
-    static SystemError fromErrno(int code) {
-        return SystemError{code, std::generic_category().message(code)};
-    }
+    static SystemError fromErrno(int code) { return SystemError{code, textOf(code)}; }
+    static std::string textOf(int code) { return std::generic_category().message(code); }
 
     bool operator==(const SystemError &) const = default;
 };

@@ -231,16 +231,6 @@ LegacyAppearance projected(const DockConfig &dock,
     return plain;
 }
 
-// A value whose fault costs only the value: a wrong type, an unknown text or an invalid
-// position reads as absent, and nothing is recorded.
-template <class T> std::optional<T> decodeLeniently(const Decoder &decoder, std::string_view key) {
-    try {
-        return decoder.decodeIfPresent<T>(key);
-    } catch (const DecodingError &) {
-        return std::nullopt;
-    }
-}
-
 std::optional<bool> onlyTrue(std::optional<bool> value) {
     return value == true ? value : std::nullopt;
 }
@@ -370,13 +360,12 @@ DockConfig DockConfig::decode(const Decoder &decoder, bool ignoringWindowSetting
     dock.selectedSharedTabID = decodeSelectedTab(decoder, "selectedSharedTabID");
 
     if (decoder.ifPresent("tabStripVisibility") || decoder.ifPresent("tabSwitcher")) {
-        dock.tabStripVisibility =
-            decodeLeniently<TabStripVisibility>(decoder, "tabStripVisibility");
-        dock.setEffectiveTabSwitcher(decodeLeniently<TabSwitcherPlacement>(decoder, "tabSwitcher")
+        dock.tabStripVisibility = decoder.decodeLeniently<TabStripVisibility>("tabStripVisibility");
+        dock.setEffectiveTabSwitcher(decoder.decodeLeniently<TabSwitcherPlacement>("tabSwitcher")
                                          .value_or(TabSwitcherPlacement::start));
     } else {
         dock.setTabSelectionStyle(
-            decodeLeniently<DockTabSelectionStyle>(decoder, "tabSelectionStyle"));
+            decoder.decodeLeniently<DockTabSelectionStyle>("tabSelectionStyle"));
     }
 
     // The record is taken as read: what the plain fields say must not be mirrored into it.
@@ -395,7 +384,7 @@ DockConfig DockConfig::decode(const Decoder &decoder, bool ignoringWindowSetting
         dock.iconSize_ = decoder.decodeIfPresent<double>("iconSize").value_or(defaultIconSize);
     }
 
-    dock.fullScreenBehavior = decodeLeniently<FullScreenBehavior>(decoder, "fullScreenBehavior");
+    dock.fullScreenBehavior = decoder.decodeLeniently<FullScreenBehavior>("fullScreenBehavior");
     dock.autohide = decoder.decodeIfPresent<bool>("autohide");
     dock.mirrorsSystemDock = onlyTrue(decoder.decodeIfPresent<bool>("mirrorsSystemDock"));
 
@@ -412,21 +401,21 @@ DockConfig DockConfig::decode(const Decoder &decoder, bool ignoringWindowSetting
         dock.magnification_ = decoder.decodeIfPresent<bool>("magnification");
     }
 
-    dock.floating = decodeLeniently<DockFloat>(decoder, "floating");
-    dock.rows = storedRows(decodeLeniently<std::int64_t>(decoder, "rows"));
-    dock.columns = storedColumns(decodeLeniently<std::int64_t>(decoder, "columns"));
-    dock.captions = onlyTrue(decodeLeniently<bool>(decoder, "captions"));
+    dock.floating = decoder.decodeLeniently<DockFloat>("floating");
+    dock.rows = storedRows(decoder.decodeLeniently<std::int64_t>("rows"));
+    dock.columns = storedColumns(decoder.decodeLeniently<std::int64_t>("columns"));
+    dock.captions = onlyTrue(decoder.decodeLeniently<bool>("captions"));
 
     if (!ignoringWindowSettings) {
-        if (decodeLeniently<DockViewMode>(decoder, "viewMode") == DockViewMode::windows) {
+        if (decoder.decodeLeniently<DockViewMode>("viewMode") == DockViewMode::windows) {
             dock.viewMode = DockViewMode::windows;
         }
-        if (decodeLeniently<WindowViewGrouping>(decoder, "windowGrouping") ==
+        if (decoder.decodeLeniently<WindowViewGrouping>("windowGrouping") ==
             WindowViewGrouping::app) {
             dock.windowGrouping = WindowViewGrouping::app;
         }
     }
-    dock.actionPad = onlyTrue(decodeLeniently<bool>(decoder, "actionPad"));
+    dock.actionPad = onlyTrue(decoder.decodeLeniently<bool>("actionPad"));
     return dock;
 }
 

@@ -145,15 +145,6 @@ void cleanInPlace(DockItem &item, bool asMember) {
     }
 }
 
-// A value whose fault costs only the value: a wrong type or an unknown raw text reads as absent.
-template <class T> std::optional<T> decodeLeniently(const Decoder &decoder, std::string_view key) {
-    try {
-        return decoder.decodeIfPresent<T>(key);
-    } catch (const DecodingError &) {
-        return std::nullopt;
-    }
-}
-
 Uuid decodeID(const Decoder &decoder) {
     if (auto id = decoder.decodeIfPresent<Uuid>("id")) {
         return *id;
@@ -333,19 +324,19 @@ DockItem DockItem::decode(const Decoder &decoder) {
     item.bookmark = decoder.decodeIfPresent<Bytes>("bookmark");
     item.iconAssetID = decoder.decodeIfPresent<std::string>("iconAssetID");
 
-    item.stackStyle = decodeLeniently<StackStyle>(decoder, "stackStyle");
-    item.sortKey = decodeLeniently<StackSortKey>(decoder, "sortKey");
-    item.sortAscending = decodeLeniently<bool>(decoder, "sortAscending");
-    item.tileIcon = decodeLeniently<StackTileIcon>(decoder, "tileIcon");
-    item.symbol = decodeLeniently<std::string>(decoder, "symbol");
-    item.spacerSize = decodeLeniently<SpacerSize>(decoder, "spacerSize");
-    item.tint = decodeLeniently<StackTint>(decoder, "tint");
+    item.stackStyle = decoder.decodeLeniently<StackStyle>("stackStyle");
+    item.sortKey = decoder.decodeLeniently<StackSortKey>("sortKey");
+    item.sortAscending = decoder.decodeLeniently<bool>("sortAscending");
+    item.tileIcon = decoder.decodeLeniently<StackTileIcon>("tileIcon");
+    item.symbol = decoder.decodeLeniently<std::string>("symbol");
+    item.spacerSize = decoder.decodeLeniently<SpacerSize>("spacerSize");
+    item.tint = decoder.decodeLeniently<StackTint>("tint");
     if (item.kind == DockItemKind::group &&
-        decodeLeniently<GroupClickMode>(decoder, "groupClick") == GroupClickMode::openAll) {
+        decoder.decodeLeniently<GroupClickMode>("groupClick") == GroupClickMode::openAll) {
         item.groupClick = GroupClickMode::openAll;
     }
 
-    item.widget = decodeLeniently<DockWidget>(decoder, "widget");
+    item.widget = decoder.decodeLeniently<DockWidget>("widget");
     if (item.kind == DockItemKind::widget && !item.widget) {
         throw decoder.dataCorrupted("widget", "a widget needs a known widget name");
     }
@@ -354,7 +345,7 @@ DockItem DockItem::decode(const Decoder &decoder) {
     if (item.kind == DockItemKind::action && !item.action) {
         throw decoder.dataCorrupted("action", "an action tile needs a known action");
     }
-    item.url = decodeLeniently<std::string>(decoder, "url");
+    item.url = decoder.decodeLeniently<std::string>("url");
     if (item.kind == DockItemKind::link && !DockLink::isValid(item.url)) {
         throw decoder.dataCorrupted("url", "a link needs a web address");
     }

@@ -10,7 +10,7 @@ namespace moorlane {
 
 namespace {
 
-const DockLayout &emptyLayout() {
+const DockLayout &noLayout() {
     static const DockLayout empty;
     return empty;
 }
@@ -107,12 +107,12 @@ std::optional<DockSettings::ShownTab> DockSettings::shownTab(const Uuid &dockID)
 const DockLayout &DockSettings::sharedSelectionLayout(const Uuid &dockID) const {
     const DockConfig *dock = findDock(docks, dockID);
     if (dock == nullptr) {
-        return emptyLayout();
+        return noLayout();
     }
     if (const auto tabID = shownTabID(sharedTabs, dock->selectedSharedTabID)) {
         return findTab(sharedTabs, *tabID)->layout;
     }
-    return emptyLayout();
+    return noLayout();
 }
 
 DockSettings::BoundTabLocation DockSettings::locateBoundTab(const ArrangementScope &arrangement,

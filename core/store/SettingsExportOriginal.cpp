@@ -21,7 +21,7 @@ std::string workingFolder() {
 
 // A file URL, or a reference without a scheme (a path relative to the
 // current folder), as the settings location takes them.
-bool namesFile(const Url &url) { return url.isFileURL() || url.scheme().empty(); }
+bool isFileReference(const Url &url) { return url.isFileURL() || url.scheme().empty(); }
 
 std::string absolutePath(const Url &url) {
     return standardizedPath(url.filePath(), workingFolder());
@@ -60,7 +60,7 @@ Url SettingsMigration::exportOriginal(platform::Files &files, const SettingsRead
     }
 
     const std::string given = destination.filePath();
-    if (!namesFile(destination) || given.empty() || given.ends_with('/')) {
+    if (!isFileReference(destination) || given.empty() || given.ends_with('/')) {
         throw SettingsReadError::unclassifiedFile(destination);
     }
     const std::string path = absolutePath(destination);
@@ -78,7 +78,7 @@ Url SettingsMigration::exportOriginal(platform::Files &files, const SettingsRead
     };
     const SettingsLocation &location = read.location;
     protect(location.effectiveURL);
-    if (namesFile(location.requestedURL)) {
+    if (isFileReference(location.requestedURL)) {
         protect(Url::fileURL(absolutePath(location.requestedURL)));
     }
     if (location.legacySourceURL) {

@@ -24,7 +24,7 @@ using storepaths::folderOf;
 using LockedFolder = SettingsFileLock::LockedFolder;
 using StoreError = SettingsStore::StoreError;
 
-constexpr auto readLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
+constexpr auto migrationReadLimit = static_cast<std::size_t>(SettingsStore::maxFileSize);
 constexpr mode_t keptMode = 0600;
 
 Url withSuffix(const Url &file, const std::string &suffix) {
@@ -68,8 +68,8 @@ std::optional<Bytes> regularBytes(platform::Files &files, const Url &copy) {
     if (!facts || !facts->isRegular) {
         return std::nullopt;
     }
-    auto bytes = files.readOpened(*opened, readLimit + 1, platform::ReadFrom::start);
-    if (!bytes || bytes->size() > readLimit) {
+    auto bytes = files.readOpened(*opened, migrationReadLimit + 1, platform::ReadFrom::start);
+    if (!bytes || bytes->size() > migrationReadLimit) {
         return std::nullopt;
     }
     return std::move(*bytes);

@@ -58,6 +58,10 @@ struct SettingsRead {
         static Outcome upgradePending() { return Outcome(Kind::upgradePending, {}, 0); }
 
         Kind kind() const { return kind_; }
+        // migrationPending or upgradePending: a document still to be written.
+        bool pendsMigration() const {
+            return kind_ == Kind::migrationPending || kind_ == Kind::upgradePending;
+        }
         // For recoveryRequired; empty otherwise.
         const std::string &reason() const { return reason_; }
         // For unsupportedSchema; 0 otherwise.

@@ -20,7 +20,7 @@ std::atomic<std::uint64_t> nextSerial{1};
 // The installed rasterizer; empty: the simulated one. Copied out under the lock and called
 // outside it, so a rasterizer may itself rasterize.
 std::mutex rasterizerMutex;
-std::shared_ptr<const Image::Rasterizer> installed; // guarded by rasterizerMutex
+std::shared_ptr<const Image::Rasterizer> installedRasterizer; // guarded by rasterizerMutex
 
 std::uint64_t mix(std::uint64_t state, std::uint64_t value) {
     for (int shift = 0; shift < 64; shift += 8) {
@@ -82,7 +82,7 @@ std::optional<Bitmap> Image::rasterize(int pixels, Appearance appearance) const 
     std::shared_ptr<const Rasterizer> rasterizer;
     {
         const std::lock_guard lock(rasterizerMutex);
-        rasterizer = installed;
+        rasterizer = installedRasterizer;
     }
     return rasterizer ? (*rasterizer)(*this, pixels, appearance)
                       : simulatedRaster(*this, pixels, appearance);
@@ -91,7 +91,7 @@ std::optional<Bitmap> Image::rasterize(int pixels, Appearance appearance) const 
 Image::Rasterizer Image::setRasterizer(Rasterizer rasterizer) {
     auto next = rasterizer ? std::make_shared<const Rasterizer>(std::move(rasterizer)) : nullptr;
     const std::lock_guard lock(rasterizerMutex);
-    auto previous = std::exchange(installed, std::move(next));
+    auto previous = std::exchange(installedRasterizer, std::move(next));
     return previous ? *previous : Rasterizer{};
 }
 

@@ -12,7 +12,7 @@ namespace moorlane::platform {
 
 namespace {
 
-double secondsOf(clockid_t clock) {
+double clockSeconds(clockid_t clock) {
     timespec now{};
     clock_gettime(clock, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
@@ -29,10 +29,10 @@ LinuxSystemEvents::LinuxSystemEvents(std::unique_ptr<SystemEvents> desktop, Main
         };
     }
     if (!sources_.bootTime) {
-        sources_.bootTime = [] { return secondsOf(CLOCK_BOOTTIME); };
+        sources_.bootTime = [] { return clockSeconds(CLOCK_BOOTTIME); };
     }
     if (!sources_.monotonic) {
-        sources_.monotonic = [] { return secondsOf(CLOCK_MONOTONIC); };
+        sources_.monotonic = [] { return clockSeconds(CLOCK_MONOTONIC); };
     }
     clockTimer_ = timerfd_create(CLOCK_REALTIME, TFD_CLOEXEC | TFD_NONBLOCK);
     if (clockTimer_ < 0) {
@@ -78,7 +78,7 @@ void LinuxSystemEvents::armClockTimer() {
     // A deadline years ahead that is never meant to come: the timer exists to be cancelled
     // when someone sets the clock.
     itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(secondsOf(CLOCK_REALTIME)) + 10 * 365 * 86400;
+    spec.it_value.tv_sec = static_cast<time_t>(clockSeconds(CLOCK_REALTIME)) + 10 * 365 * 86400;
     timerfd_settime(clockTimer_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr);
 }
 

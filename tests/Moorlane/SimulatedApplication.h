@@ -14,6 +14,8 @@
 #include "tests/platform/TemporaryFolder.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace moorlane {
 
@@ -22,6 +24,17 @@ struct SimulatedApplication {
         platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard())
         : desktop(platform::sim::Desktop::live(std::move(world), time.mainLoop(), time.clock())),
           record(platform::sim::makePlatform(time, *desktop, temp.path())), installed(*record) {}
+
+    // The addresses handed to the workspace to open, in order.
+    std::vector<std::string> openedURLs() const {
+        std::vector<std::string> urls;
+        for (const auto &call : desktop->log().calls("workspace")) {
+            if (call.name == "open") {
+                urls.push_back(call.arguments.at(0));
+            }
+        }
+        return urls;
+    }
 
     platform::TemporaryFolder temp;
     platform::sim::VirtualTime time;

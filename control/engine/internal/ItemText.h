@@ -2,6 +2,7 @@
 // how items and lists of words appear in messages.
 #pragma once
 
+#include "control/engine/ControlEngine.h"
 #include "control/engine/ReferenceResolver.h"
 #include "control/foundation/TextFold.h"
 #include "core/foundation/Unicode.h"
@@ -20,6 +21,11 @@ inline constexpr std::size_t itemEchoLimit = 80;
 inline std::string foldedName(std::string_view name) {
     return unicode::nfc(unicode::lowercased(
         unicode::trimWhitespaceAndNewlines(TextFold::clean(std::string(name)))));
+}
+
+// "1 item", "3 items".
+inline std::string countItems(std::size_t count) {
+    return ControlEngine::plural(static_cast<std::int64_t>(count), "item");
 }
 
 // An item's shown name as messages quote it.

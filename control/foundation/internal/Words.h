@@ -2,12 +2,23 @@
 // descriptions.
 #pragma once
 
+#include "control/foundation/JSONValue.h"
+
 #include <algorithm>
+#include <array>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace moorlane::internal {
+
+// A number as the control texts show it: as JSON writes it ("32", "0.5").
+inline std::string numberText(double value) { return JSONValue::number(value).serialized(); }
+
+template <std::size_t N>
+bool isOneOf(std::string_view word, const std::array<std::string_view, N> &words) {
+    return std::find(words.begin(), words.end(), word) != words.end();
+}
 
 inline std::string joinedWords(std::span<const std::string> words, std::string_view separator) {
     std::string text;

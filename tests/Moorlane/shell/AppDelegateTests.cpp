@@ -7,6 +7,7 @@
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/support/MachineState.h"
+#include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/DistributedNotifications.h"
@@ -84,7 +85,6 @@ class AppDelegateTest : public ::testing::Test {
 
 TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     const int questions = StartupQuestions::begun();
-    const int uses = ReviewRequests::recordedUses();
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
@@ -102,7 +102,8 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     EXPECT_EQ(delegate->updateChecker().started(),
               (UpdateChecker::Start{.sandboxed = false, .didOnboard = false}));
     EXPECT_EQ(StartupQuestions::begun(), questions + 1);
-    EXPECT_EQ(ReviewRequests::recordedUses(), uses + 1);
+    // The launch counted today as a day of use.
+    EXPECT_EQ(ReviewRequests::load().activeDays, 1);
     EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 }
 

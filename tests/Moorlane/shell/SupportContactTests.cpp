@@ -39,15 +39,7 @@ struct ContactFixture : ::testing::Test {
     ContactFixture() { configure(app); }
     SimulatedApplication app;
 
-    std::vector<std::string> opened() const {
-        std::vector<std::string> urls;
-        for (const auto &call : app.desktop->log().calls("workspace")) {
-            if (call.name == "open") {
-                urls.push_back(call.arguments.at(0));
-            }
-        }
-        return urls;
-    }
+    std::vector<std::string> opened() const { return app.openedURLs(); }
     std::vector<platform::sim::LoggedCall> alerts() const {
         std::vector<platform::sim::LoggedCall> shown;
         for (const auto &call : app.desktop->log().calls("dialogs")) {
