@@ -5,6 +5,7 @@
 #include "Moorlane/keyboard/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
+#include "Moorlane/manager/ManagerAppIconsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -81,7 +82,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<StacksFeature>(),
         std::make_shared<DockEditFeature>(),
         std::make_shared<KeyboardFeature>(),
-        std::make_shared<AppIconsFeature>(),
+        std::make_shared<AppIconsFeature>(&appIconsHost),
     };
 
     // Until the launch installs its own handler: every panel may become key exactly while a

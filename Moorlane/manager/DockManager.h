@@ -232,6 +232,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool hideAwaitsConfirmation() const { return hideAwaitsConfirmation_; }
     // The settings window's model, made by start.
     const std::shared_ptr<SettingsModel> &model() const { return model_; }
+    // The same, made and attached now when start has not made it yet.
+    std::shared_ptr<SettingsModel> &settingsModel();
     // Answers confirmations in place of an alert (an automated run).
     std::function<bool(Confirmation)> confirmationHandler;
 
@@ -942,7 +944,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<DockSettings> lastPresetLoadBackup_;
     std::optional<std::int64_t> presetSlotBeforeLoad_;
     void openTargets(std::int64_t slot, PresetLoadOrigin origin);
-    std::shared_ptr<SettingsModel> &settingsModel();
 
     // Running applications.
     std::set<std::int32_t> regularPIDs_;

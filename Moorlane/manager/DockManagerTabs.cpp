@@ -5,6 +5,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/InsertionTargets.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/tiles/CustomAppIcons.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/foundation/Url.h"
 #include "core/model/TabError.h"
@@ -141,6 +142,10 @@ void DockManager::reportTabRejection(std::exception_ptr error, std::optional<Uui
         return;
     }
     const auto show = [&](const std::string &text) { report(text, dockID, true); };
+    if (const std::optional<std::string> text = AppIconCopy::message(error)) {
+        show(*text);
+        return;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const ListInsertionRefusal &refusal) {

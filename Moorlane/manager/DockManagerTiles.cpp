@@ -3,6 +3,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/GroupIcons.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ManagerAppIconsHost.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/FileFactsCache.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -39,9 +40,22 @@ TileServices DockManager::tileServices() const {
     };
     services.icon = [](const Path &path) { return IconCache::shared().icon(path); };
     services.trashIcon = [](bool full) { return IconCache::trashIcon(full); };
-    services.groupIcon = [](const DockItem &group, const DockSettings * /*appIcons*/) {
-        auto [image, key] = GroupIcons::icon(group, nullptr);
+    services.groupIcon = [](const DockItem &group, const DockSettings *appIcons) {
+        GroupIcons::CustomIcons custom;
+        if (appIcons) {
+            custom = [appIcons](const DockItem &member) -> std::optional<GroupIcons::CustomIcon> {
+                auto icon = cachedCustomIcon(member, *appIcons);
+                if (!icon) {
+                    return std::nullopt;
+                }
+                return GroupIcons::CustomIcon{std::move(icon->image), std::move(icon->key)};
+            };
+        }
+        auto [image, key] = GroupIcons::icon(group, appIcons ? &custom : nullptr);
         return TileServices::KeyedImage{std::move(image), std::move(key)};
+    };
+    services.customAppIcon = [](const DockItem &item, const DockSettings &settings) {
+        return cachedCustomIcon(item, settings);
     };
     services.frontmostPID = []() -> std::optional<std::int32_t> {
         const auto &workspace = platform::Platform::current().workspace;

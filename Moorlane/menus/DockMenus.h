@@ -11,6 +11,12 @@
 #include "platform/input/Menus.h"
 
 #include <functional>
+#include <memory>
+
+namespace moorlane {
+class DockManager;
+class DockConfig;
+} // namespace moorlane
 
 namespace moorlane::DockMenus {
 
@@ -24,5 +30,15 @@ void addTintMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
 // The "View content as" submenu: one item per stack style, the item's own (automatic when
 // unset) checked.
 void addStyleMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
+
+// The dock's tab menu, titled "Tabs": its tabs (choosing one shows it), then New, Rename, Color,
+// Running Apps, Duplicate, Move Left and Right and Remove for the tab it shows. Every command runs
+// through the manager's settings model on the content shown when the menu was built, so a menu
+// that outlived a change is refused and reported, never applied to another tab.
+std::shared_ptr<platform::Menu> tabSelectionMenu(const std::shared_ptr<DockManager> &manager,
+                                                 const DockConfig &dock);
+// Appends "Tabs" with the dock's tab menu as its submenu.
+void addTabItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
+                 const DockConfig &dock);
 
 } // namespace moorlane::DockMenus

@@ -6,10 +6,11 @@
 #include "platform/files/Files.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
-#include <cmath>
+#include <iterator>
 
 namespace moorlane::platform::sim {
 
@@ -22,50 +23,34 @@ std::optional<std::string> text(const RawValue &info, std::string_view key) {
                : std::nullopt;
 }
 
-// A hue from the key, at a fixed saturation and value, so that every plate is readable under a
-// white initial and two identifiers rarely share a colour.
-Color plateColour(std::string_view key) {
-    const double hue = static_cast<double>(fnv1a64(key) % 360) / 60.0;
-    constexpr double value = 0.8;
-    constexpr double chroma = value * 0.6;
-    const double x = chroma * (1 - std::abs(std::fmod(hue, 2.0) - 1));
-    const double m = value - chroma;
-    double rgb[3] = {0, 0, 0};
-    switch (static_cast<int>(hue)) {
-    case 0:
-        rgb[0] = chroma;
-        rgb[1] = x;
-        break;
-    case 1:
-        rgb[0] = x;
-        rgb[1] = chroma;
-        break;
-    case 2:
-        rgb[1] = chroma;
-        rgb[2] = x;
-        break;
-    case 3:
-        rgb[1] = x;
-        rgb[2] = chroma;
-        break;
-    case 4:
-        rgb[0] = x;
-        rgb[2] = chroma;
-        break;
-    default:
-        rgb[0] = chroma;
-        rgb[2] = x;
-        break;
-    }
-    return {rgb[0] + m, rgb[1] + m, rgb[2] + m, 1};
+// The plates take the named system colours, red to gray, so that they follow the appearance
+// and two identifiers rarely share one.
+constexpr SystemColor plateColours[] = {
+    SystemColor::red,    SystemColor::orange, SystemColor::yellow, SystemColor::green,
+    SystemColor::mint,   SystemColor::teal,   SystemColor::cyan,   SystemColor::blue,
+    SystemColor::indigo, SystemColor::purple, SystemColor::pink,   SystemColor::brown,
+    SystemColor::gray};
+
+SystemColor plateColour(std::string_view key) {
+    return plateColours[fnv1a64(key) % std::size(plateColours)];
 }
 
-// An icon is a square of this many points: the plate inset within it, the initial centred on
-// the plate.
+// An icon is a square of this many points: the plate inset within it, the initial or the symbol
+// centred on the plate.
 constexpr double iconSide = 32;
 constexpr Rect iconPlate{{2, 2}, {28, 28}};
 constexpr double iconCornerRadius = 6;
 constexpr double iconInitialSize = 16;
+constexpr Rect iconSymbol{{7, 7}, {18, 18}};
+
+// A folder laid out as an XDG Trash: its "files" and "info" folders.
+bool isTrashFolder(const Files &files, const Path &item) {
+    const auto folder = [&](const char *name) {
+        const auto facts = files.facts(item / name);
+        return facts && facts->isDirectory;
+    };
+    return item.filename() == "Trash" && folder("files") && folder("info");
+}
 
 } // namespace
 
@@ -249,16 +234,31 @@ std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
     // Made outside the lock (the bundle is read from disk); the first one stored wins.
     const auto facts = bundleFacts(item);
     std::string name = displayName(item);
-    const Color plate = plateColour(facts && facts->bundleID ? *facts->bundleID : name);
+    const SystemColor plate = plateColour(facts && facts->bundleID ? *facts->bundleID : key);
+    // Applications show their initial; folders, the Trash and other files their symbol.
+    std::shared_ptr<const Image> symbol;
+    if (!(facts && facts->isApplication) && item.extension() != ".app") {
+        const Files *reader = files();
+        const auto found = reader ? reader->facts(item) : Result<FileFacts>(FileFacts{});
+        const bool folder = found && found->isDirectory;
+        symbol = symbols_.image(!folder                        ? "doc"
+                                : isTrashFolder(*reader, item) ? "trash"
+                                                               : "folder",
+                                iconSymbol.size.width, FontWeight::bold);
+    }
     std::string initial(unicode::prefixGraphemes(name, 1));
     auto made = Image::drawn(
         {iconSide, iconSide},
-        [plate, initial = std::move(initial)](Canvas &canvas, Appearance) {
+        [plate, symbol, initial = std::move(initial)](Canvas &canvas, Appearance appearance) {
             canvas.fill(
                 BezierPath::roundedRect(iconPlate, iconCornerRadius, CornerStyle::continuous),
-                plate);
+                systemColor(plate, appearance));
+            if (symbol) {
+                canvas.drawImage(*symbol, iconSymbol);
+                return;
+            }
             canvas.drawText(initial, iconPlate,
-                            {.font = Font::system(iconInitialSize, FontWeight::semibold),
+                            {.font = Font::system(iconInitialSize, FontWeight::bold),
                              .color = Color::white(),
                              .alignment = TextAlignment::center});
         },

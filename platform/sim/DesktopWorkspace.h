@@ -11,12 +11,13 @@
 // identifier or ""}, "openApplication" {path, "activates" or "in the background"}, "open" {the
 // URL's text}, "openFiles" {application, files...}, "revealInFileViewer" {items...}. Bundle facts
 // come from <bundle>/Contents/Info.plist through the desktop's files, so the real lookups and
-// the simulated workspace agree. Icons are drawn plates coloured from the bundle identifier
-// (else the name) with the initial of the display name, one object per path for the
-// workspace's life.
+// the simulated workspace agree. Icons are drawn plates in a system colour chosen by the bundle
+// identifier (else the path): an application's carries the initial of its display name, a
+// folder, the Trash or another file its symbol; one object per path for the workspace's life.
 #pragma once
 
 #include "platform/desktop/Workspace.h"
+#include "platform/graphics/DrawnSymbols.h"
 #include "platform/sim/Desktop.h"
 
 #include <functional>
@@ -60,6 +61,7 @@ class DesktopWorkspace final : public Workspace {
     std::shared_ptr<Files> files_;
     std::vector<Path> applicationFolders_;
     Opener opener_;
+    DrawnSymbols symbols_;
     std::mutex iconsMutex_;
     // One icon per path, made at its first question and kept: callers compare them by object.
     std::map<std::string, std::shared_ptr<const Image>> icons_; // guarded by iconsMutex_

@@ -2,6 +2,7 @@
 // published values, the feature kit's calls, and its seams.
 #include "Moorlane/manager/DockManager.h"
 
+#include "Moorlane/appicons/AppIconsFeature.h"
 #include "Moorlane/keyboard/DockEditFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/systemdock/PinFeature.h"
@@ -204,7 +205,14 @@ TEST(DockManager, AFeatureWithOnlyTheDefaultsChangesNothing) {
     const auto manager = DockManager::make();
     const BarInteraction press{.dockID = Uuid::random()};
     for (const auto &feature : manager->features()) {
-        EXPECT_EQ(feature->barObserver(), nullptr) << feature->name();
+        if (feature->name() == AppIconsFeature::featureName) {
+            // It offers the icon entries of application tiles; a press is not its business.
+            ASSERT_NE(feature->barObserver(), nullptr);
+            EXPECT_FALSE(feature->barObserver()->mouseDown(press));
+            EXPECT_TRUE(feature->barObserver()->menuSections(press).empty());
+        } else {
+            EXPECT_EQ(feature->barObserver(), nullptr) << feature->name();
+        }
         RebuildPlan plan;
         feature->contribute(plan, {}, manager->settings.value());
         EXPECT_EQ(plan, RebuildPlan());
@@ -219,7 +227,10 @@ TEST(DockManager, TheObserverThatTakesAPressEndsTheAsking) {
     SimulatedApplication app;
     const auto catalog = std::make_shared<RecordingCatalog>();
     const auto manager = DockManager::make(catalog);
-    ASSERT_EQ(manager->barObservers(), std::vector<BarObserver *>{catalog.get()});
+    // The catalogue comes before the custom icons, which never take a press.
+    const std::vector<BarObserver *> observers = manager->barObservers();
+    ASSERT_EQ(observers.size(), 2U);
+    ASSERT_EQ(observers.front(), catalog.get());
     EXPECT_FALSE(manager->deliverMouseDown({}));
     catalog->takesPresses = true;
     EXPECT_TRUE(manager->deliverMouseDown({}));

@@ -56,6 +56,18 @@ class ManagerFixture : public ::testing::Test {
     }
     // Past the quiet period after start: the displays are reconciled and the panels built.
     void reconcile() { app.time.advance(2.5); }
+    // Started and reconciled with the macOS Dock hidden, the first dock showing the shared
+    // tabs; that dock's ID.
+    Uuid startOnSharedTabs() {
+        hideSystemDock();
+        start();
+        reconcile();
+        const Uuid dock = manager->settings->docks.front().id;
+        if (!manager->shownContent(dock)) {
+            EXPECT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(false, dock); }));
+        }
+        return dock;
+    }
 
     std::vector<std::string> noticeTexts() const {
         std::vector<std::string> texts;

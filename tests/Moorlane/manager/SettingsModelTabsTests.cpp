@@ -17,13 +17,8 @@ using testing::ManagerFixture;
 class SettingsModelTabs : public ManagerFixture {
   protected:
     void SetUp() override {
-        hideSystemDock();
-        start();
-        reconcile();
-        dock = manager->settings->docks.front().id;
-        if (!manager->shownContent(dock)) {
-            ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(false, dock); }));
-        }
+        dock = startOnSharedTabs();
+        ASSERT_TRUE(manager->shownContent(dock));
         ASSERT_TRUE(manager->model());
     }
     SettingsModel &model() { return *manager->model(); }

@@ -13,8 +13,11 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/DrawnSymbols.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
@@ -424,25 +427,30 @@ TEST_F(LiveDesktopTest, RewritingTheFollowedFileIsTakenOverAsEvents) {
     EXPECT_TRUE(atlas->isTerminated());
 }
 
-// One icon object per path, whoever asks and however often; its plate follows the bundle
-// identifier, so two copies of one application share a colour, and it carries the display
-// name's initial and is described by that name.
+// One icon object per path, whoever asks and however often; its plate is a system colour that
+// follows the bundle identifier (else the path), so two copies of one application share a
+// colour; an application's carries the display name's initial in bold and is described by that
+// name, a file, a folder and the Trash carry their symbols.
 TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
     const std::string info = R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>org.example.globe</string>
 <key>CFBundleName</key><string>Écran</string></dict></plist>)";
     temp.write("home/Applications/Globe.app/Contents/Info.plist", info);
     temp.write("home/Copy/Globe.app/Contents/Info.plist", info);
-    // The plate's fill and the initial's text, as the icon draws them.
-    const auto drawing = [](const std::shared_ptr<const Image> &icon) {
+    // The plate's fill, and the initial's text or the symbol drawn on it.
+    struct Drawn {
+        RecordingCanvas::Fill plate;
+        std::vector<RecordingCanvas::DrawText> texts;
+        std::vector<RecordingCanvas::DrawImage> images;
+    };
+    const auto drawing = [](const std::shared_ptr<const Image> &icon, Appearance look) {
         RecordingCanvas canvas;
-        icon->draw(canvas, Appearance::light);
+        icon->draw(canvas, look);
         const auto fills = canvas.callsOf<RecordingCanvas::Fill>();
-        const auto texts = canvas.callsOf<RecordingCanvas::DrawText>();
         EXPECT_EQ(fills.size(), 1U);
-        EXPECT_EQ(texts.size(), 1U);
-        return std::pair(fills.empty() ? Color{} : fills[0].color,
-                         texts.empty() ? std::string("none") : texts[0].text);
+        return Drawn{fills.empty() ? RecordingCanvas::Fill{} : fills[0],
+                     canvas.callsOf<RecordingCanvas::DrawText>(),
+                     canvas.callsOf<RecordingCanvas::DrawImage>()};
     };
     const Path bundle = temp / "home/Applications/Globe.app";
     const auto icon = platform->workspace->icon(bundle);
@@ -450,19 +458,55 @@ TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
     EXPECT_EQ(platform->workspace->icon(bundle), icon);
     EXPECT_EQ(icon->accessibilityDescription(), "Écran");
     EXPECT_EQ(icon->size(), (Size{32, 32}));
-    const auto [plate, initial] = drawing(icon);
-    EXPECT_EQ(initial, "É");
+    const Drawn globe = drawing(icon, Appearance::light);
+    EXPECT_EQ(globe.plate.path,
+              BezierPath::roundedRect(Rect{{2, 2}, {28, 28}}, 6, CornerStyle::continuous));
+    ASSERT_EQ(globe.texts.size(), 1U);
+    EXPECT_EQ(globe.texts[0].text, "É");
+    EXPECT_EQ(globe.texts[0].style.font, Font::system(16, FontWeight::bold));
+    EXPECT_TRUE(globe.images.empty());
+    // One of the named system colours, in the appearance it is drawn in.
+    bool named = false;
+    for (int index = 0; index <= static_cast<int>(SystemColor::gray); ++index) {
+        const auto colour = static_cast<SystemColor>(index);
+        if (systemColor(colour, Appearance::light) == globe.plate.color) {
+            named = true;
+            EXPECT_EQ(drawing(icon, Appearance::dark).plate.color,
+                      systemColor(colour, Appearance::dark));
+        }
+    }
+    EXPECT_TRUE(named);
     const auto copy = platform->workspace->icon(temp / "home/Copy/Globe.app");
     EXPECT_NE(copy, icon);
-    EXPECT_EQ(drawing(copy).first, plate);
-    // An item without a bundle takes its plate from its name.
-    const auto plain = platform->workspace->icon(temp.write("notes.txt", "x"));
-    const auto [plainPlate, plainInitial] = drawing(plain);
-    EXPECT_EQ(plainInitial, "n");
-    EXPECT_NE(plainPlate, plate);
-    EXPECT_NE(plain, platform->workspace->icon(temp / "other.txt"));
-    for (const double channel : {plainPlate.red, plainPlate.green, plainPlate.blue}) {
-        EXPECT_TRUE(channel >= 0 && channel <= 1) << channel;
+    EXPECT_EQ(drawing(copy, Appearance::light).plate.color, globe.plate.color);
+
+    // Items without a bundle carry their kind's symbol.
+    temp.write("home/.local/share/Trash/files/.keep", "");
+    temp.write("home/.local/share/Trash/info/.keep", "");
+    temp.write("home/Documents/.keep", "");
+    const struct {
+        Path item;
+        std::string symbol;
+    } kinds[] = {
+        {temp.write("notes.txt", "x"), "doc"},
+        {temp / "missing.txt", "doc"},
+        {temp / "home/Documents", "folder"},
+        {temp / "home/.local/share/Trash", "trash"},
+    };
+    DrawnSymbols symbols;
+    for (const auto &row : kinds) {
+        const auto made = platform->workspace->icon(row.item);
+        EXPECT_NE(made, icon);
+        const Drawn drawn = drawing(made, Appearance::light);
+        EXPECT_TRUE(drawn.texts.empty()) << row.symbol;
+        ASSERT_EQ(drawn.images.size(), 1U) << row.symbol;
+        EXPECT_TRUE(drawn.images[0].image);
+        // The same drawing as the symbol of that name.
+        RecordingCanvas expected;
+        RecordingCanvas actual;
+        symbols.image(row.symbol, 18, FontWeight::bold)->draw(expected, Appearance::light);
+        drawn.images[0].image->draw(actual, Appearance::light);
+        EXPECT_EQ(actual.calls(), expected.calls()) << row.symbol;
     }
 }
 
