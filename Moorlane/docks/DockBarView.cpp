@@ -1,7 +1,7 @@
 #include "Moorlane/docks/DockBarView.h"
 
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
+#include "Moorlane/tabs/DockTabsView.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/windows/Window.h"

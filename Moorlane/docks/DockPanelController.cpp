@@ -3,7 +3,7 @@
 // in DockPanelStrip.cpp.
 #include "Moorlane/docks/DockPanelController.h"
 
-#include "Moorlane/docks/DockTabsView.h"
+#include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/foundation/RawEnum.h"

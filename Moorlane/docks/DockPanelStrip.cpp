@@ -3,7 +3,7 @@
 // concealed.
 #include "Moorlane/docks/DockPanelController.h"
 
-#include "Moorlane/docks/DockTabsView.h"
+#include "Moorlane/tabs/DockTabsView.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockTabsView.h"
+#include "Moorlane/tabs/DockTabsView.h"
 
 #include <optional>
 

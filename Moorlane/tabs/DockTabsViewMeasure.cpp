@@ -1,4 +1,4 @@
-#include "Moorlane/docks/DockTabsView.h"
+#include "Moorlane/tabs/DockTabsView.h"
 
 #include <utility>
 
