@@ -9,10 +9,22 @@
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/MoveToApplications.h"
+#include "Moorlane/shell/RenderDocks.h"
 #include "control/cli/DockControlMain.h"
 #include "platform/Platform.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxPluginLoader.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxSignals.h"
+#include "platform/linux/LinuxStandardPaths.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopFile.h"
+#include "platform/sim/FaultyFiles.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 
 #include <signal.h>
@@ -21,6 +33,74 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+
+namespace {
+
+// The docks drawn to PNG files: the application's start on virtual time over the user's
+// simulated desktop and settings, with every write of its record refused, so that a render
+// changes nothing of the user's and can run beside the application (it takes no lock).
+int renderDocks(const std::vector<std::string> &arguments) {
+    using namespace moorlane;
+    using namespace moorlane::platform;
+    const auto environment = LinuxStandardPaths::processEnvironment();
+    const LinuxStandardPaths paths(environment, Path());
+    const auto real = std::make_shared<LinuxFiles>();
+    const auto refusing = std::make_shared<sim::FaultyFiles>(*real);
+    for (const sim::FileOp op :
+         {sim::FileOp::replace, sim::FileOp::makeFolder, sim::FileOp::moveNoReplace,
+          sim::FileOp::renameNoReplace, sim::FileOp::copyNoReplace, sim::FileOp::remove,
+          sim::FileOp::setMode, sim::FileOp::openForAppending, sim::FileOp::writeOpened,
+          sim::FileOp::stage, sim::FileOp::publish}) {
+        refusing->failAlways(op, "*", EROFS);
+    }
+    sim::DesktopWorld world = sim::DesktopFile::read(
+        *real, paths.applicationSupport() / "Moorlane" / sim::DesktopFile::name);
+    if (world.refusal) {
+        std::fprintf(stderr, "moorlane: no desktop session: %s\n", world.refusal->c_str());
+    }
+    sim::VirtualTime time;
+    const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());
+    auto record = sim::makePlatform(time, *desktop, Path());
+    desktop->useFiles(refusing);
+    record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
+    // Its watch hears nothing: nothing is written through these.
+    record->files = std::make_unique<sim::FaultyFiles>(static_cast<Files &>(*refusing));
+
+    LinuxProcesses processes;
+    LinuxPluginLoader plugins;
+    const Path executable =
+        processes.executable(processes.currentProcessID()).value_or(Path("/proc/self/exe"));
+    if (const auto failure = DrawingModule::load(
+            plugins, executable.parent_path() / DrawingModule::fileName, *record)) {
+        std::fprintf(stderr, "moorlane: %s\n", failure->c_str());
+        return 1;
+    }
+    const ModulePictures pictures = *DrawingModule::pictures();
+    const ScopedPlatform installed(*record);
+    sim::Input input(*record, *desktop);
+    Platform &live = *record;
+    const RenderDocks::Services services{
+        .advance = [&time](double seconds) { time.advance(seconds); },
+        .movePointer = [&input](Point point) { input.moveTo(point); },
+        .animating = [&live] { return live.displayLinks->ticking(); },
+        .renderDisplay =
+            [&live, &pictures](std::uint32_t displayID) {
+                return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
+                                              displayID);
+            },
+        .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
+        .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
+        .writePng =
+            [&real, &pictures](const Bitmap &bitmap, const Path &file) {
+                return pictures.writePng(bitmap, file, *real);
+            },
+        .out = [](std::string_view line) { ControlIO::writeLine(1, line); },
+        .err = [](std::string_view line) { ControlIO::writeLine(2, line); },
+    };
+    return RenderDocks::run(arguments, services);
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     using namespace moorlane;
@@ -44,6 +124,13 @@ int main(int argc, char **argv) {
         if (const auto code = DockControlMain::runIfControlInvocation(arguments)) {
             return *code;
         }
+    }
+    if (DockControlMain::classify(arguments).kind == DockControlMain::Invocation::Kind::render) {
+        const int status = renderDocks(arguments);
+        // The process-wide state the run made is left to the end of the process, as the
+        // application's is.
+        std::fflush(nullptr);
+        _exit(status);
     }
 
     // The process has one thread here: every thread the application's record starts inherits

@@ -211,6 +211,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::uint64_t runtimeAccessGeneration() const { return runtimeAccessGeneration_; }
     // Set and cleared by the application shell.
     bool isRelaunching = false;
+    // Off for a render of the docks: changes are published and shown but nothing is written,
+    // neither the settings file nor the backups beside it. Set before start.
+    bool persists = true;
 
     // ---- Settings file ----
     const Path &settingsURL() const { return settingsURL_; }

@@ -15,7 +15,7 @@
 namespace moorlane {
 
 bool DockManager::configurationBackupsWanted() const {
-    return !didShutDown_ && !readOnlyReason_ && boundRead_ && boundRead_->settings &&
+    return persists && !didShutDown_ && !readOnlyReason_ && boundRead_ && boundRead_->settings &&
            !settings->docks.empty();
 }
 

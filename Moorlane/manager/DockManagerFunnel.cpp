@@ -241,6 +241,9 @@ void DockManager::commit(const DockSettings &document, bool forceBackup) {
     if (readOnlyReason_) {
         throw TabCommandRefusal::readOnly(*readOnlyReason_);
     }
+    if (!persists) {
+        return;
+    }
     const auto services = storeServices();
     if (!boundRead_ || !services) {
         throw TabError::of(TabError::Kind::backendUnavailable);

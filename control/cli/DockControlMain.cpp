@@ -50,8 +50,11 @@ std::string notACommand(std::string_view word) {
     return message;
 }
 
+// Not the running application: a control run, or a render, which may run beside it.
 bool isControlCall(const std::vector<std::string> &arguments) {
-    return DockControlMain::classify(arguments).kind == DockControlMain::Invocation::Kind::control;
+    const auto kind = DockControlMain::classify(arguments).kind;
+    return kind == DockControlMain::Invocation::Kind::control ||
+           kind == DockControlMain::Invocation::Kind::render;
 }
 
 // Writing to a reader that went away fails with EPIPE instead of ending the process, so the run
@@ -139,6 +142,7 @@ DockControlMain::runIfControlInvocation(std::span<const std::string> arguments) 
     const Invocation invocation = classify(arguments);
     switch (invocation.kind) {
     case Invocation::Kind::app:
+    case Invocation::Kind::render:
         return std::nullopt;
     case Invocation::Kind::control:
         ignoreBrokenPipes();
@@ -234,6 +238,9 @@ DockControlMain::Invocation DockControlMain::classify(std::span<const std::strin
     if (first.starts_with('-') && !first.starts_with("--") && !isPlainFlag(first) &&
         !JSONNumber::readDecimal(first)) {
         return Invocation::app();
+    }
+    if (isOneOf(std::string_view(first), renderFlags)) {
+        return Invocation::render();
     }
 
     bool helpOrVersion = false;

@@ -1,18 +1,21 @@
 // The program is both the application and the control command. From the argument vector alone
 // (the program path first) classify() tells which this process is: the application, a control
-// run, or a mistaken call with the one-line reason to print.
+// run, a render of the docks to PNG files (a development output the application's code makes),
+// or a mistaken call with the one-line reason to print.
 //
 //     DockControlMain::classify({"moorlane"})                    // app
 //     DockControlMain::classify({"moorlane", "-psn_0_1234"})     // app: a launch argument
 //     DockControlMain::classify({"radozov", "state", "--json"})  // control
+//     DockControlMain::classify({"radozov", "--render-docks", "out"})   // render
 //     DockControlMain::classify({"radozov", "stat"})             // rejected: "Did you mean..."
 //
 // Pure and safe on any thread: the single-instance guard also classifies other processes'
 // argument lists with it, to tell the application from a control command.
 //
 // The entry point hands the whole vector to runIfControlInvocation() before anything of the
-// application exists: no value means "start the application", a value is the exit code of a
-// control run (0 done, 1 failed in the current state, 2 a wrong call).
+// application exists: no value means "the application's code runs" (the application, or a
+// render, which classify tells apart), a value is the exit code of a control run (0 done, 1
+// failed in the current state, 2 a wrong call).
 //
 //     if (auto code = DockControlMain::runIfControlInvocation(arguments)) return *code;
 #pragma once
@@ -36,7 +39,9 @@ class DockControlMain {
     DockControlMain() = delete;
 
     struct Invocation {
-        enum class Kind { app, control, rejected };
+        // render: the application's code draws the docks to files and ends; it is neither the
+        // running application nor a control run, so no check for either counts it.
+        enum class Kind { app, control, render, rejected };
 
         Kind kind = Kind::app;
         // Why a call is refused, without the program name; empty otherwise.
@@ -44,6 +49,7 @@ class DockControlMain {
 
         static Invocation app() { return {Kind::app, {}}; }
         static Invocation control() { return {Kind::control, {}}; }
+        static Invocation render() { return {Kind::render, {}}; }
         static Invocation rejected(std::string message) {
             return {Kind::rejected, std::move(message)};
         }
@@ -62,6 +68,8 @@ class DockControlMain {
     static constexpr std::array<std::string_view, 2> otherPlainFlags = {"--json", "--dry-run"};
     // Followed by a value word, or written as "--settings-file=<path>".
     static constexpr std::string_view settingsFlag = "--settings-file";
+    // A first word of these makes the call a render; the application reads the rest.
+    static constexpr std::array<std::string_view, 2> renderFlags = {"--render-docks", "--pointer"};
 
     // The command words that do not begin with "-", in list order: the 22 commands that
     // refusals and suggestions offer.

@@ -35,6 +35,8 @@ class DisplayLinks {
 
     // A paused link for the display of `view` (every display runs at the same rate here).
     std::unique_ptr<DisplayLink> make(View &view, std::function<void(double timestamp)> tick);
+    // Some link is resumed: an animation is still running.
+    bool ticking() const { return ticking_; }
 
   protected:
     // The source starts while some link is resumed and stops when none is.

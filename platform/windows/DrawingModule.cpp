@@ -17,6 +17,11 @@ namespace {
 
 using Entry = const DrawingEntryPoints *(*)();
 
+std::optional<ModulePictures> &loadedPictures() {
+    static std::optional<ModulePictures> pictures;
+    return pictures;
+}
+
 // The module's fonts, holding the module: the fonts' code lives in it, so it must stay loaded
 // until they are gone.
 class ModuleFonts final : public Fonts {
@@ -51,7 +56,8 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
     const DrawingEntryPoints *points = entry == nullptr ? nullptr : entry();
     if (points == nullptr || points->version != DrawingEntryPoints::currentVersion ||
         points->makeFonts == nullptr || points->rasterize == nullptr ||
-        points->alphaAt == nullptr) {
+        points->alphaAt == nullptr || points->renderWindow == nullptr ||
+        points->renderDisplay == nullptr || points->writePng == nullptr) {
         return "drawing module " + file.string() + " is not one this build can use" + keeping;
     }
     std::array<char, 256> why{};
@@ -69,8 +75,22 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
         [plugin, alphaAt = points->alphaAt](const Window &window, Point inWindow) {
             return alphaAt(window, inWindow);
         });
+    loadedPictures() =
+        ModulePictures{.renderWindow = [plugin, render = points->renderWindow](
+                                           const Window &window) { return render(window); },
+                       .renderDisplay =
+                           [plugin, render = points->renderDisplay](
+                               const Screens &screens, WindowServer &windowServer,
+                               const WindowSystem &windows, std::uint32_t displayID) {
+                               return render(screens, windowServer, windows, displayID);
+                           },
+                       .writePng = [plugin, write = points->writePng](
+                                       const Bitmap &bitmap, const Path &file,
+                                       Files &files) { return write(bitmap, file, files); }};
     return std::nullopt;
 }
+
+std::optional<ModulePictures> DrawingModule::pictures() { return loadedPictures(); }
 
 std::optional<std::string> DrawingModule::loadBesideExecutable(Platform &record) {
     const Path executable = record.processes->executable(record.processes->currentProcessID())

@@ -13,32 +13,53 @@
 
 #include "core/foundation/Geometry.h"
 #include "core/foundation/Path.h"
+#include "core/foundation/Result.h"
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace moorlane::platform {
 
+class Files;
 class Fonts;
 class Image;
 class PluginLoader;
+class Screens;
 class Window;
+class WindowServer;
+class WindowSystem;
 struct Platform;
 
 // What the module's one C entry point ("moorlane_drawing_entry") returns. The module is built
 // from the same sources by the same compiler, so the C++ types passed through it are the same;
 // nothing thrown crosses it.
 struct DrawingEntryPoints {
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
     int version = currentVersion;
     // The Pango fonts (the caller owns them), or nullptr with the reason written to `why`.
     Fonts *(*makeFonts)(char *why, std::size_t whySize) = nullptr;
     std::optional<Bitmap> (*rasterize)(const Image &image, int pixels,
                                        Appearance appearance) = nullptr;
     double (*alphaAt)(const Window &window, Point inWindow) = nullptr;
+    // Renderer::render, renderDisplay and writePng, for pictures of the windows.
+    Result<Bitmap> (*renderWindow)(const Window &window) = nullptr;
+    Result<Bitmap> (*renderDisplay)(const Screens &screens, WindowServer &windowServer,
+                                    const WindowSystem &windows, std::uint32_t displayID) = nullptr;
+    Result<void> (*writePng)(const Bitmap &bitmap, const Path &file, Files &files) = nullptr;
+};
+
+// Pictures of the application's windows drawn by the loaded module; each holds the module.
+struct ModulePictures {
+    std::function<Result<Bitmap>(const Window &)> renderWindow;
+    std::function<Result<Bitmap>(const Screens &, WindowServer &, const WindowSystem &,
+                                 std::uint32_t displayID)>
+        renderDisplay;
+    std::function<Result<void>(const Bitmap &, const Path &, Files &)> writePng;
 };
 
 struct DrawingModule {
@@ -51,6 +72,8 @@ struct DrawingModule {
                                            Platform &record);
     // The same with the record's loader, for the module beside the running executable.
     static std::optional<std::string> loadBesideExecutable(Platform &record);
+    // The pictures of the module the last successful load installed; nothing before one.
+    static std::optional<ModulePictures> pictures();
 };
 
 } // namespace moorlane::platform

@@ -6,6 +6,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/windows/DrawingModule.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -43,6 +44,37 @@ double alphaAt(const Window &window, Point inWindow) {
     }
 }
 
+Result<Bitmap> renderWindow(const Window &window) {
+    try {
+        return Renderer::render(window);
+    } catch (const std::exception &error) {
+        return SystemError{EIO, std::string("cannot render a window: ") + error.what()};
+    } catch (...) {
+        return SystemError{EIO, "cannot render a window"};
+    }
+}
+
+Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
+                             const WindowSystem &windows, std::uint32_t displayID) {
+    try {
+        return Renderer::renderDisplay(screens, windowServer, windows, displayID);
+    } catch (const std::exception &error) {
+        return SystemError{EIO, std::string("cannot render a display: ") + error.what()};
+    } catch (...) {
+        return SystemError{EIO, "cannot render a display"};
+    }
+}
+
+Result<void> writePng(const Bitmap &bitmap, const Path &file, Files &files) {
+    try {
+        return Renderer::writePng(bitmap, file, files);
+    } catch (const std::exception &error) {
+        return SystemError{EIO, "cannot write " + file.string() + ": " + error.what()};
+    } catch (...) {
+        return SystemError{EIO, "cannot write " + file.string()};
+    }
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const DrawingEntryPoints *
@@ -53,6 +85,9 @@ moorlane_drawing_entry() {
     static const DrawingEntryPoints points{.version = DrawingEntryPoints::currentVersion,
                                            .makeFonts = makeFonts,
                                            .rasterize = rasterize,
-                                           .alphaAt = alphaAt};
+                                           .alphaAt = alphaAt,
+                                           .renderWindow = renderWindow,
+                                           .renderDisplay = renderDisplay,
+                                           .writePng = writePng};
     return &points;
 }

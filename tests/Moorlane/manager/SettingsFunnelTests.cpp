@@ -112,6 +112,21 @@ TEST_F(SettingsFunnel, AFailedWriteIsReportedAndChangesNothingInMemory) {
     }
 }
 
+TEST_F(SettingsFunnel, WithoutPersistingAChangeIsShownButNothingIsWritten) {
+    const auto before = fileBytes();
+    const std::size_t backupsBefore = backups();
+    manager->persists = false;
+    // A day later a daily backup would be due, and a change would take a before-change one.
+    EXPECT_FALSE(manager->backUpConfigurationIfDue(app.record->clock->wall() + 86400 + 1));
+    const DockSettings next = edited();
+    EXPECT_TRUE(manager->edit([](DockSettings &s) {
+        s.docks.front().autohide = !s.docks.front().autohide.value_or(false);
+    }));
+    EXPECT_EQ(manager->settings.value(), next);
+    EXPECT_EQ(fileBytes(), before);
+    EXPECT_EQ(backups(), backupsBefore);
+}
+
 TEST_F(SettingsFunnel, AnotherWritersChangeWinsAConflict) {
     // Another program commits its own change from its own read.
     const SettingsLocation location = *manager->settingsLocation();

@@ -1,0 +1,154 @@
+#include "Moorlane/shell/RenderDocks.h"
+
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/ManagerSeams.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
+#include "platform/windows/Window.h"
+
+#include <charconv>
+#include <cmath>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+constexpr std::string_view renderFlag = "--render-docks";
+constexpr std::string_view pointerFlag = "--pointer";
+
+// One finite number, the whole text, read the same way in every locale.
+std::optional<double> finiteNumber(std::string_view text) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() ||
+        !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<Point> pointOf(std::string_view text) {
+    const std::size_t comma = text.find(',');
+    if (comma == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto x = finiteNumber(text.substr(0, comma));
+    const auto y = finiteNumber(text.substr(comma + 1));
+    if (!x || !y) {
+        return std::nullopt;
+    }
+    return Point{*x, *y};
+}
+
+// A frame step of the display link: animations are stepped by the tick, so the clock moves
+// frame by frame while they run.
+constexpr double frame = 1.0 / 60;
+
+} // namespace
+
+std::variant<RenderDocks::Request, std::string>
+RenderDocks::parse(std::span<const std::string> words) {
+    std::optional<Path> folder;
+    std::optional<Point> pointer;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const std::string &word = words[i];
+        const bool takesValue = word == renderFlag || word == pointerFlag;
+        if (!takesValue) {
+            return "unexpected argument \"" + word + "\"";
+        }
+        if (i + 1 >= words.size()) {
+            return std::string(word) + " needs a value";
+        }
+        const std::string &value = words[++i];
+        if (word == renderFlag) {
+            if (folder) {
+                return "--render-docks is given twice";
+            }
+            if (value.empty()) {
+                return "the output folder is empty";
+            }
+            folder = Path(value);
+        } else {
+            if (pointer) {
+                return "--pointer is given twice";
+            }
+            pointer = pointOf(value);
+            if (!pointer) {
+                return "the pointer \"" + value + "\" is not two finite numbers X,Y";
+            }
+        }
+    }
+    if (!folder) {
+        return "the output folder is missing";
+    }
+    return Request{*folder, pointer};
+}
+
+int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
+    const auto parsed = parse(arguments.empty() ? arguments : arguments.subspan(1));
+    if (const auto *refusal = std::get_if<std::string>(&parsed)) {
+        services.err("moorlane: " + *refusal);
+        services.err(usage);
+        return 2;
+    }
+    const Request &request = std::get<Request>(parsed);
+    if (const Result<void> made = services.makeFolder(request.folder); !made.ok()) {
+        services.err("moorlane: cannot make the folder " + request.folder.string() + ": " +
+                     made.error().text);
+        return 1;
+    }
+
+    platform::Platform &live = platform::Platform::current();
+    const std::shared_ptr<DockManager> manager = DockManager::make();
+    // The manager's log is the running application's; a render reports only what it wrote and
+    // the notices a start would show.
+    manager->seams.log = [](const std::string &) {};
+    manager->persists = false;
+    manager->start(ManagerSeams::defaultSettingsURL());
+    services.advance(startSettles);
+    if (request.pointer) {
+        services.movePointer(*request.pointer);
+        services.advance(frame);
+    }
+    for (double waited = 0; services.animating() && waited < longestSettling; waited += frame) {
+        services.advance(frame);
+    }
+    for (const DockManager::Notice &notice : manager->noticeLog.value()) {
+        services.err("moorlane: " + notice.text);
+    }
+
+    int status = 0;
+    const auto write = [&](const Result<platform::Bitmap> &picture, const Path &file) {
+        if (!picture.ok()) {
+            services.err("moorlane: cannot render " + file.string() + ": " + picture.error().text);
+            status = 1;
+            return;
+        }
+        if (const Result<void> written = services.writePng(*picture, file); !written.ok()) {
+            services.err("moorlane: " + written.error().text);
+            status = 1;
+            return;
+        }
+        services.out(file.string());
+    };
+    const std::vector<platform::ScreenRecord> screens = live.screens->screens();
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        const std::string n = std::to_string(index + 1);
+        const platform::ScreenRecord &screen = screens[index];
+        write(services.renderDisplay(screen.displayID), request.folder / ("display-" + n + ".png"));
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            const auto &panel = controller->panel();
+            if (!panel || !panel->isVisible() || !controller->screen() ||
+                controller->screen()->displayID != screen.displayID) {
+                continue;
+            }
+            write(services.renderWindow(*panel),
+                  request.folder / ("dock-" + n + "-" + dockID.text() + ".png"));
+        }
+    }
+    return status;
+}
+
+} // namespace moorlane

@@ -1,0 +1,73 @@
+// The docks as pictures: the application's start on the simulated desktop, run on virtual time,
+// then every display and every dock panel written as a PNG file. A development output, so that
+// a person can look at the docks without a window system.
+//
+//     moorlane --render-docks OUT_DIR [--pointer X,Y]
+//     RenderDocks::run(arguments, services)   // 0 written, 1 a folder or file failed, 2 usage
+//
+// It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
+// "dock-<n>-<dock UUID>.png" for each dock panel on display n, each at its display's backing
+// scale, and prints each path on standard output. The caller chooses the record it runs on:
+// virtual time, and files that refuse every write, so that nothing of the user's changes; this
+// file sees platform interfaces only and is handed what moves the clock and the pointer.
+#pragma once
+
+#include "core/foundation/Geometry.h"
+#include "core/foundation/Path.h"
+#include "core/foundation/Result.h"
+#include "platform/graphics/Bitmap.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace moorlane {
+
+namespace platform {
+class Window;
+}
+
+class RenderDocks {
+  public:
+    RenderDocks() = delete;
+
+    static constexpr std::string_view usage =
+        "usage: moorlane --render-docks OUT_DIR [--pointer X,Y]";
+    // Panels appear with the first reconciliation of the displays, 2 s after start.
+    static constexpr double startSettles = 2.5;
+    // The longest wait for the docks' animations to settle.
+    static constexpr double longestSettling = 10;
+
+    struct Request {
+        Path folder;
+        // Screen points of the simulated desktop (origin bottom left).
+        std::optional<Point> pointer;
+
+        bool operator==(const Request &) const = default;
+    };
+    // The words after the program's name; a refusal is the line to print before the usage.
+    static std::variant<Request, std::string> parse(std::span<const std::string> words);
+
+    struct Services {
+        // Runs the record's virtual time forward by so many seconds.
+        std::function<void(double seconds)> advance;
+        std::function<void(Point screenPoint)> movePointer;
+        // Some animation of the docks is still running (a display link is resumed).
+        std::function<bool()> animating;
+        std::function<Result<platform::Bitmap>(std::uint32_t displayID)> renderDisplay;
+        std::function<Result<platform::Bitmap>(const platform::Window &)> renderWindow;
+        // Makes the output folder when it is missing; writes one picture.
+        std::function<Result<void>(const Path &folder)> makeFolder;
+        std::function<Result<void>(const platform::Bitmap &, const Path &)> writePng;
+        std::function<void(std::string_view line)> out;
+        std::function<void(std::string_view line)> err;
+    };
+    // The whole run over the installed record, argument 0 first: the exit code.
+    static int run(std::span<const std::string> arguments, const Services &services);
+};
+
+} // namespace moorlane

@@ -1,0 +1,256 @@
+// The docks drawn to PNG files by the built program, as a user runs it: a temporary home with a
+// settings file and a simulated desktop of two displays, the files it writes decoded and their
+// pixels probed, and the user's folder left exactly as it was.
+#include "Moorlane/shell/RenderDocks.h"
+#include "core/icons/AppIconImageFiles.h"
+#include "core/model/DockItem.h"
+#include "core/model/DockTab.h"
+#include "core/settings/DockSettings.h"
+#include "core/settings/SettingsEncoding.h"
+#include "platform/graphics/Bitmap.h"
+#include "tests/control/cli/RadozovCommand.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using Request = RenderDocks::Request;
+
+TEST(RenderDocksArguments, AreReadOrRefusedWithTheReason) {
+    struct Case {
+        std::vector<std::string> words;
+        std::variant<Request, std::string> expected;
+    };
+    const Case cases[] = {
+        {{"--render-docks", "out"}, Request{Path("out"), std::nullopt}},
+        {{"--render-docks", "out", "--pointer", "700,3.5"}, Request{Path("out"), Point{700, 3.5}}},
+        {{"--pointer", "-1e2,0", "--render-docks", "/tmp/a b"},
+         Request{Path("/tmp/a b"), Point{-100, 0}}},
+        {{}, "the output folder is missing"},
+        {{"--render-docks"}, "--render-docks needs a value"},
+        {{"--render-docks", ""}, "the output folder is empty"},
+        {{"--render-docks", "a", "--render-docks", "b"}, "--render-docks is given twice"},
+        {{"--render-docks", "a", "b"}, "unexpected argument \"b\""},
+        {{"--render-docks", "a", "--pointer"}, "--pointer needs a value"},
+        {{"--render-docks", "a", "--pointer", "1,2", "--pointer", "1,2"},
+         "--pointer is given twice"},
+        {{"--pointer", "1,2"}, "the output folder is missing"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(RenderDocks::parse(c.words), c.expected) << ::testing::PrintToString(c.words);
+    }
+    for (const std::string pointer :
+         {"1", "1,", ",1", "1,2,3", "nan,1", "1,inf", "1e999,0", "0x10,1", " 1,2", "1;2", "1,2 "}) {
+        const auto parsed = RenderDocks::parse(
+            std::vector<std::string>{"--render-docks", "a", "--pointer", pointer});
+        EXPECT_EQ(parsed, (std::variant<Request, std::string>("the pointer \"" + pointer +
+                                                              "\" is not two finite numbers X,Y")));
+    }
+}
+
+// Every file under a folder with its bytes.
+std::map<std::string, std::string> filesUnder(const Path &folder) {
+    std::map<std::string, std::string> files;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), folder).native()] =
+                testing::contentsOf(entry.path());
+        }
+    }
+    return files;
+}
+
+std::vector<std::string> linesOf(const std::string &text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// The pixels of a PNG file, straight alpha; nothing when it is no whole PNG.
+std::optional<platform::Bitmap> decoded(const Path &file) {
+    const std::string text = testing::contentsOf(file);
+    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t *>(text.data()),
+                                              text.size());
+    const auto layout = internal::AppIconImageFiles::pngLayout(bytes);
+    if (!layout) {
+        return std::nullopt;
+    }
+    const auto image = internal::AppIconImageFiles::decodePng(bytes, *layout, 8192);
+    if (!image) {
+        return std::nullopt;
+    }
+    const auto pixels = image->bytes();
+    return platform::Bitmap{image->width, image->height, 1, {pixels.begin(), pixels.end()}};
+}
+
+int alphaAt(const platform::Bitmap &bitmap, int x, int y) { return bitmap.pixel(x, y)[3]; }
+
+bool isDesktop(const std::uint8_t *pixel) {
+    // The renderer's flat desktop colour, (0.22, 0.36, 0.52).
+    return std::abs(pixel[0] - 56) <= 2 && std::abs(pixel[1] - 92) <= 2 &&
+           std::abs(pixel[2] - 133) <= 2 && pixel[3] == 255;
+}
+
+class RenderDocksRun : public testing::RadozovCommand {
+  protected:
+    void SetUp() override {
+        RadozovCommand::SetUp();
+        program = testing::builtBeside("moorlane");
+        // Scales 2 and 1; the system dock on the second display, so that the first keeps its
+        // bottom edge for a dock.
+        temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+            {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+             "scale": 2, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}},
+            {"id": 2, "uuid": ")" + testing::displayTwo + R"(", "name": "Side", "scale": 1,
+             "frame": {"x": 800, "y": 0, "width": 600, "height": 400}}],
+          "mainDisplayID": 1,
+          "systemDock": {"display": 2}})");
+        DockSettings settings;
+        settings.didInitialImport = true;
+        settings.addDockForNewDisplays = false;
+        bottom = *settings.addDock(testing::displayOne, DockEdge::bottom);
+        left = *settings.addDock(testing::displayOne, DockEdge::left);
+        settings.sharedTabs.tabs.front().layout.items = {DockItem::app("/Applications/Atlas.app"),
+                                                         DockItem::separator(), DockItem::trash()};
+        for (const char *name : {"Work", "Play"}) {
+            DockTab tab;
+            tab.id = Uuid::random();
+            tab.name = name;
+            tab.layout.items = {DockItem::trash()};
+            settings.sharedTabs.tabs.push_back(tab);
+        }
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+                   std::string(bytes.begin(), bytes.end()));
+    }
+
+    Path out(const std::string &name) const { return temp.path() / name; }
+    Path file(const std::string &folder, const std::string &name) const {
+        return out(folder) / name;
+    }
+
+    Uuid bottom;
+    Uuid left;
+};
+
+TEST_F(RenderDocksRun, WritesEveryDisplayAndPanelAndChangesNothingOfTheUsers) {
+    const Path settingsFolder = home() / ".config/Moorlane";
+    const auto before = filesUnder(settingsFolder);
+    // The pointer over the bottom dock's middle (screen points, origin bottom left).
+    const std::vector<std::string> words = {"--render-docks", out("first").native(), "--pointer",
+                                            "400,10"};
+    const testing::Outcome first = run(words);
+    ASSERT_EQ(first.status, 0) << first.err;
+
+    const std::set<std::string> expected = {"display-1.png", "display-2.png",
+                                            "dock-1-" + bottom.text() + ".png",
+                                            "dock-1-" + left.text() + ".png"};
+    std::set<std::string> printed;
+    for (const std::string &line : linesOf(first.out)) {
+        EXPECT_EQ(Path(line).parent_path(), out("first")) << line;
+        printed.insert(Path(line).filename().native());
+    }
+    EXPECT_EQ(printed, expected) << first.out;
+    std::set<std::string> written;
+    for (const auto &[name, bytes] : filesUnder(out("first"))) {
+        written.insert(name);
+    }
+    EXPECT_EQ(written, expected);
+
+    const auto one = decoded(file("first", "display-1.png"));
+    const auto two = decoded(file("first", "display-2.png"));
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->width, 1600);
+    EXPECT_EQ(one->height, 1000);
+    EXPECT_EQ(two->width, 600);
+    EXPECT_EQ(two->height, 400);
+
+    // The bottom dock's bar lies at the bottom middle of the first display; beside it, at the
+    // bottom left corner, only the desktop.
+    bool barAtBottom = false;
+    for (int row = one->height - 1; row > one->height - 200 && !barAtBottom; --row) {
+        barAtBottom = !isDesktop(one->pixel(one->width / 2, row));
+    }
+    EXPECT_TRUE(barAtBottom);
+    EXPECT_TRUE(isDesktop(one->pixel(one->width / 2 - 760, one->height - 4)));
+    // The left dock's bar at the middle of the left edge.
+    bool barAtLeft = false;
+    for (int column = 0; column < 200 && !barAtLeft; ++column) {
+        barAtLeft = !isDesktop(one->pixel(column, one->height / 2));
+    }
+    EXPECT_TRUE(barAtLeft);
+    // The system dock's band along the bottom of the second display, the desktop above it.
+    EXPECT_FALSE(isDesktop(two->pixel(two->width / 2, two->height - 2)));
+    EXPECT_TRUE(isDesktop(two->pixel(two->width / 2, two->height / 2)));
+
+    // A dock's own picture: the panel's content drawn, and around the bar nothing but the faint
+    // black that keeps the pointer (alpha 0.02, about 5/255).
+    const auto dock = decoded(file("first", "dock-1-" + bottom.text() + ".png"));
+    ASSERT_TRUE(dock);
+    int drawn = 0;
+    for (int x = 0; x < dock->width; ++x) {
+        for (int y = 0; y < dock->height; ++y) {
+            drawn += alphaAt(*dock, x, y) > 0 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(drawn, 0);
+    EXPECT_LE(alphaAt(*dock, 0, 0), 5);
+    EXPECT_LE(alphaAt(*dock, dock->width - 1, 0), 5);
+
+    const auto after = filesUnder(settingsFolder);
+    EXPECT_EQ(after.size(), before.size());
+    for (const auto &[name, bytes] : after) {
+        EXPECT_TRUE(before.contains(name) && before.at(name) == bytes) << name;
+    }
+    // The same through the command's link, as ./scripts/run starts it.
+    program = testing::radozovProgram();
+    const testing::Outcome second =
+        run({"--render-docks", out("second").native(), "--pointer", "400,10"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    const auto firstFiles = filesUnder(out("first"));
+    const auto secondFiles = filesUnder(out("second"));
+    EXPECT_EQ(firstFiles.size(), secondFiles.size());
+    for (const auto &[name, bytes] : firstFiles) {
+        EXPECT_TRUE(secondFiles.contains(name) && secondFiles.at(name) == bytes) << name;
+    }
+}
+
+TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
+    const std::vector<std::string> wrong[] = {
+        {"--render-docks"},
+        {"--render-docks", out("a").native(), "extra"},
+        {"--render-docks", out("a").native(), "--pointer", "1,nan"},
+    };
+    for (const auto &words : wrong) {
+        const testing::Outcome outcome = run(words);
+        EXPECT_EQ(outcome.status, 2) << ::testing::PrintToString(words);
+        EXPECT_NE(outcome.err.find(std::string(RenderDocks::usage)), std::string::npos)
+            << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    temp.write("plain", "a file");
+    const Path blocked = temp.path() / "plain/inside";
+    const testing::Outcome outcome = run({"--render-docks", blocked.native()});
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("cannot make the folder " + blocked.native() + ": "),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
