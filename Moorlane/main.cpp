@@ -70,12 +70,12 @@ int renderDocks(const std::vector<std::string> &arguments) {
     LinuxPluginLoader plugins;
     const Path executable =
         processes.executable(processes.currentProcessID()).value_or(Path("/proc/self/exe"));
+    ModulePictures pictures;
     if (const auto failure = DrawingModule::load(
-            plugins, executable.parent_path() / DrawingModule::fileName, *record)) {
+            plugins, executable.parent_path() / DrawingModule::fileName, *record, &pictures)) {
         std::fprintf(stderr, "moorlane: %s\n", failure->c_str());
         return 1;
     }
-    const ModulePictures pictures = *DrawingModule::pictures();
     const ScopedPlatform installed(*record);
     sim::Input input(*record, *desktop);
     Platform &live = *record;

@@ -17,11 +17,6 @@ namespace {
 
 using Entry = const DrawingEntryPoints *(*)();
 
-std::optional<ModulePictures> &loadedPictures() {
-    static std::optional<ModulePictures> pictures;
-    return pictures;
-}
-
 // The module's fonts, holding the module: the fonts' code lives in it, so it must stay loaded
 // until they are gone.
 class ModuleFonts final : public Fonts {
@@ -43,7 +38,7 @@ class ModuleFonts final : public Fonts {
 } // namespace
 
 std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path &file,
-                                               Platform &record) {
+                                               Platform &record, ModulePictures *pictures) {
     const std::string keeping = "; keeping the simulated fonts and images";
     const auto plugin = loader.load(file);
     if (plugin == nullptr) {
@@ -75,7 +70,10 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
         [plugin, alphaAt = points->alphaAt](const Window &window, Point inWindow) {
             return alphaAt(window, inWindow);
         });
-    loadedPictures() =
+    if (pictures == nullptr) {
+        return std::nullopt;
+    }
+    *pictures =
         ModulePictures{.renderWindow = [plugin, render = points->renderWindow](
                                            const Window &window) { return render(window); },
                        .renderDisplay =
@@ -89,8 +87,6 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
                                        Files &files) { return write(bitmap, file, files); }};
     return std::nullopt;
 }
-
-std::optional<ModulePictures> DrawingModule::pictures() { return loadedPictures(); }
 
 std::optional<std::string> DrawingModule::loadBesideExecutable(Platform &record) {
     const Path executable = record.processes->executable(record.processes->currentProcessID())

@@ -67,13 +67,12 @@ struct DrawingModule {
     static constexpr const char *entryName = "moorlane_drawing_entry";
 
     // Loads the module and installs it into `record` (its fonts) and the process (raster and
-    // pointer test). Nothing when it did; otherwise the line to log, naming the file and why.
-    static std::optional<std::string> load(PluginLoader &loader, const Path &file,
-                                           Platform &record);
+    // pointer test), and into `pictures` when given. Nothing when it did; otherwise the line to
+    // log, naming the file and why.
+    static std::optional<std::string> load(PluginLoader &loader, const Path &file, Platform &record,
+                                           ModulePictures *pictures = nullptr);
     // The same with the record's loader, for the module beside the running executable.
     static std::optional<std::string> loadBesideExecutable(Platform &record);
-    // The pictures of the module the last successful load installed; nothing before one.
-    static std::optional<ModulePictures> pictures();
 };
 
 } // namespace moorlane::platform

@@ -4,6 +4,7 @@
 #include "platform/windows/DrawingModule.h"
 
 #include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
 #include "platform/linux/LinuxFiles.h"
@@ -62,7 +63,8 @@ class DrawingModuleTest : public ::testing::Test {
 
 TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) {
     const Path file = moorlane::testing::builtBeside(DrawingModule::fileName);
-    EXPECT_EQ(DrawingModule::load(loader, file, *platform), std::nullopt);
+    ModulePictures pictures;
+    EXPECT_EQ(DrawingModule::load(loader, file, *platform, &pictures), std::nullopt);
 
     // Pango's widths depend on the letters; the simulated ones only on their count.
     const Size narrow = platform->fonts->measure("iiii", Font::system(13));
@@ -91,6 +93,22 @@ TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) 
     window->setContentView(content);
     EXPECT_DOUBLE_EQ(WindowSystem::alphaAt(*window, {25, 20}), 1);
     EXPECT_DOUBLE_EQ(WindowSystem::alphaAt(*window, {75, 20}), 0);
+
+    // Its pictures: the window at its scale, and a PNG file of it.
+    const Result<Bitmap> picture = pictures.renderWindow(*window);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->width, static_cast<int>(100 * window->backingScale()));
+    EXPECT_EQ(picture->pixel(picture->width / 4, 10)[3], 255);
+    EXPECT_EQ(picture->pixel(picture->width * 3 / 4, 10)[3], 0);
+    LinuxFiles files;
+    EXPECT_TRUE(pictures.writePng(*picture, temp / "window.png", files).ok());
+    EXPECT_TRUE(std::filesystem::is_regular_file(temp / "window.png"));
+    const Result<Bitmap> display =
+        pictures.renderDisplay(*platform->screens, *platform->windowServer, *platform->windows,
+                               platform->screens->screens().front().displayID);
+    ASSERT_TRUE(display.ok());
+    EXPECT_EQ(display->width, static_cast<int>(platform->screens->screens().front().frame.width() *
+                                               platform->screens->screens().front().backingScale));
 }
 
 TEST_F(DrawingModuleTest, AModuleThatCannotBeUsedChangesNothing) {
