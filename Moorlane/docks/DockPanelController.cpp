@@ -122,15 +122,11 @@ DockPanelController::DockPanelController(Uuid dockID, Host host)
       barView_(std::make_shared<DockBarView>()),
       delayedHide_(DockSettings::defaultAutohideHideDelay, host_.after),
       metrics_(48, 4, 0.08, 0.3, 1, std::nullopt, false) {
-    if (host_.makeWindow) {
-        // The label sits one level above its panel.
-        platform::WindowStyle labelStyle = DockPanel::style(host_.dockWindowLevel);
-        labelStyle.level += 1;
-        label_ = host_.makeWindow(labelStyle);
-    }
-    if (label_) {
-        label_->setIgnoresMouseEvents(true);
-    }
+    LabelWindow::Services labelServices = LabelWindow::Services::system();
+    labelServices.makeWindow = host_.makeWindow;
+    // One level above its panel.
+    labelServices.initialLevel = host_.dockWindowLevel + DockPanel::levelAboveSystemDock + 1;
+    label_ = std::make_unique<LabelWindow>(std::move(labelServices));
     if (panel_.hasWindow()) {
         panel_.window().setContentView(barView_);
     }
@@ -496,29 +492,29 @@ void DockPanelController::orderFront() {
 
 // ---- The label ----
 
-void DockPanelController::hideLabel() {
-    if (label_) {
-        label_->orderOut();
-    }
+void DockPanelController::hideLabel() { label_->orderOut(); }
+
+std::int64_t DockPanelController::panelLevel() const {
+    return panel_.hasWindow() ? panel_.window().level()
+                              : host_.dockWindowLevel + DockPanel::levelAboveSystemDock;
 }
 
 void DockPanelController::flash(const std::string &text) {
     flashing = true;
-    labelText_ = text;
-    if (label_) {
-        label_->orderFrontRegardless();
-    }
+    const std::uint64_t generation = ++flashGeneration_;
+    label_->show(text, barFrame, edge_, panelLevel());
     labelHide_.cancel();
     if (!host_.after) {
         return;
     }
-    labelHide_ = host_.after(flashDuration(text), [weak = weak_from_this(), text] {
+    // The generation, not the text, tells whether this notice still owns the label: the same
+    // notice flashed again must stay for its own full time.
+    labelHide_ = host_.after(flashDuration(text), [weak = weak_from_this(), generation] {
         const auto self = weak.lock();
-        if (!self || !self->flashing || self->labelText_ != text) {
+        if (!self || !self->flashing || self->flashGeneration_ != generation) {
             return;
         }
         self->flashing = false;
-        self->labelText_.clear();
         self->hideLabel();
     });
 }
@@ -529,15 +525,10 @@ void DockPanelController::showLabel(const std::string &text, Rect viewRect) {
         const Rect inWindow = barView_->convertToView(viewRect, nullptr);
         const Rect onScreen{window->convertToScreen(inWindow.origin), inWindow.size};
         flashing = false;
-        labelText_ = text;
-        if (label_) {
-            // Beside the tile, away from the edge; the label's own layout comes with it.
-            label_->setFrame(onScreen, true);
-            label_->orderFrontRegardless();
-        }
+        label_->show(text, onScreen, edge_, panelLevel());
         return;
     }
-    if (label_ && label_->isVisible() && !flashing) {
+    if (label_->isVisible() && !flashing) {
         label_->orderOut();
     }
 }

@@ -20,6 +20,7 @@
 #include "Moorlane/docks/DelayedDockHide.h"
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanel.h"
+#include "Moorlane/docks/LabelWindow.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/tiles/Tile.h"
@@ -228,8 +229,8 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     DockPanel &dockPanel() { return panel_; }
     // Null without a window system.
     const std::shared_ptr<platform::Window> &panel() const { return panel_.shared(); }
-    const std::shared_ptr<platform::Window> &label() const { return label_; }
-    const std::string &labelText() const { return labelText_; }
+    LabelWindow &label() const { return *label_; }
+    const std::string &labelText() const { return label_->text(); }
     bool isClosed() const { return closed_; }
     std::optional<DockDiagnostics::Reason> closeReason() const { return closeReason_; }
     const std::optional<DockConfig> &config() const { return config_; }
@@ -250,6 +251,8 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     void concealStrip();
     void dropStripReveal();
     void hideLabel();
+    // The dock panel's window level; the label stands one above it.
+    std::int64_t panelLevel() const;
     // Every bar observer of the manager, in its order.
     void tellObservers(const std::function<void(BarObserver &)> &tell) const;
 
@@ -257,9 +260,10 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     Host host_;
     DockPanel panel_;
     std::shared_ptr<DockBarView> barView_;
-    std::shared_ptr<platform::Window> label_;
-    std::string labelText_;
+    std::unique_ptr<LabelWindow> label_;
     platform::WorkItem labelHide_;
+    // Each flash's own: its timer hides the label only while no later flash has come.
+    std::uint64_t flashGeneration_ = 0;
     DelayedDockHide delayedHide_;
     platform::WorkItem pendingReveal_;
     platform::WorkItem pendingStripHide_;

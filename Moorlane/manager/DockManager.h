@@ -78,6 +78,7 @@ class PresetsFeature;
 struct TabSelectionPatch;
 class PollScheduler;
 class StacksFeature;
+class SystemDockEdgeGuard;
 namespace platform {
 class Window;
 } // namespace platform
@@ -725,6 +726,17 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // manager weakly.
     DockPanelHost panelHost();
 
+    // ---- The macOS Dock edge guards (DockManagerEdgeGuards.cpp) ----
+
+    // The guard strips shown: one per place of a connected display that the coexistence plan
+    // guards while the macOS Dock is kept hidden.
+    const std::map<DockPlace, std::shared_ptr<SystemDockEdgeGuard>> &edgeGuards() const {
+        return edgeGuards_;
+    }
+    // Whether the pointer clamp at the macOS Dock's edges is active now; the guards then let
+    // the pointer through and watch its moves. Empty: the manager's own clamp answers.
+    std::function<bool()> edgeClampActive;
+
     // ---- Tiles (DockManagerTiles.cpp) ----
 
     // What the tile builder asks of the manager: its icon cache and its neighbours.
@@ -916,6 +928,14 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool suppressedBySystemDock_ = false;
     std::map<std::string, Rect> lastVisibleFrames_;
     std::string lastRebuildLine_;
+
+    // The macOS Dock edge guards: shown, moved and closed in step with the plan's guards.
+    void syncEdgeGuards(const std::vector<Coexistence::Reservation> &guards,
+                        const std::map<std::string, const DisplayInfo *> &connected);
+    void closeEdgeGuards();
+    // The pointer reached or left a guarded place: the panels of its docks hear of it.
+    void edgeGuardPointer(const DockPlace &place, bool entered);
+    std::map<DockPlace, std::shared_ptr<SystemDockEdgeGuard>> edgeGuards_;
 
     // Polls and the status file.
     std::shared_ptr<PollScheduler> polls_;

@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/MachineState.h"
 #include "Moorlane/tiles/FileFactsCache.h"
 #include "core/coexistence/CoexistenceScene.h"
 #include "core/foundation/RawEnum.h"
@@ -123,6 +124,8 @@ void DockManager::rebuildPanels() {
     facts.sighting = seams.systemDockSightingProvider();
     facts.environment = environment();
     facts.hideRequested = current.hideSystemDock;
+    // Without the user's consent on this machine the plan never takes the macOS Dock's place.
+    facts.hideConsented = MachineState::boolean(MachineState::Key::hideSystemDockConfirmed);
     facts.avoidSystemDock = current.avoidSystemDock;
     facts.chosenEdge = current.systemDockEdgeChoice;
     facts.separateSpaces = seams.separateSpacesProvider();
@@ -256,6 +259,7 @@ void DockManager::rebuildPanels() {
         closeController(dockID, heldBack.contains(dockID), reason);
     }
     hiddenForSystemDock_ = std::move(heldBack);
+    syncEdgeGuards(outcome.plan.fullScreenGuards, byUUID);
     // The files the tiles asked about are checked again off the main thread.
     if (tileFacts != nullptr) {
         tileFacts->askAgain();

@@ -54,6 +54,8 @@ void DockManager::shutdown() {
     }
     keyFocus_.endAll();
 
+    closeEdgeGuards();
+
     // Emptied first, so that nothing reached from a closing panel finds it still listed.
     const auto closing = std::exchange(controllers_, {});
     for (const auto &[dockID, panel] : closing) {

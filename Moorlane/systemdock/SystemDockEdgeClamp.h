@@ -4,6 +4,11 @@
 
 namespace moorlane {
 
-class SystemDockEdgeClamp {};
+class SystemDockEdgeClamp {
+  public:
+    // Whether the clamp holds the pointer out of its zones now: the edge guards then let the
+    // pointer through and watch its moves instead. Never, while it holds no event tap.
+    bool isActive() const { return false; }
+};
 
 } // namespace moorlane

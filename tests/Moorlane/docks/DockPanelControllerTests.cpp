@@ -76,9 +76,9 @@ TEST_F(PanelPass, ANewPanelIsAHiddenNonActivatingPanelAboveTheSystemDockWithTheF
     EXPECT_TRUE(panel.canBecomeKey());
     made->setAllowsKeyFocus(false);
     EXPECT_FALSE(panel.canBecomeKey());
-    ASSERT_TRUE(made->label());
-    EXPECT_EQ(made->label()->level(), dockLevel + 3);
-    EXPECT_TRUE(made->label()->ignoresMouseEvents());
+    ASSERT_TRUE(made->label().window());
+    EXPECT_EQ(made->label().window()->level(), dockLevel + 3);
+    EXPECT_TRUE(made->label().window()->ignoresMouseEvents());
 }
 
 TEST_F(PanelPass, ThePassPlacesNamesAndShowsThePanelAsAWindowOfTheApplication) {

@@ -247,25 +247,29 @@ TEST_F(PanelFrame, RestingTileRectanglesRunAlongTheBarAndDownTheSides) {
 TEST_F(PanelFrame, TheHoverLabelShowsBesideTheTileButLeavesAFlashedNoticeAlone) {
     pass();
     const auto &made = controller();
-    const auto &label = made->label();
+    const LabelWindow &label = made->label();
     made->flash("Could not open “Atlas”.");
-    ASSERT_TRUE(label->isVisible());
+    ASSERT_TRUE(label.isVisible());
     made->showLabel("", {});
-    EXPECT_TRUE(label->isVisible()) << "a flashed notice stays";
+    EXPECT_TRUE(label.isVisible()) << "a flashed notice stays";
     EXPECT_TRUE(made->flashing);
 
     const Rect tile{{10, 8}, {48, 48}};
     made->showLabel("Atlas", tile);
     EXPECT_FALSE(made->flashing);
     EXPECT_EQ(made->labelText(), "Atlas");
-    EXPECT_EQ(label->frame().origin, (Point{made->panel()->frame().minX() + 10,
-                                             made->panel()->frame().minY() + 8}));
+    // Above the tile of a bottom dock, centred on it.
+    const Rect onScreen{{made->panel()->frame().minX() + 10, made->panel()->frame().minY() + 8},
+                        {48, 48}};
+    const Rect shown = label.window()->frame();
+    EXPECT_EQ(shown.minY(), onScreen.maxY() + LabelWindow::gap);
+    EXPECT_NEAR(shown.midX(), onScreen.midX(), 0.5);
     made->showLabel("", {});
-    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(label.isVisible());
 
     made->suppressesLabel = true;
     made->showLabel("Atlas", tile);
-    EXPECT_FALSE(label->isVisible());
+    EXPECT_FALSE(label.isVisible());
 }
 
 TEST_F(PanelFrame, KeyFocusIsWithdrawnFromTheKeyPanelWhenNoHolderIsLeft) {
