@@ -8,6 +8,7 @@
 #include "platform/desktop/WindowServer.h"
 #include "platform/sim/Input.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
