@@ -15,7 +15,9 @@
 
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
+#include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
+#include "core/layout/DropTarget.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/windows/View.h"
@@ -23,10 +25,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace moorlane {
 
+struct BarCoordinates;
 class DockPanelController;
 class DockTabsView;
 
@@ -44,6 +49,10 @@ class DockBarView final : public platform::View {
     static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
     // How long a slide takes until the bar animates it frame by frame.
     static constexpr double slideSeconds = 0.2;
+    // Fades of the tab strip: concealing, revealing, and either with reduced motion.
+    static constexpr double stripConcealSeconds = 0.2;
+    static constexpr double stripRevealSeconds = 0.15;
+    static constexpr double stripReducedMotionSeconds = 0.1;
 
     DockBarView();
     ~DockBarView() override;
@@ -86,14 +95,48 @@ class DockBarView final : public platform::View {
     double slideTarget = 1;
     bool popoverOpen = false;
     bool reduceMotion = false;
-    void applyLayout() { ++layouts_; }
+    // The layout pass: the tab strip's place and fade.
+    void applyLayout();
     int layouts() const { return layouts_; }
     // Moves the slide towards its target; at the end the controller hears of a slide-out.
     void startAnimating();
     // Collapses the hover: magnification ends, the label goes, the pointer counts as gone.
     void endHover();
     bool stripConcealed() const { return stripConcealed_; }
+    // Fades the strip when asked, it changed and it is shown; else lays it out at once. The
+    // completion runs when the fade ends.
     void setStripConcealed(bool concealed, bool animated, std::function<void()> completion);
+    // Places the tab strip beyond the bar, faded out while the tiles magnify.
+    void layoutTabStrip();
+
+    // ---- Geometry: bar terms and view coordinates ----
+    // The pointer in bar terms while it hovers; the tile dragged out of this bar.
+    std::optional<double> hoverCursor;
+    std::optional<double> hoverDepth;
+    std::optional<std::string> draggedIdentity;
+    double magnifyProgress = 0;
+    // Behind the tab strip, and behind the bar; absent until the bar draws them.
+    std::shared_ptr<platform::View> stripBackground;
+    std::shared_ptr<platform::View> background;
+
+    std::vector<TileSlot> slots() const;
+    // The tiles as drawn now, magnified by the hover; empty before the first configuration.
+    DockArrangement arrangement() const;
+    BarCoordinates coordinates() const;
+    Rect viewRect(const AxisRect &rect) const;
+    double thickness(const DockArrangement &arrangement) const;
+    // Points in view coordinates.
+    std::optional<std::int64_t> tileIndex(Point point) const;
+    std::int64_t insertionIndex(Point point, std::span<const AxisRect> rects) const;
+    DropTarget dropTarget(Point point, std::span<const AxisRect> rects) const;
+    AxisRect markerRect(std::int64_t gap, std::span<const AxisRect> rects) const;
+    struct SwitcherPosition {
+        std::int64_t index = 0;
+        std::int64_t count = 0;
+        bool operator==(const SwitcherPosition &) const = default;
+    };
+    // The shown tab among the dock's tabs, for the tab switcher tile.
+    std::optional<SwitcherPosition> tabSwitcherPosition() const;
 
     double opacity() const { return alpha; }
     void setOpacity(double opacity) { alpha = opacity; }
@@ -106,6 +149,8 @@ class DockBarView final : public platform::View {
 
   private:
     void finishSlide(std::uint64_t generation);
+    double stripAlpha() const;
+    double backgroundAlpha() const { return background ? background->alpha : 1; }
 
     DockEdge edge_ = DockEdge::bottom;
     std::optional<DockMetrics> metrics_;
