@@ -23,8 +23,10 @@
 #include "platform/windows/View.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ namespace moorlane {
 
 struct BarCoordinates;
 class DockPanelController;
+class TileLayers;
+namespace platform {
+class Layer;
+class ShapeLayer;
+} // namespace platform
 class DockTabsView;
 
 class DockBarView final : public platform::View {
@@ -140,15 +147,49 @@ class DockBarView final : public platform::View {
 
     double opacity() const { return alpha; }
     void setOpacity(double opacity) { alpha = opacity; }
-    // Redraws the tile layers from `tiles`.
-    void syncLayers() { ++layerSyncs_; }
+    // Brings the layers of tiles, separators and spacers in step with `tiles`: made once per
+    // identity, redrawn only where the drawing changed, dropped with the tile.
+    void syncLayers();
+    // Shows a remove badge on every item tile in edit mode, none outside it.
+    void syncRemoveBadges();
+    // Places the remove badges over the arranged tiles.
+    void layoutRemoveBadges(std::span<const AxisRect> rects);
     // Brings the accessibility elements up to date with `tiles`.
     void syncAccessibility(bool /*force*/) { ++accessibilitySyncs_; }
     int layerSyncs() const { return layerSyncs_; }
+    // How many times a tile's drawing was redone, for proving that syncs redraw only changes.
+    int tileRedraws() const { return tileRedraws_; }
+
+    // ---- Tile layers ----
+    // Separators, spacer outlines, running dots and captions are drawn in it.
+    platform::Color foreground = platform::Color::white();
+    bool highContrast = false;
+    bool showIndicators = true;
+    bool captions = false;
+    bool isEditing = false;
+    std::optional<std::string> pressedIdentity;
+    std::optional<DropTarget> pendingDropTarget;
+    std::set<std::string> busyIdentities;
+    platform::View &tilesView() { return *tilesView_; }
+    const platform::Layer &tilesLayer() const;
+    const std::map<std::string, std::shared_ptr<TileLayers>> &tileLayers() const { return layers_; }
+    const std::map<std::string, std::shared_ptr<platform::Layer>> &separators() const {
+        return separators_;
+    }
+    const std::map<std::string, std::shared_ptr<platform::ShapeLayer>> &spacerOutlines() const {
+        return spacerOutlines_;
+    }
+    const std::map<std::string, std::shared_ptr<platform::Layer>> &removeBadges() const {
+        return removeBadges_;
+    }
+    platform::Layer &marker() { return *marker_; }
+    platform::Layer &groupRing() { return *groupRing_; }
+    platform::Layer &keyboardRing() { return *keyboardRing_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
   private:
     void finishSlide(std::uint64_t generation);
+    void syncIconTile(const Tile &tile, double scale);
     double stripAlpha() const;
     double backgroundAlpha() const { return background ? background->alpha : 1; }
 
@@ -164,6 +205,15 @@ class DockBarView final : public platform::View {
     int configurations_ = 0;
     int layouts_ = 0;
     int layerSyncs_ = 0;
+    int tileRedraws_ = 0;
+    std::shared_ptr<platform::View> tilesView_;
+    std::shared_ptr<platform::Layer> marker_;
+    std::shared_ptr<platform::Layer> groupRing_;
+    std::shared_ptr<platform::Layer> keyboardRing_;
+    std::map<std::string, std::shared_ptr<TileLayers>> layers_;
+    std::map<std::string, std::shared_ptr<platform::Layer>> separators_;
+    std::map<std::string, std::shared_ptr<platform::ShapeLayer>> spacerOutlines_;
+    std::map<std::string, std::shared_ptr<platform::Layer>> removeBadges_;
     int accessibilitySyncs_ = 0;
 };
 
