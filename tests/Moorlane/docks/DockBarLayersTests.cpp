@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/TileLayers.h"
 #include "platform/windows/Layer.h"
+#include "tests/Moorlane/tiles/FakeApp.h"
 
 #include <gtest/gtest.h>
 
@@ -135,6 +136,31 @@ TEST_F(BarLayers, MissingItemsBadgesAndCaptionsShowOnTheirLayers) {
     EXPECT_TRUE(mail.badge->hidden);
     EXPECT_FALSE(mail.caption->hidden);
     EXPECT_EQ(mail.caption->text, "Mail");
+}
+
+TEST_F(BarLayers, ARunningTileShowsItsDotAndEndsTheLaunchBounceOnce) {
+    Tile mail = appTile("Mail");
+    configure({mail});
+    auto &layers = *bar->tileLayers().at(mail.identity());
+    EXPECT_TRUE(layers.dot->hidden);
+    layers.container->addAnimation("bounce", {});
+
+    // Still launching: the bounce goes on.
+    configure({mail});
+    EXPECT_TRUE(layers.container->animation("bounce"));
+    mail.runningApp = tiletest::app(7, "/Applications/Mail.app");
+    configure({mail});
+    EXPECT_FALSE(layers.dot->hidden);
+    EXPECT_EQ(layers.dot->background, platform::Color::white().withAlpha(0.85));
+    EXPECT_FALSE(layers.container->animation("bounce"));
+    // Already running: a new bounce is left alone.
+    layers.container->addAnimation("bounce", {});
+    configure({mail});
+    EXPECT_TRUE(layers.container->animation("bounce"));
+
+    bar->showIndicators = false;
+    bar->syncLayers();
+    EXPECT_TRUE(layers.dot->hidden);
 }
 
 TEST_F(BarLayers, AReorderClearsThePressedTileAndASameOrderKeepsIt) {
