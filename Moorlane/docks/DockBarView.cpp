@@ -1,19 +1,70 @@
 #include "Moorlane/docks/DockBarView.h"
 
+#include "Moorlane/docks/BarCoordinates.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/TileLayers.h"
 #include "Moorlane/tabs/DockTabsView.h"
+#include "core/layout/Magnification.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/SystemColors.h"
+#include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace moorlane {
 
-DockBarView::DockBarView() : tabsView_(std::make_shared<DockTabsView>()) {
+namespace {
+
+// Holds the tile layers; never takes the pointer, so clicks over tiles reach the bar.
+class TilesView final : public platform::View {
+  public:
+    View *hitTest(Point /*inSuperview*/) override { return nullptr; }
+};
+
+} // namespace
+
+DockBarView::DockBarView()
+    : tabsView_(std::make_shared<DockTabsView>()), tilesView_(std::make_shared<TilesView>()),
+      marker_(std::make_shared<platform::Layer>()), groupRing_(std::make_shared<platform::Layer>()),
+      keyboardRing_(std::make_shared<platform::Layer>()) {
+    // A layer of its own first, so the tiles view hosts layers and draws nothing itself.
+    tilesView_->setLayer(std::make_shared<platform::Layer>());
+    tilesView_->setWantsLayer(true);
     addSubview(tabsView_);
+    addSubview(tilesView_);
+    const platform::Color accent =
+        platform::systemColor(platform::SystemColor::controlAccent, platform::Appearance::light);
+    platform::Layer &tilesLayer = *tilesView_->layer();
+    marker_->background = accent;
+    marker_->cornerRadius = 1.5;
+    marker_->hidden = true;
+    marker_->zPosition = 50;
+    tilesLayer.addSublayer(marker_);
+    keyboardRing_->borderWidth = 7;
+    keyboardRing_->borderColor = platform::Color::black();
+    keyboardRing_->cornerRadius = 7;
+    auto inner = std::make_shared<platform::Layer>();
+    inner->borderWidth = 3;
+    inner->borderColor = platform::Color::white();
+    inner->cornerRadius = 5;
+    keyboardRing_->addSublayer(inner);
+    keyboardRing_->zPosition = 60;
+    keyboardRing_->hidden = true;
+    tilesLayer.addSublayer(keyboardRing_);
+    groupRing_->borderWidth = 3;
+    groupRing_->borderColor = accent;
+    groupRing_->background = accent.withAlpha(0.18);
+    groupRing_->zPosition = 55;
+    groupRing_->hidden = true;
+    tilesLayer.addSublayer(groupRing_);
     addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
 }
+
+const platform::Layer &DockBarView::tilesLayer() const { return *tilesView_->layer(); }
 
 bool DockBarView::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
 
@@ -34,13 +85,28 @@ DockBarView::~DockBarView() = default;
 void DockBarView::configure(std::vector<Tile> newTiles, DockEdge edge, const DockMetrics &metrics,
                             std::optional<double> magnifiedSize, double barLength,
                             std::optional<TabStripPlacement> tabStrip) {
+    // A reordering counts as a change: the pressed tile and the drop target no longer apply.
+    const bool sameIdentities =
+        std::equal(tiles.begin(), tiles.end(), newTiles.begin(), newTiles.end(),
+                   [](const Tile &a, const Tile &b) { return a.identity() == b.identity(); });
     tiles = std::move(newTiles);
+    tabStrip_ = tabStrip;
     edge_ = edge;
     metrics_ = metrics;
     magnifiedSize_ = magnifiedSize;
     barLength_ = barLength;
-    tabStrip_ = tabStrip;
+    if (!sameIdentities) {
+        pressedIdentity.reset();
+        pendingDropTarget.reset();
+    }
+    if (!magnifiedSize_) {
+        magnifyProgress = 0;
+    }
     ++configurations_;
+    syncLayers();
+    syncRemoveBadges();
+    syncAccessibility(false);
+    applyLayout();
 }
 
 void DockBarView::setPointerRegions(std::optional<std::vector<Rect>> regions) {
@@ -66,6 +132,17 @@ void DockBarView::draw(platform::Canvas &canvas) {
 platform::View *DockBarView::hitTest(Point inSuperview) {
     if (hidden || !frame().standardized().contains(inSuperview)) {
         return nullptr;
+    }
+    // The tab buttons take clicks only while the strip is really there: not concealed, and
+    // not mostly faded by the magnified tiles.
+    if (tabStrip_ && !tabsView_->hidden && !stripConcealed_ && magnifyProgress < 0.5) {
+        const Point local = convertFromView(inSuperview, superview());
+        if (tabsView_->frame().standardized().contains(local)) {
+            View *button = tabsView_->hitTest(local);
+            if (button != nullptr && button != tabsView_.get()) {
+                return button;
+            }
+        }
     }
     return this;
 }
@@ -122,16 +199,363 @@ void DockBarView::endHover() {
 
 void DockBarView::setStripConcealed(bool concealed, bool animated,
                                     std::function<void()> completion) {
+    const bool changed = concealed != stripConcealed_;
     stripConcealed_ = concealed;
-    if (!completion) {
+    if (!animated || !changed || !tabStrip_ || tabsView_->hidden) {
+        layoutTabStrip();
+        if (completion) {
+            completion();
+        }
         return;
     }
-    platform::Window *shown = window();
-    if (!animated || shown == nullptr) {
-        completion();
+    const double seconds = reduceMotion ? stripReducedMotionSeconds
+                           : concealed  ? stripConcealSeconds
+                                        : stripRevealSeconds;
+    const double alpha = stripAlpha();
+    if (stripBackground) {
+        stripBackground->animateAlpha(alpha * backgroundAlpha(), seconds, nullptr);
+    }
+    tabsView_->animateAlpha(alpha, seconds, [completion = std::move(completion)] {
+        if (completion) {
+            completion();
+        }
+    });
+}
+
+void DockBarView::applyLayout() {
+    ++layouts_;
+    tilesView_->setFrame(bounds());
+    layoutTabStrip();
+}
+
+void DockBarView::syncLayers() {
+    ++layerSyncs_;
+    if (!tilesView_->layer()) {
         return;
     }
-    shown->afterDelay(reduceMotion ? 0 : slideSeconds, std::move(completion));
+    const platform::Window *shown = window();
+    const double scale = shown != nullptr ? shown->backingScale() : 2;
+    platform::Layer &tilesLayer = *tilesView_->layer();
+    std::set<std::string> seen;
+    for (const Tile &tile : tiles) {
+        const std::string identity = tile.identity();
+        seen.insert(identity);
+        switch (tile.slot) {
+        case TileSlot::separator: {
+            auto &line = separators_[identity];
+            if (!line) {
+                line = std::make_shared<platform::Layer>();
+                tilesLayer.addSublayer(line);
+            }
+            line->background = foreground.withAlpha(highContrast ? 0.75 : 0.3);
+            break;
+        }
+        case TileSlot::smallSpacer:
+        case TileSlot::largeSpacer:
+        case TileSlot::flexibleSpacer: {
+            auto &outline = spacerOutlines_[identity];
+            if (!outline) {
+                outline = std::make_shared<platform::ShapeLayer>();
+                outline->lineWidth = 1;
+                outline->dash = {4, 3};
+                outline->hidden = true;
+                tilesLayer.addSublayer(outline);
+            }
+            outline->stroke = foreground.withAlpha(highContrast ? 0.8 : 0.35);
+            break;
+        }
+        case TileSlot::icon:
+            syncIconTile(tile, scale);
+            break;
+        }
+    }
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (seen.contains(it->first)) {
+            ++it;
+            continue;
+        }
+        it->second->container->removeFromSuperlayer();
+        it->second->dot->removeFromSuperlayer();
+        it = layers_.erase(it);
+    }
+    std::erase_if(separators_, [&](const auto &entry) {
+        if (seen.contains(entry.first)) {
+            return false;
+        }
+        entry.second->removeFromSuperlayer();
+        return true;
+    });
+    std::erase_if(spacerOutlines_, [&](const auto &entry) {
+        if (seen.contains(entry.first)) {
+            return false;
+        }
+        entry.second->removeFromSuperlayer();
+        return true;
+    });
+    std::erase_if(busyIdentities,
+                  [&](const std::string &identity) { return !seen.contains(identity); });
+}
+
+void DockBarView::syncIconTile(const Tile &tile, double scale) {
+    auto &record = layers_[tile.identity()];
+    if (!record) {
+        record = std::make_shared<TileLayers>();
+        tilesView_->layer()->addSublayer(record->container);
+        tilesView_->layer()->addSublayer(record->dot);
+    }
+    TileLayers &l = *record;
+    const double iconSize = metrics_ ? metrics_->iconSize : 48;
+    const bool sizesChanged = l.iconSize != iconSize || l.magnifiedSize != magnifiedSize_;
+    const std::string signature = tile.signature();
+    const bool stale = l.signature != signature || l.scale != scale;
+    if (stale || sizesChanged) {
+        // Only a new backing scale keeps the sizes, rescaled, so the icon does not vanish until
+        // the layout pass gives it its real size.
+        std::int64_t restPixels = 0;
+        if (stale && !sizesChanged && l.scale > 0) {
+            restPixels = static_cast<std::int64_t>(
+                std::round(static_cast<double>(l.restPixels) * scale / l.scale));
+        }
+        ++tileRedraws_;
+        l.clearImages();
+        l.restPixels = restPixels;
+        l.iconSize = iconSize;
+        l.magnifiedSize = magnifiedSize_;
+        l.recolor.reset();
+        l.icon->contentsScale = scale;
+        l.shadeMask->contentsScale = scale;
+        const bool dimmed =
+            tile.isMissing || (tile.source.kind == Tile::Source::Kind::window &&
+                               (!tile.source.window || tile.source.window->isMinimized));
+        l.icon->opacity = dimmed ? 0.45F : 1.0F;
+        l.missing->hidden = !tile.isMissing;
+        l.missing->contentsScale = scale;
+        if (tile.badge) {
+            l.badgeText->text = *tile.badge;
+            l.badgeText->contentsScale = scale;
+            l.badge->hidden = false;
+        } else {
+            l.badge->hidden = true;
+        }
+        l.signature = signature;
+        l.scale = scale;
+    }
+    if (captions && !tile.title.empty()) {
+        l.caption->text = tile.title;
+        l.caption->contentsScale = scale;
+        l.caption->color = foreground;
+        l.caption->hidden = false;
+    } else {
+        l.caption->hidden = true;
+    }
+    const bool running = tile.runningApp != nullptr || !tile.runningMembers.empty();
+    l.dot->hidden = !running || !showIndicators || tile.source.kind == Tile::Source::Kind::window;
+    l.dot->background = foreground.withAlpha(highContrast ? 1 : 0.85);
+    // The launch bounce ends once the application runs.
+    if (running && !l.wasRunning) {
+        l.container->removeAnimation("bounce");
+    }
+    l.wasRunning = running;
+}
+
+void DockBarView::syncRemoveBadges() {
+    if (!tilesView_->layer()) {
+        return;
+    }
+    std::set<std::string> wanted;
+    if (isEditing) {
+        for (const Tile &tile : tiles) {
+            if (tile.source.kind == Tile::Source::Kind::item) {
+                wanted.insert(tile.identity());
+            }
+        }
+    }
+    std::erase_if(removeBadges_, [&](const auto &entry) {
+        if (wanted.contains(entry.first)) {
+            return false;
+        }
+        entry.second->removeFromSuperlayer();
+        return true;
+    });
+    for (const std::string &identity : wanted) {
+        auto &badge = removeBadges_[identity];
+        if (!badge) {
+            badge = std::make_shared<platform::Layer>();
+            badge->background = platform::Color{0.17, 0.17, 0.17, 1};
+            badge->zPosition = 58;
+            auto minus = std::make_shared<platform::Layer>();
+            minus->background = platform::Color::white();
+            badge->addSublayer(minus);
+            tilesView_->layer()->addSublayer(badge);
+        }
+        badge->borderColor = platform::Color::white().withAlpha(highContrast ? 1 : 0.85);
+        badge->borderWidth = highContrast ? 2 : 1;
+    }
+}
+
+void DockBarView::layoutRemoveBadges(std::span<const AxisRect> rects) {
+    if (!metrics_) {
+        return;
+    }
+    const double d = std::clamp(std::round(metrics_->iconSize * 0.36), 16.0, 22.0);
+    const bool across = edge_ == DockEdge::bottom || edge_ == DockEdge::top;
+    for (std::size_t i = 0; i < tiles.size() && i < rects.size(); ++i) {
+        const auto found = removeBadges_.find(tiles[i].identity());
+        if (found == removeBadges_.end()) {
+            continue;
+        }
+        const Rect r = viewRect(rects[i]);
+        Point centre{r.midX(), r.maxY() - d / 2};
+        if (tiles[i].slot == TileSlot::icon) {
+            centre = {r.minX() + 0.3 * d, r.maxY() - 0.3 * d};
+        } else if (!across) {
+            centre = {r.minX() + d / 2, r.midY()};
+        }
+        platform::Layer &badge = *found->second;
+        badge.bounds = {{0, 0}, {d, d}};
+        badge.position = centre;
+        badge.cornerRadius = d / 2;
+        if (!badge.sublayers().empty()) {
+            platform::Layer &minus = *badge.sublayers().front();
+            minus.bounds = {{0, 0}, {0.46 * d, 2}};
+            minus.position = {0.27 * d + 0.23 * d, 0.5 * d};
+        }
+        badge.hidden = popoverOpen;
+    }
+}
+
+double DockBarView::stripAlpha() const {
+    return stripConcealed_ ? 0 : std::clamp(1 - magnifyProgress, 0.0, 1.0);
+}
+
+void DockBarView::layoutTabStrip() {
+    if (!tabStrip_ || tabsView_->hidden || !metrics_) {
+        if (stripBackground) {
+            stripBackground->hidden = true;
+        }
+        return;
+    }
+    const DockMetrics &m = *metrics_;
+    const double inset = std::min(tabStrip_->depth, 4 * m.layoutScale);
+    // Beyond the bar, away from the display edge, a gap of `inset` from it.
+    const Rect rect = viewRect({.start = tabStrip_->axisOffset + axisOrigin,
+                                .length = tabStrip_->length,
+                                .depth = m.thickness() + inset,
+                                .thickness = tabStrip_->depth - inset});
+    const double alpha = stripAlpha();
+    if (tabsView_->frame() != rect) {
+        tabsView_->setFrame(rect);
+    }
+    // The strip lays out in unscaled points.
+    const double scale = std::max(m.layoutScale, 0.000001);
+    const Rect unscaled{{0, 0}, {rect.size.width / scale, rect.size.height / scale}};
+    if (tabsView_->bounds() != unscaled) {
+        tabsView_->setBounds(unscaled);
+        tabsView_->setNeedsLayout();
+    }
+    tabsView_->alpha = alpha;
+    if (stripBackground) {
+        stripBackground->hidden = false;
+        stripBackground->setFrame(rect);
+        stripBackground->alpha = alpha * backgroundAlpha();
+    }
+}
+
+std::vector<TileSlot> DockBarView::slots() const {
+    std::vector<TileSlot> out;
+    out.reserve(tiles.size());
+    for (const Tile &tile : tiles) {
+        out.push_back(tile.slot);
+    }
+    return out;
+}
+
+DockArrangement DockBarView::arrangement() const {
+    if (!metrics_) {
+        return {};
+    }
+    const Rect b = bounds();
+    const bool across = edge_ == DockEdge::bottom || edge_ == DockEdge::top;
+    const auto tileSlots = slots();
+    return DockGeometry::arrangement(
+        tileSlots, *metrics_,
+        {.cursor = draggedIdentity ? std::nullopt : hoverCursor,
+         .magnifiedSize = magnifiedSize_.value_or(metrics_->iconSize),
+         .progress = magnifyProgress,
+         .origin = axisOrigin,
+         .barLength = barLength_ > 0 ? std::optional<double>(barLength_) : std::nullopt,
+         .effectWidthFactor = 2.0,
+         .cursorDepth = hoverDepth,
+         .availableLength = across ? b.size.width : b.size.height});
+}
+
+BarCoordinates DockBarView::coordinates() const {
+    std::optional<double> stripDepth;
+    if (tabStrip_) {
+        stripDepth = tabStrip_->depth;
+    }
+    return {.edge = edge_,
+            .viewSize = bounds().size,
+            .depthOffset =
+                metrics_ ? BarCoordinates::depthOffsetFor(*metrics_, stripDepth, slideProgress)
+                         : 0};
+}
+
+Rect DockBarView::viewRect(const AxisRect &rect) const { return coordinates().viewRect(rect); }
+
+double DockBarView::thickness(const DockArrangement &arranged) const {
+    return metrics_ ? BarGeometry::thickness(arranged, *metrics_) : 0;
+}
+
+std::optional<std::int64_t> DockBarView::tileIndex(Point point) const {
+    if (!metrics_) {
+        return std::nullopt;
+    }
+    return coordinates().tileIndex(point, arrangement().rects, *metrics_);
+}
+
+std::int64_t DockBarView::insertionIndex(Point point, std::span<const AxisRect> rects) const {
+    if (!metrics_) {
+        return 0;
+    }
+    const bool leadingSwitcher =
+        !tiles.empty() && tiles.front().source.kind == Tile::Source::Kind::tabSelection;
+    return coordinates().insertionIndex(point, rects, *metrics_, leadingSwitcher);
+}
+
+DropTarget DockBarView::dropTarget(Point point, std::span<const AxisRect> rects) const {
+    if (!metrics_) {
+        return DropTarget::gap(0);
+    }
+    const auto tileSlots = slots();
+    return coordinates().dropTarget(point, rects, tileSlots, *metrics_);
+}
+
+AxisRect DockBarView::markerRect(std::int64_t gap, std::span<const AxisRect> rects) const {
+    if (!metrics_) {
+        return {};
+    }
+    return BarGeometry::markerRect(gap, rects, *metrics_, axisOrigin);
+}
+
+std::optional<DockBarView::SwitcherPosition> DockBarView::tabSwitcherPosition() const {
+    const auto owner = controller.lock();
+    const DockSettings *settings = owner ? owner->currentSettings() : nullptr;
+    if (settings == nullptr) {
+        return std::nullopt;
+    }
+    const auto content = DockPanelController::tabContent(owner->dockID(), *settings);
+    if (!content) {
+        return std::nullopt;
+    }
+    const auto found =
+        std::find_if(content->tabs.begin(), content->tabs.end(),
+                     [&](const DockTab &tab) { return tab.id == content->selectedTabID; });
+    if (found == content->tabs.end()) {
+        return std::nullopt;
+    }
+    return SwitcherPosition{.index = found - content->tabs.begin(),
+                            .count = static_cast<std::int64_t>(content->tabs.size())};
 }
 
 } // namespace moorlane

@@ -15,19 +15,31 @@
 
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
+#include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
+#include "core/layout/DropTarget.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/windows/View.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace moorlane {
 
+struct BarCoordinates;
 class DockPanelController;
+class TileLayers;
+namespace platform {
+class Layer;
+class ShapeLayer;
+} // namespace platform
 class DockTabsView;
 
 class DockBarView final : public platform::View {
@@ -44,6 +56,10 @@ class DockBarView final : public platform::View {
     static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
     // How long a slide takes until the bar animates it frame by frame.
     static constexpr double slideSeconds = 0.2;
+    // Fades of the tab strip: concealing, revealing, and either with reduced motion.
+    static constexpr double stripConcealSeconds = 0.2;
+    static constexpr double stripRevealSeconds = 0.15;
+    static constexpr double stripReducedMotionSeconds = 0.1;
 
     DockBarView();
     ~DockBarView() override;
@@ -86,26 +102,96 @@ class DockBarView final : public platform::View {
     double slideTarget = 1;
     bool popoverOpen = false;
     bool reduceMotion = false;
-    void applyLayout() { ++layouts_; }
+    // The layout pass: the tab strip's place and fade.
+    void applyLayout();
     int layouts() const { return layouts_; }
     // Moves the slide towards its target; at the end the controller hears of a slide-out.
     void startAnimating();
     // Collapses the hover: magnification ends, the label goes, the pointer counts as gone.
     void endHover();
     bool stripConcealed() const { return stripConcealed_; }
+    // Fades the strip when asked, it changed and it is shown; else lays it out at once. The
+    // completion runs when the fade ends.
     void setStripConcealed(bool concealed, bool animated, std::function<void()> completion);
+    // Places the tab strip beyond the bar, faded out while the tiles magnify.
+    void layoutTabStrip();
+
+    // ---- Geometry: bar terms and view coordinates ----
+    // The pointer in bar terms while it hovers; the tile dragged out of this bar.
+    std::optional<double> hoverCursor;
+    std::optional<double> hoverDepth;
+    std::optional<std::string> draggedIdentity;
+    double magnifyProgress = 0;
+    // Behind the tab strip, and behind the bar; absent until the bar draws them.
+    std::shared_ptr<platform::View> stripBackground;
+    std::shared_ptr<platform::View> background;
+
+    std::vector<TileSlot> slots() const;
+    // The tiles as drawn now, magnified by the hover; empty before the first configuration.
+    DockArrangement arrangement() const;
+    BarCoordinates coordinates() const;
+    Rect viewRect(const AxisRect &rect) const;
+    double thickness(const DockArrangement &arrangement) const;
+    // Points in view coordinates.
+    std::optional<std::int64_t> tileIndex(Point point) const;
+    std::int64_t insertionIndex(Point point, std::span<const AxisRect> rects) const;
+    DropTarget dropTarget(Point point, std::span<const AxisRect> rects) const;
+    AxisRect markerRect(std::int64_t gap, std::span<const AxisRect> rects) const;
+    struct SwitcherPosition {
+        std::int64_t index = 0;
+        std::int64_t count = 0;
+        bool operator==(const SwitcherPosition &) const = default;
+    };
+    // The shown tab among the dock's tabs, for the tab switcher tile.
+    std::optional<SwitcherPosition> tabSwitcherPosition() const;
 
     double opacity() const { return alpha; }
     void setOpacity(double opacity) { alpha = opacity; }
-    // Redraws the tile layers from `tiles`.
-    void syncLayers() { ++layerSyncs_; }
+    // Brings the layers of tiles, separators and spacers in step with `tiles`: made once per
+    // identity, redrawn only where the drawing changed, dropped with the tile.
+    void syncLayers();
+    // Shows a remove badge on every item tile in edit mode, none outside it.
+    void syncRemoveBadges();
+    // Places the remove badges over the arranged tiles.
+    void layoutRemoveBadges(std::span<const AxisRect> rects);
     // Brings the accessibility elements up to date with `tiles`.
     void syncAccessibility(bool /*force*/) { ++accessibilitySyncs_; }
     int layerSyncs() const { return layerSyncs_; }
+    // How many times a tile's drawing was redone, for proving that syncs redraw only changes.
+    int tileRedraws() const { return tileRedraws_; }
+
+    // ---- Tile layers ----
+    // Separators, spacer outlines, running dots and captions are drawn in it.
+    platform::Color foreground = platform::Color::white();
+    bool highContrast = false;
+    bool showIndicators = true;
+    bool captions = false;
+    bool isEditing = false;
+    std::optional<std::string> pressedIdentity;
+    std::optional<DropTarget> pendingDropTarget;
+    std::set<std::string> busyIdentities;
+    platform::View &tilesView() { return *tilesView_; }
+    const platform::Layer &tilesLayer() const;
+    const std::map<std::string, std::shared_ptr<TileLayers>> &tileLayers() const { return layers_; }
+    const std::map<std::string, std::shared_ptr<platform::Layer>> &separators() const {
+        return separators_;
+    }
+    const std::map<std::string, std::shared_ptr<platform::ShapeLayer>> &spacerOutlines() const {
+        return spacerOutlines_;
+    }
+    const std::map<std::string, std::shared_ptr<platform::Layer>> &removeBadges() const {
+        return removeBadges_;
+    }
+    platform::Layer &marker() { return *marker_; }
+    platform::Layer &groupRing() { return *groupRing_; }
+    platform::Layer &keyboardRing() { return *keyboardRing_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
   private:
     void finishSlide(std::uint64_t generation);
+    void syncIconTile(const Tile &tile, double scale);
+    double stripAlpha() const;
+    double backgroundAlpha() const { return background ? background->alpha : 1; }
 
     DockEdge edge_ = DockEdge::bottom;
     std::optional<DockMetrics> metrics_;
@@ -119,6 +205,15 @@ class DockBarView final : public platform::View {
     int configurations_ = 0;
     int layouts_ = 0;
     int layerSyncs_ = 0;
+    int tileRedraws_ = 0;
+    std::shared_ptr<platform::View> tilesView_;
+    std::shared_ptr<platform::Layer> marker_;
+    std::shared_ptr<platform::Layer> groupRing_;
+    std::shared_ptr<platform::Layer> keyboardRing_;
+    std::map<std::string, std::shared_ptr<TileLayers>> layers_;
+    std::map<std::string, std::shared_ptr<platform::Layer>> separators_;
+    std::map<std::string, std::shared_ptr<platform::ShapeLayer>> spacerOutlines_;
+    std::map<std::string, std::shared_ptr<platform::Layer>> removeBadges_;
     int accessibilitySyncs_ = 0;
 };
 

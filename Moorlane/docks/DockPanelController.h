@@ -236,6 +236,8 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     const std::optional<DockConfig> &config() const { return config_; }
 
   private:
+    // The bar reads the tab content of the manager's current settings.
+    friend class DockBarView;
     void setParks(bool parks);
     void park(bool animated);
     void scheduleReveal();

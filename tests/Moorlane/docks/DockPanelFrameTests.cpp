@@ -201,6 +201,8 @@ TEST_F(PanelFrame, AnOnDemandStripCountsAsPointerAreaOnlyWhileRevealed) {
     withStrip(TabStripVisibility::onDemand);
     pass();
     const auto &made = controller();
+    // A strip view that shows its buttons fades; a hidden one would be dropped at once.
+    made->barView().tabsView().hidden = false;
     ASSERT_TRUE(made->overlayStripFrame);
     EXPECT_FALSE(made->tabStripFrame);
     EXPECT_FALSE(made->pointerRegions()) << "concealed and out of the frame";

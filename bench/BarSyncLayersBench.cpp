@@ -1,0 +1,51 @@
+// The layer sync of a 60-tile bar when one tile's drawing changed, against one where all 60
+// changed: a sync must cost little more than the tiles it redraws.
+#include "Moorlane/docks/DockBarView.h"
+#include "bench/BenchTiming.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+std::vector<Tile> sixtyTiles() {
+    std::vector<Tile> tiles;
+    for (int i = 0; i < 60; ++i) {
+        Tile tile;
+        tile.source =
+            Tile::Source::ofItem(DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
+        tile.title = "App " + std::to_string(i);
+        tiles.push_back(std::move(tile));
+    }
+    return tiles;
+}
+
+void BM_BarSyncLayersOneChangedOfSixty(benchmark::State &state) {
+    auto bar = std::make_shared<DockBarView>();
+    bar->configure(sixtyTiles(), DockEdge::bottom,
+                   DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false), std::nullopt, 3200,
+                   std::nullopt);
+    int round = 0;
+    bench::TimedApart times;
+    for (auto _ : state) {
+        ++round;
+        bar->tiles[7].title = "Changed " + std::to_string(round);
+        const double one = bench::TimedApart::timed([&] { bar->syncLayers(); });
+        for (Tile &tile : bar->tiles) {
+            tile.title = "All " + std::to_string(round) + tile.identity();
+        }
+        const double all = bench::TimedApart::timed([&] { bar->syncLayers(); });
+        times.add(one, all);
+    }
+    state.counters["xAllSixty"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_BarSyncLayersOneChangedOfSixty)->Iterations(200);
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
