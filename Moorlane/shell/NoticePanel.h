@@ -45,7 +45,7 @@ class NoticeHostingView final : public platform::View {
     // The first click acts even while the application is inactive.
     static constexpr bool acceptsFirstMouse() { return true; }
     // Moves the tracked area over the bounds less the margin.
-    void updateTrackingAreas();
+    void updateTrackingAreas() override;
     void mouseEntered() override;
     void mouseExited() override;
 
