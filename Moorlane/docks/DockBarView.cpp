@@ -1,13 +1,16 @@
 #include "Moorlane/docks/DockBarView.h"
 
+#include "Moorlane/docks/BarBackground.h"
 #include "Moorlane/docks/BarCoordinates.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/TileLayers.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "core/layout/Magnification.h"
+#include "platform/Platform.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
@@ -556,6 +559,118 @@ std::optional<DockBarView::SwitcherPosition> DockBarView::tabSwitcherPosition() 
     }
     return SwitcherPosition{.index = found - content->tabs.begin(),
                             .count = static_cast<std::int64_t>(content->tabs.size())};
+}
+
+namespace {
+
+// The overlay view that carries a background's tint, made on first use and kept.
+void applyTint(std::optional<platform::Color> colour, platform::View &target) {
+    static const std::string overlayID = "backgroundTint";
+    std::shared_ptr<platform::View> overlay;
+    for (const auto &subview : target.subviews()) {
+        if (subview->identifier == overlayID) {
+            overlay = subview;
+            break;
+        }
+    }
+    if (!overlay) {
+        if (!colour) {
+            return;
+        }
+        overlay = std::make_shared<platform::View>();
+        overlay->setFrame(target.bounds());
+        overlay->identifier = overlayID;
+        overlay->setWantsLayer(true);
+        overlay->layer()->masksToBounds = true;
+        overlay->layer()->continuousCorners = true;
+        target.addSubview(overlay);
+    }
+    overlay->layer()->background = colour;
+    overlay->hidden = !colour;
+}
+
+} // namespace
+
+void DockBarView::updateBackground(DockAppearance style, double opacity, bool reduceTransparency) {
+    const std::string key = std::string(rawValue(style)) + "|" + (highContrast ? "true" : "false");
+    const int version = platform::Platform::current().systemMajorVersion;
+    if (key != backgroundKey_) {
+        backgroundKey_ = key;
+        appearanceStyle = style;
+        if (background) {
+            background->removeFromSuperview();
+        }
+        background = barBackground::make(style, highContrast, version);
+        if (background) {
+            addSubview(background, tilesView_.get());
+        }
+    }
+    const std::string stripKey = tabStrip_ ? key : std::string();
+    if (stripKey != stripBackgroundKey_) {
+        stripBackgroundKey_ = stripKey;
+        if (stripBackground) {
+            stripBackground->removeFromSuperview();
+        }
+        stripBackground =
+            stripKey.empty() ? nullptr : barBackground::make(style, highContrast, version);
+        if (stripBackground) {
+            addSubview(stripBackground, tabsView_.get());
+        }
+    }
+    switch (style) {
+    case DockAppearance::dark:
+        tabsView_->setAppearance(platform::Appearance::dark);
+        break;
+    case DockAppearance::light:
+        tabsView_->setAppearance(platform::Appearance::light);
+        break;
+    case DockAppearance::glass:
+    case DockAppearance::clear:
+        tabsView_->setAppearance(std::nullopt);
+        break;
+    }
+    if (background) {
+        background->alpha = barBackground::alpha(highContrast, reduceTransparency, opacity);
+    }
+    if (stripBackground) {
+        stripBackground->alpha = background ? background->alpha : 0;
+    }
+    updateBorder();
+    applyBackgroundTint();
+}
+
+void DockBarView::updateBorder() {
+    const auto border = barBackground::border(highContrast, foreground);
+    for (const auto *view : {&background, &stripBackground}) {
+        auto *effect = dynamic_cast<platform::EffectView *>(view->get());
+        // The glass draws its own edge.
+        if (effect == nullptr || effect->material == platform::EffectView::Material::glass) {
+            continue;
+        }
+        effect->setWantsLayer(true);
+        effect->layer()->borderWidth = border.width;
+        effect->layer()->borderColor = border.color;
+    }
+}
+
+void DockBarView::applyBackgroundTint() {
+    const bool systemDark = effectiveAppearance() == platform::Appearance::dark;
+    const auto colour =
+        barBackground::tintColor(backgroundTint, appearanceStyle, systemDark, highContrast);
+    if (background) {
+        applyTint(colour, *background);
+    }
+    if (stripBackground) {
+        applyTint(colour, *stripBackground);
+    }
+}
+
+void DockBarView::didChangeEffectiveAppearance() {
+    foreground = barBackground::labelColor(
+        barBackground::appearanceFor(appearanceStyle, effectiveAppearance()));
+    updateBorder();
+    applyBackgroundTint();
+    syncLayers();
 }
 
 } // namespace moorlane

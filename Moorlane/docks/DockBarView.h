@@ -18,6 +18,7 @@
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
 #include "core/layout/DropTarget.h"
+#include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
 #include "platform/windows/View.h"
@@ -160,6 +161,20 @@ class DockBarView final : public platform::View {
     // How many times a tile's drawing was redone, for proving that syncs redraw only changes.
     int tileRedraws() const { return tileRedraws_; }
 
+    // ---- Background, border and tint ----
+    DockAppearance appearanceStyle = DockAppearance::glass;
+    DockAppearance tintStyle = DockAppearance::glass;
+    DockBackgroundTint backgroundTint = DockBackgroundTint::none;
+    const std::string &backgroundKey() const { return backgroundKey_; }
+    const std::string &stripBackgroundKey() const { return stripBackgroundKey_; }
+    // Replaces the backgrounds only when the style, the contrast or the strip's presence
+    // changed; alpha, border and tint are applied every time.
+    void updateBackground(DockAppearance style, double opacity, bool reduceTransparency);
+    void updateBorder();
+    void applyBackgroundTint();
+    // The foreground, border, tints and tile layers follow a change of the system appearance.
+    void didChangeEffectiveAppearance() override;
+
     // ---- Tile layers ----
     // Separators, spacer outlines, running dots and captions are drawn in it.
     platform::Color foreground = platform::Color::white();
@@ -215,6 +230,8 @@ class DockBarView final : public platform::View {
     std::map<std::string, std::shared_ptr<platform::ShapeLayer>> spacerOutlines_;
     std::map<std::string, std::shared_ptr<platform::Layer>> removeBadges_;
     int accessibilitySyncs_ = 0;
+    std::string backgroundKey_;
+    std::string stripBackgroundKey_;
 };
 
 } // namespace moorlane

@@ -1,9 +1,11 @@
 // The bar's background per style and accessibility setting, its border, and the tint that keeps
 // captions readable, checked on drawn pixels.
 #include "Moorlane/docks/BarBackground.h"
+#include "Moorlane/docks/DockBarView.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -147,6 +149,55 @@ TEST(BarBackground, CaptionsOnEveryTintReachTheMinimumContrastOnDrawnPixels) {
             }
         }
     }
+}
+
+TEST(BarBackground, BarKeepsItsBackgroundUntilItsKeyChangesAndRetintsOnAppearance) {
+    SimulatedApplication app;
+    app.record->systemMajorVersion = 25;
+    auto bar = std::make_shared<DockBarView>();
+    bar->setAppearance(Appearance::light);
+    bar->backgroundTint = DockBackgroundTint::blue;
+    bar->updateBackground(DockAppearance::glass, 0.6, false);
+    const auto first = bar->background;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(bar->backgroundKey(), "glass|false");
+    EXPECT_FALSE(bar->stripBackground);
+    EXPECT_EQ(first->layer()->borderWidth, 0.5);
+    bar->updateBackground(DockAppearance::glass, 0.3, false);
+    EXPECT_EQ(bar->background, first);
+    EXPECT_DOUBLE_EQ(first->alpha, 0.3);
+    ASSERT_EQ(first->subviews().size(), 1U);
+    const auto overlay = first->subviews().front();
+    EXPECT_EQ(overlay->identifier, "backgroundTint");
+    const auto lightTint = overlay->layer()->background;
+    EXPECT_EQ(lightTint, barBackground::tintColor(DockBackgroundTint::blue, DockAppearance::glass,
+                                                  false, false));
+
+    // The system turns dark: the same overlay takes the dark ground.
+    bar->setAppearance(Appearance::dark);
+    ASSERT_EQ(first->subviews().size(), 1U);
+    EXPECT_NE(overlay->layer()->background, lightTint);
+    EXPECT_EQ(
+        overlay->layer()->background,
+        barBackground::tintColor(DockBackgroundTint::blue, DockAppearance::glass, true, false));
+    // No tint hides the overlay; a tint again shows the same one.
+    bar->backgroundTint = DockBackgroundTint::none;
+    bar->applyBackgroundTint();
+    EXPECT_TRUE(overlay->hidden);
+    bar->backgroundTint = DockBackgroundTint::pink;
+    bar->applyBackgroundTint();
+    EXPECT_FALSE(overlay->hidden);
+    EXPECT_EQ(first->subviews().size(), 1U);
+
+    // Clear drops the background; with increase contrast it comes back opaque with a 1-point
+    // border.
+    bar->updateBackground(DockAppearance::clear, 0.6, false);
+    EXPECT_FALSE(bar->background);
+    bar->highContrast = true;
+    bar->updateBackground(DockAppearance::clear, 0.6, false);
+    ASSERT_TRUE(bar->background);
+    EXPECT_EQ(bar->background->alpha, 1.0);
+    EXPECT_EQ(bar->background->layer()->borderWidth, 1.0);
 }
 
 } // namespace MOORLANE_UNITY_ID
