@@ -3,8 +3,9 @@
 // in DockPanelStrip.cpp.
 #include "Moorlane/docks/DockPanelController.h"
 
-#include "Moorlane/tabs/DockTabsView.h"
+#include "Moorlane/kit/SystemWindows.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/Unicode.h"
@@ -69,12 +70,8 @@ std::string kindTitle(const DockConfig &config) {
 } // namespace
 
 DockPanelController::Host DockPanelController::defaultHost() {
-    platform::Platform &live = platform::Platform::current();
     return {
-        .makeWindow = [](const platform::WindowStyle &style) -> std::shared_ptr<platform::Window> {
-            platform::WindowSystem *windows = platform::Platform::current().windows.get();
-            return windows ? windows->makeWindow(style) : nullptr;
-        },
+        .makeWindow = systemWindows::make,
         .presentWindow = [](platform::Window &window) { window.orderFrontRegardless(); },
         .after =
             [](double delay, std::function<void()> work) {
@@ -85,7 +82,7 @@ DockPanelController::Host DockPanelController::defaultHost() {
         .pointerPushes = {},
         .pointerStoppedPushing = {},
         .systemDockHomeEdge = {},
-        .dockWindowLevel = live.windowServer ? live.windowServer->dockWindowLevel() : 0,
+        .dockWindowLevel = systemWindows::dockLevel(),
         .settings = {},
         .runs = {},
         .didShutDown = {},

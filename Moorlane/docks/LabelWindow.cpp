@@ -1,6 +1,7 @@
 #include "Moorlane/docks/LabelWindow.h"
 
 #include "Moorlane/docks/DockPanel.h"
+#include "Moorlane/kit/SystemWindows.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
@@ -17,12 +18,9 @@ namespace moorlane {
 
 LabelWindow::Services LabelWindow::Services::system() {
     platform::Platform &live = platform::Platform::current();
-    const std::int64_t dockLevel = live.windowServer ? live.windowServer->dockWindowLevel() : 0;
+    const std::int64_t dockLevel = systemWindows::dockLevel();
     return {
-        .makeWindow = [](const platform::WindowStyle &style) -> std::shared_ptr<platform::Window> {
-            platform::WindowSystem *windows = platform::Platform::current().windows.get();
-            return windows ? windows->makeWindow(style) : nullptr;
-        },
+        .makeWindow = systemWindows::make,
         .fonts = live.fonts.get(),
         .screenFrames =
             [] {

@@ -1,5 +1,6 @@
 #include "Moorlane/docks/SystemDockEdgeGuard.h"
 
+#include "Moorlane/kit/SystemWindows.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
@@ -51,13 +52,9 @@ class TrackingView final : public platform::View {
 } // namespace
 
 SystemDockEdgeGuard::Services SystemDockEdgeGuard::Services::system() {
-    platform::Platform &live = platform::Platform::current();
     return {
-        .makeWindow = [](const platform::WindowStyle &style) -> std::shared_ptr<platform::Window> {
-            platform::WindowSystem *windows = platform::Platform::current().windows.get();
-            return windows ? windows->makeWindow(style) : nullptr;
-        },
-        .dockWindowLevel = live.windowServer ? live.windowServer->dockWindowLevel() : 0,
+        .makeWindow = systemWindows::make,
+        .dockWindowLevel = systemWindows::dockLevel(),
         .monitors = [] { return platform::Platform::current().monitors.get(); },
         .pointerLocation =
             [] {

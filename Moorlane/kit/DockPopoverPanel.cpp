@@ -1,7 +1,6 @@
 #include "Moorlane/kit/DockPopoverPanel.h"
 
-#include "platform/Platform.h"
-#include "platform/desktop/WindowServer.h"
+#include "Moorlane/kit/SystemWindows.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <stdexcept>
@@ -10,13 +9,9 @@
 namespace moorlane {
 
 DockPopoverPanel::Services DockPopoverPanel::Services::system() {
-    platform::Platform &live = platform::Platform::current();
     return {
-        .makeWindow = [](const platform::WindowStyle &style) -> std::shared_ptr<platform::Window> {
-            platform::WindowSystem *windows = platform::Platform::current().windows.get();
-            return windows ? windows->makeWindow(style) : nullptr;
-        },
-        .dockWindowLevel = live.windowServer ? live.windowServer->dockWindowLevel() : 0,
+        .makeWindow = systemWindows::make,
+        .dockWindowLevel = systemWindows::dockLevel(),
     };
 }
 

@@ -1,5 +1,6 @@
 #include "Moorlane/shell/NoticePanel.h"
 
+#include "Moorlane/kit/SystemWindows.h"
 #include "platform/Platform.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/windows/WindowSystem.h"
@@ -47,14 +48,9 @@ void NoticeHostingView::mouseExited() {
 }
 
 NoticePanel::Services NoticePanel::Services::system() {
-    platform::Platform &live = platform::Platform::current();
     return {
-        .makeWindow =
-            [](const platform::WindowStyle &style) {
-                platform::WindowSystem *windows = platform::Platform::current().windows.get();
-                return windows ? windows->makeWindow(style) : nullptr;
-            },
-        .dockWindowLevel = live.windowServer ? live.windowServer->dockWindowLevel() : 0,
+        .makeWindow = systemWindows::make,
+        .dockWindowLevel = systemWindows::dockLevel(),
         .reducesMotion = [] { return false; },
     };
 }
