@@ -157,7 +157,6 @@ void DockBarView::syncIconTile(const Tile &tile, double scale, bool dark) {
     const bool sizesChanged = l.iconSize != iconSize || l.magnifiedSize != magnifiedSize_;
     const std::string signature = tile.signature();
     const bool stale = l.signature != signature || l.scale != scale || l.widgetDark != wantedDark;
-    const RasterSource raster = rasterSource(tile, dark);
     if (stale || sizesChanged) {
         // Only a new backing scale (or darkness) keeps the sizes, rescaled, so the icon does
         // not vanish until the layout pass gives it its real size.
@@ -176,7 +175,7 @@ void DockBarView::syncIconTile(const Tile &tile, double scale, bool dark) {
         l.recolor.reset();
         l.markedMissing = tile.isMissing;
         l.rasterFailed = false;
-        l.show(shown, raster);
+        l.show(shown, rasterSource(tile, dark));
         l.icon->contentsScale = scale;
         l.shadeMask->contentsScale = scale;
         const bool dimmed =
@@ -230,7 +229,7 @@ void DockBarView::syncIconTile(const Tile &tile, double scale, bool dark) {
         l.recolor = recolor;
         l.recolored.clear();
         const std::int64_t shown = std::exchange(l.shownPixels, 0);
-        l.show(shown, raster);
+        l.show(shown, rasterSource(tile, dark));
     }
 
     // Caption, running dot and the end of a launch bounce.
@@ -261,6 +260,17 @@ double DockBarView::badgeTextAspect(const std::string &text) {
     }
     return fonts->measure(text, platform::Font::system(100, platform::FontWeight::semibold)).width /
            100;
+}
+
+void DockBarView::didChangeBackingProperties() {
+    syncLayers();
+    applyLayout();
+}
+
+void DockBarView::didMoveToWindow() {
+    if (window() != nullptr) {
+        syncLayers();
+    }
 }
 
 // ---- Appearance helpers ----

@@ -65,6 +65,7 @@ DockBarView::DockBarView()
     groupRing_->zPosition = 55;
     groupRing_->hidden = true;
     tilesLayer.addSublayer(groupRing_);
+    registeredDragTypes_ = {itemDragType, fileURLDragType, urlDragType};
     addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
 }
 

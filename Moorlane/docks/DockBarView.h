@@ -257,6 +257,15 @@ class DockBarView final : public platform::View {
     static constexpr double prewarmDelay = 0.05;
     static constexpr double prewarmHoverDelay = 0.5;
     static constexpr double tabSwitchFadeSeconds = 0.15;
+    // Drag types the bar takes, in the order registered: the application's own items, file
+    // URLs, URLs.
+    static constexpr const char *itemDragType = "com.halvardsen.Moorlane.item";
+    static constexpr const char *fileURLDragType = "public.file-url";
+    static constexpr const char *urlDragType = "public.url";
+    const std::vector<std::string> &registeredDragTypes() const { return registeredDragTypes_; }
+    // A new screen scale redraws the icons at once, rescaled; a new window draws them again.
+    void didChangeBackingProperties() override;
+    void didMoveToWindow() override;
 
   private:
     void prewarmStep();
@@ -264,6 +273,7 @@ class DockBarView final : public platform::View {
     std::shared_ptr<const platform::Bitmap>
     iconBitmap(const platform::Image &image, const std::string &key, std::int64_t pixels) const;
     bool prewarmPending_ = false;
+    std::vector<std::string> registeredDragTypes_;
 
   public:
   private:

@@ -365,14 +365,24 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     EXPECT_EQ(b.iconPixels(l, {{0, 0}, {40, 40}}, scale), pixels);
     b.magnifyProgress = 0;
 
-    // Drawn for another scale: shown and resting sizes are rescaled and drawn again at once.
-    l.scale = scale * 2;
+    // The window moves to a screen of half the scale: shown and resting sizes are rescaled and
+    // drawn again at once, and the layout pass runs.
+    app.desktop->change([&](platform::sim::DesktopWorld &world) {
+        for (auto &display : world.displays) {
+            display.scale = scale / 2;
+        }
+    });
+    ASSERT_EQ(b.backingScale(), scale / 2);
     drawnKeys.clear();
-    b.syncLayers();
+    const int layouts = b.layouts();
+    b.didChangeBackingProperties();
     const std::int64_t half = std::llround(static_cast<double>(pixels) / 2);
     EXPECT_EQ(l.shownPixels, half);
     EXPECT_EQ(l.restPixels, half);
+    EXPECT_EQ(l.icon->contents->width, half);
+    EXPECT_EQ(l.icon->contentsScale, scale / 2);
     EXPECT_EQ(drawnKeys, (std::vector<std::string>{"icon:App 0@" + std::to_string(half)}));
+    EXPECT_EQ(b.layouts(), layouts + 1);
 
     // Another magnified size drops the bitmaps and shows nothing new until the layout pass.
     configure(120);
@@ -535,6 +545,12 @@ TEST_F(BarIcons, PrewarmingTakesTheCaptionsShareAndHoldsTheBarWeakly) {
     EXPECT_EQ(drawnKeys,
               (std::vector<std::string>{"icon:App 0@" + std::to_string(static_cast<int>(
                                                             std::ceil(100 * 0.62 * scale)))}));
+}
+
+TEST_F(BarIcons, DragTypesAreRegisteredItemsFirst) {
+    EXPECT_EQ(bar().registeredDragTypes(),
+              (std::vector<std::string>{"com.halvardsen.Moorlane.item", "public.file-url",
+                                        "public.url"}));
 }
 
 TEST_F(BarIcons, APendingPrewarmStepDoesNotKeepTheBarAlive) {
