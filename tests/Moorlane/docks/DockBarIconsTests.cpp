@@ -547,6 +547,30 @@ TEST_F(BarIcons, PrewarmingTakesTheCaptionsShareAndHoldsTheBarWeakly) {
                                                             std::ceil(100 * 0.62 * scale)))}));
 }
 
+TEST_F(BarIcons, WidgetFacesAreDrawnInTheBarsDarknessAndRedrawnWhenItChanges) {
+    tiles[1].source = Tile::Source::ofItem(DockItem::widgetItem(DockWidget::weather));
+    tiles[1].widgetFace = WidgetFace{.key = "weather:12", .spoken = "12°"};
+    tiles[1].icon.reset();
+    settings.appearance = DockAppearance::light;
+    configure();
+    DockBarView &b = bar();
+    TileLayers &face = layersOf(tiles[1]);
+    EXPECT_EQ(face.widgetDark, std::optional<bool>(false));
+    EXPECT_FALSE(layersOf(tiles[0]).widgetDark) << "an application's icon has no darkness";
+    drawnKeys.clear();
+    face.show(80, b.rasterSource(tiles[1], false));
+    ASSERT_NE(face.icon->contents, nullptr);
+    EXPECT_EQ(face.icon->contents->width, 80);
+    EXPECT_TRUE(drawnKeys.empty()) << "faces are not drawn through the icon cache";
+
+    const int redraws = b.tileRedraws();
+    settings.appearance = DockAppearance::dark;
+    configure();
+    EXPECT_EQ(face.widgetDark, std::optional<bool>(true));
+    EXPECT_EQ(b.tileRedraws(), redraws + 1) << "only the face is redrawn";
+    EXPECT_EQ(face.shownPixels, 80) << "shown again at its size";
+}
+
 TEST_F(BarIcons, DragTypesAreRegisteredItemsFirst) {
     EXPECT_EQ(bar().registeredDragTypes(),
               (std::vector<std::string>{"com.halvardsen.Moorlane.item", "public.file-url",
@@ -559,10 +583,15 @@ TEST_F(BarIcons, APendingPrewarmStepDoesNotKeepTheBarAlive) {
                           DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false), 96, settings, 300,
                           std::nullopt);
     EXPECT_TRUE(standalone->prewarmPending());
+    // Outside a window the step ends the chain.
+    auto kept = std::make_shared<DockBarView>();
+    kept->configure(tiles, DockEdge::bottom, DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false),
+                    96, settings, 300, std::nullopt);
     const std::weak_ptr<DockBarView> weak = standalone;
     standalone.reset();
     EXPECT_TRUE(weak.expired());
     app.time.advance(1);
+    EXPECT_FALSE(kept->prewarmPending());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -172,12 +172,18 @@ TEST_F(BarLayers, AReorderClearsThePressedTileAndASameOrderKeepsIt) {
     configure(tiles);
     bar->pressedIdentity = tiles[0].identity();
     bar->pendingDropTarget = DropTarget::tile(1);
+    bar->dropTag = std::pair<std::int64_t, std::string>{1, "Open with"};
+    bar->dwell = std::pair<std::string, double>{tiles[1].identity(), 3.0};
     configure(tiles);
     EXPECT_TRUE(bar->pressedIdentity);
     EXPECT_TRUE(bar->pendingDropTarget);
+    EXPECT_TRUE(bar->dropTag);
+    EXPECT_TRUE(bar->dwell);
     configure({tiles[1], tiles[0]});
     EXPECT_FALSE(bar->pressedIdentity);
     EXPECT_FALSE(bar->pendingDropTarget);
+    EXPECT_FALSE(bar->dropTag);
+    EXPECT_FALSE(bar->dwell);
 }
 
 TEST_F(BarLayers, RemoveBadgesSitOnItemTilesInEditModeOnly) {
