@@ -6,6 +6,7 @@
 #include "Moorlane/docks/TileLayers.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "core/layout/Magnification.h"
+#include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
@@ -64,6 +65,7 @@ DockBarView::DockBarView()
     groupRing_->zPosition = 55;
     groupRing_->hidden = true;
     tilesLayer.addSublayer(groupRing_);
+    registeredDragTypes_ = {itemDragType, fileURLDragType, urlDragType};
     addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
 }
 
@@ -88,28 +90,8 @@ DockBarView::~DockBarView() = default;
 void DockBarView::configure(std::vector<Tile> newTiles, DockEdge edge, const DockMetrics &metrics,
                             std::optional<double> magnifiedSize, double barLength,
                             std::optional<TabStripPlacement> tabStrip) {
-    // A reordering counts as a change: the pressed tile and the drop target no longer apply.
-    const bool sameIdentities =
-        std::equal(tiles.begin(), tiles.end(), newTiles.begin(), newTiles.end(),
-                   [](const Tile &a, const Tile &b) { return a.identity() == b.identity(); });
-    tiles = std::move(newTiles);
-    tabStrip_ = tabStrip;
-    edge_ = edge;
-    metrics_ = metrics;
-    magnifiedSize_ = magnifiedSize;
-    barLength_ = barLength;
-    if (!sameIdentities) {
-        pressedIdentity.reset();
-        pendingDropTarget.reset();
-    }
-    if (!magnifiedSize_) {
-        magnifyProgress = 0;
-    }
-    ++configurations_;
-    syncLayers();
-    syncRemoveBadges();
-    syncAccessibility(false);
-    applyLayout();
+    static const DockSettings defaults;
+    configure(std::move(newTiles), edge, metrics, magnifiedSize, defaults, barLength, tabStrip);
 }
 
 void DockBarView::setPointerRegions(std::optional<std::vector<Rect>> regions) {
@@ -236,8 +218,9 @@ void DockBarView::syncLayers() {
     if (!tilesView_->layer()) {
         return;
     }
-    const platform::Window *shown = window();
-    const double scale = shown != nullptr ? shown->backingScale() : 2;
+    const double scale = backingScale();
+    const bool dark = widgetsAreDark(tintStyle);
+    const platform::LayerTransaction transaction;
     platform::Layer &tilesLayer = *tilesView_->layer();
     std::set<std::string> seen;
     for (const Tile &tile : tiles) {
@@ -268,7 +251,7 @@ void DockBarView::syncLayers() {
             break;
         }
         case TileSlot::icon:
-            syncIconTile(tile, scale);
+            syncIconTile(tile, scale, dark);
             break;
         }
     }
@@ -297,68 +280,7 @@ void DockBarView::syncLayers() {
     });
     std::erase_if(busyIdentities,
                   [&](const std::string &identity) { return !seen.contains(identity); });
-}
-
-void DockBarView::syncIconTile(const Tile &tile, double scale) {
-    auto &record = layers_[tile.identity()];
-    if (!record) {
-        record = std::make_shared<TileLayers>();
-        tilesView_->layer()->addSublayer(record->container);
-        tilesView_->layer()->addSublayer(record->dot);
-    }
-    TileLayers &l = *record;
-    const double iconSize = metrics_ ? metrics_->iconSize : 48;
-    const bool sizesChanged = l.iconSize != iconSize || l.magnifiedSize != magnifiedSize_;
-    const std::string signature = tile.signature();
-    const bool stale = l.signature != signature || l.scale != scale;
-    if (stale || sizesChanged) {
-        // Only a new backing scale keeps the sizes, rescaled, so the icon does not vanish until
-        // the layout pass gives it its real size.
-        std::int64_t restPixels = 0;
-        if (stale && !sizesChanged && l.scale > 0) {
-            restPixels = static_cast<std::int64_t>(
-                std::round(static_cast<double>(l.restPixels) * scale / l.scale));
-        }
-        ++tileRedraws_;
-        l.clearImages();
-        l.restPixels = restPixels;
-        l.iconSize = iconSize;
-        l.magnifiedSize = magnifiedSize_;
-        l.recolor.reset();
-        l.icon->contentsScale = scale;
-        l.shadeMask->contentsScale = scale;
-        const bool dimmed =
-            tile.isMissing || (tile.source.kind == Tile::Source::Kind::window &&
-                               (!tile.source.window || tile.source.window->isMinimized));
-        l.icon->opacity = dimmed ? 0.45F : 1.0F;
-        l.missing->hidden = !tile.isMissing;
-        l.missing->contentsScale = scale;
-        if (tile.badge) {
-            l.badgeText->text = *tile.badge;
-            l.badgeText->contentsScale = scale;
-            l.badge->hidden = false;
-        } else {
-            l.badge->hidden = true;
-        }
-        l.signature = signature;
-        l.scale = scale;
-    }
-    if (captions && !tile.title.empty()) {
-        l.caption->text = tile.title;
-        l.caption->contentsScale = scale;
-        l.caption->color = foreground;
-        l.caption->hidden = false;
-    } else {
-        l.caption->hidden = true;
-    }
-    const bool running = tile.runningApp != nullptr || !tile.runningMembers.empty();
-    l.dot->hidden = !running || !showIndicators || tile.source.kind == Tile::Source::Kind::window;
-    l.dot->background = foreground.withAlpha(highContrast ? 1 : 0.85);
-    // The launch bounce ends once the application runs.
-    if (running && !l.wasRunning) {
-        l.container->removeAnimation("bounce");
-    }
-    l.wasRunning = running;
+    schedulePrewarm(prewarmDelay);
 }
 
 void DockBarView::syncRemoveBadges() {

@@ -18,6 +18,7 @@
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
 #include "core/layout/DropTarget.h"
+#include "core/model/ContentContext.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
@@ -37,9 +38,12 @@ namespace moorlane {
 struct BarCoordinates;
 class DockPanelController;
 class TileLayers;
+class DockSettings;
 namespace platform {
+class Image;
 class Layer;
 class ShapeLayer;
+struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
@@ -69,6 +73,7 @@ class DockBarView final : public platform::View {
     std::weak_ptr<DockPanelController> controller;
 
     // ---- What the panel's layout pass gives ----
+    // With the settings as they are by default (the full form is below).
     void configure(std::vector<Tile> tiles, DockEdge edge, const DockMetrics &metrics,
                    std::optional<double> magnifiedSize, double barLength,
                    std::optional<TabStripPlacement> tabStrip);
@@ -202,9 +207,80 @@ class DockBarView final : public platform::View {
     platform::Layer &keyboardRing() { return *keyboardRing_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
+    // ---- Configuration, icon rasters, recolouring and prewarming ----
+    // What a tile's icon is drawn from at a pixel size: nullptr when it cannot be drawn. An
+    // empty source: the tile has nothing to draw.
+    using RasterSource = std::function<std::shared_ptr<const platform::Bitmap>(std::int64_t)>;
+    // The whole configuration of a layout pass: the tiles, geometry and the current settings,
+    // from which the bar takes the dock's appearance, captions, indicators and contrast.
+    void configure(std::vector<Tile> tiles, DockEdge edge, const DockMetrics &metrics,
+                   std::optional<double> magnifiedSize, const DockSettings &settings,
+                   double barLength, std::optional<TabStripPlacement> tabStrip);
+    // The tab content the dock shows, and the one a drop in progress addresses.
+    std::optional<ContentContext> shownContent;
+    std::optional<ContentContext> dropContext;
+    // The label over a drop target (tile index, text) and the tile a drag dwells on since when.
+    std::optional<std::pair<std::int64_t, std::string>> dropTag;
+    std::optional<std::pair<std::string, double>> dwell;
+    bool showLabels = true;
+    bool showsWindowView = false;
+    bool bounceOnLaunch = true;
+    // Lines of every caption (caption fitting sets it).
+    int captionLines = 1;
+    // Magnification wanted, and the pointer over the bar (screen), as the hover sets them.
+    double magnifyTarget = 0;
+    std::optional<Point> hoverScreenPoint;
+    // Pixels per point of the bar's window, else of the main screen, else 2.
+    double backingScale() const;
+    // Dark drawing for widget faces and tinted icons under `style` in this view.
+    bool widgetsAreDark(DockAppearance style) const;
+    // A folder or group tile's tint and whether it lies under the icon (else over it).
+    struct TileTint {
+        StackTint tint;
+        bool under = false;
+        bool operator==(const TileTint &) const = default;
+    };
+    static std::optional<TileTint> tint(const Tile &tile);
+    // How the tile's icon is drawn at a pixel size, in the dark appearance or not.
+    RasterSource rasterSource(const Tile &tile, bool dark) const;
+    // The bitmap's shape in the colour, blended with 40 % white; nothing when it cannot be made.
+    static std::shared_ptr<const platform::Bitmap> recolored(const platform::Bitmap &bitmap,
+                                                             platform::Color color);
+    // The pixel size of a tile's icon for its face rectangle; at rest it becomes `restPixels`.
+    std::int64_t iconPixels(TileLayers &layers, Rect face, double scale) const;
+    // Arms one prewarm step `seconds` from now (at most one pending, none without
+    // magnification); each step holds the bar weakly.
+    void schedulePrewarm(double seconds);
+    bool prewarmPending() const { return prewarmPending_; }
+    // Draws up to `limit` magnified icons into the shared cache; the number drawn.
+    int prewarmIconsNow(int limit);
+    static constexpr double prewarmDelay = 0.05;
+    static constexpr double prewarmHoverDelay = 0.5;
+    static constexpr double tabSwitchFadeSeconds = 0.15;
+    // Drag types the bar takes, in the order registered: the application's own items, file
+    // URLs, URLs.
+    static constexpr const char *itemDragType = "com.halvardsen.Moorlane.item";
+    static constexpr const char *fileURLDragType = "public.file-url";
+    static constexpr const char *urlDragType = "public.url";
+    const std::vector<std::string> &registeredDragTypes() const { return registeredDragTypes_; }
+    // A new screen scale redraws the icons at once, rescaled; a new window draws them again.
+    void didChangeBackingProperties() override;
+    void didMoveToWindow() override;
+
+  private:
+    void prewarmStep();
+    // The shared icon cache's bitmap (through the controller's host), or a plain raster.
+    std::shared_ptr<const platform::Bitmap>
+    iconBitmap(const platform::Image &image, const std::string &key, std::int64_t pixels) const;
+    bool prewarmPending_ = false;
+    std::vector<std::string> registeredDragTypes_;
+
+  public:
   private:
     void finishSlide(std::uint64_t generation);
-    void syncIconTile(const Tile &tile, double scale);
+    void syncIconTile(const Tile &tile, double scale, bool dark);
+    // Width of the badge text per point of font size (semibold system font).
+    static double badgeTextAspect(const std::string &text);
     double stripAlpha() const;
     double backgroundAlpha() const { return background ? background->alpha : 1; }
 

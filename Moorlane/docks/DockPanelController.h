@@ -41,6 +41,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -95,6 +96,14 @@ struct DockPanelHost {
     std::function<bool()> reduceMotion;
     std::function<bool()> reduceTransparency;
     std::function<bool()> increaseContrast;
+    // The shared icon cache: the image's bitmap at a pixel size under a key (drawn and kept on
+    // a miss; nullptr when it cannot be drawn), and whether the key holds that size already.
+    std::function<std::shared_ptr<const platform::Bitmap>(const platform::Image &image,
+                                                          std::string_view key, int pixels)>
+        iconBitmap;
+    std::function<bool(std::string_view key, int pixels)> iconCached;
+    // The tab content the dock shows now; nothing when none can be made.
+    std::function<std::optional<ContentContext>(const Uuid &dockID)> shownContent;
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {
