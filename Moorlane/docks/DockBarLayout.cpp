@@ -22,9 +22,9 @@ namespace {
 
 // Layers take a frame as bounds at the origin and the centre as position.
 void placeLayer(platform::Layer &layer, const Rect &frame) {
-    const Rect r = frame.standardized();
-    layer.bounds = {{0, 0}, r.size};
-    layer.position = {r.midX(), r.midY()};
+    // Sizes as given: the standardized form would add rounding to them.
+    layer.bounds = {{0, 0}, {frame.width(), frame.height()}};
+    layer.position = {frame.minX() + frame.width() / 2, frame.minY() + frame.height() / 2};
 }
 
 std::optional<std::size_t> layoutIndexOf(const std::vector<Tile> &tiles,
