@@ -114,12 +114,12 @@ void DockBarView::fitCaptions() {
         }
     }
     if (!captions || captioned.empty()) {
-        captionLines_ = 1;
+        captionLines = 1;
         return;
     }
     if (showsWindowView && metrics_ && metrics_->iconLengthFactor > 1) {
         // Beside the icon there is room for one line at full size.
-        captionLines_ = 1;
+        captionLines = 1;
         for (const auto &[identity, record] : layers_) {
             record->captionScale = 1;
             record->caption->wrapped = false;
@@ -131,15 +131,15 @@ void DockBarView::fitCaptions() {
     const bool anyTooWide = std::any_of(captioned.begin(), captioned.end(), [&](const Tile *tile) {
         return !captionScale(tile->title, width, 1, fonts);
     });
-    captionLines_ = anyTooWide ? 2 : 1;
+    captionLines = anyTooWide ? 2 : 1;
     for (const Tile *tile : captioned) {
         const auto found = layers_.find(tile->identity());
         if (found != layers_.end()) {
             found->second->captionScale =
-                captionScale(tile->title, width, captionLines_, fonts).value_or(1);
+                captionScale(tile->title, width, captionLines, fonts).value_or(1);
         }
     }
-    const bool wrapped = captionLines_ > 1;
+    const bool wrapped = captionLines > 1;
     for (const auto &[identity, record] : layers_) {
         if (record->caption->wrapped != wrapped) {
             record->caption->wrapped = wrapped;

@@ -230,9 +230,9 @@ void DockBarView::applyLayout() {
                          at.viewRect(rects[*selected]));
         return;
     }
-    if (dropTag && dropTag->index >= 0 && static_cast<std::size_t>(dropTag->index) < rects.size()) {
-        owner->showLabel(dropTag->text,
-                         at.viewRect(rects[static_cast<std::size_t>(dropTag->index)]));
+    if (dropTag && dropTag->first >= 0 && static_cast<std::size_t>(dropTag->first) < rects.size()) {
+        owner->showLabel(dropTag->second,
+                         at.viewRect(rects[static_cast<std::size_t>(dropTag->first)]));
         return;
     }
     if (labelRect && !popoverOpen) {
@@ -272,11 +272,11 @@ void DockBarView::layoutIconTile(const Tile &tile, std::size_t index, const Axis
                                 {std::max(0.0, w - (q + side) - 2 * q), line}});
     } else if (captionShown) {
         // Caption below the icon, which sits at the top of the tile.
-        const double share = captionLines_ < 2 ? 0.74 : 0.62;
+        const double share = captionLines < 2 ? 0.74 : 0.62;
         const double side = BarGeometry::pixelRound(w * share, scale);
         const double x = BarGeometry::pixelRound((w - side) * 0.5, scale);
         face = {{x, h - side}, {side, side}};
-        l.caption->fontSize = captionFitting::fontSize(w, captionLines_) * l.captionScale;
+        l.caption->fontSize = captionFitting::fontSize(w, captionLines) * l.captionScale;
         placeLayer(*l.caption, {{0, 0}, {w, std::max(0.0, h - side)}});
     }
     placeLayer(*l.icon, face);

@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -127,17 +128,13 @@ class DockBarView final : public platform::View {
     std::optional<std::string> labelIdentity;
     std::optional<std::string> menuIdentity;
     bool dragOver = false;
-    struct DropTag {
-        std::int64_t index = 0;
-        std::string text;
-        bool operator==(const DropTag &) const = default;
-    };
-    std::optional<DropTag> dropTag;
+    // The label over a drop target: tile index and text.
+    std::optional<std::pair<std::int64_t, std::string>> dropTag;
     DropKind dropKind = DropKind::gap;
     // Measures the captions; nullptr: the installed platform's fonts, if any.
     const platform::Fonts *captionFonts = nullptr;
-    // The lines every caption of the bar takes, 1 or 2.
-    int captionLines() const { return captionLines_; }
+    // The lines every caption of the bar takes, 1 or 2 (set by the caption fitting).
+    int captionLines = 1;
     // Chooses the line count of the bar's captions and each caption's scale.
     void fitCaptions();
     // The scale in 0.75 ... 1 at which the text fits `width` on `lines` lines, or none.
@@ -162,7 +159,6 @@ class DockBarView final : public platform::View {
   private:
     void layoutIconTile(const Tile &tile, std::size_t index, const AxisRect &rect,
                         TileLayers &layers, double scale, std::optional<Rect> &labelRect);
-    int captionLines_ = 1;
     std::shared_ptr<platform::View> pointerCatch_;
 
   public:

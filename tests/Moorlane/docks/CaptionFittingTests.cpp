@@ -116,7 +116,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
         return bar->tileLayers().at(tile.identity())->caption->wrapped;
     };
     configure();
-    EXPECT_EQ(bar->captionLines(), 1);
+    EXPECT_EQ(bar->captionLines, 1);
     EXPECT_DOUBLE_EQ(scaleOf(tiles[0]), 1);
     EXPECT_DOUBLE_EQ(scaleOf(tiles[1]), 0.8);
     EXPECT_FALSE(wrapped(tiles[0]));
@@ -126,7 +126,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     // One title anywhere that needs less than 75 %: two lines for all, each scale for two lines.
     tiles.push_back(captioned("Overlong"));
     configure();
-    EXPECT_EQ(bar->captionLines(), 2);
+    EXPECT_EQ(bar->captionLines, 2);
     for (const Tile &tile : {tiles[0], tiles[1], untitled, tiles[4]}) {
         EXPECT_TRUE(wrapped(tile)) << tile.title;
     }
@@ -143,7 +143,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     // A caption whose words need a third line gets no scale of its own.
     tiles.back() = captioned("Photo Booth Extra");
     configure();
-    EXPECT_EQ(bar->captionLines(), 2);
+    EXPECT_EQ(bar->captionLines, 2);
     EXPECT_DOUBLE_EQ(scaleOf(tiles[4]), 1);
 
     // Beside the icons in the wide window layout: one unwrapped line at full size.
@@ -151,7 +151,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     DockMetrics wide = metrics48();
     wide.iconLengthFactor = 3;
     bar->configure(tiles, DockEdge::bottom, wide, std::nullopt, 0, std::nullopt);
-    EXPECT_EQ(bar->captionLines(), 1);
+    EXPECT_EQ(bar->captionLines, 1);
     for (const Tile &tile : {tiles[0], tiles[1], tiles[4]}) {
         EXPECT_DOUBLE_EQ(scaleOf(tile), 1);
         EXPECT_FALSE(wrapped(tile));
@@ -161,10 +161,10 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     bar->showsWindowView = false;
     tiles.back() = captioned("Overlong");
     configure();
-    ASSERT_EQ(bar->captionLines(), 2);
+    ASSERT_EQ(bar->captionLines, 2);
     bar->captions = false;
     configure();
-    EXPECT_EQ(bar->captionLines(), 1);
+    EXPECT_EQ(bar->captionLines, 1);
 }
 
 TEST(CaptionFitting, ACaptionedTileSetByTheRealFontsMatchesItsPicture) {
@@ -188,7 +188,7 @@ TEST(CaptionFitting, ACaptionedTileSetByTheRealFontsMatchesItsPicture) {
     ASSERT_FALSE(tile.caption->hidden);
     // "Screenshots" at 8.7 points is wider than 46 points in the pinned family: scaled down a
     // little, still one line.
-    EXPECT_EQ(bar->captionLines(), 1);
+    EXPECT_EQ(bar->captionLines, 1);
     EXPECT_LT(tile.captionScale, 1);
     EXPECT_GE(tile.captionScale, 0.75);
     EXPECT_EQ(tile.captionScale, DockBarView::captionScale("Screenshots", 48, 1, &fonts));

@@ -9,6 +9,8 @@
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
+#include "tests/platform/drawing/PixelTesting.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +85,7 @@ TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoL
         SCOPED_TRACE(::testing::Message() << c.title << " captions " << c.captions);
         bar->captions = c.captions;
         configure({appTile(c.title)});
-        EXPECT_EQ(bar->captionLines(), c.lines);
+        EXPECT_EQ(bar->captionLines, c.lines);
         const TileLayers &l = record(0);
         const Rect tile = BarGeometry::backingAligned(viewRectOf(0), 2);
         expectRect(l.container->frame(), tile, "container");
@@ -129,7 +131,7 @@ TEST_F(BarLayout, AWideWindowTileCarriesItsCaptionBesideTheIcon) {
     // A window tile's plate spans the tile.
     expectRect(l.tintPlate->frame(), {{0, 0}, {w, h}}, "tint plate");
     EXPECT_DOUBLE_EQ(l.tintPlate->cornerRadius, std::min(10.0, 0.22 * h));
-    EXPECT_EQ(bar->captionLines(), 1);
+    EXPECT_EQ(bar->captionLines, 1);
     EXPECT_FALSE(l.caption->wrapped);
 }
 
@@ -378,7 +380,7 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
     struct Case {
         const char *what;
         std::optional<std::string> keyboard;
-        std::optional<DockBarView::DropTag> tag;
+        std::optional<std::pair<std::int64_t, std::string>> tag;
         std::optional<std::string> hovered;
         bool popover = false;
         bool editing = false;
@@ -392,7 +394,7 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
         {"keyboard", second, {}, first, false, false, "App 1: 2 windows · Esc to leave", true},
         {"drop tag",
          {},
-         DockBarView::DropTag{2, "Open with App 2"},
+         std::pair<std::int64_t, std::string>{2, "Open with App 2"},
          first,
          false,
          false,
@@ -400,7 +402,7 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
          false},
         {"keyboard over drop tag",
          first,
-         DockBarView::DropTag{2, "Move"},
+         std::pair<std::int64_t, std::string>{2, "Move"},
          {},
          false,
          false,
@@ -408,10 +410,24 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
          true},
         // A popover hides the ring and the keyboard and hover labels, not a drop label.
         {"popover", first, {}, second, true, false, "", false},
-        {"popover and tag", first, DockBarView::DropTag{1, "Copy"}, {}, true, false, "Copy", false},
+        {"popover and tag",
+         first,
+         std::pair<std::int64_t, std::string>{1, "Copy"},
+         {},
+         true,
+         false,
+         "Copy",
+         false},
         // Edit mode keeps the ring, without its label.
         {"editing", first, {}, second, false, true, "App 1: 2 windows", true},
-        {"tag beyond the tiles", {}, DockBarView::DropTag{9, "Lost"}, {}, false, false, "", false},
+        {"tag beyond the tiles",
+         {},
+         std::pair<std::int64_t, std::string>{9, "Lost"},
+         {},
+         false,
+         false,
+         "",
+         false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -442,6 +458,77 @@ TEST_F(BarLayoutLabel, AFlashedNoticeOutlastsAPassWithoutALabel) {
     relayout();
     EXPECT_TRUE(labelShown());
     EXPECT_EQ(controller()->labelText(), "Could not open App 3");
+}
+
+// A whole bar drawn: applications, a running one and one with a badge, a folder, a separator, a
+// spacer and a missing item, at scale 2, in the light and the dark appearance.
+class WholeBar : public testing::PanelFixture {
+  protected:
+    void SetUp() override {
+        PanelFixture::SetUp();
+        tiles.clear();
+        const auto app = [](const std::string &name) {
+            Tile tile;
+            tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + name + ".app"));
+            tile.title = name;
+            return tile;
+        };
+        Tile finder;
+        finder.source = Tile::Source::ofItem(
+            DockItem::app("/System/Library/CoreServices/Finder.app", "com.apple.finder", "Finder"));
+        finder.title = "Finder";
+        finder.runningApp = tiletest::app(201, "/System/Library/CoreServices/Finder.app");
+        Tile mail = app("Mail");
+        mail.badge = "3";
+        DockItem documents;
+        documents.kind = DockItemKind::folder;
+        documents.path = "/Users/you/Documents";
+        Tile folder;
+        folder.source = Tile::Source::ofItem(documents);
+        folder.title = "Documents";
+        Tile separator;
+        separator.source = Tile::Source::ofItem(DockItem::separator());
+        separator.slot = TileSlot::separator;
+        Tile spacer;
+        spacer.source = Tile::Source::ofItem(DockItem::spacer(SpacerSize::small));
+        spacer.slot = TileSlot::smallSpacer;
+        Tile missing = app("Gone");
+        missing.isMissing = true;
+        tiles = {finder, mail, app("Notes"), folder, separator, spacer, app("Calendar"), missing};
+    }
+
+    // The panel drawn after a pass, its background and tint as the bar sets them.
+    std::optional<platform::Bitmap> drawn(platform::Appearance appearance,
+                                          DockBackgroundTint tint) {
+        pass();
+        DockBarView &bar = controller()->barView();
+        bar.setAppearance(appearance);
+        bar.backgroundTint = tint;
+        bar.didChangeEffectiveAppearance();
+        bar.updateBackground(DockAppearance::glass, 1, false);
+        bar.applyLayout();
+        EXPECT_EQ(bar.tiles.size(), 8U);
+        const auto pixels = platform::Renderer::render(*controller()->panel());
+        if (!pixels) {
+            return std::nullopt;
+        }
+        EXPECT_EQ(pixels->scale, 2);
+        return *pixels;
+    }
+
+    platform::CairoDrawingInstalled drawing;
+};
+
+TEST_F(WholeBar, LightBarMatchesItsPicture) {
+    const auto pixels = drawn(platform::Appearance::light, DockBackgroundTint::none);
+    ASSERT_TRUE(pixels);
+    EXPECT_TRUE(testing::matchesReference(*pixels, "bar-whole-light.png"));
+}
+
+TEST_F(WholeBar, DarkTintedBarMatchesItsPicture) {
+    const auto pixels = drawn(platform::Appearance::dark, DockBackgroundTint::blue);
+    ASSERT_TRUE(pixels);
+    EXPECT_TRUE(testing::matchesReference(*pixels, "bar-whole-dark-blue.png"));
 }
 
 } // namespace MOORLANE_UNITY_ID
