@@ -29,15 +29,36 @@ class TilesView final : public platform::View {
     View *hitTest(Point /*inSuperview*/) override { return nullptr; }
 };
 
+// Fills the chosen regions with the pointer tint so the window server gives the bar the pointer
+// there; takes no clicks itself.
+class PointerCatchView final : public platform::View {
+  public:
+    PointerCatchView() : shape(std::make_shared<platform::ShapeLayer>()) {
+        shape->fill = DockBarView::pointerTint();
+        setLayer(shape);
+        setWantsLayer(true);
+        hidden = true;
+    }
+    View *hitTest(Point /*inSuperview*/) override { return nullptr; }
+
+    const std::shared_ptr<platform::ShapeLayer> shape;
+};
+
 } // namespace
 
 DockBarView::DockBarView()
-    : tabsView_(std::make_shared<DockTabsView>()), tilesView_(std::make_shared<TilesView>()),
+    : pointerCatch_(std::make_shared<PointerCatchView>()),
+      tabsView_(std::make_shared<DockTabsView>()), tilesView_(std::make_shared<TilesView>()),
       marker_(std::make_shared<platform::Layer>()), groupRing_(std::make_shared<platform::Layer>()),
       keyboardRing_(std::make_shared<platform::Layer>()) {
+    // Without pointer regions the whole bar takes the pointer.
+    setLayer(std::make_shared<platform::Layer>());
+    setWantsLayer(true);
+    layer()->background = pointerTint();
     // A layer of its own first, so the tiles view hosts layers and draws nothing itself.
     tilesView_->setLayer(std::make_shared<platform::Layer>());
     tilesView_->setWantsLayer(true);
+    addSubview(pointerCatch_);
     addSubview(tabsView_);
     addSubview(tilesView_);
     const platform::Color accent =
@@ -99,11 +120,12 @@ void DockBarView::setPointerRegions(std::optional<std::vector<Rect>> regions) {
         return;
     }
     pointerRegions_ = std::move(regions);
-}
-
-void DockBarView::draw(platform::Canvas &canvas) {
+    const platform::LayerTransaction transaction;
+    auto &catcher = static_cast<PointerCatchView &>(*pointerCatch_);
     if (!pointerRegions_) {
-        canvas.fill(platform::BezierPath::rect(bounds()), pointerTint());
+        catcher.shape->path = {};
+        catcher.hidden = true;
+        layer()->background = pointerTint();
         return;
     }
     // One path, so overlapping regions are not tinted twice.
@@ -111,7 +133,9 @@ void DockBarView::draw(platform::Canvas &canvas) {
     for (const Rect &region : *pointerRegions_) {
         path.append(platform::BezierPath::rect(region));
     }
-    canvas.fill(path, pointerTint());
+    catcher.shape->path = std::move(path);
+    catcher.hidden = false;
+    layer()->background.reset();
 }
 
 platform::View *DockBarView::hitTest(Point inSuperview) {
@@ -207,12 +231,6 @@ void DockBarView::setStripConcealed(bool concealed, bool animated,
     });
 }
 
-void DockBarView::applyLayout() {
-    ++layouts_;
-    tilesView_->setFrame(bounds());
-    layoutTabStrip();
-}
-
 void DockBarView::syncLayers() {
     ++layerSyncs_;
     if (!tilesView_->layer()) {
@@ -255,6 +273,7 @@ void DockBarView::syncLayers() {
             break;
         }
     }
+    fitCaptions();
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (seen.contains(it->first)) {
             ++it;
@@ -381,7 +400,9 @@ void DockBarView::layoutTabStrip() {
     tabsView_->alpha = alpha;
     if (stripBackground) {
         stripBackground->hidden = false;
-        stripBackground->setFrame(rect);
+        fillFrame(*stripBackground, rect);
+        setCornerRadius(std::min(10.0, std::min(rect.width(), rect.height()) / 2),
+                        *stripBackground);
         stripBackground->alpha = alpha * backgroundAlpha();
     }
 }

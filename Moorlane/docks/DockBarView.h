@@ -13,6 +13,7 @@
 // refers to its controller weakly. Main thread only.
 #pragma once
 
+#include "Moorlane/docks/DropKind.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
 #include "core/layout/AxisRect.h"
@@ -31,6 +32,8 @@
 #include <set>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -40,6 +43,7 @@ class DockPanelController;
 class TileLayers;
 class DockSettings;
 namespace platform {
+class Fonts;
 class Image;
 class Layer;
 class ShapeLayer;
@@ -90,7 +94,6 @@ class DockBarView final : public platform::View {
     // Equal regions change nothing.
     void setPointerRegions(std::optional<std::vector<Rect>> regions);
     const std::optional<std::vector<Rect>> &pointerRegions() const { return pointerRegions_; }
-    void draw(platform::Canvas &canvas) override;
     // Tiles are no views: every point inside the bar is the bar's.
     View *hitTest(Point inSuperview) override;
     // The first click on an inactive application's dock acts at once.
@@ -108,7 +111,8 @@ class DockBarView final : public platform::View {
     double slideTarget = 1;
     bool popoverOpen = false;
     bool reduceMotion = false;
-    // The layout pass: the tab strip's place and fade.
+    // The layout pass: every layer of the bar placed for the arrangement and the bar's state,
+    // then the keyboard ring and the label the panel shows.
     void applyLayout();
     int layouts() const { return layouts_; }
     // Moves the slide towards its target; at the end the controller hears of a slide-out.
@@ -122,6 +126,47 @@ class DockBarView final : public platform::View {
     // Places the tab strip beyond the bar, faded out while the tiles magnify.
     void layoutTabStrip();
 
+    // ---- Layout pass and captions ----
+    // What the layout pass reads beyond the tiles: set by input, drops, hover and edit mode.
+    bool showsWindowView = false;
+    std::optional<std::string> keyboardSelection;
+    std::optional<std::string> labelIdentity;
+    std::optional<std::string> menuIdentity;
+    bool dragOver = false;
+    // The label over a drop target: tile index and text.
+    std::optional<std::pair<std::int64_t, std::string>> dropTag;
+    DropKind dropKind = DropKind::gap;
+    // Measures the captions; nullptr: the installed platform's fonts, if any.
+    const platform::Fonts *captionFonts = nullptr;
+    // The lines every caption of the bar takes, 1 or 2 (set by the caption fitting).
+    int captionLines = 1;
+    // Chooses the line count of the bar's captions and each caption's scale.
+    void fitCaptions();
+    // The scale in 0.75 ... 1 at which the text fits `width` on `lines` lines, or none.
+    static std::optional<double> captionScale(std::string_view text, double width, int lines,
+                                              const platform::Fonts *fonts);
+    // The window's backing scale, else 2.
+    double backingScale() const;
+    // Rounds the view (and, for glass, its content) to the radius.
+    static void setCornerRadius(double radius, platform::View &view);
+    // Shows, places or removes the busy ring of a tile; `rect` in its container's coordinates.
+    static void layoutBusyRing(TileLayers &layers, bool busy, Rect rect, bool reduceMotion);
+    // The views: the bar's background and strip, the tiles view and the pointer catcher.
+    void layout() override;
+    platform::Layer &keyboardRingInner();
+    // Makes the regions of the panel that must take the pointer: black at alpha 0.02.
+    platform::View &pointerCatch() { return *pointerCatch_; }
+    // The label text of a tile: its title, and ": " and its status when it has one.
+    static std::string labelText(const Tile &tile);
+    // Gives the view the frame, and what it holds (its content, its hosted layers) its bounds.
+    static void fillFrame(platform::View &view, const Rect &frame);
+
+  private:
+    void layoutIconTile(const Tile &tile, std::size_t index, const AxisRect &rect,
+                        TileLayers &layers, double scale, std::optional<Rect> &labelRect);
+    std::shared_ptr<platform::View> pointerCatch_;
+
+  public:
     // ---- Geometry: bar terms and view coordinates ----
     // The pointer in bar terms while it hovers; the tile dragged out of this bar.
     std::optional<double> hoverCursor;
