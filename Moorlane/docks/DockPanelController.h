@@ -32,6 +32,7 @@
 #include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockTab.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/windows/Window.h"
@@ -84,6 +85,11 @@ struct DockPanelHost {
     std::function<bool()> windowTrackingAvailable;
     // The render context of the tab the dock shows; nothing when none can be made.
     std::function<std::optional<RenderContext>(const Uuid &dockID)> renderContext;
+    // Edit mode of the docks: whether it is active for a dock, selecting a tile in it, and the
+    // actions it offers assistive clients on a bar being edited.
+    std::function<bool(const Uuid &dockID)> editModeActive{};
+    std::function<void(const std::string &identity)> selectForEditing{};
+    std::function<std::vector<platform::CustomAction>()> barAccessibilityActions{};
     // The manager's menu keyboard: the application's key window, and ordering one out.
     std::function<std::shared_ptr<platform::Window>()> keyWindow;
     std::function<void(const std::shared_ptr<platform::Window> &)> orderOutKeyWindow;
