@@ -369,6 +369,12 @@ void DockBarView::syncAccessibility(bool force) {
         accessibilityTiles_ = std::move(made);
         postAccessibility(*accessibilityElement(), AccessibleNotification::layoutChanged);
     }
+    // No assistive client hears a bar outside any window, and the spoken texts come from the
+    // platform that shows it: such a bar records statuses once it is shown.
+    if (window() == nullptr) {
+        accessibilityValues_.clear();
+        return;
+    }
     // A tile's first status is only recorded: a new element has nothing said about it yet.
     std::map<std::string, std::optional<std::string>> values;
     for (const auto &element : accessibilityTiles_) {

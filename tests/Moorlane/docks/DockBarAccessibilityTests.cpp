@@ -16,6 +16,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -451,6 +452,25 @@ TEST_F(BarAccessibility, TwoTilesWithOneIdentityGiveOneElement) {
     update();
     EXPECT_EQ(childIdentities(), identitiesOf({tiles[0], tiles[1], tiles[2], tiles[3]}));
     EXPECT_TRUE(client().press(tiles[0].identity()));
+}
+
+TEST_F(BarAccessibility, ABarOutsideAnyWindowKeepsItsListButSpeaksNoStatus) {
+    const auto loose = std::make_shared<DockBarView>();
+    std::vector<std::pair<AccessibleNotification, std::string>> posted;
+    loose->accessibilityPost = [&](AccessibleElement &element, AccessibleNotification kind) {
+        posted.emplace_back(kind, element.identifier());
+    };
+    tiles[0].badge = "3";
+    loose->configure(tiles, DockEdge::bottom, panel().metrics(), std::nullopt, 300, std::nullopt);
+    loose->tiles[0].badge = "4";
+    loose->syncAccessibility(false);
+    EXPECT_EQ(posted, (std::vector<std::pair<AccessibleNotification, std::string>>{
+                          {AccessibleNotification::layoutChanged, ""}}));
+    EXPECT_EQ(loose->accessibilityTiles().size(), tiles.size());
+    EXPECT_EQ(loose->accessibilityElement()->label(), std::nullopt);
+    EXPECT_EQ(loose->accessibilityTiles()[0]->screenFrame(), Rect{});
+    EXPECT_FALSE(loose->accessibilityTiles()[0]->perform(AccessibleAction::press))
+        << "nothing to defer the press to";
 }
 
 } // namespace MOORLANE_UNITY_ID
