@@ -7,6 +7,7 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
+#include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
 #include "platform/access/AccessibleElement.h"
@@ -523,8 +524,38 @@ Rect DockBarView::screenRect(const std::string &identity) const {
     return accessibilityOnScreen(*this, viewRect(arranged.rects[index]));
 }
 
-// The bar's pointer and keyboard input comes later; until then nothing is activated, no menu
-// opens and the tab does not step.
+bool DockBarView::stepTab(std::int64_t delta) {
+    const auto owner = controller.lock();
+    const DockSettings *settings = owner ? owner->currentSettings() : nullptr;
+    if (settings == nullptr) {
+        return false;
+    }
+    const auto content = DockPanelController::tabContent(owner->dockID(), *settings);
+    if (!content) {
+        return false;
+    }
+    const auto found =
+        std::find_if(content->tabs.begin(), content->tabs.end(),
+                     [&](const DockTab &tab) { return tab.id == content->selectedTabID; });
+    if (found == content->tabs.end()) {
+        return false;
+    }
+    // No wrapping around; compared without forming position + delta, which could overflow.
+    const auto position = static_cast<std::int64_t>(found - content->tabs.begin());
+    const auto last = static_cast<std::int64_t>(content->tabs.size()) - 1;
+    if (delta >= 0 ? delta > last - position : delta < -position) {
+        return false;
+    }
+    if (!owner->host_.stepToTab) {
+        return false;
+    }
+    owner->host_.stepToTab(owner->dockID(),
+                           content->tabs[static_cast<std::size_t>(position + delta)].id);
+    return true;
+}
+
+// The bar's pointer and keyboard input comes later; until then nothing is activated and no menu
+// opens.
 bool DockBarView::activateTile(const std::string & /*identity*/,
                                ActivationContext::Modifiers /*modifiers*/,
                                ActivationContext::Source /*source*/) {
@@ -535,7 +566,5 @@ bool DockBarView::showMenu(const std::string & /*identity*/) { return false; }
 
 void DockBarView::showMenu(Point /*at*/, const platform::Event * /*event*/, bool /*forBar*/,
                            bool /*selectingTab*/) {}
-
-bool DockBarView::stepTab(std::int64_t /*delta*/) { return false; }
 
 } // namespace moorlane

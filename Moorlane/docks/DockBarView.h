@@ -192,12 +192,14 @@ class DockBarView final : public platform::View {
     bool acceptsFirstResponder() const override;
     // The tile's rectangle on screen; the zero rectangle without a window or such a tile.
     Rect screenRect(const std::string &identity) const;
-    // The bar's operations by identity, as a click, a context click or a scroll would run them.
-    // The bar's input does not run them yet: each answers false (or does nothing).
+    // The bar's operations by identity, as a click or a context click would run them. The
+    // bar's input does not run them yet: each answers false (or does nothing).
     bool activateTile(const std::string &identity, ActivationContext::Modifiers modifiers,
                       ActivationContext::Source source);
     bool showMenu(const std::string &identity);
     void showMenu(Point at, const platform::Event *event, bool forBar, bool selectingTab);
+    // Asks the manager to show the tab `delta` places from the shown one; false, changing
+    // nothing, without a manager, tab content or such a tab (no wrapping around).
     bool stepTab(std::int64_t delta);
 
   private:

@@ -90,6 +90,9 @@ struct DockPanelHost {
     std::function<bool(const Uuid &dockID)> editModeActive{};
     std::function<void(const std::string &identity)> selectForEditing{};
     std::function<std::vector<platform::CustomAction>()> barAccessibilityActions{};
+    // Shows another tab of the dock's set, as stepping through the tabs asks; the manager
+    // explains a refusal (an edit it refuses, a stale or missing address, a drag under way).
+    std::function<void(const Uuid &dockID, const Uuid &tabID)> stepToTab{};
     // The manager's menu keyboard: the application's key window, and ordering one out.
     std::function<std::shared_ptr<platform::Window>()> keyWindow;
     std::function<void(const std::shared_ptr<platform::Window> &)> orderOutKeyWindow;

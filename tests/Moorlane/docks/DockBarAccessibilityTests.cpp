@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -58,6 +59,12 @@ class BarAccessibility : public testing::PanelFixture {
                 return std::vector<platform::CustomAction>{
                     {"Move Left", [this] { return ++moves > 0; }},
                     {"Move Right", [] { return false; }}};
+            };
+            // The manager shows the asked tab at once.
+            made.stepToTab = [this](const Uuid &dock, const Uuid &tab) {
+                steps.push_back(tab);
+                settings.docks[0].selectedSharedTabID = tab;
+                EXPECT_EQ(dock, dockID);
             };
             panel_ = std::make_shared<DockPanelController>(dockID, made);
         }
@@ -110,6 +117,7 @@ class BarAccessibility : public testing::PanelFixture {
     bool editing = false;
     int moves = 0;
     std::vector<std::string> selected;
+    std::vector<Uuid> steps;
     std::shared_ptr<DockPanelController> panel_;
     std::optional<AssistiveClient> client_;
 };
@@ -349,6 +357,7 @@ TEST_F(BarAccessibility, TheTabChoiceAndTheTabStripWhileItShows) {
     EXPECT_FALSE(client().perform(tiles[0].identity(), AccessibleAction::increment))
         << "only the tab choice steps";
     EXPECT_FALSE(client().perform(tiles[0].identity(), AccessibleAction::decrement));
+    EXPECT_TRUE(steps.empty());
 
     // Hit tests: the strip, a tile, the bar between them.
     const Point overStrip = onScreen(bar().tabsView().frame());
@@ -375,6 +384,38 @@ TEST_F(BarAccessibility, TheTabChoiceAndTheTabStripWhileItShows) {
         EXPECT_NE(hit, stripElement) << concealed;
         EXPECT_NE(hit, nullptr) << concealed;
     }
+}
+
+TEST_F(BarAccessibility, IncrementAndDecrementStepTheTabChoiceWithoutWrappingAround) {
+    for (const char *name : {"Work", "Home", "Travel"}) {
+        addSharedTab(name);
+    }
+    const auto &tabs = settings.sharedTabs.tabs;
+    settings.docks[0].selectedSharedTabID = tabs[1].id;
+    update();
+    const auto step = [&](AccessibleAction action) {
+        const bool stepped = client().perform("tab-selection", action);
+        update();
+        return stepped;
+    };
+    EXPECT_TRUE(step(AccessibleAction::increment));
+    EXPECT_EQ(steps, std::vector<Uuid>{tabs[2].id});
+    EXPECT_EQ(client().find("tab-selection")->value(), tabs[2].name + ", Tab 3 of 4.");
+    EXPECT_TRUE(step(AccessibleAction::increment));
+    EXPECT_FALSE(step(AccessibleAction::increment)) << "on the last tab";
+    EXPECT_EQ(steps.size(), 2U) << "nothing asked";
+    EXPECT_EQ(settings.shownTab(dockID)->tabID, tabs[3].id);
+
+    settings.docks[0].selectedSharedTabID = tabs[0].id;
+    update();
+    EXPECT_FALSE(step(AccessibleAction::decrement)) << "on the first tab";
+    EXPECT_TRUE(step(AccessibleAction::increment));
+    EXPECT_TRUE(step(AccessibleAction::decrement));
+    EXPECT_EQ(steps, (std::vector<Uuid>{tabs[2].id, tabs[3].id, tabs[1].id, tabs[0].id}));
+    for (const std::int64_t far : {std::int64_t{4}, std::int64_t{-1}, INT64_MAX, INT64_MIN}) {
+        EXPECT_FALSE(bar().stepTab(far)) << far;
+    }
+    EXPECT_EQ(steps.size(), 4U);
 }
 
 TEST_F(BarAccessibility, TheFocusFollowsTheKeyboardSelectionWhereTheKeyboardIs) {
