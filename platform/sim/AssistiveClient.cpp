@@ -4,6 +4,7 @@
 #include "platform/windows/Window.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 
 namespace moorlane::platform::sim {
