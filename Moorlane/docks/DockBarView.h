@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Moorlane/docks/DropKind.h"
+#include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
 #include "core/layout/AxisRect.h"
@@ -43,6 +44,9 @@ class DockPanelController;
 class TileLayers;
 class DockSettings;
 namespace platform {
+class AccessibleElement;
+enum class AccessibleNotification;
+struct CustomAction;
 class Fonts;
 class Image;
 class Layer;
@@ -205,12 +209,74 @@ class DockBarView final : public platform::View {
     void syncRemoveBadges();
     // Places the remove badges over the arranged tiles.
     void layoutRemoveBadges(std::span<const AxisRect> rects);
-    // Brings the accessibility elements up to date with `tiles`.
-    void syncAccessibility(bool /*force*/) { ++accessibilitySyncs_; }
     int layerSyncs() const { return layerSyncs_; }
     // How many times a tile's drawing was redone, for proving that syncs redraw only changes.
     int tileRedraws() const { return tileRedraws_; }
 
+    // ---- Accessibility ----
+    // The bar is a list for assistive clients: one element per accessible tile (icon tiles, and
+    // in edit mode the separators and spacers that are items), then the tab strip while it shows.
+    // Posts a notice about one of the bar's elements; empty: through the platform's
+    // Accessibility, for a bar shown in a window (no assistive client sees another).
+    std::function<void(platform::AccessibleElement &, platform::AccessibleNotification)>
+        accessibilityPost;
+    platform::AccessibleElement *accessibilityElement() override;
+    // Brings the elements and their published statuses in step with `tiles`: the list is
+    // remade (and its change posted) when the accessible identities changed or when forced; a
+    // tile whose status changed since the last sync posts that, but for information tiles that
+    // change all the time (clock, CPU, memory, GPU, timer).
+    void syncAccessibility(bool force);
+    // The tile elements, in tile order.
+    const std::vector<std::shared_ptr<platform::AccessibleElement>> &accessibilityTiles() const {
+        return accessibilityTiles_;
+    }
+    // What a screen reader says for the tile with that identity: its name and its status;
+    // nothing when no tile has it.
+    std::optional<std::string> accessibilityName(const std::string &identity) const;
+    std::optional<std::string> accessibilityStatus(const std::string &identity) const;
+    // The tile keyboard navigation or edit mode has selected. Setting another one while the bar
+    // is its key window's first responder moves the assistive focus there.
+    const std::optional<std::string> &keyboardSelection() const { return keyboardSelection_; }
+    void setKeyboardSelection(std::optional<std::string> identity);
+    // Keys reach the bar while a tile is selected or it is in edit mode.
+    bool acceptsFirstResponder() const override;
+    // The tile's rectangle on screen; the zero rectangle without a window or such a tile.
+    Rect screenRect(const std::string &identity) const;
+    // The bar's operations by identity, as a click or a context click would run them. The
+    // bar's input does not run them yet: each answers false (or does nothing).
+    bool activateTile(const std::string &identity, ActivationContext::Modifiers modifiers,
+                      ActivationContext::Source source);
+    bool showMenu(const std::string &identity);
+    void showMenu(Point at, const platform::Event *event, bool forBar, bool selectingTab);
+    // Asks the manager to show the tab `delta` places from the shown one; false, changing
+    // nothing, without a manager, tab content or such a tab (no wrapping around).
+    bool stepTab(std::int64_t delta);
+
+  private:
+    class AccessibilityRoot;
+    class TileAccessibilityElement;
+    // Whether the tab strip is part of the list now.
+    bool stripIsAccessible() const;
+    // The strip's own element, or the stand-in the bar keeps for it.
+    platform::AccessibleElement *stripElement();
+    // The edit mode of the manager is active for this dock.
+    bool editModeActive() const;
+    void selectForEditing(const std::string &identity);
+    std::vector<platform::CustomAction> editAccessibilityActions() const;
+    void postAccessibility(platform::AccessibleElement &element,
+                           platform::AccessibleNotification notification);
+    // Runs on the next turn of the main loop while the bar lives; false when it cannot (no
+    // window).
+    bool onNextTurn(std::function<void(DockBarView &)> work);
+    const Tile *tileNamed(const std::string &identity) const;
+    platform::AccessibleElement *tileElement(const std::string &identity) const;
+
+    std::shared_ptr<AccessibilityRoot> accessibilityRoot_;
+    std::vector<std::shared_ptr<platform::AccessibleElement>> accessibilityTiles_;
+    std::map<std::string, std::optional<std::string>> accessibilityValues_;
+    std::optional<std::string> keyboardSelection_;
+
+  public:
     // ---- Background, border and tint ----
     DockAppearance appearanceStyle = DockAppearance::glass;
     DockAppearance tintStyle = DockAppearance::glass;

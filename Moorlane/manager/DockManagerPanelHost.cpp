@@ -5,6 +5,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "core/model/TabError.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -114,6 +115,36 @@ DockPanelHost DockManager::panelHost() {
     host.shownContent = [weak](const Uuid &dockID) -> std::optional<ContentContext> {
         const auto self = weak.lock();
         return self ? self->shownContent(dockID) : std::nullopt;
+    };
+    host.stepToTab = [weak](const Uuid &dockID, const Uuid &tabID) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::optional<RenderContext> render;
+        try {
+            render = self->renderContext(dockID);
+        } catch (...) {
+            // Reported below as a missing set.
+        }
+        if (self->refusesEditing(dockID)) {
+            return;
+        }
+        if (!render || render->dockID != dockID) {
+            self->reportTabRejection(
+                std::make_exception_ptr(TabError::of(TabError::Kind::missingSet)), dockID);
+            return;
+        }
+        try {
+            self->requireCurrent(*render);
+        } catch (...) {
+            self->reportTabRejection(std::current_exception(), dockID);
+            return;
+        }
+        if (self->requestTabSelection(tabID, dockID) == TabSelectionRequest::draggingBlocked &&
+            self->seams.beep) {
+            self->seams.beep();
+        }
     };
     return host;
 }
