@@ -109,6 +109,12 @@ DockPanelController::Host DockPanelController::defaultHost() {
         .reduceMotion = {},
         .reduceTransparency = {},
         .increaseContrast = {},
+        .refusesEditing = {},
+        .requireCurrent = {},
+        .reportTabRejection = {},
+        .showTab = {},
+        .runTabCommand = {},
+        .trackMenu = {},
     };
 }
 
@@ -133,6 +139,7 @@ DockPanelController::~DockPanelController() {
     labelHide_.cancel();
     pendingReveal_.cancel();
     pendingStripHide_.cancel();
+    pendingConfirmEnd_.cancel();
 }
 
 double DockPanelController::flashDuration(const std::string &text) {
@@ -181,6 +188,7 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
                                  const std::vector<Tile> &tiles, const DockSettings &settings,
                                  bool parksNow) {
     barView_->controller = weak_from_this();
+    connectTabStrip();
     barView_->reduceMotion = reduceMotion();
     closed_ = false;
     closeReason_.reset();

@@ -101,6 +101,47 @@ DockPanelHost DockManager::panelHost() {
         const auto self = weak.lock();
         return self && !self->didShutDown() && self->applyEdited(std::move(edited));
     };
+    host.refusesEditing = [weak](const Uuid &dockID) {
+        const auto self = weak.lock();
+        // A manager that is gone edits nothing.
+        return !self || self->refusesEditing(dockID);
+    };
+    host.requireCurrent = [weak](const RenderContext &context) -> std::exception_ptr {
+        const auto self = weak.lock();
+        if (!self) {
+            return nullptr;
+        }
+        try {
+            self->requireCurrent(context);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    host.reportTabRejection = [weak](std::exception_ptr error, const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->reportTabRejection(std::move(error), dockID);
+        }
+    };
+    host.showTab = [weak](const Uuid &tabID, const Uuid &dockID, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->showTab(tabID, dockID, context);
+        }
+    };
+    host.runTabCommand = [weak](const TabCommand &command, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->settingsModel()->run(command, context);
+        }
+    };
+    host.trackMenu = [weak](const std::shared_ptr<platform::Window> &window,
+                            const std::function<void()> &body) {
+        const auto self = weak.lock();
+        if (!self) {
+            body();
+            return;
+        }
+        self->withTrackingMenu(window, body);
+    };
     return host;
 }
 
