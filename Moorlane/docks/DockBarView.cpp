@@ -456,6 +456,8 @@ void DockBarView::layoutTabStrip() {
         tabsView_->setBounds(unscaled);
         tabsView_->setNeedsLayout();
     }
+    // The buttons follow the new bounds before anything hits or draws them.
+    tabsView_->layoutIfNeeded();
     tabsView_->alpha = alpha;
     if (stripBackground) {
         stripBackground->hidden = false;

@@ -43,8 +43,7 @@ void DockManager::showTab(const Uuid &tabID, const Uuid &dockID,
         reportTabRejection(std::current_exception(), dockID);
         return;
     }
-    if (requestTabSelection(tabID, dockID) == TabSelectionRequest::draggingBlocked &&
-        seams.beep) {
+    if (requestTabSelection(tabID, dockID) == TabSelectionRequest::draggingBlocked && seams.beep) {
         seams.beep();
     }
 }

@@ -48,9 +48,7 @@ bool DockTabsControl::requestContextMenu(const platform::Event &event) const {
     return true;
 }
 
-bool DockTabsControl::passKey(const platform::Event &event) const {
-    return onKey && onKey(event);
-}
+bool DockTabsControl::passKey(const platform::Event &event) const { return onKey && onKey(event); }
 
 // ---- Push buttons ----
 
@@ -60,9 +58,7 @@ DockTabsPushButton::DockTabsPushButton(const platform::Fonts &fonts) : PushButto
     showsBorderOnlyWhileMouseInside = true;
 }
 
-bool DockTabsPushButton::acceptsFirstMouse(const platform::Event & /*event*/) const {
-    return true;
-}
+bool DockTabsPushButton::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
 
 void DockTabsPushButton::keyDown(const platform::Event &event) {
     if (!passKey(event)) {
@@ -115,8 +111,8 @@ const std::shared_ptr<const platform::Image> &DockTabButton::smallDot(TabColor c
     return dot;
 }
 
-void DockTabButton::configure(const std::string &name, std::optional<TabColor> color,
-                              bool selected, bool reserveDot) {
+void DockTabButton::configure(const std::string &name, std::optional<TabColor> color, bool selected,
+                              bool reserveDot) {
     fullName = name;
     if (title != name) {
         title = name;
@@ -139,8 +135,7 @@ void DockTabButton::draw(platform::Canvas &canvas) {
     canvas.stroke(plate, {.width = 1},
                   platform::systemColor(platform::SystemColor::separator, appearance));
 
-    const platform::Font font =
-        platform::Font::system(platform::Font::systemFontSize(controlSize));
+    const platform::Font font = platform::Font::system(platform::Font::systemFontSize(controlSize));
     const double line = fonts_.lineHeight(font);
     const Rect inner = bounds().insetBy(horizontalPadding, 0);
     const auto &shown = alternateImage ? alternateImage : image;

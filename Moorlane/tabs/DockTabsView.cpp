@@ -223,10 +223,10 @@ void DockTabsView::update(Content content) {
         std::optional<std::size_t> selected;
         for (std::size_t index = 0; index < tabs_.size(); ++index) {
             const DockTab &tab = tabs_[index];
-            popUpButton_->addItem({.title = tab.name,
-                                   .image = tab.color ? DockTabButton::smallDot(*tab.color, false)
-                                                      : nullptr,
-                                   .representedObject = tab.id});
+            popUpButton_->addItem(
+                {.title = tab.name,
+                 .image = tab.color ? DockTabButton::smallDot(*tab.color, false) : nullptr,
+                 .representedObject = tab.id});
             if (!selected && tab.id == content.selectedTabID) {
                 selected = index;
             }
@@ -350,7 +350,8 @@ void DockTabsView::layout() {
             x += width + fixed.spacing;
         }
         if (overflowButton_) {
-            overflowButton_->setFrame({{b.minX() + x, b.minY() + centred}, {fixed.overflowWidth, h}});
+            overflowButton_->setFrame(
+                {{b.minX() + x, b.minY() + centred}, {fixed.overflowWidth, h}});
         }
         break;
     }
@@ -449,9 +450,9 @@ void DockTabsView::showAllTabs() {
         if (!strip || menus == nullptr) {
             return;
         }
-        const platform::View &anchor = strip->overflowButton_
-                                           ? static_cast<const platform::View &>(*strip->overflowButton_)
-                                           : static_cast<const platform::View &>(*strip);
+        const platform::View &anchor =
+            strip->overflowButton_ ? static_cast<const platform::View &>(*strip->overflowButton_)
+                                   : static_cast<const platform::View &>(*strip);
         const Rect b = anchor.bounds();
         const Point corner{b.minX(), anchor.isFlipped() ? b.maxY() : b.minY()};
         const platform::Window *shownIn = anchor.window();
