@@ -448,6 +448,7 @@ void DockBarView::layoutTabStrip() {
     const double alpha = stripAlpha();
     if (tabsView_->frame() != rect) {
         tabsView_->setFrame(rect);
+        tabsView_->setNeedsLayout();
     }
     // The strip lays out in unscaled points.
     const double scale = std::max(m.layoutScale, 0.000001);

@@ -107,8 +107,12 @@ TEST_F(PanelStrip, ContentAndRoomFollowTheTabsTheVisibilityAndTheEdge) {
     pass();
     ASSERT_TRUE(controller()->tabStripFrame);
     EXPECT_EQ(controller()->tabStripFrame->width(), depth);
-    EXPECT_EQ(controller()->barView().tabsView().tabButtons().size(), 2u);
-    EXPECT_FALSE(controller()->barView().tabsView().hidden);
+    const DockTabsView &strip = controller()->barView().tabsView();
+    EXPECT_FALSE(strip.hidden);
+    ASSERT_EQ(strip.tabButtons().size(), 2u);
+    // Laid out in the bounds the bar gave it: the column spans the strip.
+    EXPECT_GT(strip.bounds().width(), 8);
+    EXPECT_EQ(strip.tabButtons()[1]->frame().width(), strip.bounds().width() - 8);
 
     struct Case {
         const char *row;

@@ -454,6 +454,31 @@ TEST_F(StripView, ButtonsTakeKeyboardFocusOnlyWhileTheStripAcceptsIt) {
     }
 }
 
+TEST_F(StripView, AFocusedButtonThatIsClearedHandsFocusOnAfterwards) {
+    tabs = makeTabs({"Mail", "Work"});
+    std::vector<std::string> handedTo;
+    strip->focusContent = [&] { handedTo.push_back("content"); };
+    for (const bool routed : {false, true}) {
+        if (routed) {
+            strip->keyboardRoute = [&](DockTabsView::KeyboardStep step) {
+                handedTo.push_back(step == DockTabsView::KeyboardStep::content ? "route" : "?");
+            };
+        }
+        show(0);
+        strip->acceptsKeyboardFocus = true;
+        ASSERT_TRUE(window->makeFirstResponder(strip->tabButtons()[0].get()));
+        strip->clear();
+        EXPECT_EQ(handedTo.size(), routed ? 1u : 0u) << "not within clear()";
+        app.time.runUntilIdle();
+    }
+    EXPECT_EQ(handedTo, (std::vector<std::string>{"content", "route"}));
+    // Without focus in the strip, nothing is handed on.
+    show(0);
+    strip->clear();
+    app.time.runUntilIdle();
+    EXPECT_EQ(handedTo.size(), 2u);
+}
+
 TEST_F(StripView, HandlersOfAStripThatIsGoneDoNothing) {
     tabs = makeTabs({"Mail", "Work"});
     show(0);
