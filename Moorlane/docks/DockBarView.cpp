@@ -389,6 +389,7 @@ void DockBarView::layoutTabStrip() {
     const double alpha = stripAlpha();
     if (tabsView_->frame() != rect) {
         tabsView_->setFrame(rect);
+        tabsView_->setNeedsLayout();
     }
     // The strip lays out in unscaled points.
     const double scale = std::max(m.layoutScale, 0.000001);
@@ -397,6 +398,8 @@ void DockBarView::layoutTabStrip() {
         tabsView_->setBounds(unscaled);
         tabsView_->setNeedsLayout();
     }
+    // The buttons follow the new bounds before anything hits or draws them.
+    tabsView_->layoutIfNeeded();
     tabsView_->alpha = alpha;
     if (stripBackground) {
         stripBackground->hidden = false;

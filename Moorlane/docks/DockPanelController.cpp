@@ -113,6 +113,12 @@ DockPanelController::Host DockPanelController::defaultHost() {
         .iconBitmap = {},
         .iconCached = {},
         .shownContent = {},
+        .refusesEditing = {},
+        .requireCurrent = {},
+        .reportTabRejection = {},
+        .showTab = {},
+        .runTabCommand = {},
+        .trackMenu = {},
     };
 }
 
@@ -137,6 +143,7 @@ DockPanelController::~DockPanelController() {
     labelHide_.cancel();
     pendingReveal_.cancel();
     pendingStripHide_.cancel();
+    pendingConfirmEnd_.cancel();
 }
 
 double DockPanelController::flashDuration(const std::string &text) {
@@ -185,6 +192,7 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
                                  const std::vector<Tile> &tiles, const DockSettings &settings,
                                  bool parksNow) {
     barView_->controller = weak_from_this();
+    connectTabStrip();
     barView_->reduceMotion = reduceMotion();
     closed_ = false;
     closeReason_.reset();

@@ -385,6 +385,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Shows the tab at once, after the menu being tracked closes (a later request for the same
     // dock replacing the earlier), or not while a drag inside the docks runs.
     TabSelectionRequest requestTabSelection(const Uuid &tabID, const Uuid &dockID);
+    // A tab picked in a dock's strip or tab menu, for the content that was shown when it was
+    // built: nothing for a dock that refuses edits, a report for content of no dock, another
+    // dock or an outdated one, a beep while a drag from a dock runs; else the request above.
+    void showTab(const Uuid &tabID, const Uuid &dockID, const std::optional<RenderContext> &render);
     // A tab command's new document, planned for `render`; with `selectionOnly` it may change
     // nothing but the dock's selected tabs. Throws; the caller reports.
     void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,

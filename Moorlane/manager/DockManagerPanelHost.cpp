@@ -125,26 +125,50 @@ DockPanelHost DockManager::panelHost() {
         try {
             render = self->renderContext(dockID);
         } catch (...) {
-            // Reported below as a missing set.
+            // Reported by showTab as a missing set.
         }
-        if (self->refusesEditing(dockID)) {
-            return;
-        }
-        if (!render || render->dockID != dockID) {
-            self->reportTabRejection(
-                std::make_exception_ptr(TabError::of(TabError::Kind::missingSet)), dockID);
-            return;
+        self->showTab(tabID, dockID, render);
+    };
+    host.refusesEditing = [weak](const Uuid &dockID) {
+        const auto self = weak.lock();
+        // A manager that is gone edits nothing.
+        return !self || self->refusesEditing(dockID);
+    };
+    host.requireCurrent = [weak](const RenderContext &context) -> std::exception_ptr {
+        const auto self = weak.lock();
+        if (!self) {
+            return nullptr;
         }
         try {
-            self->requireCurrent(*render);
+            self->requireCurrent(context);
+            return nullptr;
         } catch (...) {
-            self->reportTabRejection(std::current_exception(), dockID);
+            return std::current_exception();
+        }
+    };
+    host.reportTabRejection = [weak](std::exception_ptr error, const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->reportTabRejection(std::move(error), dockID);
+        }
+    };
+    host.showTab = [weak](const Uuid &tabID, const Uuid &dockID, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->showTab(tabID, dockID, context);
+        }
+    };
+    host.runTabCommand = [weak](const TabCommand &command, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->settingsModel()->run(command, context);
+        }
+    };
+    host.trackMenu = [weak](const std::shared_ptr<platform::Window> &window,
+                            const std::function<void()> &body) {
+        const auto self = weak.lock();
+        if (!self) {
+            body();
             return;
         }
-        if (self->requestTabSelection(tabID, dockID) == TabSelectionRequest::draggingBlocked &&
-            self->seams.beep) {
-            self->seams.beep();
-        }
+        self->withTrackingMenu(window, body);
     };
     return host;
 }

@@ -330,15 +330,15 @@ TEST_F(PanelPass, AStripMeasuredByTheTabsViewTakesRoomAndIsHandedToTheBar) {
     EXPECT_FALSE(made->overlayStripFrame);
     ASSERT_TRUE(made->barView().tabStrip());
     EXPECT_EQ(made->barView().tabStrip()->depth, made->tabStripFrame->height());
-    ASSERT_TRUE(made->barView().tabsView().content());
-    EXPECT_EQ(made->barView().tabsView().content()->scopeName,
+    ASSERT_TRUE(made->barView().tabsView().stripLayout());
+    EXPECT_EQ(made->barView().tabsView().scopeName(),
               "Shared tabs – choosing one changes this dock only");
 
     // Without a render context there is no strip.
     context.reset();
     pass();
     EXPECT_FALSE(made->tabStripFrame);
-    EXPECT_FALSE(made->barView().tabsView().content());
+    EXPECT_FALSE(made->barView().tabsView().stripLayout());
 }
 
 } // namespace MOORLANE_UNITY_ID
