@@ -5,7 +5,6 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/PollScheduler.h"
-#include "core/model/TabError.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
 
