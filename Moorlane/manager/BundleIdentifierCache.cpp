@@ -15,13 +15,13 @@ std::optional<std::string> BundleIdentifierCache::identifier(const Path &bundle)
         // Nothing there to remember it by: read each time.
         return read_ ? read_(bundle) : std::nullopt;
     }
-    const Key key{bundle.native(), facts->identity.device, facts->identity.inode,
-                  facts->modified};
+    const Key key{bundle.native(), facts->identity.device, facts->identity.inode, facts->modified};
     if (const auto found = known_.find(key); found != known_.end()) {
         return found->second;
     }
     // An older entry of the same path describes a bundle that is no longer there.
-    std::erase_if(known_, [&](const auto &entry) { return std::get<0>(entry.first) == std::get<0>(key); });
+    std::erase_if(known_,
+                  [&](const auto &entry) { return std::get<0>(entry.first) == std::get<0>(key); });
     auto identifier = read_ ? read_(bundle) : std::nullopt;
     known_.emplace(key, identifier);
     return identifier;

@@ -43,13 +43,13 @@ TileActivation &DockManager::activation() {
         platform::Screens *screens = platform::Platform::current().screens.get();
         return screens ? screens->mainScreenID() : std::nullopt;
     };
-    services.report = withManager([](const std::shared_ptr<DockManager> &self,
-                                     const std::string &text, std::optional<Uuid> dockID,
-                                     bool sound) {
-        if (self) {
-            self->report(text, dockID, sound);
-        }
-    });
+    services.report =
+        withManager([](const std::shared_ptr<DockManager> &self, const std::string &text,
+                       std::optional<Uuid> dockID, bool sound) {
+            if (self) {
+                self->report(text, dockID, sound);
+            }
+        });
     services.mainLoop = platform::Platform::current().mainLoop.get();
     services.appActivator = [weak](const Tile &tile, const Uuid &dockID,
                                    const ActivationContext &context) {
@@ -143,8 +143,7 @@ TileActivation &DockManager::activation() {
             self->trashOpener();
         }
     };
-    services.presentWidgetPopover = [weak](const DockItem &item,
-                                           const ActivationContext &context) {
+    services.presentWidgetPopover = [weak](const DockItem &item, const ActivationContext &context) {
         if (const auto self = weak.lock(); self && self->informationPresenter) {
             self->informationPresenter(item, context);
         }
@@ -201,8 +200,7 @@ bool DockManager::launch(const Tile &tile, const Uuid &dockID, bool hidingOthers
     return activation().launch(tile, dockID, hidingOthers);
 }
 
-bool DockManager::runSequence(const DockItem &item, const std::string &title,
-                              const Uuid &dockID) {
+bool DockManager::runSequence(const DockItem &item, const std::string &title, const Uuid &dockID) {
     return activation().runSequence(item, title, dockID);
 }
 

@@ -77,9 +77,8 @@ void TileActivation::actionBranch(const Tile &tile, const DockItem &item,
     }
     try {
         if (services_.executeAction) {
-            services_.executeAction(action,
-                                    services_.frontmostPID ? services_.frontmostPID()
-                                                           : std::nullopt);
+            services_.executeAction(action, services_.frontmostPID ? services_.frontmostPID()
+                                                                   : std::nullopt);
         }
     } catch (...) {
         report(describe(std::current_exception()), context.dockID, true);
@@ -91,6 +90,9 @@ void TileActivation::actionBranch(const Tile &tile, const DockItem &item,
 
 bool TileActivation::runSequence(const DockItem &item, const std::string &title,
                                  const Uuid &dockID) {
+    if (!running()) {
+        return false;
+    }
     const std::vector<DockActionStep> steps =
         item.action ? item.action->sequenceSteps() : std::vector<DockActionStep>{};
     if (steps.empty()) {

@@ -17,8 +17,7 @@ TileActivation::TileActivation(Services services) : services_(std::move(services
 
 bool TileActivation::running() const { return services_.isRunning && services_.isRunning(); }
 
-void TileActivation::report(const std::string &text, std::optional<Uuid> dockID,
-                            bool sound) const {
+void TileActivation::report(const std::string &text, std::optional<Uuid> dockID, bool sound) const {
     if (services_.report) {
         services_.report(text, dockID, sound);
     }
@@ -79,8 +78,7 @@ bool TileActivation::applicationBranch(const Tile &tile, const ActivationContext
             }
             return false;
         }
-        if (context.modifiers.option &&
-            env.availability(Capability::hideOtherApps).isAvailable()) {
+        if (context.modifiers.option && env.availability(Capability::hideOtherApps).isAvailable()) {
             return launch(tile, context.dockID, true);
         }
     }
@@ -187,7 +185,8 @@ void TileActivation::openWithApplication(const std::vector<Path> &files, const P
     if (!running()) {
         return;
     }
-    if (services_.handleFamilyOpen && services_.handleFamilyOpen(Url::fileURL(application.native()))) {
+    if (services_.handleFamilyOpen &&
+        services_.handleFamilyOpen(Url::fileURL(application.native()))) {
         return;
     }
     for (const Path &file : files) {

@@ -6,7 +6,8 @@
 //
 //     TileActivation activation(services);
 //     const bool launched = activation.activate(tile, {.dockID = dock, .rect = frame,
-//                                                      .source = ActivationContext::Source::click});
+//                                                      .source =
+//                                                      ActivationContext::Source::click});
 //     if (launched) bar.bounce(tile.identity());        // only when a launch began
 //
 // Every failure is told through Services::report next to the tile's dock; the result of
@@ -101,8 +102,7 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
         std::function<std::optional<std::uint32_t>()> mainDisplayID;
         // UUIDs of the displays in full screen.
         std::function<std::set<std::string>()> fullScreenDisplays;
-        std::function<void(const std::string &text, std::optional<Uuid> dockID, bool sound)>
-            report;
+        std::function<void(const std::string &text, std::optional<Uuid> dockID, bool sound)> report;
         platform::MainLoop *mainLoop = nullptr;
 
         // Installed by the windows and the stacks features when they start.

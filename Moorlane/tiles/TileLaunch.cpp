@@ -152,8 +152,7 @@ bool TileActivation::launch(const Tile &tile, const Uuid &dockID, bool hidingOth
     }
     if (launch->summonTo && services_.displays) {
         const std::set<std::string> fullScreen =
-            services_.fullScreenDisplays ? services_.fullScreenDisplays()
-                                         : std::set<std::string>{};
+            services_.fullScreenDisplays ? services_.fullScreenDisplays() : std::set<std::string>{};
         std::vector<DisplayInfo> returnDisplays;
         for (const DisplayInfo &display : services_.displays()) {
             if (display.uuid != launch->summonTo->uuid && fullScreen.count(display.uuid) != 0) {
@@ -204,21 +203,20 @@ void TileActivation::openForLaunch(std::shared_ptr<Launch> launch) {
     }
     const std::weak_ptr<TileActivation> weak = weak_from_this();
     platform::MainLoop *loop = services_.mainLoop;
-    services_.applications.open(
-        launch->url, platform::OpenConfiguration{.activates = true},
-        [weak, launch, loop](AppActivationServices::Application application,
-                             std::optional<std::string> error) {
-            auto finish = [weak, launch, application, error] {
-                if (const auto self = weak.lock()) {
-                    self->launchOpened(launch, application, error);
-                }
-            };
-            if (loop) {
-                loop->post(std::move(finish));
-            } else {
-                finish();
-            }
-        });
+    services_.applications.open(launch->url, platform::OpenConfiguration{.activates = true},
+                                [weak, launch, loop](AppActivationServices::Application application,
+                                                     std::optional<std::string> error) {
+                                    auto finish = [weak, launch, application, error] {
+                                        if (const auto self = weak.lock()) {
+                                            self->launchOpened(launch, application, error);
+                                        }
+                                    };
+                                    if (loop) {
+                                        loop->post(std::move(finish));
+                                    } else {
+                                        finish();
+                                    }
+                                });
 }
 
 void TileActivation::launchOpened(const std::shared_ptr<Launch> &launch,
@@ -327,13 +325,13 @@ void TileActivation::followUpAfterLaunch(const AppActivationServices::Applicatio
         if (!summonTo) {
             return;
         }
-        services_.placer.waitForWindows(
-            application->pid(), windowWait, [weak, application, summonTo, returns](bool appeared) {
-                const auto self = weak.lock();
-                if (self && appeared && self->running()) {
-                    self->summon(application, summonTo, returns);
-                }
-            });
+        services_.placer.waitForWindows(application->pid(), windowWait,
+                                        [weak, application, summonTo, returns](bool appeared) {
+                                            const auto self = weak.lock();
+                                            if (self && appeared && self->running()) {
+                                                self->summon(application, summonTo, returns);
+                                            }
+                                        });
         return;
     }
     services_.placer.waitForWindows(
@@ -352,27 +350,27 @@ void TileActivation::followUpAfterLaunch(const AppActivationServices::Applicatio
                 return;
             }
             WindowPlacer &placer = self->services_.placer;
-            const auto restored = placer.restoreMinimizedWindow
-                                      ? placer.restoreMinimizedWindow(application,
-                                                                      snapshot.minimized)
-                                      : std::nullopt;
+            const auto restored =
+                placer.restoreMinimizedWindow
+                    ? placer.restoreMinimizedWindow(application, snapshot.minimized)
+                    : std::nullopt;
             if (!restored) {
                 return;
             }
-            placer.waitForWindows(
-                application->pid(), windowWait,
-                [weak, application, restored, summonTo, returns](bool again) {
-                    const auto self = weak.lock();
-                    if (!self || !self->running() || !again) {
-                        return;
-                    }
-                    WindowPlacer &placer = self->services_.placer;
-                    if (placer.runtimeActive && placer.runtimeActive() && placer.raise) {
-                        placer.raise(*restored);
-                    }
-                    application->activate();
-                    self->summon(application, summonTo, returns);
-                });
+            placer.waitForWindows(application->pid(), windowWait,
+                                  [weak, application, restored, summonTo, returns](bool again) {
+                                      const auto self = weak.lock();
+                                      if (!self || !self->running() || !again) {
+                                          return;
+                                      }
+                                      WindowPlacer &placer = self->services_.placer;
+                                      if (placer.runtimeActive && placer.runtimeActive() &&
+                                          placer.raise) {
+                                          placer.raise(*restored);
+                                      }
+                                      application->activate();
+                                      self->summon(application, summonTo, returns);
+                                  });
         });
 }
 

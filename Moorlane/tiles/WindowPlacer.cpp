@@ -52,13 +52,12 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
     };
     placer.raise = [note](const WindowReference &window) { note("raise " + window); };
     placer.restoreFullScreen = [note](const std::vector<FullScreenReturn> &,
-                                      const Application &application, Rect,
-                                      std::function<bool()>) {
+                                      const Application &application, Rect, std::function<bool()>) {
         note("restoreFullScreen " + pidText(application));
     };
     // No helper on this system: an empty list at once, as for an inactive runtime.
-    placer.helperWindows = [note](std::int32_t pid, std::function<void(std::vector<HelperWindow>)>
-                                                        done) {
+    placer.helperWindows = [note](std::int32_t pid,
+                                  std::function<void(std::vector<HelperWindow>)> done) {
         note("helperWindows " + std::to_string(pid));
         if (done) {
             done({});

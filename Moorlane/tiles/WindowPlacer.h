@@ -56,8 +56,8 @@ struct WindowPlacer {
     std::function<std::vector<FullScreenReturn>(const Application &excluding,
                                                 const std::vector<DisplayInfo> &on)>
         fullScreenReturnPoints;
-    std::function<void(const Application &application,
-                       const std::vector<WindowReference> &existing, const DisplayInfo &on)>
+    std::function<void(const Application &application, const std::vector<WindowReference> &existing,
+                       const DisplayInfo &on)>
         placeNewWindows;
     // Does nothing (and never calls back) while the runtime is inactive.
     std::function<void(std::int32_t pid, double timeout, Waited then)> waitForWindows;
@@ -68,9 +68,8 @@ struct WindowPlacer {
         restoreMinimizedWindow;
     // Raises the window (its "AXRaise" action).
     std::function<void(const WindowReference &window)> raise;
-    std::function<void(const std::vector<FullScreenReturn> &returns,
-                       const Application &application, Rect movedFrom,
-                       std::function<bool()> isCurrent)>
+    std::function<void(const std::vector<FullScreenReturn> &returns, const Application &application,
+                       Rect movedFrom, std::function<bool()> isCurrent)>
         restoreFullScreen;
 
     // Through the privileged helper.

@@ -46,8 +46,8 @@ TEST_F(SimulatedPoolTest, RunsAtMostThreadsAtOnceInSubmissionOrderOnItsOwnLanes)
         pool->submit(slowTask(task, 1.0));
     }
     time.advance(10);
-    const std::vector<std::pair<int, double>> expected{{0, 0.0}, {1, 0.0}, {2, 1.0}, {3, 1.0},
-                                                       {4, 2.0}};
+    const std::vector<std::pair<int, double>> expected{
+        {0, 0.0}, {1, 0.0}, {2, 1.0}, {3, 1.0}, {4, 2.0}};
     ASSERT_EQ(starts.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
         SCOPED_TRACE(::testing::Message() << "start " << i);
