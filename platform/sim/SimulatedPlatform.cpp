@@ -86,6 +86,9 @@ class TimeQueues final : public Queues {
     std::shared_ptr<SerialQueue> serial(std::string_view label) override {
         return queues_.serial(label);
     }
+    std::shared_ptr<WorkerPool> pool(std::string_view label, int threads, int hardCap) override {
+        return queues_.pool(label, threads, hardCap);
+    }
     std::shared_ptr<Semaphore> semaphore() override { return queues_.semaphore(); }
 
   private:
