@@ -34,9 +34,8 @@ int trashRetry(const std::function<int()> &call) {
 // A folder opened without following a link at its last step.
 Result<FileHandle> trashOpenFolder(const SystemCalls &sys, int parent, const Path &name,
                                    const Path &shownAs) {
-    const int fd = trashRetry([&] {
-        return sys.openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
-    });
+    const int fd = trashRetry(
+        [&] { return sys.openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0); });
     if (fd < 0) {
         return SystemError::fromErrno(errno);
     }
@@ -147,9 +146,8 @@ Result<Path> trashMoveInto(const SystemCalls &sys, const Path &trash, const Path
 // Removes everything inside the open folder, without following a link; the first failure is
 // kept, the rest is still tried.
 void trashClearFolder(const SystemCalls &sys, int folder, const Path &shownAs, int &firstError) {
-    const int listed = trashRetry([&] {
-        return sys.openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0);
-    });
+    const int listed =
+        trashRetry([&] { return sys.openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NOFOLLOW, 0); });
     if (listed < 0) {
         firstError = firstError != 0 ? firstError : errno;
         return;
@@ -287,8 +285,7 @@ Path LinuxTrash::topDirectoryOf(const Path &item) const {
     while (folder != folder.root_path()) {
         const Path up = folder.parent_path();
         struct stat above {};
-        if (options_.calls.fstatat(AT_FDCWD, up.c_str(), &above, 0) < 0 ||
-            above.st_dev != device) {
+        if (options_.calls.fstatat(AT_FDCWD, up.c_str(), &above, 0) < 0 || above.st_dev != device) {
             break;
         }
         folder = up;

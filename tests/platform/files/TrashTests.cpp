@@ -150,8 +150,8 @@ TEST(LinuxTrash, FailuresReportTheirTextsAndTakeTheClaimBack) {
     const auto b = trash.moveToTrash(data / "b.txt");
     ASSERT_FALSE(b.ok());
     EXPECT_EQ(b.error().code, EXDEV);
-    EXPECT_EQ(b.error().text, "“b.txt” could not be moved to the Trash: " +
-                                  SystemError::textOf(EXDEV) + ".");
+    EXPECT_EQ(b.error().text,
+              "“b.txt” could not be moved to the Trash: " + SystemError::textOf(EXDEV) + ".");
     const auto c = trash.moveToTrash(data / "c.txt");
     ASSERT_FALSE(c.ok());
     EXPECT_EQ(c.error().code, EACCES);
