@@ -12,6 +12,7 @@
 #include "platform/sim/CallLog.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/platform/drawing/PixelTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,25 @@ TEST(LinkArtwork, DrawsTheTileGradientStrokeLetterAndBadgeRelativeToItsSquare) {
     for (const Color &colour : colours) {
         EXPECT_EQ(colour, Color::white());
     }
+}
+
+TEST(LinkArtwork, TheBadgeCornerMatchesItsReferencePicture) {
+    SimulatedApplication app;
+    const auto image = LinkArtwork::image(web("example.com"));
+    const auto drawn = platform::CairoCanvas::draw(
+        {128, 128}, 1, platform::Appearance::light,
+        [&](platform::Canvas &canvas) { image->draw(canvas, platform::Appearance::light); });
+    ASSERT_TRUE(drawn);
+    // The lower right corner: the badge on the gradient and the tile's rounded edge, clear of
+    // the letter, whose pixels follow the fonts installed.
+    constexpr int from = 82;
+    platform::Bitmap corner{.width = 128 - from, .height = 128 - from, .scale = 1};
+    for (int y = from; y < 128; ++y) {
+        const std::uint8_t *row = drawn->pixel(from, y);
+        corner.rgbaPremultiplied.insert(corner.rgbaPremultiplied.end(), row,
+                                        row + 4 * (128 - from));
+    }
+    EXPECT_TRUE(testing::matchesReference(corner, "link-artwork-corner.png"));
 }
 
 TEST(LinkArtwork, TheSameHostLooksTheSame) {
