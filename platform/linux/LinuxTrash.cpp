@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -247,29 +248,40 @@ Result<Path> LinuxTrash::moveToTrash(const Path &item) {
 Result<Path> LinuxTrash::volumeTrash(const Path &item) {
     const SystemCalls &sys = options_.calls;
     const Path top = topDirectoryOf(item);
-    const std::string uid = std::to_string(options_.uid.value_or(getuid()));
-    Path trash = top / (".Trash-" + uid);
+    const uid_t uid = options_.uid.value_or(getuid());
+    const std::string user = std::to_string(uid);
+    std::vector<Path> candidates;
     // The shared folder counts only when the administrator made it sticky and it is no link:
     // otherwise another user could have planted it to read or catch what is trashed.
     struct stat shared {};
     if (sys.fstatat(AT_FDCWD, (top / ".Trash").c_str(), &shared, AT_SYMLINK_NOFOLLOW) == 0 &&
         S_ISDIR(shared.st_mode) && (shared.st_mode & S_ISVTX) != 0) {
-        trash = top / ".Trash" / uid;
+        candidates.push_back(top / ".Trash" / user);
     }
-    if (sys.mkdirat(AT_FDCWD, trash.c_str(), 0700) < 0 && errno != EEXIST) {
-        return SystemError::fromErrno(errno);
+    candidates.push_back(top / (".Trash-" + user));
+    SystemError refused = SystemError::fromErrno(EACCES);
+    for (const Path &trash : candidates) {
+        if (sys.mkdirat(AT_FDCWD, trash.c_str(), 0700) < 0 && errno != EEXIST) {
+            refused = SystemError::fromErrno(errno);
+            continue;
+        }
+        // Only the user's own folder, never a link: one made by someone else beforehand would
+        // hand them what is trashed.
+        struct stat own {};
+        if (sys.fstatat(AT_FDCWD, trash.c_str(), &own, AT_SYMLINK_NOFOLLOW) < 0) {
+            refused = SystemError::fromErrno(errno);
+            continue;
+        }
+        if (!S_ISDIR(own.st_mode) || own.st_uid != uid) {
+            refused = SystemError::fromErrno(S_ISDIR(own.st_mode) ? EACCES : ENOTDIR);
+            continue;
+        }
+        // Paths in a volume's Trash are relative to its top folder.
+        const Path recorded = item.lexically_relative(top);
+        return trashMoveInto(sys, trash, item,
+                             recorded.empty() || *recorded.begin() == ".." ? item : recorded);
     }
-    struct stat own {};
-    if (sys.fstatat(AT_FDCWD, trash.c_str(), &own, AT_SYMLINK_NOFOLLOW) < 0) {
-        return SystemError::fromErrno(errno);
-    }
-    if (!S_ISDIR(own.st_mode)) {
-        return SystemError::fromErrno(ENOTDIR);
-    }
-    // Paths in a volume's Trash are relative to its top folder.
-    const Path recorded = item.lexically_relative(top);
-    return trashMoveInto(sys, trash, item,
-                         recorded.empty() || *recorded.begin() == ".." ? item : recorded);
+    return refused;
 }
 
 Path LinuxTrash::topDirectoryOf(const Path &item) const {

@@ -79,38 +79,41 @@ LinuxTrash faultyTrash(sim::FaultyFiles &files, const TemporaryFolder &data) {
     LinuxTrash::Options options;
     options.calls = files.systemCalls();
     options.topDirectory = [top = data.path()](const Path &) { return top; };
-    options.uid = 1234;
+    options.uid = getuid();
     return LinuxTrash(data / "home/Trash", std::move(options));
 }
 
 TEST(LinuxTrash, ItemsOfAnotherFileSystemGoToThatVolumesTrashNeverCopied) {
+    const std::string user = std::to_string(getuid());
+    const std::string shared = ".Trash/" + user;
+    const std::string own = ".Trash-" + user;
     struct Case {
         const char *name;
         // Prepares the volume's top folder.
         void (*prepare)(const TemporaryFolder &);
-        const char *landsIn;
+        std::string landsIn;
     };
     const Case cases[] = {
-        {"no shared folder", [](const TemporaryFolder &) {}, ".Trash-1234"},
+        {"no shared folder", [](const TemporaryFolder &) {}, own},
         {"a sticky shared folder",
          [](const TemporaryFolder &data) {
              data.folder(".Trash");
              chmod((data / ".Trash").c_str(), 01777);
          },
-         ".Trash/1234"},
+         shared},
         {"a shared folder that is not sticky",
          [](const TemporaryFolder &data) {
              data.folder(".Trash");
              chmod((data / ".Trash").c_str(), 0777);
          },
-         ".Trash-1234"},
+         own},
         {"a shared folder that is a link to a sticky folder",
          [](const TemporaryFolder &data) {
              data.folder("elsewhere");
              chmod((data / "elsewhere").c_str(), 01777);
              data.link(".Trash", (data / "elsewhere").native());
          },
-         ".Trash-1234"},
+         own},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -131,7 +134,7 @@ TEST(LinuxTrash, ItemsOfAnotherFileSystemGoToThatVolumesTrashNeverCopied) {
         EXPECT_TRUE(namesIn(data / "home/Trash/info").empty());
         const std::string info = contentsOf(data / c.landsIn / "info/My Notes.txt.trashinfo");
         EXPECT_NE(info.find("\nPath=volume/My%20Notes.txt\n"), std::string::npos) << info;
-        EXPECT_FALSE(std::filesystem::exists(data / "elsewhere/1234"));
+        EXPECT_FALSE(std::filesystem::exists(data / "elsewhere" / user));
     }
 }
 
@@ -160,7 +163,24 @@ TEST(LinuxTrash, FailuresReportTheirTextsAndTakeTheClaimBack) {
     EXPECT_EQ(contentsOf(data / "b.txt"), "b");
     EXPECT_EQ(contentsOf(data / "c.txt"), "c");
     EXPECT_EQ(namesIn(data / "home/Trash/info"), std::vector<std::string>{"a.txt.trashinfo"});
-    EXPECT_EQ(namesIn(data / ".Trash-1234/info"), std::vector<std::string>{});
+    EXPECT_EQ(namesIn(data / (".Trash-" + std::to_string(getuid())) / "info"),
+              std::vector<std::string>{});
+}
+
+TEST(LinuxTrash, AVolumesTrashThatIsALinkIsNeverUsed) {
+    TemporaryFolder data;
+    data.write("item.txt", "x");
+    data.folder("planted");
+    data.link(".Trash-" + std::to_string(getuid()), (data / "planted").native());
+    sim::FaultyFiles files;
+    files.failAlways(sim::SystemCall::rename, "*/home/Trash/files/*", EXDEV);
+    LinuxTrash trash = faultyTrash(files, data);
+
+    const auto moved = trash.moveToTrash(data / "item.txt");
+    ASSERT_FALSE(moved.ok());
+    EXPECT_EQ(moved.error().code, ENOTDIR);
+    EXPECT_EQ(contentsOf(data / "item.txt"), "x");
+    EXPECT_TRUE(namesIn(data / "planted").empty());
 }
 
 TEST(LinuxTrash, EmptyingRemovesEverythingInsideWithoutFollowingLinks) {
