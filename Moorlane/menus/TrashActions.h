@@ -21,7 +21,7 @@
 namespace moorlane::TrashActions {
 
 // The label of the queue that empties the Trash.
-inline constexpr const char *emptyingQueue = "org.moorlane.trash";
+inline constexpr const char *emptyingQueue = "Moorlane.Trash";
 
 // Opens the Trash's files in the file viewer, when the trash capability is available.
 void open();
