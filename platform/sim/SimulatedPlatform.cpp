@@ -147,7 +147,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
-    platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
+    platform->pasteboards =
+        std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };
