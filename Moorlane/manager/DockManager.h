@@ -352,8 +352,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
-    static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
-    static constexpr std::uint32_t launcherHotKeyID = 4;
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----
 
@@ -910,9 +908,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void holdRevealed(DockPanelController &controller);
     void releaseHold(DockPanelController &controller);
     void announceLookedUp(std::string_view text);
-    // The registration of one shortcut with the platform's hot keys under the id; a press runs
-    // `pressed`.
-    WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
+    // The registration of one recorded shortcut as a lease of the application's hot keys; a press
+    // runs `pressed`.
+    WindowHotKeyBackend hotKeyBackend(std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;

@@ -1,6 +1,7 @@
 #include "Moorlane/shell/AppDelegate.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/FolderMenu.h"
@@ -237,12 +238,14 @@ void AppDelegate::connectAroundManager() {
         }
     });
     const std::weak_ptr<DockManager> weakManager = manager_;
-    shortcutActions_[DockShortcut::toggleDocks] = [weakManager] {
+    // The actions of the fixed global shortcuts, set once; pressed, they run from the
+    // application's hot keys.
+    HotKey::setAction(DockShortcut::toggleDocks, [weakManager] {
         if (const auto manager = weakManager.lock()) {
             manager->toggleDocksByShortcut();
         }
-    };
-    shortcutActions_[DockShortcut::focusDocks] = [weakManager] {
+    });
+    HotKey::setAction(DockShortcut::focusDocks, [weakManager] {
         const auto manager = weakManager.lock();
         if (!manager) {
             return;
@@ -253,7 +256,7 @@ void AppDelegate::connectAroundManager() {
                 return;
             }
         }
-    };
+    });
 }
 
 void AppDelegate::later(std::function<void(AppDelegate &)> work) {
