@@ -12,6 +12,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/DisplayLink.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
@@ -87,24 +88,12 @@ DockBarView::DockBarView()
     groupRing_->hidden = true;
     tilesLayer.addSublayer(groupRing_);
     registeredDragTypes_ = {itemDragType, fileURLDragType, urlDragType};
-    addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
+    updateTrackingAreas();
 }
 
 const platform::Layer &DockBarView::tilesLayer() const { return *tilesView_->layer(); }
 
 bool DockBarView::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
-
-void DockBarView::mouseEntered() {
-    if (const auto owner = controller.lock()) {
-        owner->pointerEntered();
-    }
-}
-
-void DockBarView::mouseExited() {
-    if (const auto owner = controller.lock()) {
-        owner->pointerExited();
-    }
-}
 
 DockBarView::~DockBarView() = default;
 
@@ -154,56 +143,6 @@ platform::View *DockBarView::hitTest(Point inSuperview) {
         }
     }
     return this;
-}
-
-void DockBarView::startAnimating() {
-    const std::uint64_t generation = ++slideGeneration_;
-    if (slideProgress == slideTarget) {
-        finishSlide(generation);
-        return;
-    }
-    // Between the two ends while it moves, as the real slide would be.
-    slideProgress = (slideProgress + slideTarget) / 2;
-    platform::Window *shown = window();
-    if (shown == nullptr) {
-        finishSlide(generation);
-        return;
-    }
-    const auto weak = std::weak_ptr<platform::View>(weak_from_this());
-    shown->afterDelay(reduceMotion ? 0 : slideSeconds, [weak, generation] {
-        if (const auto view = weak.lock()) {
-            static_cast<DockBarView &>(*view).finishSlide(generation);
-        }
-    });
-}
-
-void DockBarView::finishSlide(std::uint64_t generation) {
-    if (generation != slideGeneration_) {
-        return;
-    }
-    slideProgress = slideTarget;
-    applyLayout();
-    const auto owner = controller.lock();
-    if (!owner) {
-        return;
-    }
-    if (slideProgress <= 0) {
-        owner->slideOutDidEnd();
-    } else if (slideProgress >= 1) {
-        owner->refreshStripReveal();
-    }
-}
-
-void DockBarView::endHover() {
-    const auto owner = controller.lock();
-    if (!owner) {
-        return;
-    }
-    owner->magnificationDidEnd();
-    owner->showLabel("", {});
-    if (owner->pointerInside) {
-        owner->pointerExited();
-    }
 }
 
 void DockBarView::setStripConcealed(bool concealed, bool animated,

@@ -1,8 +1,8 @@
 // The bar view of one dock panel: the panel's content view, which catches the pointer where the
 // dock is (black at alpha 0.02, everywhere when there are no pointer regions) and lets it through
 // elsewhere. Until the bar draws its tiles it keeps what its panel gives it: the tiles, the edge,
-// the metrics, the magnified size, the bar length and where the tab strip lies; its slide state
-// moves to its target in one step after a short time (at once with reduced motion).
+// the metrics, the magnified size, the bar length and where the tab strip lies. Magnification
+// and the slide follow their targets on the bar's frame clock (DockBarMotion.cpp).
 //
 //     bar->configure(tiles, DockEdge::bottom, metrics, 64.0, 600, std::nullopt);
 //     bar->setPointerRegions(std::vector<Rect>{{{0, 0}, {600, 70}}});
@@ -24,6 +24,7 @@
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
+#include "platform/runtime/Timer.h"
 #include "platform/windows/View.h"
 
 #include <functional>
@@ -47,10 +48,12 @@ namespace platform {
 class AccessibleElement;
 enum class AccessibleNotification;
 struct CustomAction;
+class DisplayLink;
 class Fonts;
 class Image;
 class Layer;
 class ShapeLayer;
+enum class CursorKind;
 struct Bitmap;
 } // namespace platform
 class DockTabsView;
@@ -67,8 +70,8 @@ class DockBarView final : public platform::View {
 
     // Invisible, but the window server delivers the pointer where it is drawn.
     static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
-    // How long a slide takes until the bar animates it frame by frame.
-    static constexpr double slideSeconds = 0.2;
+    // A slide has settled within this time: the slower one, out, takes 24 frames.
+    static constexpr double slideSeconds = 0.45;
     // Fades of the tab strip: concealing, revealing, and either with reduced motion.
     static constexpr double stripConcealSeconds = 0.2;
     static constexpr double stripRevealSeconds = 0.15;
@@ -102,13 +105,59 @@ class DockBarView final : public platform::View {
     View *hitTest(Point inSuperview) override;
     // The first click on an inactive application's dock acts at once.
     bool acceptsFirstMouse(const platform::Event &event) const override;
+
+    // ---- Magnification, hover and animation ----
     // The bar's tracking area (1667) follows the pointer where the window server gives it the
-    // panel: the controller hears the pointer arrive and leave.
+    // panel; while the pointer is over the bar the frame clock also polls it.
     using platform::View::mouseEntered;
     using platform::View::mouseExited;
-    void mouseEntered() override;
-    void mouseExited() override;
+    using platform::View::mouseMoved;
+    void updateTrackingAreas() override;
+    void mouseEntered(const platform::Event &event) override;
+    void mouseMoved(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
+    // The hover decision for one pointer position in screen space: the controller hears of it,
+    // the tiles magnify around it, the wanted label and the cursor follow, and the features'
+    // bar observers are told.
+    void pointerMoved(Point screenPoint);
+    // Advances magnification and slide by `seconds`, lays out, and once both have settled
+    // pauses the frame clock and tells the controller what ended.
+    void stepAnimations(double seconds);
+    // Both progress values are at their targets.
+    bool animationSettled() const {
+        return magnifyProgress == magnifyTarget && slideProgress == slideTarget;
+    }
+    double magnifyTarget = 0;
+    std::optional<Point> hoverScreenPoint;
+    // The tile whose name label is wanted; the layout pass shows it.
+    std::optional<std::string> labelIdentity;
+    // The frame clock polls the pointer on every tick.
+    bool followsPointer = false;
+    std::optional<Point> followedPoint;
+    // Media time of the last frame tick (0: none since the clock resumed) and the last step.
+    double lastTick = 0;
+    double lastStep = 0;
+    // Whether a hovered tile may show its name (from the dock's appearance).
+    bool showLabels = true;
+    // Null until the bar first animates.
+    platform::DisplayLink *displayLink() const { return displayLink_.get(); }
+    bool watchdogRunning() const { return watchdog_.isRunning(); }
 
+  private:
+    void followPointer(const platform::Event &event);
+    void tick(double now);
+    void pollPointer();
+    void watchdogFired();
+    void updateHoverLabel();
+    void tellPointerMoved(Point screenPoint);
+    // Pushes the resize cursor over a separator and pops it when the pointer leaves it.
+    void showResizeCursor(std::optional<platform::CursorKind> kind);
+    std::unique_ptr<platform::DisplayLink> displayLink_;
+    platform::Timer watchdog_;
+    std::optional<platform::CursorKind> pushedCursor_;
+    platform::TrackingArea::Id tracking_ = 0;
+
+  public:
     // ---- Layout, slide and hover ----
     double axisOrigin = 0;
     double slideProgress = 1;
@@ -119,9 +168,11 @@ class DockBarView final : public platform::View {
     // then the keyboard ring and the label the panel shows.
     void applyLayout();
     int layouts() const { return layouts_; }
-    // Moves the slide towards its target; at the end the controller hears of a slide-out.
+    // Makes sure the frame clock and the watchdog run until the animation settles; at the end
+    // of a slide-out the controller hears slideOutDidEnd().
     void startAnimating();
-    // Collapses the hover: magnification ends, the label goes, the pointer counts as gone.
+    // Collapses the hover: the observers hear it ended, magnification collapses, the label
+    // goes, the pointer counts as gone.
     void endHover();
     bool stripConcealed() const { return stripConcealed_; }
     // Fades the strip when asked, it changed and it is shown; else lays it out at once. The
@@ -134,7 +185,6 @@ class DockBarView final : public platform::View {
     // What the layout pass reads beyond the tiles: set by input, drops, hover and edit mode.
     bool showsWindowView = false;
     std::optional<std::string> keyboardSelection;
-    std::optional<std::string> labelIdentity;
     std::optional<std::string> menuIdentity;
     bool dragOver = false;
     // The label over a drop target: tile index and text.
@@ -330,17 +380,9 @@ class DockBarView final : public platform::View {
     // The tab content the dock shows, and the one a drop in progress addresses.
     std::optional<ContentContext> shownContent;
     std::optional<ContentContext> dropContext;
-    // The label over a drop target (tile index, text) and the tile a drag dwells on since when.
-    std::optional<std::pair<std::int64_t, std::string>> dropTag;
+    // The tile a drag dwells on, since when.
     std::optional<std::pair<std::string, double>> dwell;
-    bool showLabels = true;
-    bool showsWindowView = false;
     bool bounceOnLaunch = true;
-    // Lines of every caption (caption fitting sets it).
-    int captionLines = 1;
-    // Magnification wanted, and the pointer over the bar (screen), as the hover sets them.
-    double magnifyTarget = 0;
-    std::optional<Point> hoverScreenPoint;
     // Pixels per point of the bar's window, else of the main screen, else 2.
     double backingScale() const;
     // Dark drawing for widget faces and tinted icons under `style` in this view.
@@ -388,7 +430,6 @@ class DockBarView final : public platform::View {
 
   public:
   private:
-    void finishSlide(std::uint64_t generation);
     void syncIconTile(const Tile &tile, double scale, bool dark);
     // Width of the badge text per point of font size (semibold system font).
     static double badgeTextAspect(const std::string &text);
@@ -403,7 +444,6 @@ class DockBarView final : public platform::View {
     std::shared_ptr<DockTabsView> tabsView_;
     std::optional<std::vector<Rect>> pointerRegions_;
     bool stripConcealed_ = false;
-    std::uint64_t slideGeneration_ = 0;
     int configurations_ = 0;
     int layouts_ = 0;
     int layerSyncs_ = 0;

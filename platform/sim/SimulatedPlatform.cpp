@@ -17,6 +17,7 @@
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
+#include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedDisplayLinks.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFileWatch.h"
@@ -151,6 +152,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
+    platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }
