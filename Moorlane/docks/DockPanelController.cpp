@@ -3,6 +3,7 @@
 // in DockPanelStrip.cpp.
 #include "Moorlane/docks/DockPanelController.h"
 
+#include "Moorlane/docks/WidgetArtwork.h"
 #include "Moorlane/kit/SystemWindows.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
@@ -109,6 +110,9 @@ DockPanelController::Host DockPanelController::defaultHost() {
         .reduceMotion = {},
         .reduceTransparency = {},
         .increaseContrast = {},
+        .iconBitmap = {},
+        .iconCached = {},
+        .shownContent = {},
         .refusesEditing = {},
         .requireCurrent = {},
         .reportTabRejection = {},
@@ -433,6 +437,26 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
         }
     }
 
+    // 25. The switcher card, drawn for the selected tab; a changed card gets a new icon key.
+    if (switcher) {
+        const auto &tabs = switcher->tabs;
+        const auto found = std::find_if(tabs.begin(), tabs.end(), [&](const DockTab &tab) {
+            return tab.id == switcher->selectedTabID;
+        });
+        for (Tile &tile : kept) {
+            if (tile.source.kind != Tile::Source::Kind::tabSelection || found == tabs.end()) {
+                continue;
+            }
+            const auto count = static_cast<std::int64_t>(tabs.size());
+            const double cardIconSize = placed.metrics.iconSize;
+            tile.icon = WidgetArtwork::tabSwitcherImage(
+                found->name, found->color, found - tabs.begin(), count, cardIconSize,
+                increaseContrast, StringTables::lookup("Tabs"));
+            tile.iconKey +=
+                "|" + WidgetArtwork::tabCardPlan(found->name, count, cardIconSize).description();
+        }
+    }
+
     // 26. From the placement.
     metrics_ = placed.metrics;
     barFrame = placed.barFrame;
@@ -465,7 +489,8 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
 
     // 28. The bar.
     const double barLength = across ? barFrame.width() : barFrame.height();
-    barView_->configure(std::move(kept), config.edge, metrics_, effectiveMagnifiedSize, barLength,
+    barView_->configure(std::move(kept), config.edge, metrics_, effectiveMagnifiedSize, settings,
+                        barLength,
                         tabStripPlacement(tabStripFrame ? tabStripFrame : overlayStripFrame,
                                           barFrame, config.edge));
 

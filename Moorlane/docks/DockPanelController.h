@@ -32,6 +32,7 @@
 #include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockTab.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/windows/Window.h"
@@ -42,6 +43,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -86,6 +88,14 @@ struct DockPanelHost {
     std::function<bool()> windowTrackingAvailable;
     // The render context of the tab the dock shows; nothing when none can be made.
     std::function<std::optional<RenderContext>(const Uuid &dockID)> renderContext;
+    // Edit mode of the docks: whether it is active for a dock, selecting a tile in it, and the
+    // actions it offers assistive clients on a bar being edited.
+    std::function<bool(const Uuid &dockID)> editModeActive{};
+    std::function<void(const std::string &identity)> selectForEditing{};
+    std::function<std::vector<platform::CustomAction>()> barAccessibilityActions{};
+    // Shows another tab of the dock's set, as stepping through the tabs asks; the manager
+    // explains a refusal (an edit it refuses, a stale or missing address, a drag under way).
+    std::function<void(const Uuid &dockID, const Uuid &tabID)> stepToTab{};
     // The manager's menu keyboard: the application's key window, and ordering one out.
     std::function<std::shared_ptr<platform::Window>()> keyWindow;
     std::function<void(const std::shared_ptr<platform::Window> &)> orderOutKeyWindow;
@@ -97,6 +107,14 @@ struct DockPanelHost {
     std::function<bool()> reduceMotion;
     std::function<bool()> reduceTransparency;
     std::function<bool()> increaseContrast;
+    // The shared icon cache: the image's bitmap at a pixel size under a key (drawn and kept on
+    // a miss; nullptr when it cannot be drawn), and whether the key holds that size already.
+    std::function<std::shared_ptr<const platform::Bitmap>(const platform::Image &image,
+                                                          std::string_view key, int pixels)>
+        iconBitmap;
+    std::function<bool(std::string_view key, int pixels)> iconCached;
+    // The tab content the dock shows now; nothing when none can be made.
+    std::function<std::optional<ContentContext>(const Uuid &dockID)> shownContent;
 
     // ---- The tab strip's commands ----
     // The dock's content may not be edited now; the manager explains a mirrored dock itself.
