@@ -10,6 +10,7 @@
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedCursors.h"
 #include "platform/windows/DisplayLink.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 
 #include <gtest/gtest.h>
@@ -369,6 +370,32 @@ TEST_F(BarMotion, PollingHandlesEachNewPointOnceAndStopsWhileAButtonIsPressed) {
     input.moveTo(tileCentre(3));
     EXPECT_TRUE(bar().followsPointer);
     EXPECT_EQ(observer.moves.back().tile->identity(), bar().tiles[3].identity());
+}
+
+TEST_F(BarMotion, TheTabStripKeepsThePanelRestingAndAPartThatLetsThePointerThroughEndsTheHover) {
+    const testing::FixedTabStrip strip;
+    addSharedTab("Work");
+    settings.tabStripVisibility = TabStripVisibility::always;
+    context = shownContext();
+    layOut();
+    ASSERT_TRUE(panel().tabStripFrame);
+    const Rect tabs = *panel().tabStripFrame;
+    bar().pointerMoved({tabs.midX(), tabs.midY()});
+    EXPECT_TRUE(panel().pointerInside);
+    EXPECT_FALSE(panel().isExpanded) << "no room is made for magnification over the strip";
+    EXPECT_EQ(bar().magnifyTarget, 0);
+    EXPECT_FALSE(bar().hoverScreenPoint);
+
+    const std::optional<Point> through = testing::passThroughPoint(panel());
+    ASSERT_TRUE(through);
+    bar().pointerMoved(*through);
+    EXPECT_FALSE(panel().pointerInside);
+    EXPECT_EQ(observer.ended, std::vector<Uuid>{dockID});
+    EXPECT_EQ(observer.moves.size(), 1U) << "a move through the panel reaches no observer";
+
+    bar().pointerMoved(tileCentre(0));
+    EXPECT_TRUE(panel().isExpanded);
+    EXPECT_EQ(bar().magnifyTarget, 1);
 }
 
 TEST_F(BarMotion, AParkedDockOnlyHearsThatThePointerEntered) {
