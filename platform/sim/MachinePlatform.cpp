@@ -151,7 +151,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
-    platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
+    platform->pasteboards =
+        std::make_unique<sim::SimulatedPasteboards>(desktop->log(), static_cast<std::int32_t>(getpid()));
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
     // The application's windows are on the simulated desktop, and so is the pointer over them.
