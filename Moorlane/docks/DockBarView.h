@@ -202,6 +202,17 @@ class DockBarView final : public platform::View {
     platform::Layer &keyboardRing() { return *keyboardRing_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
+    // ---- Launch bounce (DockBarBounce.cpp) ----
+    // After an activation, never before it: the tile bounces when the activation answered that
+    // a launch began, the bounce option is on and its application (or every member of its
+    // group) is not running yet; with reduced motion it pulses its opacity instead. `now` is
+    // the time the records begin at. False when nothing was added.
+    bool bounceAfterActivation(const Tile &tile, bool launched, bool bounceOption, double now);
+    static constexpr double bounceHeightFactor = 0.42;
+    static constexpr double bounceSeconds = 0.62;
+    static constexpr double bounceRepeats = 10;
+    static constexpr double pulseSeconds = 0.4;
+
   private:
     void finishSlide(std::uint64_t generation);
     void syncIconTile(const Tile &tile, double scale);
