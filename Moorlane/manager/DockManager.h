@@ -861,6 +861,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     BundleIdentifierCache bundleIdentifiers = BundleIdentifierCache::system();
     // Pops up the eject menu over the tile, tracked once (with a dock's menu open flag).
     void presentEjectMenu(const ActivationContext &context);
+    // A widget's popover over its tile, through the popover coordinator, holding the dock
+    // revealed ("information") until it closes. Used when informationPresenter is unset.
+    void presentInformation(const DockItem &item, const ActivationContext &context);
 
   private:
     std::shared_ptr<TileActivation> activation_;

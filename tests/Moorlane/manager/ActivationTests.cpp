@@ -1,6 +1,7 @@
 // Tile activation through the manager on the simulated desktop: launches reach the workspace,
 // an application replaced at its path is recognised, the stored path is repaired only where it
 // may be written, and the eject menu tracks once.
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/DockManager.h"
@@ -200,6 +201,43 @@ TEST_F(ManagerActivation, TheEjectMenuTracksOnceAndSaysNoDriveCanBeEjected) {
     EXPECT_EQ(menuOpenWhileOpen, true);
     EXPECT_FALSE(manager->controller(dock)->menuOpen);
     EXPECT_EQ(manager->menuTrackingDepth(), 0);
+}
+
+// A date widget's popover opens through the coordinator and holds the dock revealed until it
+// closes; a clock widget has none.
+TEST_F(ManagerActivation, AWidgetPopoverHoldsTheDockUntilItCloses) {
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel);
+    const auto widget = [](DockWidget kind) {
+        DockItem item = DockItem::widgetItem(kind);
+        return Tile{.source = Tile::Source::ofItem(item), .title = "Widget"};
+    };
+    EXPECT_FALSE(manager->activate(widget(DockWidget::clock), dock, nullptr, {{0, 0}, {48, 48}}, {},
+                                   ActivationContext::Source::click));
+    EXPECT_FALSE(manager->popovers().current());
+
+    EXPECT_FALSE(manager->activate(widget(DockWidget::date), dock, nullptr, {{0, 0}, {48, 48}}, {},
+                                   ActivationContext::Source::click));
+    ASSERT_TRUE(manager->popovers().current());
+    EXPECT_EQ(manager->popovers().anchor()->dockID, dock);
+    const auto holds = [&] {
+        std::vector<std::string> reasons;
+        for (const auto &[token, reason] : panel->extraHolds) {
+            reasons.push_back(reason);
+        }
+        return reasons;
+    };
+    EXPECT_EQ(holds(), std::vector<std::string>{"information"});
+    EXPECT_TRUE(panel->barView().popoverOpen);
+
+    // A second widget replaces the first: still one hold.
+    manager->activate(widget(DockWidget::calendar), dock, nullptr, {{60, 0}, {48, 48}}, {},
+                      ActivationContext::Source::click);
+    EXPECT_EQ(holds(), std::vector<std::string>{"information"});
+
+    manager->popovers().dismiss(PopoverDismissReason::escape);
+    EXPECT_TRUE(holds().empty());
+    EXPECT_FALSE(panel->barView().popoverOpen);
 }
 
 } // namespace MOORLANE_UNITY_ID
