@@ -846,8 +846,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Installed by the windows and the stacks features when they start.
     TileActivation::Hook appActivator;
     TileActivation::Hook containerActivator;
-    // The areas above the manager: the folder menu, the Trash, widget popovers, the eject
-    // menu's drives and the actions. Unset, each does nothing.
+    // The areas above the manager: the folder menu, the Trash, widget popovers and the actions.
+    // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
+    // information popover, and actions that do nothing.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>

@@ -10,6 +10,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
+#include "platform/files/Trash.h"
 #include "platform/input/Menus.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -186,8 +187,18 @@ TileActivation &DockManager::activation() {
         }
     };
     services.openTrash = [weak] {
-        if (const auto self = weak.lock(); self && self->trashOpener) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (self->trashOpener) {
             self->trashOpener();
+            return;
+        }
+        // Until the Trash's own actions are installed: its files folder in the file viewer.
+        platform::Platform &live = platform::Platform::current();
+        if (live.trash && live.workspace) {
+            live.workspace->open(Url::fileURL((live.trash->homeTrash() / "files").native()));
         }
     };
     services.presentWidgetPopover = [weak](const DockItem &item, const ActivationContext &context) {

@@ -214,6 +214,9 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
                  const std::optional<DisplayInfo> &summonTo) const;
     void runSteps(const std::shared_ptr<std::vector<DockActionStep>> &steps, const Uuid &itemID,
                   const Uuid &dockID);
+    // Runs the action for the application in front now; throws what the action throws.
+    void execute(const DockAction &action) const;
+    void refreshInformationTiles() const;
     void sequenceEnded(const Uuid &itemID, const Uuid &dockID,
                        const std::optional<DockActionSequence::Failure> &failure);
 

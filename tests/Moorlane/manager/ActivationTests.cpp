@@ -5,6 +5,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/DockManager.h"
+#include "platform/files/Trash.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -85,6 +86,16 @@ TEST_F(ManagerActivation, AClickLaunchesThroughTheWorkspaceAndAReplacedAppIsRefu
     EXPECT_EQ(noticeTexts().back(), "“Atlas” was not opened: a different app now lies at “" +
                                         bundle.native() +
                                         "”. Remove the item and add the app again.");
+}
+
+// A copy of this application is never started from a tile: the instance guard handles it.
+TEST_F(ManagerActivation, ACopyOfThisApplicationIsNotOpened) {
+    const Path bundle = install("Moorlane Beta", "com.halvardsen.Moorlane.beta");
+    const Tile tile =
+        added(DockItem::app(bundle.native(), "com.halvardsen.Moorlane.beta", "Beta"), bundle);
+    EXPECT_TRUE(manager->launch(tile, dock, false));
+    app.time.runUntilIdle();
+    EXPECT_TRUE(opened().empty());
 }
 
 // The bundle identifier is read once per bundle as it lies on disk.
@@ -168,6 +179,26 @@ TEST_F(ManagerActivation, ProgramsAreJudgedByTheOneLaunchRiskList) {
     for (const auto &[file, runs] : cases) {
         EXPECT_EQ(DockManager::runsWhenOpened(file), runs) << file.filename();
     }
+}
+
+// Until the Trash's own actions are installed a click on its tile shows its files folder.
+TEST_F(ManagerActivation, TheTrashTileOpensTheTrash) {
+    const Tile trash{.source = Tile::Source::ofItem(DockItem::trash()), .title = "Trash"};
+    EXPECT_FALSE(manager->activate(trash, dock, nullptr, {}, {}, ActivationContext::Source::click));
+    std::vector<std::string> opens;
+    for (const auto &call : app.desktop->log().calls("workspace")) {
+        if (call.name == "open") {
+            opens.push_back(call.arguments.front());
+        }
+    }
+    EXPECT_EQ(
+        opens,
+        std::vector<std::string>{
+            Url::fileURL((app.record->trash->homeTrash() / "files").native()).absoluteString()});
+    int installed = 0;
+    manager->trashOpener = [&] { ++installed; };
+    manager->activate(trash, dock, nullptr, {}, {}, ActivationContext::Source::click);
+    EXPECT_EQ(installed, 1);
 }
 
 // The eject menu counts one tracking while it is up and keeps the dock revealed.

@@ -667,6 +667,20 @@ TEST_F(FollowUpTest, NothingMovesWhileAButtonIsHeldOrTheDisplayIsInFullScreenOrA
     }
 }
 
+// The placer whose runtime is inactive records what it is asked, starts no wait that ends, and
+// moves nothing however long the follow-up is given.
+TEST_F(FollowUpTest, TheInactivePlacerRecordsItsCallsAndMovesNothing) {
+    const auto placed = std::make_shared<std::vector<std::string>>();
+    activation->services().placer = WindowPlacer::standIn(placed);
+    fullScreen = {"D0"};
+    settings.windowPlacement = WindowPlacementMode::mainDisplay;
+    activation->launch(runningTile(), dock.id, false);
+    time.advance(10);
+    EXPECT_EQ(*placed,
+              (std::vector<std::string>{"windowSnapshot 42", "fullScreenReturnPoints 42 D0",
+                                        "placeNewWindows 42 D2", "waitForWindows 42"}));
+}
+
 // In the helper's mode the helper's window list and a 0.3 s fallback race: whichever comes
 // first opens the application, exactly once.
 TEST_F(FollowUpTest, TheFirstOfTheHelpersListAndTheFallbackGoesOnOnce) {
