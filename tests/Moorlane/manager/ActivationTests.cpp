@@ -181,6 +181,33 @@ TEST_F(ManagerActivation, ProgramsAreJudgedByTheOneLaunchRiskList) {
     }
 }
 
+// A program opens only after the question, which the simulated alert declines by default; once
+// allowed it opens without asking again in this run.
+TEST_F(ManagerActivation, AProgramOpensOnlyAfterTheQuestion) {
+    const Path script = app.temp.path() / "files/build.sh";
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "echo";
+    const auto opens = [&] {
+        std::size_t count = 0;
+        for (const auto &call : app.desktop->log().calls("workspace")) {
+            count += call.name == "open" ? 1 : 0;
+        }
+        return count;
+    };
+    manager->openFile(script, dock);
+    EXPECT_EQ(opens(), 0u);
+    int asked = 0;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &question) {
+        ++asked;
+        EXPECT_EQ(question, DockManager::Confirmation::openExecutable(script));
+        return true;
+    };
+    manager->openFile(script, dock);
+    manager->openFile(script, dock);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opens(), 2u);
+}
+
 // Until the Trash's own actions are installed a click on its tile shows its files folder.
 TEST_F(ManagerActivation, TheTrashTileOpensTheTrash) {
     const Tile trash{.source = Tile::Source::ofItem(DockItem::trash()), .title = "Trash"};
