@@ -7,10 +7,9 @@
 
 namespace moorlane {
 
-bool DockBarView::bounceAfterActivation(const Tile &tile, bool launched, bool bounceOption,
-                                        double now) {
+bool DockBarView::bounceAfterActivation(const Tile &tile, bool launched, double now) {
     const bool alreadyRunning = tile.runningApp != nullptr || !tile.runningMembers.empty();
-    if (!launched || !bounceOption || alreadyRunning) {
+    if (!launched || !bounceOnLaunch || alreadyRunning) {
         return false;
     }
     const auto found = layers_.find(tile.identity());

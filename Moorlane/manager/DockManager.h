@@ -352,8 +352,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
-    static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
-    static constexpr std::uint32_t launcherHotKeyID = 4;
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----
 
@@ -387,6 +385,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Shows the tab at once, after the menu being tracked closes (a later request for the same
     // dock replacing the earlier), or not while a drag inside the docks runs.
     TabSelectionRequest requestTabSelection(const Uuid &tabID, const Uuid &dockID);
+    // A tab picked in a dock's strip or tab menu, for the content that was shown when it was
+    // built: nothing for a dock that refuses edits, a report for content of no dock, another
+    // dock or an outdated one, a beep while a drag from a dock runs; else the request above.
+    void showTab(const Uuid &tabID, const Uuid &dockID, const std::optional<RenderContext> &render);
     // A tab command's new document, planned for `render`; with `selectionOnly` it may change
     // nothing but the dock's selected tabs. Throws; the caller reports.
     void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
@@ -910,9 +912,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void holdRevealed(DockPanelController &controller);
     void releaseHold(DockPanelController &controller);
     void announceLookedUp(std::string_view text);
-    // The registration of one shortcut with the platform's hot keys under the id; a press runs
-    // `pressed`.
-    WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
+    // The registration of one recorded shortcut as a lease of the application's hot keys; a press
+    // runs `pressed`.
+    WindowHotKeyBackend hotKeyBackend(std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;

@@ -55,7 +55,8 @@ TEST_F(BarBounce, OnlyALaunchOfAnAppNotRunningYetBouncesWithTheOptionOn) {
     for (const Case &row : cases) {
         SCOPED_TRACE(row.name);
         const platform::Layer &container = show(row.tile, DockEdge::bottom);
-        EXPECT_EQ(bar->bounceAfterActivation(row.tile, row.launched, row.option, 5), row.bounces);
+        bar->bounceOnLaunch = row.option;
+        EXPECT_EQ(bar->bounceAfterActivation(row.tile, row.launched, 5), row.bounces);
         EXPECT_EQ(container.animation("bounce") != nullptr, row.bounces);
     }
 }
@@ -73,7 +74,7 @@ TEST_F(BarBounce, TheBounceRisesAwayFromTheEdgeAndReducedMotionPulses) {
     for (const Case &row : cases) {
         const Tile tile = bounceTile("Maps");
         const platform::Layer &container = show(tile, row.edge);
-        ASSERT_TRUE(bar->bounceAfterActivation(tile, true, true, 100));
+        ASSERT_TRUE(bar->bounceAfterActivation(tile, true, 100));
         const platform::LayerAnimation *bounce = container.animation("bounce");
         ASSERT_TRUE(bounce);
         EXPECT_EQ(bounce->keyPath, row.keyPath);
@@ -89,7 +90,7 @@ TEST_F(BarBounce, TheBounceRisesAwayFromTheEdgeAndReducedMotionPulses) {
     bar->reduceMotion = true;
     const Tile tile = bounceTile("Notes");
     const platform::Layer &container = show(tile, DockEdge::bottom);
-    ASSERT_TRUE(bar->bounceAfterActivation(tile, true, true, 100));
+    ASSERT_TRUE(bar->bounceAfterActivation(tile, true, 100));
     EXPECT_FALSE(container.animation("bounce"));
     const platform::LayerAnimation *pulse = container.animation("pulse");
     ASSERT_TRUE(pulse);
