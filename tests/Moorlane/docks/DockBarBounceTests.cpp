@@ -4,6 +4,7 @@
 #include "Moorlane/docks/TileLayers.h"
 #include "platform/windows/Animation.h"
 #include "platform/windows/Layer.h"
+#include "tests/Moorlane/SimulatedApplication.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,8 @@ class BarBounce : public ::testing::Test {
                        std::nullopt, 300, std::nullopt);
         return *bar->tileLayers().at(tile.identity())->container;
     }
+    // The configuration reads the system's version and screens.
+    SimulatedApplication app;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
 };
 
