@@ -207,6 +207,11 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
                              const WindowPlacer::WindowSnapshot &snapshot,
                              std::optional<DisplayInfo> summonTo,
                              std::vector<WindowPlacer::FullScreenReturn> returns);
+    void followUpViaHelper(const AppActivationServices::Application &application,
+                           const std::vector<HelperWindow> &before,
+                           std::optional<DisplayInfo> target, std::optional<DisplayInfo> summonTo);
+    void helperSummon(const AppActivationServices::Application &application,
+                      const std::optional<DisplayInfo> &summonTo);
     void summon(const AppActivationServices::Application &application,
                 const std::optional<DisplayInfo> &summonTo,
                 const std::vector<WindowPlacer::FullScreenReturn> &returns);
