@@ -70,6 +70,21 @@ void EditBarButton::draw(platform::Canvas &canvas) {
                     {.font = face, .color = platform::Color::white(), .truncatesEnd = true});
 }
 
+platform::View *EditBarButton::hitTest(Point inSuperview) {
+    platform::View *hit = platform::View::hitTest(inSuperview);
+    if (hit != this) {
+        return hit;
+    }
+    const Rect f = frame();
+    const double radius = std::min(f.size.width, f.size.height) / 2;
+    // The nearest point of the capsule's middle segment, then the distance to it.
+    const double x = std::clamp(inSuperview.x, f.minX() + radius, f.maxX() - radius);
+    const double y = std::clamp(inSuperview.y, f.minY() + radius, f.maxY() - radius);
+    const double dx = inSuperview.x - x;
+    const double dy = inSuperview.y - y;
+    return dx * dx + dy * dy <= radius * radius ? this : nullptr;
+}
+
 bool EditBarButton::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
 
 void EditBarButton::mouseDown() { pressed_ = true; }

@@ -57,6 +57,8 @@ class EditBarButton : public platform::View {
     void performClick();
 
     void draw(platform::Canvas &canvas) override;
+    // The capsule is the hit shape: its rounded ends let the pointer through at the corners.
+    platform::View *hitTest(Point inSuperview) override;
     bool acceptsFirstMouse(const platform::Event &event) const override;
     using platform::View::mouseDown;
     using platform::View::mouseUp;
