@@ -4,6 +4,7 @@
 #include "core/layout/DockMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace moorlane {
 
@@ -100,6 +101,16 @@ double thickness(const DockArrangement &arrangement, const DockMetrics &metrics)
     }
     const double grown = arrangement.rects.empty() ? 0 : metrics.padding() + deepest;
     return std::max(metrics.thickness(), grown);
+}
+
+double pixelRound(double value, double scale) {
+    return scale > 0 ? std::round(value * scale) / scale : value;
+}
+
+Rect backingAligned(const Rect &rect, double scale) {
+    const Rect r = rect.standardized();
+    return {{pixelRound(r.minX(), scale), pixelRound(r.minY(), scale)},
+            {pixelRound(r.width(), scale), pixelRound(r.height(), scale)}};
 }
 
 } // namespace BarGeometry

@@ -62,6 +62,12 @@ AxisRect markerRect(std::int64_t gap, std::span<const AxisRect> rects, const Doc
 // The depth the bar needs: a grid grows with magnified rows so they are never cut.
 double thickness(const DockArrangement &arrangement, const DockMetrics &metrics);
 
+// A length on whole backing pixels: times the scale, rounded half away from zero, divided by it.
+double pixelRound(double value, double scale);
+// The rectangle on the backing store's pixel grid: its minimum x and y, width and height each
+// rounded to whole pixels.
+Rect backingAligned(const Rect &rect, double scale);
+
 } // namespace BarGeometry
 
 } // namespace moorlane

@@ -4,6 +4,7 @@
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -150,6 +151,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
     manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
+    // Folder tiles that no feature takes over open as menus of their contents.
+    FolderMenu::install(manager_);
 
     bindAndAdopt();
 

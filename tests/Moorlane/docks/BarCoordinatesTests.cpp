@@ -168,6 +168,26 @@ TEST(BarGeometry, AGridIsAsThickAsItsDeepestMagnifiedRow) {
     EXPECT_EQ(BarGeometry::thickness(arranged, grid), grid.thickness());
 }
 
+TEST(BarGeometry, PixelRoundingSnapsToWholeBackingPixelsHalvesAwayFromZero) {
+    struct Case {
+        double value;
+        double scale;
+        double rounded;
+    };
+    const Case cases[] = {
+        {35.52, 2, 35.5}, {6.25, 2, 6.5}, {6.24, 2, 6},       {-6.25, 2, -6.5},
+        {10.3, 1, 10},    {10.5, 1, 11},  {7.4, 3, 22.0 / 3}, {5, 0, 5},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(BarGeometry::pixelRound(c.value, c.scale), c.rounded)
+            << c.value << " at " << c.scale;
+    }
+    // Each of minimum x, minimum y, width and height on its own, from the standardized form.
+    EXPECT_EQ(BarGeometry::backingAligned({{10.2, 3.74}, {47.9, 48.26}}, 2),
+              (Rect{{10, 3.5}, {48, 48.5}}));
+    EXPECT_EQ(BarGeometry::backingAligned({{20.2, 10}, {-10, -4.2}}, 1), (Rect{{10, 6}, {10, 4}}));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -4,8 +4,13 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "platform/input/Event.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Layer.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +30,8 @@ class BarGeometryView : public testing::PanelFixture {
     // The strip view with one button, shown and laid out.
     platform::View &showStrip() {
         DockBarView &view = bar();
+        // Without the strip's own tab buttons, so that only this one takes clicks.
+        view.tabsView().clear();
         view.tabsView().hidden = false;
         auto button = std::make_shared<platform::View>();
         button->setFrame({{2, 2}, {40, 20}});
@@ -129,6 +136,65 @@ TEST_F(BarGeometryView, TabButtonsTakeClicksOnlyWhileTheStripIsReallyThere) {
     view.setStripConcealed(false, false, nullptr);
     EXPECT_EQ(view.hitTest(centre), &button);
     EXPECT_TRUE(view.acceptsFirstMouse({}));
+}
+
+TEST_F(BarGeometryView, TheStripBackgroundIsRoundedToAtMostTenPoints) {
+    withStrip();
+    pass();
+    DockBarView &view = bar();
+    showStrip();
+    view.updateBackground(DockAppearance::dark, 1, false);
+    ASSERT_TRUE(view.stripBackground);
+    view.applyLayout();
+    const Rect strip = view.tabsView().frame();
+    EXPECT_EQ(view.stripBackground->frame(), strip);
+    const auto &effect = static_cast<const platform::EffectView &>(*view.stripBackground);
+    EXPECT_EQ(effect.cornerRadius, std::min(10.0, std::min(strip.width(), strip.height()) / 2));
+}
+
+TEST(BarPointerRegions, OnlyTheRegionsTakeThePointerAndNoneMeansTheWholeBar) {
+    SimulatedApplication app;
+    platform::CairoDrawingInstalled drawing;
+    auto window = app.record->windows->makeWindow({});
+    window->setFrame({{0, 0}, {200, 80}}, false);
+    auto bar = std::make_shared<DockBarView>();
+    window->setContentView(bar);
+    bar->setFrame({{0, 0}, {200, 80}});
+    bar->applyLayout();
+    const auto alpha = [&](Point p) { return platform::Renderer::alphaAt(*window, p); };
+    const double tint = DockBarView::pointerTint().alpha;
+    // Without regions, everywhere.
+    for (const Point p : {Point{0.5, 0.5}, Point{199.5, 79.5}, Point{100, 40}}) {
+        EXPECT_NEAR(alpha(p), tint, 0.003) << p.x << "," << p.y;
+    }
+    EXPECT_TRUE(bar->pointerCatch().hidden);
+
+    const std::vector<Rect> regions{{{10, 0}, {50, 20}}, {{40, 10}, {100, 30}}};
+    bar->setPointerRegions(regions);
+    EXPECT_FALSE(bar->pointerCatch().hidden);
+    struct Probe {
+        Point at;
+        bool inside;
+    };
+    const Probe probes[] = {
+        {{10.25, 0.25}, true},   {{9.75, 10}, false},   {{59.75, 19.75}, true},
+        {{60.25, 5}, false},     {{30, 20.25}, false},  {{50, 15}, true},
+        {{139.75, 39.75}, true}, {{140.25, 30}, false}, {{100, 40.25}, false},
+    };
+    for (const Probe &probe : probes) {
+        // Overlapping regions are tinted once.
+        EXPECT_NEAR(alpha(probe.at), probe.inside ? tint : 0, 0.003)
+            << probe.at.x << "," << probe.at.y;
+    }
+    // The same regions again change nothing; none at all: the whole bar once more.
+    const platform::BezierPath drawn =
+        static_cast<const platform::ShapeLayer &>(*bar->pointerCatch().layer()).path;
+    bar->setPointerRegions(regions);
+    EXPECT_EQ(static_cast<const platform::ShapeLayer &>(*bar->pointerCatch().layer()).path, drawn);
+    bar->setPointerRegions(std::nullopt);
+    EXPECT_TRUE(bar->pointerCatch().hidden);
+    EXPECT_NEAR(alpha({100, 40.25}), tint, 0.003);
+    EXPECT_EQ(bar->pointerCatch().hitTest({50, 15}), nullptr);
 }
 
 } // namespace MOORLANE_UNITY_ID
