@@ -3,6 +3,9 @@
 #include "Moorlane/editing/EditBarButton.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
+#include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
@@ -33,6 +36,59 @@ std::shared_ptr<EditBarButton> makeButton(const platform::Fonts &fonts,
     button->setFrame({{0, 0}, button->fittingSize()});
     return button;
 }
+
+// The hint, read as a labelled part of the bar.
+class EditBarHintElement final : public platform::AccessibleElement {
+  public:
+    explicit EditBarHintElement(DockEditBarView &bar) : bar_(bar) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::group; }
+    std::optional<std::string> label() const override { return bar_.hint().text; }
+    std::string identifier() const override { return bar_.hint().identifier; }
+    Rect screenFrame() const override { return editBarScreenFrame(bar_.hint()); }
+    platform::AccessibleElement *parent() const override { return bar_.accessibilityElement(); }
+
+  private:
+    DockEditBarView &bar_;
+};
+
+class EditBarElement final : public platform::AccessibleElement {
+  public:
+    EditBarElement(DockEditBarView &bar, platform::AccessibleElement &hint)
+        : bar_(bar), hint_(hint) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::group; }
+    std::optional<std::string> label() const override { return StringTables::lookup("Edit Dock"); }
+    std::string identifier() const override { return bar_.identifier; }
+    bool enabled() const override { return true; }
+    std::optional<platform::AccessibleOrientation> orientation() const override {
+        return platform::AccessibleOrientation::horizontal;
+    }
+    Rect screenFrame() const override { return editBarScreenFrame(bar_); }
+    platform::AccessibleElement *parent() const override { return nullptr; }
+    std::vector<platform::AccessibleElement *> children() const override {
+        std::vector<platform::AccessibleElement *> all{&hint_};
+        for (EditBarButton *button : {&bar_.addSpacerButton(), &bar_.undoButton(),
+                                      &bar_.redoButton(), &bar_.doneButton()}) {
+            if (!button->hidden) {
+                all.push_back(button->accessibilityElement());
+            }
+        }
+        return all;
+    }
+    platform::AccessibleElement *hitTest(Point screen) override {
+        for (platform::AccessibleElement *child : children()) {
+            if (child->screenFrame().standardized().contains(screen)) {
+                return child;
+            }
+        }
+        return this;
+    }
+
+  private:
+    DockEditBarView &bar_;
+    platform::AccessibleElement &hint_;
+};
 
 } // namespace
 
@@ -75,9 +131,17 @@ void DockEditBarView::follow() {
     const bool canRedo = model_ && model_->canRedo();
     undo_->setEnabled(canUndo);
     // There is no disabled Redo: it is there or it is not.
+    const bool childrenChange = redo_->hidden == canRedo;
     redo_->hidden = !canRedo;
     setNeedsLayout();
     layoutIfNeeded();
+    // A screen reader reads the bar's buttons again when Redo comes or goes.
+    if (childrenChange && window() != nullptr) {
+        if (const auto &accessibility = platform::Platform::current().accessibility) {
+            accessibility->post(*accessibilityElement(),
+                                platform::AccessibleNotification::layoutChanged);
+        }
+    }
 }
 
 std::vector<EditBarButton *> DockEditBarView::shownButtons() const {
@@ -142,6 +206,14 @@ void DockEditBarView::layout() {
         button->setFrame({{x, b.midY() - size.height / 2}, size});
         x += size.width;
     }
+}
+
+platform::AccessibleElement *DockEditBarView::accessibilityElement() {
+    if (!element_) {
+        hintElement_ = std::make_unique<EditBarHintElement>(*this);
+        element_ = std::make_unique<EditBarElement>(*this, *hintElement_);
+    }
+    return element_.get();
 }
 
 void DockEditBarView::draw(platform::Canvas &canvas) {
