@@ -113,6 +113,13 @@ DockEditBarView::DockEditBarView(std::shared_ptr<DockEditBarModel> model, Action
                        "Redo the change (⇧⌘Z)", std::move(actions.redo));
     done_ = makeButton(fonts, symbols, Style::prominent, "Done", {}, "Finish editing (Esc)",
                        std::move(actions.done));
+    // The names scripts and assistive clients find the parts by.
+    identifier = "editBar";
+    hint_->identifier = "hint";
+    addSpacer_->identifier = "addSpacer";
+    undo_->identifier = "undo";
+    redo_->identifier = "redo";
+    done_->identifier = "done";
     for (const auto &view :
          std::vector<std::shared_ptr<platform::View>>{hint_, addSpacer_, undo_, redo_, done_}) {
         addSubview(view);
