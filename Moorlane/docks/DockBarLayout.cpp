@@ -59,11 +59,6 @@ void DockBarView::fillFrame(platform::View &view, const Rect &frame) {
 
 platform::Layer &DockBarView::keyboardRingInner() { return *keyboardRing_->sublayers().front(); }
 
-double DockBarView::backingScale() const {
-    const platform::Window *shown = window();
-    return shown != nullptr && shown->backingScale() > 0 ? shown->backingScale() : 2;
-}
-
 std::string DockBarView::labelText(const Tile &tile) {
     return tile.status ? tile.title + ": " + *tile.status : tile.title;
 }
@@ -213,7 +208,7 @@ void DockBarView::applyLayout() {
     }
 
     // After the transaction: the keyboard ring and the label.
-    const auto selected = layoutIndexOf(tiles, keyboardSelection, rects.size());
+    const auto selected = layoutIndexOf(tiles, keyboardSelection_, rects.size());
     if (selected) {
         placeLayer(*keyboardRing_, at.viewRect(rects[*selected]).insetBy(-2, -2));
         placeLayer(keyboardRingInner(), keyboardRing_->bounds.insetBy(2, 2));

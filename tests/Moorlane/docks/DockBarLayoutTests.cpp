@@ -51,11 +51,21 @@ class BarLayout : public ::testing::Test {
     void SetUp() override { bar->setFrame({{0, 0}, {600, 80}}); }
     void configure(std::vector<Tile> shown, DockMetrics m = metrics48()) {
         tiles = shown;
+        // The dock's settings choose these; this bar has no dock, so they stay as the test set
+        // them and the layers are synced again.
+        const bool captions = bar->captions;
+        const bool windowView = bar->showsWindowView;
         bar->configure(std::move(shown), DockEdge::bottom, m, std::nullopt, 0, std::nullopt);
+        bar->captions = captions;
+        bar->showsWindowView = windowView;
+        bar->syncLayers();
+        bar->applyLayout();
     }
     TileLayers &record(std::size_t i) { return *bar->tileLayers().at(tiles[i].identity()); }
     Rect viewRectOf(std::size_t i) const { return bar->viewRect(bar->arrangement().rects[i]); }
 
+    // The configuration reads the system's version and screens.
+    SimulatedApplication app;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
     std::vector<Tile> tiles;
 };
@@ -431,7 +441,7 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        view.keyboardSelection = c.keyboard;
+        view.setKeyboardSelection(c.keyboard);
         view.dropTag = c.tag;
         view.labelIdentity = c.hovered;
         view.popoverOpen = c.popover;
