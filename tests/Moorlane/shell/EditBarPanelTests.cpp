@@ -22,26 +22,32 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-TEST(EditBarPanel, ClicksActAtOnceWhileAnotherApplicationIsActive) {
-    SimulatedApplication app;
-    platform::sim::Input input(*app.record, *app.desktop);
-    auto model = std::make_shared<DockEditBarModel>();
-    std::vector<std::string> ran;
-    auto bar = std::make_shared<DockEditBarView>(
-        model,
-        DockEditBarView::Actions{.addSpacer = [&] { ran.emplace_back("addSpacer"); },
-                                 .undo = [&] { ran.emplace_back("undo"); },
-                                 .redo = [&] { ran.emplace_back("redo"); },
-                                 .done = [&] { ran.emplace_back("done"); }},
-        *app.record->fonts, app.record->symbols.get(), false);
-    const auto panel = NoticePanel::make(std::shared_ptr<platform::View>(bar));
-    panel->window().setTitle("Edit Dock");
-    EXPECT_EQ(panel->window().level(), app.record->windowServer->dockWindowLevel() + 3);
+// The bar in its panel, presented and faded in: a window faded out entirely takes no clicks.
+class EditBarPanel : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        panel->window().setTitle("Edit Dock");
+        panel->present(frame);
+        app.time.advance(NoticePanel::fadeDuration);
+    }
 
+    SimulatedApplication app;
+    std::shared_ptr<DockEditBarModel> model = std::make_shared<DockEditBarModel>();
+    std::vector<std::string> ran;
+    std::shared_ptr<DockEditBarView> bar = std::make_shared<DockEditBarView>(
+        model,
+        DockEditBarView::Actions{.addSpacer = [this] { ran.emplace_back("addSpacer"); },
+                                 .undo = [this] { ran.emplace_back("undo"); },
+                                 .redo = [this] { ran.emplace_back("redo"); },
+                                 .done = [this] { ran.emplace_back("done"); }},
+        *app.record->fonts, app.record->symbols.get(), false);
+    std::shared_ptr<NoticePanel> panel = NoticePanel::make(std::shared_ptr<platform::View>(bar));
     const Rect frame{{300, 120}, bar->fittingSize()};
-    panel->present(frame);
-    // Faded in: a window faded out entirely takes no clicks.
-    app.time.advance(NoticePanel::fadeDuration);
+};
+
+TEST_F(EditBarPanel, ClicksActAtOnceWhileAnotherApplicationIsActive) {
+    platform::sim::Input input(*app.record, *app.desktop);
+    EXPECT_EQ(panel->window().level(), app.record->windowServer->dockWindowLevel() + 3);
     EXPECT_EQ(bar->superview(), &panel->host());
     EXPECT_EQ(bar->frame(), (Rect{{16, 16}, frame.size}));
     EXPECT_EQ(panel->window().frame(),
@@ -67,21 +73,7 @@ TEST(EditBarPanel, ClicksActAtOnceWhileAnotherApplicationIsActive) {
 
 // A screen reader finds one group "Edit Dock" holding the hint and the buttons shown, each
 // button with its title and help, pressable while enabled; Redo joins the group when it appears.
-TEST(EditBarPanel, AScreenReaderReadsOneContainerEditDock) {
-    SimulatedApplication app;
-    auto model = std::make_shared<DockEditBarModel>();
-    std::vector<std::string> ran;
-    auto bar = std::make_shared<DockEditBarView>(
-        model,
-        DockEditBarView::Actions{.addSpacer = [&] { ran.emplace_back("addSpacer"); },
-                                 .undo = [&] { ran.emplace_back("undo"); },
-                                 .redo = [&] { ran.emplace_back("redo"); },
-                                 .done = [&] { ran.emplace_back("done"); }},
-        *app.record->fonts, app.record->symbols.get(), false);
-    const auto panel = NoticePanel::make(std::shared_ptr<platform::View>(bar));
-    const Rect frame{{300, 120}, bar->fittingSize()};
-    panel->present(frame);
-    app.time.advance(NoticePanel::fadeDuration);
+TEST_F(EditBarPanel, AScreenReaderReadsOneContainerEditDock) {
     platform::sim::AssistiveClient client(
         panel->window(),
         static_cast<const platform::sim::SimulatedAccessibility &>(*app.record->accessibility));
