@@ -3,6 +3,9 @@
 #include "Moorlane/editing/EditBarButton.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
+#include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
@@ -34,6 +37,59 @@ std::shared_ptr<EditBarButton> makeButton(const platform::Fonts &fonts,
     return button;
 }
 
+// The hint, read as a labelled part of the bar.
+class EditBarHintElement final : public platform::AccessibleElement {
+  public:
+    explicit EditBarHintElement(DockEditBarView &bar) : bar_(bar) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::group; }
+    std::optional<std::string> label() const override { return bar_.hint().text; }
+    std::string identifier() const override { return bar_.hint().identifier; }
+    Rect screenFrame() const override { return editBarScreenFrame(bar_.hint()); }
+    platform::AccessibleElement *parent() const override { return bar_.accessibilityElement(); }
+
+  private:
+    DockEditBarView &bar_;
+};
+
+class EditBarElement final : public platform::AccessibleElement {
+  public:
+    EditBarElement(DockEditBarView &bar, platform::AccessibleElement &hint)
+        : bar_(bar), hint_(hint) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::group; }
+    std::optional<std::string> label() const override { return StringTables::lookup("Edit Dock"); }
+    std::string identifier() const override { return bar_.identifier; }
+    bool enabled() const override { return true; }
+    std::optional<platform::AccessibleOrientation> orientation() const override {
+        return platform::AccessibleOrientation::horizontal;
+    }
+    Rect screenFrame() const override { return editBarScreenFrame(bar_); }
+    platform::AccessibleElement *parent() const override { return nullptr; }
+    std::vector<platform::AccessibleElement *> children() const override {
+        std::vector<platform::AccessibleElement *> all{&hint_};
+        for (EditBarButton *button : {&bar_.addSpacerButton(), &bar_.undoButton(),
+                                      &bar_.redoButton(), &bar_.doneButton()}) {
+            if (!button->hidden) {
+                all.push_back(button->accessibilityElement());
+            }
+        }
+        return all;
+    }
+    platform::AccessibleElement *hitTest(Point screen) override {
+        for (platform::AccessibleElement *child : children()) {
+            if (child->screenFrame().standardized().contains(screen)) {
+                return child;
+            }
+        }
+        return this;
+    }
+
+  private:
+    DockEditBarView &bar_;
+    platform::AccessibleElement &hint_;
+};
+
 } // namespace
 
 DockEditBarView::DockEditBarView(std::shared_ptr<DockEditBarModel> model, Actions actions,
@@ -57,6 +113,13 @@ DockEditBarView::DockEditBarView(std::shared_ptr<DockEditBarModel> model, Action
                        "Redo the change (⇧⌘Z)", std::move(actions.redo));
     done_ = makeButton(fonts, symbols, Style::prominent, "Done", {}, "Finish editing (Esc)",
                        std::move(actions.done));
+    // The names scripts and assistive clients find the parts by.
+    identifier = "editBar";
+    hint_->identifier = "hint";
+    addSpacer_->identifier = "addSpacer";
+    undo_->identifier = "undo";
+    redo_->identifier = "redo";
+    done_->identifier = "done";
     for (const auto &view :
          std::vector<std::shared_ptr<platform::View>>{hint_, addSpacer_, undo_, redo_, done_}) {
         addSubview(view);
@@ -75,9 +138,17 @@ void DockEditBarView::follow() {
     const bool canRedo = model_ && model_->canRedo();
     undo_->setEnabled(canUndo);
     // There is no disabled Redo: it is there or it is not.
+    const bool childrenChange = redo_->hidden == canRedo;
     redo_->hidden = !canRedo;
     setNeedsLayout();
     layoutIfNeeded();
+    // A screen reader reads the bar's buttons again when Redo comes or goes.
+    if (childrenChange && window() != nullptr) {
+        if (const auto &accessibility = platform::Platform::current().accessibility) {
+            accessibility->post(*accessibilityElement(),
+                                platform::AccessibleNotification::layoutChanged);
+        }
+    }
 }
 
 std::vector<EditBarButton *> DockEditBarView::shownButtons() const {
@@ -142,6 +213,14 @@ void DockEditBarView::layout() {
         button->setFrame({{x, b.midY() - size.height / 2}, size});
         x += size.width;
     }
+}
+
+platform::AccessibleElement *DockEditBarView::accessibilityElement() {
+    if (!element_) {
+        hintElement_ = std::make_unique<EditBarHintElement>(*this);
+        element_ = std::make_unique<EditBarElement>(*this, *hintElement_);
+    }
+    return element_.get();
 }
 
 void DockEditBarView::draw(platform::Canvas &canvas) {

@@ -9,6 +9,7 @@
 //     bar->setFrame({{0, 0}, bar->fittingSize(limit)});   // the hint wraps to fit a limit
 //     auto panel = NoticePanel::make(std::shared_ptr<platform::View>(bar));
 //
+// Assistive clients see the bar as one group "Edit Dock" with the hint and the buttons inside.
 // The bar draws itself in the dark appearance whatever the system's. Whether increased contrast
 // is wanted is read once, when the bar is made. The buttons have no key equivalents: the keys
 // are edit mode's. The Fonts and Symbols must outlive the bar. Main thread only.
@@ -26,6 +27,7 @@
 #include <vector>
 
 namespace moorlane::platform {
+class AccessibleElement;
 class Fonts;
 class Label;
 class Symbols;
@@ -80,6 +82,8 @@ class DockEditBarView : public platform::View {
 
     void layout() override;
     void draw(platform::Canvas &canvas) override;
+    // One container, "Edit Dock", holding the hint and the buttons shown.
+    platform::AccessibleElement *accessibilityElement() override;
 
   private:
     // The buttons shown, leading to trailing.
@@ -98,6 +102,8 @@ class DockEditBarView : public platform::View {
     std::shared_ptr<EditBarButton> redo_;
     std::shared_ptr<EditBarButton> done_;
     platform::Subscription watch_;
+    std::unique_ptr<platform::AccessibleElement> element_;
+    std::unique_ptr<platform::AccessibleElement> hintElement_;
 };
 
 } // namespace moorlane

@@ -1,5 +1,6 @@
 #include "Moorlane/editing/EditBarButton.h"
 
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
@@ -7,14 +8,60 @@
 #include "platform/graphics/SystemColors.h"
 #include "platform/input/Event.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/Window.h"
 
 #include <algorithm>
 #include <utility>
 
 namespace moorlane {
 
+namespace {
+
+class EditBarButtonElement final : public platform::AccessibleElement {
+  public:
+    explicit EditBarButtonElement(EditBarButton &button) : button_(button) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::button; }
+    std::optional<std::string> label() const override { return button_.title(); }
+    std::optional<std::string> help() const override { return button_.toolTip; }
+    std::string identifier() const override { return button_.identifier; }
+    bool enabled() const override { return button_.isEnabled(); }
+    Rect screenFrame() const override { return editBarScreenFrame(button_); }
+    platform::AccessibleElement *parent() const override {
+        platform::View *bar = button_.superview();
+        return bar ? bar->accessibilityElement() : nullptr;
+    }
+    bool perform(platform::AccessibleAction action) override {
+        if (action != platform::AccessibleAction::press || !button_.isEnabled()) {
+            return false;
+        }
+        button_.performClick();
+        return true;
+    }
+
+  private:
+    EditBarButton &button_;
+};
+
+} // namespace
+
+Rect editBarScreenFrame(const platform::View &view) {
+    const platform::Window *shown = view.window();
+    const Rect inWindow = view.convertToView(view.bounds(), nullptr);
+    return shown ? Rect{shown->convertToScreen(inWindow.origin), inWindow.size} : Rect{};
+}
+
 EditBarButton::EditBarButton(const platform::Fonts &fonts, Style style, std::string title)
     : fonts_(fonts), style_(style), title_(std::move(title)) {}
+
+EditBarButton::~EditBarButton() = default;
+
+platform::AccessibleElement *EditBarButton::accessibilityElement() {
+    if (!element_) {
+        element_ = std::make_unique<EditBarButtonElement>(*this);
+    }
+    return element_.get();
+}
 
 void EditBarButton::setEnabled(bool enabled) {
     enabled_ = enabled;
@@ -68,6 +115,21 @@ void EditBarButton::draw(platform::Canvas &canvas) {
     canvas.drawText(title_,
                     {{x, b.midY() - line / 2}, {std::max(0.0, b.maxX() - padding - x), line}},
                     {.font = face, .color = platform::Color::white(), .truncatesEnd = true});
+}
+
+platform::View *EditBarButton::hitTest(Point inSuperview) {
+    platform::View *hit = platform::View::hitTest(inSuperview);
+    if (hit != this) {
+        return hit;
+    }
+    const Rect f = frame();
+    const double radius = std::min(f.size.width, f.size.height) / 2;
+    // The nearest point of the capsule's middle segment, then the distance to it.
+    const double x = std::clamp(inSuperview.x, f.minX() + radius, f.maxX() - radius);
+    const double y = std::clamp(inSuperview.y, f.minY() + radius, f.maxY() - radius);
+    const double dx = inSuperview.x - x;
+    const double dy = inSuperview.y - y;
+    return dx * dx + dy * dy <= radius * radius ? this : nullptr;
 }
 
 bool EditBarButton::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }

@@ -21,6 +21,7 @@
 #include <string>
 
 namespace moorlane::platform {
+class AccessibleElement;
 class Fonts;
 class Image;
 } // namespace moorlane::platform
@@ -41,6 +42,7 @@ class EditBarButton : public platform::View {
     static constexpr double disabledOpacity = 0.5;
 
     EditBarButton(const platform::Fonts &fonts, Style style, std::string title);
+    ~EditBarButton() override;
 
     Style style() const { return style_; }
     const std::string &title() const { return title_; }
@@ -57,11 +59,15 @@ class EditBarButton : public platform::View {
     void performClick();
 
     void draw(platform::Canvas &canvas) override;
+    // The capsule is the hit shape: its rounded ends let the pointer through at the corners.
+    platform::View *hitTest(Point inSuperview) override;
     bool acceptsFirstMouse(const platform::Event &event) const override;
     using platform::View::mouseDown;
     using platform::View::mouseUp;
     void mouseDown() override;
     void mouseUp(const platform::Event &event) override;
+    // A button named by its title, with its help text; pressing it clicks it.
+    platform::AccessibleElement *accessibilityElement() override;
 
   private:
     const platform::Fonts &fonts_;
@@ -69,6 +75,10 @@ class EditBarButton : public platform::View {
     std::string title_;
     bool enabled_ = true;
     bool pressed_ = false;
+    std::unique_ptr<platform::AccessibleElement> element_;
 };
+
+// Where the view's bounds are on screen; the zero rectangle outside a window.
+Rect editBarScreenFrame(const platform::View &view);
 
 } // namespace moorlane

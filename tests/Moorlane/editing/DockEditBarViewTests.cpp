@@ -222,6 +222,11 @@ TEST_F(EditBar, EachButtonAsksForItsCommand) {
         c.button->performClick();
         EXPECT_EQ(ran, std::vector<std::string>{c.command});
     }
+    // The capsule is the hit shape: a corner of the button's frame is the bar's.
+    const Rect undo = bar->undoButton().frame();
+    EXPECT_EQ(bar->hitTest({undo.midX(), undo.midY()}), &bar->undoButton());
+    EXPECT_EQ(bar->hitTest({undo.minX() + 12, undo.maxY() - 1}), &bar->undoButton());
+    EXPECT_EQ(bar->hitTest({undo.minX() + 1, undo.minY() + 1}), bar.get());
     EXPECT_EQ(bar->hint().text, "Drag to move, click \u2212 to remove.");
     EXPECT_EQ(bar->hint().color, Color::white());
     EXPECT_TRUE(bar->hint().wraps);
