@@ -347,20 +347,38 @@ TEST_F(BarLayout, AGapShowsTheMarkerAndANewGroupOnATileShowsTheRingOutsideIt) {
     EXPECT_TRUE(record(1).shade->hidden);
 }
 
-TEST_F(BarLayout, TheBackgroundTakesTheBarsRectangleAndRadius) {
+TEST_F(BarLayout, TheBackgroundAndItsTintTakeTheBarsRectangleAndRadius) {
     SimulatedApplication app;
     configure({appTile("Mail"), appTile("Notes")});
-    bar->updateBackground(DockAppearance::dark, 1, false);
-    ASSERT_TRUE(bar->background);
-    bar->applyLayout();
-    const DockArrangement arranged = bar->arrangement();
-    expectRect(bar->background->frame(),
-               bar->viewRect({arranged.barStart, arranged.barLength, 0, bar->thickness(arranged)}),
-               "background");
     const double radius = metrics48().cornerRadius();
     ASSERT_GT(radius, 0);
-    const auto &effect = static_cast<const platform::EffectView &>(*bar->background);
-    EXPECT_EQ(effect.cornerRadius, radius);
+    // The glass of version 26 and the material before it; both carry the tint as content.
+    for (int version : {26, 25}) {
+        SCOPED_TRACE(::testing::Message() << "version " << version);
+        app.record->systemMajorVersion = version;
+        bar->backgroundTint = DockBackgroundTint::blue;
+        bar->updateBackground(version >= 26 ? DockAppearance::glass : DockAppearance::dark, 1,
+                              false);
+        ASSERT_TRUE(bar->background);
+        bar->applyLayout();
+        const DockArrangement arranged = bar->arrangement();
+        const Rect frame =
+            bar->viewRect({arranged.barStart, arranged.barLength, 0, bar->thickness(arranged)});
+        expectRect(bar->background->frame(), frame, "background");
+        const auto &effect = static_cast<const platform::EffectView &>(*bar->background);
+        EXPECT_EQ(effect.material == platform::EffectView::Material::glass, version >= 26);
+        EXPECT_EQ(effect.cornerRadius, radius);
+        if (bar->background->layer()) {
+            EXPECT_EQ(bar->background->layer()->cornerRadius, radius);
+        }
+        // The tint fills the background and is rounded with it.
+        ASSERT_EQ(bar->background->subviews().size(), 1U);
+        const platform::View &tint = *bar->background->subviews().front();
+        EXPECT_EQ(tint.frame(), (Rect{{0, 0}, frame.size}));
+        ASSERT_TRUE(tint.layer());
+        EXPECT_EQ(tint.layer()->cornerRadius, radius);
+        EXPECT_EQ(tint.layer()->bounds.size, frame.size);
+    }
 }
 
 // The keyboard ring and the label need the panel that shows them.
