@@ -5,6 +5,7 @@
 // Nothing of the application is made before the arguments are classified or in a static
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
@@ -77,6 +78,8 @@ int renderDocks(const std::vector<std::string> &arguments) {
         return 1;
     }
     const ScopedPlatform installed(*record);
+    HotKeyRegistry hotKeys(*record->hotKeys);
+    const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);
     sim::Input input(*record, *desktop);
     Platform &live = *record;
     const RenderDocks::Services services{
@@ -146,6 +149,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
     }
     const platform::ScopedPlatform installed(*live);
+    // The application's one registry of global hot keys, for the life of the process.
+    HotKeyRegistry hotKeys(*live->hotKeys);
+    const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

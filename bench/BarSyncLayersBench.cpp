@@ -1,7 +1,12 @@
 // The layer sync of a 60-tile bar when one tile's drawing changed, against one where all 60
 // changed: a sync must cost little more than the tiles it redraws.
 #include "Moorlane/docks/DockBarView.h"
+#include "bench/BenchFiles.h"
 #include "bench/BenchTiming.h"
+#include "platform/Platform.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,7 +30,19 @@ std::vector<Tile> sixtyTiles() {
     return tiles;
 }
 
+// The bar reads the system's version and screens while it configures.
+struct SyncPlatform {
+    bench::BenchFolder folder;
+    platform::sim::VirtualTime time;
+    std::shared_ptr<platform::sim::Desktop> desktop = platform::sim::Desktop::live(
+        platform::sim::DesktopWorld::standard(), time.mainLoop(), time.clock());
+    std::unique_ptr<platform::Platform> record =
+        platform::sim::makePlatform(time, *desktop, folder.path());
+    platform::ScopedPlatform installed{*record};
+};
+
 void BM_BarSyncLayersOneChangedOfSixty(benchmark::State &state) {
+    const SyncPlatform simulated;
     auto bar = std::make_shared<DockBarView>();
     bar->configure(sixtyTiles(), DockEdge::bottom,
                    DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false), std::nullopt, 3200,

@@ -15,6 +15,7 @@
 #include "platform/files/Trash.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Symbols.h"
+#include "platform/input/Cursors.h"
 #include "platform/input/EventMonitors.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"

@@ -51,6 +51,7 @@ class MenuHost;
 class Pasteboards;
 class Accessibility;
 class EventMonitors;
+class Cursors;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -89,6 +90,8 @@ struct Platform {
     std::unique_ptr<Accessibility> accessibility;
     // Simulated only; a control call has none.
     std::unique_ptr<EventMonitors> monitors;
+    // The pointer's shape; a control call has none.
+    std::unique_ptr<Cursors> cursors;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

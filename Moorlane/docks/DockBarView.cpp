@@ -6,11 +6,13 @@
 #include "Moorlane/docks/TileLayers.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "core/layout/Magnification.h"
+#include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/DisplayLink.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
@@ -85,52 +87,21 @@ DockBarView::DockBarView()
     groupRing_->zPosition = 55;
     groupRing_->hidden = true;
     tilesLayer.addSublayer(groupRing_);
-    addTrackingArea({.rect = {}, .options = platform::TrackingArea::barOptions});
+    registeredDragTypes_ = {itemDragType, fileURLDragType, urlDragType};
+    updateTrackingAreas();
 }
 
 const platform::Layer &DockBarView::tilesLayer() const { return *tilesView_->layer(); }
 
 bool DockBarView::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
 
-void DockBarView::mouseEntered() {
-    if (const auto owner = controller.lock()) {
-        owner->pointerEntered();
-    }
-}
-
-void DockBarView::mouseExited() {
-    if (const auto owner = controller.lock()) {
-        owner->pointerExited();
-    }
-}
-
 DockBarView::~DockBarView() = default;
 
 void DockBarView::configure(std::vector<Tile> newTiles, DockEdge edge, const DockMetrics &metrics,
                             std::optional<double> magnifiedSize, double barLength,
                             std::optional<TabStripPlacement> tabStrip) {
-    // A reordering counts as a change: the pressed tile and the drop target no longer apply.
-    const bool sameIdentities =
-        std::equal(tiles.begin(), tiles.end(), newTiles.begin(), newTiles.end(),
-                   [](const Tile &a, const Tile &b) { return a.identity() == b.identity(); });
-    tiles = std::move(newTiles);
-    tabStrip_ = tabStrip;
-    edge_ = edge;
-    metrics_ = metrics;
-    magnifiedSize_ = magnifiedSize;
-    barLength_ = barLength;
-    if (!sameIdentities) {
-        pressedIdentity.reset();
-        pendingDropTarget.reset();
-    }
-    if (!magnifiedSize_) {
-        magnifyProgress = 0;
-    }
-    ++configurations_;
-    syncLayers();
-    syncRemoveBadges();
-    syncAccessibility(false);
-    applyLayout();
+    static const DockSettings defaults;
+    configure(std::move(newTiles), edge, metrics, magnifiedSize, defaults, barLength, tabStrip);
 }
 
 void DockBarView::setPointerRegions(std::optional<std::vector<Rect>> regions) {
@@ -174,56 +145,6 @@ platform::View *DockBarView::hitTest(Point inSuperview) {
     return this;
 }
 
-void DockBarView::startAnimating() {
-    const std::uint64_t generation = ++slideGeneration_;
-    if (slideProgress == slideTarget) {
-        finishSlide(generation);
-        return;
-    }
-    // Between the two ends while it moves, as the real slide would be.
-    slideProgress = (slideProgress + slideTarget) / 2;
-    platform::Window *shown = window();
-    if (shown == nullptr) {
-        finishSlide(generation);
-        return;
-    }
-    const auto weak = std::weak_ptr<platform::View>(weak_from_this());
-    shown->afterDelay(reduceMotion ? 0 : slideSeconds, [weak, generation] {
-        if (const auto view = weak.lock()) {
-            static_cast<DockBarView &>(*view).finishSlide(generation);
-        }
-    });
-}
-
-void DockBarView::finishSlide(std::uint64_t generation) {
-    if (generation != slideGeneration_) {
-        return;
-    }
-    slideProgress = slideTarget;
-    applyLayout();
-    const auto owner = controller.lock();
-    if (!owner) {
-        return;
-    }
-    if (slideProgress <= 0) {
-        owner->slideOutDidEnd();
-    } else if (slideProgress >= 1) {
-        owner->refreshStripReveal();
-    }
-}
-
-void DockBarView::endHover() {
-    const auto owner = controller.lock();
-    if (!owner) {
-        return;
-    }
-    owner->magnificationDidEnd();
-    owner->showLabel("", {});
-    if (owner->pointerInside) {
-        owner->pointerExited();
-    }
-}
-
 void DockBarView::setStripConcealed(bool concealed, bool animated,
                                     std::function<void()> completion) {
     const bool changed = concealed != stripConcealed_;
@@ -254,8 +175,9 @@ void DockBarView::syncLayers() {
     if (!tilesView_->layer()) {
         return;
     }
-    const platform::Window *shown = window();
-    const double scale = shown != nullptr ? shown->backingScale() : 2;
+    const double scale = backingScale();
+    const bool dark = widgetsAreDark(tintStyle);
+    const platform::LayerTransaction transaction;
     platform::Layer &tilesLayer = *tilesView_->layer();
     std::set<std::string> seen;
     for (const Tile &tile : tiles) {
@@ -286,7 +208,7 @@ void DockBarView::syncLayers() {
             break;
         }
         case TileSlot::icon:
-            syncIconTile(tile, scale);
+            syncIconTile(tile, scale, dark);
             break;
         }
     }
@@ -316,68 +238,7 @@ void DockBarView::syncLayers() {
     });
     std::erase_if(busyIdentities,
                   [&](const std::string &identity) { return !seen.contains(identity); });
-}
-
-void DockBarView::syncIconTile(const Tile &tile, double scale) {
-    auto &record = layers_[tile.identity()];
-    if (!record) {
-        record = std::make_shared<TileLayers>();
-        tilesView_->layer()->addSublayer(record->container);
-        tilesView_->layer()->addSublayer(record->dot);
-    }
-    TileLayers &l = *record;
-    const double iconSize = metrics_ ? metrics_->iconSize : 48;
-    const bool sizesChanged = l.iconSize != iconSize || l.magnifiedSize != magnifiedSize_;
-    const std::string signature = tile.signature();
-    const bool stale = l.signature != signature || l.scale != scale;
-    if (stale || sizesChanged) {
-        // Only a new backing scale keeps the sizes, rescaled, so the icon does not vanish until
-        // the layout pass gives it its real size.
-        std::int64_t restPixels = 0;
-        if (stale && !sizesChanged && l.scale > 0) {
-            restPixels = static_cast<std::int64_t>(
-                std::round(static_cast<double>(l.restPixels) * scale / l.scale));
-        }
-        ++tileRedraws_;
-        l.clearImages();
-        l.restPixels = restPixels;
-        l.iconSize = iconSize;
-        l.magnifiedSize = magnifiedSize_;
-        l.recolor.reset();
-        l.icon->contentsScale = scale;
-        l.shadeMask->contentsScale = scale;
-        const bool dimmed =
-            tile.isMissing || (tile.source.kind == Tile::Source::Kind::window &&
-                               (!tile.source.window || tile.source.window->isMinimized));
-        l.icon->opacity = dimmed ? 0.45F : 1.0F;
-        l.missing->hidden = !tile.isMissing;
-        l.missing->contentsScale = scale;
-        if (tile.badge) {
-            l.badgeText->text = *tile.badge;
-            l.badgeText->contentsScale = scale;
-            l.badge->hidden = false;
-        } else {
-            l.badge->hidden = true;
-        }
-        l.signature = signature;
-        l.scale = scale;
-    }
-    if (captions && !tile.title.empty()) {
-        l.caption->text = tile.title;
-        l.caption->contentsScale = scale;
-        l.caption->color = foreground;
-        l.caption->hidden = false;
-    } else {
-        l.caption->hidden = true;
-    }
-    const bool running = tile.runningApp != nullptr || !tile.runningMembers.empty();
-    l.dot->hidden = !running || !showIndicators || tile.source.kind == Tile::Source::Kind::window;
-    l.dot->background = foreground.withAlpha(highContrast ? 1 : 0.85);
-    // The launch bounce ends once the application runs.
-    if (running && !l.wasRunning) {
-        l.container->removeAnimation("bounce");
-    }
-    l.wasRunning = running;
+    schedulePrewarm(prewarmDelay);
 }
 
 void DockBarView::syncRemoveBadges() {
@@ -467,6 +328,7 @@ void DockBarView::layoutTabStrip() {
     const double alpha = stripAlpha();
     if (tabsView_->frame() != rect) {
         tabsView_->setFrame(rect);
+        tabsView_->setNeedsLayout();
     }
     // The strip lays out in unscaled points.
     const double scale = std::max(m.layoutScale, 0.000001);
@@ -475,6 +337,8 @@ void DockBarView::layoutTabStrip() {
         tabsView_->setBounds(unscaled);
         tabsView_->setNeedsLayout();
     }
+    // The buttons follow the new bounds before anything hits or draws them.
+    tabsView_->layoutIfNeeded();
     tabsView_->alpha = alpha;
     if (stripBackground) {
         stripBackground->hidden = false;

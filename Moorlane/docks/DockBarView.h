@@ -1,8 +1,8 @@
 // The bar view of one dock panel: the panel's content view, which catches the pointer where the
 // dock is (black at alpha 0.02, everywhere when there are no pointer regions) and lets it through
 // elsewhere. Until the bar draws its tiles it keeps what its panel gives it: the tiles, the edge,
-// the metrics, the magnified size, the bar length and where the tab strip lies; its slide state
-// moves to its target in one step after a short time (at once with reduced motion).
+// the metrics, the magnified size, the bar length and where the tab strip lies. Magnification
+// and the slide follow their targets on the bar's frame clock (DockBarMotion.cpp).
 //
 //     bar->configure(tiles, DockEdge::bottom, metrics, 64.0, 600, std::nullopt);
 //     bar->setPointerRegions(std::vector<Rect>{{{0, 0}, {600, 70}}});
@@ -14,14 +14,17 @@
 #pragma once
 
 #include "Moorlane/docks/DropKind.h"
+#include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
 #include "core/layout/DropTarget.h"
+#include "core/model/ContentContext.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
 #include "platform/graphics/Color.h"
+#include "platform/runtime/Timer.h"
 #include "platform/windows/View.h"
 
 #include <functional>
@@ -40,10 +43,18 @@ namespace moorlane {
 struct BarCoordinates;
 class DockPanelController;
 class TileLayers;
+class DockSettings;
 namespace platform {
+class AccessibleElement;
+enum class AccessibleNotification;
+struct CustomAction;
+class DisplayLink;
 class Fonts;
+class Image;
 class Layer;
 class ShapeLayer;
+enum class CursorKind;
+struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
@@ -59,8 +70,8 @@ class DockBarView final : public platform::View {
 
     // Invisible, but the window server delivers the pointer where it is drawn.
     static constexpr platform::Color pointerTint() { return {0, 0, 0, 0.02}; }
-    // How long a slide takes until the bar animates it frame by frame.
-    static constexpr double slideSeconds = 0.2;
+    // A slide has settled within this time: the slower one, out, takes 24 frames.
+    static constexpr double slideSeconds = 0.45;
     // Fades of the tab strip: concealing, revealing, and either with reduced motion.
     static constexpr double stripConcealSeconds = 0.2;
     static constexpr double stripRevealSeconds = 0.15;
@@ -73,6 +84,7 @@ class DockBarView final : public platform::View {
     std::weak_ptr<DockPanelController> controller;
 
     // ---- What the panel's layout pass gives ----
+    // With the settings as they are by default (the full form is below).
     void configure(std::vector<Tile> tiles, DockEdge edge, const DockMetrics &metrics,
                    std::optional<double> magnifiedSize, double barLength,
                    std::optional<TabStripPlacement> tabStrip);
@@ -93,13 +105,59 @@ class DockBarView final : public platform::View {
     View *hitTest(Point inSuperview) override;
     // The first click on an inactive application's dock acts at once.
     bool acceptsFirstMouse(const platform::Event &event) const override;
+
+    // ---- Magnification, hover and animation ----
     // The bar's tracking area (1667) follows the pointer where the window server gives it the
-    // panel: the controller hears the pointer arrive and leave.
+    // panel; while the pointer is over the bar the frame clock also polls it.
     using platform::View::mouseEntered;
     using platform::View::mouseExited;
-    void mouseEntered() override;
-    void mouseExited() override;
+    using platform::View::mouseMoved;
+    void updateTrackingAreas() override;
+    void mouseEntered(const platform::Event &event) override;
+    void mouseMoved(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
+    // The hover decision for one pointer position in screen space: the controller hears of it,
+    // the tiles magnify around it, the wanted label and the cursor follow, and the features'
+    // bar observers are told.
+    void pointerMoved(Point screenPoint);
+    // Advances magnification and slide by `seconds`, lays out, and once both have settled
+    // pauses the frame clock and tells the controller what ended.
+    void stepAnimations(double seconds);
+    // Both progress values are at their targets.
+    bool animationSettled() const {
+        return magnifyProgress == magnifyTarget && slideProgress == slideTarget;
+    }
+    double magnifyTarget = 0;
+    std::optional<Point> hoverScreenPoint;
+    // The tile whose name label is wanted; the layout pass shows it.
+    std::optional<std::string> labelIdentity;
+    // The frame clock polls the pointer on every tick.
+    bool followsPointer = false;
+    std::optional<Point> followedPoint;
+    // Media time of the last frame tick (0: none since the clock resumed) and the last step.
+    double lastTick = 0;
+    double lastStep = 0;
+    // Whether a hovered tile may show its name (from the dock's appearance).
+    bool showLabels = true;
+    // Null until the bar first animates.
+    platform::DisplayLink *displayLink() const { return displayLink_.get(); }
+    bool watchdogRunning() const { return watchdog_.isRunning(); }
 
+  private:
+    void followPointer(const platform::Event &event);
+    void tick(double now);
+    void pollPointer();
+    void watchdogFired();
+    void updateHoverLabel();
+    void tellPointerMoved(Point screenPoint);
+    // Pushes the resize cursor over a separator and pops it when the pointer leaves it.
+    void showResizeCursor(std::optional<platform::CursorKind> kind);
+    std::unique_ptr<platform::DisplayLink> displayLink_;
+    platform::Timer watchdog_;
+    std::optional<platform::CursorKind> pushedCursor_;
+    platform::TrackingArea::Id tracking_ = 0;
+
+  public:
     // ---- Layout, slide and hover ----
     double axisOrigin = 0;
     double slideProgress = 1;
@@ -110,9 +168,11 @@ class DockBarView final : public platform::View {
     // then the keyboard ring and the label the panel shows.
     void applyLayout();
     int layouts() const { return layouts_; }
-    // Moves the slide towards its target; at the end the controller hears of a slide-out.
+    // Makes sure the frame clock and the watchdog run until the animation settles; at the end
+    // of a slide-out the controller hears slideOutDidEnd().
     void startAnimating();
-    // Collapses the hover: magnification ends, the label goes, the pointer counts as gone.
+    // Collapses the hover: the observers hear it ended, magnification collapses, the label
+    // goes, the pointer counts as gone.
     void endHover();
     bool stripConcealed() const { return stripConcealed_; }
     // Fades the strip when asked, it changed and it is shown; else lays it out at once. The
@@ -125,7 +185,6 @@ class DockBarView final : public platform::View {
     // What the layout pass reads beyond the tiles: set by input, drops, hover and edit mode.
     bool showsWindowView = false;
     std::optional<std::string> keyboardSelection;
-    std::optional<std::string> labelIdentity;
     std::optional<std::string> menuIdentity;
     bool dragOver = false;
     // The label over a drop target: tile index and text.
@@ -200,12 +259,74 @@ class DockBarView final : public platform::View {
     void syncRemoveBadges();
     // Places the remove badges over the arranged tiles.
     void layoutRemoveBadges(std::span<const AxisRect> rects);
-    // Brings the accessibility elements up to date with `tiles`.
-    void syncAccessibility(bool /*force*/) { ++accessibilitySyncs_; }
     int layerSyncs() const { return layerSyncs_; }
     // How many times a tile's drawing was redone, for proving that syncs redraw only changes.
     int tileRedraws() const { return tileRedraws_; }
 
+    // ---- Accessibility ----
+    // The bar is a list for assistive clients: one element per accessible tile (icon tiles, and
+    // in edit mode the separators and spacers that are items), then the tab strip while it shows.
+    // Posts a notice about one of the bar's elements; empty: through the platform's
+    // Accessibility, for a bar shown in a window (no assistive client sees another).
+    std::function<void(platform::AccessibleElement &, platform::AccessibleNotification)>
+        accessibilityPost;
+    platform::AccessibleElement *accessibilityElement() override;
+    // Brings the elements and their published statuses in step with `tiles`: the list is
+    // remade (and its change posted) when the accessible identities changed or when forced; a
+    // tile whose status changed since the last sync posts that, but for information tiles that
+    // change all the time (clock, CPU, memory, GPU, timer).
+    void syncAccessibility(bool force);
+    // The tile elements, in tile order.
+    const std::vector<std::shared_ptr<platform::AccessibleElement>> &accessibilityTiles() const {
+        return accessibilityTiles_;
+    }
+    // What a screen reader says for the tile with that identity: its name and its status;
+    // nothing when no tile has it.
+    std::optional<std::string> accessibilityName(const std::string &identity) const;
+    std::optional<std::string> accessibilityStatus(const std::string &identity) const;
+    // The tile keyboard navigation or edit mode has selected. Setting another one while the bar
+    // is its key window's first responder moves the assistive focus there.
+    const std::optional<std::string> &keyboardSelection() const { return keyboardSelection_; }
+    void setKeyboardSelection(std::optional<std::string> identity);
+    // Keys reach the bar while a tile is selected or it is in edit mode.
+    bool acceptsFirstResponder() const override;
+    // The tile's rectangle on screen; the zero rectangle without a window or such a tile.
+    Rect screenRect(const std::string &identity) const;
+    // The bar's operations by identity, as a click or a context click would run them. The
+    // bar's input does not run them yet: each answers false (or does nothing).
+    bool activateTile(const std::string &identity, ActivationContext::Modifiers modifiers,
+                      ActivationContext::Source source);
+    bool showMenu(const std::string &identity);
+    void showMenu(Point at, const platform::Event *event, bool forBar, bool selectingTab);
+    // Asks the manager to show the tab `delta` places from the shown one; false, changing
+    // nothing, without a manager, tab content or such a tab (no wrapping around).
+    bool stepTab(std::int64_t delta);
+
+  private:
+    class AccessibilityRoot;
+    class TileAccessibilityElement;
+    // Whether the tab strip is part of the list now.
+    bool stripIsAccessible() const;
+    // The strip's own element, or the stand-in the bar keeps for it.
+    platform::AccessibleElement *stripElement();
+    // The edit mode of the manager is active for this dock.
+    bool editModeActive() const;
+    void selectForEditing(const std::string &identity);
+    std::vector<platform::CustomAction> editAccessibilityActions() const;
+    void postAccessibility(platform::AccessibleElement &element,
+                           platform::AccessibleNotification notification);
+    // Runs on the next turn of the main loop while the bar lives; false when it cannot (no
+    // window).
+    bool onNextTurn(std::function<void(DockBarView &)> work);
+    const Tile *tileNamed(const std::string &identity) const;
+    platform::AccessibleElement *tileElement(const std::string &identity) const;
+
+    std::shared_ptr<AccessibilityRoot> accessibilityRoot_;
+    std::vector<std::shared_ptr<platform::AccessibleElement>> accessibilityTiles_;
+    std::map<std::string, std::optional<std::string>> accessibilityValues_;
+    std::optional<std::string> keyboardSelection_;
+
+  public:
     // ---- Background, border and tint ----
     DockAppearance appearanceStyle = DockAppearance::glass;
     DockAppearance tintStyle = DockAppearance::glass;
@@ -247,9 +368,71 @@ class DockBarView final : public platform::View {
     platform::Layer &keyboardRing() { return *keyboardRing_; }
     int accessibilitySyncs() const { return accessibilitySyncs_; }
 
+    // ---- Configuration, icon rasters, recolouring and prewarming ----
+    // What a tile's icon is drawn from at a pixel size: nullptr when it cannot be drawn. An
+    // empty source: the tile has nothing to draw.
+    using RasterSource = std::function<std::shared_ptr<const platform::Bitmap>(std::int64_t)>;
+    // The whole configuration of a layout pass: the tiles, geometry and the current settings,
+    // from which the bar takes the dock's appearance, captions, indicators and contrast.
+    void configure(std::vector<Tile> tiles, DockEdge edge, const DockMetrics &metrics,
+                   std::optional<double> magnifiedSize, const DockSettings &settings,
+                   double barLength, std::optional<TabStripPlacement> tabStrip);
+    // The tab content the dock shows, and the one a drop in progress addresses.
+    std::optional<ContentContext> shownContent;
+    std::optional<ContentContext> dropContext;
+    // The tile a drag dwells on, since when.
+    std::optional<std::pair<std::string, double>> dwell;
+    bool bounceOnLaunch = true;
+    // Pixels per point of the bar's window, else of the main screen, else 2.
+    double backingScale() const;
+    // Dark drawing for widget faces and tinted icons under `style` in this view.
+    bool widgetsAreDark(DockAppearance style) const;
+    // A folder or group tile's tint and whether it lies under the icon (else over it).
+    struct TileTint {
+        StackTint tint;
+        bool under = false;
+        bool operator==(const TileTint &) const = default;
+    };
+    static std::optional<TileTint> tint(const Tile &tile);
+    // How the tile's icon is drawn at a pixel size, in the dark appearance or not.
+    RasterSource rasterSource(const Tile &tile, bool dark) const;
+    // The bitmap's shape in the colour, blended with 40 % white; nothing when it cannot be made.
+    static std::shared_ptr<const platform::Bitmap> recolored(const platform::Bitmap &bitmap,
+                                                             platform::Color color);
+    // The pixel size of a tile's icon for its face rectangle; at rest it becomes `restPixels`.
+    std::int64_t iconPixels(TileLayers &layers, Rect face, double scale) const;
+    // Arms one prewarm step `seconds` from now (at most one pending, none without
+    // magnification); each step holds the bar weakly.
+    void schedulePrewarm(double seconds);
+    bool prewarmPending() const { return prewarmPending_; }
+    // Draws up to `limit` magnified icons into the shared cache; the number drawn.
+    int prewarmIconsNow(int limit);
+    static constexpr double prewarmDelay = 0.05;
+    static constexpr double prewarmHoverDelay = 0.5;
+    static constexpr double tabSwitchFadeSeconds = 0.15;
+    // Drag types the bar takes, in the order registered: the application's own items, file
+    // URLs, URLs.
+    static constexpr const char *itemDragType = "com.halvardsen.Moorlane.item";
+    static constexpr const char *fileURLDragType = "public.file-url";
+    static constexpr const char *urlDragType = "public.url";
+    const std::vector<std::string> &registeredDragTypes() const { return registeredDragTypes_; }
+    // A new screen scale redraws the icons at once, rescaled; a new window draws them again.
+    void didChangeBackingProperties() override;
+    void didMoveToWindow() override;
+
   private:
-    void finishSlide(std::uint64_t generation);
-    void syncIconTile(const Tile &tile, double scale);
+    void prewarmStep();
+    // The shared icon cache's bitmap (through the controller's host), or a plain raster.
+    std::shared_ptr<const platform::Bitmap>
+    iconBitmap(const platform::Image &image, const std::string &key, std::int64_t pixels) const;
+    bool prewarmPending_ = false;
+    std::vector<std::string> registeredDragTypes_;
+
+  public:
+  private:
+    void syncIconTile(const Tile &tile, double scale, bool dark);
+    // Width of the badge text per point of font size (semibold system font).
+    static double badgeTextAspect(const std::string &text);
     double stripAlpha() const;
     double backgroundAlpha() const { return background ? background->alpha : 1; }
 
@@ -261,7 +444,6 @@ class DockBarView final : public platform::View {
     std::shared_ptr<DockTabsView> tabsView_;
     std::optional<std::vector<Rect>> pointerRegions_;
     bool stripConcealed_ = false;
-    std::uint64_t slideGeneration_ = 0;
     int configurations_ = 0;
     int layouts_ = 0;
     int layerSyncs_ = 0;

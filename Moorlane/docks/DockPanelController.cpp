@@ -3,6 +3,7 @@
 // in DockPanelStrip.cpp.
 #include "Moorlane/docks/DockPanelController.h"
 
+#include "Moorlane/docks/WidgetArtwork.h"
 #include "Moorlane/kit/SystemWindows.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
@@ -109,6 +110,15 @@ DockPanelController::Host DockPanelController::defaultHost() {
         .reduceMotion = {},
         .reduceTransparency = {},
         .increaseContrast = {},
+        .iconBitmap = {},
+        .iconCached = {},
+        .shownContent = {},
+        .refusesEditing = {},
+        .requireCurrent = {},
+        .reportTabRejection = {},
+        .showTab = {},
+        .runTabCommand = {},
+        .trackMenu = {},
     };
 }
 
@@ -133,6 +143,7 @@ DockPanelController::~DockPanelController() {
     labelHide_.cancel();
     pendingReveal_.cancel();
     pendingStripHide_.cancel();
+    pendingConfirmEnd_.cancel();
 }
 
 double DockPanelController::flashDuration(const std::string &text) {
@@ -181,6 +192,7 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
                                  const std::vector<Tile> &tiles, const DockSettings &settings,
                                  bool parksNow) {
     barView_->controller = weak_from_this();
+    connectTabStrip();
     barView_->reduceMotion = reduceMotion();
     closed_ = false;
     closeReason_.reset();
@@ -425,6 +437,26 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
         }
     }
 
+    // 25. The switcher card, drawn for the selected tab; a changed card gets a new icon key.
+    if (switcher) {
+        const auto &tabs = switcher->tabs;
+        const auto found = std::find_if(tabs.begin(), tabs.end(), [&](const DockTab &tab) {
+            return tab.id == switcher->selectedTabID;
+        });
+        for (Tile &tile : kept) {
+            if (tile.source.kind != Tile::Source::Kind::tabSelection || found == tabs.end()) {
+                continue;
+            }
+            const auto count = static_cast<std::int64_t>(tabs.size());
+            const double cardIconSize = placed.metrics.iconSize;
+            tile.icon = WidgetArtwork::tabSwitcherImage(
+                found->name, found->color, found - tabs.begin(), count, cardIconSize,
+                increaseContrast, StringTables::lookup("Tabs"));
+            tile.iconKey +=
+                "|" + WidgetArtwork::tabCardPlan(found->name, count, cardIconSize).description();
+        }
+    }
+
     // 26. From the placement.
     metrics_ = placed.metrics;
     barFrame = placed.barFrame;
@@ -457,7 +489,8 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
 
     // 28. The bar.
     const double barLength = across ? barFrame.width() : barFrame.height();
-    barView_->configure(std::move(kept), config.edge, metrics_, effectiveMagnifiedSize, barLength,
+    barView_->configure(std::move(kept), config.edge, metrics_, effectiveMagnifiedSize, settings,
+                        barLength,
                         tabStripPlacement(tabStripFrame ? tabStripFrame : overlayStripFrame,
                                           barFrame, config.edge));
 

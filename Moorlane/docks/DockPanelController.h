@@ -32,20 +32,24 @@
 #include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockTab.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/windows/Window.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
 
 class DockSettings;
+struct TabCommand;
 
 // What the controller asks of its manager, which lies above it. Every member may be empty:
 // the controller then does without (no diagnostics, no polls, the manager not running).
@@ -84,6 +88,14 @@ struct DockPanelHost {
     std::function<bool()> windowTrackingAvailable;
     // The render context of the tab the dock shows; nothing when none can be made.
     std::function<std::optional<RenderContext>(const Uuid &dockID)> renderContext;
+    // Edit mode of the docks: whether it is active for a dock, selecting a tile in it, and the
+    // actions it offers assistive clients on a bar being edited.
+    std::function<bool(const Uuid &dockID)> editModeActive{};
+    std::function<void(const std::string &identity)> selectForEditing{};
+    std::function<std::vector<platform::CustomAction>()> barAccessibilityActions{};
+    // Shows another tab of the dock's set, as stepping through the tabs asks; the manager
+    // explains a refusal (an edit it refuses, a stale or missing address, a drag under way).
+    std::function<void(const Uuid &dockID, const Uuid &tabID)> stepToTab{};
     // The manager's menu keyboard: the application's key window, and ordering one out.
     std::function<std::shared_ptr<platform::Window>()> keyWindow;
     std::function<void(const std::shared_ptr<platform::Window> &)> orderOutKeyWindow;
@@ -95,6 +107,34 @@ struct DockPanelHost {
     std::function<bool()> reduceMotion;
     std::function<bool()> reduceTransparency;
     std::function<bool()> increaseContrast;
+    // The shared icon cache: the image's bitmap at a pixel size under a key (drawn and kept on
+    // a miss; nullptr when it cannot be drawn), and whether the key holds that size already.
+    std::function<std::shared_ptr<const platform::Bitmap>(const platform::Image &image,
+                                                          std::string_view key, int pixels)>
+        iconBitmap;
+    std::function<bool(std::string_view key, int pixels)> iconCached;
+    // The tab content the dock shows now; nothing when none can be made.
+    std::function<std::optional<ContentContext>(const Uuid &dockID)> shownContent;
+
+    // ---- The tab strip's commands ----
+    // The dock's content may not be edited now; the manager explains a mirrored dock itself.
+    std::function<bool(const Uuid &dockID)> refusesEditing;
+    // Why the render context no longer matches the current settings; null while it does.
+    std::function<std::exception_ptr(const RenderContext &context)> requireCurrent;
+    // Tells the user next to the dock why a tab command was not carried out.
+    std::function<void(std::exception_ptr error, const Uuid &dockID)> reportTabRejection;
+    // Shows a tab picked in the dock's strip for the content the strip rendered: nothing while
+    // the dock refuses edits, a report for content of another dock or outdated content, a beep
+    // while a drag from a dock runs; otherwise now, or after the menu being tracked closes.
+    std::function<void(const Uuid &tabID, const Uuid &dockID, const RenderContext &context)>
+        showTab;
+    // Runs any other tab command through the settings model, which asks and reports.
+    std::function<void(const TabCommand &command, const RenderContext &context)> runTabCommand;
+    // Runs the body (which tracks a menu) inside the manager's menu tracking, the window taking
+    // the keyboard while the application is not active.
+    std::function<void(const std::shared_ptr<platform::Window> &window,
+                       const std::function<void()> &body)>
+        trackMenu;
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {
@@ -178,6 +218,12 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     static std::optional<DockBarView::TabStripPlacement>
     tabStripPlacement(const std::optional<Rect> &strip, Rect bar, DockEdge edge);
     static std::size_t switcherEndIndex(const std::vector<Tile> &tiles);
+    // The dock's shown tab changed: an on-demand strip shows for 1.5 s (plus the conceal grace).
+    void confirmTabChange();
+    // A choice of the strip: a selection goes to the manager, which refuses it while a drag
+    // from a dock runs (beep) and defers it while a menu tracks; any other command runs through
+    // the settings model. A context of another dock or a stale one is reported, not applied.
+    void performTabCommand(const TabCommand &command, const RenderContext &context);
 
     // ---- The label ----
     // Shows the text in the label beside the bar for a time that grows with its length.
@@ -197,6 +243,7 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     bool isStripRevealed = false;
     bool stripInFrame = false;
     std::uint64_t stripGeneration = 0;
+    bool confirmsTabChange = false;
     double growth = 0;
     double extraDepth = 0;
     std::optional<double> effectiveMagnifiedSize{};
@@ -252,6 +299,8 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     bool wantsStrip() const;
     void concealStrip();
     void dropStripReveal();
+    // Hands the strip's choices, menus and focus to this controller; once.
+    void connectTabStrip();
     void hideLabel();
     // The dock panel's window level; the label stands one above it.
     std::int64_t panelLevel() const;
@@ -269,6 +318,7 @@ class DockPanelController : public std::enable_shared_from_this<DockPanelControl
     DelayedDockHide delayedHide_;
     platform::WorkItem pendingReveal_;
     platform::WorkItem pendingStripHide_;
+    platform::WorkItem pendingConfirmEnd_;
     std::optional<platform::ScreenRecord> screen_;
     DockEdge edge_ = DockEdge::bottom;
     DockMetrics metrics_;

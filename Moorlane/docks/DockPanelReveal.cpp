@@ -96,7 +96,9 @@ void DockPanelController::slideOutDidEnd() {
 void DockPanelController::reveal() {
     cancelReveal();
     delayedHide_.cancel();
-    if (!isParked && barView_->slideProgress >= 1) {
+    // A slide out that has begun but not moved yet (its first frame is still to come) must be
+    // reversed too.
+    if (!isParked && barView_->slideProgress >= 1 && barView_->slideTarget >= 1) {
         return;
     }
     record(Kind::panelParking, isParked ? State::parked : State::visible, State::visible,

@@ -1,9 +1,11 @@
 // The tab strip's share of the panel: what a dock's strip and switcher show, the room a strip
-// takes, where it lies beside the bar, and when a strip shown on demand is revealed and
-// concealed.
+// takes, where it lies beside the bar, when a strip shown on demand is revealed and concealed,
+// the short reveal that confirms a tab change, and what becomes of the strip's commands.
 #include "Moorlane/docks/DockPanelController.h"
 
 #include "Moorlane/tabs/DockTabsView.h"
+#include "Moorlane/tabs/TabCommand.h"
+#include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>
@@ -14,6 +16,8 @@ namespace {
 
 // How long a revealed on-demand strip stays after nothing wants it any more.
 constexpr double stripConcealGrace = 0.5;
+// How long a tab change keeps an on-demand strip revealed.
+constexpr double tabChangeConfirmation = 1.5;
 
 } // namespace
 
@@ -100,7 +104,7 @@ bool DockPanelController::wantsStrip() const {
     }
     const bool keyboard = std::any_of(extraHolds.begin(), extraHolds.end(),
                                       [](const auto &hold) { return hold.second == "keyboard"; });
-    return pointerInside || menuOpen || dragging || keyboard;
+    return pointerInside || menuOpen || dragging || confirmsTabChange || keyboard;
 }
 
 void DockPanelController::refreshStripReveal() {
@@ -158,6 +162,90 @@ void DockPanelController::dropStripReveal() {
         ++stripGeneration;
         barView_->setStripConcealed(true, false, nullptr);
     }
+}
+
+void DockPanelController::confirmTabChange() {
+    if (!overlayStripFrame || isParked) {
+        return;
+    }
+    // A second change restarts the time.
+    pendingConfirmEnd_.cancel();
+    pendingConfirmEnd_ = {};
+    confirmsTabChange = true;
+    refreshStripReveal();
+    if (!host_.after) {
+        return;
+    }
+    pendingConfirmEnd_ = host_.after(tabChangeConfirmation, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->pendingConfirmEnd_ = {};
+        self->confirmsTabChange = false;
+        // Concealed after the grace unless something else wants the strip.
+        self->refreshStripReveal();
+    });
+}
+
+void DockPanelController::performTabCommand(const TabCommand &command,
+                                            const RenderContext &context) {
+    if (command.kind == TabCommand::Kind::select) {
+        if (host_.showTab) {
+            host_.showTab(command.tabID, dockID_, context);
+        }
+        return;
+    }
+    if (host_.refusesEditing && host_.refusesEditing(dockID_)) {
+        return;
+    }
+    std::exception_ptr refusal;
+    if (context.dockID != dockID_) {
+        refusal = std::make_exception_ptr(TabError::of(TabError::Kind::staleContent));
+    } else if (host_.requireCurrent) {
+        refusal = host_.requireCurrent(context);
+    }
+    if (refusal) {
+        if (host_.reportTabRejection) {
+            host_.reportTabRejection(refusal, dockID_);
+        }
+        return;
+    }
+    if (host_.runTabCommand) {
+        host_.runTabCommand(command, context);
+    }
+}
+
+void DockPanelController::connectTabStrip() {
+    DockTabsView &strip = barView_->tabsView();
+    if (strip.onCommand) {
+        return;
+    }
+    const std::weak_ptr<DockPanelController> weak = weak_from_this();
+    strip.onCommand = [weak](const TabCommand &command, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->performTabCommand(command, context);
+        }
+    };
+    strip.onMenuTracking = [weak](bool tracking) {
+        if (const auto self = weak.lock()) {
+            self->setMenuOpen(tracking);
+        }
+    };
+    strip.menuTracker = [weak](const std::function<void()> &show) {
+        const auto self = weak.lock();
+        if (self && self->host_.trackMenu) {
+            self->host_.trackMenu(self->panel(), show);
+        } else {
+            show();
+        }
+    };
+    strip.focusContent = [weak] {
+        const auto self = weak.lock();
+        if (self && self->panel_.hasWindow()) {
+            self->panel_.window().makeFirstResponder(self->barView_.get());
+        }
+    };
 }
 
 } // namespace moorlane

@@ -1,5 +1,10 @@
 #include "Moorlane/docks/TileLayers.h"
 
+#include "Moorlane/docks/DockBarView.h"
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+
 namespace moorlane {
 
 namespace {
@@ -51,6 +56,55 @@ void TileLayers::clearImages() {
     recolored.clear();
     imageSizes.clear();
     shownPixels = 0;
+}
+
+void TileLayers::show(std::int64_t pixels, const RasterSource &raster) {
+    // Beyond what can be drawn is a miscalculation: keep the last good drawing rather than
+    // blanking the icon or asking for gigabytes.
+    if (pixels < 1 || pixels > platform::Image::maxRasterPixels || pixels == shownPixels) {
+        return;
+    }
+    shownPixels = pixels;
+    std::shared_ptr<const platform::Bitmap> plain;
+    if (const auto held = images.find(pixels); held != images.end()) {
+        plain = held->second;
+    } else if (raster) {
+        plain = raster(pixels);
+        if (plain) {
+            images[pixels] = plain;
+        }
+    }
+    rasterFailed = raster && !plain;
+    updateMissingMark();
+    std::erase(imageSizes, pixels);
+    imageSizes.push_back(pixels);
+    if (imageSizes.size() > maxImageSizes) {
+        const auto oldest = std::find_if(imageSizes.begin(), imageSizes.end(),
+                                         [&](std::int64_t size) { return size != restPixels; });
+        if (oldest != imageSizes.end()) {
+            images.erase(*oldest);
+            recolored.erase(*oldest);
+            imageSizes.erase(oldest);
+        }
+    }
+    if (!recolor) {
+        icon->contents = plain;
+        shadeMask->contents = plain;
+        return;
+    }
+    std::shared_ptr<const platform::Bitmap> coloured;
+    if (plain) {
+        if (const auto held = recolored.find(pixels); held != recolored.end()) {
+            coloured = held->second;
+        } else {
+            coloured = DockBarView::recolored(*plain, *recolor);
+            if (coloured) {
+                recolored[pixels] = coloured;
+            }
+        }
+    }
+    icon->contents = coloured;
+    shadeMask->contents = plain;
 }
 
 } // namespace moorlane

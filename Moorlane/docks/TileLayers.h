@@ -12,6 +12,7 @@
 #include "platform/windows/Layer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -56,8 +57,23 @@ class TileLayers {
     double badgeAspect = 0.6;
     double captionScale = 1;
 
-    // Forgets every cached bitmap.
+    // The tile is marked missing; the mark shows too when its icon could not be drawn.
+    bool markedMissing = false;
+    bool rasterFailed = false;
+
+    // Cached bitmaps kept per tile; the resting size is never among those dropped.
+    static constexpr std::size_t maxImageSizes = 4;
+    using RasterSource = std::function<std::shared_ptr<const platform::Bitmap>(std::int64_t)>;
+
+    // Forgets every cached bitmap; the layers keep showing what they showed.
     void clearImages();
+    // Shows the bitmap of `pixels` (cached, else drawn by `raster` and kept), recoloured when
+    // `recolor` is set; the shade's mask keeps the uncoloured shape. A size below 1, one too
+    // large to draw, or the size shown already changes nothing. A source that draws nothing
+    // leaves the icon empty and shows the missing mark.
+    void show(std::int64_t pixels, const RasterSource &raster);
+    // The missing mark follows the tile's mark and the last drawing.
+    void updateMissingMark() { missing->hidden = !(markedMissing || rasterFailed); }
 };
 
 } // namespace moorlane

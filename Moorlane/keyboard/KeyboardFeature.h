@@ -2,6 +2,7 @@
 // features and does nothing.
 #pragma once
 
+#include "Moorlane/keyboard/PresentationRequest.h"
 #include "Moorlane/kit/DockFeature.h"
 
 #include <memory>
@@ -12,6 +13,8 @@ namespace moorlane {
 class KeyboardFeature final : public DockFeature {
   public:
     static constexpr std::string_view featureName = "keyboard";
+    // What a presenter of a stack, folder or group follows when the keyboard opened it.
+    using PresentationRequest = moorlane::PresentationRequest;
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> & /*manager*/) override {}

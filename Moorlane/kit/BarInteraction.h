@@ -11,6 +11,7 @@
 // only: a bar builds these values, the kit carries them.
 #pragma once
 
+#include "Moorlane/tiles/ActivationContext.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
 #include "core/foundation/Uuid.h"
@@ -39,28 +40,6 @@ struct BarInteraction {
     Rect screenRect{};
     // The mouse-down event for a press; nothing for pointer moves and context-menu requests.
     std::shared_ptr<const platform::Event> event{};
-};
-
-struct ActivationContext {
-    enum class Source { click, keyboard, drop };
-
-    // The modifier keys of the triggering event; from a mouse-up only these four count.
-    struct Modifiers {
-        bool shift = false;
-        bool control = false;
-        bool option = false;
-        bool command = false;
-
-        bool operator==(const Modifiers &) const = default;
-    };
-
-    Uuid dockID{};
-    // The bar view that draws the tile, held while the value lives.
-    std::shared_ptr<platform::View> view{};
-    // The tile's rectangle in the view's coordinates.
-    Rect rect{};
-    Modifiers modifiers{};
-    Source source = Source::click;
 };
 
 struct MenuSection {

@@ -19,6 +19,7 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
+#include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/manager/ShortcutInactivity.h"
@@ -32,6 +33,7 @@
 #include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
+#include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
 #include "control/cli/DockFocusTarget.h"
 #include "control/store/PresetTargets.h"
@@ -350,8 +352,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
-    static constexpr std::uint32_t windowSwitcherHotKeyID = 3;
-    static constexpr std::uint32_t launcherHotKeyID = 4;
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----
 
@@ -385,6 +385,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Shows the tab at once, after the menu being tracked closes (a later request for the same
     // dock replacing the earlier), or not while a drag inside the docks runs.
     TabSelectionRequest requestTabSelection(const Uuid &tabID, const Uuid &dockID);
+    // A tab picked in a dock's strip or tab menu, for the content that was shown when it was
+    // built: nothing for a dock that refuses edits, a report for content of no dock, another
+    // dock or an outdated one, a beep while a drag from a dock runs; else the request above.
+    void showTab(const Uuid &tabID, const Uuid &dockID, const std::optional<RenderContext> &render);
     // A tab command's new document, planned for `render`; with `selectionOnly` it may change
     // nothing but the dock's selected tabs. Throws; the caller reports.
     void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
@@ -822,6 +826,48 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // when it started. Set by the shell; the shutdown of a relaunch asks it.
     std::function<bool()> startRelaunchFallback;
 
+    // ---- Tile activation (DockManagerActivation.cpp) ----
+
+    // What a click, a key or a drop on a tile does; true only when a launch began (the bar
+    // then bounces the tile). False after shutdown.
+    bool activate(const Tile &tile, const Uuid &dockID, std::shared_ptr<platform::View> view,
+                  Rect rect, ActivationContext::Modifiers modifiers,
+                  ActivationContext::Source source);
+    // Opens a file tile's target, asking first before a program runs.
+    void openFile(const Path &file, std::optional<Uuid> dockID);
+    // Opens dropped files with the application of the tile they were dropped on.
+    void open(const std::vector<Path> &files, const Path &application);
+    // Opens or brings forward the tile's application and follows up its windows.
+    bool launch(const Tile &tile, const Uuid &dockID, bool hidingOthers);
+    bool runSequence(const DockItem &item, const std::string &title, const Uuid &dockID);
+    // From outside the docks: refusals throw DockIntentFailure.
+    void triggerActionTile(const DockItem &item, const std::string &title, const Uuid &dockID);
+    const std::set<Uuid> &runningSequences();
+    // Made on first use, with the hooks and services below.
+    TileActivation &activation();
+    // Installed by the windows and the stacks features when they start.
+    TileActivation::Hook appActivator;
+    TileActivation::Hook containerActivator;
+    // The areas above the manager: the folder menu, the Trash, widget popovers, the eject
+    // menu's drives and the actions. Unset, each does nothing.
+    std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
+    std::function<void()> trashOpener;
+    std::function<void(const DockItem &item, const ActivationContext &context)>
+        informationPresenter;
+    std::function<void(const DockAction &action, std::optional<std::int32_t> targetPID)>
+        actionExecutor;
+    // The window placer; the inactive stand-in until the placement area replaces it (before the
+    // first activation).
+    WindowPlacer windowPlacer = WindowPlacer::standIn();
+    // The bundle identifiers of the applications launched, keyed by what lies at the path.
+    BundleIdentifierCache bundleIdentifiers = BundleIdentifierCache::system();
+    // Pops up the eject menu over the tile, tracked once (with a dock's menu open flag).
+    void presentEjectMenu(const ActivationContext &context);
+
+  private:
+    std::shared_ptr<TileActivation> activation_;
+
+  public:
     // ---- DockFocusTarget ----
     bool acceptsIntentChanges() const override;
     // Loads a preset as the user's own choice (DockManagerPresets.cpp).
@@ -862,9 +908,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void holdRevealed(DockPanelController &controller);
     void releaseHold(DockPanelController &controller);
     void announceLookedUp(std::string_view text);
-    // The registration of one shortcut with the platform's hot keys under the id; a press runs
-    // `pressed`.
-    WindowHotKeyBackend hotKeyBackend(std::uint32_t hotKeyID, std::function<void()> pressed);
+    // The registration of one recorded shortcut as a lease of the application's hot keys; a press
+    // runs `pressed`.
+    WindowHotKeyBackend hotKeyBackend(std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;

@@ -3,9 +3,12 @@
 // weakly and does nothing once it is gone.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
+
+#include <algorithm>
 
 namespace moorlane {
 
@@ -100,6 +103,71 @@ DockPanelHost DockManager::panelHost() {
     host.applyEdit = [weak](DockSettings edited) {
         const auto self = weak.lock();
         return self && !self->didShutDown() && self->applyEdited(std::move(edited));
+    };
+    host.iconBitmap = [](const platform::Image &image, std::string_view key, int pixels) {
+        return IconCache::shared().bitmap(image, key, pixels);
+    };
+    host.iconCached = [](std::string_view key, int pixels) {
+        const auto sizes = IconCache::shared().bitmapSizes(key);
+        return std::find(sizes.begin(), sizes.end(), pixels) != sizes.end();
+    };
+    host.shownContent = [weak](const Uuid &dockID) -> std::optional<ContentContext> {
+        const auto self = weak.lock();
+        return self ? self->shownContent(dockID) : std::nullopt;
+    };
+    host.stepToTab = [weak](const Uuid &dockID, const Uuid &tabID) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        std::optional<RenderContext> render;
+        try {
+            render = self->renderContext(dockID);
+        } catch (...) {
+            // Reported by showTab as a missing set.
+        }
+        self->showTab(tabID, dockID, render);
+    };
+    host.refusesEditing = [weak](const Uuid &dockID) {
+        const auto self = weak.lock();
+        // A manager that is gone edits nothing.
+        return !self || self->refusesEditing(dockID);
+    };
+    host.requireCurrent = [weak](const RenderContext &context) -> std::exception_ptr {
+        const auto self = weak.lock();
+        if (!self) {
+            return nullptr;
+        }
+        try {
+            self->requireCurrent(context);
+            return nullptr;
+        } catch (...) {
+            return std::current_exception();
+        }
+    };
+    host.reportTabRejection = [weak](std::exception_ptr error, const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->reportTabRejection(std::move(error), dockID);
+        }
+    };
+    host.showTab = [weak](const Uuid &tabID, const Uuid &dockID, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->showTab(tabID, dockID, context);
+        }
+    };
+    host.runTabCommand = [weak](const TabCommand &command, const RenderContext &context) {
+        if (const auto self = weak.lock()) {
+            self->settingsModel()->run(command, context);
+        }
+    };
+    host.trackMenu = [weak](const std::shared_ptr<platform::Window> &window,
+                            const std::function<void()> &body) {
+        const auto self = weak.lock();
+        if (!self) {
+            body();
+            return;
+        }
+        self->withTrackingMenu(window, body);
     };
     return host;
 }

@@ -1,5 +1,6 @@
 // Choosing which tab a dock shows: at once, after the menu being tracked closes, or not while a
 // drag inside the docks runs; and the vetting of a tab command's new document.
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "Moorlane/tiles/TabCopy.h"
@@ -26,6 +27,27 @@ DockManager::TabSelectionRequest DockManager::requestTabSelection(const Uuid &ta
     return TabSelectionRequest::deferred;
 }
 
+void DockManager::showTab(const Uuid &tabID, const Uuid &dockID,
+                          const std::optional<RenderContext> &render) {
+    if (refusesEditing(dockID)) {
+        return;
+    }
+    if (!render || render->dockID != dockID) {
+        reportTabRejection(std::make_exception_ptr(TabError::of(TabError::Kind::missingSet)),
+                           dockID);
+        return;
+    }
+    try {
+        requireCurrent(*render);
+    } catch (...) {
+        reportTabRejection(std::current_exception(), dockID);
+        return;
+    }
+    if (requestTabSelection(tabID, dockID) == TabSelectionRequest::draggingBlocked && seams.beep) {
+        seams.beep();
+    }
+}
+
 bool DockManager::selectNow(const Uuid &tabID, const Uuid &dockID) {
     if (refusesEditing(dockID)) {
         return false;
@@ -46,6 +68,7 @@ bool DockManager::selectNow(const Uuid &tabID, const Uuid &dockID) {
         reportTabRejection(std::current_exception(), dockID);
         return false;
     }
+    const auto before = settings->shownTab(dockID);
     DockSettings candidate = settings.value();
     for (DockConfig &dock : candidate.docks) {
         if (dock.id != dockID) {
@@ -63,6 +86,12 @@ bool DockManager::selectNow(const Uuid &tabID, const Uuid &dockID) {
         reportTabRejection(std::current_exception(), dockID);
     }
     const auto shown = settings->shownTab(dockID);
+    // The dock shows another tab now: its strip confirms the change.
+    if (shown && (!before || before->tabID != shown->tabID)) {
+        if (const auto panel = controller(dockID)) {
+            panel->confirmTabChange();
+        }
+    }
     return shown && shown->tabID == tabID;
 }
 

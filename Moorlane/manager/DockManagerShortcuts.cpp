@@ -2,51 +2,18 @@
 // toggle, and the window switcher's and the launcher's user-chosen hot keys: when each may be in
 // effect, why not, their registration kept in line with the settings, and their edits.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
-#include "platform/Platform.h"
 #include "platform/input/HotKeys.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
+#include <variant>
 #include <vector>
 
 namespace moorlane {
-
-namespace {
-
-std::uint32_t hotKeyModifiers(ShortcutModifiers modifiers) {
-    std::uint32_t bits = 0;
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::command})) {
-        bits |= platform::HotKeyModifiers::command;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::control})) {
-        bits |= platform::HotKeyModifiers::control;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::option})) {
-        bits |= platform::HotKeyModifiers::option;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::shift})) {
-        bits |= platform::HotKeyModifiers::shift;
-    }
-    // Bits beyond the four known ones reach the system as they are, which refuses them.
-    if (modifiers.rawValue() > 15) {
-        bits |= 0x10000;
-    }
-    return bits;
-}
-
-// One registration with the platform's hot keys, shared with the handler installed for it, which
-// the hot-key center keeps for its own life.
-struct HotKeySlot {
-    platform::HotKeyCenter *center = nullptr;
-    std::uint32_t id = 0;
-    std::optional<platform::HotKeyRef> reference;
-    std::function<void()> pressed;
-    bool handlerInstalled = false;
-};
-
-} // namespace
 
 // ---- Docks hidden by shortcut ----
 
@@ -214,45 +181,27 @@ std::optional<WindowShortcutInactiveReason> DockManager::launcherInactivity() co
 
 // ---- Controllers and registration ----
 
-WindowHotKeyBackend DockManager::hotKeyBackend(std::uint32_t hotKeyID,
-                                               std::function<void()> pressed) {
-    auto slot = std::make_shared<HotKeySlot>();
-    slot->center = platform::Platform::current().hotKeys.get();
-    slot->id = hotKeyID;
-    slot->pressed = std::move(pressed);
+WindowHotKeyBackend DockManager::hotKeyBackend(std::function<void()> pressed) {
+    // The lease of the registration in effect; the registry holds `pressed` until it is handed
+    // back, and a press that arrives after that finds nothing to run.
+    auto lease = std::make_shared<std::optional<DynamicHotKeyLease>>();
     return {
-        .registerHotKey = [slot](const WindowSwitcherShortcut &shortcut) -> std::int32_t {
-            if (!slot->center) {
-                return platform::HotKeyStatus::paramErr;
+        .registerHotKey = [lease, pressed = std::move(pressed)](
+                              const WindowSwitcherShortcut &shortcut) -> std::int32_t {
+            DynamicHotKeyResult result = HotKey::registerDynamic(shortcut, pressed);
+            if (const auto *failure = std::get_if<ShortcutRegistrationFailure>(&result)) {
+                return failure->carbonStatus;
             }
-            if (!slot->handlerInstalled) {
-                const std::int32_t installed = slot->center->installHandler(
-                    [weak = std::weak_ptr<HotKeySlot>(slot)](std::optional<platform::HotKeyID> id) {
-                        const auto alive = weak.lock();
-                        if (alive && id && id->signature == platform::HotKeyID::moorlaneSignature &&
-                            id->id == alive->id && alive->reference && alive->pressed) {
-                            alive->pressed();
-                        }
-                    });
-                if (installed != platform::HotKeyStatus::noErr) {
-                    return installed;
-                }
-                slot->handlerInstalled = true;
+            if (*lease) {
+                HotKey::unregisterDynamic(**lease);
             }
-            const platform::HotKeyResult result = slot->center->registerHotKey(
-                shortcut.keyCode, hotKeyModifiers(shortcut.modifiers), {.id = slot->id});
-            if (result.status == platform::HotKeyStatus::noErr && !result.reference) {
-                return platform::HotKeyStatus::paramErr;
-            }
-            if (result.reference) {
-                slot->reference = result.reference;
-            }
-            return result.status;
+            *lease = std::get<DynamicHotKeyLease>(result);
+            return platform::HotKeyStatus::noErr;
         },
         .unregisterHotKey =
-            [slot](const WindowSwitcherShortcut &) {
-                if (slot->center && slot->reference) {
-                    slot->center->unregister(*std::exchange(slot->reference, std::nullopt));
+            [lease](const WindowSwitcherShortcut &) {
+                if (*lease) {
+                    HotKey::unregisterDynamic(*std::exchange(*lease, std::nullopt));
                 }
             },
     };
@@ -266,7 +215,7 @@ WindowSwitcherShortcutController &DockManager::windowShortcutController() {
             }
         });
         windowShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
-            hotKeyBackend(windowSwitcherHotKeyID, std::move(pressed)), [weak = weak_from_this()] {
+            hotKeyBackend(std::move(pressed)), [weak = weak_from_this()] {
                 const auto manager = weak.lock();
                 if (manager && manager->windowShortcutUsable() && manager->windowSwitcherOpen) {
                     manager->windowSwitcherOpen(std::nullopt);
@@ -289,7 +238,7 @@ WindowSwitcherShortcutController &DockManager::launcherShortcutController() {
             }
         });
         launcherShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
-            hotKeyBackend(launcherHotKeyID, std::move(pressed)), [weak = weak_from_this()] {
+            hotKeyBackend(std::move(pressed)), [weak = weak_from_this()] {
                 const auto manager = weak.lock();
                 if (manager && manager->launcherShortcutUsable()) {
                     manager->openLauncher();

@@ -1,11 +1,12 @@
 // The kind of a settings change handed to the dock manager's funnel and to the settings model,
 // and the settings window's model as far as the manager talks to it: it is told of every change
-// the funnel applied, from the outermost old document to the new one, and records undo steps for
-// the kinds the user made. The window's pages, search and the undo history itself come with the
-// settings model; until then it keeps what it was told.
+// the funnel applied, from the outermost old document to the new one, and keeps the one undo and
+// redo history of whole settings that the settings window and edit mode share. The window's
+// pages and search come with the settings model; until then it keeps what it was told.
 //
 //     model.managerApplied(before, after, SettingsChange::edit, /*continuing=*/false);
-//     model.undoSteps();      // 1
+//     model.undoStepCount();                // 1
+//     model.undoSteps(before, after);       // back at `before`, through the manager
 #pragma once
 
 #include "Moorlane/tabs/TabCommand.h"
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -66,31 +68,36 @@ class SettingsModel {
         bool continuing = false;
     };
 
+    // Records a change the manager applied outside the model (edit mode's content edits among
+    // them) as an entry of the undo history, and clears the redo history. Edits and
+    // replacements are recorded, automatic and external changes are not; the edits of one
+    // continuing gesture merge into one entry until it is sealed.
     void managerApplied(const DockSettings &before, const DockSettings &after,
-                        SettingsChange change, bool continuing) {
-        applied_.push_back({before, after, change, continuing});
-        const bool recordsUndo =
-            change == SettingsChange::edit || change == SettingsChange::replacement;
-        const bool merges = continuing && lastWasContinuingEdit_ && change == SettingsChange::edit;
-        if (recordsUndo && !merges) {
-            ++undoSteps_;
-        }
-        lastWasContinuingEdit_ = change == SettingsChange::edit && continuing;
-    }
+                        SettingsChange change, bool continuing);
+
+    // Takes back the newest entries when they lead, one after another, from `from` to the
+    // current settings `to`: false when the current settings differ from `to`, an entry does
+    // not end where the next newer one starts, or the history runs out before `from`. The
+    // entries are undone one by one; the first that fails stops it, and its result is returned.
+    bool undoSteps(const DockSettings &from, const DockSettings &to);
+    // The mirror image on the redo history, from the current settings `from` to `to`.
+    bool redoSteps(const DockSettings &from, const DockSettings &to);
+    // The next change starts an entry of its own.
+    void sealLastStep();
 
     // Read-only mode began: nothing the model holds may still lead to a change.
-    void endInteractionsForReadOnly() {
-        undoSteps_ = 0;
-        lastWasContinuingEdit_ = false;
-        ++readOnlyEndings_;
-    }
+    void endInteractionsForReadOnly();
     int readOnlyEndings() const { return readOnlyEndings_; }
+
+    // The history keeps this many entries each way; older ones are forgotten.
+    static constexpr std::size_t historyLimit = 60;
+    std::size_t undoStepCount() const { return undoHistory_.size(); }
+    std::size_t redoStepCount() const { return redoHistory_.size(); }
 
     // The preset last loaded or saved.
     std::optional<std::int64_t> lastPresetSlot;
 
     const std::vector<Applied> &applied() const { return applied_; }
-    std::size_t undoSteps() const { return undoSteps_; }
 
     // The settings window's guided tour: the step to show, none while it does not run. The
     // window is not built yet, so showing a step only counts it.
@@ -99,10 +106,30 @@ class SettingsModel {
     int tourStepsShown() const { return tourStepsShown_; }
 
   private:
+    // A whole-settings change of the history.
+    struct HistoryEntry {
+        DockSettings before;
+        DockSettings after;
+        // Later edits of the same continuing gesture merge into this entry.
+        bool merging = false;
+    };
+    // Applies the `count` newest entries of `from` in turn (their before-state when undoing,
+    // their after-state when redoing) and moves each to `to`.
+    bool step(std::deque<HistoryEntry> &from, std::deque<HistoryEntry> &to, std::size_t count,
+              bool undoing);
+    // How many of the newest entries of `history` lead from the current settings to `target`
+    // (walking backwards through after- and before-states when undoing); nothing when they
+    // do not.
+    static std::optional<std::size_t> chain(const std::deque<HistoryEntry> &history,
+                                            const DockSettings &current, const DockSettings &target,
+                                            bool undoing);
+
     std::weak_ptr<DockManager> manager_;
     std::vector<Applied> applied_;
-    std::size_t undoSteps_ = 0;
-    bool lastWasContinuingEdit_ = false;
+    std::deque<HistoryEntry> undoHistory_;
+    std::deque<HistoryEntry> redoHistory_;
+    // Set while the model applies an entry of its own history, which records nothing.
+    bool applyingHistory_ = false;
     int readOnlyEndings_ = 0;
     int tourStepsShown_ = 0;
 };

@@ -76,25 +76,8 @@ struct TabMenuState {
     }
 
     void show(const Uuid &tabID) const {
-        const std::shared_ptr<DockManager> owner = manager.lock();
-        if (!owner || owner->refusesEditing(dockID)) {
-            return;
-        }
-        if (!render || render->dockID != dockID) {
-            reportMissingSet(*owner);
-            return;
-        }
-        try {
-            owner->requireCurrent(*render);
-        } catch (...) {
-            owner->reportTabRejection(std::current_exception(), dockID);
-            return;
-        }
-        if (owner->requestTabSelection(tabID, dockID) ==
-            DockManager::TabSelectionRequest::draggingBlocked) {
-            if (owner->seams.beep) {
-                owner->seams.beep();
-            }
+        if (const std::shared_ptr<DockManager> owner = manager.lock()) {
+            owner->showTab(tabID, dockID, render);
         }
     }
 };

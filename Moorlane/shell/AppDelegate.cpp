@@ -1,8 +1,10 @@
 #include "Moorlane/shell/AppDelegate.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -149,6 +151,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
     manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
+    // Folder tiles that no feature takes over open as menus of their contents.
+    FolderMenu::install(manager_);
 
     bindAndAdopt();
 
@@ -234,12 +238,14 @@ void AppDelegate::connectAroundManager() {
         }
     });
     const std::weak_ptr<DockManager> weakManager = manager_;
-    shortcutActions_[DockShortcut::toggleDocks] = [weakManager] {
+    // The actions of the fixed global shortcuts, set once; pressed, they run from the
+    // application's hot keys.
+    HotKey::setAction(DockShortcut::toggleDocks, [weakManager] {
         if (const auto manager = weakManager.lock()) {
             manager->toggleDocksByShortcut();
         }
-    };
-    shortcutActions_[DockShortcut::focusDocks] = [weakManager] {
+    });
+    HotKey::setAction(DockShortcut::focusDocks, [weakManager] {
         const auto manager = weakManager.lock();
         if (!manager) {
             return;
@@ -250,7 +256,7 @@ void AppDelegate::connectAroundManager() {
                 return;
             }
         }
-    };
+    });
 }
 
 void AppDelegate::later(std::function<void(AppDelegate &)> work) {

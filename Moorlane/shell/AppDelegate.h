@@ -105,10 +105,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     void updateShortcut();
     int statusItemUpdates() const { return statusItemUpdates_; }
     int shortcutUpdates() const { return shortcutUpdates_; }
-    // What each fixed global shortcut does when pressed (installed by the launch).
-    const std::map<DockShortcut, std::function<void()>> &shortcutActions() const {
-        return shortcutActions_;
-    }
 
     const std::shared_ptr<DockManager> &manager() const { return manager_; }
     bool didStartManager() const { return didStartManager_; }
@@ -148,7 +144,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     platform::Subscription activationObserver_;
     platform::Subscription settingsObserver_;
     platform::Subscription updateObserver_;
-    std::map<DockShortcut, std::function<void()>> shortcutActions_;
     int statusItemUpdates_ = 0;
     int shortcutUpdates_ = 0;
     bool didStartManager_ = false;

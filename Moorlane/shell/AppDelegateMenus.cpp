@@ -69,7 +69,6 @@ void AppDelegate::startStatusItem() {
     };
     statusItemController_ = StatusItemController::make(
         manager_, updateChecker_, std::move(actions), StatusMenu::Neighbours::forManager(manager_));
-    statusItemController_->actions = shortcutActions_;
 }
 
 } // namespace moorlane

@@ -26,6 +26,11 @@ Rect NoticePlacement::clamp(Rect frame, Rect area) {
     return {{std::round(x), std::round(y)}, {width, height}};
 }
 
+std::shared_ptr<platform::View> NoticeHostingView::contentView() const {
+    const auto *view = std::any_cast<std::shared_ptr<platform::View>>(&content_);
+    return view ? *view : nullptr;
+}
+
 void NoticeHostingView::updateTrackingAreas() {
     const Rect b = bounds();
     const double m = NoticePanel::margin;
@@ -82,6 +87,9 @@ NoticePanel::NoticePanel(Token, std::any content, PresentWindow presentWindow, S
     window_->setMovable(false);
     window_->setCanBecomeKey([] { return canBecomeKey(); });
     window_->setContentView(host_);
+    if (const auto view = host_->contentView()) {
+        host_->addSubview(view);
+    }
     if (!presentWindow_) {
         presentWindow_ = [](NoticePanel &panel) { panel.window().orderFrontRegardless(); };
     }
@@ -92,6 +100,11 @@ void NoticePanel::present(Rect contentFrame) {
                      {contentFrame.size.width + 2 * margin, contentFrame.size.height + 2 * margin}};
     window_->setFrame(frame, true);
     host_->setFrame({{0, 0}, frame.size});
+    if (const auto view = host_->contentView()) {
+        view->setFrame({{margin, margin}, contentFrame.size});
+        view->setNeedsLayout();
+        view->layoutIfNeeded();
+    }
     host_->updateTrackingAreas();
     const bool reduced = services_.reducesMotion && services_.reducesMotion();
     if (reduced || window_->isVisible()) {

@@ -8,7 +8,8 @@
 //     panel->present(NoticePlacement::clamp(frame, screen.visibleFrame));
 //     panel->dismiss();                       // fades out; a click meanwhile passes through
 //
-// The content is the declarative view the caller built, held as it is. The caller decides what
+// The content is the declarative view the caller built, held as it is; a content that is a
+// platform::View is shown, inside the margin. The caller decides what
 // it shows, where and for how long; the panel never moves itself. Main thread only.
 #pragma once
 
@@ -41,6 +42,9 @@ class NoticeHostingView final : public platform::View {
     // update.
     const std::optional<Rect> &tracking() const { return tracking_; }
     const std::any &content() const { return content_; }
+    // The content when it is a view (a std::shared_ptr<platform::View>): hosted as a subview
+    // inside the margin.
+    std::shared_ptr<platform::View> contentView() const;
 
     // The first click acts even while the application is inactive.
     static constexpr bool acceptsFirstMouse() { return true; }

@@ -1,5 +1,6 @@
 #include "Moorlane/shell/StatusMenu.h"
 
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/manager/PresetsFeature.h"
@@ -401,18 +402,9 @@ void StatusItemController::start() {
 
 void StatusItemController::stop() {
     subscriptions_.clear();
-    platform::HotKeyCenter *hotKeys = nullptr;
-    try {
-        hotKeys = platform::Platform::current().hotKeys.get();
-    } catch (const std::logic_error &) {
-        // No platform any more: nothing holds the keys.
+    for (const DockShortcut shortcut : {DockShortcut::toggleDocks, DockShortcut::focusDocks}) {
+        HotKey::unregisterShortcut(shortcut);
     }
-    for (const auto &[shortcut, reference] : references_) {
-        if (hotKeys) {
-            hotKeys->unregister({reference});
-        }
-    }
-    references_.clear();
 }
 
 void StatusItemController::updateStatusItem() {
@@ -474,33 +466,8 @@ bool StatusItemController::wanted(DockShortcut shortcut) const {
     return false;
 }
 
-bool StatusItemController::installHandler() {
-    if (handlerInstalled_) {
-        return true;
-    }
-    platform::HotKeyCenter *hotKeys = platform::Platform::current().hotKeys.get();
-    if (!hotKeys) {
-        return false;
-    }
-    const std::int32_t status = hotKeys->installHandler([weak = weak_from_this()](
-                                                            std::optional<platform::HotKeyID> id) {
-        const auto self = weak.lock();
-        if (!self || !id || id->signature != platform::HotKeyID::moorlaneSignature) {
-            return;
-        }
-        for (const DockShortcut shortcut : {DockShortcut::toggleDocks, DockShortcut::focusDocks}) {
-            if (hotKeyID(shortcut) != id->id) {
-                continue;
-            }
-            const auto action = self->actions.find(shortcut);
-            if (action != self->actions.end() && action->second) {
-                const auto run = action->second;
-                run();
-            }
-        }
-    });
-    handlerInstalled_ = status == platform::HotKeyStatus::noErr;
-    return handlerInstalled_;
+bool StatusItemController::isRegistered(DockShortcut shortcut) {
+    return HotKey::isRegistered(shortcut);
 }
 
 void StatusItemController::reportFailure(DockShortcut shortcut) {
@@ -517,31 +484,13 @@ void StatusItemController::reportFailure(DockShortcut shortcut) {
 
 void StatusItemController::updateShortcut() {
     manager_->reconcileWindowSwitcherShortcut();
-    platform::HotKeyCenter *hotKeys = platform::Platform::current().hotKeys.get();
     for (const DockShortcut shortcut : {DockShortcut::toggleDocks, DockShortcut::focusDocks}) {
-        const auto action = actions.find(shortcut);
-        const bool hasAction = action != actions.end() && action->second;
-        const auto registered = references_.find(shortcut);
-        if (wanted(shortcut) && hasAction) {
-            if (registered != references_.end()) {
-                continue;
-            }
-            if (!hotKeys || !installHandler()) {
-                reportFailure(shortcut);
-                continue;
-            }
-            const platform::HotKeyResult result = hotKeys->registerHotKey(
-                keyCode(shortcut), carbonModifiers(shortcut), {.id = hotKeyID(shortcut)});
-            if (result.status == platform::HotKeyStatus::noErr && result.reference) {
-                references_[shortcut] = result.reference->value;
-            } else {
+        if (wanted(shortcut) && HotKey::hasAction(shortcut)) {
+            if (HotKey::registerShortcut(shortcut)) {
                 reportFailure(shortcut);
             }
-        } else if (registered != references_.end()) {
-            if (hotKeys) {
-                hotKeys->unregister({registered->second});
-            }
-            references_.erase(registered);
+        } else {
+            HotKey::unregisterShortcut(shortcut);
         }
     }
 }

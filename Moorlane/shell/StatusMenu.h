@@ -6,7 +6,7 @@
 // the icon), and registers the two fixed global shortcuts.
 //
 //     auto status = StatusItemController::make(manager, updateChecker, actions);
-//     status->actions[DockShortcut::toggleDocks] = [manager] { manager->toggleDocksByShortcut(); };
+//     HotKey::setAction(DockShortcut::toggleDocks, [m] { m->toggleDocksByShortcut(); });
 //     status->start();                     // item, shortcuts, and updates after each change
 //     StatusMenu::build(*manager, actions, neighbours);   // what a click shows
 //
@@ -109,8 +109,6 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
     StatusItemController(const StatusItemController &) = delete;
     StatusItemController &operator=(const StatusItemController &) = delete;
 
-    // What each fixed shortcut does when pressed; a shortcut without one is not registered.
-    std::map<DockShortcut, std::function<void()>> actions;
     // Whether the workspace asks for increased contrast or differentiation without colour.
     std::function<bool()> badgeOutlined;
 
@@ -121,6 +119,8 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
     void stop();
 
     void updateStatusItem();
+    // Registers each fixed shortcut that is wanted and has an action in the application's hot
+    // keys (HotKey), releases the others; the first failure of the run is reported.
     void updateShortcut();
     // A left or right click on the item: opens a freshly built menu and detaches it after.
     void statusItemClicked();
@@ -128,11 +128,10 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
     const std::shared_ptr<platform::StatusItem> &statusItem() const { return statusItem_; }
     const std::optional<std::string> &shownUpdate() const { return shownUpdate_; }
     bool reportedShortcutFailure() const { return reportedShortcutFailure_; }
-    bool isRegistered(DockShortcut shortcut) const { return references_.count(shortcut) > 0; }
+    static bool isRegistered(DockShortcut shortcut);
 
   private:
     bool wanted(DockShortcut shortcut) const;
-    bool installHandler();
     void reportFailure(DockShortcut shortcut);
 
     std::shared_ptr<DockManager> manager_;
@@ -142,8 +141,6 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
     std::shared_ptr<platform::StatusItem> statusItem_;
     std::optional<std::string> shownUpdate_;
     bool reportedShortcutFailure_ = false;
-    bool handlerInstalled_ = false;
-    std::map<DockShortcut, std::uint64_t> references_;
     std::vector<platform::Subscription> subscriptions_;
 };
 

@@ -1,17 +1,23 @@
-// The tab strip view of one dock as the panel's layout pass sees it: it keeps the tabs, the shown
-// tab and the room it was last given, or that it was cleared. The tab buttons, their drawing and
-// their measuring come with the strip itself; until then `measure` answers through a replaceable
-// measurer, which by default lays out no strip, so a dock takes no room for one.
+// The tab strip of one dock: a flipped view inside the bar that lists the tabs of the list the
+// dock shows and lets the user pick one. Its layout (DockGeometry::tabStripLayout) chooses one of
+// three forms: a row of tab buttons beside a top or bottom bar, with an "All Tabs" overflow
+// button when not all fit; a column of tab buttons beside a side bar; or one pop-up of every tab
+// where the column does not fit. Every choice leaves the strip as a selection command for its
+// owner; the strip never changes its own selection, the owner's next update shows the result.
 //
 //     auto layout = DockTabsView::measure(tabs, shownTabID, DockEdge::bottom, {600, 0});
-//     tabsView.update({.tabs = tabs, .selectedTabID = shownTabID, ...});
-//     tabsView.clear();
+//     strip->onCommand = [](const TabCommand &command, const RenderContext &context) { ... };
+//     strip->update({.tabs = tabs, .selectedTabID = shownTabID, .context = context, ...});
+//     strip->clear();
 //
-// The strip also draws what it shares with the tab menu: a tab colour's system colour and its round
-// colour dot.
+// Controls are reused by tab ID across updates (the pop-up across updates in its form), and
+// measuring uses one sample button and one sample pop-up per call. The strip lays itself out in
+// unscaled points; the bar scales its bounds. Callbacks hold the strip weakly.
+//
+// The strip also draws what it shares with the tab menu: a tab colour's system colour and its
+// round colour dot.
 //
 //     auto dot = DockTabsView::dot(TabColor::mint, /*ring=*/false, 11);   // 11 × 11 points
-//     canvas.fill(path, platform::systemColor(DockTabsView::systemColor(TabColor::blue), look));
 //
 // A dot is drawn on demand in the appearance it is drawn in, so one image serves light and dark
 // bars. Main thread only.
@@ -36,10 +42,20 @@ namespace moorlane {
 
 namespace platform {
 class Image;
+class Menu;
+struct MenuItem;
 } // namespace platform
+
+struct TabCommand;
+class DockTabButton;
+class DockTabsOverflowButton;
+class DockTabsPopUpButton;
 
 class DockTabsView final : public platform::View {
   public:
+    // What keyboard navigation is asked to do when focus leaves the strip.
+    enum class KeyboardStep { content, back, leave };
+
     struct Content {
         std::vector<DockTab> tabs;
         Uuid selectedTabID{};
@@ -54,12 +70,16 @@ class DockTabsView final : public platform::View {
         const std::vector<DockTab> &tabs, const Uuid &selectedTabID, DockEdge edge,
         Size available)>;
 
-    // The strip's layout for these tabs in the room given; none when there is no strip.
+    // The strip's layout for these tabs in the room given; none with fewer than two tabs, a shown
+    // tab that is not among them, or no fonts to measure with.
     static std::optional<DockGeometry::TabStripLayout> measure(const std::vector<DockTab> &tabs,
                                                                const Uuid &selectedTabID,
                                                                DockEdge edge, Size available);
-    // Replaces the measurer and returns the one it replaces (empty: no strip).
+    // Tests measure without the strip's controls: a measurer set here answers instead, until it
+    // is replaced by an empty one. Returns the one it replaces.
     static Measurer setMeasurer(Measurer measurer);
+    // The fixed sizes of the strip's controls (popUpWidth 132), for the platform's fonts.
+    static DockGeometry::TabStripSizes sizes();
 
     // A `diameter` × `diameter` image (not a template): a circle inset by half a point, filled
     // with the colour's system colour; with `ring`, the same circle stroked 1 point wide in white
@@ -67,21 +87,95 @@ class DockTabsView final : public platform::View {
     static std::shared_ptr<const platform::Image> dot(TabColor color, bool ring, double diameter);
     // Each tab colour is the system colour of the same name.
     static platform::SystemColor systemColor(TabColor color);
+    // "All Tabs", looked up.
+    static std::string allTabsTitle();
 
-    DockTabsView() { hidden = true; }
+    DockTabsView();
+    ~DockTabsView() override;
 
-    void update(Content content) {
-        content_ = std::move(content);
-        ++updates_;
+    // ---- Callbacks, set by the owner ----
+    // Every tab choice, with the content the strip rendered.
+    std::function<void(const TabCommand &command, const RenderContext &context)> onCommand;
+    // Moves keyboard focus from the strip to the dock's tiles.
+    std::function<void()> focusContent;
+    // Keyboard navigation's route out of the strip.
+    std::function<void(KeyboardStep step)> keyboardRoute;
+    // The strip's controls may take keyboard focus (set by keyboard navigation).
+    bool acceptsKeyboardFocus = false;
+    // Opens the dock's menu for the strip (a context click; none: from the keyboard).
+    std::function<void(const platform::Event *event)> onShowMenu;
+    // True when a menu of the strip opens, false when it closes.
+    std::function<void(bool tracking)> onMenuTracking;
+    // Runs a menu-showing closure inside the owner's menu tracking; unset: directly.
+    std::function<void(const std::function<void()> &show)> menuTracker;
+
+    // ---- Updating ----
+    // Rebuilds the strip for the content; clears it when no layout results.
+    void update(Content content);
+    // Removes every control and hides the strip; the last content's values stay.
+    void clear();
+
+    // ---- What the strip shows ----
+    const std::vector<DockTab> &tabs() const { return tabs_; }
+    const std::optional<Uuid> &selectedTabID() const { return selectedTabID_; }
+    // Nothing disables choosing.
+    const std::optional<RenderContext> &context() const { return context_; }
+    const std::string &scopeName() const { return scopeName_; }
+    bool runningAppsByDefault() const { return runningAppsByDefault_; }
+    DockEdge edge() const { return edge_; }
+    // None while the strip is cleared.
+    const std::optional<DockGeometry::TabStripLayout> &stripLayout() const { return stripLayout_; }
+    const std::vector<std::shared_ptr<DockTabButton>> &tabButtons() const { return tabButtons_; }
+    const std::shared_ptr<DockTabsOverflowButton> &overflowButton() const {
+        return overflowButton_;
     }
-    void clear() { content_.reset(); }
+    const std::shared_ptr<DockTabsPopUpButton> &popUpButton() const { return popUpButton_; }
 
-    const std::optional<Content> &content() const { return content_; }
-    int updates() const { return updates_; }
+    // ---- Menus and actions ----
+    // "Tabs": one item per tab, the shown one on, each with its plain dot of 8 points.
+    std::shared_ptr<platform::Menu> allTabsMenu();
+    // Shows the menu of all tabs at the overflow button (else the strip); a tab picked in it is
+    // chosen once the menu has closed.
+    void showAllTabs();
+    void tabPressed(DockTabButton &button);
+    void popUpChose(DockTabsPopUpButton &popUp);
+    void menuChose(const platform::MenuItem &item);
+    // The tab picked in the menu of all tabs while it was open.
+    const std::optional<Uuid> &chosenInMenu() const { return chosenInMenu_; }
+
+    // The strip's key handling, for its controls' keys; keyboard navigation fills it in. Until
+    // then no key is handled here.
+    bool handleKey(const platform::Event &event);
+
+    // ---- View ----
+    bool isFlipped() const override { return true; }
+    bool acceptsFirstMouse(const platform::Event &event) const override;
+    void layout() override;
+    using platform::View::mouseDown;
+    using platform::View::rightMouseDown;
+    // A press with Control held, and a secondary press, open the dock's menu.
+    void mouseDown(const platform::Event &event) override;
+    void rightMouseDown(const platform::Event &event) override;
 
   private:
-    std::optional<Content> content_;
-    int updates_ = 0;
+    std::shared_ptr<DockTabButton> makeTabButton(const Uuid &tabID);
+    void makePopUp();
+    void removePopUp();
+    void removeOverflowButton();
+    void choose(const Uuid &tabID);
+    std::string accessibilityDetails(const DockTab &tab, std::size_t index) const;
+
+    std::vector<DockTab> tabs_;
+    std::optional<Uuid> selectedTabID_;
+    std::optional<RenderContext> context_;
+    std::string scopeName_;
+    bool runningAppsByDefault_ = true;
+    DockEdge edge_ = DockEdge::bottom;
+    std::optional<DockGeometry::TabStripLayout> stripLayout_;
+    std::vector<std::shared_ptr<DockTabButton>> tabButtons_;
+    std::shared_ptr<DockTabsOverflowButton> overflowButton_;
+    std::shared_ptr<DockTabsPopUpButton> popUpButton_;
+    std::optional<Uuid> chosenInMenu_;
 };
 
 } // namespace moorlane

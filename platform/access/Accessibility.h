@@ -1,10 +1,14 @@
 // What the application tells assistive technologies about itself: announcements spoken by
-// VoiceOver (that the docks were hidden, that a tile moved).
+// VoiceOver (that the docks were hidden, that a tile moved), and notices about its own elements
+// (a bar's tiles changed, a tile's status changed, the keyboard focus moved to a tile).
 //
 //     platform.accessibility->announce("Docks hidden", AnnouncementPriority::high);
+//     platform.accessibility->post(tileElement, AccessibleNotification::valueChanged);
 //
 // Main thread only.
 #pragma once
+
+#include "platform/access/AccessibleElement.h"
 
 #include <string>
 
@@ -22,6 +26,8 @@ class Accessibility {
     virtual ~Accessibility() = default;
 
     virtual void announce(const std::string &text, int priority) = 0;
+    // The element is read during the call only: a listener that keeps anything keeps a copy.
+    virtual void post(AccessibleElement &element, AccessibleNotification notification) = 0;
 };
 
 } // namespace moorlane::platform

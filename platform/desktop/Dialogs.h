@@ -32,6 +32,8 @@ enum class AlertStyle { informational, warning, critical };
 
 struct AlertButton {
     std::string title;
+    // Drawn as a destructive action (the user loses something for good).
+    bool destructive = false;
     bool operator==(const AlertButton &) const = default;
 };
 

@@ -1,17 +1,18 @@
-// The user's Trash: whether it holds anything, and where the home Trash lies.
+// The user's Trash: whether it holds anything, where the home Trash lies, moving items into it
+// and emptying it.
 //
 //     if (trash.isFull()) ... // the Trash tile shows its full icon
 //     trash.homeTrash();      // $XDG_DATA_HOME/Trash
 //
 //     trash.moveToTrash(item);   // files/<name> with its info/<name>.trashinfo
+//     trash.empty();             // blocks: call it on a serial queue, never the main thread
 //
-// Asking never creates the Trash; moving an item into it does. Main thread.
+// Asking never creates the Trash; moving an item into it does. isFull, homeTrash and
+// moveToTrash belong to the main thread; empty may run on any one thread at a time.
 #pragma once
 
 #include "core/foundation/Path.h"
 #include "core/foundation/Result.h"
-
-#include <cerrno>
 
 namespace moorlane::platform {
 
@@ -24,12 +25,15 @@ class TrashService {
     virtual bool isFull() const = 0;
     // $XDG_DATA_HOME/Trash, whether it exists or not.
     virtual Path homeTrash() const = 0;
-    // Moves the item (a link itself, never what it points to) into the home Trash, under its
-    // own name or, when that is taken there, a numbered one; where it went, or why not.
-    virtual Result<Path> moveToTrash(const Path &item) {
-        static_cast<void>(item);
-        return SystemError{ENOSYS, "moving to the Trash is not available here"};
-    }
+    // Moves the item (a link itself, never what it points to) into the Trash of its file
+    // system, under its own name or, when that is taken there, a numbered one; never copied,
+    // never replacing anything. Where it went, or why not: the error's text is a sentence that
+    // names the item.
+    virtual Result<Path> moveToTrash(const Path &item) = 0;
+    // Removes everything inside the home Trash's "files" and "info" folders for good. Symbolic
+    // links in it are removed, never followed. The first failure is reported after the rest
+    // was tried.
+    virtual Result<void> empty() = 0;
 };
 
 } // namespace moorlane::platform

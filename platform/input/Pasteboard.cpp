@@ -8,4 +8,12 @@ PasteboardItem PasteboardItem::text(std::string_view text) {
     return item;
 }
 
+PasteboardItem PasteboardItem::url(const Url &url) {
+    PasteboardItem item;
+    const std::string &text = url.absoluteString();
+    item.data.emplace(std::string(url.isFileURL() ? fileURLType : urlType),
+                      Bytes(text.begin(), text.end()));
+    return item;
+}
+
 } // namespace moorlane::platform

@@ -202,7 +202,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
             content_->setWindow(nullptr);
         }
         content_ = std::move(view);
-        firstResponder_ = nullptr;
+        firstResponder_.reset();
         if (content_) {
             content_->removeFromSuperview();
             content_->setWindow(this);
@@ -214,14 +214,13 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         if (view != nullptr && (view->window() != this || !view->acceptsFirstResponder())) {
             return false;
         }
-        firstResponder_ = view;
+        firstResponder_ = view != nullptr ? view->weak_from_this() : std::weak_ptr<View>();
         return true;
     }
     View *firstResponder() const override {
         // A view that left the window since is no longer its responder.
-        return firstResponder_ != nullptr && content_ && firstResponder_->window() == this
-                   ? firstResponder_
-                   : nullptr;
+        const std::shared_ptr<View> responder = firstResponder_.lock();
+        return responder && content_ && responder->window() == this ? responder.get() : nullptr;
     }
 
     std::optional<std::uint32_t> screen() const override {
@@ -317,7 +316,8 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
     bool ignoresMouse_ = false;
     std::function<bool()> canBecomeKey_;
     std::shared_ptr<View> content_;
-    View *firstResponder_ = nullptr;
+    // Weak: a responder view that is destroyed is no longer anybody's responder.
+    std::weak_ptr<View> firstResponder_;
 };
 
 } // namespace

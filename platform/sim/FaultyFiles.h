@@ -124,6 +124,9 @@ class FaultyFiles final : public Files {
     void clear();
     // How many calls failed on purpose so far.
     std::size_t injectedFailures() const;
+    // The live system calls, each asking this object's rules first, for other real code that
+    // takes a table (LinuxTrash); this object must outlive it.
+    SystemCalls systemCalls() { return faultyCalls(); }
 
     Result<Bytes> read(const Path &file, std::size_t maxBytes, ReadFrom from) override;
     Result<void> replace(const Path &file, std::span<const std::uint8_t> bytes,

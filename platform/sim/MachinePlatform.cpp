@@ -33,6 +33,7 @@
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
@@ -150,9 +151,12 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
-    platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(desktop->log());
+    platform->pasteboards =
+        std::make_unique<sim::SimulatedPasteboards>(desktop->log(), static_cast<std::int32_t>(getpid()));
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
+    // The application's windows are on the simulated desktop, and so is the pointer over them.
+    platform->cursors = std::make_unique<sim::SimulatedCursors>(desktop->log());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -11,4 +11,15 @@ void SimulatedAccessibility::announce(const std::string &text, int priority) {
     log_.record({"accessibility", "announce", {text, std::to_string(priority)}});
 }
 
+void SimulatedAccessibility::post(AccessibleElement &element, AccessibleNotification notification) {
+    Notice notice{.notification = notification,
+                  .role = element.role(),
+                  .identifier = element.identifier(),
+                  .label = element.label(),
+                  .value = element.value()};
+    log_.record(
+        {"accessibility", "post", {std::string(rawValue(notification)), notice.identifier}});
+    notices_.push_back(std::move(notice));
+}
+
 } // namespace moorlane::platform::sim

@@ -1,8 +1,13 @@
-// Accessibility on the simulated desktop: no assistive technology listens, so announcements are
-// kept and logged under "accessibility" as "announce" {text, priority}.
+// Accessibility on the simulated desktop: no assistive technology listens, so announcements and
+// notices are kept in order and logged under "accessibility": "announce" {text, priority} and
+// "post" {notification, identifier}. A notice keeps what the element said at the moment it was
+// posted, since the element may be gone by the time a test reads it; sim::AssistiveClient reads
+// both lists as a screen reader would hear them.
 //
 //     platform.accessibility->announce("Docks hidden", AnnouncementPriority::high);
 //     accessibility.announcements();   // {{"Docks hidden", 90}}
+//     platform.accessibility->post(tile, AccessibleNotification::valueChanged);
+//     accessibility.notices().back().value;   // the tile's value when it was posted
 #pragma once
 
 #include "platform/access/Accessibility.h"
@@ -20,16 +25,27 @@ class SimulatedAccessibility final : public Accessibility {
         int priority = 0;
         friend bool operator==(const Announcement &, const Announcement &) = default;
     };
+    struct Notice {
+        AccessibleNotification notification = AccessibleNotification::layoutChanged;
+        AccessibleRole role = AccessibleRole::group;
+        std::string identifier{};
+        std::optional<std::string> label{};
+        AccessibleValue value{};
+        friend bool operator==(const Notice &, const Notice &) = default;
+    };
 
     // The log must outlive it.
     explicit SimulatedAccessibility(CallLog &log) : log_(log) {}
 
     void announce(const std::string &text, int priority) override;
+    void post(AccessibleElement &element, AccessibleNotification notification) override;
     const std::vector<Announcement> &announcements() const { return announcements_; }
+    const std::vector<Notice> &notices() const { return notices_; }
 
   private:
     CallLog &log_;
     std::vector<Announcement> announcements_;
+    std::vector<Notice> notices_;
 };
 
 } // namespace moorlane::platform::sim

@@ -146,7 +146,7 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
             delegate->menuDidClose(**it);
         }
     }
-    shown_.push_back({menu->title, screen, tracking->chosenPath});
+    shown_.push_back({menu->title, screen, tracking->chosenPath, menu});
     if (tracking->chosen && tracking->chosen->handler) {
         // A copy: the handler may remove its own item.
         const auto handler = tracking->chosen->handler;

@@ -65,6 +65,8 @@ class SimulatedMenuHost final : public MenuHost {
         Point at;
         // The titles of the chosen item's path, none when closed without a choice.
         std::optional<std::vector<std::string>> chosen;
+        // The menu itself, as the test may read its items.
+        std::shared_ptr<Menu> menu{};
     };
 
     // The loop must outlive the host.

@@ -17,6 +17,7 @@
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
+#include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedDisplayLinks.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFileWatch.h"
@@ -86,6 +87,9 @@ class TimeQueues final : public Queues {
     std::shared_ptr<SerialQueue> serial(std::string_view label) override {
         return queues_.serial(label);
     }
+    std::shared_ptr<WorkerPool> pool(std::string_view label, int threads, int hardCap) override {
+        return queues_.pool(label, threads, hardCap);
+    }
     std::shared_ptr<Semaphore> semaphore() override { return queues_.semaphore(); }
 
   private:
@@ -144,9 +148,11 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
-    platform->pasteboards = std::make_unique<SimulatedPasteboards>(desktop.log());
+    platform->pasteboards =
+        std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
+    platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }

@@ -1,5 +1,6 @@
 #include "platform/sim/VirtualTime.h"
 
+#include "platform/runtime/LanePool.h"
 #include "platform/runtime/Nanoseconds.h"
 
 #include <poll.h>
@@ -455,6 +456,20 @@ class SimQueues final : public Queues {
         }
         return queue;
     }
+    // A pool's threads are lanes of their own under the baton, named after
+    // the pool, so its tasks run one simulated thread at a time like any
+    // queue item and block on virtual time.
+    std::shared_ptr<WorkerPool> pool(std::string_view label, int threads, int hardCap) override {
+        std::lock_guard lock(mutex_);
+        auto &pool = pools_[std::string(label)];
+        if (!pool) {
+            pool = std::make_shared<LanePool>(
+                threads, hardCap, [&scheduler = scheduler_, name = std::string(label)] {
+                    return std::make_shared<SimSerialQueue>(scheduler, name);
+                });
+        }
+        return pool;
+    }
     std::shared_ptr<Semaphore> semaphore() override {
         return std::make_shared<SimSemaphore>(scheduler_);
     }
@@ -463,6 +478,7 @@ class SimQueues final : public Queues {
     VirtualTime::Scheduler &scheduler_;
     std::mutex mutex_;
     std::map<std::string, std::shared_ptr<SerialQueue>> serials_;
+    std::map<std::string, std::shared_ptr<WorkerPool>> pools_;
 };
 
 } // namespace

@@ -57,8 +57,10 @@
 //     held->open();
 //     time.runUntilIdle();            // done
 //
-// Not simulated here (yet): worker pools, overriding the monotonic clock with
-// NaN or steps back.
+// Worker pools (Queues::pool) run each task as an item of a lane of their
+// own, named after the pool: a task that blocks is a blocked item like any
+// other. Not simulated here (yet): overriding the monotonic clock with NaN
+// or steps back.
 #pragma once
 
 #include "platform/runtime/Clock.h"

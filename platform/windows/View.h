@@ -28,6 +28,7 @@
 
 namespace moorlane::platform {
 
+class AccessibleElement;
 class Canvas;
 class Layer;
 class Window;
@@ -98,6 +99,10 @@ class View : public std::enable_shared_from_this<View> {
     virtual void didChangeEffectiveAppearance() {}
     virtual void didChangeBackingProperties() {}
     virtual void didMoveToWindow() {}
+
+    // The element assistive clients see for this view; nullptr: the view shows none of its own
+    // (a client looks at its subviews instead).
+    virtual AccessibleElement *accessibilityElement() { return nullptr; }
 
     // Tracking areas, in the order added. The ID given is never 0 and never given twice by
     // the view; removing an ID the view does not hold changes nothing.

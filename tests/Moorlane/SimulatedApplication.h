@@ -6,6 +6,7 @@
 //     app.desktop->log().calls("workspace");
 #pragma once
 
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "platform/Platform.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
@@ -41,6 +42,9 @@ struct SimulatedApplication {
     std::shared_ptr<platform::sim::Desktop> desktop;
     std::unique_ptr<platform::Platform> record;
     platform::ScopedPlatform installed;
+    // The application's hot keys over the record's centre, as main() installs them.
+    HotKeyRegistry hotKeys{*record->hotKeys};
+    HotKey::ScopedRegistry hotKeysInstalled{hotKeys};
 };
 
 } // namespace moorlane

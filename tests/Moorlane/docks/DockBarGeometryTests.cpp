@@ -30,6 +30,8 @@ class BarGeometryView : public testing::PanelFixture {
     // The strip view with one button, shown and laid out.
     platform::View &showStrip() {
         DockBarView &view = bar();
+        // Without the strip's own tab buttons, so that only this one takes clicks.
+        view.tabsView().clear();
         view.tabsView().hidden = false;
         auto button = std::make_shared<platform::View>();
         button->setFrame({{2, 2}, {40, 20}});

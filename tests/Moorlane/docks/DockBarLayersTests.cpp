@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/TileLayers.h"
 #include "platform/windows/Layer.h"
+#include "tests/Moorlane/SimulatedApplication.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,8 @@ class BarLayers : public ::testing::Test {
         bar->configure(std::move(shown), DockEdge::bottom, metrics(), std::nullopt, 300,
                        std::nullopt);
     }
+    // The configuration reads the system's version and screens.
+    SimulatedApplication app;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
 };
 
@@ -92,8 +95,8 @@ TEST_F(BarLayers, SeparatorsAndSpacersGetLinesAndDashedOutlinesInTheForeground) 
     ASSERT_TRUE(bar->spacerOutlines().contains(spacer.identity()));
     const auto line = bar->separators().at(separator.identity());
     const auto outline = bar->spacerOutlines().at(spacer.identity());
-    EXPECT_EQ(line->background, platform::Color::white().withAlpha(0.3));
-    EXPECT_EQ(outline->stroke, platform::Color::white().withAlpha(0.35));
+    EXPECT_EQ(line->background, bar->foreground.withAlpha(0.3));
+    EXPECT_EQ(outline->stroke, bar->foreground.withAlpha(0.35));
     EXPECT_EQ(outline->dash, (std::vector<double>{4, 3}));
     EXPECT_EQ(outline->lineWidth, 1);
     EXPECT_FALSE(outline->fill);
@@ -101,8 +104,8 @@ TEST_F(BarLayers, SeparatorsAndSpacersGetLinesAndDashedOutlinesInTheForeground) 
 
     bar->highContrast = true;
     bar->syncLayers();
-    EXPECT_EQ(line->background, platform::Color::white().withAlpha(0.75));
-    EXPECT_EQ(outline->stroke, platform::Color::white().withAlpha(0.8));
+    EXPECT_EQ(line->background, bar->foreground.withAlpha(0.75));
+    EXPECT_EQ(outline->stroke, bar->foreground.withAlpha(0.8));
 
     configure({appTile("Mail")});
     EXPECT_TRUE(bar->separators().empty());
@@ -130,9 +133,10 @@ TEST_F(BarLayers, MissingItemsBadgesAndCaptionsShowOnTheirLayers) {
     EXPECT_TRUE(mail.caption->hidden) << "captions are off";
     EXPECT_TRUE(mail.dot->hidden) << "not running";
 
-    bar->captions = true;
     badged.badge.reset();
     configure({missing, badged});
+    bar->captions = true;
+    bar->syncLayers();
     EXPECT_TRUE(mail.badge->hidden);
     EXPECT_FALSE(mail.caption->hidden);
     EXPECT_EQ(mail.caption->text, "Mail");
@@ -151,7 +155,7 @@ TEST_F(BarLayers, ARunningTileShowsItsDotAndEndsTheLaunchBounceOnce) {
     mail.runningApp = tiletest::app(7, "/Applications/Mail.app");
     configure({mail});
     EXPECT_FALSE(layers.dot->hidden);
-    EXPECT_EQ(layers.dot->background, platform::Color::white().withAlpha(0.85));
+    EXPECT_EQ(layers.dot->background, bar->foreground.withAlpha(0.85));
     EXPECT_FALSE(layers.container->animation("bounce"));
     // Already running: a new bounce is left alone.
     layers.container->addAnimation("bounce", {});
@@ -168,12 +172,18 @@ TEST_F(BarLayers, AReorderClearsThePressedTileAndASameOrderKeepsIt) {
     configure(tiles);
     bar->pressedIdentity = tiles[0].identity();
     bar->pendingDropTarget = DropTarget::tile(1);
+    bar->dropTag = std::pair<std::int64_t, std::string>{1, "Open with"};
+    bar->dwell = std::pair<std::string, double>{tiles[1].identity(), 3.0};
     configure(tiles);
     EXPECT_TRUE(bar->pressedIdentity);
     EXPECT_TRUE(bar->pendingDropTarget);
+    EXPECT_TRUE(bar->dropTag);
+    EXPECT_TRUE(bar->dwell);
     configure({tiles[1], tiles[0]});
     EXPECT_FALSE(bar->pressedIdentity);
     EXPECT_FALSE(bar->pendingDropTarget);
+    EXPECT_FALSE(bar->dropTag);
+    EXPECT_FALSE(bar->dwell);
 }
 
 TEST_F(BarLayers, RemoveBadgesSitOnItemTilesInEditModeOnly) {

@@ -2,6 +2,7 @@
 // in its order (switcher tile, title, state key, collection behaviour), an unchanged pass, and
 // the passes that must not be taken for unchanged.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/WidgetArtwork.h"
 #include "core/foundation/RawValue.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/system/Processes.h"
@@ -149,7 +150,11 @@ TEST_F(PanelPass, TheSwitcherTileStandsWhereItsChoiceSaysWithAKeyThatFollowsTheT
     EXPECT_EQ(tile.title, "Home");
     EXPECT_EQ(tile.identity(), "tab-selection");
     EXPECT_EQ(tile.status, std::optional<std::string>("Tab 1 of 2."));
-    EXPECT_EQ(tile.iconKey, "tab-selection|" + home.id.text() + "||0/2|hc0");
+    // The card drawn for the tab, whose plan ends the key.
+    EXPECT_EQ(tile.iconKey, "tab-selection|" + home.id.text() + "||0/2|hc0|" +
+                                WidgetArtwork::tabCardPlan("Home", 2, 48).description());
+    ASSERT_NE(tile.icon, nullptr);
+    EXPECT_EQ(tile.icon->size(), (Size{128, 128}));
 
     // At the end, but before a Trash that ends the dock.
     Tile trash;
@@ -170,7 +175,8 @@ TEST_F(PanelPass, TheSwitcherTileStandsWhereItsChoiceSaysWithAKeyThatFollowsTheT
     increaseContrast = true;
     pass();
     ASSERT_NE(switcherTile(), nullptr);
-    EXPECT_EQ(switcherTile()->iconKey, "tab-selection|" + work.id.text() + "|mint|1/2|hc1");
+    EXPECT_EQ(switcherTile()->iconKey, "tab-selection|" + work.id.text() + "|mint|1/2|hc1|" +
+                                           WidgetArtwork::tabCardPlan("Work", 2, 48).description());
     EXPECT_EQ(switcherTile()->status, std::optional<std::string>("Tab 2 of 2."));
     // A switcher tile handed in by the caller is replaced, never doubled.
     std::vector<Tile> withOld = tiles;
@@ -324,15 +330,15 @@ TEST_F(PanelPass, AStripMeasuredByTheTabsViewTakesRoomAndIsHandedToTheBar) {
     EXPECT_FALSE(made->overlayStripFrame);
     ASSERT_TRUE(made->barView().tabStrip());
     EXPECT_EQ(made->barView().tabStrip()->depth, made->tabStripFrame->height());
-    ASSERT_TRUE(made->barView().tabsView().content());
-    EXPECT_EQ(made->barView().tabsView().content()->scopeName,
+    ASSERT_TRUE(made->barView().tabsView().stripLayout());
+    EXPECT_EQ(made->barView().tabsView().scopeName(),
               "Shared tabs – choosing one changes this dock only");
 
     // Without a render context there is no strip.
     context.reset();
     pass();
     EXPECT_FALSE(made->tabStripFrame);
-    EXPECT_FALSE(made->barView().tabsView().content());
+    EXPECT_FALSE(made->barView().tabsView().stripLayout());
 }
 
 } // namespace MOORLANE_UNITY_ID

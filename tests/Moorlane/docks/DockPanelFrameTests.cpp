@@ -184,6 +184,9 @@ TEST_F(PanelFrame, APermanentStripTakesItsRegionsFromThePlacementAndTheRestLetsC
             if (made->letsPointerThrough(at)) {
                 ++clear;
                 ASSERT_EQ(alpha, 0) << x << "," << y;
+            } else if (made->tabStripFrame->contains(at)) {
+                // The strip's tab buttons draw over the region.
+                ASSERT_GE(alpha, 4) << x << "," << y;
             } else {
                 ++tinted;
                 ASSERT_NEAR(alpha, 5, 1) << x << "," << y;

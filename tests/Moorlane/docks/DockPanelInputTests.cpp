@@ -25,6 +25,9 @@ class PanelInput : public PanelFixture {
   protected:
     // A permanent strip beside the bar, so that the panel has parts that let clicks through.
     void withStrip() {
+        // Unmagnified: a hovered panel keeps its resting frame and the parts that let clicks
+        // through.
+        settings.magnification = false;
         strip_.emplace();
         addSharedTab("Work");
         settings.tabStripVisibility = TabStripVisibility::always;

@@ -44,7 +44,7 @@ TEST_F(ExternalChanges, AnOutsideDocumentIsTakenOverWithoutWritingItBack) {
     EXPECT_EQ(manager->lastSavedData(), fileBytes());
     ASSERT_EQ(manager->model()->applied().size(), told + 1);
     EXPECT_EQ(manager->model()->applied().back().change, SettingsChange::external);
-    EXPECT_EQ(manager->model()->undoSteps(), 0U);
+    EXPECT_EQ(manager->model()->undoStepCount(), 0U);
 }
 
 TEST_F(ExternalChanges, TheManagersOwnWriteChangesNothingElse) {

@@ -35,10 +35,10 @@ class SettingsModelTabs : public ManagerFixture {
 };
 
 TEST_F(SettingsModelTabs, AppliedOnceUnchangedOrAskedFirst) {
-    const std::size_t steps = model().undoSteps();
+    const std::size_t steps = model().undoStepCount();
     model().run(TabCommand::create(), manager->renderContext(dock));
     ASSERT_EQ(shared().tabs.size(), 2u);
-    EXPECT_EQ(model().undoSteps(), steps + 1);
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
     const auto written = fileBytes();
     ASSERT_TRUE(written);
     EXPECT_NE(std::string(written->begin(), written->end()).find(shared().tabs[1].name),
@@ -47,7 +47,7 @@ TEST_F(SettingsModelTabs, AppliedOnceUnchangedOrAskedFirst) {
     const auto outcome = model().perform(TabCommand::rename(shared().tabs[1].name),
                                          manager->renderContext(dock), false);
     EXPECT_EQ(outcome.kind, TabCommandOutcome::Kind::unchanged);
-    EXPECT_EQ(model().undoSteps(), steps + 1);
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
 
     // Removing the tab with items asks; declined, nothing changes.
     model().run(TabCommand::select(shared().tabs[0].id), manager->renderContext(dock));

@@ -13,6 +13,7 @@
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
 #include "platform/sim/DesktopServices.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
@@ -75,6 +76,9 @@ class AppDelegateTest : public ::testing::Test {
         return AppDelegate::make(manager, std::move(services));
     }
     Path folder() const { return app.temp.path() / "home/.config/Moorlane"; }
+    platform::sim::SimulatedHotKeyCenter &hotKeys() {
+        return static_cast<platform::sim::SimulatedHotKeyCenter &>(*app.record->hotKeys);
+    }
     platform::sim::SimulatedSignals &signals() {
         return static_cast<platform::sim::SimulatedSignals &>(*app.record->signals);
     }
@@ -277,8 +281,10 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
         keyboard = keyboard ? keyboard : std::dynamic_pointer_cast<KeyboardFeature>(feature);
     }
     ASSERT_TRUE(keyboard);
-    ASSERT_EQ(delegate->shortcutActions().size(), 2U);
-    delegate->shortcutActions().at(DockShortcut::focusDocks)();
+    ASSERT_TRUE(app.hotKeys.hasAction(DockShortcut::toggleDocks));
+    ASSERT_TRUE(app.hotKeys.isRegistered(DockShortcut::focusDocks));
+    ASSERT_TRUE(hotKeys().press(3, Modifiers::control | Modifiers::shift | Modifiers::command));
+    app.time.runUntilIdle();
     EXPECT_EQ(keyboard->toggleCount(), 1);
 
     // The update installer's announcement makes the quit a relaunch; this copy starts no

@@ -44,7 +44,8 @@ class StatusItem : public testing::ManagerFixture {
                                         .showAbout = [this] { calls.push_back("about"); },
                                         .quit = [this] { calls.push_back("quit"); }},
                                        neighbours());
-        status->actions[DockShortcut::toggleDocks] = [this] { manager->toggleDocksByShortcut(); };
+        app.hotKeys.setAction(DockShortcut::toggleDocks,
+                              [this] { manager->toggleDocksByShortcut(); });
         status->start();
     }
     StatusMenu::Neighbours neighbours() {
@@ -291,12 +292,42 @@ TEST_F(StatusItem, TheToggleShortcutIsRegisteredReleasedAndItsFailureToldOnce) {
     EXPECT_TRUE(status->isRegistered(DockShortcut::toggleDocks));
 
     // The focus shortcut registers once it has an action.
-    status->actions[DockShortcut::focusDocks] = [] {};
+    app.hotKeys.setAction(DockShortcut::focusDocks, [] {});
     status->updateShortcut();
     EXPECT_TRUE(hotKeys().isRegistered(3, controlShiftCommand));
     status->stop();
     EXPECT_FALSE(hotKeys().isRegistered(2, controlShiftCommand));
     EXPECT_FALSE(hotKeys().isRegistered(3, controlShiftCommand));
+}
+
+// The focus shortcut follows its setting and the keyboard navigation capability, which a sandbox
+// takes away; once one failure was told, a failure of the other shortcut in the same run is not.
+TEST_F(StatusItem, TheFocusShortcutNeedsKeyboardNavigationAndFailuresAreToldOncePerRun) {
+    std::vector<std::string> pressed;
+    app.hotKeys.setAction(DockShortcut::focusDocks, [&] { pressed.emplace_back("focus"); });
+    status->updateShortcut();
+    EXPECT_TRUE(status->isRegistered(DockShortcut::focusDocks));
+    ASSERT_TRUE(hotKeys().press(3, controlShiftCommand));
+    app.time.runUntilIdle();
+    EXPECT_EQ(pressed, std::vector<std::string>{"focus"});
+
+    RuntimeFacts facts = RuntimeEnvironment::unrestricted().facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    manager->publishedEnvironment.set(RuntimeEnvironment(facts));
+    status->updateShortcut();
+    EXPECT_FALSE(hotKeys().isRegistered(3, controlShiftCommand));
+    EXPECT_TRUE(status->isRegistered(DockShortcut::toggleDocks));
+    manager->publishedEnvironment.set(RuntimeEnvironment::unrestricted());
+
+    hotKeys().occupy(3, controlShiftCommand, platform::HotKeyStatus::alreadyTaken);
+    hotKeys().occupy(2, controlShiftCommand, platform::HotKeyStatus::alreadyTaken);
+    const auto notices = manager->noticeLog->size();
+    ASSERT_TRUE(edit([](DockSettings &s) { s.toggleShortcut = false; }));
+    ASSERT_EQ(manager->noticeLog->size(), notices + 1);
+    EXPECT_NE(manager->noticeLog->back().text.find("⌃⇧⌘F"), std::string::npos);
+    ASSERT_TRUE(edit([](DockSettings &s) { s.toggleShortcut = true; }));
+    EXPECT_FALSE(status->isRegistered(DockShortcut::toggleDocks));
+    EXPECT_EQ(manager->noticeLog->size(), notices + 1);
 }
 
 // Without injected neighbours the preset entries reach the manager's own presets: a save, a

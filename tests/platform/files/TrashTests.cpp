@@ -3,6 +3,7 @@
 // test set and logs the question.
 #include "platform/linux/LinuxTrash.h"
 #include "platform/sim/CallLog.h"
+#include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedTrash.h"
 
 #include "tests/platform/TemporaryFolder.h"
@@ -71,6 +72,184 @@ TEST(LinuxTrash, MovesItemsInWithTheirInfoUnderAFreeName) {
     EXPECT_EQ(namesIn(data / "Trash/info"),
               (std::vector<std::string>{"Old.app.2.trashinfo", "Old.app.trashinfo"}));
     EXPECT_FALSE(trash.moveToTrash("relative/item").ok());
+}
+
+// A Trash over the rules of a FaultyFiles, whose volumes all have the test's folder as their top.
+LinuxTrash faultyTrash(sim::FaultyFiles &files, const TemporaryFolder &data) {
+    LinuxTrash::Options options;
+    options.calls = files.systemCalls();
+    options.topDirectory = [top = data.path()](const Path &) { return top; };
+    options.uid = getuid();
+    return LinuxTrash(data / "home/Trash", std::move(options));
+}
+
+TEST(LinuxTrash, ItemsOfAnotherFileSystemGoToThatVolumesTrashNeverCopied) {
+    const std::string user = std::to_string(getuid());
+    const std::string shared = ".Trash/" + user;
+    const std::string own = ".Trash-" + user;
+    struct Case {
+        const char *name;
+        // Prepares the volume's top folder.
+        void (*prepare)(const TemporaryFolder &);
+        std::string landsIn;
+    };
+    const Case cases[] = {
+        {"no shared folder", [](const TemporaryFolder &) {}, own},
+        {"a sticky shared folder",
+         [](const TemporaryFolder &data) {
+             data.folder(".Trash");
+             chmod((data / ".Trash").c_str(), 01777);
+         },
+         shared},
+        {"a shared folder that is not sticky",
+         [](const TemporaryFolder &data) {
+             data.folder(".Trash");
+             chmod((data / ".Trash").c_str(), 0777);
+         },
+         own},
+        {"a shared folder that is a link to a sticky folder",
+         [](const TemporaryFolder &data) {
+             data.folder("elsewhere");
+             chmod((data / "elsewhere").c_str(), 01777);
+             data.link(".Trash", (data / "elsewhere").native());
+         },
+         own},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TemporaryFolder data;
+        c.prepare(data);
+        data.write("volume/My Notes.txt", "notes");
+        sim::FaultyFiles files;
+        files.failNext(sim::SystemCall::rename, "*/home/Trash/files/*", EXDEV);
+        LinuxTrash trash = faultyTrash(files, data);
+
+        const auto moved = trash.moveToTrash(data / "volume/My Notes.txt");
+        ASSERT_TRUE(moved.ok()) << moved.error().text;
+        EXPECT_EQ(*moved, data / c.landsIn / "files/My Notes.txt");
+        EXPECT_EQ(contentsOf(*moved), "notes");
+        EXPECT_FALSE(std::filesystem::exists(data / "volume/My Notes.txt"));
+        EXPECT_EQ(modeOf(data / c.landsIn) & 07777, 0700U);
+        // The home Trash took its claim back; the volume's info holds the path from its top.
+        EXPECT_TRUE(namesIn(data / "home/Trash/info").empty());
+        const std::string info = contentsOf(data / c.landsIn / "info/My Notes.txt.trashinfo");
+        EXPECT_NE(info.find("\nPath=volume/My%20Notes.txt\n"), std::string::npos) << info;
+        EXPECT_FALSE(std::filesystem::exists(data / "elsewhere" / user));
+    }
+}
+
+TEST(LinuxTrash, FailuresReportTheirTextsAndTakeTheClaimBack) {
+    TemporaryFolder data;
+    data.write("a.txt", "a");
+    data.write("b.txt", "b");
+    data.write("c.txt", "c");
+    sim::FaultyFiles files;
+    // b cannot be renamed anywhere, not even into its volume's Trash: it stays where it is.
+    files.failAlways(sim::SystemCall::rename, "*/b.txt", EXDEV);
+    files.failAlways(sim::SystemCall::open, "*/c.txt.trashinfo", EACCES);
+    LinuxTrash trash = faultyTrash(files, data);
+
+    EXPECT_TRUE(trash.moveToTrash(data / "a.txt").ok());
+    const auto b = trash.moveToTrash(data / "b.txt");
+    ASSERT_FALSE(b.ok());
+    EXPECT_EQ(b.error().code, EXDEV);
+    EXPECT_EQ(b.error().text,
+              "“b.txt” could not be moved to the Trash: " + SystemError::textOf(EXDEV) + ".");
+    const auto c = trash.moveToTrash(data / "c.txt");
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error().code, EACCES);
+
+    EXPECT_EQ(contentsOf(data / "home/Trash/files/a.txt"), "a");
+    EXPECT_EQ(contentsOf(data / "b.txt"), "b");
+    EXPECT_EQ(contentsOf(data / "c.txt"), "c");
+    EXPECT_EQ(namesIn(data / "home/Trash/info"), std::vector<std::string>{"a.txt.trashinfo"});
+    EXPECT_EQ(namesIn(data / (".Trash-" + std::to_string(getuid())) / "info"),
+              std::vector<std::string>{});
+}
+
+TEST(LinuxTrash, AVolumesTrashThatIsALinkIsNeverUsed) {
+    TemporaryFolder data;
+    data.write("item.txt", "x");
+    data.folder("planted");
+    data.link(".Trash-" + std::to_string(getuid()), (data / "planted").native());
+    sim::FaultyFiles files;
+    files.failAlways(sim::SystemCall::rename, "*/home/Trash/files/*", EXDEV);
+    LinuxTrash trash = faultyTrash(files, data);
+
+    const auto moved = trash.moveToTrash(data / "item.txt");
+    ASSERT_FALSE(moved.ok());
+    EXPECT_EQ(moved.error().code, ENOTDIR);
+    EXPECT_EQ(contentsOf(data / "item.txt"), "x");
+    EXPECT_TRUE(namesIn(data / "planted").empty());
+}
+
+TEST(LinuxTrash, EmptyingRemovesEverythingInsideWithoutFollowingLinks) {
+    TemporaryFolder data;
+    LinuxTrash trash(data / "Trash");
+    // Nothing there yet: nothing to do, nothing made.
+    EXPECT_TRUE(trash.empty().ok());
+    EXPECT_FALSE(std::filesystem::exists(data / "Trash"));
+
+    data.write("outside/keep.txt", "keep");
+    data.write("Trash/files/folder/deep/file", "x");
+    data.write("Trash/files/plain", "x");
+    data.link("Trash/files/link-out", (data / "outside").native());
+    data.link("Trash/files/folder/link-file", (data / "outside/keep.txt").native());
+    data.write("Trash/info/folder.trashinfo", "[Trash Info]\n");
+    data.write("Trash/directorysizes", "1 2 folder\n");
+    data.write("Trash/other-tool-state", "kept");
+
+    ASSERT_TRUE(trash.empty().ok());
+    EXPECT_TRUE(namesIn(data / "Trash/files").empty());
+    EXPECT_TRUE(namesIn(data / "Trash/info").empty());
+    EXPECT_EQ(namesIn(data / "Trash"),
+              (std::vector<std::string>{"files", "info", "other-tool-state"}));
+    EXPECT_EQ(contentsOf(data / "outside/keep.txt"), "keep");
+    EXPECT_FALSE(trash.isFull());
+}
+
+TEST(LinuxTrash, EmptyingGoesOnPastAFailureAndReportsIt) {
+    TemporaryFolder data;
+    data.write("Trash/files/a", "a");
+    data.write("Trash/files/b", "b");
+    sim::FaultyFiles files;
+    files.failAlways(sim::SystemCall::unlink, "*/Trash/files/a", EACCES);
+    LinuxTrash::Options options;
+    options.calls = files.systemCalls();
+    LinuxTrash trash(data / "Trash", std::move(options));
+
+    const auto emptied = trash.empty();
+    ASSERT_FALSE(emptied.ok());
+    EXPECT_EQ(emptied.error().code, EACCES);
+    EXPECT_EQ(namesIn(data / "Trash/files"), std::vector<std::string>{"a"});
+}
+
+TEST(SimulatedTrash, ScriptedFailuresPerPathAndForEmptying) {
+    TemporaryFolder data;
+    sim::CallLog log;
+    sim::SimulatedTrash trash(log, data / "home/Trash");
+    data.write("keep.txt", "k");
+    data.write("go.txt", "g");
+    trash.failMoves("*/keep.txt", EPERM);
+
+    const auto kept = trash.moveToTrash(data / "keep.txt");
+    ASSERT_FALSE(kept.ok());
+    EXPECT_EQ(kept.error().code, EPERM);
+    EXPECT_TRUE(std::filesystem::exists(data / "keep.txt"));
+    ASSERT_TRUE(trash.moveToTrash(data / "go.txt").ok());
+    EXPECT_EQ(namesIn(data / "home/Trash/files"), std::vector<std::string>{"go.txt"});
+
+    trash.failEmpty(EIO);
+    EXPECT_EQ(trash.empty().error().code, EIO);
+    EXPECT_EQ(namesIn(data / "home/Trash/files"), std::vector<std::string>{"go.txt"});
+    trash.failEmpty(0);
+    EXPECT_TRUE(trash.empty().ok());
+    EXPECT_TRUE(namesIn(data / "home/Trash/files").empty());
+    std::vector<std::string> names;
+    for (const sim::LoggedCall &call : log.calls("trash")) {
+        names.push_back(call.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"moveToTrash", "moveToTrash", "empty", "empty"}));
 }
 
 TEST(SimulatedTrash, AnswersWhatTheTestSetAndLogsIt) {

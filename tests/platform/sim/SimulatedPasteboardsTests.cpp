@@ -13,7 +13,7 @@ namespace MOORLANE_UNITY_ID {
 
 TEST(SimulatedPasteboards, WritesReadBackUntilCleared) {
     CallLog log;
-    SimulatedPasteboards boards(log);
+    SimulatedPasteboards boards(log, 400);
     Pasteboard &board = boards.general();
     EXPECT_EQ(&boards.general(), &board);
     EXPECT_FALSE(board.string(PasteboardItem::textType));
@@ -38,6 +38,47 @@ TEST(SimulatedPasteboards, WritesReadBackUntilCleared) {
     EXPECT_EQ(logged[0].arguments,
               (std::vector<std::string>{"public.url", "public.utf8-plain-text"}));
     EXPECT_EQ(logged[2].name, "clear");
+}
+
+TEST(SimulatedPasteboards, CountsChangesAndTellsDataURLsAndWriter) {
+    CallLog log;
+    SimulatedPasteboard board(log, 400);
+    EXPECT_EQ(board.changeCount(), 0);
+    EXPECT_FALSE(board.writerPID());
+
+    PasteboardItem titled = PasteboardItem::url(*Url::parse("https://example.com/a"));
+    titled.data.emplace(std::string(PasteboardItem::urlNameType), Bytes{'A'});
+    PasteboardItem notAURL;
+    notAURL.data.emplace(std::string(PasteboardItem::urlType), Bytes{' ', '%'});
+    board.write({titled, PasteboardItem::url(Url::fileURL("/tmp/a b")), notAURL,
+                 PasteboardItem::text("plain")});
+    EXPECT_EQ(board.changeCount(), 1);
+    EXPECT_EQ(board.writerPID(), 400);
+    EXPECT_EQ(board.data(PasteboardItem::urlNameType), Bytes{'A'});
+    EXPECT_FALSE(board.data("public.png"));
+    EXPECT_EQ(board.string(PasteboardItem::urlNameType), "A");
+
+    const auto texts = [](const std::vector<Url> &urls) {
+        std::vector<std::string> out;
+        for (const Url &url : urls) {
+            out.push_back(url.absoluteString());
+        }
+        return out;
+    };
+    EXPECT_EQ(texts(board.urls(false)),
+              (std::vector<std::string>{"https://example.com/a", "file:///tmp/a%20b"}));
+    EXPECT_EQ(texts(board.urls(true)), (std::vector<std::string>{"file:///tmp/a%20b"}));
+
+    // Another application's content replaces ours and names its writer.
+    board.writeAs(812, {PasteboardItem::text("theirs")});
+    EXPECT_EQ(board.writerPID(), 812);
+    EXPECT_EQ(board.string(PasteboardItem::textType), "theirs");
+    EXPECT_GT(board.changeCount(), 1);
+    const std::int64_t before = board.changeCount();
+    board.clear();
+    EXPECT_EQ(board.changeCount(), before + 1);
+    EXPECT_FALSE(board.writerPID());
+    EXPECT_TRUE(board.urls(false).empty());
 }
 
 TEST(SimulatedAccessibility, AnnouncementsAreKeptAndLogged) {

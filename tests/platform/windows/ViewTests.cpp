@@ -157,6 +157,13 @@ TEST(View, AWindowShowsItsContentAtItsScreensScale) {
     field->removeFromSuperview();
     EXPECT_EQ(field->window(), nullptr);
     EXPECT_EQ(window->firstResponder(), nullptr);
+    // A responder that is destroyed leaves no responder behind (ASan would see a dangling one).
+    auto passing = probe({{10, 10}, {50, 20}});
+    content->addSubview(passing);
+    EXPECT_TRUE(window->makeFirstResponder(passing.get()));
+    passing->removeFromSuperview();
+    passing.reset();
+    EXPECT_EQ(window->firstResponder(), nullptr);
     EXPECT_EQ(window->convertToScreen({5, 5}), (Point{105, 55}));
     EXPECT_EQ(window->convertFromScreen({105, 55}), (Point{5, 5}));
     window.reset();

@@ -1,0 +1,24 @@
+// The accessibility display options that the settings kit's views follow, as settable providers
+// asked each time a view is built.
+//
+//     QuilletAccessibility::setIncreaseContrast([] { return true; });   // a test, or a backend
+//     if (QuilletAccessibility::increaseContrast()) border = 0.6;
+//
+// Linux gives no increased-contrast setting to read yet: by default it is off. Main thread.
+#pragma once
+
+#include <functional>
+
+namespace moorlane {
+
+class QuilletAccessibility {
+  public:
+    QuilletAccessibility() = delete;
+
+    // Whether the user asked for increased contrast, from the provider set last.
+    static bool increaseContrast();
+    // An empty provider goes back to the default.
+    static void setIncreaseContrast(std::function<bool()> provider);
+};
+
+} // namespace moorlane

@@ -1,0 +1,36 @@
+// The pointer's shape. `set` changes the shape shown now; `push` shows a shape over it until the
+// matching `pop` brings back what was shown before, so a view that changes the shape while the
+// pointer is over one of its parts gives it back when the pointer leaves that part.
+//
+//     cursors.push(CursorKind::resizeUpDown);   // over a handle that resizes up and down
+//     cursors.pop();                            // off it: the shape from before
+//
+// A pop with nothing pushed changes nothing. Main thread only.
+#pragma once
+
+#include "core/foundation/RawEnum.h"
+
+namespace moorlane::platform {
+
+enum class CursorKind { arrow, resizeUpDown, resizeLeftRight };
+
+class Cursors {
+  public:
+    virtual ~Cursors() = default;
+    virtual void set(CursorKind kind) = 0;
+    virtual void push(CursorKind kind) = 0;
+    virtual void pop() = 0;
+};
+
+} // namespace moorlane::platform
+
+namespace moorlane {
+
+template <> struct RawEnumTable<platform::CursorKind> {
+    static constexpr RawEnumEntry<platform::CursorKind> entries[] = {
+        MOORLANE_RAW_CASE(platform::CursorKind, arrow),
+        MOORLANE_RAW_CASE(platform::CursorKind, resizeUpDown),
+        MOORLANE_RAW_CASE(platform::CursorKind, resizeLeftRight)};
+};
+
+} // namespace moorlane

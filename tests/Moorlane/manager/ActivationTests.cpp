@@ -1,0 +1,207 @@
+// Tile activation through the manager on the simulated desktop: launches reach the workspace,
+// an application replaced at its path is recognised, the stored path is repaired only where it
+// may be written, and the eject menu tracks once.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/BundleIdentifierCache.h"
+#include "Moorlane/manager/DockManager.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/sim/SimulatedMenuHost.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using testing::ManagerFixture;
+
+class ManagerActivation : public ManagerFixture {
+  protected:
+    void SetUp() override {
+        dock = startOnSharedTabs();
+        apps = app.temp.path() / "home/Applications";
+    }
+
+    // An application bundle with that identifier at Applications/<name>.app, replacing
+    // whatever lay there.
+    Path install(const std::string &name, const std::string &bundleID) {
+        const Path bundle = apps / (name + ".app");
+        std::filesystem::remove_all(bundle);
+        std::filesystem::create_directories(bundle / "Contents");
+        std::ofstream(bundle / "Contents/Info.plist")
+            << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>)"
+            << bundleID
+            << R"(</string><key>CFBundlePackageType</key><string>APPL</string></dict></plist>)";
+        return bundle;
+    }
+    // The dock's tile for an item added to its shown tab.
+    Tile added(DockItem item, const Path &url) {
+        EXPECT_TRUE(manager->change(manager->shownContent(dock), dock,
+                                    [&](DockLayout &layout) { layout.items.push_back(item); }));
+        Tile tile{.source = Tile::Source::ofItem(item), .title = "Atlas"};
+        tile.url = url;
+        return tile;
+    }
+    std::vector<std::string> opened() {
+        std::vector<std::string> paths;
+        for (const auto &call : app.desktop->log().calls("workspace")) {
+            if (call.name == "openApplication") {
+                paths.push_back(call.arguments.front());
+            }
+        }
+        return paths;
+    }
+    std::optional<std::string> storedPath(const Uuid &itemID) {
+        const auto content = manager->shownContent(dock);
+        const DockLayout &layout = manager->settings->layout(*content);
+        const auto index = layout.index(itemID);
+        return index ? layout.items[*index].path : std::nullopt;
+    }
+
+    Uuid dock;
+    Path apps;
+};
+
+TEST_F(ManagerActivation, AClickLaunchesThroughTheWorkspaceAndAReplacedAppIsRefused) {
+    const Path bundle = install("Atlas", "org.example.atlas");
+    const Tile tile = added(DockItem::app(bundle.native(), "org.example.atlas", "Atlas"), bundle);
+    EXPECT_TRUE(manager->activate(tile, dock, nullptr, {}, {}, ActivationContext::Source::click));
+    app.time.runUntilIdle();
+    EXPECT_EQ(opened(), std::vector<std::string>{bundle.native()});
+
+    // Another application put at the same path is read afresh, not taken from the cache.
+    install("Atlas", "org.example.impostor");
+    EXPECT_FALSE(manager->launch(tile, dock, false));
+    app.time.runUntilIdle();
+    EXPECT_EQ(opened().size(), 1u);
+    EXPECT_EQ(noticeTexts().back(), "“Atlas” was not opened: a different app now lies at “" +
+                                        bundle.native() +
+                                        "”. Remove the item and add the app again.");
+}
+
+// The bundle identifier is read once per bundle as it lies on disk.
+TEST_F(ManagerActivation, BundleIdentifiersAreCachedByWhatLiesAtThePath) {
+    const Path bundle = install("Atlas", "org.example.atlas");
+    int reads = 0;
+    BundleIdentifierCache cache(
+        [&](const Path &path) {
+            ++reads;
+            return BundleIdentifierCache::system().identifier(path);
+        },
+        [&](const Path &path) -> std::optional<platform::FileFacts> {
+            auto facts = app.record->files->facts(path, true);
+            return facts ? std::optional<platform::FileFacts>(*facts) : std::nullopt;
+        });
+    EXPECT_EQ(cache.identifier(bundle), "org.example.atlas");
+    EXPECT_EQ(cache.identifier(bundle), "org.example.atlas");
+    EXPECT_EQ(reads, 1);
+    install("Atlas", "org.example.impostor");
+    EXPECT_EQ(cache.identifier(bundle), "org.example.impostor");
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(cache.size(), 1u); // the entry of the bundle that went is gone too
+    std::filesystem::remove_all(bundle);
+    EXPECT_EQ(cache.identifier(bundle), std::nullopt);
+}
+
+// A path that only differs in its spelling is left alone; a stale one follows the application,
+// except in read-only mode, where the click still opens and nothing is said.
+TEST_F(ManagerActivation, TheStoredPathIsRepairedOnlyWhereItMayBeWritten) {
+    const Path bundle = install("Atlas", "org.example.atlas");
+    const DockItem stale = DockItem::app((apps / "Old/Atlas.app").native(), "org.example.atlas");
+    const Tile tile = added(stale, bundle);
+
+    manager->enterReadOnly("Read-only for the test.");
+    const std::size_t notices = manager->noticeLog->size();
+    EXPECT_TRUE(manager->launch(tile, dock, false));
+    app.time.runUntilIdle();
+    EXPECT_EQ(storedPath(stale.id), stale.path);
+    EXPECT_EQ(manager->noticeLog->size(), notices);
+    EXPECT_EQ(opened().size(), 1u);
+}
+
+TEST_F(ManagerActivation, AStalePathFollowsTheApplication) {
+    const Path bundle = install("Atlas", "org.example.atlas");
+    const DockItem stale = DockItem::app((apps / "Old/Atlas.app").native(), "org.example.atlas");
+    Tile tile = added(stale, bundle);
+    tile.url = apps / "x/../Atlas.app";
+    EXPECT_TRUE(manager->launch(tile, dock, false));
+    EXPECT_EQ(storedPath(stale.id), bundle.native());
+}
+
+TEST_F(ManagerActivation, AMissingApplicationIsToldAndChangesNothing) {
+    const Path bundle = apps / "Gone.app";
+    Tile tile = added(DockItem::app(bundle.native(), "org.example.gone"), bundle);
+    tile.isMissing = true;
+    const DockSettings before = manager->settings.value();
+    EXPECT_FALSE(
+        manager->activate(tile, dock, nullptr, {}, {}, ActivationContext::Source::keyboard));
+    EXPECT_EQ(noticeTexts().back(), "“Atlas” could not be found. The app was moved or deleted – "
+                                    "remove the item or add the app again.");
+    EXPECT_EQ(manager->settings.value(), before);
+    EXPECT_TRUE(opened().empty());
+}
+
+TEST_F(ManagerActivation, ProgramsAreJudgedByTheOneLaunchRiskList) {
+    const Path folder = app.temp.path() / "files";
+    std::filesystem::create_directories(folder);
+    const auto make = [&](const std::string &name, bool executable) {
+        const Path file = folder / name;
+        std::ofstream(file) << "x";
+        std::filesystem::permissions(file, executable ? std::filesystem::perms::owner_all
+                                                      : std::filesystem::perms::owner_read |
+                                                            std::filesystem::perms::owner_write);
+        return file;
+    };
+    const std::vector<std::pair<Path, bool>> cases{
+        {make("Editor.desktop", false), true}, {make("Tool.AppImage", false), true},
+        {make("setup.run", false), true},      {make("build.SH", false), true},
+        {make("notes.txt", false), false},     {make("script", true), true},
+    };
+    for (const auto &[file, runs] : cases) {
+        EXPECT_EQ(DockManager::runsWhenOpened(file), runs) << file.filename();
+    }
+}
+
+// The eject menu counts one tracking while it is up and keeps the dock revealed.
+TEST_F(ManagerActivation, TheEjectMenuTracksOnceAndSaysNoDriveCanBeEjected) {
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    menus.play(platform::sim::MenuScript().wait(0.5));
+    std::optional<int> depthWhileOpen;
+    std::optional<bool> menuOpenWhileOpen;
+    app.record->mainLoop->postAfter(
+        0.25,
+        [&] {
+            depthWhileOpen = manager->menuTrackingDepth();
+            if (const auto panel = manager->controller(dock)) {
+                menuOpenWhileOpen = panel->menuOpen;
+            }
+        },
+        platform::RunLoopModes::eventTracking);
+    DockItem eject{.id = Uuid::random(),
+                   .kind = DockItemKind::action,
+                   .action = DockAction(DockActionKind::ejectVolumes)};
+    Tile tile{.source = Tile::Source::ofItem(eject), .title = "Eject"};
+    EXPECT_FALSE(manager->activate(tile, dock, nullptr, {{0, 0}, {48, 48}}, {},
+                                   ActivationContext::Source::click));
+    ASSERT_EQ(menus.shown().size(), 1u);
+    const auto &menu = *menus.shown().front().menu;
+    ASSERT_EQ(menu.items.size(), 1u);
+    EXPECT_EQ(menu.items.front()->title, "No drive to eject");
+    EXPECT_FALSE(menu.items.front()->enabled);
+    EXPECT_EQ(depthWhileOpen, 1);
+    ASSERT_TRUE(manager->controller(dock));
+    EXPECT_EQ(menuOpenWhileOpen, true);
+    EXPECT_FALSE(manager->controller(dock)->menuOpen);
+    EXPECT_EQ(manager->menuTrackingDepth(), 0);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
