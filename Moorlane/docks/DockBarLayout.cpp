@@ -59,11 +59,6 @@ void DockBarView::fillFrame(platform::View &view, const Rect &frame) {
 
 platform::Layer &DockBarView::keyboardRingInner() { return *keyboardRing_->sublayers().front(); }
 
-double DockBarView::backingScale() const {
-    const platform::Window *shown = window();
-    return shown != nullptr && shown->backingScale() > 0 ? shown->backingScale() : 2;
-}
-
 std::string DockBarView::labelText(const Tile &tile) {
     return tile.status ? tile.title + ": " + *tile.status : tile.title;
 }
@@ -213,7 +208,7 @@ void DockBarView::applyLayout() {
     }
 
     // After the transaction: the keyboard ring and the label.
-    const auto selected = layoutIndexOf(tiles, keyboardSelection, rects.size());
+    const auto selected = layoutIndexOf(tiles, keyboardSelection_, rects.size());
     if (selected) {
         placeLayer(*keyboardRing_, at.viewRect(rects[*selected]).insetBy(-2, -2));
         placeLayer(keyboardRingInner(), keyboardRing_->bounds.insetBy(2, 2));
@@ -281,7 +276,8 @@ void DockBarView::layoutIconTile(const Tile &tile, std::size_t index, const Axis
     }
     placeLayer(*l.icon, face);
 
-    // The bitmap of the face's pixel size is the icon rasters' to pick (show(pixels:)).
+    // Draws only when the record has no bitmap of this size yet.
+    l.show(iconPixels(l, face, scale), rasterSource(tile, l.widgetDark.value_or(false)));
     const platform::Filter filter = static_cast<double>(l.shownPixels) > 2 * face.width() * scale
                                         ? platform::Filter::trilinear
                                         : platform::Filter::linear;

@@ -184,7 +184,6 @@ class DockBarView final : public platform::View {
     // ---- Layout pass and captions ----
     // What the layout pass reads beyond the tiles: set by input, drops, hover and edit mode.
     bool showsWindowView = false;
-    std::optional<std::string> keyboardSelection;
     std::optional<std::string> menuIdentity;
     bool dragOver = false;
     // The label over a drop target: tile index and text.
@@ -199,8 +198,6 @@ class DockBarView final : public platform::View {
     // The scale in 0.75 ... 1 at which the text fits `width` on `lines` lines, or none.
     static std::optional<double> captionScale(std::string_view text, double width, int lines,
                                               const platform::Fonts *fonts);
-    // The window's backing scale, else 2.
-    double backingScale() const;
     // Rounds the view (and, for glass, its content) to the radius.
     static void setCornerRadius(double radius, platform::View &view);
     // Shows, places or removes the busy ring of a tile; `rect` in its container's coordinates.

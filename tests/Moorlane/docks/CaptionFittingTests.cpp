@@ -96,18 +96,25 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     for (const char *word : {"Photo", "Booth", "Extra"}) {
         fonts.setWidth(word, 30);
     }
+    SimulatedApplication app;
     auto bar = std::make_shared<DockBarView>();
     bar->setFrame({{0, 0}, {600, 80}});
     bar->captionFonts = &fonts;
-    bar->captions = true;
+    bool captions = true;
     Tile untitled = captioned("Untitled");
     untitled.title.clear();
     Tile separator;
     separator.source = Tile::Source::ofItem(DockItem::separator());
     separator.slot = TileSlot::separator;
     std::vector<Tile> tiles{captioned("Mail"), captioned("Eighty"), untitled, separator};
-    const auto configure = [&] {
-        bar->configure(tiles, DockEdge::bottom, metrics48(), std::nullopt, 0, std::nullopt);
+    bool windowView = false;
+    // Captions and the window view come from a dock's settings only through a panel.
+    const auto configure = [&](DockMetrics m = metrics48()) {
+        bar->configure(tiles, DockEdge::bottom, m, std::nullopt, 0, std::nullopt);
+        bar->captions = captions;
+        bar->showsWindowView = windowView;
+        bar->syncLayers();
+        bar->applyLayout();
     };
     const auto scaleOf = [&](const Tile &tile) {
         return bar->tileLayers().at(tile.identity())->captionScale;
@@ -147,10 +154,10 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     EXPECT_DOUBLE_EQ(scaleOf(tiles[4]), 1);
 
     // Beside the icons in the wide window layout: one unwrapped line at full size.
-    bar->showsWindowView = true;
+    windowView = true;
     DockMetrics wide = metrics48();
     wide.iconLengthFactor = 3;
-    bar->configure(tiles, DockEdge::bottom, wide, std::nullopt, 0, std::nullopt);
+    configure(wide);
     EXPECT_EQ(bar->captionLines, 1);
     for (const Tile &tile : {tiles[0], tiles[1], tiles[4]}) {
         EXPECT_DOUBLE_EQ(scaleOf(tile), 1);
@@ -158,11 +165,11 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     }
 
     // Captions off: one line.
-    bar->showsWindowView = false;
+    windowView = false;
     tiles.back() = captioned("Overlong");
     configure();
     ASSERT_EQ(bar->captionLines, 2);
-    bar->captions = false;
+    captions = false;
     configure();
     EXPECT_EQ(bar->captionLines, 1);
 }
@@ -178,12 +185,14 @@ TEST(CaptionFitting, ACaptionedTileSetByTheRealFontsMatchesItsPicture) {
     window->setContentView(bar);
     bar->setFrame({{0, 0}, {60, 60}});
     bar->captionFonts = &fonts;
-    bar->captions = true;
     // A dark ground under the white caption, in place of the pointer tint.
     bar->setPointerRegions(std::vector<Rect>{});
     bar->layer()->background = platform::Color{0.15, 0.15, 0.15, 1};
     const std::vector<Tile> tiles{captioned("Screenshots")};
     bar->configure(tiles, DockEdge::bottom, metrics48(), std::nullopt, 0, std::nullopt);
+    bar->captions = true;
+    bar->syncLayers();
+    bar->applyLayout();
     const TileLayers &tile = *bar->tileLayers().at(tiles[0].identity());
     ASSERT_FALSE(tile.caption->hidden);
     // "Screenshots" at 8.7 points is wider than 46 points in the pinned family: scaled down a

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <map>
 #include <set>
@@ -348,14 +350,15 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     configure(96);
     DockBarView &b = bar();
     TileLayers &l = layersOf(tiles[0]);
-    EXPECT_EQ(l.shownPixels, 0) << "the layout pass gives the size";
     const double scale = b.backingScale();
-    const std::int64_t pixels = b.iconPixels(l, {{0, 0}, {48, 48}}, scale);
-    EXPECT_EQ(pixels, std::llround(48 * scale));
+    const std::int64_t pixels = std::llround(48 * scale);
+    // The layout pass showed the face's size, drawn once from the shared cache.
+    EXPECT_EQ(l.shownPixels, pixels) << "the layout pass gives the size";
     EXPECT_EQ(l.restPixels, pixels);
-    drawnKeys.clear();
-    l.show(pixels, b.rasterSource(tiles[0], false));
-    EXPECT_EQ(drawnKeys, (std::vector<std::string>{"icon:App 0@" + std::to_string(pixels)}));
+    EXPECT_EQ(b.iconPixels(l, {{0, 0}, {48, 48}}, scale), pixels);
+    EXPECT_EQ(std::count(drawnKeys.begin(), drawnKeys.end(),
+                         "icon:App 0@" + std::to_string(pixels)),
+              1);
     EXPECT_EQ(l.icon->contents->width, pixels);
 
     // While magnifying one large size serves every frame: the magnified size, unless the
@@ -381,13 +384,18 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     EXPECT_EQ(l.restPixels, half);
     EXPECT_EQ(l.icon->contents->width, half);
     EXPECT_EQ(l.icon->contentsScale, scale / 2);
-    EXPECT_EQ(drawnKeys, (std::vector<std::string>{"icon:App 0@" + std::to_string(half)}));
+    // Every tile shown is drawn again once, at half its size.
+    std::vector<std::string> redrawn;
+    for (int i = 0; i < 4; ++i) {
+        redrawn.push_back("icon:App " + std::to_string(i) + "@" + std::to_string(half));
+    }
+    EXPECT_EQ(drawnKeys, redrawn);
     EXPECT_EQ(b.layouts(), layouts + 1);
 
-    // Another magnified size drops the bitmaps and shows nothing new until the layout pass.
+    // Another magnified size drops the bitmaps; the layout pass shows the face's size again.
     configure(120);
-    EXPECT_EQ(l.shownPixels, 0);
-    EXPECT_TRUE(l.images.empty());
+    EXPECT_EQ(l.shownPixels, half);
+    EXPECT_EQ(l.images.size(), 1U);
 }
 
 TEST_F(BarIcons, AnIconThatCannotBeDrawnShowsTheMissingMarkAndAbsurdSizesKeepTheDrawing) {
@@ -438,8 +446,10 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     TileLayers &plain = layersOf(tiles[1]);
     EXPECT_TRUE(plain.tintPlate->hidden);
     EXPECT_EQ(plain.recolor, barBackground::resolvedTint(StackTint::green, 1, b.tintStyle, look));
-    plain.show(64, b.rasterSource(tiles[1], false));
-    EXPECT_EQ(plain.icon->contents, plain.recolored.at(64));
+    // Shown by the layout pass at its face's size, recoloured.
+    const std::int64_t size = plain.shownPixels;
+    ASSERT_GT(size, 0);
+    EXPECT_EQ(plain.icon->contents, plain.recolored.at(size));
     EXPECT_FALSE(layersOf(tiles[2]).tintPlate->hidden);
     const TileLayers &window = layersOf(tiles[3]);
     EXPECT_FALSE(window.tintPlate->hidden);
@@ -449,8 +459,8 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     tiles[1].source.item->tint.reset();
     configure();
     EXPECT_FALSE(plain.recolor);
-    EXPECT_EQ(plain.shownPixels, 64);
-    EXPECT_EQ(plain.icon->contents, plain.images.at(64));
+    EXPECT_EQ(plain.shownPixels, size);
+    EXPECT_EQ(plain.icon->contents, plain.images.at(size));
 }
 
 TEST_F(BarIcons, TheTabSwitcherCardFadesWhenItChangesInPlace) {
@@ -557,18 +567,21 @@ TEST_F(BarIcons, WidgetFacesAreDrawnInTheBarsDarknessAndRedrawnWhenItChanges) {
     TileLayers &face = layersOf(tiles[1]);
     EXPECT_EQ(face.widgetDark, std::optional<bool>(false));
     EXPECT_FALSE(layersOf(tiles[0]).widgetDark) << "an application's icon has no darkness";
-    drawnKeys.clear();
-    face.show(80, b.rasterSource(tiles[1], false));
+    // Shown by the layout pass at its face's size.
+    const std::int64_t size = face.shownPixels;
     ASSERT_NE(face.icon->contents, nullptr);
-    EXPECT_EQ(face.icon->contents->width, 80);
-    EXPECT_TRUE(drawnKeys.empty()) << "faces are not drawn through the icon cache";
+    EXPECT_EQ(face.icon->contents->width, size);
+    EXPECT_EQ(std::count_if(drawnKeys.begin(), drawnKeys.end(),
+                            [](const std::string &key) { return key.starts_with("weather"); }),
+              0)
+        << "faces are not drawn through the icon cache";
 
     const int redraws = b.tileRedraws();
     settings.appearance = DockAppearance::dark;
     configure();
     EXPECT_EQ(face.widgetDark, std::optional<bool>(true));
     EXPECT_EQ(b.tileRedraws(), redraws + 1) << "only the face is redrawn";
-    EXPECT_EQ(face.shownPixels, 80) << "shown again at its size";
+    EXPECT_EQ(face.shownPixels, size) << "shown again at its size";
 }
 
 TEST_F(BarIcons, DragTypesAreRegisteredItemsFirst) {

@@ -49,15 +49,24 @@ void expectRect(const Rect &actual, const Rect &expected, const std::string &wha
 class BarLayout : public ::testing::Test {
   protected:
     void SetUp() override { bar->setFrame({{0, 0}, {600, 80}}); }
+    // Configured, then with the captions and window view wanted (a dock's settings give them
+    // only through a panel).
     void configure(std::vector<Tile> shown, DockMetrics m = metrics48()) {
         tiles = shown;
         bar->configure(std::move(shown), DockEdge::bottom, m, std::nullopt, 0, std::nullopt);
+        bar->captions = captions;
+        bar->showsWindowView = windowView;
+        bar->syncLayers();
+        bar->applyLayout();
     }
     TileLayers &record(std::size_t i) { return *bar->tileLayers().at(tiles[i].identity()); }
     Rect viewRectOf(std::size_t i) const { return bar->viewRect(bar->arrangement().rects[i]); }
 
+    SimulatedApplication app;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
     std::vector<Tile> tiles;
+    bool captions = false;
+    bool windowView = false;
 };
 
 TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoLines) {
@@ -83,7 +92,7 @@ TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.title << " captions " << c.captions);
-        bar->captions = c.captions;
+        captions = c.captions;
         configure({appTile(c.title)});
         EXPECT_EQ(bar->captionLines, c.lines);
         const TileLayers &l = record(0);
@@ -107,8 +116,8 @@ TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoL
 }
 
 TEST_F(BarLayout, AWideWindowTileCarriesItsCaptionBesideTheIcon) {
-    bar->captions = true;
-    bar->showsWindowView = true;
+    captions = true;
+    windowView = true;
     DockMetrics m = metrics48();
     m.iconLengthFactor = 3;
     Tile window;
@@ -348,7 +357,6 @@ TEST_F(BarLayout, AGapShowsTheMarkerAndANewGroupOnATileShowsTheRingOutsideIt) {
 }
 
 TEST_F(BarLayout, TheBackgroundAndItsTintTakeTheBarsRectangleAndRadius) {
-    SimulatedApplication app;
     configure({appTile("Mail"), appTile("Notes")});
     const double radius = metrics48().cornerRadius();
     ASSERT_GT(radius, 0);
@@ -449,7 +457,7 @@ TEST_F(BarLayoutLabel, KeyboardDropAndHoverLabelsWinInThatOrder) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        view.keyboardSelection = c.keyboard;
+        view.setKeyboardSelection(c.keyboard);
         view.dropTag = c.tag;
         view.labelIdentity = c.hovered;
         view.popoverOpen = c.popover;
@@ -485,7 +493,7 @@ class WholeBar : public testing::PanelFixture {
     void SetUp() override {
         PanelFixture::SetUp();
         tiles.clear();
-        const auto app = [](const std::string &name) {
+        const auto appNamed = [](const std::string &name) {
             Tile tile;
             tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + name + ".app"));
             tile.title = name;
@@ -496,7 +504,7 @@ class WholeBar : public testing::PanelFixture {
             DockItem::app("/System/Library/CoreServices/Finder.app", "com.apple.finder", "Finder"));
         finder.title = "Finder";
         finder.runningApp = tiletest::app(201, "/System/Library/CoreServices/Finder.app");
-        Tile mail = app("Mail");
+        Tile mail = appNamed("Mail");
         mail.badge = "3";
         DockItem documents;
         documents.kind = DockItemKind::folder;
@@ -510,9 +518,18 @@ class WholeBar : public testing::PanelFixture {
         Tile spacer;
         spacer.source = Tile::Source::ofItem(DockItem::spacer(SpacerSize::small));
         spacer.slot = TileSlot::smallSpacer;
-        Tile missing = app("Gone");
+        Tile missing = appNamed("Gone");
         missing.isMissing = true;
-        tiles = {finder, mail, app("Notes"), folder, separator, spacer, app("Calendar"), missing};
+        tiles = {finder,    mail,   appNamed("Notes"),    folder,
+                 separator, spacer, appNamed("Calendar"), missing};
+        // Icons as the tile builder takes them: the workspace's icon of the item's path.
+        for (Tile &tile : tiles) {
+            if (tile.slot == TileSlot::icon && tile.source.item && tile.source.item->path &&
+                !tile.isMissing) {
+                tile.icon = app.record->workspace->icon(*tile.source.item->path);
+                tile.iconKey = *tile.source.item->path;
+            }
+        }
     }
 
     // The panel drawn after a pass, its background and tint as the bar sets them.

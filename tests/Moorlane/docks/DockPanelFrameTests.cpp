@@ -37,7 +37,18 @@ class PanelFrame : public PanelFixture {
         settings.tabStripVisibility = visibility;
         context = shownContext();
     }
+    // What takes the pointer, without the bar's own drawing (background, strip, tiles) over it.
+    void pointerTintOnly() {
+        DockBarView &bar = controller()->barView();
+        bar.tilesView().hidden = true;
+        for (const auto *view : {&bar.background, &bar.stripBackground}) {
+            if (*view) {
+                (*view)->hidden = true;
+            }
+        }
+    }
     double alphaOnScreen(Point screenPoint) {
+        pointerTintOnly();
         const auto &panel = controller()->panel();
         return platform::Renderer::alphaAt(*panel, panel->convertFromScreen(screenPoint));
     }
@@ -171,6 +182,7 @@ TEST_F(PanelFrame, APermanentStripTakesItsRegionsFromThePlacementAndTheRestLetsC
     EXPECT_FALSE(made->letsPointerThrough({made->panel()->frame().maxX() + 10, 5}));
 
     // The rendered pixels: the regions at about 5/255, nothing elsewhere.
+    pointerTintOnly();
     const auto pixels = platform::Renderer::render(*made->panel());
     ASSERT_TRUE(pixels);
     const Rect frame = made->panel()->frame();

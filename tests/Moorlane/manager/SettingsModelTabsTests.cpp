@@ -4,6 +4,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/tabs/TabCommand.h"
+#include "Moorlane/tiles/TabCopy.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
