@@ -88,6 +88,8 @@ TEST(CaptionFitting, ScalesAreExactWithKnownWidths) {
 }
 
 TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
+    // The configuration reads the system's version and screens.
+    SimulatedApplication app;
     platform::sim::SimulatedFonts fonts;
     fonts.setWidth("Mail", 20);
     fonts.setWidth("Eighty", 46 / 0.8);
@@ -96,22 +98,23 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     for (const char *word : {"Photo", "Booth", "Extra"}) {
         fonts.setWidth(word, 30);
     }
-    SimulatedApplication app;
     auto bar = std::make_shared<DockBarView>();
     bar->setFrame({{0, 0}, {600, 80}});
     bar->captionFonts = &fonts;
-    bool captions = true;
     Tile untitled = captioned("Untitled");
     untitled.title.clear();
     Tile separator;
     separator.source = Tile::Source::ofItem(DockItem::separator());
     separator.slot = TileSlot::separator;
     std::vector<Tile> tiles{captioned("Mail"), captioned("Eighty"), untitled, separator};
+    // What the dock's settings would choose; this bar has no dock, so they are set after each
+    // configuration and the layers synced again.
+    bool captionsOn = true;
     bool windowView = false;
-    // Captions and the window view come from a dock's settings only through a panel.
-    const auto configure = [&](DockMetrics m = metrics48()) {
-        bar->configure(tiles, DockEdge::bottom, m, std::nullopt, 0, std::nullopt);
-        bar->captions = captions;
+    DockMetrics shownMetrics = metrics48();
+    const auto configure = [&] {
+        bar->configure(tiles, DockEdge::bottom, shownMetrics, std::nullopt, 0, std::nullopt);
+        bar->captions = captionsOn;
         bar->showsWindowView = windowView;
         bar->syncLayers();
         bar->applyLayout();
@@ -155,9 +158,8 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
 
     // Beside the icons in the wide window layout: one unwrapped line at full size.
     windowView = true;
-    DockMetrics wide = metrics48();
-    wide.iconLengthFactor = 3;
-    configure(wide);
+    shownMetrics.iconLengthFactor = 3;
+    configure();
     EXPECT_EQ(bar->captionLines, 1);
     for (const Tile &tile : {tiles[0], tiles[1], tiles[4]}) {
         EXPECT_DOUBLE_EQ(scaleOf(tile), 1);
@@ -166,10 +168,11 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
 
     // Captions off: one line.
     windowView = false;
+    shownMetrics = metrics48();
     tiles.back() = captioned("Overlong");
     configure();
     ASSERT_EQ(bar->captionLines, 2);
-    captions = false;
+    captionsOn = false;
     configure();
     EXPECT_EQ(bar->captionLines, 1);
 }
@@ -185,11 +188,13 @@ TEST(CaptionFitting, ACaptionedTileSetByTheRealFontsMatchesItsPicture) {
     window->setContentView(bar);
     bar->setFrame({{0, 0}, {60, 60}});
     bar->captionFonts = &fonts;
-    // A dark ground under the white caption, in place of the pointer tint.
+    // A dark ground around the bar, in place of the pointer tint; the caption lies on the bar's
+    // own background in the label colour.
     bar->setPointerRegions(std::vector<Rect>{});
     bar->layer()->background = platform::Color{0.15, 0.15, 0.15, 1};
     const std::vector<Tile> tiles{captioned("Screenshots")};
     bar->configure(tiles, DockEdge::bottom, metrics48(), std::nullopt, 0, std::nullopt);
+    // Captions are the dock's setting; this bar has none.
     bar->captions = true;
     bar->syncLayers();
     bar->applyLayout();

@@ -49,10 +49,12 @@ void expectRect(const Rect &actual, const Rect &expected, const std::string &wha
 class BarLayout : public ::testing::Test {
   protected:
     void SetUp() override { bar->setFrame({{0, 0}, {600, 80}}); }
-    // Configured, then with the captions and window view wanted (a dock's settings give them
-    // only through a panel).
     void configure(std::vector<Tile> shown, DockMetrics m = metrics48()) {
         tiles = shown;
+        // The dock's settings choose these; this bar has no dock, so they stay as the test set
+        // them and the layers are synced again.
+        const bool captions = bar->captions;
+        const bool windowView = bar->showsWindowView;
         bar->configure(std::move(shown), DockEdge::bottom, m, std::nullopt, 0, std::nullopt);
         bar->captions = captions;
         bar->showsWindowView = windowView;
@@ -62,11 +64,10 @@ class BarLayout : public ::testing::Test {
     TileLayers &record(std::size_t i) { return *bar->tileLayers().at(tiles[i].identity()); }
     Rect viewRectOf(std::size_t i) const { return bar->viewRect(bar->arrangement().rects[i]); }
 
+    // The configuration reads the system's version and screens.
     SimulatedApplication app;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
     std::vector<Tile> tiles;
-    bool captions = false;
-    bool windowView = false;
 };
 
 TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoLines) {
@@ -92,7 +93,7 @@ TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoL
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.title << " captions " << c.captions);
-        captions = c.captions;
+        bar->captions = c.captions;
         configure({appTile(c.title)});
         EXPECT_EQ(bar->captionLines, c.lines);
         const TileLayers &l = record(0);
@@ -116,8 +117,8 @@ TEST_F(BarLayout, TheFaceFillsTheTileWithoutCaptionsAndSitsAtItsTopWithOneOrTwoL
 }
 
 TEST_F(BarLayout, AWideWindowTileCarriesItsCaptionBesideTheIcon) {
-    captions = true;
-    windowView = true;
+    bar->captions = true;
+    bar->showsWindowView = true;
     DockMetrics m = metrics48();
     m.iconLengthFactor = 3;
     Tile window;
