@@ -356,9 +356,8 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     EXPECT_EQ(l.shownPixels, pixels) << "the layout pass gives the size";
     EXPECT_EQ(l.restPixels, pixels);
     EXPECT_EQ(b.iconPixels(l, {{0, 0}, {48, 48}}, scale), pixels);
-    EXPECT_EQ(std::count(drawnKeys.begin(), drawnKeys.end(),
-                         "icon:App 0@" + std::to_string(pixels)),
-              1);
+    EXPECT_EQ(
+        std::count(drawnKeys.begin(), drawnKeys.end(), "icon:App 0@" + std::to_string(pixels)), 1);
     EXPECT_EQ(l.icon->contents->width, pixels);
 
     // While magnifying one large size serves every frame: the magnified size, unless the
