@@ -276,7 +276,8 @@ void DockBarView::layoutIconTile(const Tile &tile, std::size_t index, const Axis
     }
     placeLayer(*l.icon, face);
 
-    // Draws only when the record has no bitmap of this size yet.
+    // The bitmap of the face's pixel size, or of the largest size it reaches while the tiles
+    // magnify; drawn only when the record has none of that size.
     l.show(iconPixels(l, face, scale), rasterSource(tile, l.widgetDark.value_or(false)));
     const platform::Filter filter = static_cast<double>(l.shownPixels) > 2 * face.width() * scale
                                         ? platform::Filter::trilinear

@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
 #include <map>
 #include <set>
@@ -350,12 +349,11 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     configure(96);
     DockBarView &b = bar();
     TileLayers &l = layersOf(tiles[0]);
+    // The layout pass shows the face's size, drawn once through the shared cache.
     const double scale = b.backingScale();
     const std::int64_t pixels = std::llround(48 * scale);
-    // The layout pass showed the face's size, drawn once from the shared cache.
-    EXPECT_EQ(l.shownPixels, pixels) << "the layout pass gives the size";
+    EXPECT_EQ(l.shownPixels, pixels);
     EXPECT_EQ(l.restPixels, pixels);
-    EXPECT_EQ(b.iconPixels(l, {{0, 0}, {48, 48}}, scale), pixels);
     EXPECT_EQ(
         std::count(drawnKeys.begin(), drawnKeys.end(), "icon:App 0@" + std::to_string(pixels)), 1);
     EXPECT_EQ(l.icon->contents->width, pixels);
@@ -383,18 +381,18 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     EXPECT_EQ(l.restPixels, half);
     EXPECT_EQ(l.icon->contents->width, half);
     EXPECT_EQ(l.icon->contentsScale, scale / 2);
-    // Every tile shown is drawn again once, at half its size.
-    std::vector<std::string> redrawn;
-    for (int i = 0; i < 4; ++i) {
-        redrawn.push_back("icon:App " + std::to_string(i) + "@" + std::to_string(half));
-    }
-    EXPECT_EQ(drawnKeys, redrawn);
+    const std::string halfSize = "@" + std::to_string(half);
+    EXPECT_EQ(drawnKeys,
+              (std::vector<std::string>{"icon:App 0" + halfSize, "icon:App 1" + halfSize,
+                                        "icon:App 2" + halfSize, "icon:App 3" + halfSize}));
     EXPECT_EQ(b.layouts(), layouts + 1);
 
-    // Another magnified size drops the bitmaps; the layout pass shows the face's size again.
+    // Another magnified size drops the bitmaps; the layout pass draws the face's size anew.
+    drawnKeys.clear();
     configure(120);
     EXPECT_EQ(l.shownPixels, half);
     EXPECT_EQ(l.images.size(), 1U);
+    EXPECT_EQ(std::count(drawnKeys.begin(), drawnKeys.end(), "icon:App 0" + halfSize), 1);
 }
 
 TEST_F(BarIcons, AnIconThatCannotBeDrawnShowsTheMissingMarkAndAbsurdSizesKeepTheDrawing) {
@@ -445,10 +443,9 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     TileLayers &plain = layersOf(tiles[1]);
     EXPECT_TRUE(plain.tintPlate->hidden);
     EXPECT_EQ(plain.recolor, barBackground::resolvedTint(StackTint::green, 1, b.tintStyle, look));
-    // Shown by the layout pass at its face's size, recoloured.
-    const std::int64_t size = plain.shownPixels;
-    ASSERT_GT(size, 0);
-    EXPECT_EQ(plain.icon->contents, plain.recolored.at(size));
+    const std::int64_t shown = plain.shownPixels;
+    ASSERT_GT(shown, 0) << "the layout pass shows the face's size";
+    EXPECT_EQ(plain.icon->contents, plain.recolored.at(shown));
     EXPECT_FALSE(layersOf(tiles[2]).tintPlate->hidden);
     const TileLayers &window = layersOf(tiles[3]);
     EXPECT_FALSE(window.tintPlate->hidden);
@@ -458,8 +455,8 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     tiles[1].source.item->tint.reset();
     configure();
     EXPECT_FALSE(plain.recolor);
-    EXPECT_EQ(plain.shownPixels, size);
-    EXPECT_EQ(plain.icon->contents, plain.images.at(size));
+    EXPECT_EQ(plain.shownPixels, shown);
+    EXPECT_EQ(plain.icon->contents, plain.images.at(shown));
 }
 
 TEST_F(BarIcons, TheTabSwitcherCardFadesWhenItChangesInPlace) {
@@ -566,21 +563,20 @@ TEST_F(BarIcons, WidgetFacesAreDrawnInTheBarsDarknessAndRedrawnWhenItChanges) {
     TileLayers &face = layersOf(tiles[1]);
     EXPECT_EQ(face.widgetDark, std::optional<bool>(false));
     EXPECT_FALSE(layersOf(tiles[0]).widgetDark) << "an application's icon has no darkness";
-    // Shown by the layout pass at its face's size.
-    const std::int64_t size = face.shownPixels;
+    const std::int64_t shown = face.shownPixels;
+    ASSERT_GT(shown, 0) << "the layout pass shows the face's size";
     ASSERT_NE(face.icon->contents, nullptr);
-    EXPECT_EQ(face.icon->contents->width, size);
-    EXPECT_EQ(std::count_if(drawnKeys.begin(), drawnKeys.end(),
-                            [](const std::string &key) { return key.starts_with("weather"); }),
-              0)
-        << "faces are not drawn through the icon cache";
+    EXPECT_EQ(face.icon->contents->width, shown);
+    EXPECT_TRUE(std::none_of(drawnKeys.begin(), drawnKeys.end(), [](const std::string &key) {
+        return key.starts_with("icon:App 1@");
+    })) << "faces are not drawn through the icon cache";
 
     const int redraws = b.tileRedraws();
     settings.appearance = DockAppearance::dark;
     configure();
     EXPECT_EQ(face.widgetDark, std::optional<bool>(true));
     EXPECT_EQ(b.tileRedraws(), redraws + 1) << "only the face is redrawn";
-    EXPECT_EQ(face.shownPixels, size) << "shown again at its size";
+    EXPECT_EQ(face.shownPixels, shown) << "shown again at its size";
 }
 
 TEST_F(BarIcons, DragTypesAreRegisteredItemsFirst) {
