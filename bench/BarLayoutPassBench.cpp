@@ -5,6 +5,7 @@
 #include "Moorlane/docks/TileLayers.h"
 #include "bench/BenchFiles.h"
 #include "platform/drawing/Renderer.h"
+#include "platform/graphics/Image.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedPlatform.h"
@@ -45,13 +46,17 @@ struct MagnifiedBar {
         window->setFrame({{0, 0}, {barWidth, barHeight}}, true);
         window->setContentView(bar);
         bar->setFrame({{0, 0}, {barWidth, barHeight}});
-        bar->captions = true;
+        // One icon for all, drawn at each size it is shown at, as the icon cache would.
+        const auto icon = platform::Image::fromBitmap(
+            platform::Bitmap{128, 128, 2, std::vector<std::uint8_t>(128 * 128 * 4, 180)});
         std::vector<Tile> tiles;
         for (int i = 0; i < 60; ++i) {
             Tile tile;
             tile.source = Tile::Source::ofItem(
                 DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
             tile.title = "App " + std::to_string(i);
+            tile.icon = icon;
+            tile.iconKey = "bench-icon";
             if (i % 7 == 0) {
                 tile.badge = std::to_string(i);
             }
@@ -59,12 +64,9 @@ struct MagnifiedBar {
         }
         DockMetrics metrics(24, 4, 0.1, 0.3, 1, std::nullopt, false);
         bar->configure(tiles, DockEdge::bottom, metrics, 40, 0, std::nullopt);
-        // Icons as drawn bitmaps of the magnified size, as the icon rasters leave them.
-        const auto icon = std::make_shared<const platform::Bitmap>(
-            platform::Bitmap{80, 80, 2, std::vector<std::uint8_t>(80 * 80 * 4, 180)});
-        for (const auto &[identity, record] : bar->tileLayers()) {
-            record->icon->contents = icon;
-        }
+        // Captions are a dock's setting, which a bar without a panel does not read.
+        bar->captions = true;
+        bar->syncLayers();
         bar->magnifyProgress = 1;
         content = bar->arrangement().barLength;
         window->orderFrontRegardless();

@@ -357,20 +357,37 @@ TEST_F(BarLayout, AGapShowsTheMarkerAndANewGroupOnATileShowsTheRingOutsideIt) {
     EXPECT_TRUE(record(1).shade->hidden);
 }
 
-TEST_F(BarLayout, TheBackgroundTakesTheBarsRectangleAndRadius) {
-    SimulatedApplication app;
+TEST_F(BarLayout, TheBackgroundAndItsTintTakeTheBarsRectangleAndRadius) {
     configure({appTile("Mail"), appTile("Notes")});
-    bar->updateBackground(DockAppearance::dark, 1, false);
-    ASSERT_TRUE(bar->background);
-    bar->applyLayout();
-    const DockArrangement arranged = bar->arrangement();
-    expectRect(bar->background->frame(),
-               bar->viewRect({arranged.barStart, arranged.barLength, 0, bar->thickness(arranged)}),
-               "background");
     const double radius = metrics48().cornerRadius();
     ASSERT_GT(radius, 0);
-    const auto &effect = static_cast<const platform::EffectView &>(*bar->background);
-    EXPECT_EQ(effect.cornerRadius, radius);
+    // The glass of version 26 and the material before it; both carry the tint as content.
+    for (int version : {26, 25}) {
+        SCOPED_TRACE(::testing::Message() << "version " << version);
+        app.record->systemMajorVersion = version;
+        bar->backgroundTint = DockBackgroundTint::blue;
+        bar->updateBackground(version >= 26 ? DockAppearance::glass : DockAppearance::dark, 1,
+                              false);
+        ASSERT_TRUE(bar->background);
+        bar->applyLayout();
+        const DockArrangement arranged = bar->arrangement();
+        const Rect frame =
+            bar->viewRect({arranged.barStart, arranged.barLength, 0, bar->thickness(arranged)});
+        expectRect(bar->background->frame(), frame, "background");
+        const auto &effect = static_cast<const platform::EffectView &>(*bar->background);
+        EXPECT_EQ(effect.material == platform::EffectView::Material::glass, version >= 26);
+        EXPECT_EQ(effect.cornerRadius, radius);
+        if (bar->background->layer()) {
+            EXPECT_EQ(bar->background->layer()->cornerRadius, radius);
+        }
+        // The tint fills the background and is rounded with it.
+        ASSERT_EQ(bar->background->subviews().size(), 1U);
+        const platform::View &tint = *bar->background->subviews().front();
+        EXPECT_EQ(tint.frame(), (Rect{{0, 0}, frame.size}));
+        ASSERT_TRUE(tint.layer());
+        EXPECT_EQ(tint.layer()->cornerRadius, radius);
+        EXPECT_EQ(tint.layer()->bounds.size, frame.size);
+    }
 }
 
 // The keyboard ring and the label need the panel that shows them.
@@ -477,7 +494,7 @@ class WholeBar : public testing::PanelFixture {
     void SetUp() override {
         PanelFixture::SetUp();
         tiles.clear();
-        const auto app = [](const std::string &name) {
+        const auto appNamed = [](const std::string &name) {
             Tile tile;
             tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + name + ".app"));
             tile.title = name;
@@ -488,7 +505,7 @@ class WholeBar : public testing::PanelFixture {
             DockItem::app("/System/Library/CoreServices/Finder.app", "com.apple.finder", "Finder"));
         finder.title = "Finder";
         finder.runningApp = tiletest::app(201, "/System/Library/CoreServices/Finder.app");
-        Tile mail = app("Mail");
+        Tile mail = appNamed("Mail");
         mail.badge = "3";
         DockItem documents;
         documents.kind = DockItemKind::folder;
@@ -502,9 +519,18 @@ class WholeBar : public testing::PanelFixture {
         Tile spacer;
         spacer.source = Tile::Source::ofItem(DockItem::spacer(SpacerSize::small));
         spacer.slot = TileSlot::smallSpacer;
-        Tile missing = app("Gone");
+        Tile missing = appNamed("Gone");
         missing.isMissing = true;
-        tiles = {finder, mail, app("Notes"), folder, separator, spacer, app("Calendar"), missing};
+        tiles = {finder,    mail,   appNamed("Notes"),    folder,
+                 separator, spacer, appNamed("Calendar"), missing};
+        // Icons as the tile builder takes them: the workspace's icon of the item's path.
+        for (Tile &tile : tiles) {
+            if (tile.slot == TileSlot::icon && tile.source.item && tile.source.item->path &&
+                !tile.isMissing) {
+                tile.icon = app.record->workspace->icon(*tile.source.item->path);
+                tile.iconKey = *tile.source.item->path;
+            }
+        }
     }
 
     // The panel drawn after a pass, its background and tint as the bar sets them.
