@@ -532,7 +532,11 @@ void DockBarView::updateBorder() {
         if (effect == nullptr || effect->material == platform::EffectView::Material::glass) {
             continue;
         }
+        // A view with a layer draws only its layer: the material's flat fill goes there too, or
+        // the background would show its border alone.
         effect->setWantsLayer(true);
+        effect->layer()->background =
+            platform::EffectView::fill(effect->material, effect->effectiveAppearance());
         effect->layer()->borderWidth = border.width;
         effect->layer()->borderColor = border.color;
     }

@@ -151,6 +151,29 @@ TEST(BarBackground, CaptionsOnEveryTintReachTheMinimumContrastOnDrawnPixels) {
     }
 }
 
+TEST(BarBackground, AMaterialBackgroundIsDrawnWithItsFillAndBorder) {
+    SimulatedApplication app;
+    app.record->systemMajorVersion = 25;
+    platform::CairoDrawingInstalled drawing;
+    auto window = app.record->windows->makeWindow({});
+    window->setFrame({{0, 0}, {40, 20}}, false);
+    auto bar = std::make_shared<DockBarView>();
+    window->setContentView(bar);
+    bar->setFrame({{0, 0}, {40, 20}});
+    bar->setAppearance(Appearance::dark);
+    bar->updateBackground(DockAppearance::dark, 1.0, false);
+    ASSERT_TRUE(bar->background);
+    DockBarView::fillFrame(*bar->background, {{0, 0}, {40, 20}});
+    const auto pixels = platform::Renderer::render(*window);
+    ASSERT_TRUE(pixels);
+    // Inside the border: the material's fill over the faint pointer tint, not the tint alone.
+    const std::uint8_t *inside = pixels->pixel(pixels->width / 2, pixels->height / 2);
+    const Color fill =
+        platform::EffectView::fill(platform::EffectView::Material::hudWindow, Appearance::dark);
+    ASSERT_GT(fill.alpha, 0.1);
+    EXPECT_NEAR(inside[3] / 255.0, fill.alpha + 0.02 * (1 - fill.alpha), 0.02);
+}
+
 TEST(BarBackground, BarKeepsItsBackgroundUntilItsKeyChangesAndRetintsOnAppearance) {
     SimulatedApplication app;
     app.record->systemMajorVersion = 25;
