@@ -228,9 +228,10 @@ TEST_F(BarInput, ADoubleClickOrAReleaseOverAnotherTileActivatesNothingMore) {
     // A press on a gap activates nothing and never drags.
     const Rect a = bar().tileViewRects()[0];
     const Rect b = bar().tileViewRects()[1];
-    ASSERT_GT(b.minX(), a.maxX());
+    const Point gap{a.minX() - (b.minX() - a.maxX()) / 2 - 1, a.midY()};
+    ASSERT_EQ(bar().tileIndex(gap), std::nullopt);
     app.time.advance(1);
-    pressAndRelease(onScreen({(a.maxX() + b.minX()) / 2, a.midY()}), centreOf(1));
+    pressAndRelease(onScreen(gap), centreOf(1));
     EXPECT_EQ(activated.size(), 2U);
     EXPECT_FALSE(bar().draggedIdentity);
 }
@@ -480,6 +481,61 @@ TEST_F(BarInput, ScrollingOverTheTabChoiceStepsTabsAndElsewhereGoesToTheWindows)
     input.scroll(0, -3);
     EXPECT_EQ(windowScrolls,
               (std::vector<std::pair<std::string, double>>{{tiles[2].identity(), -3}}));
+}
+
+TEST_F(BarInput, AFloatingDockMovesByItsGapsOrWithCommandByItsTiles) {
+    settings.updateDock(dockID, [](DockConfig &config) { config.floating = DockFloat(0.5, 0.5); });
+    update();
+    // Before the first tile, beyond the half spacing that still hits it.
+    const Rect a = bar().tileViewRects()[0];
+    const Rect b = bar().tileViewRects()[1];
+    const Point inBar{a.minX() - (b.minX() - a.maxX()) / 2 - 1, a.midY()};
+    ASSERT_GT(inBar.x, 0);
+    ASSERT_EQ(bar().tileIndex(inBar), std::nullopt);
+    const Point gap = onScreen(inBar);
+    // Released within 2 points: not moved, and a gap activates nothing.
+    pressAndRelease(gap, {gap.x + 2, gap.y});
+    EXPECT_EQ(edits, 0);
+    EXPECT_TRUE(activated.empty());
+    EXPECT_FALSE(bar().floatingMove);
+
+    // With Command on a tile, released where it was pressed: a click with Command.
+    app.time.advance(1);
+    input.hold(Modifier::command);
+    input.moveTo(centreOf(1));
+    input.click();
+    input.hold({});
+    ASSERT_EQ(activatedIdentities(), std::vector<std::string>{tiles[1].identity()});
+    EXPECT_TRUE(activated[0].modifiers.command);
+    EXPECT_EQ(edits, 0);
+
+    // Dragged: previewed on the way, committed once at the release, nothing activated.
+    app.time.advance(1);
+    const Rect stored = panel().panel()->frame();
+    input.moveTo(gap);
+    input.down();
+    input.moveTo({gap.x + 40, gap.y + 10});
+    EXPECT_EQ(panel().panel()->frame().origin, (Point{stored.minX() + 40, stored.minY() + 10}));
+    EXPECT_EQ(edits, 0);
+    input.up();
+    EXPECT_EQ(edits, 1);
+    EXPECT_GT(dock().floating->x(), 0.5);
+    // Moved 3 points and back: still a move, by the final offset.
+    app.time.advance(1);
+    update();
+    const Point moved = onScreen(inBar);
+    pressAndRelease(moved, {moved.x + 3, moved.y});
+    EXPECT_EQ(edits, 2);
+    app.time.advance(1);
+    update();
+    const Point back = onScreen(inBar);
+    input.moveTo(back);
+    input.down();
+    input.moveTo({back.x + 3, back.y});
+    input.moveTo(back);
+    input.up();
+    EXPECT_EQ(edits, 3);
+    EXPECT_EQ(activated.size(), 1U);
 }
 
 TEST(BarLayoutIndex, GapsCountOnlyItemTiles) {
