@@ -276,7 +276,9 @@ void DockBarView::layoutIconTile(const Tile &tile, std::size_t index, const Axis
     }
     placeLayer(*l.icon, face);
 
-    // The bitmap of the face's pixel size is the icon rasters' to pick (show(pixels:)).
+    // The bitmap of the face's pixel size, or of the largest size it reaches while the tiles
+    // magnify; drawn only when the record has none of that size.
+    l.show(iconPixels(l, face, scale), rasterSource(tile, l.widgetDark.value_or(false)));
     const platform::Filter filter = static_cast<double>(l.shownPixels) > 2 * face.width() * scale
                                         ? platform::Filter::trilinear
                                         : platform::Filter::linear;

@@ -474,6 +474,17 @@ class DockBarView final : public platform::View {
     void didChangeBackingProperties() override;
     void didMoveToWindow() override;
 
+    // ---- Launch bounce (DockBarBounce.cpp) ----
+    // After an activation, never before it: the tile bounces when the activation answered that
+    // a launch began, bounceOnLaunch is on and its application (or every member of its group)
+    // is not running yet; with reduced motion it pulses its opacity instead. `now` is the time
+    // the records begin at. False when nothing was added.
+    bool bounceAfterActivation(const Tile &tile, bool launched, double now);
+    static constexpr double bounceHeightFactor = 0.42;
+    static constexpr double bounceSeconds = 0.62;
+    static constexpr double bounceRepeats = 10;
+    static constexpr double pulseSeconds = 0.4;
+
   private:
     void prewarmStep();
     // The shared icon cache's bitmap (through the controller's host), or a plain raster.

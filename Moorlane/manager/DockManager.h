@@ -848,8 +848,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Installed by the windows and the stacks features when they start.
     TileActivation::Hook appActivator;
     TileActivation::Hook containerActivator;
-    // The areas above the manager: the folder menu, the Trash, widget popovers, the eject
-    // menu's drives and the actions. Unset, each does nothing.
+    // The areas above the manager: the folder menu, the Trash, widget popovers and the actions.
+    // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
+    // information popover, and actions that do nothing.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>
@@ -863,6 +864,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     BundleIdentifierCache bundleIdentifiers = BundleIdentifierCache::system();
     // Pops up the eject menu over the tile, tracked once (with a dock's menu open flag).
     void presentEjectMenu(const ActivationContext &context);
+    // A widget's popover over its tile, through the popover coordinator, holding the dock
+    // revealed ("information") until it closes. Used when informationPresenter is unset.
+    void presentInformation(const DockItem &item, const ActivationContext &context);
 
   private:
     std::shared_ptr<TileActivation> activation_;

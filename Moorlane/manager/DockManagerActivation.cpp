@@ -1,6 +1,8 @@
 // Tile activation as the manager offers it: one TileActivation, wired to the manager's state,
 // reports and collaborators, and to the hooks the areas above the manager install.
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
@@ -8,11 +10,57 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
+#include "platform/files/Trash.h"
 #include "platform/input/Menus.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 
 namespace moorlane {
+
+namespace {
+
+// The popover of a date, calendar, weather or shelf widget until the widgets' own popovers come:
+// an empty panel of a fixed size above the tile, which tells its dismissal once.
+class InformationPopover final : public DockPopover {
+  public:
+    static constexpr Size size{260, 180};
+
+    explicit InformationPopover(std::function<void()> dismissed)
+        : dismissed_(std::move(dismissed)) {}
+
+    DockPopoverPanel &panel() override { return panel_; }
+    bool blocksHoverPreviews() const override { return true; }
+    void willPresent(const PopoverAnchor &anchor) override {
+        const Rect &tile = anchor.screenRect;
+        Point origin{tile.midX() - size.width / 2, tile.maxY() + 8};
+        switch (anchor.edge) {
+        case DockEdge::top:
+            origin.y = tile.minY() - 8 - size.height;
+            break;
+        case DockEdge::left:
+            origin = {tile.maxX() + 8, tile.midY() - size.height / 2};
+            break;
+        case DockEdge::right:
+            origin = {tile.minX() - 8 - size.width, tile.midY() - size.height / 2};
+            break;
+        case DockEdge::bottom:
+            break;
+        }
+        panel_.window().setFrame({origin, size}, false);
+    }
+    void didDismiss(PopoverDismissReason) override {
+        if (auto dismissed = std::exchange(dismissed_, nullptr)) {
+            dismissed();
+        }
+    }
+    bool staysOpenAcrossRebuilds() const override { return false; }
+
+  private:
+    std::function<void()> dismissed_;
+    DockPopoverPanel panel_;
+};
+
+} // namespace
 
 TileActivation &DockManager::activation() {
     if (activation_) {
@@ -139,13 +187,29 @@ TileActivation &DockManager::activation() {
         }
     };
     services.openTrash = [weak] {
-        if (const auto self = weak.lock(); self && self->trashOpener) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (self->trashOpener) {
             self->trashOpener();
+            return;
+        }
+        // Until the Trash's own actions are installed: its files folder in the file viewer.
+        platform::Platform &live = platform::Platform::current();
+        if (live.trash && live.workspace) {
+            live.workspace->open(Url::fileURL((live.trash->homeTrash() / "files").native()));
         }
     };
     services.presentWidgetPopover = [weak](const DockItem &item, const ActivationContext &context) {
-        if (const auto self = weak.lock(); self && self->informationPresenter) {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (self->informationPresenter) {
             self->informationPresenter(item, context);
+        } else {
+            self->presentInformation(item, context);
         }
     };
     services.executeAction = [weak](const DockAction &action,
@@ -210,6 +274,47 @@ void DockManager::triggerActionTile(const DockItem &item, const std::string &tit
 }
 
 const std::set<Uuid> &DockManager::runningSequences() { return activation().runningSequences(); }
+
+void DockManager::presentInformation(const DockItem &, const ActivationContext &context) {
+    const std::shared_ptr<DockPanelController> panel = controller(context.dockID);
+    if (!panel) {
+        return;
+    }
+    popovers().dismiss(PopoverDismissReason::replaced);
+    const Uuid token = panel->hold("information");
+    DockBarView &bar = panel->barView();
+    if (!bar.popoverOpen) {
+        bar.popoverOpen = true;
+        if (bar.magnifyProgress != 0) {
+            bar.startAnimating();
+        }
+        bar.applyLayout();
+    }
+    panel->refreshOverlapOpacity();
+    const std::weak_ptr<DockPanelController> weakPanel = panel;
+    auto popover = std::make_shared<InformationPopover>([weakPanel, token] {
+        const auto owner = weakPanel.lock();
+        if (!owner) {
+            return;
+        }
+        DockBarView &closing = owner->barView();
+        if (closing.popoverOpen) {
+            closing.popoverOpen = false;
+            closing.applyLayout();
+        }
+        owner->refreshOverlapOpacity();
+        owner->reconcileHover();
+        owner->endHold(token);
+    });
+    Rect screen = context.rect;
+    if (context.view && context.view->window()) {
+        platform::Window &window = *context.view->window();
+        const Rect inWindow = context.view->convertToView(context.rect, nullptr);
+        const Point origin = window.convertToScreen(inWindow.origin);
+        screen = Rect{origin, inWindow.size};
+    }
+    popovers().present(popover, PopoverAnchor{context.dockID, screen, panel->edge()}, false);
+}
 
 void DockManager::presentEjectMenu(const ActivationContext &context) {
     platform::MenuHost *host = platform::Platform::current().menus.get();

@@ -5,6 +5,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/FolderMenu.h"
+#include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -151,8 +152,10 @@ void AppDelegate::applicationDidFinishLaunching() {
         };
     manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
-    // Folder tiles that no feature takes over open as menus of their contents.
+    // Folder tiles that no feature takes over open as menus of their contents; the Trash tile
+    // opens the Trash through its actions.
     FolderMenu::install(manager_);
+    manager_->trashOpener = [] { TrashActions::open(); };
 
     bindAndAdopt();
 

@@ -1,5 +1,6 @@
 #include "Moorlane/shell/RenderDocks.h"
 
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/ManagerSeams.h"
@@ -45,6 +46,8 @@ std::optional<Point> pointOf(std::string_view text) {
 // A frame step of the display link: animations are stepped by the tick, so the clock moves
 // frame by frame while they run.
 constexpr double frame = 1.0 / 60;
+// Longer than any fade or hover delay of a bar.
+constexpr double fadesSettle = 1;
 
 } // namespace
 
@@ -112,7 +115,20 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
         services.movePointer(*request.pointer);
         services.advance(frame);
     }
+    // A bar under the pointer keeps its frame clock running to follow it: once every bar has
+    // settled (and fades and delays have had their time) the picture no longer changes.
+    const auto barsSettled = [&manager] {
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            if (!controller->barView().animationSettled()) {
+                return false;
+            }
+        }
+        return true;
+    };
     for (double waited = 0; services.animating() && waited < longestSettling; waited += frame) {
+        if (waited >= fadesSettle && barsSettled()) {
+            break;
+        }
         services.advance(frame);
     }
     for (const DockManager::Notice &notice : manager->noticeLog.value()) {

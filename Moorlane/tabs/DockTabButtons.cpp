@@ -56,7 +56,15 @@ DockTabsPushButton::DockTabsPushButton(const platform::Fonts &fonts) : PushButto
     bezel = Bezel::recessed;
     controlSize = platform::ControlSize::small;
     showsBorderOnlyWhileMouseInside = true;
+    addTrackingArea({.rect = {},
+                     .options = platform::TrackingArea::enteredAndExited |
+                                platform::TrackingArea::activeAlways |
+                                platform::TrackingArea::inVisibleRect});
 }
+
+void DockTabsPushButton::mouseEntered(const platform::Event & /*event*/) { mouseInside = true; }
+
+void DockTabsPushButton::mouseExited(const platform::Event & /*event*/) { mouseInside = false; }
 
 bool DockTabsPushButton::acceptsFirstMouse(const platform::Event & /*event*/) const { return true; }
 

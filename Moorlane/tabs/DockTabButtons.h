@@ -78,6 +78,11 @@ class DockTabsPushButton : public platform::PushButton, public DockTabsControl {
     void mouseDown(const platform::Event &event) override;
     void mouseUp(const platform::Event &event) override;
     void rightMouseDown(const platform::Event &event) override;
+    // The border shows while the pointer is over the button.
+    using platform::PushButton::mouseEntered;
+    using platform::PushButton::mouseExited;
+    void mouseEntered(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
 
     bool isHighlighted() const { return highlighted_; }
 

@@ -103,7 +103,7 @@ class StripMenuDelegate final : public platform::MenuDelegate {
 
 // The handlers every control of the strip gets: a context-menu request opens the dock's menu,
 // a key goes to the strip's key handling.
-void connect(DockTabsControl &control, const WeakStrip &weak) {
+void connectControl(DockTabsControl &control, const WeakStrip &weak) {
     control.onContextMenu = [weak](const platform::Event *event) {
         const auto strip = lockStrip(weak);
         if (strip && strip->onShowMenu) {
@@ -207,7 +207,7 @@ void DockTabsView::update(Content content) {
                     strip->showAllTabs();
                 }
             };
-            connect(*overflowButton_, weak);
+            connectControl(*overflowButton_, weak);
             addSubview(overflowButton_);
         }
     } else {
@@ -286,7 +286,7 @@ std::shared_ptr<DockTabButton> DockTabsView::makeTabButton(const Uuid &tabID) {
             strip->tabPressed(static_cast<DockTabButton &>(*view));
         }
     };
-    connect(*button, weak);
+    connectControl(*button, weak);
     addSubview(button);
     return button;
 }
@@ -304,7 +304,7 @@ void DockTabsView::makePopUp() {
     };
     popUpButton_->menuDelegate = std::make_shared<StripMenuDelegate>(weak);
     popUpButton_->accessibilityLabel = StringTables::lookup("Tabs");
-    connect(*popUpButton_, weak);
+    connectControl(*popUpButton_, weak);
     addSubview(popUpButton_);
 }
 

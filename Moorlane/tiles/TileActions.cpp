@@ -76,13 +76,22 @@ void TileActivation::actionBranch(const Tile &tile, const DockItem &item,
         break;
     }
     try {
-        if (services_.executeAction) {
-            services_.executeAction(action, services_.frontmostPID ? services_.frontmostPID()
-                                                                   : std::nullopt);
-        }
+        execute(action);
     } catch (...) {
         report(describe(std::current_exception()), context.dockID, true);
     }
+    refreshInformationTiles();
+}
+
+void TileActivation::execute(const DockAction &action) const {
+    if (services_.executeAction) {
+        // The front application at this moment takes the keys of the action.
+        services_.executeAction(action,
+                                services_.frontmostPID ? services_.frontmostPID() : std::nullopt);
+    }
+}
+
+void TileActivation::refreshInformationTiles() const {
     if (services_.refreshInformationTiles) {
         services_.refreshInformationTiles();
     }
@@ -131,11 +140,7 @@ void TileActivation::runSteps(const std::shared_ptr<std::vector<DockActionStep>>
             if (!self || !self->running()) {
                 throw SequenceStopped();
             }
-            if (self->services_.executeAction) {
-                self->services_.executeAction(action, self->services_.frontmostPID
-                                                          ? self->services_.frontmostPID()
-                                                          : std::nullopt);
-            }
+            self->execute(action);
         },
         [weak](double seconds, std::function<void()> resume) {
             const auto self = weak.lock();
@@ -176,9 +181,7 @@ void TileActivation::sequenceEnded(const Uuid &itemID, const Uuid &dockID,
                            static_cast<long long>(failure->count), describe(failure->error)}),
                dockID, true);
     }
-    if (services_.refreshInformationTiles) {
-        services_.refreshInformationTiles();
-    }
+    refreshInformationTiles();
 }
 
 void TileActivation::triggerActionTile(const DockItem &item, const std::string &title,
@@ -213,16 +216,11 @@ void TileActivation::triggerActionTile(const DockItem &item, const std::string &
         break;
     }
     try {
-        if (services_.executeAction) {
-            services_.executeAction(action, services_.frontmostPID ? services_.frontmostPID()
-                                                                   : std::nullopt);
-        }
+        execute(action);
     } catch (...) {
         throw DockIntentFailure(describe(std::current_exception()));
     }
-    if (services_.refreshInformationTiles) {
-        services_.refreshInformationTiles();
-    }
+    refreshInformationTiles();
 }
 
 } // namespace moorlane

@@ -207,6 +207,11 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
                              const WindowPlacer::WindowSnapshot &snapshot,
                              std::optional<DisplayInfo> summonTo,
                              std::vector<WindowPlacer::FullScreenReturn> returns);
+    void followUpViaHelper(const AppActivationServices::Application &application,
+                           const std::vector<HelperWindow> &before,
+                           std::optional<DisplayInfo> target, std::optional<DisplayInfo> summonTo);
+    void helperSummon(const AppActivationServices::Application &application,
+                      const std::optional<DisplayInfo> &summonTo);
     void summon(const AppActivationServices::Application &application,
                 const std::optional<DisplayInfo> &summonTo,
                 const std::vector<WindowPlacer::FullScreenReturn> &returns);
@@ -214,6 +219,9 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
                  const std::optional<DisplayInfo> &summonTo) const;
     void runSteps(const std::shared_ptr<std::vector<DockActionStep>> &steps, const Uuid &itemID,
                   const Uuid &dockID);
+    // Runs the action for the application in front now; throws what the action throws.
+    void execute(const DockAction &action) const;
+    void refreshInformationTiles() const;
     void sequenceEnded(const Uuid &itemID, const Uuid &dockID,
                        const std::optional<DockActionSequence::Failure> &failure);
 

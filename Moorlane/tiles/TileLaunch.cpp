@@ -6,6 +6,8 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/runtime/MainLoop.h"
 
+#include <algorithm>
+
 namespace moorlane {
 
 namespace {
@@ -242,34 +244,7 @@ void TileActivation::launchOpened(const std::shared_ptr<Launch> &launch,
     }
     const WindowPlacer &placer = services_.placer;
     if (launch->viaHelper) {
-        // Placement through the helper: new windows to the target, then the summon path. The
-        // helper is never active on this system; its restore path is not followed here.
-        if (!env.usable(Capability::windowPlacement).isAvailable()) {
-            return;
-        }
-        if (launch->target && placer.helperPlaceNewWindows) {
-            std::vector<std::uint32_t> existing;
-            for (const HelperWindow &window : launch->helperBefore) {
-                existing.push_back(window.id);
-            }
-            placer.helperPlaceNewWindows(application, existing, *launch->target);
-        }
-        if (launch->summonTo && placer.runtimeActive && placer.runtimeActive() &&
-            placer.helperWaitForWindows) {
-            const std::weak_ptr<TileActivation> weak = weak_from_this();
-            placer.helperWaitForWindows(
-                application->pid(), windowWait,
-                [weak, application, summonTo = launch->summonTo](bool appeared) {
-                    const auto self = weak.lock();
-                    if (!self || !appeared || !self->running() ||
-                        !self->mayMove(application, summonTo)) {
-                        return;
-                    }
-                    if (self->services_.placer.helperBringMainWindow) {
-                        self->services_.placer.helperBringMainWindow(application, *summonTo);
-                    }
-                });
-        }
+        followUpViaHelper(application, launch->helperBefore, launch->target, launch->summonTo);
         return;
     }
     if (launch->target && placer.placeNewWindows) {
@@ -279,6 +254,95 @@ void TileActivation::launchOpened(const std::shared_ptr<Launch> &launch,
         return;
     }
     followUpAfterLaunch(application, launch->snapshot, launch->summonTo, launch->returns);
+}
+
+void TileActivation::helperSummon(const AppActivationServices::Application &application,
+                                  const std::optional<DisplayInfo> &summonTo) {
+    if (running() && summonTo && mayMove(application, summonTo) &&
+        services_.placer.helperBringMainWindow) {
+        services_.placer.helperBringMainWindow(application, *summonTo);
+    }
+}
+
+void TileActivation::followUpViaHelper(const AppActivationServices::Application &application,
+                                       const std::vector<HelperWindow> &before,
+                                       std::optional<DisplayInfo> target,
+                                       std::optional<DisplayInfo> summonTo) {
+    if (!running() || !environment().usable(Capability::windowPlacement).isAvailable()) {
+        return;
+    }
+    WindowPlacer &placer = services_.placer;
+    if (target && placer.helperPlaceNewWindows) {
+        std::vector<std::uint32_t> existing;
+        for (const HelperWindow &window : before) {
+            existing.push_back(window.id);
+        }
+        placer.helperPlaceNewWindows(application, existing, *target);
+    }
+    const bool restorePath =
+        !before.empty() && std::all_of(before.begin(), before.end(),
+                                       [](const HelperWindow &window) { return window.minimized; });
+    if ((!restorePath && !summonTo) || !placer.runtimeActive || !placer.runtimeActive() ||
+        !placer.helperWaitForWindows) {
+        return;
+    }
+    const std::weak_ptr<TileActivation> weak = weak_from_this();
+    if (!restorePath) {
+        placer.helperWaitForWindows(application->pid(), windowWait,
+                                    [weak, application, summonTo](bool appeared) {
+                                        const auto self = weak.lock();
+                                        if (self && appeared) {
+                                            self->helperSummon(application, summonTo);
+                                        }
+                                    });
+        return;
+    }
+    std::vector<std::uint32_t> preferring;
+    for (const HelperWindow &window : before) {
+        preferring.push_back(window.id);
+    }
+    placer.helperWaitForWindows(
+        application->pid(), windowWait, [weak, application, summonTo, preferring](bool appeared) {
+            const auto self = weak.lock();
+            if (!self || !self->running()) {
+                return;
+            }
+            if (appeared) {
+                self->helperSummon(application, summonTo);
+                return;
+            }
+            if (application->isTerminated() ||
+                (self->services_.mouseButtonsPressed && self->services_.mouseButtonsPressed()) ||
+                !self->services_.placer.helperRestoreMinimizedWindow) {
+                return;
+            }
+            self->services_.placer.helperRestoreMinimizedWindow(
+                application, preferring,
+                [weak, application, summonTo](std::optional<HelperWindow> restored) {
+                    const auto self = weak.lock();
+                    if (!self || !restored) {
+                        return;
+                    }
+                    WindowPlacer &placer = self->services_.placer;
+                    if (!placer.runtimeActive || !placer.runtimeActive() ||
+                        !placer.helperWaitForWindows) {
+                        return;
+                    }
+                    placer.helperWaitForWindows(
+                        application->pid(), windowWait,
+                        [weak, application, summonTo, id = restored->id](bool again) {
+                            const auto self = weak.lock();
+                            if (!self || !self->running() || !again) {
+                                return;
+                            }
+                            if (self->services_.placer.helperRaise) {
+                                self->services_.placer.helperRaise(application->pid(), id);
+                            }
+                            application->activate();
+                            self->helperSummon(application, summonTo);
+                        });
+                });
+        });
 }
 
 bool TileActivation::mayMove(const AppActivationServices::Application &application,

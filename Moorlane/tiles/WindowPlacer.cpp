@@ -74,6 +74,17 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
     placer.helperBringMainWindow = [note](const Application &application, const DisplayInfo &to) {
         note("helperBringMainWindow " + pidText(application) + " " + to.uuid);
     };
+    placer.helperRestoreMinimizedWindow =
+        [note](const Application &application, const std::vector<std::uint32_t> &,
+               std::function<void(std::optional<HelperWindow>)> done) {
+            note("helperRestoreMinimizedWindow " + pidText(application));
+            if (done) {
+                done(std::nullopt);
+            }
+        };
+    placer.helperRaise = [note](std::int32_t pid, std::uint32_t windowID) {
+        note("helperRaise " + std::to_string(pid) + " " + std::to_string(windowID));
+    };
     return placer;
 }
 

@@ -81,6 +81,12 @@ struct WindowPlacer {
     std::function<void(std::int32_t pid, double timeout, Waited then)> helperWaitForWindows;
     std::function<void(const Application &application, const DisplayInfo &to)>
         helperBringMainWindow;
+    // Restores one minimised window, preferring these IDs; the restored window or nothing.
+    std::function<void(const Application &application, const std::vector<std::uint32_t> &preferring,
+                       std::function<void(std::optional<HelperWindow>)> done)>
+        helperRestoreMinimizedWindow;
+    // The helper's "windowAction" request with the action "raise"; its reply is ignored.
+    std::function<void(std::int32_t pid, std::uint32_t windowID)> helperRaise;
 
     // The inactive placer; each call appends one line (its name and arguments) to `calls`
     // when given.

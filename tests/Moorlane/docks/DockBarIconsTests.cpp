@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -348,14 +349,13 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     configure(96);
     DockBarView &b = bar();
     TileLayers &l = layersOf(tiles[0]);
-    EXPECT_EQ(l.shownPixels, 0) << "the layout pass gives the size";
+    // The layout pass shows the face's size, drawn once through the shared cache.
     const double scale = b.backingScale();
-    const std::int64_t pixels = b.iconPixels(l, {{0, 0}, {48, 48}}, scale);
-    EXPECT_EQ(pixels, std::llround(48 * scale));
+    const std::int64_t pixels = std::llround(48 * scale);
+    EXPECT_EQ(l.shownPixels, pixels);
     EXPECT_EQ(l.restPixels, pixels);
-    drawnKeys.clear();
-    l.show(pixels, b.rasterSource(tiles[0], false));
-    EXPECT_EQ(drawnKeys, (std::vector<std::string>{"icon:App 0@" + std::to_string(pixels)}));
+    EXPECT_EQ(
+        std::count(drawnKeys.begin(), drawnKeys.end(), "icon:App 0@" + std::to_string(pixels)), 1);
     EXPECT_EQ(l.icon->contents->width, pixels);
 
     // While magnifying one large size serves every frame: the magnified size, unless the
@@ -381,13 +381,18 @@ TEST_F(BarIcons, IconsComeFromTheSharedCacheAtTheirPixelSizeAndFollowTheScale) {
     EXPECT_EQ(l.restPixels, half);
     EXPECT_EQ(l.icon->contents->width, half);
     EXPECT_EQ(l.icon->contentsScale, scale / 2);
-    EXPECT_EQ(drawnKeys, (std::vector<std::string>{"icon:App 0@" + std::to_string(half)}));
+    const std::string halfSize = "@" + std::to_string(half);
+    EXPECT_EQ(drawnKeys,
+              (std::vector<std::string>{"icon:App 0" + halfSize, "icon:App 1" + halfSize,
+                                        "icon:App 2" + halfSize, "icon:App 3" + halfSize}));
     EXPECT_EQ(b.layouts(), layouts + 1);
 
-    // Another magnified size drops the bitmaps and shows nothing new until the layout pass.
+    // Another magnified size drops the bitmaps; the layout pass draws the face's size anew.
+    drawnKeys.clear();
     configure(120);
-    EXPECT_EQ(l.shownPixels, 0);
-    EXPECT_TRUE(l.images.empty());
+    EXPECT_EQ(l.shownPixels, half);
+    EXPECT_EQ(l.images.size(), 1U);
+    EXPECT_EQ(std::count(drawnKeys.begin(), drawnKeys.end(), "icon:App 0" + halfSize), 1);
 }
 
 TEST_F(BarIcons, AnIconThatCannotBeDrawnShowsTheMissingMarkAndAbsurdSizesKeepTheDrawing) {
@@ -438,8 +443,9 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     TileLayers &plain = layersOf(tiles[1]);
     EXPECT_TRUE(plain.tintPlate->hidden);
     EXPECT_EQ(plain.recolor, barBackground::resolvedTint(StackTint::green, 1, b.tintStyle, look));
-    plain.show(64, b.rasterSource(tiles[1], false));
-    EXPECT_EQ(plain.icon->contents, plain.recolored.at(64));
+    const std::int64_t shown = plain.shownPixels;
+    ASSERT_GT(shown, 0) << "the layout pass shows the face's size";
+    EXPECT_EQ(plain.icon->contents, plain.recolored.at(shown));
     EXPECT_FALSE(layersOf(tiles[2]).tintPlate->hidden);
     const TileLayers &window = layersOf(tiles[3]);
     EXPECT_FALSE(window.tintPlate->hidden);
@@ -449,8 +455,8 @@ TEST_F(BarIcons, TintsLieUnderOrOverTheIconAndWindowsGetTheirHighlight) {
     tiles[1].source.item->tint.reset();
     configure();
     EXPECT_FALSE(plain.recolor);
-    EXPECT_EQ(plain.shownPixels, 64);
-    EXPECT_EQ(plain.icon->contents, plain.images.at(64));
+    EXPECT_EQ(plain.shownPixels, shown);
+    EXPECT_EQ(plain.icon->contents, plain.images.at(shown));
 }
 
 TEST_F(BarIcons, TheTabSwitcherCardFadesWhenItChangesInPlace) {
@@ -557,18 +563,20 @@ TEST_F(BarIcons, WidgetFacesAreDrawnInTheBarsDarknessAndRedrawnWhenItChanges) {
     TileLayers &face = layersOf(tiles[1]);
     EXPECT_EQ(face.widgetDark, std::optional<bool>(false));
     EXPECT_FALSE(layersOf(tiles[0]).widgetDark) << "an application's icon has no darkness";
-    drawnKeys.clear();
-    face.show(80, b.rasterSource(tiles[1], false));
+    const std::int64_t shown = face.shownPixels;
+    ASSERT_GT(shown, 0) << "the layout pass shows the face's size";
     ASSERT_NE(face.icon->contents, nullptr);
-    EXPECT_EQ(face.icon->contents->width, 80);
-    EXPECT_TRUE(drawnKeys.empty()) << "faces are not drawn through the icon cache";
+    EXPECT_EQ(face.icon->contents->width, shown);
+    EXPECT_TRUE(std::none_of(drawnKeys.begin(), drawnKeys.end(), [](const std::string &key) {
+        return key.starts_with("icon:App 1@");
+    })) << "faces are not drawn through the icon cache";
 
     const int redraws = b.tileRedraws();
     settings.appearance = DockAppearance::dark;
     configure();
     EXPECT_EQ(face.widgetDark, std::optional<bool>(true));
     EXPECT_EQ(b.tileRedraws(), redraws + 1) << "only the face is redrawn";
-    EXPECT_EQ(face.shownPixels, 80) << "shown again at its size";
+    EXPECT_EQ(face.shownPixels, shown) << "shown again at its size";
 }
 
 TEST_F(BarIcons, DragTypesAreRegisteredItemsFirst) {

@@ -5,15 +5,24 @@
 // Uptime runs apart from media time, so code that mixed them would step wrongly. Checks fall
 // half a frame between ticks, so that no tick lands on a boundary.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/TileLayers.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
 #include "platform/input/Cursors.h"
 #include "platform/sim/CallLog.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedCursors.h"
 #include "platform/windows/DisplayLink.h"
+#include "platform/windows/Layer.h"
+#include "tests/Moorlane/docks/FixedTabStrip.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
+#include "tests/platform/drawing/PixelTesting.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -369,6 +378,145 @@ TEST_F(BarMotion, PollingHandlesEachNewPointOnceAndStopsWhileAButtonIsPressed) {
     input.moveTo(tileCentre(3));
     EXPECT_TRUE(bar().followsPointer);
     EXPECT_EQ(observer.moves.back().tile->identity(), bar().tiles[3].identity());
+}
+
+TEST_F(BarMotion, TheTabStripKeepsThePanelRestingAndAPartThatLetsThePointerThroughEndsTheHover) {
+    const testing::FixedTabStrip strip;
+    addSharedTab("Work");
+    settings.tabStripVisibility = TabStripVisibility::always;
+    context = shownContext();
+    layOut();
+    ASSERT_TRUE(panel().tabStripFrame);
+    const Rect tabs = *panel().tabStripFrame;
+    bar().pointerMoved({tabs.midX(), tabs.midY()});
+    EXPECT_TRUE(panel().pointerInside);
+    EXPECT_FALSE(panel().isExpanded) << "no room is made for magnification over the strip";
+    EXPECT_EQ(bar().magnifyTarget, 0);
+    EXPECT_FALSE(bar().hoverScreenPoint);
+
+    const std::optional<Point> through = testing::passThroughPoint(panel());
+    ASSERT_TRUE(through);
+    bar().pointerMoved(*through);
+    EXPECT_FALSE(panel().pointerInside);
+    EXPECT_EQ(observer.ended, std::vector<Uuid>{dockID});
+    EXPECT_EQ(observer.moves.size(), 1U) << "a move through the panel reaches no observer";
+
+    bar().pointerMoved(tileCentre(0));
+    EXPECT_TRUE(panel().isExpanded);
+    EXPECT_EQ(bar().magnifyTarget, 1);
+}
+
+TEST_F(BarMotion, TheHoveredTilesNameShowsBesideTheDockUntilTheHoverEnds) {
+    layOut();
+    input.moveTo(tileCentre(1));
+    EXPECT_TRUE(panel().label().isVisible());
+    EXPECT_EQ(panel().labelText(), "App 1");
+    input.moveTo(tileCentre(2));
+    EXPECT_FALSE(panel().label().isVisible()) << "a separator has no name to show";
+    input.moveTo(tileCentre(3));
+    EXPECT_EQ(panel().labelText(), "App 2");
+    input.moveTo({screen.frame.midX(), 600});
+    EXPECT_FALSE(panel().label().isVisible());
+}
+
+TEST_F(BarMotion, AnIconIsDrawnOnceAtTheLargestSizeItReachesWhileMagnifying) {
+    struct Case {
+        double magnified;
+        bool caption;
+        int lines;
+        // At rest (a face of 48 points), magnifying (a face of 60), and magnifying at a face
+        // whose pixels the resting bitmap already covers (40).
+        std::int64_t rest;
+        std::int64_t magnifying;
+    };
+    const Case cases[] = {
+        {64, false, 1, 96, 128},  // 2 × 64
+        {64, true, 1, 96, 120},   // 74 % of 2 × 64 is 95, below the face's own 120
+        {96, false, 1, 96, 192},  // 2 × 96
+        {128, true, 1, 96, 190},  // 74 % of 2 × 128 = 189.44, rounded up
+        {128, true, 2, 96, 159},  // 62 % of 2 × 128 = 158.72, rounded up
+        {256, false, 2, 96, 512}, // without a caption the line count plays no part
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.magnified);
+        settings.magnifiedSize = c.magnified;
+        layOut();
+        ASSERT_EQ(bar().magnifiedSize(), c.magnified);
+        TileLayers &layers = *bar().tileLayers().at(bar().tiles[0].identity());
+        layers.caption->hidden = !c.caption;
+        bar().captionLines = c.lines;
+        bar().magnifyProgress = 0;
+        EXPECT_EQ(bar().iconPixels(layers, {{0, 0}, {48, 48}}, 2), c.rest);
+        EXPECT_EQ(layers.restPixels, c.rest);
+        bar().magnifyProgress = 0.5;
+        EXPECT_EQ(bar().iconPixels(layers, {{0, 0}, {60, 60}}, 2), c.magnifying);
+        EXPECT_EQ(bar().iconPixels(layers, {{0, 0}, {40, 40}}, 2), c.rest);
+        EXPECT_EQ(layers.restPixels, c.rest) << "kept while magnifying";
+    }
+}
+
+// Twelve tiles drawn at scale 2 with the pointer resting over the fourth.
+class MagnifiedBarPicture : public BarMotion {
+  protected:
+    void SetUp() override {
+        BarMotion::SetUp();
+        tiles.clear();
+        for (int i = 0; i < 12; ++i) {
+            Tile tile;
+            tile.source = Tile::Source::ofItem(
+                DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
+            tile.title = "App " + std::to_string(i);
+            // An opaque rounded square in a colour of its own.
+            const platform::Color colour{0.1 + 0.07 * i, 0.35, 0.9 - 0.06 * i, 1};
+            tile.icon = platform::Image::drawn(
+                {16, 16}, [colour](platform::Canvas &canvas, platform::Appearance) {
+                    canvas.fill(platform::BezierPath::roundedRect({{1, 1}, {14, 14}}, 3), colour);
+                });
+            tile.iconKey = "motion:" + tile.title;
+            tiles.push_back(tile);
+        }
+    }
+
+    platform::CairoDrawingInstalled drawing;
+};
+
+TEST_F(MagnifiedBarPicture, TheTileUnderThePointerIsDrawnLargerThanTheEnds) {
+    layOut();
+    input.moveTo(tileCentre(3));
+    frames(30.5);
+    ASSERT_EQ(bar().magnifyProgress, 1);
+    const auto pixels = platform::Renderer::render(*panel().panel());
+    ASSERT_TRUE(pixels);
+    ASSERT_EQ(pixels->scale, 2);
+    const DockArrangement arranged = bar().arrangement();
+    ASSERT_EQ(arranged.rects.size(), 12U);
+    // The first row from the top, in the column through a tile's middle, that is clearly drawn.
+    const auto column = [&](std::size_t i) {
+        return static_cast<int>(std::lround(bar().viewRect(arranged.rects[i]).midX() * 2));
+    };
+    const auto top = [&](std::size_t i) {
+        const int x = column(i);
+        for (int y = 0; y < pixels->height; ++y) {
+            if (testing::alphaAt(*pixels, x, y) > 64) {
+                return y;
+            }
+        }
+        return pixels->height;
+    };
+    EXPECT_LT(top(3), top(0) - 20);
+    EXPECT_LT(top(3), top(11) - 20);
+    // Above the resting tiles the fourth is wider than a resting icon (48 points).
+    const int row = top(0) - 4;
+    int left = column(3);
+    int right = column(3);
+    while (left > 0 && testing::alphaAt(*pixels, left - 1, row) > 64) {
+        --left;
+    }
+    while (right + 1 < pixels->width && testing::alphaAt(*pixels, right + 1, row) > 64) {
+        ++right;
+    }
+    EXPECT_GT(right - left + 1, 96);
+    EXPECT_TRUE(testing::matchesReference(*pixels, "bar-magnified-fourth.png"));
 }
 
 TEST_F(BarMotion, AParkedDockOnlyHearsThatThePointerEntered) {

@@ -6,7 +6,9 @@
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/model/TabError.h"
+#include "platform/windows/Window.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +149,30 @@ TEST_F(PanelStrip, ContentAndRoomFollowTheTabsTheVisibilityAndTheEdge) {
     }
     EXPECT_FALSE(DockPanelController::tabContent(Uuid::random(), settings));
     EXPECT_EQ(DockPanelController::tabStripDepth(Uuid::random(), settings, area), 0);
+}
+
+TEST_F(PanelStrip, TheShownTabIsDrawnAsAPlateInTheRenderedPanel) {
+    const platform::CairoDrawingInstalled drawing;
+    withStrip(TabStripVisibility::always);
+    pass();
+    const auto &panel = controller()->panel();
+    const auto &buttons = controller()->barView().tabsView().tabButtons();
+    ASSERT_EQ(buttons.size(), 2u);
+    const auto pixels = platform::Renderer::render(*panel);
+    ASSERT_TRUE(pixels);
+    const Rect frame = panel->frame();
+    const double scale = panel->backingScale();
+    // The alpha of the rendered pixel under a point a little inside the button's top left.
+    const auto alphaIn = [&](const DockTabButton &button) {
+        const Rect b = button.bounds();
+        const Point inWindow = button.convertToView(Point{b.minX() + 3, b.maxY() - 3}, nullptr);
+        const Point onScreen = panel->convertToScreen(inWindow);
+        const int x = static_cast<int>((onScreen.x - frame.minX()) * scale);
+        const int y = static_cast<int>((frame.maxY() - onScreen.y) * scale);
+        return static_cast<int>(pixels->pixel(x, y)[3]);
+    };
+    EXPECT_GT(alphaIn(*buttons[0]), 200) << "the shown tab's plate";
+    EXPECT_LT(alphaIn(*buttons[1]), alphaIn(*buttons[0])) << "no plate while off";
 }
 
 TEST_F(PanelStrip, BackWithinTheGraceTheStripStaysWithoutAFade) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,46 @@ TEST(DragPayload, AnythingLargerThanTheCapIsNoPayload) {
     };
     EXPECT_TRUE(fromText(padded(DragPayload::maxDataBytes)));
     EXPECT_FALSE(fromText(padded(DragPayload::maxDataBytes + 1)));
+}
+
+TEST(DragPayload, MangledBytesNeverCrashAndWhatReadsWritesBackTheSame) {
+    const DragPayload valid{.dockID = Uuid::random(),
+                            .itemID = Uuid::random(),
+                            .path = "/Applications/Atlas.app",
+                            .groupID = Uuid::random(),
+                            .source = sampleContext()};
+    const std::string text = *valid.encoded();
+    std::mt19937 random(20261217);
+    std::string alphabet = "{}[]\":,0123456789-nulltruefalse\\uABCDEF \xff";
+    alphabet.push_back('\0');
+    int read = 0;
+    for (int round = 0; round < 1000; ++round) {
+        std::string mangled = text;
+        const int edits = 1 + static_cast<int>(random() % 4);
+        for (int edit = 0; edit < edits && !mangled.empty(); ++edit) {
+            const std::size_t at = random() % mangled.size();
+            switch (random() % 3) {
+            case 0:
+                mangled.erase(at, 1 + random() % 8);
+                break;
+            case 1:
+                mangled.insert(at, 1, alphabet[random() % alphabet.size()]);
+                break;
+            default:
+                mangled[at] = alphabet[random() % alphabet.size()];
+            }
+        }
+        const auto payload = fromText(mangled);
+        if (payload) {
+            ++read;
+            const auto again = payload->encoded();
+            ASSERT_TRUE(again) << mangled;
+            EXPECT_EQ(fromText(*again), payload) << mangled;
+        }
+    }
+    // Some mangled texts still are payloads (a changed digit of a UUID), most are not.
+    EXPECT_GT(read, 0);
+    EXPECT_LT(read, 1000);
 }
 
 // A pasteboard that counts how often its data is asked for.

@@ -1,9 +1,11 @@
 // Tile activation through the manager on the simulated desktop: launches reach the workspace,
 // an application replaced at its path is recognised, the stored path is repaired only where it
 // may be written, and the eject menu tracks once.
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/DockManager.h"
+#include "platform/files/Trash.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -84,6 +86,16 @@ TEST_F(ManagerActivation, AClickLaunchesThroughTheWorkspaceAndAReplacedAppIsRefu
     EXPECT_EQ(noticeTexts().back(), "“Atlas” was not opened: a different app now lies at “" +
                                         bundle.native() +
                                         "”. Remove the item and add the app again.");
+}
+
+// A copy of this application is never started from a tile: the instance guard handles it.
+TEST_F(ManagerActivation, ACopyOfThisApplicationIsNotOpened) {
+    const Path bundle = install("Moorlane Beta", "com.halvardsen.Moorlane.beta");
+    const Tile tile =
+        added(DockItem::app(bundle.native(), "com.halvardsen.Moorlane.beta", "Beta"), bundle);
+    EXPECT_TRUE(manager->launch(tile, dock, false));
+    app.time.runUntilIdle();
+    EXPECT_TRUE(opened().empty());
 }
 
 // The bundle identifier is read once per bundle as it lies on disk.
@@ -169,6 +181,53 @@ TEST_F(ManagerActivation, ProgramsAreJudgedByTheOneLaunchRiskList) {
     }
 }
 
+// A program opens only after the question, which the simulated alert declines by default; once
+// allowed it opens without asking again in this run.
+TEST_F(ManagerActivation, AProgramOpensOnlyAfterTheQuestion) {
+    const Path script = app.temp.path() / "files/build.sh";
+    std::filesystem::create_directories(script.parent_path());
+    std::ofstream(script) << "echo";
+    const auto opens = [&] {
+        std::size_t count = 0;
+        for (const auto &call : app.desktop->log().calls("workspace")) {
+            count += call.name == "open" ? 1 : 0;
+        }
+        return count;
+    };
+    manager->openFile(script, dock);
+    EXPECT_EQ(opens(), 0u);
+    int asked = 0;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &question) {
+        ++asked;
+        EXPECT_EQ(question, DockManager::Confirmation::openExecutable(script));
+        return true;
+    };
+    manager->openFile(script, dock);
+    manager->openFile(script, dock);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(opens(), 2u);
+}
+
+// Until the Trash's own actions are installed a click on its tile shows its files folder.
+TEST_F(ManagerActivation, TheTrashTileOpensTheTrash) {
+    const Tile trash{.source = Tile::Source::ofItem(DockItem::trash()), .title = "Trash"};
+    EXPECT_FALSE(manager->activate(trash, dock, nullptr, {}, {}, ActivationContext::Source::click));
+    std::vector<std::string> opens;
+    for (const auto &call : app.desktop->log().calls("workspace")) {
+        if (call.name == "open") {
+            opens.push_back(call.arguments.front());
+        }
+    }
+    EXPECT_EQ(
+        opens,
+        std::vector<std::string>{
+            Url::fileURL((app.record->trash->homeTrash() / "files").native()).absoluteString()});
+    int installed = 0;
+    manager->trashOpener = [&] { ++installed; };
+    manager->activate(trash, dock, nullptr, {}, {}, ActivationContext::Source::click);
+    EXPECT_EQ(installed, 1);
+}
+
 // The eject menu counts one tracking while it is up and keeps the dock revealed.
 TEST_F(ManagerActivation, TheEjectMenuTracksOnceAndSaysNoDriveCanBeEjected) {
     auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
@@ -200,6 +259,43 @@ TEST_F(ManagerActivation, TheEjectMenuTracksOnceAndSaysNoDriveCanBeEjected) {
     EXPECT_EQ(menuOpenWhileOpen, true);
     EXPECT_FALSE(manager->controller(dock)->menuOpen);
     EXPECT_EQ(manager->menuTrackingDepth(), 0);
+}
+
+// A date widget's popover opens through the coordinator and holds the dock revealed until it
+// closes; a clock widget has none.
+TEST_F(ManagerActivation, AWidgetPopoverHoldsTheDockUntilItCloses) {
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel);
+    const auto widget = [](DockWidget kind) {
+        DockItem item = DockItem::widgetItem(kind);
+        return Tile{.source = Tile::Source::ofItem(item), .title = "Widget"};
+    };
+    EXPECT_FALSE(manager->activate(widget(DockWidget::clock), dock, nullptr, {{0, 0}, {48, 48}}, {},
+                                   ActivationContext::Source::click));
+    EXPECT_FALSE(manager->popovers().current());
+
+    EXPECT_FALSE(manager->activate(widget(DockWidget::date), dock, nullptr, {{0, 0}, {48, 48}}, {},
+                                   ActivationContext::Source::click));
+    ASSERT_TRUE(manager->popovers().current());
+    EXPECT_EQ(manager->popovers().anchor()->dockID, dock);
+    const auto holds = [&] {
+        std::vector<std::string> reasons;
+        for (const auto &[token, reason] : panel->extraHolds) {
+            reasons.push_back(reason);
+        }
+        return reasons;
+    };
+    EXPECT_EQ(holds(), std::vector<std::string>{"information"});
+    EXPECT_TRUE(panel->barView().popoverOpen);
+
+    // A second widget replaces the first: still one hold.
+    manager->activate(widget(DockWidget::calendar), dock, nullptr, {{60, 0}, {48, 48}}, {},
+                      ActivationContext::Source::click);
+    EXPECT_EQ(holds(), std::vector<std::string>{"information"});
+
+    manager->popovers().dismiss(PopoverDismissReason::escape);
+    EXPECT_TRUE(holds().empty());
+    EXPECT_FALSE(panel->barView().popoverOpen);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -104,6 +106,12 @@ bool isDesktop(const std::uint8_t *pixel) {
            std::abs(pixel[2] - 133) <= 2 && pixel[3] == 255;
 }
 
+// The desktop, or the desktop under a panel's faint pointer-catching black (alpha 0.02).
+bool isBare(const std::uint8_t *pixel) {
+    return std::abs(pixel[0] - 56) <= 4 && std::abs(pixel[1] - 92) <= 4 &&
+           std::abs(pixel[2] - 133) <= 4 && pixel[3] == 255;
+}
+
 class RenderDocksRun : public testing::RadozovCommand {
   protected:
     void SetUp() override {
@@ -121,6 +129,7 @@ class RenderDocksRun : public testing::RadozovCommand {
         DockSettings settings;
         settings.didInitialImport = true;
         settings.addDockForNewDisplays = false;
+        settings.tabStripVisibility = TabStripVisibility::always;
         bottom = *settings.addDock(testing::displayOne, DockEdge::bottom);
         left = *settings.addDock(testing::displayOne, DockEdge::left);
         settings.sharedTabs.tabs.front().layout.items = {DockItem::app("/Applications/Atlas.app"),
@@ -192,6 +201,73 @@ TEST_F(RenderDocksRun, WritesEveryDisplayAndPanelAndChangesNothingOfTheUsers) {
         barAtLeft = !isDesktop(one->pixel(column, one->height / 2));
     }
     EXPECT_TRUE(barAtLeft);
+    // Beside the left bar, past a gap of desktop, its tab strip, always shown.
+    {
+        const int row = one->height / 2;
+        int column = 0;
+        // The margin between the display's edge and the bar, then the bar.
+        while (column < 400 && isBare(one->pixel(column, row))) {
+            ++column;
+        }
+        const int barStart = column;
+        while (column < 400 && !isBare(one->pixel(column, row))) {
+            ++column;
+        }
+        const int barEnd = column;
+        while (column < 400 && isBare(one->pixel(column, row))) {
+            ++column;
+        }
+        const int stripStart = column;
+        while (column < 400 && !isBare(one->pixel(column, row))) {
+            ++column;
+        }
+        EXPECT_GT(barEnd, barStart + 40);
+        EXPECT_GT(stripStart, barEnd);
+        EXPECT_GT(column - stripStart, 40) << "the strip's column of tab buttons";
+        EXPECT_LT(column, 400);
+    }
+    // The bottom bar magnified under the pointer (x 400 points, 800 pixels): the hovered tile
+    // rises higher above the display's edge than the first and the last tile, and its name
+    // shows just above it.
+    {
+        // A row through the bar, above the margin at the display's edge.
+        const int barRow = one->height - 20;
+        const auto riseAt = [&](int column) {
+            int row = barRow;
+            while (row > 0 && !isBare(one->pixel(column, row))) {
+                --row;
+            }
+            return barRow - row;
+        };
+        int barStart = 0;
+        while (barStart < one->width && isBare(one->pixel(barStart, barRow))) {
+            ++barStart;
+        }
+        int barEnd = one->width - 1;
+        while (barEnd > 0 && isBare(one->pixel(barEnd, barRow))) {
+            --barEnd;
+        }
+        ASSERT_LT(barStart, 800);
+        ASSERT_GT(barEnd, 800);
+        const int end = (barEnd - barStart) / 7;
+        int first = 0;
+        int last = 0;
+        for (int offset = 0; offset < end; ++offset) {
+            first = std::max(first, riseAt(barStart + offset));
+            last = std::max(last, riseAt(barEnd - offset));
+        }
+        const int hovered = riseAt(800);
+        EXPECT_GT(hovered, first + 10);
+        EXPECT_GT(hovered, last + 10);
+        int row = barRow - hovered;
+        const int labelEdge = row;
+        while (row > labelEdge - 60 && isBare(one->pixel(800, row))) {
+            --row;
+        }
+        ASSERT_GT(row, labelEdge - 60) << "no hover label above the tile";
+        const std::uint8_t *label = one->pixel(800, row - 4);
+        EXPECT_LT(label[0] + label[1] + label[2], 3 * 80) << "the label's dark plate";
+    }
     // The system dock's band along the bottom of the second display, the desktop above it.
     EXPECT_FALSE(isDesktop(two->pixel(two->width / 2, two->height - 2)));
     EXPECT_TRUE(isDesktop(two->pixel(two->width / 2, two->height / 2)));

@@ -305,7 +305,12 @@ TEST_F(StripView, AClickChoosesAnotherTabAndNothingElse) {
     tabs = makeTabs({"Mail", "Work", "Home"});
     show(0);
     const auto buttons = strip->tabButtons();
+    // The border shows while the pointer is over a button.
+    input.moveTo(centreOf(*buttons[2]));
+    EXPECT_TRUE(buttons[2]->mouseInside);
     clickOn(*buttons[1]);
+    EXPECT_FALSE(buttons[2]->mouseInside);
+    EXPECT_TRUE(buttons[1]->mouseInside);
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0], TabCommand::select(tabs[1].id));
     // The shown tab stays on, the clicked one off, until the owner's next update.

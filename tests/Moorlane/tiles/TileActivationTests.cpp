@@ -225,6 +225,29 @@ class TileActivationTest : public ::testing::Test {
                                               const DisplayInfo &on) {
             log("helperPlace " + on.uuid + " existing " + std::to_string(existing.size()));
         };
+        placer.helperWaitForWindows = [this](std::int32_t pid, double timeout,
+                                             WindowPlacer::Waited then) {
+            log("helperWait " + std::to_string(pid));
+            const bool appeared = waitAnswers.empty() ? false : waitAnswers.front();
+            if (!waitAnswers.empty()) {
+                waitAnswers.erase(waitAnswers.begin());
+            }
+            time.mainLoop().postAfter(appeared ? 0.5 : timeout,
+                                      [then, appeared] { then(appeared); });
+        };
+        placer.helperRestoreMinimizedWindow =
+            [this](const WindowPlacer::Application &, const std::vector<std::uint32_t> &preferring,
+                   std::function<void(std::optional<HelperWindow>)> done) {
+                log("helperRestore " + std::to_string(preferring.front()));
+                done(HelperWindow{.id = preferring.front()});
+            };
+        placer.helperRaise = [this](std::int32_t pid, std::uint32_t id) {
+            log("helperRaise " + std::to_string(pid) + " " + std::to_string(id));
+        };
+        placer.helperBringMainWindow = [this](const WindowPlacer::Application &,
+                                              const DisplayInfo &to) {
+            log("helperBring " + to.uuid);
+        };
         return placer;
     }
 
@@ -667,6 +690,20 @@ TEST_F(FollowUpTest, NothingMovesWhileAButtonIsHeldOrTheDisplayIsInFullScreenOrA
     }
 }
 
+// The placer whose runtime is inactive records what it is asked, starts no wait that ends, and
+// moves nothing however long the follow-up is given.
+TEST_F(FollowUpTest, TheInactivePlacerRecordsItsCallsAndMovesNothing) {
+    const auto placed = std::make_shared<std::vector<std::string>>();
+    activation->services().placer = WindowPlacer::standIn(placed);
+    fullScreen = {"D0"};
+    settings.windowPlacement = WindowPlacementMode::mainDisplay;
+    activation->launch(runningTile(), dock.id, false);
+    time.advance(10);
+    EXPECT_EQ(*placed,
+              (std::vector<std::string>{"windowSnapshot 42", "fullScreenReturnPoints 42 D0",
+                                        "placeNewWindows 42 D2", "waitForWindows 42"}));
+}
+
 // In the helper's mode the helper's window list and a 0.3 s fallback race: whichever comes
 // first opens the application, exactly once.
 TEST_F(FollowUpTest, TheFirstOfTheHelpersListAndTheFallbackGoesOnOnce) {
@@ -688,6 +725,27 @@ TEST_F(FollowUpTest, TheFirstOfTheHelpersListAndTheFallbackGoesOnOnce) {
                                       : "helperPlace D1 existing 0";
         EXPECT_EQ(std::count(calls.begin(), calls.end(), place), 1);
     }
+}
+
+// Through the helper, an application whose windows were all minimised gets one restored, raised
+// and brought to the dock's display once it shows.
+TEST_F(FollowUpTest, TheHelperRestoresRaisesAndSummonsAnAllMinimisedApplication) {
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowPlace,
+                              HelperOperation::windowAction};
+    settings.windowPlacement = WindowPlacementMode::clickedDisplay;
+    waitAnswers = {false, true};
+    activation->launch(runningTile(), dock.id, false);
+    helperAnswer({HelperWindow{.id = 5, .minimized = true}});
+    time.advance(1.0);
+    EXPECT_EQ(after("open /Apps/Atlas.app"),
+              (std::vector<std::string>{"helperPlace D1 existing 1", "helperWait 42"}));
+    time.advance(1.0); // the first wait ends empty at 1.5 s; the restored window shows 0.5 s on
+    EXPECT_EQ(
+        after("open /Apps/Atlas.app"),
+        (std::vector<std::string>{"helperPlace D1 existing 1", "helperWait 42", "helperRestore 5",
+                                  "helperWait 42", "helperRaise 42 5", "helperBring D1"}));
+    EXPECT_EQ(opened->activations, 1);
 }
 
 DockItem sequence(const std::string &title, std::vector<DockActionStep> steps) {
