@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/input/Event.h"
 #include "platform/input/Menus.h"
+#include "platform/runtime/Clock.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
@@ -323,8 +324,14 @@ bool DockBarView::activateTile(const std::string &identity, ActivationContext::M
     }
     // A copy: the activation may rebuild the bar's tiles.
     const Tile tile = *found;
-    if (owner->host_.activate) {
+    const bool launched =
+        owner->host_.activate &&
         owner->host_.activate(tile, owner->dockID(), shared_from_this(), rect, modifiers, source);
+    // Applications and groups bounce; files, folders, links and actions never launch one.
+    const DockItem *item = tile.source.item ? &*tile.source.item : nullptr;
+    if (item == nullptr || item->kind == DockItemKind::app || item->kind == DockItemKind::group) {
+        const platform::Clock *clock = platform::Platform::current().clock.get();
+        bounceAfterActivation(tile, launched, clock != nullptr ? clock->uptime() : 0);
     }
     return true;
 }

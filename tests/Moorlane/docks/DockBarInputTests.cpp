@@ -72,7 +72,7 @@ class BarInput : public testing::PanelFixture {
                 EXPECT_EQ(dock, dockID);
                 EXPECT_EQ(view.get(), &bar());
                 activated.push_back({tile.identity(), modifiers, source});
-                return false;
+                return launches;
             };
             made.observers = [this] { return std::vector<BarObserver *>{&first, &second}; };
             made.editModeActive = [this](const Uuid &) { return editing; };
@@ -168,6 +168,7 @@ class BarInput : public testing::PanelFixture {
     TakingObserver second;
     bool editing = false;
     bool editTakesKeys = false;
+    bool launches = false;
     std::vector<Activated> activated;
     std::vector<std::string> removed;
     std::vector<std::string> keys;
@@ -206,6 +207,25 @@ TEST_F(BarInput, AClickActivatesThePressedTileOnceAndADragBeyondFivePointsDoesNo
     EXPECT_EQ(activated.front().source, ActivationContext::Source::click);
     EXPECT_FALSE(bar().pressedIdentity);
     EXPECT_FALSE(bar().draggedIdentity) << "the release ends the drag";
+}
+
+TEST_F(BarInput, AClickThatLaunchesBouncesApplicationsButNeverTheTrash) {
+    tiles.push_back(tiles[0]);
+    tiles.back().source = Tile::Source::ofItem(DockItem::trash());
+    update();
+    launches = true;
+    struct Row {
+        std::size_t index;
+        bool bounces;
+    };
+    for (const Row row : {Row{1, true}, Row{tiles.size() - 1, false}}) {
+        input.moveTo(centreOf(row.index));
+        input.click();
+        app.time.advance(1);
+        const auto &layers = bar().tileLayers().at(tiles[row.index].identity());
+        EXPECT_EQ(layers->container->animation("bounce") != nullptr, row.bounces) << row.index;
+    }
+    EXPECT_EQ(activated.size(), 2U) << "activation first, whatever bounces";
 }
 
 TEST_F(BarInput, ADoubleClickOrAReleaseOverAnotherTileActivatesNothingMore) {
