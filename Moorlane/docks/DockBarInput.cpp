@@ -254,9 +254,8 @@ void DockBarView::mouseUp(const platform::Event &event) {
     pressedIdentity.reset();
     resizeStart.reset();
     resizedSize_.reset();
-    if (draggedIdentity && !dragOver) {
-        draggedIdentity.reset();
-    }
+    // The drag that beginDrag records ends with the press.
+    draggedIdentity.reset();
     applyLayout();
 }
 
