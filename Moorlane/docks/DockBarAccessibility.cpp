@@ -554,17 +554,4 @@ bool DockBarView::stepTab(std::int64_t delta) {
     return true;
 }
 
-// The bar's pointer and keyboard input comes later; until then nothing is activated and no menu
-// opens.
-bool DockBarView::activateTile(const std::string & /*identity*/,
-                               ActivationContext::Modifiers /*modifiers*/,
-                               ActivationContext::Source /*source*/) {
-    return false;
-}
-
-bool DockBarView::showMenu(const std::string & /*identity*/) { return false; }
-
-void DockBarView::showMenu(Point /*at*/, const platform::Event * /*event*/, bool /*forBar*/,
-                           bool /*selectingTab*/) {}
-
 } // namespace moorlane

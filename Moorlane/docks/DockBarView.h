@@ -23,6 +23,7 @@
 #include "core/model/ContentContext.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
+#include "core/model/ScrollStepper.h"
 #include "platform/graphics/Color.h"
 #include "platform/runtime/Timer.h"
 #include "platform/windows/View.h"
@@ -289,8 +290,8 @@ class DockBarView final : public platform::View {
     bool acceptsFirstResponder() const override;
     // The tile's rectangle on screen; the zero rectangle without a window or such a tile.
     Rect screenRect(const std::string &identity) const;
-    // The bar's operations by identity, as a click or a context click would run them. The
-    // bar's input does not run them yet: each answers false (or does nothing).
+    // The bar's operations by identity, as a click or a context click runs them
+    // (DockBarInput.cpp): false (or nothing) without a controller or such a tile.
     bool activateTile(const std::string &identity, ActivationContext::Modifiers modifiers,
                       ActivationContext::Source source);
     bool showMenu(const std::string &identity);
@@ -322,6 +323,62 @@ class DockBarView final : public platform::View {
     std::vector<std::shared_ptr<platform::AccessibleElement>> accessibilityTiles_;
     std::map<std::string, std::optional<std::string>> accessibilityValues_;
     std::optional<std::string> keyboardSelection_;
+
+  public:
+    // ---- Pointer and keyboard input ----
+    // A primary press becomes a click on a tile, a drag of it, a resize through a separator or a
+    // move of a floating dock; a right click or a control-click opens a context menu; keys go
+    // to edit mode, then to keyboard navigation; scrolling over the tab choice steps the tabs.
+    using platform::View::keyDown;
+    using platform::View::mouseDown;
+    using platform::View::mouseDragged;
+    using platform::View::mouseUp;
+    using platform::View::rightMouseDown;
+    using platform::View::scrollWheel;
+    void mouseDown(const platform::Event &event) override;
+    void mouseDragged(const platform::Event &event) override;
+    void mouseUp(const platform::Event &event) override;
+    void rightMouseDown(const platform::Event &event) override;
+    void scrollWheel(const platform::Event &event) override;
+    void keyDown(const platform::Event &event) override;
+    // A press that may move a floating dock: where it began on screen, the tile under it.
+    struct FloatingDockMove {
+        Point start{};
+        std::optional<std::string> identity;
+        bool hasDragged = false;
+    };
+    struct ResizeStart {
+        double size = 0;
+        double depth = 0;
+    };
+    // A drag further than this from the press takes the tile out of the bar.
+    static constexpr double dragThreshold = 5;
+    static constexpr double floatingMoveThreshold = 2;
+    Point mouseDownPoint{};
+    std::optional<ResizeStart> resizeStart;
+    std::optional<FloatingDockMove> floatingMove;
+    bool isShowingMenu = false;
+    ScrollStepper tabScroll;
+    // The view rectangle of every tile of the current arrangement, in tile order.
+    std::vector<Rect> tileViewRects() const;
+    // The item tile whose remove badge (grown by a margin that shrinks for larger badges) is
+    // under the point; none outside edit mode.
+    std::optional<std::string> removeBadgeIdentity(Point point) const;
+    // The position in the dock's item list that an insertion gap between drawn tiles stands
+    // for: running applications, windows and the tab choice are skipped.
+    std::int64_t layoutIndex(std::int64_t gap) const;
+    // Starts dragging the tile out of the bar; until tiles can leave the bar it only records
+    // the drag, so the release activates nothing.
+    void beginDrag(std::size_t index, const platform::Event &event);
+
+  private:
+    // The press's distance from the dock's screen edge.
+    double depthOf(Point point) const;
+    bool visibleStripContains(Point point) const;
+    // Opens the bar's or the pointed-at tile's menu for a control-click or a right click.
+    void openContextMenu(const platform::Event &event);
+    // The separator drag: the size applied in memory during the drag, written once at release.
+    std::optional<double> resizedSize_;
 
   public:
     // ---- Background, border and tint ----

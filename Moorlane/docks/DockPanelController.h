@@ -50,6 +50,9 @@ namespace moorlane {
 
 class DockSettings;
 struct TabCommand;
+namespace platform {
+class Menu;
+} // namespace platform
 
 // What the controller asks of its manager, which lies above it. Every member may be empty:
 // the controller then does without (no diagnostics, no polls, the manager not running).
@@ -135,6 +138,31 @@ struct DockPanelHost {
     std::function<void(const std::shared_ptr<platform::Window> &window,
                        const std::function<void()> &body)>
         trackMenu;
+
+    // ---- The bar's input ----
+    // What a click, a key or a drop on a tile does; true only when a launch began.
+    std::function<bool(const Tile &tile, const Uuid &dockID, std::shared_ptr<platform::View> view,
+                       Rect rect, ActivationContext::Modifiers modifiers,
+                       ActivationContext::Source source)>
+        activate{};
+    // Edit mode removes the tile whose badge was pressed; edit mode and keyboard navigation
+    // take a key of the bar (true: handled).
+    std::function<void(const std::string &identity)> removeInEditMode{};
+    std::function<bool(const platform::Event &event, platform::View &view)> editKeyDown{};
+    std::function<bool(const platform::Event &event, platform::View &view)> navigationKeyDown{};
+    // The context menu of a tile (none: the bar's) with the item-list position of the gap
+    // pointed at, or the dock's tab choice; nullptr: no menu.
+    std::function<std::shared_ptr<platform::Menu>(const Uuid &dockID,
+                                                  const std::optional<Tile> &tile,
+                                                  std::int64_t layoutIndex, bool selectingTab)>
+        barMenu{};
+    // The windows feature's scrolling over a tile (none over a gap); empty without the feature.
+    std::function<void(const platform::Event &event, const std::optional<Tile> &tile,
+                       const Uuid &dockID)>
+        windowsScroll{};
+    // Applies normalised settings through the manager's funnel as a direct edit, written to the
+    // file only with `persist`; a refusal is reported and gives false.
+    std::function<bool(DockSettings settings, bool persist)> applySettings{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

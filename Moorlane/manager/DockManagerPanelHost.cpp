@@ -169,6 +169,27 @@ DockPanelHost DockManager::panelHost() {
         }
         self->withTrackingMenu(window, body);
     };
+    // The bar's input: activation, and the separator resize as a direct edit.
+    host.activate = [weak](const Tile &tile, const Uuid &dockID,
+                           std::shared_ptr<platform::View> view, Rect rect,
+                           ActivationContext::Modifiers modifiers,
+                           ActivationContext::Source source) {
+        const auto self = weak.lock();
+        return self && self->activate(tile, dockID, std::move(view), rect, modifiers, source);
+    };
+    host.applySettings = [weak](DockSettings edited, bool persist) {
+        const auto self = weak.lock();
+        if (!self || self->didShutDown()) {
+            return false;
+        }
+        try {
+            self->applyChecked(std::move(edited), persist, self->editKind());
+            return true;
+        } catch (...) {
+            self->reportApplyFailure(std::current_exception());
+            return false;
+        }
+    };
     return host;
 }
 

@@ -86,6 +86,8 @@ struct Event {
     double scrollDX = 0;
     double scrollDY = 0;
     bool precise = false;
+    // The device inverts the scrolling direction (natural scrolling).
+    bool directionInverted = false;
     ScrollPhase phase = ScrollPhase::none;
     ScrollPhase momentumPhase = ScrollPhase::none;
     // For mouseEntered, mouseExited and moves reported by a tracking area: that area's ID.

@@ -10,6 +10,7 @@
 #include "platform/windows/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -104,6 +105,12 @@ void Input::dispatchPointer(Event event, const std::shared_ptr<Window> &window, 
         break;
     case EventType::rightDown:
         view->rightMouseDown(*passed);
+        break;
+    case EventType::otherDown:
+        view->otherMouseDown(*passed);
+        break;
+    case EventType::scroll:
+        view->scrollWheel(*passed);
         break;
     case EventType::leftDragged:
         view->mouseDragged(*passed);
@@ -257,7 +264,8 @@ void Input::down(Button button) {
     updatePointer();
     Event event = makeEvent(downType(button), nullptr);
     event.buttonNumber = static_cast<int>(at);
-    event.clickCount = clickCount_;
+    event.clickCount = countPress(button, event.timestamp);
+    heldCount_[at] = event.clickCount;
     pressed_[at].reset();
     if (menus_ != nullptr && menus_->isTracking()) {
         return;
@@ -303,7 +311,7 @@ void Input::up(Button button) {
     updatePointer();
     Event event = makeEvent(upType(button), nullptr);
     event.buttonNumber = static_cast<int>(at);
-    event.clickCount = clickCount_;
+    event.clickCount = heldCount_[at];
     const std::shared_ptr<View> view = std::exchange(pressed_[at], {}).lock();
     if (menus_ != nullptr && menus_->isTracking()) {
         return;
@@ -329,11 +337,48 @@ void Input::up(Button button) {
     }
 }
 
+int Input::countPress(Button button, double now) {
+    int count = 1;
+    if (forcedCount_) {
+        count = *forcedCount_;
+    } else if (lastPress_ && lastPress_->button == button &&
+               now - lastPress_->time <= doubleClickInterval_ &&
+               std::abs(location_.x - lastPress_->location.x) <= doubleClickDistance_ &&
+               std::abs(location_.y - lastPress_->location.y) <= doubleClickDistance_) {
+        count = lastPress_->count + 1;
+    }
+    lastPress_ = LastPress{button, now, location_, count};
+    return count;
+}
+
 void Input::click(int count, Button button) {
-    clickCount_ = std::max(1, count);
+    forcedCount_ = std::max(1, count);
     down(button);
+    forcedCount_.reset();
     up(button);
-    clickCount_ = 1;
+}
+
+void Input::scroll(double dx, double dy, ScrollPhase phase, ScrollPhase momentumPhase,
+                   bool precise) {
+    if (menus_ != nullptr && menus_->isTracking()) {
+        return;
+    }
+    const std::shared_ptr<Window> hit = windows_.windowAt(location_);
+    Event event = makeEvent(EventType::scroll, hit);
+    event.scrollDX = dx;
+    event.scrollDY = dy;
+    event.precise = precise;
+    event.phase = phase;
+    event.momentumPhase = momentumPhase;
+    std::shared_ptr<View> held;
+    if (hit) {
+        if (const std::shared_ptr<View> content = hit->contentView()) {
+            if (View *found = content->hitTest(event.locationInWindow)) {
+                held = found->shared_from_this();
+            }
+        }
+    }
+    dispatchPointer(std::move(event), hit, held.get());
 }
 
 void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string characters) {

@@ -18,8 +18,9 @@
 // reach neither monitors nor views. Keys go to the key window (a key non-activating panel takes
 // them while the application is inactive), else to the desktop.
 //
-// Scrolling, click counts from intervals and distances, and drags between windows are not here
-// yet. Main thread only.
+// A press counts as the next click of a run when it follows the last press of the same button
+// within the double-click interval and distance; a scroll goes to the view under the pointer.
+// Drags between windows are not here yet. Main thread only.
 #pragma once
 
 #include "core/foundation/Geometry.h"
@@ -30,6 +31,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +64,20 @@ class Input {
     void moveTo(Point screenPoint);
     void down(Button button = Button::left);
     void up(Button button = Button::left);
-    // Down and up at the pointer, carrying the count (2: the second click of a double click).
+    // Down and up at the pointer, carrying the count (2: the second click of a double click)
+    // whatever the time and place of the last press.
     void click(int count = 1, Button button = Button::left);
+    // Scroll deltas in points (precise, as from a trackpad) or in lines, with the phases of a
+    // gesture and of its momentum.
+    void scroll(double dx, double dy, ScrollPhase phase = ScrollPhase::none,
+                ScrollPhase momentumPhase = ScrollPhase::none, bool precise = true);
+    // The modifiers held for the events that follow (a control-click holds control).
+    void hold(ModifierFlags modifiers) { modifiers_ = modifiers; }
+    // How close in seconds and points a press must follow the last to count as its next click.
+    void setDoubleClickInterval(double seconds) { doubleClickInterval_ = seconds; }
+    void setDoubleClickDistance(double points) { doubleClickDistance_ = points; }
+    static constexpr double defaultDoubleClickInterval = 0.5;
+    static constexpr double defaultDoubleClickDistance = 4;
     // A key with the modifiers held (kept until the next key); a modifier key's own code
     // (54 to 63) sends flagsChanged instead of keyDown. The characters serve as both the
     // characters and the characters ignoring modifiers.
@@ -95,7 +109,21 @@ class Input {
     Point location_{};
     ModifierFlags modifiers_{};
     std::uint32_t buttons_ = 0;
-    int clickCount_ = 1;
+    // Set by click(count): the count of the next press, instead of the counted one.
+    std::optional<int> forcedCount_;
+    // The count of the press each button is held by, for its release.
+    std::array<int, 3> heldCount_{1, 1, 1};
+    struct LastPress {
+        Button button = Button::left;
+        double time = 0;
+        Point location{};
+        int count = 0;
+    };
+    std::optional<LastPress> lastPress_;
+    double doubleClickInterval_ = defaultDoubleClickInterval;
+    double doubleClickDistance_ = defaultDoubleClickDistance;
+    // The count of a press now: one more than the last press's when it is close enough.
+    int countPress(Button button, double now);
     // The view that took each button's press: its drags and release go to it.
     std::array<std::weak_ptr<View>, 3> pressed_{};
     // The tracking areas the pointer is in now.

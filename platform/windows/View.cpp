@@ -69,6 +69,7 @@ void View::mouseDown(const Event &) { mouseDown(); }
 void View::mouseDragged(const Event &) { mouseDragged(); }
 void View::mouseUp(const Event &) { mouseUp(); }
 void View::rightMouseDown(const Event &) { rightMouseDown(); }
+void View::otherMouseDown(const Event &) { otherMouseDown(); }
 void View::scrollWheel(const Event &) { scrollWheel(); }
 void View::mouseEntered(const Event &) { mouseEntered(); }
 void View::mouseExited(const Event &) { mouseExited(); }

@@ -79,6 +79,7 @@ class View : public std::enable_shared_from_this<View> {
     virtual void mouseDragged() {}
     virtual void mouseUp() {}
     virtual void rightMouseDown() {}
+    virtual void otherMouseDown() {}
     virtual void scrollWheel() {}
     virtual void mouseEntered() {}
     virtual void mouseExited() {}
@@ -89,6 +90,7 @@ class View : public std::enable_shared_from_this<View> {
     virtual void mouseDragged(const Event &event);
     virtual void mouseUp(const Event &event);
     virtual void rightMouseDown(const Event &event);
+    virtual void otherMouseDown(const Event &event);
     virtual void scrollWheel(const Event &event);
     virtual void mouseEntered(const Event &event);
     virtual void mouseExited(const Event &event);

@@ -40,6 +40,8 @@ class Recorder : public View {
     void mouseUp(const Event &event) override { note("up", event); }
     void mouseDragged(const Event &event) override { note("dragged", event); }
     void rightMouseDown(const Event &event) override { note("rightDown", event); }
+    void otherMouseDown(const Event &event) override { note("otherDown", event); }
+    void scrollWheel(const Event &event) override { note("scroll", event); }
     void mouseEntered(const Event &event) override { note("entered", event); }
     void mouseExited(const Event &event) override { note("exited", event); }
     void mouseMoved(const Event &event) override { note("moved", event); }
@@ -417,6 +419,86 @@ TEST_F(InputTest, ClicksWhileAMenuTracksReachNoMonitor) {
     EXPECT_EQ(taken(), Log{});
     input.click();
     EXPECT_EQ(heard, 1);
+}
+
+TEST_F(InputTest, ClickCountsFollowTheDoubleClickIntervalAndDistance) {
+    const auto panel = window("panel", dockWindowLevel + 2, {{100, 0}, {400, 80}});
+    content(panel).firstMouse = true;
+    input.setDoubleClickInterval(0.4);
+    input.setDoubleClickDistance(3);
+    const auto press = [&] {
+        input.down();
+        const int down = content(panel).last.clickCount;
+        input.up();
+        EXPECT_EQ(content(panel).last.clickCount, down) << "the release carries its press's count";
+        return down;
+    };
+    // Each row: the pause before the press, where the pointer moves, and the count it makes.
+    struct Row {
+        double pause;
+        Point at;
+        int count;
+    };
+    input.moveTo({150, 40});
+    const std::vector<Row> rows = {
+        {0, {150, 40}, 1},    {0.4, {150, 40}, 2},   {0.1, {153, 37}, 3},
+        {0.41, {153, 37}, 1}, {0.1, {156.5, 37}, 1}, {0.2, {156.5, 37}, 2},
+    };
+    for (const Row &row : rows) {
+        time.advance(row.pause);
+        input.moveTo(row.at);
+        EXPECT_EQ(press(), row.count)
+            << ::testing::Message() << "at " << row.at.x << ", after " << row.pause << " s";
+    }
+    // Another button starts its own run; click(count) sets the count whatever the timing.
+    input.down(Input::Button::right);
+    EXPECT_EQ(content(panel).last.clickCount, 1);
+    input.up(Input::Button::right);
+    time.advance(5);
+    input.click(2);
+    EXPECT_EQ(content(panel).last.clickCount, 2);
+}
+
+TEST_F(InputTest, ScrollsAndOtherButtonsReachTheViewUnderThePointer) {
+    const auto panel = window("panel", dockWindowLevel + 2, {{100, 0}, {400, 80}});
+    content(panel).firstMouse = true;
+    std::vector<Event> outside;
+    auto global = monitors.addGlobal(EventType::scroll,
+                                     [&](const Event &event) { outside.push_back(event); });
+    ASSERT_TRUE(global);
+
+    input.moveTo({150, 40});
+    input.scroll(0, -2.5, ScrollPhase::began, ScrollPhase::none, /*precise=*/true);
+    EXPECT_EQ(taken(), Log{"scroll:panel"});
+    const Event &scrolled = content(panel).last;
+    EXPECT_EQ(scrolled.type, EventType::scroll);
+    EXPECT_EQ(scrolled.scrollDY, -2.5);
+    EXPECT_EQ(scrolled.scrollDX, 0);
+    EXPECT_TRUE(scrolled.precise);
+    EXPECT_EQ(scrolled.phase, ScrollPhase::began);
+    EXPECT_EQ(scrolled.locationInWindow, (Point{50, 40}));
+    input.scroll(3, 0, ScrollPhase::none, ScrollPhase::changed, /*precise=*/false);
+    EXPECT_EQ(content(panel).last.momentumPhase, ScrollPhase::changed);
+    EXPECT_FALSE(content(panel).last.precise);
+
+    // The other buttons and a control-click, which the view tells apart by the held modifiers.
+    input.click(1, Input::Button::other);
+    EXPECT_EQ(taken(), (Log{"scroll:panel", "otherDown:panel"}));
+    EXPECT_EQ(content(panel).last.buttonNumber, 2);
+    input.click(1, Input::Button::right);
+    EXPECT_EQ(taken(), Log{"rightDown:panel"});
+    input.hold(Modifier::control);
+    input.click();
+    EXPECT_EQ(taken(), (Log{"down:panel", "up:panel"}));
+    EXPECT_TRUE(content(panel).last.modifiers.contains(Modifier::control));
+
+    // Beside the panel: the desktop, whose scrolls the global monitors see.
+    input.moveTo({700, 40});
+    input.scroll(0, 1);
+    EXPECT_EQ(taken(), Log{});
+    ASSERT_EQ(outside.size(), 1U);
+    EXPECT_EQ(outside.front().window, nullptr);
+    EXPECT_EQ(outside.front().scrollDY, 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
