@@ -21,6 +21,10 @@
 #include <string_view>
 #include <vector>
 
+namespace moorlane {
+class WindowReadBudget;
+}
+
 namespace moorlane::AppNewWindowCommand {
 
 using Handle = platform::AXElement;
@@ -106,5 +110,38 @@ std::optional<std::string> choicesTitle(std::string_view title,
                                         const std::vector<std::string> &choices);
 // The application's new-window entries; nothing when there is no single Command-N item.
 std::optional<DockPlan> plan(const std::vector<std::vector<MenuNode>> &menus);
+
+// ---- Reading another application and pressing its items (these block: never the main
+// thread for the reads) ----
+
+// The limits of one read of the menus.
+inline constexpr double menuReadSeconds = 0.5;
+inline constexpr double perCallSeconds = 0.02;
+inline constexpr double pressCheckSeconds = 0.1;
+inline constexpr std::size_t readItems = 40;
+inline constexpr std::size_t readSubmenus = 12;
+
+// One item's entry, each attribute read within the budget; nothing without a title or an
+// enabled flag.
+std::optional<MenuEntry> readEntry(platform::AXClient &ax, const Handle &item,
+                                   const WindowReadBudget &budget);
+// The three menus after the application's own menu, as the planner takes them: the first in
+// full with the submenus of its first 12 items, the others only their Command-N items. Nothing
+// when the menu bar cannot be read or the 0.5 s of uptime run out before the read ends.
+std::optional<std::vector<std::vector<MenuNode>>>
+readMenus(platform::AXClient &ax, std::int32_t pid, const std::function<double()> &uptime);
+
+// What a press needs of the system, so that it runs without the platform in tests.
+struct PressServices {
+    std::function<bool()> windowListAvailable;
+    std::function<bool()> applicationTerminated;
+    std::function<void()> activate;
+    std::function<void()> beep;
+    std::function<double()> uptime;
+};
+// Activates the application, reads the item again within 0.1 s and presses it only when it is
+// still what was planned; otherwise, or when the press fails, the system beep.
+void press(platform::AXClient &ax, const DockPlan::Item &item, bool isNewWindow,
+           const PressServices &services);
 
 } // namespace moorlane::AppNewWindowCommand
