@@ -1,0 +1,69 @@
+// Reads for a menu on the menu-reads pool: the getter waits at most until the deadline of
+// virtual time, a read held by a hung application is overtaken by it, and a late value still
+// reaches the main loop.
+#include "Moorlane/menus/MenuReads.h"
+
+#include "platform/runtime/Clock.h"
+#include "platform/sim/VirtualTime.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+struct MenuReadsFixture : ::testing::Test {
+    platform::sim::VirtualTime time;
+    std::vector<std::string> told;
+    std::function<std::string()> start(std::function<std::string()> read) {
+        return MenuReads::start<std::string>(
+            time.queues(), time.mainLoop(), time.now() + MenuReads::wait, "fallback",
+            [this](const std::string &value) { told.push_back(value); }, std::move(read));
+    }
+};
+
+TEST_F(MenuReadsFixture, AFastReadGivesItsValueAtOnce) {
+    const double begin = time.now();
+    auto getter = start([] { return std::string("windows"); });
+    EXPECT_EQ(getter(), "windows");
+    EXPECT_LT(time.now() - begin, MenuReads::wait);
+    time.runUntilIdle();
+    EXPECT_EQ(told, std::vector<std::string>{"windows"});
+}
+
+TEST_F(MenuReadsFixture, AHeldReadIsOvertakenByTheDeadlineAndTellsLater) {
+    auto gate = time.gate("hung application");
+    const double begin = time.now();
+    auto getter = start([gate] {
+        gate->wait();
+        return std::string("late");
+    });
+    EXPECT_EQ(getter(), "fallback");
+    EXPECT_NEAR(time.now() - begin, MenuReads::wait, 1e-9);
+    EXPECT_TRUE(told.empty());
+
+    gate->open();
+    time.advance(1);
+    EXPECT_EQ(told, std::vector<std::string>{"late"});
+}
+
+TEST_F(MenuReadsFixture, APastDeadlineDoesNotWait) {
+    auto gate = time.gate("never");
+    auto getter =
+        MenuReads::start<int>(time.queues(), time.mainLoop(), time.now() - 1, -1, {}, [gate] {
+            gate->wait();
+            return 1;
+        });
+    const double begin = time.now();
+    EXPECT_EQ(getter(), -1);
+    EXPECT_EQ(time.now(), begin);
+    gate->open();
+    time.runUntilIdle();
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
