@@ -15,11 +15,14 @@
 #include "platform/runtime/Semaphore.h"
 #include "platform/runtime/WorkerPool.h"
 
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace moorlane {
 
@@ -49,32 +52,86 @@ inline constexpr int poolHardCap = 8;
 // How long a menu waits for its reads.
 inline constexpr double wait = 0.1;
 
+namespace internal {
+
+// One getter's side of a read.
+template <class T> struct Waiter {
+    std::shared_ptr<ReadSlot<T>> slot = std::make_shared<ReadSlot<T>>();
+    // Each side holds the semaphore: a read that ends after the getter gave up signals safely.
+    std::shared_ptr<platform::Semaphore> done;
+    std::function<void(const T &)> onReady;
+};
+
+template <class T> void deliver(const Waiter<T> &waiter, const T &value, platform::MainLoop &loop) {
+    waiter.slot->store(value);
+    waiter.done->signal();
+    if (waiter.onReady) {
+        loop.post([onReady = waiter.onReady, value] { onReady(value); },
+                  platform::RunLoopModes::defaultMode | platform::RunLoopModes::eventTracking);
+    }
+}
+
+template <class T> std::function<T()> getter(const Waiter<T> &waiter, double deadline, T fallback) {
+    return [slot = waiter.slot, done = waiter.done, deadline, fallback = std::move(fallback)] {
+        // The slot decides, not whether the wait timed out.
+        done->wait(deadline);
+        return slot->take().value_or(fallback);
+    };
+}
+
+} // namespace internal
+
 // Starts `read` on the menu-reads pool; the getter, called once on the main thread, waits until
 // the deadline (monotonic; a past one does not wait) and gives the read's value or `fallback`.
 template <class T>
 std::function<T()> start(platform::Queues &queues, platform::MainLoop &loop, double deadline,
                          T fallback, std::function<void(const T &)> onReady,
                          std::function<T()> read) {
-    auto slot = std::make_shared<ReadSlot<T>>();
-    // Each side holds the semaphore: a read that ends after the getter gave up signals safely.
-    std::shared_ptr<platform::Semaphore> done = queues.semaphore();
+    internal::Waiter<T> waiter{.done = queues.semaphore(), .onReady = std::move(onReady)};
     queues.pool(poolLabel, poolThreads, poolHardCap)
-        ->submit([slot, done, &loop, onReady = std::move(onReady), read = std::move(read)] {
-            T value = read();
-            slot->store(value);
-            done->signal();
-            if (onReady) {
-                loop.post([onReady, value = std::move(value)] { onReady(value); },
-                          platform::RunLoopModes::defaultMode |
-                              platform::RunLoopModes::eventTracking);
-            }
-        });
-    return [slot, done, deadline, fallback = std::move(fallback)] {
-        // The slot decides, not whether the wait timed out.
-        done->wait(deadline);
-        return slot->take().value_or(fallback);
-    };
+        ->submit(
+            [waiter, &loop, read = std::move(read)] { internal::deliver(waiter, read(), loop); });
+    return internal::getter(waiter, deadline, std::move(fallback));
 }
+
+// Reads of one kind keyed by process: a read for a process that already has one in flight
+// joins it instead of taking another worker, so a hung application holds one worker, not all.
+template <class T> class SharedReads {
+  public:
+    std::function<T()> start(platform::Queues &queues, platform::MainLoop &loop, std::int32_t pid,
+                             double deadline, T fallback, std::function<void(const T &)> onReady,
+                             std::function<T()> read) {
+        internal::Waiter<T> waiter{.done = queues.semaphore(), .onReady = std::move(onReady)};
+        auto result = internal::getter(waiter, deadline, std::move(fallback));
+        std::lock_guard lock(state_->mutex);
+        auto [entry, isNew] = state_->inFlight.try_emplace(pid);
+        entry->second.push_back(std::move(waiter));
+        if (isNew) {
+            queues.pool(poolLabel, poolThreads, poolHardCap)
+                ->submit([state = state_, pid, &loop, read = std::move(read)] {
+                    const T value = read();
+                    std::vector<internal::Waiter<T>> joined;
+                    {
+                        std::lock_guard lock(state->mutex);
+                        joined = std::move(state->inFlight[pid]);
+                        state->inFlight.erase(pid);
+                    }
+                    for (const auto &waiter : joined) {
+                        internal::deliver(waiter, value, loop);
+                    }
+                });
+        }
+        return result;
+    }
+
+  private:
+    struct State {
+        std::mutex mutex;
+        std::map<std::int32_t, std::vector<internal::Waiter<T>>> inFlight;
+    };
+    // Shared with the reads in flight, which may end after this object.
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
 
 } // namespace MenuReads
 } // namespace moorlane

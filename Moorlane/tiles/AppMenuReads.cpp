@@ -3,6 +3,7 @@
 #include "Moorlane/tiles/AppNewWindowCommand.h"
 
 #include "core/foundation/Unicode.h"
+#include "platform/desktop/Workspace.h"
 
 #include <algorithm>
 
@@ -127,6 +128,29 @@ void press(platform::AXClient &ax, const DockPlan::Item &item, bool isNewWindow,
         ax.performAction(item.handle, "AXPress") != platform::AXError::success) {
         services.beep();
     }
+}
+
+DockEntries entries(platform::AXClient &ax,
+                    const std::shared_ptr<platform::RunningApplication> &app,
+                    const EntryServices &services) {
+    if (!app || app->isTerminated()) {
+        return DockEntries::none();
+    }
+    const auto menus = readMenus(ax, app->pid(), services.uptime);
+    if (!menus) {
+        return DockEntries::none();
+    }
+    const auto planned = plan(*menus);
+    if (!planned) {
+        return DockEntries::none();
+    }
+    const PressServices pressing{services.windowListAvailable,
+                                 [app] { return app->isTerminated(); }, [app] { app->activate(); },
+                                 services.beep, services.uptime};
+    return DockEntries::make(*planned,
+                             [&ax, pressing](const DockPlan::Item &item, bool isNewWindow) {
+                                 press(ax, item, isNewWindow, pressing);
+                             });
 }
 
 } // namespace moorlane::AppNewWindowCommand

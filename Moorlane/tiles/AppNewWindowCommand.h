@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@
 
 namespace moorlane {
 class WindowReadBudget;
+}
+namespace moorlane::platform {
+class RunningApplication;
 }
 
 namespace moorlane::AppNewWindowCommand {
@@ -143,5 +147,19 @@ struct PressServices {
 // still what was planned; otherwise, or when the press fails, the system beep.
 void press(platform::AXClient &ax, const DockPlan::Item &item, bool isNewWindow,
            const PressServices &services);
+
+// What the application's entries need of the system besides the application itself.
+struct EntryServices {
+    std::function<bool()> windowListAvailable;
+    std::function<void()> beep;
+    std::function<double()> uptime;
+};
+// The application's new-window entries, read and planned; none when it has terminated, its
+// menus cannot be read in time or nothing is planned. Each command presses its item after the
+// check of `press`. Blocks for up to about half a second: never on the main thread. The client
+// must outlive the commands.
+DockEntries entries(platform::AXClient &ax,
+                    const std::shared_ptr<platform::RunningApplication> &app,
+                    const EntryServices &services);
 
 } // namespace moorlane::AppNewWindowCommand

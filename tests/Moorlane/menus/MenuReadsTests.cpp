@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,40 @@ TEST_F(MenuReadsFixture, APastDeadlineDoesNotWait) {
     EXPECT_EQ(time.now(), begin);
     gate->open();
     time.runUntilIdle();
+}
+
+TEST_F(MenuReadsFixture, AHungApplicationHoldsOneWorker) {
+    MenuReads::SharedReads<std::string> reads;
+    auto gate = time.gate("hung");
+    std::atomic<int> started = 0;
+    auto read = [&started, gate] {
+        ++started;
+        gate->wait();
+        return std::string("windows");
+    };
+    auto tell = [this](const std::string &value) { told.push_back(value); };
+    std::vector<std::function<std::string()>> getters;
+    for (int menu = 0; menu < 5; ++menu) {
+        getters.push_back(reads.start(time.queues(), time.mainLoop(), 42,
+                                      time.now() + MenuReads::wait, "none", tell, read));
+    }
+    // Another application is not held up by the hung one.
+    auto other = reads.start(time.queues(), time.mainLoop(), 7, time.now() + MenuReads::wait,
+                             "none", {}, [] { return std::string("other"); });
+    EXPECT_EQ(other(), "other");
+    for (auto &getter : getters) {
+        EXPECT_EQ(getter(), "none");
+    }
+    EXPECT_EQ(started, 1);
+
+    gate->open();
+    time.advance(1);
+    EXPECT_EQ(told, std::vector<std::string>(5, "windows"));
+    // Once it ended, the next menu reads afresh.
+    auto again = reads.start(time.queues(), time.mainLoop(), 42, time.now() + MenuReads::wait,
+                             "none", {}, read);
+    EXPECT_EQ(again(), "windows");
+    EXPECT_EQ(started, 2);
 }
 
 } // namespace MOORLANE_UNITY_ID

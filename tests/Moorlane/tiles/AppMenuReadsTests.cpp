@@ -206,6 +206,26 @@ TEST_F(MenuReads, PressChecksTheItemAgainFirst) {
     EXPECT_EQ(beeps, 1);
 }
 
+TEST_F(MenuReads, EntriesOfARunningApplicationPressThroughTheCheck) {
+    standardMenus();
+    auto app = desktop->application(42);
+    int beeps = 0;
+    const anw::EntryServices services{[] { return true; }, [&] { ++beeps; }, uptime};
+    const auto entries = anw::entries(ax, app, services);
+    ASSERT_TRUE(entries.newWindow);
+    EXPECT_EQ(entries.newWindow->title, "New Window");
+    entries.newWindow->action();
+    EXPECT_EQ(ax.pressed().size(), 1u);
+    EXPECT_EQ(beeps, 0);
+
+    desktop->quit(42);
+    time.runUntilIdle();
+    entries.newWindow->action();
+    EXPECT_EQ(ax.pressed().size(), 1u);
+    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(anw::entries(ax, app, services).isNone());
+}
+
 TEST(WindowReadBudget, TimeoutIsTheSmallerOfThePerCallLimitAndTheTimeLeft) {
     double now = 10;
     const WindowReadBudget budget(10.5, 0.02, [&] { return now; });
