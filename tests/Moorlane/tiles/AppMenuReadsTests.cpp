@@ -7,6 +7,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/VirtualTime.h"
+#include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,16 @@ TEST_F(MenuReads, EntriesOfARunningApplicationPressThroughTheCheck) {
     EXPECT_EQ(ax.pressed().size(), 1u);
     EXPECT_EQ(beeps, 1);
     EXPECT_TRUE(anw::entries(ax, app, services).isNone());
+}
+
+TEST(MenuReadsRecord, TheRecordReadsOtherApplicationsOnlyWhenTrusted) {
+    SimulatedApplication app;
+    ASSERT_TRUE(app.record->ax);
+    app.desktop->launch({.pid = 42});
+    EXPECT_FALSE(anw::readMenus(*app.record->ax, 42, [&] { return app.time.clock().uptime(); }));
+    const auto calls = app.desktop->log().calls("ax");
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front().result, "apiDisabled");
 }
 
 TEST(WindowReadBudget, TimeoutIsTheSmallerOfThePerCallLimitAndTheTimeLeft) {
