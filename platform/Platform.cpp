@@ -1,6 +1,7 @@
 #include "platform/Platform.h"
 
 #include "platform/access/Accessibility.h"
+#include "platform/desktop/AXClient.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"

@@ -52,6 +52,7 @@ class Pasteboards;
 class Accessibility;
 class EventMonitors;
 class Cursors;
+class AXClient;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -92,6 +93,8 @@ struct Platform {
     std::unique_ptr<EventMonitors> monitors;
     // The pointer's shape; a control call has none.
     std::unique_ptr<Cursors> cursors;
+    // Other applications' Accessibility; simulated only, null in a control call.
+    std::unique_ptr<AXClient> ax;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

@@ -14,6 +14,7 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
@@ -141,6 +142,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->distributed =
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
+        platform->ax = std::make_unique<SimulatedAXClient>(shared, time.queues());
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
     platform->displayLinks =
