@@ -48,6 +48,23 @@ std::vector<Rect> DockBarView::tileViewRects() const {
     return rects;
 }
 
+namespace {
+
+// The tile of this identity and its rectangle in view coordinates (empty when it has none).
+std::pair<const Tile *, Rect> inputTileAndRect(const DockBarView &bar,
+                                               const std::string &identity) {
+    const auto found = std::find_if(bar.tiles.begin(), bar.tiles.end(),
+                                    [&](const Tile &tile) { return tile.identity() == identity; });
+    if (found == bar.tiles.end()) {
+        return {nullptr, Rect{}};
+    }
+    const auto index = static_cast<std::size_t>(found - bar.tiles.begin());
+    const std::vector<Rect> rects = bar.tileViewRects();
+    return {&*found, index < rects.size() ? rects[index] : Rect{}};
+}
+
+} // namespace
+
 double DockBarView::depthOf(Point point) const {
     switch (edge_) {
     case DockEdge::bottom:
@@ -309,14 +326,10 @@ void DockBarView::scrollWheel(const platform::Event &event) {
 bool DockBarView::activateTile(const std::string &identity, ActivationContext::Modifiers modifiers,
                                ActivationContext::Source source) {
     const auto owner = controller.lock();
-    const auto found = std::find_if(tiles.begin(), tiles.end(),
-                                    [&](const Tile &tile) { return tile.identity() == identity; });
-    if (!owner || found == tiles.end()) {
+    const auto [found, rect] = inputTileAndRect(*this, identity);
+    if (!owner || found == nullptr) {
         return false;
     }
-    const auto index = static_cast<std::size_t>(found - tiles.begin());
-    const std::vector<Rect> rects = tileViewRects();
-    const Rect rect = index < rects.size() ? rects[index] : Rect{};
     if (inputIsTabChoice(*found)) {
         showMenu(Point{rect.midX(), rect.midY()}, nullptr, /*forBar=*/false, /*selectingTab=*/true);
         return true;
@@ -337,14 +350,10 @@ bool DockBarView::activateTile(const std::string &identity, ActivationContext::M
 
 bool DockBarView::showMenu(const std::string &identity) {
     const auto owner = controller.lock();
-    const auto found = std::find_if(tiles.begin(), tiles.end(),
-                                    [&](const Tile &tile) { return tile.identity() == identity; });
-    if (!owner || found == tiles.end()) {
+    const auto [found, rect] = inputTileAndRect(*this, identity);
+    if (!owner || found == nullptr) {
         return false;
     }
-    const auto index = static_cast<std::size_t>(found - tiles.begin());
-    const std::vector<Rect> rects = tileViewRects();
-    const Rect rect = index < rects.size() ? rects[index] : Rect{};
     showMenu(Point{rect.midX(), rect.midY()}, nullptr, /*forBar=*/false, inputIsTabChoice(*found));
     return true;
 }
