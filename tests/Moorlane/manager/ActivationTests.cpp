@@ -3,12 +3,17 @@
 // may be written, and the eject menu tracks once.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/TileLayers.h"
 #include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/DockManager.h"
 #include "platform/files/Trash.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/sim/Input.h"
 #include "platform/sim/SimulatedMenuHost.h"
+#include "platform/windows/Layer.h"
+#include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,47 @@ TEST_F(ManagerActivation, AClickLaunchesThroughTheWorkspaceAndAReplacedAppIsRefu
     EXPECT_EQ(noticeTexts().back(), "“Atlas” was not opened: a different app now lies at “" +
                                         bundle.native() +
                                         "”. Remove the item and add the app again.");
+}
+
+// The running application end to end: a click through the window server on the tile launches
+// the application and the tile bounces.
+TEST_F(ManagerActivation, AClickThroughTheInputLaunchesTheApplicationAndItsTileBounces) {
+    const platform::CairoDrawingInstalled drawing;
+    platform::sim::Input input{*app.record, *app.desktop};
+    const Path bundle = install("Atlas", "org.example.atlas");
+    added(DockItem::app(bundle.native(), "org.example.atlas", "Atlas"), bundle);
+    app.time.runUntilIdle();
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel && panel->panel());
+    DockBarView &bar = panel->barView();
+    const auto tileCentre = [&]() -> std::optional<std::pair<Point, std::string>> {
+        const std::vector<Rect> rects = bar.tileViewRects();
+        for (std::size_t i = 0; i < bar.tiles.size() && i < rects.size(); ++i) {
+            const Tile &tile = bar.tiles[i];
+            if (tile.source.item && tile.source.item->path == bundle.native()) {
+                const Point inView{rects[i].midX(), rects[i].midY()};
+                return std::pair{
+                    panel->panel()->convertToScreen(bar.convertToView(inView, nullptr)),
+                    tile.identity()};
+            }
+        }
+        return std::nullopt;
+    };
+    // Over the tile, then again over it once any magnification has settled.
+    auto target = tileCentre();
+    ASSERT_TRUE(target);
+    input.moveTo(target->first);
+    app.time.advance(1);
+    target = tileCentre();
+    ASSERT_TRUE(target);
+    input.moveTo(target->first);
+    input.click();
+    // It bounces from the click on, until the launched application runs.
+    const auto &layers = bar.tileLayers();
+    ASSERT_TRUE(layers.contains(target->second));
+    EXPECT_NE(layers.at(target->second)->container->animation("bounce"), nullptr);
+    app.time.advance(0.1);
+    EXPECT_EQ(opened(), std::vector<std::string>{bundle.native()});
 }
 
 // A copy of this application is never started from a tile: the instance guard handles it.
