@@ -1,6 +1,7 @@
 // The layer sync of a 60-tile bar when one tile's drawing changed, against one where all 60
 // changed: a sync must cost little more than the tiles it redraws.
 #include "Moorlane/docks/DockBarView.h"
+#include "bench/BenchBar.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchTiming.h"
 #include "platform/Platform.h"
@@ -18,17 +19,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-std::vector<Tile> sixtyTiles() {
-    std::vector<Tile> tiles;
-    for (int i = 0; i < 60; ++i) {
-        Tile tile;
-        tile.source =
-            Tile::Source::ofItem(DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
-        tile.title = "App " + std::to_string(i);
-        tiles.push_back(std::move(tile));
-    }
-    return tiles;
-}
+using bench::sixtyTiles;
 
 // The bar reads the system's version and screens while it configures.
 struct SyncPlatform {

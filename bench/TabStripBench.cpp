@@ -4,6 +4,7 @@
 // overflows, and a column beside a side bar that turns into the pop-up, are both measured.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/tabs/DockTabsView.h"
+#include "bench/BenchBar.h"
 #include "bench/BenchFiles.h"
 #include "bench/BenchTiming.h"
 #include "core/settings/DockSettings.h"
@@ -49,17 +50,7 @@ std::vector<DockTab> thirtyTabs() {
     return tabs;
 }
 
-std::vector<Tile> sixtyTiles() {
-    std::vector<Tile> tiles;
-    for (int i = 0; i < 60; ++i) {
-        Tile tile;
-        tile.source =
-            Tile::Source::ofItem(DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
-        tile.title = "App " + std::to_string(i);
-        tiles.push_back(std::move(tile));
-    }
-    return tiles;
-}
+using bench::sixtyTiles;
 
 RenderContext someContext() {
     DockSettings settings;

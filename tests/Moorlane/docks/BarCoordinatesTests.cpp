@@ -2,6 +2,7 @@
 // and the hit tests, insertion, drop marker and thickness built over the landed bar geometry.
 #include "Moorlane/docks/BarCoordinates.h"
 #include "core/layout/DockMetrics.h"
+#include "tests/Moorlane/docks/BarTiles.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-DockMetrics metrics() { return DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false); }
+using testing::metrics48;
 
 std::vector<AxisRect> threeIcons(const DockMetrics &m) {
     const std::vector<TileSlot> slots(3, TileSlot::icon);
@@ -49,7 +50,7 @@ TEST(BarCoordinates, EveryEdgeMapsRectanglesIntoTheViewAndPointsBack) {
 }
 
 TEST(BarCoordinates, TheDepthOffsetCarriesTheSlideTheStripAndTwoPoints) {
-    const DockMetrics m = metrics();
+    const DockMetrics m = metrics48();
     const double t = m.thickness();
     struct Case {
         std::optional<double> strip;
@@ -70,7 +71,7 @@ TEST(BarCoordinates, TheDepthOffsetCarriesTheSlideTheStripAndTwoPoints) {
 }
 
 TEST(BarCoordinates, ATileIsHitUpToItsDepthLimitAndNeverWhileSlidOut) {
-    const DockMetrics m = metrics();
+    const DockMetrics m = metrics48();
     const auto rects = threeIcons(m);
     const BarCoordinates shown{
         DockEdge::bottom, {600, 80}, BarCoordinates::depthOffsetFor(m, std::nullopt, 1)};
@@ -100,7 +101,7 @@ TEST(BarCoordinates, ATileIsHitUpToItsDepthLimitAndNeverWhileSlidOut) {
 }
 
 TEST(BarCoordinates, InsertionNeverGoesBeforeALeadingSwitcherAndDropsWrapTheGeometry) {
-    const DockMetrics m = metrics();
+    const DockMetrics m = metrics48();
     const auto rects = threeIcons(m);
     const std::vector<TileSlot> slots(3, TileSlot::icon);
     const BarCoordinates at{DockEdge::bottom, {600, 80}, 4};
@@ -127,7 +128,7 @@ TEST(BarCoordinates, InsertionNeverGoesBeforeALeadingSwitcherAndDropsWrapTheGeom
 }
 
 TEST(BarGeometry, TheDropMarkerSitsInTheGapItShows) {
-    const DockMetrics m = metrics();
+    const DockMetrics m = metrics48();
     const double s = m.spacing();
     const std::vector<AxisRect> row{{10, 48, 5, 48}, {70, 48, 5, 48}};
     const std::vector<AxisRect> rows{{10, 48, 5, 48}, {10, 48, 60, 48}};
@@ -156,7 +157,7 @@ TEST(BarGeometry, TheDropMarkerSitsInTheGapItShows) {
 }
 
 TEST(BarGeometry, AGridIsAsThickAsItsDeepestMagnifiedRow) {
-    const DockMetrics m = metrics();
+    const DockMetrics m = metrics48();
     DockArrangement arranged;
     arranged.rects = {{10, 48, 5, 48}, {70, 48, 5, 200}};
     EXPECT_EQ(BarGeometry::thickness(arranged, m), m.thickness());

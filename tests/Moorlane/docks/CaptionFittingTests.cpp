@@ -9,6 +9,7 @@
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/docks/BarTiles.h"
 #include "tests/platform/drawing/PixelTesting.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
@@ -22,14 +23,8 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-DockMetrics metrics48() { return DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false); }
-
-Tile captioned(const std::string &title) {
-    Tile tile;
-    tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + title + ".app"));
-    tile.title = title;
-    return tile;
-}
+using testing::appTile;
+using testing::metrics48;
 
 TEST(CaptionFitting, ScalesAreExactWithKnownWidths) {
     platform::sim::SimulatedFonts fonts;
@@ -101,12 +96,12 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     auto bar = std::make_shared<DockBarView>();
     bar->setFrame({{0, 0}, {600, 80}});
     bar->captionFonts = &fonts;
-    Tile untitled = captioned("Untitled");
+    Tile untitled = appTile("Untitled");
     untitled.title.clear();
     Tile separator;
     separator.source = Tile::Source::ofItem(DockItem::separator());
     separator.slot = TileSlot::separator;
-    std::vector<Tile> tiles{captioned("Mail"), captioned("Eighty"), untitled, separator};
+    std::vector<Tile> tiles{appTile("Mail"), appTile("Eighty"), untitled, separator};
     // What the dock's settings would choose; this bar has no dock, so they are set after each
     // configuration and the layers synced again.
     bool captionsOn = true;
@@ -134,7 +129,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     EXPECT_DOUBLE_EQ(scaleOf(untitled), 1);
 
     // One title anywhere that needs less than 75 %: two lines for all, each scale for two lines.
-    tiles.push_back(captioned("Overlong"));
+    tiles.push_back(appTile("Overlong"));
     configure();
     EXPECT_EQ(bar->captionLines, 2);
     for (const Tile &tile : {tiles[0], tiles[1], untitled, tiles[4]}) {
@@ -151,7 +146,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
                          0.8);
 
     // A caption whose words need a third line gets no scale of its own.
-    tiles.back() = captioned("Photo Booth Extra");
+    tiles.back() = appTile("Photo Booth Extra");
     configure();
     EXPECT_EQ(bar->captionLines, 2);
     EXPECT_DOUBLE_EQ(scaleOf(tiles[4]), 1);
@@ -169,7 +164,7 @@ TEST(CaptionFitting, OneTitleTooWideWrapsEveryCaptionOfTheBar) {
     // Captions off: one line.
     windowView = false;
     shownMetrics = metrics48();
-    tiles.back() = captioned("Overlong");
+    tiles.back() = appTile("Overlong");
     configure();
     ASSERT_EQ(bar->captionLines, 2);
     captionsOn = false;
@@ -192,7 +187,7 @@ TEST(CaptionFitting, ACaptionedTileSetByTheRealFontsMatchesItsPicture) {
     // own background in the label colour.
     bar->setPointerRegions(std::vector<Rect>{});
     bar->layer()->background = platform::Color{0.15, 0.15, 0.15, 1};
-    const std::vector<Tile> tiles{captioned("Screenshots")};
+    const std::vector<Tile> tiles{appTile("Screenshots")};
     bar->configure(tiles, DockEdge::bottom, metrics48(), std::nullopt, 0, std::nullopt);
     // Captions are the dock's setting; this bar has none.
     bar->captions = true;

@@ -5,6 +5,7 @@
 #include "Moorlane/docks/TileLayers.h"
 #include "platform/windows/Layer.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/docks/BarTiles.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
 
 #include <gtest/gtest.h>
@@ -17,21 +18,9 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-DockMetrics metrics() { return DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false); }
-
-Tile appTile(const std::string &name) {
-    Tile tile;
-    tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + name + ".app"));
-    tile.title = name;
-    return tile;
-}
-
-Tile slotTile(DockItem item, TileSlot slot) {
-    Tile tile;
-    tile.source = Tile::Source::ofItem(std::move(item));
-    tile.slot = slot;
-    return tile;
-}
+using testing::appTile;
+using testing::metrics48;
+using testing::slotTile;
 
 bool holds(const platform::Layer &parent, const platform::Layer &child) {
     return std::any_of(parent.sublayers().begin(), parent.sublayers().end(),
@@ -41,7 +30,7 @@ bool holds(const platform::Layer &parent, const platform::Layer &child) {
 class BarLayers : public ::testing::Test {
   protected:
     void configure(std::vector<Tile> shown) {
-        bar->configure(std::move(shown), DockEdge::bottom, metrics(), std::nullopt, 300,
+        bar->configure(std::move(shown), DockEdge::bottom, metrics48(), std::nullopt, 300,
                        std::nullopt);
     }
     // The configuration reads the system's version and screens.

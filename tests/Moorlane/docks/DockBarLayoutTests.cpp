@@ -7,6 +7,7 @@
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
+#include "tests/Moorlane/docks/BarTiles.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 #include "tests/Moorlane/tiles/FakeApp.h"
 #include "tests/platform/drawing/PixelTesting.h"
@@ -23,21 +24,9 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-DockMetrics metrics48() { return DockMetrics(48, 4, 0.1, 0.3, 1, std::nullopt, false); }
-
-Tile appTile(const std::string &name) {
-    Tile tile;
-    tile.source = Tile::Source::ofItem(DockItem::app("/Applications/" + name + ".app"));
-    tile.title = name;
-    return tile;
-}
-
-Tile slotTile(DockItem item, TileSlot slot) {
-    Tile tile;
-    tile.source = Tile::Source::ofItem(std::move(item));
-    tile.slot = slot;
-    return tile;
-}
+using testing::appTile;
+using testing::metrics48;
+using testing::slotTile;
 
 void expectRect(const Rect &actual, const Rect &expected, const std::string &what) {
     EXPECT_TRUE(actual.matches(expected, 1e-9))
