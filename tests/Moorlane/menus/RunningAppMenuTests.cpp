@@ -183,6 +183,10 @@ TEST_F(RunningAppMenu, WithoutAccessibilityNothingIsReadAndTheWayToGrantItIsShow
     trust(false);
     windows({{.title = "Report"}});
     fileMenu();
+    std::vector<Permission> asked;
+    RunningAppServices::shared().askOrOpenSettings = [&asked](Permission permission) {
+        asked.push_back(permission);
+    };
     const auto menu = build();
     const auto shown = lines(*menu);
     ASSERT_EQ(shown.size(), 11u);
@@ -198,6 +202,8 @@ TEST_F(RunningAppMenu, WithoutAccessibilityNothingIsReadAndTheWayToGrantItIsShow
     EXPECT_NE(note->title.find("“Grant…” here"), std::string::npos);
     EXPECT_EQ(sim.desktop->log().calls("ax").size(), 0u);
 
+    choose(*menu, "Grant…");
+    EXPECT_EQ(asked, std::vector<Permission>{Permission::accessibility});
     choose(*menu, "Open System Settings");
     EXPECT_EQ(sim.openedURLs(),
               (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?"
