@@ -6,6 +6,8 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/tabs/DockTabButtons.h"
+#include "Moorlane/tabs/DockTabsView.h"
 #include "core/foundation/Url.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
@@ -498,6 +500,89 @@ TEST_F(DockKeyNavigation, APresentationRequestLastsWhileItsTileKeepsTheRing) {
     toggle();
     const auto late = feature->presentationRequest(renamed, dock);
     EXPECT_FALSE(late);
+}
+
+TEST_F(DockKeyNavigation, TheStripComesBeforeTheTilesWhenItOffersFocus) {
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.tabStripVisibility = TabStripVisibility::always;
+        for (const char *name : {"Work", "Home"}) {
+            DockTab tab;
+            tab.id = Uuid::random();
+            tab.name = name;
+            s.sharedTabs.tabs.push_back(tab);
+        }
+    }));
+    app.time.runUntilIdle();
+    DockTabsView &strip = bar(dock).tabsView();
+    ASSERT_FALSE(strip.tabButtons().empty());
+    feature->stripFocus = {
+        .offersFocus = [](DockTabsView &view) { return !view.tabButtons().empty(); },
+        .focusSelectedTab =
+            [](DockTabsView &view) {
+                for (const auto &button : view.tabButtons()) {
+                    if (button->isOn && view.window() != nullptr) {
+                        return view.window()->makeFirstResponder(button.get());
+                    }
+                }
+                return false;
+            },
+    };
+    const auto panel = manager->controller(dock)->panel();
+
+    toggle();
+    ASSERT_FALSE(feature->state().onStrip) << "the shortcut starts on the tiles";
+    type("map");
+    ASSERT_EQ(ringed(dock), "Maps");
+    // Shift-Tab from the tiles reaches the same dock's strip; the ring leaves the tiles.
+    key(KeyCode::tab, Modifier::shift);
+    EXPECT_TRUE(feature->state().onStrip);
+    EXPECT_EQ(ringed(dock), "");
+    EXPECT_TRUE(strip.acceptsKeyboardFocus);
+    EXPECT_EQ(panel->firstResponder(), strip.tabButtons().front().get());
+    ASSERT_TRUE(strip.keyboardRoute);
+
+    // The strip's own keys hand back: to the tiles, where the ring comes back to its tile.
+    strip.keyboardRoute(DockTabsView::KeyboardStep::content);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(feature->state().onStrip);
+    EXPECT_EQ(ringed(dock), "Maps");
+    EXPECT_FALSE(strip.acceptsKeyboardFocus);
+    EXPECT_FALSE(strip.keyboardRoute);
+    EXPECT_EQ(panel->firstResponder(), &bar(dock));
+    // With one dock Tab wraps to its strip, and leaving from there ends navigation.
+    key(KeyCode::tab);
+    ASSERT_TRUE(feature->state().onStrip);
+    strip.keyboardRoute(DockTabsView::KeyboardStep::leave);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(feature->state().active);
+    EXPECT_FALSE(strip.acceptsKeyboardFocus);
+}
+
+TEST_F(DockKeyNavigation, TheToggleDoesNothingWithoutAFocusableDockOrWhileADockIsEdited) {
+    const auto responder = std::make_shared<Responder>();
+    const auto window = ownWindow(responder);
+    // While edit mode edits a dock.
+    bar(dock).isEditing = true;
+    toggle();
+    EXPECT_FALSE(feature->state().active);
+    bar(dock).isEditing = false;
+    // Only separators and spacers: nothing takes focus, and the keyboard stays.
+    setItems(dock, {DockItem::separator(), DockItem::spacer(SpacerSize::large)});
+    toggle();
+    EXPECT_FALSE(feature->state().active);
+    EXPECT_EQ(keyboardHolders(), 0u);
+    EXPECT_EQ(app.record->windows->keyWindow(), window);
+    EXPECT_EQ(window->firstResponder(), responder.get());
+}
+
+TEST_F(DockKeyNavigation, AnotherWindowOfTheApplicationTurningKeyEndsNavigation) {
+    toggle();
+    ASSERT_TRUE(feature->state().active);
+    const auto responder = std::make_shared<Responder>();
+    const auto window = ownWindow(responder);
+    EXPECT_FALSE(feature->state().active);
+    EXPECT_EQ(app.record->windows->keyWindow(), window) << "without taking the keyboard back";
+    EXPECT_EQ(keyboardHolders(), 0u);
 }
 
 } // namespace MOORLANE_UNITY_ID
