@@ -4,7 +4,9 @@
 // rebuilds end or follow it.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/tabs/DockTabButtons.h"
 #include "Moorlane/tabs/DockTabsView.h"
@@ -583,6 +585,55 @@ TEST_F(DockKeyNavigation, AnotherWindowOfTheApplicationTurningKeyEndsNavigation)
     EXPECT_FALSE(feature->state().active);
     EXPECT_EQ(app.record->windows->keyWindow(), window) << "without taking the keyboard back";
     EXPECT_EQ(keyboardHolders(), 0u);
+}
+
+// A tile popover that only shows its panel over its tile.
+class TilePopover final : public DockPopover {
+  public:
+    DockPopoverPanel &panel() override { return panel_; }
+    bool blocksHoverPreviews() const override { return false; }
+    void willPresent(const PopoverAnchor &anchor) override {
+        panel_.window().setFrame(anchor.screenRect, false);
+    }
+    void didDismiss(PopoverDismissReason) override {}
+    bool staysOpenAcrossRebuilds() const override { return false; }
+
+  private:
+    DockPopoverPanel panel_;
+};
+
+TEST_F(DockKeyNavigation, APopoverOpenedFromTheKeyboardTakesTheKeysUntilItCloses) {
+    toggle();
+    key(KeyCode::rightArrow);
+    ASSERT_EQ(ringed(dock), "Maps");
+    const auto present = [&] {
+        const Rect bar = manager->controller(dock)->barFrame;
+        manager->popovers().present(
+            std::make_shared<TilePopover>(),
+            {.dockID = dock,
+             .screenRect = {{bar.midX() - 100, bar.maxY() + 10}, {200, 200}},
+             .edge = DockEdge::bottom},
+            /*takesKeyFocus=*/true);
+        app.time.runUntilIdle();
+    };
+    present();
+    ASSERT_TRUE(manager->popovers().current());
+    EXPECT_TRUE(feature->state().active) << "the popover's panel may take the keyboard";
+
+    // Escape closes the popover, and the dock's tiles have the keyboard again.
+    key(KeyCode::escape);
+    EXPECT_FALSE(manager->popovers().current());
+    EXPECT_TRUE(feature->state().active);
+    EXPECT_EQ(ringed(dock), "Maps");
+    EXPECT_EQ(app.record->windows->keyWindow(), manager->controller(dock)->panel());
+
+    // A click outside it ends navigation with it.
+    present();
+    input.moveTo({20, 700});
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_FALSE(manager->popovers().current());
+    EXPECT_FALSE(feature->state().active);
 }
 
 } // namespace MOORLANE_UNITY_ID
