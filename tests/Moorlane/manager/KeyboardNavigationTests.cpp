@@ -400,6 +400,50 @@ TEST_F(DockKeyNavigation, TabGoesFromDockToDockAndStaysOnTheOnlyOne) {
     EXPECT_EQ(ringed(dock), "Mail");
 }
 
+TEST_F(DockKeyNavigation, TheMainDisplaysDocksComeFirstThenThoseOfOtherDisplays) {
+    // Another display to the left of the main one: its dock comes first in the settings and
+    // on the x axis, yet after the main display's in focus order.
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        world.displays.push_back(
+            {.id = 2,
+             .uuid = Uuid::nameBased("moorlane.simulated-display", {"2"}).text(),
+             .name = "Left Display",
+             .frame = {{-1280, 0}, {1280, 800}},
+             .serial = 2});
+    });
+    reconcile();
+    app.time.runUntilIdle();
+    ASSERT_EQ(manager->displays->size(), 2u);
+    const std::string mainDisplay = manager->settings->dock(dock)->displayUUID;
+    std::optional<Uuid> far;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        for (const DisplayInfo &display : manager->displays.value()) {
+            if (display.uuid != mainDisplay) {
+                for (const DockConfig &each : s.docks) {
+                    far = each.displayUUID == display.uuid ? std::optional(each.id) : far;
+                }
+                far = far ? far : s.addDock(display.uuid, DockEdge::bottom);
+            }
+        }
+        ASSERT_TRUE(far);
+        s.setUsesOwnItems(true, *far);
+        std::stable_partition(s.docks.begin(), s.docks.end(),
+                              [&](const DockConfig &each) { return each.id == *far; });
+    }));
+    app.time.runUntilIdle();
+    ASSERT_TRUE(far && manager->controller(*far));
+    ASSERT_EQ(manager->settings->docks.front().id, *far);
+    setItems(*far, {link("Far")});
+
+    toggle();
+    EXPECT_EQ(feature->state().dockID, dock);
+    key(KeyCode::tab);
+    EXPECT_EQ(feature->state().dockID, *far);
+    EXPECT_EQ(ringed(*far), "Far");
+    key(KeyCode::tab);
+    EXPECT_EQ(feature->state().dockID, dock);
+}
+
 TEST_F(DockKeyNavigation, TheStartDockIsTheOneUnderThePointer) {
     const Uuid left = addLeftDock();
     setItems(left, {link("Left One")});
@@ -454,10 +498,20 @@ TEST_F(DockKeyNavigation, AClickAnotherApplicationOrTheSettingEndNavigation) {
              input.click();
          }},
         {"another application in front", [&] { app.desktop->activate(42); }},
+        {"keyboard navigation no longer available",
+         [&] {
+             RuntimeFacts sandboxed = manager->environment().facts;
+             sandboxed.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+             manager->publishedEnvironment.set(RuntimeEnvironment(sandboxed));
+             // Noticed at the next tick at the latest.
+             app.time.advance(5);
+         }},
         {"the focus shortcut switched off",
          [&] { ASSERT_TRUE(manager->edit([](DockSettings &s) { s.focusShortcut = false; })); }},
     };
+    const auto environment = manager->publishedEnvironment.value();
     for (const Case &each : cases) {
+        manager->publishedEnvironment.set(environment);
         ASSERT_TRUE(manager->edit([](DockSettings &s) { s.focusShortcut = true; }));
         movePointer({720, 450});
         app.time.runUntilIdle();
