@@ -11,6 +11,7 @@
 #include "Moorlane/tabs/DockTabButtons.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "core/foundation/Url.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
 #include "platform/windows/View.h"
@@ -181,6 +182,22 @@ TEST_F(DockKeyNavigation, TheToggleTakesTheKeyboardAndASecondOneHandsItBack) {
     EXPECT_EQ(keyboardHolders(), 0u);
     EXPECT_EQ(app.record->windows->keyWindow(), window);
     EXPECT_EQ(window->firstResponder(), responder.get());
+}
+
+TEST_F(DockKeyNavigation, AssistiveClientsFollowTheRing) {
+    std::vector<std::string> focused;
+    bar(dock).accessibilityPost = [&](platform::AccessibleElement &element,
+                                      platform::AccessibleNotification notification) {
+        if (notification == platform::AccessibleNotification::focusedElementChanged) {
+            focused.push_back(element.identifier());
+        }
+    };
+    const auto identity = [&](std::size_t index) { return bar(dock).tiles[index].identity(); };
+    toggle();
+    // Told once the bar has the keyboard, and at every move of the ring.
+    ASSERT_EQ(focused, std::vector<std::string>{identity(0)});
+    key(KeyCode::rightArrow);
+    EXPECT_EQ(focused, (std::vector<std::string>{identity(0), identity(2)}));
 }
 
 TEST_F(DockKeyNavigation, EscapeHandsTheKeyboardBackToTheFieldBeingEdited) {
