@@ -285,7 +285,7 @@ void KeyboardFeature::dropPresentation() {
 std::vector<KeyboardFeature::Stop> KeyboardFeature::stops(DockPanelController &controller) const {
     std::vector<Stop> found;
     DockBarView &bar = controller.barView();
-    if (stripFocus.offersFocus && stripFocus.offersFocus(bar.tabsView())) {
+    if (bar.tabsView().offersKeyboardFocus()) {
         found.push_back(Stop::strip);
     }
     if (std::any_of(bar.tiles.begin(), bar.tiles.end(),
@@ -411,8 +411,8 @@ bool KeyboardFeature::focusStrip(DockPanelController &controller, const Uuid &do
     };
     const std::shared_ptr<platform::Window> &panel = controller.panel();
     const platform::Platform &platform = platform::Platform::current();
-    if (stripFocus.focusSelectedTab && stripFocus.focusSelectedTab(strip) && panel &&
-        panel->isKey() && platform.windows && platform.windows->keyWindow() == panel) {
+    if (strip.focusSelectedTab() && panel && panel->isKey() && platform.windows &&
+        platform.windows->keyWindow() == panel) {
         return true;
     }
     strip.acceptsKeyboardFocus = false;

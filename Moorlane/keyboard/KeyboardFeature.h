@@ -36,7 +36,6 @@ struct ContentContext;
 class DockBarView;
 struct DockLayout;
 class DockPanelController;
-class DockTabsView;
 class KeyFocusController;
 class PopoverCoordinator;
 struct DockItem;
@@ -105,14 +104,6 @@ class KeyboardFeature final : public DockFeature,
         bool operator==(const Place &) const = default;
     };
 
-    // How the feature reaches a dock's tab strip when it offers keyboard focus: whether it
-    // does, and giving the focus to its shown tab's button (true when it took it). Unset: no
-    // strip offers focus.
-    struct StripFocus {
-        std::function<bool(DockTabsView &)> offersFocus;
-        std::function<bool(DockTabsView &)> focusSelectedTab;
-    };
-
     explicit KeyboardFeature(HostFor hostFor = {});
     ~KeyboardFeature() override;
 
@@ -154,7 +145,6 @@ class KeyboardFeature final : public DockFeature,
     // (or the control being edited) that had it, else to the application that was in front.
     void end(bool returnFocus);
 
-    StripFocus stripFocus;
     // Grows at each start and end of navigation.
     std::uint64_t generation() const { return generation_; }
 

@@ -588,18 +588,7 @@ TEST_F(DockKeyNavigation, TheStripComesBeforeTheTilesWhenItOffersFocus) {
     app.time.runUntilIdle();
     DockTabsView &strip = bar(dock).tabsView();
     ASSERT_FALSE(strip.tabButtons().empty());
-    feature->stripFocus = {
-        .offersFocus = [](DockTabsView &view) { return !view.tabButtons().empty(); },
-        .focusSelectedTab =
-            [](DockTabsView &view) {
-                for (const auto &button : view.tabButtons()) {
-                    if (button->isOn && view.window() != nullptr) {
-                        return view.window()->makeFirstResponder(button.get());
-                    }
-                }
-                return false;
-            },
-    };
+    ASSERT_TRUE(strip.offersKeyboardFocus());
     const auto panel = manager->controller(dock)->panel();
 
     toggle();
@@ -614,21 +603,21 @@ TEST_F(DockKeyNavigation, TheStripComesBeforeTheTilesWhenItOffersFocus) {
     EXPECT_EQ(panel->firstResponder(), strip.tabButtons().front().get());
     ASSERT_TRUE(strip.keyboardRoute);
 
-    // The strip's own keys hand back: to the tiles, where the ring comes back to its tile.
-    strip.keyboardRoute(DockTabsView::KeyboardStep::content);
-    app.time.runUntilIdle();
+    // The strip's own keys hand back: Tab to the tiles, where the ring comes back to its tile.
+    key(KeyCode::tab);
     EXPECT_FALSE(feature->state().onStrip);
     EXPECT_EQ(ringed(dock), "Maps");
     EXPECT_FALSE(strip.acceptsKeyboardFocus);
     EXPECT_FALSE(strip.keyboardRoute);
     EXPECT_EQ(panel->firstResponder(), &bar(dock));
-    // With one dock Tab wraps to its strip, and leaving from there ends navigation.
+    // With one dock Tab wraps to its strip, and Escape there ends navigation with the
+    // keyboard handed back.
     key(KeyCode::tab);
     ASSERT_TRUE(feature->state().onStrip);
-    strip.keyboardRoute(DockTabsView::KeyboardStep::leave);
-    app.time.runUntilIdle();
+    key(KeyCode::escape);
     EXPECT_FALSE(feature->state().active);
     EXPECT_FALSE(strip.acceptsKeyboardFocus);
+    EXPECT_FALSE(strip.keyboardRoute);
 }
 
 TEST_F(DockKeyNavigation, TheToggleDoesNothingWithoutAFocusableDockOrWhileADockIsEdited) {
