@@ -647,6 +647,17 @@ TEST_F(DockKeyNavigation, AnotherWindowOfTheApplicationTurningKeyEndsNavigation)
     EXPECT_EQ(keyboardHolders(), 0u);
 }
 
+TEST_F(DockKeyNavigation, ThePanelLosingTheKeyboardEndsNavigationATurnLater) {
+    toggle();
+    const auto panel = manager->controller(dock)->panel();
+    ASSERT_EQ(app.record->windows->keyWindow(), panel);
+    panel->orderOut();
+    EXPECT_TRUE(feature->state().active) << "the loss is looked at on a later turn";
+    app.time.runUntilIdle();
+    EXPECT_FALSE(feature->state().active);
+    EXPECT_EQ(keyboardHolders(), 0u);
+}
+
 // A tile popover that only shows its panel over its tile.
 class TilePopover final : public DockPopover {
   public:
