@@ -142,7 +142,8 @@ class KeyboardFeature final : public DockFeature,
                                       const std::vector<Uuid> &order,
                                       const std::map<Uuid, std::vector<Stop>> &stops);
     // Ends navigation; with `returnFocus` the keyboard goes back to the window and responder
-    // (or the control being edited) that had it, else to the application that was in front.
+    // (or the control being edited) that had it, or, when that window is gone, hidden or cannot
+    // turn key, to the application that was in front.
     void end(bool returnFocus);
 
     // Grows at each start and end of navigation.
