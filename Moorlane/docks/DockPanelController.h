@@ -49,6 +49,7 @@
 namespace moorlane {
 
 class DockSettings;
+class DropServices;
 struct TabCommand;
 namespace platform {
 class Menu;
@@ -163,6 +164,11 @@ struct DockPanelHost {
     // Applies normalised settings through the manager's funnel as a direct edit, written to the
     // file only with `persist`; a refusal is reported and gives false.
     std::function<bool(DockSettings settings, bool persist)> applySettings{};
+
+    // ---- Drops on the bar ----
+    // The stacks feature, shelf, Trash and the manager's guarded edits as drops use them;
+    // without it the bar takes no drops that need them.
+    std::shared_ptr<DropServices> dropServices{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

@@ -190,6 +190,7 @@ DockPanelHost DockManager::panelHost() {
             return false;
         }
     };
+    host.dropServices = dropServices();
     return host;
 }
 
