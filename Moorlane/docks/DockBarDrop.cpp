@@ -94,6 +94,44 @@ std::vector<Path> DockBarView::fileURLs(const platform::Pasteboard &pasteboard) 
 
 // ---- Tracking ----
 
+namespace {
+
+DockBarView::DropDrag dropDragOf(const platform::DraggingInfo &info) {
+    return {info.pasteboard, info.fromThisProcess, info.sourceMask};
+}
+
+} // namespace
+
+unsigned DockBarView::entered(const platform::DraggingInfo &info) {
+    return dropEntered(dropDragOf(info), convertFromView(info.locationInWindow, nullptr));
+}
+
+unsigned DockBarView::updated(const platform::DraggingInfo &info) {
+    return dropUpdated(dropDragOf(info), convertFromView(info.locationInWindow, nullptr));
+}
+
+void DockBarView::exited(const platform::DraggingInfo & /*info*/) { dropExited(); }
+
+void DockBarView::ended(const platform::DraggingInfo & /*info*/) { dropEnded(); }
+
+bool DockBarView::perform(const platform::DraggingInfo &info) {
+    return performDrop(dropDragOf(info), convertFromView(info.locationInWindow, nullptr));
+}
+
+bool DockBarView::springLoading(const platform::DraggingInfo &info) {
+    return springFolder(dropDragOf(info), convertFromView(info.locationInWindow, nullptr))
+        .has_value();
+}
+
+void DockBarView::springActivated(const platform::DraggingInfo &info) {
+    const auto index =
+        springFolder(dropDragOf(info), convertFromView(info.locationInWindow, nullptr));
+    if (index) {
+        activateTile(tiles[static_cast<std::size_t>(*index)].identity(), {},
+                     ActivationContext::Source::drop);
+    }
+}
+
 unsigned DockBarView::dropEntered(const DropDrag &drag, Point point) {
     dropContext = shownContent;
     return dropUpdated(drag, point);
@@ -114,28 +152,18 @@ unsigned DockBarView::dropUpdated(const DropDrag &drag, Point point) {
 }
 
 void DockBarView::dropExited() {
-    clearDropState();
+    clearDrop();
     if (const auto owner = controller.lock()) {
         owner->pointerExited();
     }
 }
 
 void DockBarView::dropEnded() {
-    clearDropState();
+    clearDrop();
     dropPayloads_.reset();
     if (DropServices *services = dropServices()) {
         services->closeDragStackPanel();
     }
-}
-
-void DockBarView::clearDropState() {
-    dropContext.reset();
-    pendingDropTarget.reset();
-    dropTag.reset();
-    dwell.reset();
-    dropKind = DropKind::gap;
-    dragOver = false;
-    applyLayout();
 }
 
 void DockBarView::showDrop(const DropResolution &resolution) {

@@ -64,7 +64,7 @@ struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
-class DockBarView final : public platform::View {
+class DockBarView final : public platform::View, public platform::DragDestination {
   public:
     // Where a bar's tab strip lies: offset along the bar from its start, length and depth.
     struct TabStripPlacement {
@@ -372,8 +372,8 @@ class DockBarView final : public platform::View {
     // The position in the dock's item list that an insertion gap between drawn tiles stands
     // for: running applications, windows and the tab choice are skipped.
     std::int64_t layoutIndex(std::int64_t gap) const;
-    // Starts dragging the tile out of the bar; until tiles can leave the bar it only records
-    // the drag, so the release activates nothing.
+    // Starts dragging the tile out of the bar with its payload (DockBarDragOut.cpp); a tile
+    // that may not leave starts nothing.
     void beginDrag(std::size_t index, const platform::Event &event);
 
   private:
@@ -384,6 +384,44 @@ class DockBarView final : public platform::View {
     void openContextMenu(const platform::Event &event);
     // The separator drag: the size applied in memory during the drag, written once at release.
     std::optional<double> resizedSize_;
+
+  public:
+    // ---- Dragging tiles out and moving floating docks (DockBarDragOut.cpp) ----
+    // A drag out of the bar offers copy and move to the application's own destinations and
+    // nothing to other applications; a tile that is an item and is dropped where nothing takes
+    // it, farther than removalSlack from every dock, leaves its list through the manager.
+    static constexpr double removalSlack = 40;
+    // The frame of a tile's drag image in view coordinates: a spacer's own rectangle where it is
+    // drawn; any other tile at its size without magnification, centred on the point.
+    Rect dragImageFrame(std::size_t index, Point point) const;
+    // What a spacer's drag shows: a dashed rounded outline in the foreground colour.
+    std::shared_ptr<const platform::Image> spacerDragImage(Size size) const;
+    static unsigned dragSourceMask(bool withinApplication);
+    // The session ended: without an operation while the primary button is still down it was
+    // cancelled and only the bookkeeping runs; otherwise finishDrag.
+    void draggingEnded(Point screen, unsigned operation);
+    void finishDrag(Point screen, unsigned operation);
+    // Resets the drop state (context, target, tag, kind, dwell, dragged over) and lays out.
+    void clearDrop();
+    // The list the dragged tile was taken from (none for a dock that mirrors the macOS Dock).
+    std::optional<ContentContext> dragSource;
+    // This bar counts its drag in the manager's count of drags from the docks.
+    bool ownDragActive = false;
+
+  private:
+    class DragOutSource;
+    void setOwnDrag(std::optional<ContentContext> source);
+    void endOwnDrag();
+    // The hover ends at once: no hover point, no magnification, the controller told.
+    void settleAfterOwnDrag();
+    // The closed hand shows from a floating dock's press to its release (one at a time).
+    void pushFloatingCursor();
+    void popFloatingCursor();
+    std::shared_ptr<DragOutSource> dragOutSource_;
+    // Lowers the count of the manager that this bar's drag raised, even after the controller
+    // is gone.
+    std::function<void(int delta)> dragLockOwner_;
+    bool floatingCursorPushed_ = false;
 
   public:
     // ---- Background, border and tint ----
@@ -518,8 +556,17 @@ class DockBarView final : public platform::View {
     // Moves or copies a dragged tile into the content at a list position in one commit.
     bool moveOrCopy(const DragPayload &payload, std::int64_t index,
                     const std::optional<ContentContext> &context, bool copy);
-    // Drop target, tag, kind, dwell and content to their idle values, then the layout pass.
-    void clearDropState();
+    // The bar as the window server's drag destination: each call as the one above with the
+    // drag's location in the window; a rest on a folder that takes the files opens it.
+    std::vector<std::string> registeredTypes() const override { return registeredDragTypes_; }
+    unsigned entered(const platform::DraggingInfo &info) override;
+    unsigned updated(const platform::DraggingInfo &info) override;
+    void exited(const platform::DraggingInfo &info) override;
+    void ended(const platform::DraggingInfo &info) override;
+    bool perform(const platform::DraggingInfo &info) override;
+    bool wantsPeriodicUpdates() const override { return true; }
+    bool springLoading(const platform::DraggingInfo &info) override;
+    void springActivated(const platform::DraggingInfo &info) override;
 
   private:
     DropServices *dropServices() const;

@@ -18,6 +18,7 @@
 #include "core/foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockItem.h"
+#include "platform/input/Drags.h"
 
 #include <cstdint>
 #include <exception>
@@ -35,14 +36,7 @@ class Pasteboard;
 }
 
 // The operations of a drag as bits of its source's mask.
-namespace DragOperation {
-inline constexpr unsigned none = 0;
-inline constexpr unsigned copy = 1;
-inline constexpr unsigned link = 2;
-inline constexpr unsigned generic = 4;
-inline constexpr unsigned move = 16;
-inline constexpr unsigned remove = 32;
-} // namespace DragOperation
+using DragOperation = platform::DragOperation;
 
 // How the stacks feature would file dropped files into a folder: the operation (none: it
 // would not) and whether every job moves its file.

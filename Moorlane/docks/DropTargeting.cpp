@@ -6,26 +6,26 @@
 
 namespace moorlane::DropTargeting {
 
-using namespace DragOperation;
+using Op = DragOperation;
 
-const Preferences filesAtGap{link, copy, generic};
-const Preferences filesOntoShelf{link, copy, generic};
-const Preferences filesOntoApplication{copy, generic, link};
-const Preferences filesOntoGroup{copy, generic, link};
-const Preferences filesOntoTrash{move, generic, remove};
+const Preferences filesAtGap{Op::link, Op::copy, Op::generic};
+const Preferences filesOntoShelf{Op::link, Op::copy, Op::generic};
+const Preferences filesOntoApplication{Op::copy, Op::generic, Op::link};
+const Preferences filesOntoGroup{Op::copy, Op::generic, Op::link};
+const Preferences filesOntoTrash{Op::move, Op::generic, Op::remove};
 // Two entries; the third (none) is never allowed by any mask.
-const Preferences draggedTile{move, copy, none};
+const Preferences draggedTile{Op::move, Op::copy, Op::none};
 
 unsigned operation(std::span<const unsigned> preferences, unsigned mask) {
     for (const unsigned wanted : preferences) {
-        if (wanted != none && (mask & wanted) == wanted) {
+        if (wanted != Op::none && (mask & wanted) == wanted) {
             return wanted;
         }
     }
-    return none;
+    return Op::none;
 }
 
-bool copies(unsigned mask) { return (mask & (copy | move)) == copy; }
+bool copies(unsigned mask) { return (mask & (Op::copy | Op::move)) == Op::copy; }
 
 std::optional<TabError::Kind> guardError(const std::optional<ContentContext> &entered,
                                          const std::optional<ContentContext> &shown) {

@@ -24,7 +24,7 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 using Op = unsigned;
-namespace DO = DragOperation;
+using DO = DragOperation;
 
 const char *const dropAppInfo =
     R"(<?xml version="1.0" encoding="UTF-8"?>

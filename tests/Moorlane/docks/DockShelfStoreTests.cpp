@@ -25,8 +25,7 @@ TEST(DockShelfStore, TakesReadableFilesOnceUpToItsCapacity) {
     const Path missing = app.temp.path() / "shelf/missing";
 
     EXPECT_EQ(store.add({files[0], missing, files[0]}, shelf), (ShelfAddition{1, 0, true}));
-    EXPECT_EQ(store.add(files, shelf),
-              (ShelfAddition{DockShelfStore::capacity - 1, 1, true}));
+    EXPECT_EQ(store.add(files, shelf), (ShelfAddition{DockShelfStore::capacity - 1, 1, true}));
     const auto kept = store.entries(shelf);
     ASSERT_EQ(static_cast<std::int64_t>(kept.size()), DockShelfStore::capacity);
     EXPECT_EQ(kept.front(), files[0]);

@@ -16,7 +16,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-namespace DO = DragOperation;
+using DO = DragOperation;
 
 TEST(DropTargeting, EachSituationTakesTheFirstOperationTheMaskAllows) {
     using namespace DropTargeting;

@@ -29,8 +29,8 @@ TEST(StackDrops, GroupAndFolderOperationsRefuseAfterTheBeep) {
                                GroupIncoming{GroupIncoming::Apps{{DockItem::app("/Apps/B.app")}}},
                                dock, std::nullopt),
               GroupOutcome::refused());
-    EXPECT_FALSE(stacks.add(DragPayload{.dockID = dock}, group, dock, std::nullopt, std::nullopt,
-                            false));
+    EXPECT_FALSE(
+        stacks.add(DragPayload{.dockID = dock}, group, dock, std::nullopt, std::nullopt, false));
     EXPECT_FALSE(stacks.add(files, group, dock, std::nullopt, std::nullopt));
     EXPECT_FALSE(stacks.dropFiles(files, "/Docs", "Docs", dock, "id", DragOperation::copy, board));
     EXPECT_EQ(beeps, 4);
