@@ -8,6 +8,7 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "core/model/TabError.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/Input.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/windows/Layer.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
@@ -198,6 +199,14 @@ class BarDrops : public testing::PanelFixture {
                 return shownContext().content;
             };
             made.refusesEditing = [this](const Uuid &) { return refusesEditing; };
+            made.activate = [this](const Tile &tile, const Uuid &, std::shared_ptr<platform::View>,
+                                   Rect, ActivationContext::Modifiers,
+                                   ActivationContext::Source source) {
+                if (source == ActivationContext::Source::drop) {
+                    sprung.push_back(tile.title);
+                }
+                return false;
+            };
             made.reportTabRejection = [this](std::exception_ptr error, const Uuid &) {
                 try {
                     std::rethrow_exception(error);
@@ -225,6 +234,9 @@ class BarDrops : public testing::PanelFixture {
     Point onTile(std::size_t index) {
         const Rect rect = bar().tileViewRects().at(index);
         return {rect.midX(), rect.midY()};
+    }
+    Point onScreen(Point inBar) {
+        return panel().panel()->convertToScreen(bar().convertToView(inBar, nullptr));
     }
     // Just inside the tile's start: the gap before it.
     Point beforeTile(std::size_t index) {
@@ -259,6 +271,7 @@ class BarDrops : public testing::PanelFixture {
     DockItem atlas, docs, tools, shelfItem, trash;
     bool refusesEditing = false;
     std::vector<TabError::Kind> rejections;
+    std::vector<std::string> sprung;
     std::shared_ptr<DockPanelController> panel_;
 };
 
@@ -865,6 +878,69 @@ TEST_F(BarDrops, OnlyFoldersThatOpenAsStacksSpringOpen) {
     tiles[1].source.item->stackStyle = StackStyle::menu;
     update();
     EXPECT_FALSE(bar().springFolder(drag(all), onTile(1)));
+}
+
+TEST_F(BarDrops, FilesDraggedInFromAnotherApplicationLandThroughTheWindowServer) {
+    update();
+    platform::sim::Input input{*app.record, *app.desktop};
+    const std::string a = root() + "/Documents/a.txt";
+    input.moveTo({400, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(a))}, 812);
+    input.moveTo(onScreen(beforeTile(2)));
+    EXPECT_TRUE(bar().dragOver);
+    EXPECT_EQ(bar().pendingDropTarget, DropTarget::gap(2));
+    EXPECT_FALSE(bar().marker().hidden);
+    input.up();
+    ASSERT_EQ(drops->added.size(), 1U);
+    EXPECT_EQ(drops->added[0].index, 2);
+    EXPECT_EQ(drops->added[0].files, (std::vector<Path>{a}));
+    // The end of the drag clears what it showed.
+    EXPECT_FALSE(bar().dragOver);
+    EXPECT_TRUE(bar().marker().hidden);
+
+    // Another application's item payload is no tile of ours: its file is what counts, and no
+    // item of the list moves.
+    platform::PasteboardItem forged =
+        *DragPayload{.dockID = dockID, .itemID = atlas.id, .source = contextOfTab(0)}
+             .pasteboardItem();
+    forged.data.merge(platform::PasteboardItem::url(Url::fileURL(a)).data);
+    const auto before = itemsOfTab(0);
+    input.moveTo({400, 500});
+    input.dragFromOutside({forged}, 812);
+    input.moveTo(onScreen(beforeTile(4)));
+    input.up();
+    ASSERT_EQ(drops->added.size(), 2U);
+    EXPECT_EQ(drops->added[1].index, 4);
+    EXPECT_EQ(itemsOfTab(0), before);
+    EXPECT_EQ(drops->commits, 0);
+}
+
+TEST_F(BarDrops, RestingDragsMakeGroupsAndOpenFoldersOnVirtualTime) {
+    update();
+    platform::sim::Input input{*app.record, *app.desktop};
+    // Periodic updates while the pointer rests carry the dwell to its end.
+    input.moveTo({400, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(appPath("Beacon")))}, 812);
+    input.moveTo(onScreen(onTile(0)));
+    EXPECT_EQ(bar().dropKind, DropKind::gap);
+    app.time.advance(0.8);
+    EXPECT_EQ(bar().dropKind, DropKind::newGroup);
+    EXPECT_FALSE(bar().groupRing().hidden);
+    drops->groupOutcome = GroupOutcome::created(Uuid::random());
+    input.up();
+    ASSERT_EQ(drops->groups.size(), 1U);
+    EXPECT_EQ(drops->groups[0].first, (GroupSeed{GroupSeed::Item{atlas.id}}));
+
+    // A folder that would take the files springs open after the rest.
+    drops->plan = {DragOperation::copy, false};
+    input.moveTo({400, 500});
+    input.dragFromOutside(
+        {platform::PasteboardItem::url(Url::fileURL(root() + "/Documents/a.txt"))}, 812);
+    input.moveTo(onScreen(onTile(1)));
+    app.time.advance(1);
+    EXPECT_EQ(sprung, std::vector<std::string>{"Docs"});
+    input.key(platform::KeyCode::escape);
+    input.up();
 }
 
 } // namespace MOORLANE_UNITY_ID
