@@ -73,6 +73,19 @@ const DockItem *dropFindItem(const std::vector<DockItem> &items, const Uuid &id)
     return found == items.end() ? nullptr : &*found;
 }
 
+// Moves the list's item that points at the same thing as `item` to the position; false when
+// the list has none.
+bool dropMoveSameTarget(DockLayout &list, const DockItem &item, std::int64_t index) {
+    const auto existing =
+        std::find_if(list.items.begin(), list.items.end(),
+                     [&](const DockItem &other) { return other.sameTarget(item); });
+    if (existing == list.items.end()) {
+        return false;
+    }
+    list.move(existing->id, index);
+    return true;
+}
+
 } // namespace
 
 DropServices *DockBarView::dropServices() const {
@@ -749,12 +762,7 @@ bool DockBarView::moveOrCopy(const DragPayload &dragged, std::int64_t index,
             const DockItem member = *found;
             const Uuid groupID = group->id;
             working.updateLayout(*context, [&](DockLayout &list) {
-                const auto existing =
-                    std::find_if(list.items.begin(), list.items.end(),
-                                 [&](const DockItem &item) { return item.sameTarget(member); });
-                if (existing != list.items.end()) {
-                    list.move(existing->id, index);
-                } else {
+                if (!dropMoveSameTarget(list, member, index)) {
                     DockItem fresh = member;
                     fresh.id = Uuid::random();
                     if (!list.insert(fresh, index)) {
@@ -784,11 +792,7 @@ bool DockBarView::moveOrCopy(const DragPayload &dragged, std::int64_t index,
             const DockItem item = *found;
             bool already = false;
             working.updateLayout(*context, [&](DockLayout &list) {
-                const auto existing =
-                    std::find_if(list.items.begin(), list.items.end(),
-                                 [&](const DockItem &other) { return other.sameTarget(item); });
-                if (existing != list.items.end()) {
-                    list.move(existing->id, index);
+                if (dropMoveSameTarget(list, item, index)) {
                     already = true;
                     return;
                 }

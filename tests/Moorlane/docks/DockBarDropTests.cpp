@@ -815,6 +815,22 @@ TEST_F(BarDrops, MovingToAnotherTabCopiesWithFreshIDsAndRemovesUnlessCopying) {
     EXPECT_EQ(itemsOfTab(1)[0].id, atlasElsewhere.id);
 }
 
+TEST_F(BarDrops, ATileOfADockThatMirrorsTheSystemDockIsNeverRemovedFromItsList) {
+    addSharedTab("Other");
+    const DockItem beacon = DockItem::app(appPath("Beacon"), "org.example.beacon");
+    settings.sharedTabs.tabs[1].layout.items = {beacon};
+    const Uuid mirrored = *settings.addDock(display, DockEdge::left);
+    settings.updateDock(mirrored, [](DockConfig &config) { config.mirrorsSystemDock = true; });
+    ASSERT_TRUE(settings.isMirroringSystemDock(mirrored));
+    update();
+    EXPECT_TRUE(bar().moveOrCopy(
+        {.dockID = mirrored, .itemID = beacon.id, .source = contextOfTab(1)}, 0, contextOfTab(0),
+        /*copy=*/false));
+    EXPECT_TRUE(itemsOfTab(0).front().sameTarget(beacon));
+    ASSERT_EQ(itemsOfTab(1).size(), 1U);
+    EXPECT_EQ(itemsOfTab(1)[0].id, beacon.id);
+}
+
 TEST_F(BarDrops, AFullListTakesNothingAndTheDropStillCounts) {
     addSharedTab("Other");
     const DockItem beacon = DockItem::app(appPath("Beacon"), "org.example.beacon");
