@@ -156,7 +156,9 @@ TEST_F(BarDragOut, AnItemCarriesItsPayloadAndIsCountedWhileItIsDragged) {
     EXPECT_EQ(DockBarView::dragSourceMask(true), DragOperation::copy | DragOperation::move);
     input.moveTo({1000, 600});
     EXPECT_EQ(drags().currentMask(), DragOperation::none);
+    // Dropped there, nothing takes it: a drop off the docks.
     input.up();
+    EXPECT_EQ(removals.size(), 1u);
     EXPECT_EQ(depth, 0);
     EXPECT_FALSE(bar().ownDragActive);
     EXPECT_FALSE(bar().draggedIdentity);
