@@ -61,6 +61,7 @@ class RecordingDrops final : public DropServices {
     GroupOutcome groupOutcome = GroupOutcome::refused();
     ShelfAddition shelf{1, 0, true};
     bool opens = true;
+    bool adds = true;
 
     std::vector<std::string> calls;
     std::vector<std::string> reports;
@@ -129,7 +130,7 @@ class RecordingDrops final : public DropServices {
     bool addItems(const std::vector<Path> &files, const std::optional<ContentContext> &context,
                   std::optional<std::int64_t> index, const Uuid &) override {
         added.push_back({files, index, context});
-        return true;
+        return adds;
     }
     bool insert(const std::vector<DockItem> &items, const std::optional<ContentContext> &,
                 std::optional<std::int64_t> index, const Uuid &) override {
@@ -768,6 +769,24 @@ TEST_F(BarDrops, MovingWithinATabReordersAndAMemberLeavesItsGroup) {
         }
     }
 
+    // A member whose target the list already has: that tile moves, and the member still
+    // leaves its group.
+    const DockItem again = DockItem::app(appPath("Atlas"), "org.example.atlas");
+    const DockItem twin = DockItem::group("Twins", {again});
+    settings.sharedTabs.tabs[0].layout.items.push_back(twin);
+    const Uuid atlasID = atlas.id;
+    EXPECT_TRUE(bar().moveOrCopy({.dockID = dockID,
+                                  .itemID = twin.groupMembers().front().id,
+                                  .groupID = twin.id,
+                                  .source = contextOfTab(0)},
+                                 0, contextOfTab(0), false));
+    EXPECT_EQ(itemsOfTab(0).front().id, atlasID);
+    for (const DockItem &item : itemsOfTab(0)) {
+        if (item.id == twin.id) {
+            EXPECT_TRUE(item.groupMembers().empty());
+        }
+    }
+
     // A source that changed since the drag began refuses, and nothing is committed.
     const int commits = drops->commits;
     EXPECT_FALSE(bar().moveOrCopy({.dockID = dockID, .itemID = atlas.id, .source = shown}, 0,
@@ -854,7 +873,9 @@ TEST_F(BarDrops, DroppedTilesAndLinksLandAtTheGapsListPosition) {
     tiles.insert(tiles.begin(), running);
     update();
     const Op both = DO::move | DO::copy;
-    // A mirrored dock's tile: its file joins the list after the running application.
+    // A mirrored dock's tile: its file joins the list after the running application, and the
+    // drop counts as done even when the list refused it.
+    drops->adds = false;
     dragPayload({.dockID = Uuid::random(), .path = appPath("Notes")});
     EXPECT_TRUE(bar().performDrop(drag(both, true), beforeTile(2)));
     ASSERT_EQ(drops->added.size(), 1U);
