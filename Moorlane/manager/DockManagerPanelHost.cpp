@@ -233,6 +233,8 @@ DockPanelHost DockManager::panelHost() {
             self->explainMirror(dockID);
         }
     };
+
+    host.dropServices = dropServices();
     return host;
 }
 

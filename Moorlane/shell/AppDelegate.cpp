@@ -156,6 +156,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
+    manager_->trashMover = [](const std::vector<Url> &files) {
+        return TrashActions::moveToTrash(files);
+    };
 
     bindAndAdopt();
 
