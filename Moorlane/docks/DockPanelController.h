@@ -163,6 +163,11 @@ struct DockPanelHost {
     // Applies normalised settings through the manager's funnel as a direct edit, written to the
     // file only with `persist`; a refusal is reported and gives false.
     std::function<bool(DockSettings settings, bool persist)> applySettings{};
+
+    // ---- Edit mode's tile actions ----
+    // The custom actions edit mode offers assistive clients on a tile of a bar being edited.
+    std::function<std::vector<platform::CustomAction>(const std::string &identity)>
+        tileAccessibilityActions{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

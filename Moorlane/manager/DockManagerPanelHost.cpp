@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
@@ -190,6 +191,7 @@ DockPanelHost DockManager::panelHost() {
             return false;
         }
     };
+    connectEditMode(host, weak);
     return host;
 }
 
