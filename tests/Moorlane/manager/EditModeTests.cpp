@@ -371,6 +371,47 @@ TEST_F(EditMode, TheEditBarStandsBesideTheDockAndFollowsTheModel) {
     EXPECT_TRUE(edit->barModel()->canRedo());
 }
 
+TEST_F(EditMode, TheEditBarFollowsTheDockToAnotherEdge) {
+    ASSERT_TRUE(begin(id(0)));
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.docks.front().edge = DockEdge::left; }));
+    settle();
+    ASSERT_TRUE(edit->isEditing(dock));
+    const auto controller = manager->controller(dock);
+    ASSERT_EQ(controller->edge(), DockEdge::left);
+    const Rect reference = controller->placement()
+                               ? controller->placement()->expandedWindowFrame(DockEdge::left)
+                               : controller->baseFrame;
+    ASSERT_TRUE(edit->barFrame());
+    EXPECT_DOUBLE_EQ(edit->barFrame()->minX(), reference.maxX() + 44);
+    EXPECT_NEAR(edit->barFrame()->midY(), reference.midY(), 0.5);
+    const Rect area = controller->screen()->visibleFrame;
+    EXPECT_TRUE(area.contains(edit->barFrame()->origin));
+}
+
+TEST_F(EditMode, TheSelectedTileTakesTheScreenReadersFocusAndUpAsksForItsMenu) {
+    const auto panel = manager->controller(dock)->panel();
+    platform::sim::AssistiveClient client(*panel, accessibility());
+    ASSERT_TRUE(begin(id(2)));
+    const auto focused = client.notices(platform::AccessibleNotification::focusedElementChanged);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back().identifier, id(2));
+
+    // Up on a bottom dock asks for the selected tile's menu: edit mode takes the key.
+    platform::Event up;
+    up.type = platform::EventType::keyDown;
+    up.keyCode = KeyCode::upArrow;
+    EXPECT_TRUE(edit->keyDown(up, bar()));
+    EXPECT_EQ(edit->selection(), id(2));
+    EXPECT_TRUE(edit->isEditing());
+    // Not while a context menu is open: the menu has the keyboard.
+    bar().isShowingMenu = true;
+    platform::Event right = up;
+    right.keyCode = KeyCode::rightArrow;
+    EXPECT_FALSE(edit->keyDown(right, bar()));
+    EXPECT_EQ(edit->selection(), id(2));
+    bar().isShowingMenu = false;
+}
+
 TEST_F(EditMode, TheBarIsPlacedBesideEveryEdgeAndNotAtAllWithoutRoom) {
     const Rect area{{0, 0}, {1000, 800}};
     const Rect dockFrame{{400, 0}, {200, 60}};
