@@ -185,6 +185,14 @@ TEST_F(EditMode, KeysAreReadFromTheirCodesAndModifiers) {
 }
 
 TEST_F(EditMode, ArrowsStopAtTheEndsAndKeysEditModeDoesNotTakeGoOn) {
+    // A running application without an item cannot be selected.
+    ASSERT_FALSE(bar().tiles.front().isPinned());
+    ASSERT_TRUE(begin(bar().tiles.front().identity()));
+    EXPECT_EQ(edit->selection(), std::nullopt);
+    press(KeyCode::rightArrow);
+    EXPECT_EQ(edit->selection(), id(0)) << "a forward step from nothing takes the first";
+    edit->finish(false);
+
     ASSERT_TRUE(begin(std::nullopt));
     EXPECT_EQ(edit->selection(), std::nullopt);
     press(KeyCode::leftArrow);
