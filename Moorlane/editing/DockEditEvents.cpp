@@ -78,13 +78,23 @@ void DockEditFeature::adopt(platform::Menu &menu, const Uuid &dockID) {
         // wrap nests around this one.
         entry->handler = [weak, dockID, previous = std::move(entry->handler)] {
             const auto self = weak.lock();
-            if (!self || !self->isEditing(dockID) || !self->host_ ||
+            // A menu adopted twice (a submenu adopted again once filled) nests two wrappers:
+            // only the outermost records, or one change would become two steps and the second
+            // could never be undone.
+            if (!self || self->recordingMenuAction_ || !self->isEditing(dockID) || !self->host_ ||
                 self->host_->settings() == nullptr) {
                 previous();
                 return;
             }
             const DockSettings before = *self->host_->settings();
-            previous();
+            self->recordingMenuAction_ = true;
+            try {
+                previous();
+            } catch (...) {
+                self->recordingMenuAction_ = false;
+                throw;
+            }
+            self->recordingMenuAction_ = false;
             if (const DockSettings *after = self->host_->settings()) {
                 self->remember(before, *after);
             }

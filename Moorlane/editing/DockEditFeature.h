@@ -242,6 +242,8 @@ class DockEditFeature final : public DockFeature,
     std::shared_ptr<NoticePanel> panel_;
     std::optional<Rect> barFrame_;
     std::optional<std::string> pendingSelection_;
+    // Set while an adopted menu action runs inside its outermost wrapper.
+    bool recordingMenuAction_ = false;
 };
 
 } // namespace moorlane

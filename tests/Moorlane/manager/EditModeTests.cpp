@@ -536,11 +536,13 @@ TEST_F(EditMode, MenuEntriesBeginAndFinishAndAdoptedActionsBecomeSteps) {
     menu->insert(holder, 0);
     edit->adopt(*menu, dock);
     edit->adopt(*menu, Uuid::random()); // another dock: left alone
+    edit->adopt(*submenu, dock);        // the submenu again, as a builder that filled it late
     submenu->items[0]->handler();
     EXPECT_EQ(ran, 1);
-    EXPECT_EQ(edit->undoSteps().size(), 1U);
+    EXPECT_EQ(edit->undoSteps().size(), 1U) << "one change, one step";
     EXPECT_TRUE(edit->undo());
     EXPECT_EQ(manager->settings->layout(dock).items.size(), 5U);
+    EXPECT_FALSE(edit->barModel()->canUndo());
 
     sections = edit->menuSections(interaction);
     ASSERT_EQ(sections.size(), 1U);
