@@ -9,6 +9,8 @@
 #include "Moorlane/kit/NoticePanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
+#include "core/environment/Capability.h"
+#include "core/environment/RuntimeEnvironment.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/settings/DockSettings.h"
 #include "platform/desktop/SystemEvents.h"
@@ -555,6 +557,23 @@ TEST_F(EditMode, MenuEntriesBeginAndFinishAndAdoptedActionsBecomeSteps) {
     submenu->items[0]->handler();
     EXPECT_EQ(ran, 2);
     EXPECT_TRUE(edit->undoSteps().empty());
+}
+
+TEST_F(EditMode, ADockThatShowsWindowsOffersNoEntryAndIsNotEdited) {
+    manager->publishedEnvironment.set(RuntimeEnvironment([] {
+        RuntimeFacts facts;
+        facts.accessibilityTrusted = true;
+        return facts;
+    }()));
+    ASSERT_TRUE(manager->environment().usable(Capability::windowTracking).isAvailable());
+    ASSERT_TRUE(
+        manager->edit([&](DockSettings &s) { s.docks.front().viewMode = DockViewMode::windows; }));
+    settle();
+    EXPECT_TRUE(edit->menuSections(BarInteraction{.dockID = dock}).empty());
+    const std::size_t notices = noticeTexts().size();
+    EXPECT_FALSE(edit->begin(dock, std::nullopt, nullptr));
+    EXPECT_FALSE(edit->isEditing());
+    EXPECT_EQ(noticeTexts().size(), notices) << "refused silently";
 }
 
 TEST_F(EditMode, ADragWhileEditingIsOneStep) {
