@@ -4,8 +4,11 @@
 // edit bar beside the dock, the custom actions through an assistive client, the context-menu
 // entries and the recording of menu actions and drags, and what ends edit mode.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/editing/DockEditBarView.h"
 #include "Moorlane/editing/DockEditFeature.h"
+#include "Moorlane/kit/DockPopover.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/kit/NoticePanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
@@ -45,6 +48,19 @@ constexpr const char *lostText = "That step can no longer be taken back: the tab
 DockItem folderItem(const std::string &name) {
     return DockItem{.id = Uuid::random(), .kind = DockItemKind::folder, .path = "/srv/" + name};
 }
+
+// A tile popover that only shows.
+class EditPopover final : public DockPopover {
+  public:
+    DockPopoverPanel &panel() override { return panel_; }
+    bool blocksHoverPreviews() const override { return true; }
+    void willPresent(const PopoverAnchor &) override {}
+    void didDismiss(PopoverDismissReason) override {}
+    bool staysOpenAcrossRebuilds() const override { return true; }
+
+  private:
+    DockPopoverPanel panel_;
+};
 
 class EditMode : public testing::ManagerFixture {
   protected:
@@ -640,6 +656,26 @@ TEST_F(EditMode, AClickOnTheDockOrTheEditBarKeepsEditing) {
     app.time.runUntilIdle();
     EXPECT_TRUE(edit->isEditing());
     EXPECT_EQ(edit->selection(), id(2)) << "a press selects the item tile";
+}
+
+TEST_F(EditMode, AnOpenPopoverKeepsEditingAndHasTheKeys) {
+    ASSERT_TRUE(begin(id(1)));
+    const auto popover = std::make_shared<EditPopover>();
+    popover->panel().window().setFrame(Rect{{300, 300}, {200, 150}}, false);
+    manager->popovers().present(popover, {.dockID = dock, .screenRect = bar().screenRect(id(1))},
+                                /*takesKeyFocus=*/false);
+    app.time.runUntilIdle();
+    ASSERT_EQ(manager->popovers().current(), popover);
+    input.moveTo({400, 375});
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_TRUE(edit->isEditing()) << "a click inside the open popover";
+
+    platform::Event right;
+    right.type = platform::EventType::keyDown;
+    right.keyCode = KeyCode::rightArrow;
+    EXPECT_FALSE(edit->keyDown(right, bar())) << "the popover has the keyboard";
+    EXPECT_EQ(edit->selection(), id(1));
 }
 
 } // namespace MOORLANE_UNITY_ID
