@@ -164,6 +164,19 @@ struct DockPanelHost {
     // file only with `persist`; a refusal is reported and gives false.
     std::function<bool(DockSettings settings, bool persist)> applySettings{};
 
+    // ---- Dragging tiles out ----
+    // Raises or lowers the manager's count of drags from the docks (never below 0).
+    std::function<void(int delta)> changeInternalDrag{};
+    // Whether a screen point lies on a shown dock grown by the slack.
+    std::function<bool(Point screen, double slack)> isInsideAnyDock{};
+    // Removes the item from the list the context designates in the dock, through the guarded
+    // edit (refusals explained or reported by the manager); false when nothing was removed.
+    std::function<bool(const Uuid &itemID, const std::optional<ContentContext> &source,
+                       const Uuid &dockID)>
+        removeDraggedItem{};
+    // Tells the user that the dock shows the macOS Dock and offers an own list.
+    std::function<void(const Uuid &dockID)> explainMirror{};
+
     // ---- Edit mode's tile actions ----
     // The custom actions edit mode offers assistive clients on a tile of a bar being edited.
     std::function<std::vector<platform::CustomAction>(const std::string &identity)>
