@@ -610,6 +610,22 @@ TEST_F(EditMode, ADragWhileEditingIsOneStep) {
     EXPECT_TRUE(edit->undoSteps().empty()) << "a drag that changed nothing";
 }
 
+TEST_F(EditMode, ATileDraggedOffTheDocksWhileEditingComesBackWithUndo) {
+    ASSERT_TRUE(begin(id(0)));
+    const Rect tile = bar().screenRect(id(2));
+    input.moveTo({tile.midX(), tile.midY()});
+    input.down();
+    input.moveTo({tile.midX(), tile.midY() + 10});
+    input.moveTo({tile.midX(), tile.midY() + 300});
+    input.up();
+    app.time.runUntilIdle();
+    ASSERT_EQ(order(), (std::vector<std::string>{"Alpha", "Bravo", "Delta", "Echo"}));
+    EXPECT_TRUE(edit->isEditing());
+    ASSERT_EQ(edit->undoSteps().size(), 1U);
+    press(6, Modifier::command, "z");
+    EXPECT_EQ(order(), (std::vector<std::string>{"Alpha", "Bravo", "Charlie", "Delta", "Echo"}));
+}
+
 TEST_F(EditMode, EndsWithoutReturningFocusOnOutsideEvents) {
     struct Case {
         const char *name;
