@@ -9,7 +9,6 @@
 #include "Moorlane/support/StringTables.h"
 #include "core/layout/DockGeometry.h"
 #include "platform/Platform.h"
-#include "platform/access/Accessibility.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Event.h"
@@ -257,21 +256,8 @@ void DockEditFeature::takeFocus(DockPanelController &controller) {
     DockBarView &bar = controller.barView();
     window->makeKey();
     window->makeFirstResponder(&bar);
-    if (!window->isKey() || window->firstResponder() != &bar || !bar.keyboardSelection()) {
-        return;
-    }
-    for (const auto &element : bar.accessibilityTiles()) {
-        if (element->identifier() != *bar.keyboardSelection()) {
-            continue;
-        }
-        if (bar.accessibilityPost) {
-            bar.accessibilityPost(*element,
-                                  platform::AccessibleNotification::focusedElementChanged);
-        } else if (const auto &accessibility = platform::Platform::current().accessibility) {
-            accessibility->post(*element, platform::AccessibleNotification::focusedElementChanged);
-        }
-        break;
-    }
+    // Only while the bar has the keyboard, and only for a selected tile.
+    bar.postKeyboardFocus();
 }
 
 void DockEditFeature::installObservers() {

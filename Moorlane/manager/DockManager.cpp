@@ -7,6 +7,7 @@
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
+#include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -82,7 +83,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
         std::make_shared<StacksFeature>(),
         std::make_shared<DockEditFeature>(&dockEditHost),
-        std::make_shared<KeyboardFeature>(),
+        std::make_shared<KeyboardFeature>(&keyboardHost),
         std::make_shared<AppIconsFeature>(&appIconsHost),
     };
 

@@ -2,6 +2,7 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/DockPopover.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
@@ -104,11 +105,18 @@ class ManagerDockEditHost final : public DockEditHost {
         DockPopover *shown = popover();
         return shown != nullptr ? &shown->panel().window() : nullptr;
     }
-    std::optional<std::string> keyboardHighlight(const Uuid & /*dockID*/) const override {
-        // Keyboard navigation keeps no highlight of its own yet.
-        return std::nullopt;
+    std::optional<std::string> keyboardHighlight(const Uuid &dockID) const override {
+        const auto navigation = keyboard();
+        if (!navigation || !navigation->state().active || navigation->state().dockID != dockID) {
+            return std::nullopt;
+        }
+        return navigation->state().identity;
     }
-    void endKeyboardNavigation() override {}
+    void endKeyboardNavigation() override {
+        if (const auto navigation = keyboard()) {
+            navigation->end(/*returnFocus=*/false);
+        }
+    }
 
     std::shared_ptr<platform::MenuItem> actionItem(std::string title, Handler handler) override {
         return ActionMenuItem::make(std::move(title), platform::MenuItemState::off, true, nullptr,
@@ -122,6 +130,18 @@ class ManagerDockEditHost final : public DockEditHost {
             throw TabError::of(TabError::Kind::missingDock);
         }
         return *manager;
+    }
+    std::shared_ptr<KeyboardFeature> keyboard() const {
+        const auto manager = manager_.lock();
+        if (!manager) {
+            return nullptr;
+        }
+        for (const auto &feature : manager->features()) {
+            if (auto navigation = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
+                return navigation;
+            }
+        }
+        return nullptr;
     }
     DockPopover *popover() const {
         const auto manager = manager_.lock();

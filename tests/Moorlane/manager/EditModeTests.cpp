@@ -7,6 +7,7 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/editing/DockEditBarView.h"
 #include "Moorlane/editing/DockEditFeature.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/DockPopover.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/kit/NoticePanel.h"
@@ -149,6 +150,38 @@ TEST_F(EditMode, BeginsWithTheTileSelectedAndFinishesWithEscape) {
     EXPECT_EQ(edit->panel(), nullptr);
     EXPECT_EQ(returned, std::vector<std::int32_t>{4242}) << "the application in front before";
     EXPECT_EQ(spoken(), std::vector<std::string>{"Done editing the dock."});
+}
+
+TEST_F(EditMode, BeginningWhereKeyboardNavigationIsTakesItsTileAndEndsIt) {
+    std::shared_ptr<KeyboardFeature> keyboard;
+    for (const auto &feature : manager->features()) {
+        keyboard = keyboard ? keyboard : std::dynamic_pointer_cast<KeyboardFeature>(feature);
+    }
+    ASSERT_TRUE(keyboard);
+    const auto navigateTo = [&](const std::string &identity) {
+        keyboard->toggle();
+        app.time.runUntilIdle();
+        ASSERT_TRUE(keyboard->state().active);
+        ASSERT_EQ(keyboard->state().dockID, dock);
+        while (keyboard->state().identity != identity) {
+            const auto before = keyboard->state().identity;
+            press(KeyCode::rightArrow);
+            ASSERT_NE(keyboard->state().identity, before) << "never reached " << identity;
+        }
+    };
+
+    navigateTo(id(1));
+    ASSERT_TRUE(begin(std::nullopt));
+    EXPECT_EQ(edit->selection(), id(1)) << "the tile keyboard navigation highlighted";
+    EXPECT_FALSE(keyboard->state().active);
+    ASSERT_EQ(manager->keyFocus().stack().size(), 1U);
+    EXPECT_EQ(manager->keyFocus().stack().front().name, "edit");
+    edit->finish(false);
+
+    navigateTo(id(1));
+    ASSERT_TRUE(begin(id(3)));
+    EXPECT_EQ(edit->selection(), id(3)) << "the caller's tile wins";
+    EXPECT_FALSE(keyboard->state().active);
 }
 
 TEST_F(EditMode, RefusesADockThatMirrorsTheSystemDockOrHasNoPanel) {
