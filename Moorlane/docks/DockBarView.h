@@ -593,6 +593,14 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     // its key window's first responder; false when there was nothing to tell.
     bool postKeyboardFocus();
 
+    // ---- Edit mode (DockBarEditing.cpp) ----
+    // Enters or leaves the editing state: entering collapses the magnification and the hover
+    // label; the remove badges, spacer outlines and the accessible separators follow.
+    void setEditing(bool editing);
+    // Edit mode's custom actions for the tile's element, while this bar is being edited; none
+    // otherwise.
+    std::vector<platform::CustomAction> editTileActions(const std::string &identity) const;
+
   private:
     void prewarmStep();
     // The shared icon cache's bitmap (through the controller's host), or a plain raster.

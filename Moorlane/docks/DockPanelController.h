@@ -182,6 +182,11 @@ struct DockPanelHost {
     // The stacks feature, shelf, Trash and the manager's guarded edits as drops use them;
     // without it the bar takes no drops that need them.
     std::shared_ptr<DropServices> dropServices{};
+
+    // ---- Edit mode's tile actions ----
+    // The custom actions edit mode offers assistive clients on a tile of a bar being edited.
+    std::function<std::vector<platform::CustomAction>(const std::string &identity)>
+        tileAccessibilityActions{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

@@ -5,6 +5,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
@@ -235,6 +236,7 @@ DockPanelHost DockManager::panelHost() {
     };
 
     host.dropServices = dropServices();
+    connectEditMode(host, weak);
     return host;
 }
 
