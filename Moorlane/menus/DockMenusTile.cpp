@@ -3,6 +3,7 @@
 // captured by value; the list is changed only through the manager's guarded edit on that content.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/DragPayload.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/DockMenus.h"
@@ -79,8 +80,15 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
     const std::optional<DockItem> &item = tile.source.item;
 
     if (tile.runningApp) {
-        // No adoption of late entries: edit mode does not adopt menus yet.
-        DockMenus::addRunningAppEntries(menu, tile.runningApp, {});
+        // Late entries become undo steps of edit mode like the rest of the menu.
+        DockMenus::addRunningAppEntries(
+            menu, tile.runningApp,
+            [weak = std::weak_ptr(block.manager), dockID = block.dockID](platform::Menu &late) {
+                const auto manager = weak.lock();
+                if (const auto editing = manager ? manager->editMode() : nullptr) {
+                    editing->adopt(late, dockID);
+                }
+            });
     }
     platform::Menu &options = MenuParts::addSubmenu(menu, StringTables::lookup("Options"));
     if (item) {
