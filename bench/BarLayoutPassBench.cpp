@@ -3,13 +3,10 @@
 // against the 8.3 ms a 120 Hz frame allows ("xFrameBudget").
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/TileLayers.h"
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "platform/drawing/Renderer.h"
 #include "platform/graphics/Image.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
@@ -28,15 +25,7 @@ constexpr double frameBudget = 1.0 / 120;
 constexpr double barWidth = 1900;
 constexpr double barHeight = 90;
 
-struct MagnifiedBar {
-    bench::BenchFolder folder;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform installed{*platform};
+struct MagnifiedBar : bench::BenchPlatform {
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<DockBarView> bar = std::make_shared<DockBarView>();
     double content = 0;

@@ -2,14 +2,11 @@
 // (hit test and arrangement), one animation step, the bar's layout and a render of its panel at
 // scale 2. "xFrameBudget" is the share of the 8.3 ms that a 120 Hz frame allows.
 #include "Moorlane/docks/DockPanelController.h"
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "core/settings/DockSettings.h"
 #include "platform/desktop/Screens.h"
 #include "platform/drawing/Renderer.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,19 +29,12 @@ platform::sim::DesktopWorld wideWorld() {
     return world;
 }
 
-struct MagnifiedBar {
-    bench::BenchFolder folder;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop = platform::sim::Desktop::live(
-        wideWorld(), time.mainLoop(), time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform installed{*record};
+struct MagnifiedBar : bench::BenchPlatform {
     DockSettings settings;
     std::shared_ptr<DockPanelController> panel;
 
-    MagnifiedBar() {
-        const platform::ScreenRecord screen = record->screens->screens().front();
+    MagnifiedBar() : BenchPlatform(wideWorld()) {
+        const platform::ScreenRecord screen = platform->screens->screens().front();
         const Uuid dockID = *settings.addDock(screen.displayUUID, DockEdge::bottom);
         std::vector<Tile> tiles;
         for (int i = 0; i < 60; ++i) {

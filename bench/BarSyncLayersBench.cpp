@@ -2,12 +2,10 @@
 // changed: a sync must cost little more than the tiles it redraws.
 #include "Moorlane/docks/DockBarView.h"
 #include "bench/BenchBar.h"
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "platform/Platform.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,15 +20,7 @@ namespace MOORLANE_UNITY_ID {
 using bench::sixtyTiles;
 
 // The bar reads the system's version and screens while it configures.
-struct SyncPlatform {
-    bench::BenchFolder folder;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop = platform::sim::Desktop::live(
-        platform::sim::DesktopWorld::standard(), time.mainLoop(), time.clock());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform installed{*record};
-};
+using SyncPlatform = bench::BenchPlatform;
 
 void BM_BarSyncLayersOneChangedOfSixty(benchmark::State &state) {
     const SyncPlatform simulated;

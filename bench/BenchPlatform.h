@@ -12,18 +12,23 @@
 #include "platform/sim/VirtualTime.h"
 
 #include <memory>
+#include <utility>
 
 namespace moorlane::bench {
 
 struct BenchPlatform {
+    explicit BenchPlatform(
+        platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard())
+        : desktop(platform::sim::Desktop::live(std::move(world), time.mainLoop(), time.clock(),
+                                               std::make_shared<platform::LinuxFiles>())),
+          platform(platform::sim::makePlatform(time, *desktop, folder.path())),
+          installed(*platform) {}
+
     BenchFolder folder;
     platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform installed{*platform};
+    std::shared_ptr<platform::sim::Desktop> desktop;
+    std::unique_ptr<platform::Platform> platform;
+    platform::ScopedPlatform installed;
 };
 
 } // namespace moorlane::bench

@@ -4,16 +4,13 @@
 // already read. And the window titles shortened to the menu's width, 1,000 of them, against one
 // measure per title.
 #include "Moorlane/menus/RunningAppEntries.h"
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Fonts.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAXClient.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +22,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-struct SimulatedDesktopRecord {
-    bench::BenchFolder folder;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform installed{*record};
-};
+using SimulatedDesktopRecord = bench::BenchPlatform;
 
 std::string windowTitle(int i) {
     std::string title = "Quarterly report " + std::to_string(i);
@@ -60,7 +48,7 @@ void BM_RunningAppBlockOf40WindowsAnd3Menus(benchmark::State &state) {
                                           .name = "Atlas",
                                           .bundlePath = "/Applications/Atlas.app",
                                           .launchDate = 1000});
-    auto &ax = static_cast<platform::sim::SimulatedAXClient &>(*sim.record->ax);
+    auto &ax = static_cast<platform::sim::SimulatedAXClient &>(*sim.platform->ax);
     std::vector<platform::sim::SimulatedAXClient::Window> windows;
     for (int i = 0; i < 40; ++i) {
         windows.push_back({.title = windowTitle(i), .minimized = i % 7 == 0});
@@ -130,7 +118,7 @@ void BM_WindowMenuTitleOf1000Titles(benchmark::State &state) {
     for (int i = 0; i < 1000; ++i) {
         titles.push_back(windowTitle(i));
     }
-    const platform::Fonts &fonts = *sim.record->fonts;
+    const platform::Fonts &fonts = *sim.platform->fonts;
     double width = 0;
     const auto ours = [&] {
         for (const auto &title : titles) {

@@ -5,14 +5,11 @@
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "bench/BenchBar.h"
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,16 +22,7 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 // The simulated platform, installed: the strip measures with its fonts.
-struct Installed {
-    bench::BenchFolder folder;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, folder.path());
-    platform::ScopedPlatform scoped{*platform};
-};
+using Installed = bench::BenchPlatform;
 
 std::vector<DockTab> thirtyTabs() {
     std::vector<DockTab> tabs;
