@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
+#include "Moorlane/menus/MenuParts.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
@@ -17,23 +18,9 @@ namespace {
 
 using platform::MenuItemState;
 
-// An item without action that opens a new submenu of the same title.
-platform::Menu &addSubmenu(platform::Menu &menu, const std::string &title) {
-    auto holder = std::make_shared<platform::MenuItem>();
-    holder->title = title;
-    holder->submenu = std::make_shared<platform::Menu>();
-    holder->submenu->title = title;
-    menu.items.push_back(holder);
-    return *holder->submenu;
-}
-
-MenuItemState checked(bool on) { return on ? MenuItemState::on : MenuItemState::off; }
-
-void addSeparator(platform::Menu &menu) {
-    auto separator = std::make_shared<platform::MenuItem>();
-    separator->separator = true;
-    menu.items.push_back(separator);
-}
+using MenuParts::addSeparator;
+using MenuParts::addSubmenu;
+using MenuParts::checked;
 
 // The colour dot of the tab menu's entries.
 std::shared_ptr<const platform::Image> menuDot(TabColor color) {
@@ -89,9 +76,7 @@ void DockMenus::addTintMenu(platform::Menu &menu, const DockItem &item, ChangeIt
     tints.items.push_back(
         ActionMenuItem::make(StringTables::lookup("No Color"), checked(!item.tint), true, nullptr,
                              [change] { change([](DockItem &edited) { edited.tint.reset(); }); }));
-    auto separator = std::make_shared<platform::MenuItem>();
-    separator->separator = true;
-    tints.items.push_back(separator);
+    addSeparator(tints);
     for (const auto &[tint, raw] : RawEnumTable<StackTint>::entries) {
         tints.items.push_back(ActionMenuItem::make(
             title(tint), checked(item.tint == tint), true, swatch(tint),

@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/Moorlane/menus/MenuLines.h"
 
 #include <gtest/gtest.h>
 
@@ -76,18 +77,7 @@ class TabSelectionMenu : public ManagerFixture {
         return index;
     }
     static std::vector<std::string> titles(const platform::Menu &menu) {
-        std::vector<std::string> out;
-        for (const auto &item : menu.items) {
-            std::string line = item->separator ? "-" : item->title;
-            if (item->state == MenuItemState::on) {
-                line = "✓" + line;
-            }
-            if (!item->separator && !item->enabled) {
-                line += " (off)";
-            }
-            out.push_back(line);
-        }
-        return out;
+        return testing::menuLines(menu);
     }
     static std::shared_ptr<const platform::Image> image(const platform::Menu &menu,
                                                         const std::string &title) {
