@@ -16,11 +16,10 @@ namespace moorlane {
 
 namespace {
 
-using platform::MenuItemState;
-
 using MenuParts::addSeparator;
 using MenuParts::addSubmenu;
 using MenuParts::checked;
+using platform::MenuItemState;
 
 // The colour dot of the tab menu's entries.
 std::shared_ptr<const platform::Image> menuDot(TabColor color) {

@@ -18,6 +18,8 @@
 namespace moorlane {
 class DockManager;
 class DockConfig;
+class Uuid;
+struct ContentContext;
 struct Tile;
 } // namespace moorlane
 
@@ -33,6 +35,16 @@ void addTintMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
 // The "View content as" submenu: one item per stack style, the item's own (automatic when
 // unset) checked.
 void addStyleMenu(platform::Menu &menu, const DockItem &item, ChangeItem change);
+
+// The tile's own block of its context menu: a heading with the tile's title, then what can be
+// done with what the tile stands for (by kind: application, folder, file, group, link,
+// information, action, Trash). Every entry that changes the list runs the manager's guarded edit
+// on `bound` (the content the dock showed when the menu was built; none: the edit is refused as
+// showing no tab), so a menu that outlived a change of the list changes nothing.
+void addTileItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
+                  const Uuid &dockID, const Tile &tile, const std::optional<ContentContext> &bound);
+// Opens the Accessibility pane of the system's privacy settings.
+void openAccessibilitySettings();
 
 // The dock's tab menu, titled "Tabs": its tabs (choosing one shows it), then New, Rename, Color,
 // Running Apps, Duplicate, Move Left and Right and Remove for the tab it shows. Every command runs

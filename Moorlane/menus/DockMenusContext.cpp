@@ -194,7 +194,7 @@ std::shared_ptr<platform::Menu> DockMenus::contextMenu(const std::shared_ptr<Doc
     const bool ownEntries = tile && tile->slot == TileSlot::icon &&
                             tile->source.kind != Tile::Source::Kind::tabSelection;
     if (ownEntries) {
-        // The tile block of the tile's kind joins here.
+        addTileItems(*menu, manager, dockID, *tile, context.shown);
         MenuParts::addSeparator(*menu);
     } else if (tile && tile->source.kind == Tile::Source::Kind::item && tile->source.item) {
         addSpacingItems(*menu, context, *tile->source.item);

@@ -20,8 +20,11 @@ void MenuParts::addSeparator(platform::Menu &menu) {
     menu.items.push_back(separator);
 }
 
-platform::MenuItemState MenuParts::checked(bool on) {
-    return on ? platform::MenuItemState::on : platform::MenuItemState::off;
+void MenuParts::addHeading(platform::Menu &menu, const std::string &title) {
+    auto heading = std::make_shared<platform::MenuItem>();
+    heading->title = title;
+    heading->enabled = false;
+    menu.items.push_back(heading);
 }
 
 } // namespace moorlane

@@ -1,9 +1,8 @@
-// The small pieces every dock menu is built from: a submenu holder, a separator line and the
-// check mark of a choice, so that the builders of one menu stay alike.
+// The plain pieces every dock menu is made of: submenu holders, separators, disabled headings
+// and check states.
 //
-//     platform::Menu &sizes = MenuParts::addSubmenu(menu, StringTables::lookup("Size"));
+//     platform::Menu &sort = MenuParts::addSubmenu(menu, StringTables::lookup("Sort by"));
 //     MenuParts::addSeparator(menu);
-//     item->state = MenuParts::checked(size == current);
 //
 // Main thread only.
 #pragma once
@@ -14,12 +13,14 @@
 
 namespace moorlane::MenuParts {
 
-// Appends an item without action that holds a new submenu of the same title, with automatic
-// enabling off; returns the submenu.
+// An item without action that opens a new submenu of the same title, whose items keep the
+// enabled flags they are given.
 platform::Menu &addSubmenu(platform::Menu &menu, const std::string &title);
-// Appends a separator line.
 void addSeparator(platform::Menu &menu);
-// The check state of a choice that is (or is not) the current one.
-platform::MenuItemState checked(bool on);
+// A disabled item without action: an informative line.
+void addHeading(platform::Menu &menu, const std::string &title);
+inline platform::MenuItemState checked(bool on) {
+    return on ? platform::MenuItemState::on : platform::MenuItemState::off;
+}
 
 } // namespace moorlane::MenuParts

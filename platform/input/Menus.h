@@ -57,6 +57,11 @@ struct MenuItem {
     std::uint32_t keyModifiers = 0;
     // A second line below the title.
     std::optional<std::string> subtitle{};
+    // Non-zero: an alternate that takes the place of the item right before it while these
+    // modifier keys (bits of HotKeyModifiers) are held.
+    std::uint32_t alternateModifiers = 0;
+    // Shown while the pointer rests on the item; none when empty.
+    std::string toolTip{};
 };
 
 class MenuDelegate {

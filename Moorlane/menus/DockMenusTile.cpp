@@ -1,0 +1,417 @@
+// The tile's own block of its context menu. Everything an entry does is decided by what was known
+// when the menu was built (the manager, the dock, the content it showed, the tile and its item),
+// captured by value; the list is changed only through the manager's guarded edit on that content.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/DragPayload.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/MenuHelpers.h"
+#include "Moorlane/menus/DockMenus.h"
+#include "Moorlane/menus/MenuParts.h"
+#include "Moorlane/menus/TileMenuServices.h"
+#include "Moorlane/menus/TrashActions.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/ItemFactory.h"
+#include "Moorlane/support/StringTables.h"
+#include "Moorlane/tiles/LinkActions.h"
+#include "Moorlane/tiles/LinkEditor.h"
+#include "Moorlane/tiles/StackOptionTitles.h"
+#include "Moorlane/tiles/Tile.h"
+#include "Moorlane/tiles/TileBuilder.h"
+#include "core/foundation/RawEnum.h"
+#include "core/foundation/TextHygiene.h"
+#include "core/model/DockLayout.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Workspace.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+using platform::MenuItemState;
+
+// What every entry of one tile block holds: the values of the call that built it.
+struct TileBlock {
+    std::shared_ptr<DockManager> manager;
+    Uuid dockID;
+    std::optional<ContentContext> bound;
+    Tile tile;
+
+    // The guarded edit: refused quietly for a dock that refuses editing, reported without
+    // content, and reported when the content changed since the menu was built.
+    void edit(const DockSettings::LayoutEdit &layoutEdit) const {
+        manager->change(bound, dockID, layoutEdit);
+    }
+    // Changes the item with that ID in place.
+    void change(const Uuid &itemID, const DockMenus::ItemEdit &itemEdit) const {
+        edit([itemID, itemEdit](DockLayout &layout) { layout.update(itemID, itemEdit); });
+    }
+    void remove(const Uuid &itemID) const {
+        edit([itemID](DockLayout &layout) { layout.remove(itemID); });
+    }
+    // As a click on the tile would, when the dock is shown.
+    void activate() const {
+        if (const auto controller = manager->controller(dockID)) {
+            controller->barView().activateTile(tile.identity(), {},
+                                               ActivationContext::Source::click);
+        }
+    }
+};
+
+void addEntry(platform::Menu &menu, std::string_view title, std::function<void()> handler,
+              bool enabled = true, MenuItemState state = MenuItemState::off) {
+    menu.items.push_back(ActionMenuItem::make(StringTables::lookup(title), state, enabled, nullptr,
+                                              std::move(handler)));
+}
+
+void addRemove(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addEntry(menu, "Remove from Dock", [block, id = item.id] { block.remove(id); });
+}
+
+// The item edits of the stack option submenus, bound to this item.
+DockMenus::ChangeItem changeOf(const TileBlock &block, const DockItem &item) {
+    return
+        [block, id = item.id](const DockMenus::ItemEdit &itemEdit) { block.change(id, itemEdit); };
+}
+
+void addShowInFinder(platform::Menu &menu, const std::optional<Path> &url) {
+    addEntry(
+        menu, "Show in Finder",
+        [url] {
+            platform::Workspace *workspace = platform::Platform::current().workspace.get();
+            if (url && workspace) {
+                workspace->revealInFileViewer({*url});
+            }
+        },
+        url.has_value());
+}
+
+void addApplication(platform::Menu &menu, const TileBlock &block) {
+    const Tile &tile = block.tile;
+    const std::optional<DockItem> &item = tile.source.item;
+
+    platform::Menu &options = MenuParts::addSubmenu(menu, StringTables::lookup("Options"));
+    if (item) {
+        addEntry(
+            options, "Keep in Dock", [block, id = item->id] { block.remove(id); }, true,
+            MenuItemState::on);
+    } else {
+        addEntry(options, "Keep in Dock",
+                 [block] { block.manager->pin(block.tile, block.dockID, block.bound); });
+    }
+    MenuParts::addSeparator(options);
+    addShowInFinder(options, tile.isMissing ? std::nullopt : tile.url);
+    MenuParts::addSeparator(menu);
+
+    if (!tile.runningApp) {
+        addEntry(
+            menu, "Open", [block] { block.manager->launch(block.tile, block.dockID, false); },
+            !tile.isMissing);
+    }
+
+    if (!item) {
+        return;
+    }
+    MenuParts::addSeparator(menu);
+    menu.items.push_back(ActionMenuItem::make(
+        formatText("New Group with “%@”", {tile.title}), MenuItemState::off, true, nullptr,
+        [block, id = item->id] {
+            block.edit([id](DockLayout &layout) {
+                // A member of a group is no top-level item: nothing to group then.
+                if (const auto index = layout.index(id)) {
+                    layout.makeGroup(std::nullopt, {id}, static_cast<std::int64_t>(*index));
+                }
+            });
+        }));
+    addEntry(menu, "Bundle with…", [block, id = item->id] {
+        std::vector<DockItem> apps;
+        for (const Path &url : TileMenuServices::current().chooseItems(
+                 StringTables::lookup("Choose Apps to Bundle"))) {
+            DockItem chosen = ItemFactory::item(url);
+            if (chosen.kind == DockItemKind::app) {
+                apps.push_back(std::move(chosen));
+            }
+        }
+        if (apps.empty()) {
+            return;
+        }
+        block.edit([id, apps](DockLayout &layout) { layout.makeBundle(id, apps, std::nullopt); });
+    });
+
+    std::vector<const DockItem *> groups;
+    for (const DockItem &candidate : block.manager->displayedLayout(block.dockID).items) {
+        if (candidate.kind == DockItemKind::group) {
+            groups.push_back(&candidate);
+        }
+    }
+    if (groups.empty()) {
+        return;
+    }
+    platform::Menu &targets = MenuParts::addSubmenu(menu, StringTables::lookup("Add to Group"));
+    const DragPayload payload{
+        .dockID = block.dockID, .itemID = item->id, .path = item->path, .source = block.bound};
+    for (const DockItem *group : groups) {
+        targets.items.push_back(ActionMenuItem::make(
+            group->name ? *group->name : StringTables::lookup("Group"), MenuItemState::off, true,
+            nullptr, [block, payload, groupID = group->id] {
+                TileMenuServices::current().addToGroup(*block.manager, payload, groupID,
+                                                       block.dockID, std::nullopt, block.bound,
+                                                       false);
+            }));
+    }
+}
+
+void addSortSection(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    const StackSortKey current = item.effectiveSortKey();
+    for (const auto &[key, raw] : RawEnumTable<StackSortKey>::entries) {
+        menu.items.push_back(ActionMenuItem::make(title(key), MenuParts::checked(key == current),
+                                                  true, nullptr, [block, id = item.id, key = key] {
+                                                      // The key's natural direction applies again.
+                                                      block.change(id, [key](DockItem &edited) {
+                                                          edited.sortKey = key;
+                                                          edited.sortAscending.reset();
+                                                      });
+                                                  }));
+    }
+    MenuParts::addSeparator(menu);
+    // Computed from the item the menu saw, so choosing it twice from one menu does not flip back.
+    const bool ascending = item.effectiveSortAscending();
+    addEntry(
+        menu, "Reverse Order",
+        [block, id = item.id, ascending] {
+            block.change(id, [ascending](DockItem &edited) { edited.sortAscending = !ascending; });
+        },
+        true, MenuParts::checked(ascending != naturallyAscending(current)));
+}
+
+void addFolder(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    const std::optional<Path> &url = block.tile.url;
+    addEntry(
+        menu, "Open in Finder",
+        [block, url] {
+            if (url) {
+                TileMenuServices::current().openInFinder(*block.manager, block.dockID, *url);
+            }
+        },
+        url.has_value());
+    addSortSection(MenuParts::addSubmenu(menu, StringTables::lookup("Sort by")), block, item);
+
+    platform::Menu &display = MenuParts::addSubmenu(menu, StringTables::lookup("Display as"));
+    for (const auto &[icon, raw] : RawEnumTable<StackTileIcon>::entries) {
+        addEntry(
+            display, icon == StackTileIcon::standard ? "Folder" : "Stack",
+            [block, id = item.id, icon = icon] {
+                block.change(id, [icon](DockItem &edited) { edited.tileIcon = icon; });
+            },
+            true, MenuParts::checked(icon == item.effectiveTileIcon()));
+    }
+    DockMenus::addStyleMenu(menu, item, changeOf(block, item));
+    DockMenus::addTintMenu(menu, item, changeOf(block, item));
+    addShowInFinder(menu, url);
+    addRemove(menu, block, item);
+}
+
+void addFile(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addEntry(menu, "Open", [block] {
+        if (block.tile.url) {
+            block.manager->openFile(*block.tile.url, block.dockID);
+        }
+    });
+    addShowInFinder(menu, block.tile.url);
+    addRemove(menu, block, item);
+}
+
+// The title of a bundle's member: its name, else its file's name without extension.
+std::string memberTitle(const DockItem &member) {
+    if (member.name) {
+        return *member.name;
+    }
+    const std::optional<Path> url = ItemFactory::resolvedURL(member);
+    return TextHygiene::display(url ? url->filename().stem().string() : std::string());
+}
+
+void addGroup(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    std::vector<DockItem> apps;
+    for (const DockItem &member : item.groupMembers()) {
+        if (member.kind == DockItemKind::app) {
+            apps.push_back(member);
+        }
+    }
+    const bool bundle = item.isBundle();
+    if (bundle) {
+        MenuParts::addHeading(menu, StringTables::lookup("Apps in this Bundle"));
+        DockManager &manager = *block.manager;
+        const std::vector<Tile::App> running = manager.seams.runningAppsProvider
+                                                   ? manager.seams.runningAppsProvider()
+                                                   : std::vector<Tile::App>{};
+        const TileServices services = manager.tileServices();
+        for (const DockItem &member : apps) {
+            const bool isRunning = TileBuilder::runningApp(member, ItemFactory::resolvedURL(member),
+                                                           running, services) != nullptr;
+            menu.items.push_back(ActionMenuItem::make(
+                memberTitle(member), MenuParts::checked(isRunning), true, nullptr, [block, member] {
+                    const Tile tile =
+                        TileMenuServices::current().tile(*block.manager, member, std::nullopt);
+                    block.manager->launch(tile, block.dockID, false);
+                }));
+        }
+        MenuParts::addSeparator(menu);
+    }
+    addEntry(
+        menu, "Open All",
+        [block, item] { TileMenuServices::current().openAll(*block.manager, item, block.dockID); },
+        !apps.empty());
+    addEntry(
+        menu, "Bundle: Click Opens All",
+        [block, id = item.id, bundle] {
+            block.change(id, [bundle](DockItem &edited) {
+                edited.groupClick =
+                    bundle ? std::nullopt : std::optional<GroupClickMode>(GroupClickMode::openAll);
+            });
+        },
+        true, MenuParts::checked(bundle));
+    const TileMenuServices &services = TileMenuServices::current();
+    if (services.canQuitApps()) {
+        addEntry(
+            menu, "Quit All",
+            [block, item] { TileMenuServices::current().quitAll(*block.manager, item); },
+            !block.tile.runningMembers.empty());
+    }
+    DockMenus::addStyleMenu(menu, item, changeOf(block, item));
+    DockMenus::addTintMenu(menu, item, changeOf(block, item));
+    addEntry(menu, "Edit Group…", [block, id = item.id] {
+        TileMenuServices::current().editGroup(*block.manager, id, block.dockID, block.bound);
+    });
+    addEntry(menu, "Ungroup", [block, id = item.id] {
+        block.edit([id](DockLayout &layout) { layout.ungroup(id); });
+    });
+    addRemove(menu, block, item);
+}
+
+void addLink(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    const std::optional<Url> url = item.linkURL();
+    if (!url) {
+        return;
+    }
+    addEntry(menu, "Open", [url = *url] { TileMenuServices::current().openURL(url); });
+    addEntry(menu, "Copy Link", [url = *url] { LinkActions::copy(url); });
+    addEntry(menu, "Edit Link…", [block, id = item.id, url = *url, name = item.name] {
+        const std::optional<LinkEditor::Link> edited = LinkEditor::run(false, url, name);
+        if (!edited) {
+            return;
+        }
+        block.change(id, [edited = *edited](DockItem &link) {
+            link.url = edited.url.absoluteString();
+            link.name = edited.name;
+        });
+    });
+    addRemove(menu, block, item);
+}
+
+void addInformation(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    if (!item.widget) {
+        return;
+    }
+    const DockWidget widget = *item.widget;
+    const TileMenuServices &services = TileMenuServices::current();
+    services.widgetEntries(menu, widget);
+    const bool opensApp = widget == DockWidget::date || widget == DockWidget::calendar ||
+                          widget == DockWidget::weather;
+    addEntry(
+        menu, "Open", [block] { block.activate(); }, opensApp || services.widgetCanOpen(widget));
+    addRemove(menu, block, item);
+}
+
+void addAction(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    if (!item.action) {
+        return;
+    }
+    const DockActionPresentation presentation =
+        TileMenuServices::current().actionPresentation(*block.manager, *item.action);
+    if (presentation.status) {
+        // A state text of the action, shown as it comes.
+        MenuParts::addHeading(menu, *presentation.status);
+    }
+    addEntry(
+        menu, "Run", [block] { block.activate(); }, presentation.available);
+    addRemove(menu, block, item);
+}
+
+void addTrash(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addEntry(menu, "Open", [] { TrashActions::open(); });
+    const RuntimeEnvironment &environment = AppEnvironment::current();
+    // Needing a permission still offers it: the system asks when it empties.
+    if (environment.usable(Capability::emptyTrash).kind() != Availability::Kind::unavailable &&
+        environment.usable(Capability::trash).isAvailable()) {
+        addEntry(menu, "Empty Trash…", [manager = block.manager, dockID = block.dockID] {
+            TrashActions::emptyWithConfirmation([manager, dockID](const std::string &text) {
+                manager->report(text, dockID, true);
+            });
+        });
+    }
+    addRemove(menu, block, item);
+}
+
+} // namespace
+
+void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
+                             const Uuid &dockID, const Tile &tile,
+                             const std::optional<ContentContext> &bound) {
+    MenuParts::addHeading(menu, tile.title);
+    const TileBlock block{.manager = manager, .dockID = dockID, .bound = bound, .tile = tile};
+    if (tile.source.kind != Tile::Source::Kind::item) {
+        addApplication(menu, block);
+        return;
+    }
+    if (!tile.source.item) {
+        return;
+    }
+    const DockItem &item = *tile.source.item;
+    switch (item.kind) {
+    case DockItemKind::app:
+        addApplication(menu, block);
+        break;
+    case DockItemKind::folder:
+        addFolder(menu, block, item);
+        break;
+    case DockItemKind::file:
+        addFile(menu, block, item);
+        break;
+    case DockItemKind::group:
+        addGroup(menu, block, item);
+        break;
+    case DockItemKind::link:
+        addLink(menu, block, item);
+        break;
+    case DockItemKind::widget:
+        addInformation(menu, block, item);
+        break;
+    case DockItemKind::action:
+        addAction(menu, block, item);
+        break;
+    case DockItemKind::trash:
+        addTrash(menu, block, item);
+        break;
+    case DockItemKind::separator:
+    case DockItemKind::spacer:
+        break;
+    }
+}
+
+void DockMenus::openAccessibilitySettings() {
+    platform::Workspace *workspace = platform::Platform::current().workspace.get();
+    if (!workspace) {
+        return;
+    }
+    const auto open = [workspace](std::string_view pane) {
+        const std::optional<Url> url = Url::parse(std::string(pane) + "Privacy_Accessibility");
+        return url && workspace->open(*url);
+    };
+    if (!open("x-apple.systempreferences:com.apple.preference.security?")) {
+        open("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?");
+    }
+}
+
+} // namespace moorlane

@@ -1,0 +1,94 @@
+#include "Moorlane/menus/TileMenuServices.h"
+
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/FamilyOpens.h"
+#include "Moorlane/support/StringTables.h"
+#include "Moorlane/tiles/TileBuilder.h"
+#include "core/foundation/RawEnum.h"
+#include "core/model/DockLayout.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
+#include "platform/desktop/Workspace.h"
+
+namespace moorlane {
+
+namespace {
+
+// What the stacks feature does not offer yet is refused audibly rather than silently.
+void refuse() {
+    if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
+        dialogs->beep();
+    }
+}
+
+} // namespace
+
+TileMenuServices TileMenuServices::system() {
+    TileMenuServices services;
+    services.openInFinder = [](DockManager &manager, const Uuid &dockID, const Path &folder) {
+        platform::Workspace *workspace = platform::Platform::current().workspace.get();
+        if (!workspace || !workspace->open(Url::fileURL(folder.native()))) {
+            manager.report(formatText("Finder could not open “%@”.", {folder.filename().string()}),
+                           dockID, false);
+        }
+    };
+    services.addToGroup = [](DockManager &, const DragPayload &, const Uuid &, const Uuid &,
+                             std::optional<std::int64_t>, const std::optional<ContentContext> &,
+                             bool) {
+        refuse();
+        return false;
+    };
+    services.editGroup = [](DockManager &, const Uuid &, const Uuid &,
+                            const std::optional<ContentContext> &) { refuse(); };
+    services.openAll = [](DockManager &, const DockItem &, const Uuid &) { refuse(); };
+    services.quitAll = [](DockManager &, const DockItem &) { refuse(); };
+    services.tile = [](DockManager &manager, const DockItem &item,
+                       const std::optional<std::string> &title) {
+        TileBuilder::Input input{.layout = DockLayout({item})};
+        input.running = manager.seams.runningAppsProvider ? manager.seams.runningAppsProvider()
+                                                          : std::vector<Tile::App>{};
+        input.showRunning = false;
+        std::vector<Tile> tiles = TileBuilder::tiles(input, manager.tileServices());
+        Tile tile = tiles.empty() ? Tile{.source = Tile::Source::ofItem(item)} : tiles.front();
+        if (title) {
+            tile.title = *title;
+        }
+        return tile;
+    };
+    services.canQuitApps = [] {
+        return AppEnvironment::current().availability(Capability::quitOtherApps).isAvailable();
+    };
+    services.chooseItems = [](const std::string &title) {
+        platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
+        if (!dialogs) {
+            return std::vector<Path>{};
+        }
+        return dialogs
+            ->chooseFiles({.title = title,
+                           .prompt = StringTables::lookup("Add"),
+                           .allowsFiles = true,
+                           .allowsFolders = true,
+                           .allowsMultiple = true})
+            .value_or(std::vector<Path>{});
+    };
+    services.widgetEntries = [](platform::Menu &, DockWidget) {};
+    services.widgetCanOpen = [](DockWidget) { return false; };
+    services.actionPresentation = [](DockManager &manager, const DockAction &action) {
+        const TileServices tiles = manager.tileServices();
+        if (!tiles.actionPresentation) {
+            return DockActionPresentation{.titleKey = std::string(rawValue(action.kind))};
+        }
+        return tiles.actionPresentation(action,
+                                        tiles.frontmostPID ? tiles.frontmostPID() : std::nullopt);
+    };
+    services.openURL = [](const Url &url) { FamilyOpens::openURL(url); };
+    return services;
+}
+
+TileMenuServices &TileMenuServices::current() {
+    static TileMenuServices services = system();
+    return services;
+}
+
+} // namespace moorlane
