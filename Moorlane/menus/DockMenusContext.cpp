@@ -10,6 +10,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkEditor.h"
+#include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/WidgetKinds.h"
 #include "core/foundation/RawEnum.h"
@@ -47,18 +48,6 @@ struct ListEntryContext {
     }
 };
 
-std::string spacerTitle(SpacerSize size) {
-    switch (size) {
-    case SpacerSize::small:
-        return StringTables::lookup("Small");
-    case SpacerSize::large:
-        return StringTables::lookup("Large");
-    case SpacerSize::flexible:
-        return StringTables::lookup("Flexible");
-    }
-    return {};
-}
-
 // "Remove Separator", or the size and removal of a spacer; nothing for other items.
 void addSpacingItems(platform::Menu &menu, const ListEntryContext &context, const DockItem &item) {
     const auto remove = [context, itemID = item.id] {
@@ -72,8 +61,8 @@ void addSpacingItems(platform::Menu &menu, const ListEntryContext &context, cons
         platform::Menu &sizes = MenuParts::addSubmenu(menu, StringTables::lookup("Size"));
         for (const auto &[size, raw] : RawEnumTable<SpacerSize>::entries) {
             sizes.items.push_back(ActionMenuItem::make(
-                spacerTitle(size), MenuParts::checked(item.effectiveSpacerSize() == size), true,
-                nullptr, [context, itemID = item.id, size = size] {
+                title(size), MenuParts::checked(item.effectiveSpacerSize() == size), true, nullptr,
+                [context, itemID = item.id, size = size] {
                     const auto owner = context.manager.lock();
                     if (!owner) {
                         return;
@@ -138,7 +127,7 @@ void addListEntries(platform::Menu &menu, const ListEntryContext &context,
     platform::Menu &spacers = MenuParts::addSubmenu(menu, StringTables::lookup("Add Spacer Here"));
     for (const auto &[size, raw] : RawEnumTable<SpacerSize>::entries) {
         spacers.items.push_back(ActionMenuItem::make(
-            spacerTitle(size), platform::MenuItemState::off, true, nullptr,
+            title(size), platform::MenuItemState::off, true, nullptr,
             [context, size = size] { context.insert(DockItem::spacer(size)); }));
     }
     // The stacks feature's group of its own is a new empty group at the place of the click.

@@ -8,11 +8,13 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/tabs/DockTabsView.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
-#include "tests/Moorlane/menus/MenuLines.h"
+#include "tests/Moorlane/menus/MenuTesting.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +27,6 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 using platform::sim::MenuScript;
-using testing::ManagerFixture;
 using testing::menuLines;
 
 constexpr const char *staleText = "This tab changed in the meantime, so nothing was changed. Look "
@@ -35,26 +36,11 @@ const std::vector<std::string> addEntries{"Add App or Folder…", "Add Separator
                                           "Add Spacer Here ▸",  "Add Group Here…",
                                           "Add Widget ▸",       "Add Link…"};
 
-class ContextMenu : public ManagerFixture {
+class ContextMenu : public testing::ContextMenuFixture {
   protected:
-    void SetUp() override {
-        AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted());
-        dock = startOnSharedTabs();
-        manager->settingsWindowPresenter = [this](const Uuid &id) { settingsWindow.push_back(id); };
-    }
-    void TearDown() override { AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted()); }
-
     std::shared_ptr<platform::Menu> build(const std::optional<Tile> &tile = std::nullopt,
                                           std::int64_t index = 0) {
         return DockMenus::contextMenu(manager, dock, tile, index);
-    }
-    platform::sim::SimulatedMenuHost &menus() {
-        return static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
-    }
-    void choose(const std::shared_ptr<platform::Menu> &menu, std::vector<std::string> path) {
-        menus().play(MenuScript().choose(std::move(path)));
-        menus().popUp(menu, {100, 40});
-        app.time.runUntilIdle();
     }
     const DockLayout &list() const { return manager->displayedLayout(dock); }
     // The item put into the shown list at `index`, and its tile in the given slot.
@@ -75,9 +61,6 @@ class ContextMenu : public ManagerFixture {
         }
         return out;
     }
-
-    Uuid dock;
-    std::vector<Uuid> settingsWindow;
 };
 
 TEST_F(ContextMenu, EmptyBarSpaceGivesTheAddAndDockEntriesInline) {
@@ -160,12 +143,11 @@ TEST_F(ContextMenu, ADockThatShowsWindowsHasNoAddEntries) {
     const Tile window{.source = Tile::Source::ofWindow(std::nullopt)};
     const auto lines = menuLines(*build(window), true);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Add ▸"), 0);
-    // The tile block's separator line, then the add block's, with nothing between.
-    const auto first = std::find(lines.begin(), lines.end(), "-");
-    ASSERT_NE(first, lines.end());
-    ASSERT_NE(first + 1, lines.end());
-    EXPECT_EQ(*(first + 1), "-");
-    EXPECT_EQ(lines.back(), "Moorlane ▸");
+    // The tile block's separator line, then the add block's, with nothing between; a window
+    // tile gets no feature section here.
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>(lines.end() - 3, lines.end())),
+              (std::vector<std::string>{"-", "-", "Moorlane ▸"}));
 }
 
 TEST_F(ContextMenu, TheEnvironmentAndTheListDecideWhichAddEntriesAppear) {
@@ -275,9 +257,10 @@ TEST_F(ContextMenu, TheInstalledBarMenuChoosesBetweenTabsAndTheContextMenu) {
     EXPECT_EQ(menuLines(*host.barMenu(Uuid::random(), std::nullopt, 0, true)).back(), "Settings…");
 }
 
-// End to end: a right click through the window server on a tile pops up the assembled menu
-// while the manager tracks it, and its choice reaches the settings.
-TEST_F(ContextMenu, ARightClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
+// End to end: a right click or a control-click through the window server on a tile pops up
+// the assembled menu while the manager tracks it, and its choice reaches the settings; the tab
+// strip's menu request opens the menu of the whole bar.
+TEST_F(ContextMenu, AClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
     const platform::CairoDrawingInstalled drawing;
     platform::sim::Input input{*app.record, *app.desktop};
     DockMenus::install(manager);
@@ -316,18 +299,43 @@ TEST_F(ContextMenu, ARightClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
     ASSERT_TRUE(target);
     input.moveTo(*target);
     app.time.advance(1);
-    menus().play(MenuScript().choose({"Moorlane", "Rows", "2"}));
+
+    using Button = platform::sim::Input::Button;
+    const struct {
+        const char *name;
+        platform::ModifierFlags held;
+        Button button;
+        std::string choice;
+        FullScreenBehavior chosen;
+    } clicks[] = {{"a right click", {}, Button::right, "Always show", FullScreenBehavior::show},
+                  {"a control-click", platform::Modifier::control, Button::left, "Hide the dock",
+                   FullScreenBehavior::hide}};
+    for (const auto &click : clicks) {
+        probe->depth = -1;
+        menus().play(MenuScript().choose({"Moorlane", "In Full Screen", click.choice}));
+        const std::size_t shown = menus().shown().size();
+        input.hold(click.held);
+        input.click(1, click.button);
+        input.hold({});
+        app.time.runUntilIdle();
+        ASSERT_EQ(menus().shown().size(), shown + 1) << click.name;
+        const auto &popped = menus().shown().back();
+        ASSERT_TRUE(popped.menu);
+        EXPECT_EQ(popped.menu->items.front()->title, "Remove Separator") << click.name;
+        EXPECT_EQ(popped.menu->items.back()->title, "Moorlane") << click.name;
+        EXPECT_GT(probe->depth, 0) << click.name;
+        EXPECT_EQ(manager->menuTrackingDepth(), 0);
+        EXPECT_EQ(manager->settings->dock(dock)->fullScreenBehavior, click.chosen) << click.name;
+    }
+
+    // The strip asks for the menu of the whole bar: no tile, so the add entries come first.
+    const auto &strip = bar.tabsView();
+    ASSERT_TRUE(strip.onShowMenu);
     const std::size_t shown = menus().shown().size();
-    input.click(1, platform::sim::Input::Button::right);
-    app.time.runUntilIdle();
+    strip.onShowMenu(nullptr);
     ASSERT_EQ(menus().shown().size(), shown + 1);
-    const auto &popped = menus().shown().back();
-    ASSERT_TRUE(popped.menu);
-    EXPECT_EQ(popped.menu->items.front()->title, "Remove Separator");
-    EXPECT_EQ(popped.menu->items.back()->title, "Moorlane");
-    EXPECT_GT(probe->depth, 0);
-    EXPECT_EQ(manager->menuTrackingDepth(), 0);
-    EXPECT_EQ(manager->settings->dock(dock)->rows, 2);
+    EXPECT_EQ(menus().shown().back().menu->items.front()->title, "Add App or Folder…");
+    EXPECT_EQ(menus().shown().back().menu->items.back()->title, "Settings…");
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -7,7 +7,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
-#include "tests/Moorlane/menus/MenuLines.h"
+#include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,6 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 using platform::sim::MenuScript;
-using testing::ManagerFixture;
 using testing::menuLines;
 
 const std::vector<std::string> allEntries{
@@ -29,29 +28,18 @@ const std::vector<std::string> allEntries{
     "Rows ▸",           "Captions under the buttons",  "Show Windows Instead of Items",
     "Remove This Dock…"};
 
-class DockMenu : public ManagerFixture {
+class DockMenu : public testing::ContextMenuFixture {
   protected:
     void SetUp() override {
-        AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted());
-        dock = startOnSharedTabs();
-        manager->settingsWindowPresenter = [this](const Uuid &id) { settingsWindow.push_back(id); };
+        ContextMenuFixture::SetUp();
         publications = manager->settings.onChange([this](const DockSettings &) { ++published; });
     }
-    void TearDown() override { AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted()); }
 
     std::shared_ptr<platform::Menu> build(std::optional<Uuid> id = std::nullopt) {
         auto menu = std::make_shared<platform::Menu>();
         menu->autoenablesItems = false;
         DockMenus::addDockItems(*menu, manager, id.value_or(dock));
         return menu;
-    }
-    platform::sim::SimulatedMenuHost &menus() {
-        return static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
-    }
-    void choose(const std::shared_ptr<platform::Menu> &menu, std::vector<std::string> path) {
-        menus().play(MenuScript().choose(std::move(path)));
-        menus().popUp(menu, {100, 40});
-        app.time.runUntilIdle();
     }
     DockConfig config() const { return *manager->settings->dock(dock); }
     void change(const DockSettings::DockChange &edit) {
@@ -70,8 +58,6 @@ class DockMenu : public ManagerFixture {
         return lines;
     }
 
-    Uuid dock;
-    std::vector<Uuid> settingsWindow;
     int published = 0;
     platform::Subscription publications;
 };

@@ -10,7 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
-#include "tests/Moorlane/menus/MenuLines.h"
+#include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ using testing::ManagerFixture;
 constexpr const char *staleText = "This tab changed in the meantime, so nothing was changed. Look "
                                   "at the tab again, then try once more.";
 
-class TabSelectionMenu : public ManagerFixture {
+class TabSelectionMenu : public testing::MenuFixture {
   protected:
     void SetUp() override {
         dock = startOnSharedTabs();
@@ -40,14 +40,6 @@ class TabSelectionMenu : public ManagerFixture {
     const DockTabSet &shared() const { return manager->settings->sharedTabs; }
     std::shared_ptr<platform::Menu> build() {
         return DockMenus::tabSelectionMenu(manager, config());
-    }
-    platform::sim::SimulatedMenuHost &menus() {
-        return static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
-    }
-    void choose(const std::shared_ptr<platform::Menu> &menu, std::vector<std::string> path) {
-        menus().play(MenuScript().choose(std::move(path)));
-        menus().popUp(menu, {100, 40});
-        app.time.runUntilIdle();
     }
     void run(const TabCommand &command) {
         manager->settingsModel()->run(command, manager->renderContext(dock));
