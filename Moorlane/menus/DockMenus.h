@@ -43,8 +43,6 @@ void addStyleMenu(platform::Menu &menu, const DockItem &item, ChangeItem change)
 // showing no tab), so a menu that outlived a change of the list changes nothing.
 void addTileItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
                   const Uuid &dockID, const Tile &tile, const std::optional<ContentContext> &bound);
-// Opens the Accessibility pane of the system's privacy settings.
-void openAccessibilitySettings();
 
 // The dock's tab menu, titled "Tabs": its tabs (choosing one shows it), then New, Rename, Color,
 // Running Apps, Duplicate, Move Left and Right and Remove for the tab it shows. Every command runs

@@ -7,6 +7,7 @@
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/MenuParts.h"
+#include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/menus/TileMenuServices.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -20,10 +21,7 @@
 #include "core/foundation/RawEnum.h"
 #include "core/foundation/TextHygiene.h"
 #include "core/model/DockLayout.h"
-#include "platform/Platform.h"
-#include "platform/desktop/Workspace.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace moorlane {
@@ -60,53 +58,47 @@ struct TileBlock {
     }
 };
 
-void addEntry(platform::Menu &menu, std::string_view title, std::function<void()> handler,
-              bool enabled = true, MenuItemState state = MenuItemState::off) {
+void addTileEntry(platform::Menu &menu, std::string_view title, std::function<void()> handler,
+                  bool enabled = true, MenuItemState state = MenuItemState::off) {
     menu.items.push_back(ActionMenuItem::make(StringTables::lookup(title), state, enabled, nullptr,
                                               std::move(handler)));
 }
 
-void addRemove(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
-    addEntry(menu, "Remove from Dock", [block, id = item.id] { block.remove(id); });
+void addRemoveFromDock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addTileEntry(menu, "Remove from Dock", [block, id = item.id] { block.remove(id); });
 }
 
 // The item edits of the stack option submenus, bound to this item.
-DockMenus::ChangeItem changeOf(const TileBlock &block, const DockItem &item) {
+DockMenus::ChangeItem itemChange(const TileBlock &block, const DockItem &item) {
     return
         [block, id = item.id](const DockMenus::ItemEdit &itemEdit) { block.change(id, itemEdit); };
 }
 
-void addShowInFinder(platform::Menu &menu, const std::optional<Path> &url) {
-    addEntry(
-        menu, "Show in Finder",
-        [url] {
-            platform::Workspace *workspace = platform::Platform::current().workspace.get();
-            if (url && workspace) {
-                workspace->revealInFileViewer({*url});
-            }
-        },
-        url.has_value());
-}
-
-void addApplication(platform::Menu &menu, const TileBlock &block) {
+void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
     const Tile &tile = block.tile;
     const std::optional<DockItem> &item = tile.source.item;
 
+    if (tile.runningApp) {
+        // No adoption of late entries: edit mode does not adopt menus yet.
+        DockMenus::addRunningAppEntries(menu, tile.runningApp, {});
+    }
     platform::Menu &options = MenuParts::addSubmenu(menu, StringTables::lookup("Options"));
     if (item) {
-        addEntry(
+        addTileEntry(
             options, "Keep in Dock", [block, id = item->id] { block.remove(id); }, true,
             MenuItemState::on);
     } else {
-        addEntry(options, "Keep in Dock",
-                 [block] { block.manager->pin(block.tile, block.dockID, block.bound); });
+        addTileEntry(options, "Keep in Dock",
+                     [block] { block.manager->pin(block.tile, block.dockID, block.bound); });
     }
     MenuParts::addSeparator(options);
-    addShowInFinder(options, tile.isMissing ? std::nullopt : tile.url);
+    DockMenus::addShowInFinder(options, tile.isMissing ? std::nullopt : tile.url);
     MenuParts::addSeparator(menu);
 
-    if (!tile.runningApp) {
-        addEntry(
+    if (tile.runningApp) {
+        DockMenus::addRunningAppActions(menu, tile.runningApp);
+    } else {
+        addTileEntry(
             menu, "Open", [block] { block.manager->launch(block.tile, block.dockID, false); },
             !tile.isMissing);
     }
@@ -125,7 +117,7 @@ void addApplication(platform::Menu &menu, const TileBlock &block) {
                 }
             });
         }));
-    addEntry(menu, "Bundle with…", [block, id = item->id] {
+    addTileEntry(menu, "Bundle with…", [block, id = item->id] {
         std::vector<DockItem> apps;
         for (const Path &url : TileMenuServices::current().chooseItems(
                  StringTables::lookup("Choose Apps to Bundle"))) {
@@ -178,7 +170,7 @@ void addSortSection(platform::Menu &menu, const TileBlock &block, const DockItem
     MenuParts::addSeparator(menu);
     // Computed from the item the menu saw, so choosing it twice from one menu does not flip back.
     const bool ascending = item.effectiveSortAscending();
-    addEntry(
+    addTileEntry(
         menu, "Reverse Order",
         [block, id = item.id, ascending] {
             block.change(id, [ascending](DockItem &edited) { edited.sortAscending = !ascending; });
@@ -186,9 +178,9 @@ void addSortSection(platform::Menu &menu, const TileBlock &block, const DockItem
         true, MenuParts::checked(ascending != naturallyAscending(current)));
 }
 
-void addFolder(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addFolderBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     const std::optional<Path> &url = block.tile.url;
-    addEntry(
+    addTileEntry(
         menu, "Open in Finder",
         [block, url] {
             if (url) {
@@ -200,31 +192,31 @@ void addFolder(platform::Menu &menu, const TileBlock &block, const DockItem &ite
 
     platform::Menu &display = MenuParts::addSubmenu(menu, StringTables::lookup("Display as"));
     for (const auto &[icon, raw] : RawEnumTable<StackTileIcon>::entries) {
-        addEntry(
+        addTileEntry(
             display, icon == StackTileIcon::standard ? "Folder" : "Stack",
             [block, id = item.id, icon = icon] {
                 block.change(id, [icon](DockItem &edited) { edited.tileIcon = icon; });
             },
             true, MenuParts::checked(icon == item.effectiveTileIcon()));
     }
-    DockMenus::addStyleMenu(menu, item, changeOf(block, item));
-    DockMenus::addTintMenu(menu, item, changeOf(block, item));
-    addShowInFinder(menu, url);
-    addRemove(menu, block, item);
+    DockMenus::addStyleMenu(menu, item, itemChange(block, item));
+    DockMenus::addTintMenu(menu, item, itemChange(block, item));
+    DockMenus::addShowInFinder(menu, url);
+    addRemoveFromDock(menu, block, item);
 }
 
-void addFile(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
-    addEntry(menu, "Open", [block] {
+void addFileBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addTileEntry(menu, "Open", [block] {
         if (block.tile.url) {
             block.manager->openFile(*block.tile.url, block.dockID);
         }
     });
-    addShowInFinder(menu, block.tile.url);
-    addRemove(menu, block, item);
+    DockMenus::addShowInFinder(menu, block.tile.url);
+    addRemoveFromDock(menu, block, item);
 }
 
 // The title of a bundle's member: its name, else its file's name without extension.
-std::string memberTitle(const DockItem &member) {
+std::string bundleMemberTitle(const DockItem &member) {
     if (member.name) {
         return *member.name;
     }
@@ -232,7 +224,7 @@ std::string memberTitle(const DockItem &member) {
     return TextHygiene::display(url ? url->filename().stem().string() : std::string());
 }
 
-void addGroup(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     std::vector<DockItem> apps;
     for (const DockItem &member : item.groupMembers()) {
         if (member.kind == DockItemKind::app) {
@@ -251,7 +243,8 @@ void addGroup(platform::Menu &menu, const TileBlock &block, const DockItem &item
             const bool isRunning = TileBuilder::runningApp(member, ItemFactory::resolvedURL(member),
                                                            running, services) != nullptr;
             menu.items.push_back(ActionMenuItem::make(
-                memberTitle(member), MenuParts::checked(isRunning), true, nullptr, [block, member] {
+                bundleMemberTitle(member), MenuParts::checked(isRunning), true, nullptr,
+                [block, member] {
                     const Tile tile =
                         TileMenuServices::current().tile(*block.manager, member, std::nullopt);
                     block.manager->launch(tile, block.dockID, false);
@@ -259,11 +252,11 @@ void addGroup(platform::Menu &menu, const TileBlock &block, const DockItem &item
         }
         MenuParts::addSeparator(menu);
     }
-    addEntry(
+    addTileEntry(
         menu, "Open All",
         [block, item] { TileMenuServices::current().openAll(*block.manager, item, block.dockID); },
         !apps.empty());
-    addEntry(
+    addTileEntry(
         menu, "Bundle: Click Opens All",
         [block, id = item.id, bundle] {
             block.change(id, [bundle](DockItem &edited) {
@@ -274,30 +267,30 @@ void addGroup(platform::Menu &menu, const TileBlock &block, const DockItem &item
         true, MenuParts::checked(bundle));
     const TileMenuServices &services = TileMenuServices::current();
     if (services.canQuitApps()) {
-        addEntry(
+        addTileEntry(
             menu, "Quit All",
             [block, item] { TileMenuServices::current().quitAll(*block.manager, item); },
             !block.tile.runningMembers.empty());
     }
-    DockMenus::addStyleMenu(menu, item, changeOf(block, item));
-    DockMenus::addTintMenu(menu, item, changeOf(block, item));
-    addEntry(menu, "Edit Group…", [block, id = item.id] {
+    DockMenus::addStyleMenu(menu, item, itemChange(block, item));
+    DockMenus::addTintMenu(menu, item, itemChange(block, item));
+    addTileEntry(menu, "Edit Group…", [block, id = item.id] {
         TileMenuServices::current().editGroup(*block.manager, id, block.dockID, block.bound);
     });
-    addEntry(menu, "Ungroup", [block, id = item.id] {
+    addTileEntry(menu, "Ungroup", [block, id = item.id] {
         block.edit([id](DockLayout &layout) { layout.ungroup(id); });
     });
-    addRemove(menu, block, item);
+    addRemoveFromDock(menu, block, item);
 }
 
-void addLink(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addLinkBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     const std::optional<Url> url = item.linkURL();
     if (!url) {
         return;
     }
-    addEntry(menu, "Open", [url = *url] { TileMenuServices::current().openURL(url); });
-    addEntry(menu, "Copy Link", [url = *url] { LinkActions::copy(url); });
-    addEntry(menu, "Edit Link…", [block, id = item.id, url = *url, name = item.name] {
+    addTileEntry(menu, "Open", [url = *url] { TileMenuServices::current().openURL(url); });
+    addTileEntry(menu, "Copy Link", [url = *url] { LinkActions::copy(url); });
+    addTileEntry(menu, "Edit Link…", [block, id = item.id, url = *url, name = item.name] {
         const std::optional<LinkEditor::Link> edited = LinkEditor::run(false, url, name);
         if (!edited) {
             return;
@@ -307,10 +300,10 @@ void addLink(platform::Menu &menu, const TileBlock &block, const DockItem &item)
             link.name = edited.name;
         });
     });
-    addRemove(menu, block, item);
+    addRemoveFromDock(menu, block, item);
 }
 
-void addInformation(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addInformationBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     if (!item.widget) {
         return;
     }
@@ -319,12 +312,12 @@ void addInformation(platform::Menu &menu, const TileBlock &block, const DockItem
     services.widgetEntries(menu, widget);
     const bool opensApp = widget == DockWidget::date || widget == DockWidget::calendar ||
                           widget == DockWidget::weather;
-    addEntry(
+    addTileEntry(
         menu, "Open", [block] { block.activate(); }, opensApp || services.widgetCanOpen(widget));
-    addRemove(menu, block, item);
+    addRemoveFromDock(menu, block, item);
 }
 
-void addAction(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+void addActionBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
     if (!item.action) {
         return;
     }
@@ -334,24 +327,24 @@ void addAction(platform::Menu &menu, const TileBlock &block, const DockItem &ite
         // A state text of the action, shown as it comes.
         MenuParts::addHeading(menu, *presentation.status);
     }
-    addEntry(
+    addTileEntry(
         menu, "Run", [block] { block.activate(); }, presentation.available);
-    addRemove(menu, block, item);
+    addRemoveFromDock(menu, block, item);
 }
 
-void addTrash(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
-    addEntry(menu, "Open", [] { TrashActions::open(); });
+void addTrashBlock(platform::Menu &menu, const TileBlock &block, const DockItem &item) {
+    addTileEntry(menu, "Open", [] { TrashActions::open(); });
     const RuntimeEnvironment &environment = AppEnvironment::current();
     // Needing a permission still offers it: the system asks when it empties.
     if (environment.usable(Capability::emptyTrash).kind() != Availability::Kind::unavailable &&
         environment.usable(Capability::trash).isAvailable()) {
-        addEntry(menu, "Empty Trash…", [manager = block.manager, dockID = block.dockID] {
+        addTileEntry(menu, "Empty Trash…", [manager = block.manager, dockID = block.dockID] {
             TrashActions::emptyWithConfirmation([manager, dockID](const std::string &text) {
                 manager->report(text, dockID, true);
             });
         });
     }
-    addRemove(menu, block, item);
+    addRemoveFromDock(menu, block, item);
 }
 
 } // namespace
@@ -362,7 +355,7 @@ void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockMan
     MenuParts::addHeading(menu, tile.title);
     const TileBlock block{.manager = manager, .dockID = dockID, .bound = bound, .tile = tile};
     if (tile.source.kind != Tile::Source::Kind::item) {
-        addApplication(menu, block);
+        addApplicationBlock(menu, block);
         return;
     }
     if (!tile.source.item) {
@@ -371,46 +364,32 @@ void DockMenus::addTileItems(platform::Menu &menu, const std::shared_ptr<DockMan
     const DockItem &item = *tile.source.item;
     switch (item.kind) {
     case DockItemKind::app:
-        addApplication(menu, block);
+        addApplicationBlock(menu, block);
         break;
     case DockItemKind::folder:
-        addFolder(menu, block, item);
+        addFolderBlock(menu, block, item);
         break;
     case DockItemKind::file:
-        addFile(menu, block, item);
+        addFileBlock(menu, block, item);
         break;
     case DockItemKind::group:
-        addGroup(menu, block, item);
+        addGroupBlock(menu, block, item);
         break;
     case DockItemKind::link:
-        addLink(menu, block, item);
+        addLinkBlock(menu, block, item);
         break;
     case DockItemKind::widget:
-        addInformation(menu, block, item);
+        addInformationBlock(menu, block, item);
         break;
     case DockItemKind::action:
-        addAction(menu, block, item);
+        addActionBlock(menu, block, item);
         break;
     case DockItemKind::trash:
-        addTrash(menu, block, item);
+        addTrashBlock(menu, block, item);
         break;
     case DockItemKind::separator:
     case DockItemKind::spacer:
         break;
-    }
-}
-
-void DockMenus::openAccessibilitySettings() {
-    platform::Workspace *workspace = platform::Platform::current().workspace.get();
-    if (!workspace) {
-        return;
-    }
-    const auto open = [workspace](std::string_view pane) {
-        const std::optional<Url> url = Url::parse(std::string(pane) + "Privacy_Accessibility");
-        return url && workspace->open(*url);
-    };
-    if (!open("x-apple.systempreferences:com.apple.preference.security?")) {
-        open("x-apple.systempreferences:com.apple.settings.PrivacySecurity.extension?");
     }
 }
 

@@ -16,7 +16,7 @@ namespace moorlane {
 namespace {
 
 // What the stacks feature does not offer yet is refused audibly rather than silently.
-void refuse() {
+void refuseUntilStacksOffer() {
     if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
         dialogs->beep();
     }
@@ -36,13 +36,15 @@ TileMenuServices TileMenuServices::system() {
     services.addToGroup = [](DockManager &, const DragPayload &, const Uuid &, const Uuid &,
                              std::optional<std::int64_t>, const std::optional<ContentContext> &,
                              bool) {
-        refuse();
+        refuseUntilStacksOffer();
         return false;
     };
     services.editGroup = [](DockManager &, const Uuid &, const Uuid &,
-                            const std::optional<ContentContext> &) { refuse(); };
-    services.openAll = [](DockManager &, const DockItem &, const Uuid &) { refuse(); };
-    services.quitAll = [](DockManager &, const DockItem &) { refuse(); };
+                            const std::optional<ContentContext> &) { refuseUntilStacksOffer(); };
+    services.openAll = [](DockManager &, const DockItem &, const Uuid &) {
+        refuseUntilStacksOffer();
+    };
+    services.quitAll = [](DockManager &, const DockItem &) { refuseUntilStacksOffer(); };
     services.tile = [](DockManager &manager, const DockItem &item,
                        const std::optional<std::string> &title) {
         TileBuilder::Input input{.layout = DockLayout({item})};

@@ -307,6 +307,51 @@ TEST_F(TileMenu, EachKindOfTileGetsItsBlockWithItsMarksAndEnabledFlags) {
     }
 }
 
+TEST_F(TileMenu, ARunningApplicationGetsItsRunningEntriesAroundItsOptions) {
+    const auto mail = app.desktop->launch({.pid = 301,
+                                           .bundleID = "com.example.mail",
+                                           .name = "Mail",
+                                           .bundlePath = "/opt/Mail.app"});
+    const DockItem kept = DockItem::app("/opt/Mail.app", "com.example.mail");
+    show({kept});
+    Tile running{.source = Tile::Source::ofRunning(mail),
+                 .title = "Mail",
+                 .url = Path("/opt/Mail.app"),
+                 .runningApp = mail};
+    // Without the Accessibility permission: its window section explains it, its options follow,
+    // then hiding and quitting in place of "Open", and no item part.
+    const std::vector<std::string> windowSection{
+        "Close All Windows (needs the Accessibility permission) (off)", "Grant…",
+        "If Moorlane is already turned on under “Accessibility”: remove the entry there with “–”, "
+        "then choose “Grant…” here. (off)",
+        "Open System Settings", "-"};
+    std::vector<std::string> expected{"Mail (off)"};
+    expected.insert(expected.end(), windowSection.begin(), windowSection.end());
+    for (const char *line :
+         {"Options ▸", "-", "Show All Windows (needs the Accessibility permission) (off)", "Hide",
+          "Quit", "Force Quit"}) {
+        expected.emplace_back(line);
+    }
+    const auto menu = build(running);
+    EXPECT_EQ(lines(*menu), expected);
+    EXPECT_EQ(lines(submenu(*menu, {"Options"})),
+              (std::vector<std::string>{"Keep in Dock", "-", "Show in Finder"}));
+
+    // The same application kept by an item: "Keep in Dock" marked, and the item part follows.
+    running.source = Tile::Source::ofItem(kept);
+    const auto keptMenu = build(running);
+    EXPECT_EQ(lines(submenu(*keptMenu, {"Options"})).front(), "✓Keep in Dock");
+    EXPECT_EQ(lines(*keptMenu).back(), "Bundle with…");
+    EXPECT_EQ(keptMenu->item("Force Quit"), keptMenu->items.at(keptMenu->items.size() - 4));
+
+    // Kept from the menu of the unkept tile: an item for its file.
+    show({});
+    running.source = Tile::Source::ofRunning(mail);
+    choose(*build(running), {"Options", "Keep in Dock"});
+    ASSERT_EQ(layout().items.size(), 1u);
+    EXPECT_EQ(layout().items[0].path, "/opt/Mail.app");
+}
+
 TEST_F(TileMenu, WhatTheEnvironmentAndTheActionsStateLeaveOut) {
     // An action whose target is missing: its state text, not looked up, and "Run" disabled.
     TileMenuServices::current().actionPresentation = [](DockManager &, const DockAction &) {
@@ -622,19 +667,22 @@ TEST_F(TileMenu, OpeningEntriesReachTheWorkspaceTheTrashAndTheBar) {
     EXPECT_EQ(ran, std::vector<DockActionKind>{DockActionKind::toggleMute});
 }
 
-TEST_F(TileMenu, ABundleMemberLaunchesItsApplication) {
+TEST_F(TileMenu, OpenAndABundlesMemberLaunchTheirApplication) {
     const Path notes = installApp("Notes");
+    const Path atlas = installApp("Atlas");
     DockItem bundle = DockItem::group("B", {DockItem::app(notes.native())});
     bundle.groupClick = GroupClickMode::openAll;
-    show({bundle});
+    const DockItem atlasItem = DockItem::app(atlas.native());
+    show({bundle, atlasItem});
     choose(*build(tileOf(bundle, "B")), {"Notes"});
+    choose(*build(tileOf(atlasItem, "Atlas", atlas)), {"Open"});
     std::vector<std::string> opened;
     for (const auto &call : app.desktop->log().calls("workspace")) {
         if (call.name == "openApplication") {
             opened.push_back(call.arguments.at(0));
         }
     }
-    EXPECT_EQ(opened, std::vector<std::string>{notes.native()});
+    EXPECT_EQ(opened, (std::vector<std::string>{notes.native(), atlas.native()}));
 }
 
 TEST_F(TileMenu, TheAccessibilitySettingsOpenThroughTheSecondAddressWhenTheFirstIsRefused) {
