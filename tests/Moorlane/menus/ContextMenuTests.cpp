@@ -9,6 +9,7 @@
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tabs/DockTabsView.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedMenuHost.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -289,9 +291,11 @@ TEST_F(ContextMenu, AClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
     ASSERT_TRUE(panel && panel->panel());
     DockBarView &bar = panel->barView();
     std::optional<Point> target;
+    std::string separatorIdentity;
     const std::vector<Rect> rects = bar.tileViewRects();
     for (std::size_t i = 0; i < bar.tiles.size() && i < rects.size(); ++i) {
         if (bar.tiles[i].slot == TileSlot::separator) {
+            separatorIdentity = bar.tiles[i].identity();
             const Point inView{rects[i].midX(), rects[i].midY()};
             target = panel->panel()->convertToScreen(bar.convertToView(inView, nullptr));
         }
@@ -328,14 +332,34 @@ TEST_F(ContextMenu, AClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
         EXPECT_EQ(manager->settings->dock(dock)->fullScreenBehavior, click.chosen) << click.name;
     }
 
-    // The strip asks for the menu of the whole bar: no tile, so the add entries come first.
-    const auto &strip = bar.tabsView();
-    ASSERT_TRUE(strip.onShowMenu);
-    const std::size_t shown = menus().shown().size();
-    strip.onShowMenu(nullptr);
-    ASSERT_EQ(menus().shown().size(), shown + 1);
-    EXPECT_EQ(menus().shown().back().menu->items.front()->title, "Add App or Folder…");
-    EXPECT_EQ(menus().shown().back().menu->items.back()->title, "Settings…");
+    // The other requests: the tile menu of keyboard navigation, edit mode and the tile's
+    // accessibility element; the whole bar's accessibility request and the tab strip's, which
+    // concern no tile, so the add entries come first.
+    const struct {
+        const char *name;
+        std::function<void()> ask;
+        std::string first;
+        std::string last;
+    } requests[] = {
+        {"the tile's menu request", [&] { EXPECT_TRUE(bar.showMenu(separatorIdentity)); },
+         "Remove Separator", "Moorlane"},
+        {"the bar's accessibility request",
+         [&] {
+             EXPECT_TRUE(bar.accessibilityElement()->perform(platform::AccessibleAction::showMenu));
+         },
+         "Add App or Folder…", "Settings…"},
+        {"the tab strip's request", [&] { bar.tabsView().onShowMenu(nullptr); },
+         "Add App or Folder…", "Settings…"},
+    };
+    for (const auto &request : requests) {
+        const std::size_t shown = menus().shown().size();
+        request.ask();
+        app.time.runUntilIdle();
+        ASSERT_EQ(menus().shown().size(), shown + 1) << request.name;
+        const auto &menu = *menus().shown().back().menu;
+        EXPECT_EQ(menu.items.front()->title, request.first) << request.name;
+        EXPECT_EQ(menu.items.back()->title, request.last) << request.name;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
