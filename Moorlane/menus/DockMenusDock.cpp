@@ -68,8 +68,11 @@ void addSourceMenu(platform::Menu &menu, const DockEntryContext &context, const 
         sources.items.push_back(
             context.item(title(source), source == current, [context, source = source] {
                 const auto owner = context.manager.lock();
+                if (!owner || owner->didShutDown()) {
+                    return;
+                }
                 // A source that cannot be set at once is finished in the settings window.
-                if (owner && !owner->chooseContent(source, context.dockID)) {
+                if (!owner->chooseContent(source, context.dockID)) {
                     context.openSettingsWindow();
                 }
             }));
@@ -218,7 +221,9 @@ void DockMenus::addDockItems(platform::Menu &menu, const std::shared_ptr<DockMan
             trackable));
     }
     menu.items.push_back(context.item(StringTables::lookup("Remove This Dock…"), false, [context] {
-        if (const auto owner = context.manager.lock()) {
+        // Asked after shutdown the answer could not be carried out, so nothing is asked.
+        const auto owner = context.manager.lock();
+        if (owner && !owner->didShutDown()) {
             owner->removeDockAfterConfirmation(context.dockID);
         }
     }));

@@ -333,6 +333,35 @@ TEST_F(DockMenu, AMenuOfARemovedDockChangesNothing) {
     EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 }
 
+// Once the manager has shut down, the entries of a menu still open do nothing.
+TEST_F(DockMenu, AfterShutdownTheEntriesDoNothing) {
+    int asked = 0;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &) {
+        ++asked;
+        return true;
+    };
+    const std::vector<std::string> paths[] = {
+        {"Rows", "2"},
+        {"Position on This Display", "Top"},
+        {"Remove This Dock…"},
+        {"What does this dock show?", "A list of its own"},
+        {"What does this dock show?", "Same as the macOS Dock"}};
+    std::vector<std::shared_ptr<platform::Menu>> menus;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        menus.push_back(build());
+    }
+    manager->shutdown();
+    const auto before = manager->settings.value();
+    published = 0;
+    for (std::size_t i = 0; i < std::size(paths); ++i) {
+        choose(menus[i], paths[i]);
+    }
+    EXPECT_EQ(manager->settings.value(), before);
+    EXPECT_EQ(published, 0);
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(settingsWindow.empty());
+}
+
 TEST_F(DockMenu, ReadOnlySettingsRefuseTheOptionWithANotice) {
     const auto menu = build();
     manager->enterReadOnly("The settings file belongs to another user.");
