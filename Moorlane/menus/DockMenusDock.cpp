@@ -15,8 +15,6 @@ namespace moorlane {
 
 namespace {
 
-using platform::MenuItemState;
-
 // What every entry of the dock block captures.
 struct DockEntryContext {
     std::weak_ptr<DockManager> manager;

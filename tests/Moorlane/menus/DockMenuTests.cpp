@@ -329,6 +329,7 @@ TEST_F(DockMenu, AMenuOfARemovedDockChangesNothing) {
         choose(stale[i], paths[i]);
     }
     EXPECT_EQ(manager->settings.value(), before);
+    EXPECT_EQ(published, 0);
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 }
