@@ -81,22 +81,24 @@ void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfigurati
     }
     const ScriptEffect effect = desktop_->script().consult("workspace", "openApplication");
     const auto facts = bundleFacts(bundle);
-    // A running instance of the bundle is brought forward instead of a second one.
-    std::shared_ptr<RunningApplication> running;
-    for (const auto &application : desktop_->applications()) {
-        const auto path = application->bundlePath();
-        if ((path && *path == bundle) ||
-            (facts && facts->bundleID && application->bundleID() == facts->bundleID)) {
-            running = application;
-            break;
-        }
-    }
-    auto finish = [weak = std::weak_ptr(desktop_), bundle, facts, running,
+    auto finish = [weak = std::weak_ptr(desktop_), bundle, facts,
                    activates = configuration.activates, refuse = effect.refuse,
                    done = std::move(done)] {
         const auto desktop = weak.lock();
         if (!desktop) {
             return;
+        }
+        // A running instance of the bundle is brought forward instead of a second one, also
+        // when it was started by an open that finished after this one was asked for.
+        std::shared_ptr<RunningApplication> running;
+        for (const auto &application : desktop->applications()) {
+            const auto path = application->bundlePath();
+            if (!application->isTerminated() &&
+                ((path && *path == bundle) ||
+                 (facts && facts->bundleID && application->bundleID() == facts->bundleID))) {
+                running = application;
+                break;
+            }
         }
         if (refuse || (!running && !facts)) {
             if (done) {
@@ -107,7 +109,7 @@ void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfigurati
             return;
         }
         std::shared_ptr<RunningApplication> application = running;
-        if (!application || application->isTerminated()) {
+        if (!application) {
             application =
                 desktop->launch({.bundleID = facts->bundleID,
                                  .name = facts->displayName ? facts->displayName : facts->name,

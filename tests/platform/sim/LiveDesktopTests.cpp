@@ -303,6 +303,19 @@ TEST_F(LiveDesktopTest, OpeningAnApplicationLaunchesItFromItsBundle) {
                                          [&](auto application, auto) { again = application; });
     time.runUntilIdle();
     EXPECT_EQ(again, opened);
+    // Two opens asked for before either finished start one instance between them.
+    opened->terminate();
+    time.runUntilIdle();
+    std::vector<std::shared_ptr<RunningApplication>> both;
+    for (int i = 0; i < 2; ++i) {
+        platform->workspace->openApplication(
+            bundle, {}, [&](auto application, auto) { both.push_back(application); });
+    }
+    time.runUntilIdle();
+    ASSERT_EQ(both.size(), 2u);
+    ASSERT_NE(both[0], nullptr);
+    EXPECT_EQ(both[0], both[1]);
+    EXPECT_NE(both[0], opened);
     std::optional<std::string> failed;
     platform->workspace->openApplication(temp / "none.app", {},
                                          [&](auto, auto error) { failed = error; });
