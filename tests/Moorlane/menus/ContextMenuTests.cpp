@@ -332,6 +332,23 @@ TEST_F(ContextMenu, AClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
         EXPECT_EQ(manager->settings->dock(dock)->fullScreenBehavior, click.chosen) << click.name;
     }
 
+    // Just past the last tile: empty bar space, whose add entries insert at the end of the list.
+    const auto pastLastTile = [&] {
+        const Rect last = bar.tileViewRects().back();
+        return panel->panel()->convertToScreen(
+            bar.convertToView(Point{last.maxX() + 2, last.midY()}, nullptr));
+    };
+    input.moveTo(pastLastTile());
+    app.time.advance(1);
+    input.moveTo(pastLastTile());
+    const std::size_t count = list().items.size();
+    menus().play(MenuScript().choose({"Add Separator Here"}));
+    input.click(1, Button::right);
+    app.time.runUntilIdle();
+    EXPECT_EQ(menus().shown().back().menu->items.front()->title, "Add App or Folder…");
+    ASSERT_EQ(list().items.size(), count + 1);
+    EXPECT_EQ(list().items.back().kind, DockItemKind::separator);
+
     // The other requests: the tile menu of keyboard navigation, edit mode and the tile's
     // accessibility element; the whole bar's accessibility request and the tab strip's, which
     // concern no tile, so the add entries come first.
