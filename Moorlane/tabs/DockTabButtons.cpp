@@ -201,9 +201,18 @@ bool DockTabsPopUpButton::acceptsFirstMouse(const platform::Event & /*event*/) c
 }
 
 void DockTabsPopUpButton::keyDown(const platform::Event &event) {
-    if (!passKey(event)) {
-        PopUpButton::keyDown(event);
+    if (passKey(event)) {
+        return;
     }
+    const bool opens =
+        event.type == platform::EventType::keyDown && event.modifiers.empty() &&
+        (event.keyCode == platform::KeyCode::space || event.keyCode == platform::KeyCode::upArrow ||
+         event.keyCode == platform::KeyCode::downArrow);
+    if (opens && window() != nullptr) {
+        openMenu();
+        return;
+    }
+    PopUpButton::keyDown(event);
 }
 
 std::shared_ptr<platform::Menu> DockTabsPopUpButton::makeMenu() {
@@ -236,7 +245,9 @@ std::shared_ptr<platform::Menu> DockTabsPopUpButton::makeMenu() {
     return menu;
 }
 
-void DockTabsPopUpButton::mouseDown(const platform::Event & /*event*/) {
+void DockTabsPopUpButton::mouseDown(const platform::Event & /*event*/) { openMenu(); }
+
+void DockTabsPopUpButton::openMenu() {
     platform::MenuHost *menus = platform::Platform::current().menus.get();
     const platform::Window *shownIn = window();
     if (menus == nullptr || shownIn == nullptr) {

@@ -6,7 +6,11 @@
 //   accepts keyboard focus, so a click outside keyboard navigation leaves focus where it was;
 // - first mouse: a click acts at once, even when the dock's panel is not the key window;
 // - handlers: a context-menu request goes to `onContextMenu`, a key to `onKey`, which answers
-//   whether it handled the key; the strip installs both, holding itself weakly.
+//   whether it handled the key; the strip installs both, holding itself weakly;
+// - accessibility: each is an element of the strip's tab group (a tab button a radio button of
+//   subrole "AXTabButton", the overflow and pop-up buttons menu buttons); a press of one through
+//   an assistive client clicks it on the next turn of the main loop, so a menu it opens never
+//   runs inside the client's call.
 //
 //     auto button = std::make_shared<DockTabButton>(fonts, tab.id);
 //     button->configure(tab.name, tab.color, /*selected=*/true, /*reserveDot=*/false);
@@ -29,6 +33,7 @@
 namespace moorlane {
 
 namespace platform {
+class AccessibleElement;
 class Image;
 class Symbols;
 } // namespace platform
@@ -58,6 +63,8 @@ class DockTabsControl {
     bool requestContextMenu(const platform::Event &event) const;
     // The key to onKey; false: not handled, the standard handling goes on.
     bool passKey(const platform::Event &event) const;
+    // Made on first use; it names the control by reference and so never outlives it.
+    std::shared_ptr<platform::AccessibleElement> accessibility_{};
 };
 
 // A push button of the strip: the tab buttons and the overflow button. A press that is not a
@@ -83,6 +90,7 @@ class DockTabsPushButton : public platform::PushButton, public DockTabsControl {
     using platform::PushButton::mouseExited;
     void mouseEntered(const platform::Event &event) override;
     void mouseExited(const platform::Event &event) override;
+    platform::AccessibleElement *accessibilityElement() override;
 
     bool isHighlighted() const { return highlighted_; }
 
@@ -140,14 +148,19 @@ class DockTabsPopUpButton final : public platform::PopUpButton, public DockTabsC
     bool acceptsFirstResponder() const override { return mayTakeFocus(*this); }
     bool canBecomeKeyView() const { return mayTakeFocus(*this); }
     bool becomeFirstResponder() const { return mayTakeFocus(*this); }
+    // A key the strip leaves gets a pop-up's own handling: Space and the Up and Down arrows
+    // open its menu; any other key goes on up the views.
     void keyDown(const platform::Event &event) override;
     using platform::PopUpButton::mouseDown;
     using platform::PopUpButton::rightMouseDown;
     void mouseDown(const platform::Event &event) override;
     void rightMouseDown(const platform::Event &event) override;
+    platform::AccessibleElement *accessibilityElement() override;
 
     // The menu the press opens: one item per item of the button, the selected one on.
     std::shared_ptr<platform::Menu> makeMenu();
+    // Opens that menu over the button, as a press does; nothing outside a window.
+    void openMenu();
 };
 
 } // namespace moorlane

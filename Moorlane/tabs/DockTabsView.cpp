@@ -7,6 +7,7 @@
 #include "Moorlane/tabs/TabCommand.h"
 #include "Moorlane/tiles/TabCopy.h"
 #include "platform/Platform.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"
@@ -134,6 +135,9 @@ bool DockTabsView::acceptsFirstMouse(const platform::Event & /*event*/) const { 
 // ---- Updating ----
 
 void DockTabsView::update(Content content) {
+    // Keyboard focus in the strip survives an update that keeps the shown tab.
+    const bool hadFocus = focusedControl() != nullptr;
+    const bool sameTab = selectedTabID_ == content.selectedTabID;
     tabs_ = std::move(content.tabs);
     selectedTabID_ = content.selectedTabID;
     scopeName_ = std::move(content.scopeName);
@@ -242,13 +246,17 @@ void DockTabsView::update(Content content) {
     }
     setNeedsLayout();
     layoutIfNeeded();
+    if (platform::AccessibleElement *element = accessibilityElement()) {
+        postAccessibility(*element, platform::AccessibleNotification::layoutChanged);
+    }
+    if (hadFocus && !(sameTab && focusedControl() != nullptr)) {
+        focusSelectedTab();
+    }
 }
 
 void DockTabsView::clear() {
     // A control that held keyboard focus hands it on after the controls are gone.
-    platform::Window *shownIn = window();
-    platform::View *responder = shownIn != nullptr ? shownIn->firstResponder() : nullptr;
-    if (responder != nullptr && responder != this && responder->superview() == this) {
+    if (focusedControl() != nullptr) {
         if (platform::MainLoop *loop = platform::Platform::current().mainLoop.get()) {
             loop->post([weak = WeakStrip(weak_from_this())] {
                 const auto strip = lockStrip(weak);
@@ -277,6 +285,8 @@ void DockTabsView::clear() {
 
 std::shared_ptr<DockTabButton> DockTabsView::makeTabButton(const Uuid &tabID) {
     auto button = std::make_shared<DockTabButton>(*platform::Platform::current().fonts, tabID);
+    // Assistive clients and scripts name a tab's button by the tab.
+    button->identifier = tabID.text();
     const WeakStrip weak = weak_from_this();
     const std::weak_ptr<platform::View> pressed = button;
     button->action = [weak, pressed] {
@@ -471,8 +481,6 @@ void DockTabsView::showAllTabs() {
         choose(*picked);
     }
 }
-
-bool DockTabsView::handleKey(const platform::Event & /*event*/) { return false; }
 
 // ---- Context clicks ----
 

@@ -32,6 +32,7 @@
 #include "platform/graphics/SystemColors.h"
 #include "platform/windows/View.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -41,6 +42,8 @@
 namespace moorlane {
 
 namespace platform {
+class AccessibleElement;
+enum class AccessibleNotification;
 class Image;
 class Menu;
 struct MenuItem;
@@ -143,9 +146,36 @@ class DockTabsView final : public platform::View {
     // The tab picked in the menu of all tabs while it was open.
     const std::optional<Uuid> &chosenInMenu() const { return chosenInMenu_; }
 
-    // The strip's key handling, for its controls' keys; keyboard navigation fills it in. Until
-    // then no key is handled here.
+    // ---- Keyboard focus ----
+    // Keyboard navigation stops at the strip only when this holds: the strip is shown, laid out,
+    // and has a pop-up or at least one tab button. To enter, it sets acceptsKeyboardFocus and
+    // keyboardRoute, then calls focusSelectedTab(); it clears both when it leaves.
+    //
+    //     strip->acceptsKeyboardFocus = true;
+    //     strip->keyboardRoute = [](DockTabsView::KeyboardStep step) { ... };
+    //     if (!strip->focusSelectedTab()) { ...clear both again... }
+    //
+    // While a control has focus, arrows, Home and End move it among the tab buttons and the
+    // overflow button without wrapping; Return, Space and keypad Enter choose the focused tab or
+    // open the menu of all tabs; Tab, Shift-Tab and Escape leave through keyboardRoute; the menu
+    // key opens the dock's menu. Moving focus never selects a tab.
+    bool offersKeyboardFocus() const;
+    // Makes the control of the shown tab (the pop-up in that form) the window's first responder;
+    // true when it is the first responder afterwards.
+    bool focusSelectedTab();
+    // The strip's control that is its window's first responder; nullptr when none is.
+    platform::View *focusedControl() const;
+    // The key handling of the strip and of its controls; true: handled. Keys with Control,
+    // Option or Command held, and keys while no control has focus, are left to the standard
+    // handling.
     bool handleKey(const platform::Event &event);
+    void keyDown(const platform::Event &event) override;
+
+    // ---- Accessibility ----
+    // A tab group labelled "Tabs": the pop-up alone, or the tab buttons and the overflow button.
+    platform::AccessibleElement *accessibilityElement() override;
+    // The elements of the tab buttons, in shown order.
+    std::vector<platform::AccessibleElement *> accessibilityTabs() const;
 
     // ---- View ----
     bool isFlipped() const override { return true; }
@@ -164,6 +194,14 @@ class DockTabsView final : public platform::View {
     void removeOverflowButton();
     void choose(const Uuid &tabID);
     std::string accessibilityDetails(const DockTab &tab, std::size_t index) const;
+    // The controls arrows move among: the tab buttons, then the overflow button.
+    std::vector<platform::View *> arrowControls() const;
+    // Focuses the control at the index, held within the list; true even when it refuses.
+    bool moveFocus(const std::vector<platform::View *> &controls, std::ptrdiff_t index);
+    // Makes the control first responder; tells assistive clients when focus moved to it.
+    bool giveFocus(platform::View &control);
+    void postAccessibility(platform::AccessibleElement &element,
+                           platform::AccessibleNotification notification);
 
     std::vector<DockTab> tabs_;
     std::optional<Uuid> selectedTabID_;
@@ -176,6 +214,7 @@ class DockTabsView final : public platform::View {
     std::shared_ptr<DockTabsOverflowButton> overflowButton_;
     std::shared_ptr<DockTabsPopUpButton> popUpButton_;
     std::optional<Uuid> chosenInMenu_;
+    std::shared_ptr<platform::AccessibleElement> accessibility_;
 };
 
 } // namespace moorlane
