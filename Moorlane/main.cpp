@@ -7,9 +7,11 @@
 // command alone.
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/MoveToApplications.h"
+#include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "control/cli/DockControlMain.h"
 #include "platform/Platform.h"
@@ -152,6 +154,15 @@ int main(int argc, char **argv) {
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);
+    // A running application's menu asks for permissions and names them as the shell does.
+    RunningAppServices &appMenus = RunningAppServices::shared();
+    appMenus.askOrOpenSettings = [](Permission permission) {
+        PermissionCenter::askOrOpenSettings(permission);
+    };
+    appMenus.permissionTitle = [](Permission permission) {
+        return PermissionNames::title(permission);
+    };
+    appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

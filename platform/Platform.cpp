@@ -17,6 +17,7 @@
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/input/Cursors.h"
+#include "platform/input/Drags.h"
 #include "platform/input/EventMonitors.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"

@@ -53,6 +53,7 @@ class Accessibility;
 class EventMonitors;
 class Cursors;
 class AXClient;
+class Drags;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -95,6 +96,8 @@ struct Platform {
     std::unique_ptr<Cursors> cursors;
     // Other applications' Accessibility; simulated only, null in a control call.
     std::unique_ptr<AXClient> ax;
+    // Drag sessions of the application's windows; null in a control call.
+    std::unique_ptr<Drags> drags;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

@@ -169,6 +169,7 @@ void DockBarView::mouseDown(const platform::Event &event) {
             .start = event.screenLocation,
             .identity =
                 tile != nullptr ? std::optional<std::string>(tile->identity()) : std::nullopt};
+        pushFloatingCursor();
         return;
     }
     if (tile != nullptr && tile->slot == TileSlot::separator) {
@@ -221,20 +222,12 @@ void DockBarView::mouseDragged(const platform::Event &event) {
     }
 }
 
-void DockBarView::beginDrag(std::size_t index, const platform::Event & /*event*/) {
-    if (index >= tiles.size()) {
-        return;
-    }
-    // Until tiles can leave the bar the drag lasts as long as the press.
-    draggedIdentity = tiles[index].identity();
-    pressedIdentity.reset();
-}
-
 void DockBarView::mouseUp(const platform::Event &event) {
     const Point p = convertFromView(event.locationInWindow, nullptr);
     const auto owner = controller.lock();
     if (floatingMove) {
         const FloatingDockMove move = *std::exchange(floatingMove, std::nullopt);
+        popFloatingCursor();
         const Size offset = inputOffset(move.start, event.screenLocation);
         if (move.hasDragged || inputLength(offset) > floatingMoveThreshold) {
             if (owner) {
@@ -271,8 +264,6 @@ void DockBarView::mouseUp(const platform::Event &event) {
     pressedIdentity.reset();
     resizeStart.reset();
     resizedSize_.reset();
-    // The drag that beginDrag records ends with the press.
-    draggedIdentity.reset();
     applyLayout();
 }
 

@@ -367,8 +367,8 @@ class DockBarView final : public platform::View {
     // The position in the dock's item list that an insertion gap between drawn tiles stands
     // for: running applications, windows and the tab choice are skipped.
     std::int64_t layoutIndex(std::int64_t gap) const;
-    // Starts dragging the tile out of the bar; until tiles can leave the bar it only records
-    // the drag, so the release activates nothing.
+    // Starts dragging the tile out of the bar with its payload (DockBarDragOut.cpp); a tile
+    // that may not leave starts nothing.
     void beginDrag(std::size_t index, const platform::Event &event);
 
   private:
@@ -379,6 +379,44 @@ class DockBarView final : public platform::View {
     void openContextMenu(const platform::Event &event);
     // The separator drag: the size applied in memory during the drag, written once at release.
     std::optional<double> resizedSize_;
+
+  public:
+    // ---- Dragging tiles out and moving floating docks (DockBarDragOut.cpp) ----
+    // A drag out of the bar offers copy and move to the application's own destinations and
+    // nothing to other applications; a tile that is an item and is dropped where nothing takes
+    // it, farther than removalSlack from every dock, leaves its list through the manager.
+    static constexpr double removalSlack = 40;
+    // The frame of a tile's drag image in view coordinates: a spacer's own rectangle where it is
+    // drawn; any other tile at its size without magnification, centred on the point.
+    Rect dragImageFrame(std::size_t index, Point point) const;
+    // What a spacer's drag shows: a dashed rounded outline in the foreground colour.
+    std::shared_ptr<const platform::Image> spacerDragImage(Size size) const;
+    static unsigned dragSourceMask(bool withinApplication);
+    // The session ended: without an operation while the primary button is still down it was
+    // cancelled and only the bookkeeping runs; otherwise finishDrag.
+    void draggingEnded(Point screen, unsigned operation);
+    void finishDrag(Point screen, unsigned operation);
+    // Resets the drop state (context, target, tag, kind, dwell, dragged over) and lays out.
+    void clearDrop();
+    // The list the dragged tile was taken from (none for a dock that mirrors the macOS Dock).
+    std::optional<ContentContext> dragSource;
+    // This bar counts its drag in the manager's count of drags from the docks.
+    bool ownDragActive = false;
+
+  private:
+    class DragOutSource;
+    void setOwnDrag(std::optional<ContentContext> source);
+    void endOwnDrag();
+    // The hover ends at once: no hover point, no magnification, the controller told.
+    void settleAfterOwnDrag();
+    // The closed hand shows from a floating dock's press to its release (one at a time).
+    void pushFloatingCursor();
+    void popFloatingCursor();
+    std::shared_ptr<DragOutSource> dragOutSource_;
+    // Lowers the count of the manager that this bar's drag raised, even after the controller
+    // is gone.
+    std::function<void(int delta)> dragLockOwner_;
+    bool floatingCursorPushed_ = false;
 
   public:
     // ---- Background, border and tint ----

@@ -163,6 +163,19 @@ struct DockPanelHost {
     // Applies normalised settings through the manager's funnel as a direct edit, written to the
     // file only with `persist`; a refusal is reported and gives false.
     std::function<bool(DockSettings settings, bool persist)> applySettings{};
+
+    // ---- Dragging tiles out ----
+    // Raises or lowers the manager's count of drags from the docks (never below 0).
+    std::function<void(int delta)> changeInternalDrag{};
+    // Whether a screen point lies on a shown dock grown by the slack.
+    std::function<bool(Point screen, double slack)> isInsideAnyDock{};
+    // Removes the item from the list the context designates in the dock, through the guarded
+    // edit (refusals explained or reported by the manager); false when nothing was removed.
+    std::function<bool(const Uuid &itemID, const std::optional<ContentContext> &source,
+                       const Uuid &dockID)>
+        removeDraggedItem{};
+    // Tells the user that the dock shows the macOS Dock and offers an own list.
+    std::function<void(const Uuid &dockID)> explainMirror{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

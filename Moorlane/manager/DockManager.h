@@ -742,6 +742,21 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // the pointer through and watch its moves. Empty: the manager's own clamp answers.
     std::function<bool()> edgeClampActive;
 
+    // ---- Explaining a dock that mirrors the macOS Dock (DockManagerMirror.cpp) ----
+
+    // Later on the main loop, while the manager runs and the dock still shows the macOS Dock:
+    // the mirrorIsReadOnly question, and on its confirmation an own list for the dock. Calls
+    // while one explanation is under way do nothing.
+    void explainMirror(const Uuid &dockID);
+    bool isExplainingMirror() const { return explainingMirror_; }
+    // Gives a dock that shows the macOS Dock its own list, a copy of what it shows, with a
+    // notice when `announce`; nothing for any other dock.
+    void makeOwnList(const Uuid &dockID, bool announce);
+
+  private:
+    bool explainingMirror_ = false;
+
+  public:
     // ---- Tiles (DockManagerTiles.cpp) ----
 
     // What the tile builder asks of the manager: its icon cache and its neighbours.

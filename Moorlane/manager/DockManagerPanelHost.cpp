@@ -200,6 +200,34 @@ DockPanelHost DockManager::panelHost() {
             return false;
         }
     };
+    // Dragging tiles out: the count of drags from the docks, removal off every dock, and the
+    // explanation of a dock that mirrors the macOS Dock.
+    host.changeInternalDrag = [weak](int delta) {
+        if (const auto self = weak.lock()) {
+            self->changeInternalDrag(delta);
+        }
+    };
+    host.isInsideAnyDock = [weak](Point screen, double slack) {
+        const auto self = weak.lock();
+        return self && self->isInsideAnyDock(screen, slack);
+    };
+    host.removeDraggedItem = [weak](const Uuid &itemID, const std::optional<ContentContext> &source,
+                                    const Uuid &dockID) {
+        const auto self = weak.lock();
+        if (!self || self->didShutDown()) {
+            return false;
+        }
+        if (self->settings->isMirroringSystemDock(dockID)) {
+            self->explainMirror(dockID);
+            return false;
+        }
+        return self->remove(itemID, source, dockID);
+    };
+    host.explainMirror = [weak](const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->explainMirror(dockID);
+        }
+    };
     return host;
 }
 

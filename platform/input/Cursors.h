@@ -12,7 +12,8 @@
 
 namespace moorlane::platform {
 
-enum class CursorKind { arrow, resizeUpDown, resizeLeftRight };
+// closedHand: something is being held and moved (a floating dock).
+enum class CursorKind { arrow, resizeUpDown, resizeLeftRight, closedHand };
 
 class Cursors {
   public:
@@ -30,7 +31,8 @@ template <> struct RawEnumTable<platform::CursorKind> {
     static constexpr RawEnumEntry<platform::CursorKind> entries[] = {
         MOORLANE_RAW_CASE(platform::CursorKind, arrow),
         MOORLANE_RAW_CASE(platform::CursorKind, resizeUpDown),
-        MOORLANE_RAW_CASE(platform::CursorKind, resizeLeftRight)};
+        MOORLANE_RAW_CASE(platform::CursorKind, resizeLeftRight),
+        MOORLANE_RAW_CASE(platform::CursorKind, closedHand)};
 };
 
 } // namespace moorlane

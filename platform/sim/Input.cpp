@@ -5,6 +5,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWindowSystem.h"
+#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/View.h"
@@ -66,7 +67,8 @@ Input::Input(Platform &platform, Desktop &desktop)
           }
           return *monitors;
       }()),
-      menus_(dynamic_cast<SimulatedMenuHost *>(platform.menus.get())) {
+      menus_(dynamic_cast<SimulatedMenuHost *>(platform.menus.get())),
+      drags_(dynamic_cast<SimulatedDrags *>(platform.drags.get())) {
     const auto world = desktop_.world();
     location_ = toListSpace(Rect{world->input.pointer, {0, 0}}, world->firstScreenHeight()).origin;
     buttons_ = world->input.pressedButtons;
@@ -123,12 +125,23 @@ void Input::dispatchPointer(Event event, const std::shared_ptr<Window> &window, 
     }
 }
 
+bool Input::dragSession() const { return drags_ != nullptr && drags_->active(); }
+
+void Input::hold(ModifierFlags modifiers) {
+    modifiers_ = modifiers;
+    if (dragSession()) {
+        drags_->movePointer(location_, modifiers_);
+    }
+}
+
 void Input::moveTo(Point screenPoint) {
     location_ = screenPoint;
     updatePointer();
     const std::shared_ptr<Window> hit = windows_.windowAt(location_);
     const bool dragging = (buttons_ & 1u) != 0;
-    if (dragging) {
+    if (dragging && dragSession()) {
+        drags_->movePointer(location_, modifiers_);
+    } else if (dragging) {
         // The drag goes to the view that took the press, wherever the pointer is now.
         const auto view = pressed_[0].lock();
         Window *owner = view ? view->window() : nullptr;
@@ -142,6 +155,12 @@ void Input::moveTo(Point screenPoint) {
             dispatchPointer(makeEvent(EventType::leftDragged, target), target, view.get());
         } else {
             dispatchPointer(makeEvent(EventType::leftDragged, hit), hit, nullptr);
+        }
+        // The view began a drag session: it takes the press from here on, first over the
+        // pointer's place now.
+        if (dragSession()) {
+            pressed_[0].reset();
+            drags_->movePointer(location_, modifiers_);
         }
     } else {
         dispatchPointer(makeEvent(EventType::mouseMoved, hit), hit, nullptr);
@@ -309,6 +328,15 @@ void Input::up(Button button) {
     const std::size_t at = index(button);
     buttons_ &= ~(1u << at);
     updatePointer();
+    if (button == Button::left && dragSession()) {
+        // The drop: the session ends, and the release reaches no view.
+        pressed_[at].reset();
+        drags_->release(location_);
+        if (buttons_ == 0) {
+            track(windows_.windowAt(location_), false);
+        }
+        return;
+    }
     Event event = makeEvent(upType(button), nullptr);
     event.buttonNumber = static_cast<int>(at);
     event.clickCount = heldCount_[at];
@@ -382,6 +410,17 @@ void Input::scroll(double dx, double dy, ScrollPhase phase, ScrollPhase momentum
 }
 
 void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string characters) {
+    if (dragSession()) {
+        modifiers_ = modifiers;
+        // Escape with the button still down ends the drag without a drop; other keys only
+        // change the modifiers the session sees.
+        if (code == KeyCode::escape && (buttons_ & 1u) != 0) {
+            drags_->cancel();
+        } else {
+            drags_->movePointer(location_, modifiers_);
+        }
+        return;
+    }
     modifiers_ = modifiers;
     const std::shared_ptr<Window> keyWindow = windows_.keyWindow();
     Event event = makeEvent(
@@ -402,6 +441,16 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
         const std::shared_ptr<View> held = responder->shared_from_this();
         held->keyDown(*passed);
     }
+}
+
+void Input::dragFromOutside(std::vector<PasteboardItem> items, std::int32_t pid, unsigned mask) {
+    if (drags_ == nullptr) {
+        throw std::logic_error("sim::Input needs the simulated drags to drag from outside");
+    }
+    buttons_ |= 1u;
+    pressed_[0].reset();
+    updatePointer();
+    drags_->startFromOutside(std::move(items), pid, mask, location_, modifiers_);
 }
 
 } // namespace moorlane::platform::sim

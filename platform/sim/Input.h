@@ -20,10 +20,13 @@
 //
 // A press counts as the next click of a run when it follows the last press of the same button
 // within the double-click interval and distance; a scroll goes to the view under the pointer.
-// Drags between windows are not here yet. Main thread only.
+// A drag session (sim::SimulatedDrags), begun by the view that took the press or brought in by
+// another application, takes the pointer from then on: moves and modifier changes go to it, the
+// release drops, and Escape with the button down cancels it. Main thread only.
 #pragma once
 
 #include "core/foundation/Geometry.h"
+#include "platform/input/Drags.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/TrackingArea.h"
@@ -47,6 +50,7 @@ class Desktop;
 class DesktopWindowSystem;
 class SimulatedEventMonitors;
 class SimulatedMenuHost;
+class SimulatedDrags;
 
 class Input {
   public:
@@ -71,8 +75,9 @@ class Input {
     // gesture and of its momentum.
     void scroll(double dx, double dy, ScrollPhase phase = ScrollPhase::none,
                 ScrollPhase momentumPhase = ScrollPhase::none, bool precise = true);
-    // The modifiers held for the events that follow (a control-click holds control).
-    void hold(ModifierFlags modifiers) { modifiers_ = modifiers; }
+    // The modifiers held for the events that follow (a control-click holds control); a drag
+    // session under way hears of the change.
+    void hold(ModifierFlags modifiers);
     // How close in seconds and points a press must follow the last to count as its next click.
     void setDoubleClickInterval(double seconds) { doubleClickInterval_ = seconds; }
     void setDoubleClickDistance(double points) { doubleClickDistance_ = points; }
@@ -82,6 +87,11 @@ class Input {
     // (54 to 63) sends flagsChanged instead of keyDown. The characters serve as both the
     // characters and the characters ignoring modifiers.
     void key(std::uint16_t code, ModifierFlags modifiers = {}, std::string characters = {});
+
+    // Another application (pid) starts dragging the items at the pointer with the button
+    // held, allowing the mask; std::logic_error without simulated drags.
+    void dragFromOutside(std::vector<PasteboardItem> items, std::int32_t pid,
+                         unsigned mask = DragOperation::every);
 
     Point location() const { return location_; }
     ModifierFlags modifiers() const { return modifiers_; }
@@ -106,6 +116,9 @@ class Input {
     DesktopWindowSystem &windows_;
     SimulatedEventMonitors &monitors_;
     SimulatedMenuHost *menus_ = nullptr;
+    SimulatedDrags *drags_ = nullptr;
+    // A drag session runs (this process's or another's).
+    bool dragSession() const;
     Point location_{};
     ModifierFlags modifiers_{};
     std::uint32_t buttons_ = 0;

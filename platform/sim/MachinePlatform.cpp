@@ -34,6 +34,7 @@
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedCursors.h"
+#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
@@ -157,6 +158,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
     // The application's windows are on the simulated desktop, and so is the pointer over them.
     platform->cursors = std::make_unique<sim::SimulatedCursors>(desktop->log());
+    // Drags move with the simulated pointer over the application's windows.
+    platform->drags = std::make_unique<sim::SimulatedDrags>(
+        desktop->log(), *platform->mainLoop, *platform->windows,
+        platform->processes->currentProcessID());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -19,6 +19,7 @@
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedCursors.h"
+#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedDisplayLinks.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFileWatch.h"
@@ -155,6 +156,10 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
     platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
     platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
+    if (platform->windows) {
+        platform->drags = std::make_unique<SimulatedDrags>(desktop.log(), *platform->mainLoop,
+                                                           *platform->windows, simulatedProcessID);
+    }
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }
