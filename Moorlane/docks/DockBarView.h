@@ -523,6 +523,11 @@ class DockBarView final : public platform::View {
     static constexpr double bounceRepeats = 10;
     static constexpr double pulseSeconds = 0.4;
 
+    // ---- Keyboard navigation (DockBarKeyboard.cpp) ----
+    // Tells assistive clients that the keyboard-selected tile has the focus, while the bar is
+    // its key window's first responder; false when there was nothing to tell.
+    bool postKeyboardFocus();
+
   private:
     void prewarmStep();
     // The shared icon cache's bitmap (through the controller's host), or a plain raster.

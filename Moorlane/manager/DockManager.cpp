@@ -6,6 +6,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -81,7 +82,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
         std::make_shared<StacksFeature>(),
         std::make_shared<DockEditFeature>(),
-        std::make_shared<KeyboardFeature>(),
+        std::make_shared<KeyboardFeature>(&keyboardHost),
         std::make_shared<AppIconsFeature>(&appIconsHost),
     };
 

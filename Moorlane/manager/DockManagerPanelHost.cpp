@@ -2,6 +2,7 @@
 // menu keyboard and the interactive edit of a floating move. Every call holds the manager
 // weakly and does nothing once it is gone.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/PollScheduler.h"
@@ -186,6 +187,20 @@ DockPanelHost DockManager::panelHost() {
             return nullptr;
         }
         return self->barMenu(dockID, tile, layoutIndex, selectingTab);
+    };
+    // ---- Keyboard navigation ----
+    host.navigationKeyDown = [weak](const platform::Event &event, platform::View &view) {
+        const auto self = weak.lock();
+        auto *bar = dynamic_cast<DockBarView *>(&view);
+        if (!self || bar == nullptr) {
+            return false;
+        }
+        for (const auto &feature : self->features()) {
+            if (const auto keyboard = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
+                return keyboard->keyDown(event, *bar);
+            }
+        }
+        return false;
     };
     host.applySettings = [weak](DockSettings edited, bool persist) {
         const auto self = weak.lock();

@@ -55,6 +55,12 @@ void updateTrackingAreas(View &view) {
     }
 }
 
+// The text view that edits the text of whichever control of its window is being edited.
+class DesktopFieldEditor final : public View {
+  public:
+    bool acceptsFirstResponder() const override { return true; }
+};
+
 class DesktopWindow final : public Window, public std::enable_shared_from_this<DesktopWindow> {
   public:
     DesktopWindow(std::shared_ptr<DesktopWindowSystem::Shared> shared, const WindowStyle &style,
@@ -202,6 +208,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
             content_->setWindow(nullptr);
         }
         content_ = std::move(view);
+        endFieldEditing();
         firstResponder_.reset();
         if (content_) {
             content_->removeFromSuperview();
@@ -211,11 +218,33 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
     }
     std::shared_ptr<View> contentView() const override { return content_; }
     bool makeFirstResponder(View *view) override {
+        if (view != nullptr && view == fieldEditor_.get()) {
+            return firstResponder() == view;
+        }
         if (view != nullptr && (view->window() != this || !view->acceptsFirstResponder())) {
             return false;
         }
+        endFieldEditing();
+        if (view != nullptr && view->editsThroughFieldEditor()) {
+            // The field editor lies inside the control, so what it does not take goes on to it.
+            if (!fieldEditor_) {
+                fieldEditor_ = std::make_shared<DesktopFieldEditor>();
+            }
+            view->addSubview(fieldEditor_);
+            editedControl_ = view->weak_from_this();
+            firstResponder_ = fieldEditor_;
+            return true;
+        }
         firstResponder_ = view != nullptr ? view->weak_from_this() : std::weak_ptr<View>();
         return true;
+    }
+    View *fieldEditorControl() const override {
+        const std::shared_ptr<View> control = editedControl_.lock();
+        if (!control || !fieldEditor_ || firstResponder() != fieldEditor_.get() ||
+            fieldEditor_->superview() != control.get()) {
+            return nullptr;
+        }
+        return control.get();
     }
     View *firstResponder() const override {
         // A view that left the window since is no longer its responder.
@@ -318,6 +347,17 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
     std::shared_ptr<View> content_;
     // Weak: a responder view that is destroyed is no longer anybody's responder.
     std::weak_ptr<View> firstResponder_;
+    // The window's one field editor, made when a control first edits through it, and that
+    // control while it does.
+    std::shared_ptr<View> fieldEditor_;
+    std::weak_ptr<View> editedControl_;
+
+    void endFieldEditing() {
+        if (fieldEditor_ && fieldEditor_->superview() != nullptr) {
+            fieldEditor_->removeFromSuperview();
+        }
+        editedControl_.reset();
+    }
 };
 
 } // namespace

@@ -58,6 +58,10 @@ class View : public std::enable_shared_from_this<View> {
     // the view lets the pointer through.
     virtual View *hitTest(Point inSuperview);
     virtual bool acceptsFirstResponder() const { return false; }
+    // A control that edits its text through its window's field editor (a text field): made
+    // first responder, it hands the keys to the field editor, which passes on what it does not
+    // take to the control.
+    virtual bool editsThroughFieldEditor() const { return false; }
     // Whether a click that reaches this view while the application is inactive acts as well as
     // bringing the window forward.
     virtual bool acceptsFirstMouse(const Event &event) const {

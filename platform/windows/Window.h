@@ -110,6 +110,10 @@ class Window {
     // window or one that does not accept it; nullptr makes the window itself first responder.
     virtual bool makeFirstResponder(View *view) = 0;
     virtual View *firstResponder() const = 0;
+    // The control whose text the window's field editor edits while that field editor is the
+    // first responder (a control that edits through it was made first responder); nullptr
+    // otherwise.
+    virtual View *fieldEditorControl() const { return nullptr; }
 
     // The display the window's centre lies on (or the first one); nothing with no display.
     virtual std::optional<std::uint32_t> screen() const = 0;

@@ -304,7 +304,7 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
     ASSERT_TRUE(app.hotKeys.isRegistered(DockShortcut::focusDocks));
     ASSERT_TRUE(hotKeys().press(3, Modifiers::control | Modifiers::shift | Modifiers::command));
     app.time.runUntilIdle();
-    EXPECT_EQ(keyboard->toggleCount(), 1);
+    EXPECT_TRUE(keyboard->state().active);
 
     // The update installer's announcement makes the quit a relaunch; this copy starts no
     // fallback process, so the shutdown still restores the macOS Dock.

@@ -6,11 +6,13 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
+#include "platform/input/Event.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -333,6 +335,63 @@ TEST_F(DesktopWindowSystemTest, OnlyAVisibleWindowThatMayTurnKeyBecomesKey) {
     panel.reset();
     EXPECT_EQ(windows.keyWindow(), nullptr);
     EXPECT_EQ(desktop->world()->input.keyWindow, std::nullopt);
+}
+
+// A view that takes the keyboard and keeps the keys that reach it; as a text field it edits
+// through its window's field editor.
+class KeyedView final : public View {
+  public:
+    explicit KeyedView(bool field) : field_(field) {}
+    bool acceptsFirstResponder() const override { return true; }
+    bool editsThroughFieldEditor() const override { return field_; }
+    void keyDown(const Event &event) override { keys.push_back(event.keyCode); }
+    std::vector<std::uint16_t> keys;
+
+  private:
+    bool field_;
+};
+
+TEST_F(DesktopWindowSystemTest, ATextFieldEditsThroughTheWindowsFieldEditor) {
+    auto window = windows.makeWindow({.nonactivatingPanel = false, .borderless = false});
+    auto content = std::make_shared<View>();
+    auto field = std::make_shared<KeyedView>(true);
+    auto button = std::make_shared<KeyedView>(false);
+    content->addSubview(field);
+    content->addSubview(button);
+    window->setContentView(content);
+    EXPECT_EQ(window->fieldEditorControl(), nullptr);
+
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    View *editor = window->firstResponder();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor, field.get()) << "the field editor has the keys";
+    EXPECT_EQ(window->fieldEditorControl(), field.get());
+    // What the field editor does not take goes on to its control.
+    Event key;
+    key.type = EventType::keyDown;
+    key.keyCode = KeyCode::returnKey;
+    editor->keyDown(key);
+    EXPECT_EQ(field->keys, std::vector<std::uint16_t>{KeyCode::returnKey});
+
+    // Another responder ends the editing; the field again gets the same field editor.
+    ASSERT_TRUE(window->makeFirstResponder(button.get()));
+    EXPECT_EQ(window->firstResponder(), button.get());
+    EXPECT_EQ(window->fieldEditorControl(), nullptr);
+    EXPECT_TRUE(field->subviews().empty());
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    EXPECT_EQ(window->firstResponder(), editor);
+    EXPECT_EQ(window->fieldEditorControl(), field.get());
+    // The field editor itself is no control of its own.
+    EXPECT_TRUE(window->makeFirstResponder(editor));
+    EXPECT_EQ(window->fieldEditorControl(), field.get());
+
+    // The window itself, or a field that leaves the window, ends it too.
+    ASSERT_TRUE(window->makeFirstResponder(nullptr));
+    EXPECT_EQ(window->fieldEditorControl(), nullptr);
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    field->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    EXPECT_EQ(window->fieldEditorControl(), nullptr);
 }
 
 TEST_F(DesktopWindowSystemTest, AWindowOfOneSpaceLeavesTheScreenWithItsSpace) {
