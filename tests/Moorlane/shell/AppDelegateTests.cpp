@@ -12,6 +12,7 @@
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
+#include "platform/input/Menus.h"
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedSignals.h"
