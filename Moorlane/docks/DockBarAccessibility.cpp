@@ -121,6 +121,10 @@ class DockBarView::TileAccessibilityElement final : public AccessibleElement {
         const auto bar = lock();
         return bar ? bar->accessibilityElement() : nullptr;
     }
+    std::vector<platform::CustomAction> customActions() const override {
+        const auto bar = lock();
+        return bar ? bar->editTileActions(identity_) : std::vector<platform::CustomAction>{};
+    }
 
     bool perform(AccessibleAction action) override {
         const auto bar = lock();

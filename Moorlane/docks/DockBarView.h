@@ -13,10 +13,14 @@
 // refers to its controller weakly. Main thread only.
 #pragma once
 
+#include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/docks/DropKind.h"
+#include "Moorlane/docks/DropServices.h"
+#include "Moorlane/docks/DropTargeting.h"
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/foundation/Geometry.h"
+#include "core/foundation/Path.h"
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
 #include "core/layout/DropTarget.h"
@@ -47,6 +51,7 @@ class TileLayers;
 class DockSettings;
 namespace platform {
 class AccessibleElement;
+class Pasteboard;
 enum class AccessibleNotification;
 struct CustomAction;
 class DisplayLink;
@@ -59,7 +64,7 @@ struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
-class DockBarView final : public platform::View {
+class DockBarView final : public platform::View, public platform::DragDestination {
   public:
     // Where a bar's tab strip lies: offset along the bar from its start, length and depth.
     struct TabStripPlacement {
@@ -512,6 +517,66 @@ class DockBarView final : public platform::View {
     void didChangeBackingProperties() override;
     void didMoveToWindow() override;
 
+    // ---- Drops (DockBarDrop.cpp) ----
+    // A drag over the bar as a destination sees it: its pasteboard, whether it began in this
+    // process (only then is a tile payload honoured), the source's operation mask, and the
+    // session it belongs to (the payload is decoded once per session).
+    struct DropDrag {
+        const platform::Pasteboard &pasteboard;
+        bool fromThisProcess = false;
+        unsigned mask = 0;
+        std::uint64_t sequence = 0;
+    };
+    // Applications rest this long on an application tile before a drop makes a group.
+    static constexpr double dwellSeconds = 0.7;
+    // Tracking, with points in view coordinates: entering captures the shown content; both
+    // reveal the dock, run the dwell, resolve and show the resolution; the operation shown.
+    unsigned dropEntered(const DropDrag &drag, Point point);
+    unsigned dropUpdated(const DropDrag &drag, Point point);
+    // The drag left the bar, or ended: the drop state is cleared.
+    void dropExited();
+    void dropEnded();
+    // Carries out what the resolution at the point promises; true when the drop was performed.
+    bool performDrop(const DropDrag &drag, Point point);
+    // What a drop at the point would do: target, operation, kind and tag.
+    DropResolution resolveDropDetail(const DropDrag &drag, Point point);
+    void showDrop(const DropResolution &resolution);
+    void updateDwell(const DropDrag &drag, Point point);
+    // The drag has rested on the tile for the dwell time; false for any other tile or index.
+    bool dwellElapsed(std::int64_t index) const;
+    bool groupsOnto(std::int64_t index, const std::vector<DockItem> &dragged) const;
+    std::vector<DockItem> draggedApps(const DropDrag &drag);
+    // The tile payload of the drag, or null (none, undecodable, or from another process).
+    const DragPayload *payload(const DropDrag &drag);
+    // The file URLs among the pasteboard's URLs, as paths.
+    static std::vector<Path> fileURLs(const platform::Pasteboard &pasteboard);
+    // The folder tile a rest of the drag would spring open.
+    std::optional<std::int64_t> springFolder(const DropDrag &drag, Point point);
+    std::optional<GroupSeed> groupSeed(std::int64_t index) const;
+    // Moves or copies a dragged tile into the content at a list position in one commit.
+    bool moveOrCopy(const DragPayload &payload, std::int64_t index,
+                    const std::optional<ContentContext> &context, bool copy);
+    // The bar as the window server's drag destination: each call as the one above with the
+    // drag's location in the window; a rest on a folder that takes the files opens it.
+    std::vector<std::string> registeredTypes() const override { return registeredDragTypes_; }
+    unsigned entered(const platform::DraggingInfo &info) override;
+    unsigned updated(const platform::DraggingInfo &info) override;
+    void exited(const platform::DraggingInfo &info) override;
+    void ended(const platform::DraggingInfo &info) override;
+    bool perform(const platform::DraggingInfo &info) override;
+    bool wantsPeriodicUpdates() const override { return true; }
+    bool springLoading(const platform::DraggingInfo &info) override;
+    void springActivated(const platform::DraggingInfo &info) override;
+
+  private:
+    DropServices *dropServices() const;
+    bool refuseWithGuard(std::optional<TabError::Kind> error, const Uuid &dockID) const;
+    bool performTileDrop(const DropDrag &drag, Point point, DropResolution resolution, bool copy);
+    bool performFileDrop(const DropDrag &drag, Point point, DropResolution resolution,
+                         const std::vector<Path> &files);
+    DragPayloadReader dropPayloads_;
+
+  public:
     // ---- Launch bounce (DockBarBounce.cpp) ----
     // After an activation, never before it: the tile bounces when the activation answered that
     // a launch began, bounceOnLaunch is on and its application (or every member of its group)
@@ -527,6 +592,14 @@ class DockBarView final : public platform::View {
     // Tells assistive clients that the keyboard-selected tile has the focus, while the bar is
     // its key window's first responder; false when there was nothing to tell.
     bool postKeyboardFocus();
+
+    // ---- Edit mode (DockBarEditing.cpp) ----
+    // Enters or leaves the editing state: entering collapses the magnification and the hover
+    // label; the remove badges, spacer outlines and the accessible separators follow.
+    void setEditing(bool editing);
+    // Edit mode's custom actions for the tile's element, while this bar is being edited; none
+    // otherwise.
+    std::vector<platform::CustomAction> editTileActions(const std::string &identity) const;
 
   private:
     void prewarmStep();

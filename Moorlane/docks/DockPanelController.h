@@ -49,6 +49,7 @@
 namespace moorlane {
 
 class DockSettings;
+class DropServices;
 struct TabCommand;
 namespace platform {
 class Menu;
@@ -176,6 +177,16 @@ struct DockPanelHost {
         removeDraggedItem{};
     // Tells the user that the dock shows the macOS Dock and offers an own list.
     std::function<void(const Uuid &dockID)> explainMirror{};
+
+    // ---- Drops on the bar ----
+    // The stacks feature, shelf, Trash and the manager's guarded edits as drops use them;
+    // without it the bar takes no drops that need them.
+    std::shared_ptr<DropServices> dropServices{};
+
+    // ---- Edit mode's tile actions ----
+    // The custom actions edit mode offers assistive clients on a tile of a bar being edited.
+    std::function<std::vector<platform::CustomAction>(const std::string &identity)>
+        tileAccessibilityActions{};
 };
 
 class DockPanelController : public std::enable_shared_from_this<DockPanelController> {

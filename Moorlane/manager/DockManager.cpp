@@ -2,10 +2,11 @@
 
 #include "Moorlane/appicons/AppIconsFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/keyboard/DockEditFeature.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
@@ -81,7 +82,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<WindowViewFeature>(WindowBackend::system()),
         catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
         std::make_shared<StacksFeature>(),
-        std::make_shared<DockEditFeature>(),
+        std::make_shared<DockEditFeature>(&dockEditHost),
         std::make_shared<KeyboardFeature>(&keyboardHost),
         std::make_shared<AppIconsFeature>(&appIconsHost),
     };

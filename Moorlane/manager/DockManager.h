@@ -74,6 +74,7 @@ namespace moorlane {
 class DockEditFeature;
 class DockPanelController;
 struct DockPanelHost;
+class DropServices;
 class ConfigurationBackups;
 class PinFeature;
 class PresetsFeature;
@@ -730,6 +731,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // What a panel controller asks of this manager (DockManagerPanelHost.cpp); it holds the
     // manager weakly.
     DockPanelHost panelHost();
+    // What drops on the bars ask of the manager and the features (DockManagerDrops.cpp).
+    std::shared_ptr<DropServices> dropServices();
 
     // ---- The macOS Dock edge guards (DockManagerEdgeGuards.cpp) ----
 
@@ -873,6 +876,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         informationPresenter;
     std::function<void(const DockAction &action, std::optional<std::int32_t> targetPID)>
         actionExecutor;
+    // Files dropped on the Trash tile: one description per file not moved, in order. Unset:
+    // nothing can be moved.
+    std::function<std::vector<std::string>(const std::vector<Url> &files)> trashMover;
     // The window placer; the inactive stand-in until the placement area replaces it (before the
     // first activation).
     WindowPlacer windowPlacer = WindowPlacer::standIn();

@@ -5,6 +5,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
@@ -243,6 +244,9 @@ DockPanelHost DockManager::panelHost() {
             self->explainMirror(dockID);
         }
     };
+
+    host.dropServices = dropServices();
+    connectEditMode(host, weak);
     return host;
 }
 

@@ -16,9 +16,9 @@ namespace moorlane {
 namespace {
 
 // What the stacks feature does not offer yet is refused audibly rather than silently.
-void refuseUntilStacksOffer() {
-    if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
-        dialogs->beep();
+void refuseUntilStacksOffer(DockManager &manager) {
+    if (manager.seams.beep) {
+        manager.seams.beep();
     }
 }
 
@@ -33,18 +33,22 @@ TileMenuServices TileMenuServices::system() {
                            dockID, false);
         }
     };
-    services.addToGroup = [](DockManager &, const DragPayload &, const Uuid &, const Uuid &,
+    services.addToGroup = [](DockManager &manager, const DragPayload &, const Uuid &, const Uuid &,
                              std::optional<std::int64_t>, const std::optional<ContentContext> &,
                              bool) {
-        refuseUntilStacksOffer();
+        refuseUntilStacksOffer(manager);
         return false;
     };
-    services.editGroup = [](DockManager &, const Uuid &, const Uuid &,
-                            const std::optional<ContentContext> &) { refuseUntilStacksOffer(); };
-    services.openAll = [](DockManager &, const DockItem &, const Uuid &) {
-        refuseUntilStacksOffer();
+    services.editGroup = [](DockManager &manager, const Uuid &, const Uuid &,
+                            const std::optional<ContentContext> &) {
+        refuseUntilStacksOffer(manager);
     };
-    services.quitAll = [](DockManager &, const DockItem &) { refuseUntilStacksOffer(); };
+    services.openAll = [](DockManager &manager, const DockItem &, const Uuid &) {
+        refuseUntilStacksOffer(manager);
+    };
+    services.quitAll = [](DockManager &manager, const DockItem &) {
+        refuseUntilStacksOffer(manager);
+    };
     services.tile = [](DockManager &manager, const DockItem &item,
                        const std::optional<std::string> &title) {
         TileBuilder::Input input{.layout = DockLayout({item})};

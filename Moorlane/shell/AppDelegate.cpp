@@ -157,6 +157,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
+    manager_->trashMover = [](const std::vector<Url> &files) {
+        return TrashActions::moveToTrash(files);
+    };
     // Right clicks on the docks open their context menus; the menus' settings entries open the
     // settings window of the running delegate.
     DockMenus::install(manager_);

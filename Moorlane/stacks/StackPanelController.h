@@ -21,6 +21,11 @@
 
 namespace moorlane {
 
+// What holds the open panel's attention: the pointer, the keyboard, or a drag over it.
+enum class StackFocus { pointer, keyboard, drag };
+// Why the panel closed itself.
+enum class StackDismissReason { dragEnded };
+
 class StackPanelController final : public DockPopover {
   public:
     // `internalDrag` is told +1 when an entry drag starts and -1 when it ends. The key-focus
@@ -78,6 +83,19 @@ class StackPanelController final : public DockPopover {
     // Where it points while presented.
     const std::optional<PopoverAnchor> &anchor() const { return anchor_; }
 
+    // ---- Drops ----
+    StackFocus focus = StackFocus::pointer;
+    // Closes the panel for the reason; until the panel shows its entries it only records why
+    // and tells `onClose`.
+    void close(StackDismissReason reason) {
+        closedFor_ = reason;
+        if (onClose) {
+            onClose(reason);
+        }
+    }
+    std::function<void(StackDismissReason)> onClose;
+    const std::optional<StackDismissReason> &closedFor() const { return closedFor_; }
+
   private:
     KeyFocusController &keyFocus_;
     std::function<void(int)> internalDrag_;
@@ -85,6 +103,7 @@ class StackPanelController final : public DockPopover {
     std::optional<Uuid> menuToken_;
     std::unique_ptr<DockPopoverPanel> panel_;
     std::optional<PopoverAnchor> anchor_;
+    std::optional<StackDismissReason> closedFor_;
 };
 
 } // namespace moorlane

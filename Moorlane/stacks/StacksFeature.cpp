@@ -4,6 +4,8 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
 
 #include <algorithm>
 
@@ -47,6 +49,51 @@ std::optional<DockItem> StacksFeature::draggedItem(const DragPayload &payload,
         return ItemFactory::item(*payload.path);
     }
     return std::nullopt;
+}
+
+StacksFeature::DropPlan StacksFeature::plan(const std::vector<Path> & /*files*/,
+                                            const Path & /*folder*/, unsigned /*mask*/,
+                                            const platform::Pasteboard & /*pasteboard*/) const {
+    return {};
+}
+
+bool StacksFeature::opensOnSpringLoading(const DockItem &item) {
+    return item.kind == DockItemKind::folder && item.effectiveStackStyle() != StackStyle::menu;
+}
+
+bool StacksFeature::refuseWithBeep() const {
+    if (beep) {
+        beep();
+    } else if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
+        dialogs->beep();
+    }
+    return false;
+}
+
+GroupOutcome StacksFeature::makeGroup(const GroupSeed & /*seed*/,
+                                      const GroupIncoming & /*incoming*/, const Uuid & /*dockID*/,
+                                      const std::optional<ContentContext> & /*context*/) {
+    refuseWithBeep();
+    return GroupOutcome::refused();
+}
+
+bool StacksFeature::add(const DragPayload & /*payload*/, const DockItem & /*group*/,
+                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
+                        const std::optional<ContentContext> & /*context*/, bool /*copy*/) {
+    return refuseWithBeep();
+}
+
+bool StacksFeature::add(const std::vector<Path> & /*files*/, const DockItem & /*group*/,
+                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
+                        const std::optional<ContentContext> & /*context*/) {
+    return refuseWithBeep();
+}
+
+bool StacksFeature::dropFiles(const std::vector<Path> & /*files*/, const Path & /*folder*/,
+                              const std::string & /*name*/, const Uuid & /*dockID*/,
+                              const std::string & /*tileIdentity*/, unsigned /*mask*/,
+                              const platform::Pasteboard & /*pasteboard*/) {
+    return refuseWithBeep();
 }
 
 } // namespace moorlane

@@ -167,6 +167,10 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
     void openFile(const Path &file, std::optional<Uuid> dockID);
     // Opens dropped files with the application; nothing when one of them is this application.
     void openWithApplication(const std::vector<Path> &files, const Path &application);
+    // Documents dropped on an application tile: opened with its application after the checks a
+    // launch makes (a missing application, another one now at its path), which report why they
+    // refuse; false then.
+    bool openWithTile(const std::vector<Path> &files, const Tile &tile, const Uuid &dockID);
 
     // Opens the tile's application or brings it forward, then follows up its windows.
     bool launch(const Tile &tile, const Uuid &dockID, bool hidingOthers);
@@ -192,6 +196,9 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
   private:
     bool running() const;
     void report(const std::string &text, std::optional<Uuid> dockID, bool sound) const;
+    // The tile's application may be opened at the URL: not missing, and no other application
+    // now at its path; else the reason is reported.
+    bool mayOpenApplication(const Tile &tile, const Path &url, const Uuid &dockID) const;
     RuntimeEnvironment environment() const;
     bool applicationBranch(const Tile &tile, const ActivationContext &context);
     void itemBranch(const Tile &tile, const DockItem &item, const ActivationContext &context);

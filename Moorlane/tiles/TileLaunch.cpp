@@ -84,6 +84,40 @@ std::optional<DisplayInfo> TileActivation::placementTarget(const Uuid &clickedDo
     return std::nullopt;
 }
 
+bool TileActivation::mayOpenApplication(const Tile &tile, const Path &url,
+                                        const Uuid &dockID) const {
+    if (tile.isMissing) {
+        report(formatText("“%@” could not be found. The app was moved or deleted – remove the item "
+                          "or add the app again.",
+                          {tile.title}),
+               dockID, true);
+        return false;
+    }
+    const DockItem *item = tile.source.kind == Tile::Source::Kind::item && tile.source.item
+                               ? &*tile.source.item
+                               : nullptr;
+    if (item && item->bundleID && services_.bundleIdentifier) {
+        const auto found = services_.bundleIdentifier(url);
+        if (found && *found != *item->bundleID) {
+            report(formatText("“%@” was not opened: a different app now lies at “%@”. Remove the "
+                              "item and add the app again.",
+                              {tile.title, url.native()}),
+                   dockID, true);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TileActivation::openWithTile(const std::vector<Path> &files, const Tile &tile,
+                                  const Uuid &dockID) {
+    if (!running() || !tile.url || !mayOpenApplication(tile, *tile.url, dockID)) {
+        return false;
+    }
+    openWithApplication(files, *tile.url);
+    return true;
+}
+
 bool TileActivation::launch(const Tile &tile, const Uuid &dockID, bool hidingOthers) {
     if (!running()) {
         return false;
@@ -98,26 +132,12 @@ bool TileActivation::launch(const Tile &tile, const Uuid &dockID, bool hidingOth
     if (services_.handleFamilyOpen && services_.handleFamilyOpen(Url::fileURL(url->native()))) {
         return true;
     }
-    if (tile.isMissing) {
-        report(formatText("“%@” could not be found. The app was moved or deleted – remove the item "
-                          "or add the app again.",
-                          {tile.title}),
-               dockID, true);
+    if (!mayOpenApplication(tile, *url, dockID)) {
         return false;
     }
     const DockItem *item = tile.source.kind == Tile::Source::Kind::item && tile.source.item
                                ? &*tile.source.item
                                : nullptr;
-    if (item && item->bundleID && services_.bundleIdentifier) {
-        const auto found = services_.bundleIdentifier(*url);
-        if (found && *found != *item->bundleID) {
-            report(formatText("“%@” was not opened: a different app now lies at “%@”. Remove the "
-                              "item and add the app again.",
-                              {tile.title, url->native()}),
-                   dockID, true);
-            return false;
-        }
-    }
     // The stored path follows the application, compared in the form it would be stored in, so
     // that a path that only differs by "." or ".." is not rewritten at every click.
     const Path standardized = standardizedPath(*url);

@@ -3,7 +3,7 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/appicons/AppIconsFeature.h"
-#include "Moorlane/keyboard/DockEditFeature.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/systemdock/PinFeature.h"
@@ -207,9 +207,10 @@ TEST(DockManager, AFeatureWithOnlyTheDefaultsChangesNothing) {
     const BarInteraction press{.dockID = Uuid::random()};
     for (const auto &feature : manager->features()) {
         if (feature->name() == AppIconsFeature::featureName ||
+            feature->name() == DockEditFeature::featureName ||
             feature->name() == KeyboardFeature::featureName) {
-            // The custom icons offer the icon entries of application tiles; keyboard navigation
-            // only ends on a press. Neither takes one.
+            // The custom icons offer the icon entries of application tiles and edit mode its
+            // entries, once started; keyboard navigation only ends on a press. None takes one.
             ASSERT_NE(feature->barObserver(), nullptr);
             EXPECT_FALSE(feature->barObserver()->mouseDown(press));
             EXPECT_TRUE(feature->barObserver()->menuSections(press).empty());
@@ -230,10 +231,10 @@ TEST(DockManager, TheObserverThatTakesAPressEndsTheAsking) {
     SimulatedApplication app;
     const auto catalog = std::make_shared<RecordingCatalog>();
     const auto manager = DockManager::make(catalog);
-    // The catalogue comes before keyboard navigation and the custom icons, which never take a
-    // press.
+    // The catalogue comes before edit mode, keyboard navigation and the custom icons, which
+    // never take a press.
     const std::vector<BarObserver *> observers = manager->barObservers();
-    ASSERT_EQ(observers.size(), 3U);
+    ASSERT_EQ(observers.size(), 4U);
     ASSERT_EQ(observers.front(), catalog.get());
     EXPECT_FALSE(manager->deliverMouseDown({}));
     catalog->takesPresses = true;

@@ -16,10 +16,12 @@
 #include "platform/input/Pasteboard.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedMenuHost.h"
+#include "platform/sim/SimulatedTrash.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
@@ -116,6 +118,7 @@ class TileMenu : public ManagerFixture {
         dock = startOnSharedTabs();
         ASSERT_TRUE(manager->shownContent(dock));
         startNotices = noticeTexts().size();
+        manager->seams.beep = [this] { ++beeps; };
     }
     void TearDown() override {
         TileMenuServices::current() = TileMenuServices::system();
@@ -178,6 +181,7 @@ class TileMenu : public ManagerFixture {
 
     Uuid dock;
     std::size_t startNotices = 0;
+    int beeps = 0;
 };
 
 TEST_F(TileMenu, EachKindOfTileGetsItsBlockWithItsMarksAndEnabledFlags) {
@@ -577,6 +581,22 @@ TEST_F(TileMenu, EditingALinkStoresTheAnswerAndOpeningUsesTheWorkspace) {
 }
 
 TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
+    const DockItem atlas = DockItem::app("/opt/Atlas.app", "org.example.atlas");
+    const DockItem tools = DockItem::group("Tools", {DockItem::app("/opt/Mail.app")});
+    show({atlas, tools});
+    Tile toolsTile = tileOf(tools, "Tools");
+    toolsTile.runningMembers = {app.desktop->launch({.pid = 302, .bundlePath = "/opt/Mail.app"})};
+
+    // What the stacks feature does not offer yet is refused with the beep, changing nothing.
+    const DockSettings before = manager->settings.value();
+    choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
+    const auto standIns = build(toolsTile);
+    for (const char *entry : {"Edit Group…", "Open All", "Quit All"}) {
+        choose(*standIns, {entry});
+    }
+    EXPECT_EQ(manager->settings.value(), before);
+    EXPECT_EQ(beeps, 4);
+
     std::vector<std::string> calls;
     std::optional<DragPayload> moved;
     std::optional<ContentContext> movedIn;
@@ -603,12 +623,7 @@ TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
     };
     services.canQuitApps = [] { return true; };
 
-    const DockItem atlas = DockItem::app("/opt/Atlas.app", "org.example.atlas");
-    const DockItem tools = DockItem::group("Tools", {DockItem::app("/opt/Mail.app")});
-    show({atlas, tools});
     choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
-    Tile toolsTile = tileOf(tools, "Tools");
-    toolsTile.runningMembers = {app.desktop->launch({.pid = 302, .bundlePath = "/opt/Mail.app"})};
     const auto groupMenu = build(toolsTile);
     choose(*groupMenu, {"Edit Group…"});
     choose(*groupMenu, {"Open All"});
@@ -642,6 +657,15 @@ TEST_F(TileMenu, OpeningEntriesReachTheWorkspaceTheTrashAndTheBar) {
     EXPECT_EQ(asked.back().name, "runModal");
     EXPECT_EQ(asked.back().arguments.at(0),
               "Are you sure you want to permanently erase the items in the Trash?");
+    // Confirmed, and emptying fails: the reason is told at this dock, with the beep.
+    static_cast<platform::sim::SimulatedTrash &>(*app.record->trash).failEmpty(EIO);
+    app.desktop->queueAlert({.answer = {.response = platform::Alert::firstButton + 1}});
+    const int beepsBefore = beeps;
+    choose(*build(tileOf(trash, "Trash")), {"Empty Trash…"});
+    ASSERT_EQ(notices().size(), 1u);
+    EXPECT_NE(notices()[0].find("The Trash could not be emptied."), std::string::npos);
+    EXPECT_EQ(manager->noticeLog->back().text, notices()[0]);
+    EXPECT_EQ(beeps, beepsBefore + 1);
 
     // "Open" of a widget and "Run" of an action activate the tile through the bar.
     std::vector<Uuid> presented;

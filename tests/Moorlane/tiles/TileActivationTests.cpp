@@ -530,6 +530,22 @@ TEST_F(TileActivationTest, DroppedFilesOpenWithTheApplicationUnlessOneIsThisAppl
     EXPECT_TRUE(calls.empty());
 }
 
+TEST_F(TileActivationTest, DocumentsDroppedOnAStaleApplicationTileAreNotOpened) {
+    Tile missing = appTile();
+    missing.isMissing = true;
+    EXPECT_FALSE(activation->openWithTile({"/Docs/a.txt"}, missing, dock.id));
+    bundleOnDisk = "org.example.other";
+    EXPECT_FALSE(activation->openWithTile({"/Docs/a.txt"}, appTile(), dock.id));
+    EXPECT_TRUE(calls.empty());
+    ASSERT_EQ(notices.size(), 2U);
+    EXPECT_EQ(notices[1].text, "“Atlas” was not opened: a different app now lies at "
+                               "“/Apps/Atlas.app”. Remove the item and add the app again.");
+
+    bundleOnDisk = "org.example.atlas";
+    EXPECT_TRUE(activation->openWithTile({"/Docs/a.txt"}, appTile(), dock.id));
+    EXPECT_EQ(calls, std::vector<std::string>{"openFiles 1 /Apps/Atlas.app"});
+}
+
 TEST_F(TileActivationTest, LaunchRefusalsAndFailuresAreNoticesWithSound) {
     Tile missing = appTile();
     missing.isMissing = true;

@@ -1,7 +1,7 @@
 // The notice panel on the simulated desktop: a window above the docks that fades in and out on
 // virtual time (at once with reduced motion), keeps its content's margin, reports the pointer,
 // and the placement that keeps a frame inside a screen's visible area.
-#include "Moorlane/shell/NoticePanel.h"
+#include "Moorlane/kit/NoticePanel.h"
 #include "platform/desktop/WindowServer.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 

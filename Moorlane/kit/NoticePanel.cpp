@@ -1,4 +1,4 @@
-#include "Moorlane/shell/NoticePanel.h"
+#include "Moorlane/kit/NoticePanel.h"
 
 #include "Moorlane/kit/SystemWindows.h"
 #include "platform/Platform.h"

@@ -4,7 +4,7 @@
 #include "Moorlane/editing/DockEditBarModel.h"
 #include "Moorlane/editing/DockEditBarView.h"
 #include "Moorlane/editing/EditBarButton.h"
-#include "Moorlane/shell/NoticePanel.h"
+#include "Moorlane/kit/NoticePanel.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/sim/AssistiveClient.h"
 #include "platform/sim/Input.h"

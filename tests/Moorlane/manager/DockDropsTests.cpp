@@ -1,0 +1,119 @@
+// Drops on a running manager's dock through the simulated pointer: a tile dragged along its own
+// bar is moved in one commit, files brought in by another application join the shown list at the
+// gap, and files dropped on the Trash tile go through the application's Trash mover.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/DockManager.h"
+#include "platform/sim/Input.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class DockDrops : public testing::ManagerFixture {
+  protected:
+    void SetUp() override {
+        dock = startOnSharedTabs();
+        const ContentContext shown = manager->contentContext(dock);
+        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+            // The tiles stay where the test finds them while the pointer moves over the bar.
+            s.magnification = false;
+            for (DockTab &tab : s.sharedTabs.tabs) {
+                if (tab.id == shown.tabID) {
+                    tab.layout.items = {DockItem::app("/opt/Mail.app", "com.example.mail"),
+                                        DockItem::app("/opt/Atlas.app", "com.example.atlas"),
+                                        DockItem::trash()};
+                    ++tab.contentRevision;
+                }
+            }
+        }));
+        app.time.advance(0.5);
+    }
+    const DockLayout &layout() const { return manager->settings->layout(dock); }
+    DockPanelController &panel() { return *manager->controller(dock); }
+    // The screen point of a tile of the item: its centre, or just inside its start.
+    Point at(const Uuid &itemID, bool centre) {
+        DockBarView &bar = panel().barView();
+        const auto found = std::find_if(bar.tiles.begin(), bar.tiles.end(), [&](const Tile &t) {
+            return t.source.itemID() != nullptr && *t.source.itemID() == itemID;
+        });
+        EXPECT_NE(found, bar.tiles.end());
+        const Rect rect =
+            bar.tileViewRects().at(static_cast<std::size_t>(found - bar.tiles.begin()));
+        const Point inBar =
+            centre ? Point{rect.midX(), rect.midY()} : Point{rect.minX() + 1, rect.midY()};
+        return panel().panel()->convertToScreen(bar.convertToView(inBar, nullptr));
+    }
+    std::vector<Uuid> ids() const {
+        std::vector<Uuid> out;
+        for (const DockItem &item : layout().items) {
+            out.push_back(item.id);
+        }
+        return out;
+    }
+
+    platform::sim::Input input{*app.record, *app.desktop};
+    Uuid dock;
+};
+
+TEST_F(DockDrops, ATileDroppedOnItsNeighbourTakesItsPlaceInOneCommit) {
+    const Uuid mail = layout().items.at(0).id;
+    const Uuid atlas = layout().items.at(1).id;
+    const Uuid trash = layout().items.at(2).id;
+    const std::uint64_t revision = manager->contentContext(dock).contentRevision;
+    const Point from = at(mail, true);
+    input.moveTo(from);
+    input.down();
+    input.moveTo({from.x, from.y + 10});
+    input.moveTo(at(atlas, true));
+    input.up();
+    app.time.advance(0.5);
+    EXPECT_EQ(ids(), (std::vector<Uuid>{atlas, mail, trash}));
+    EXPECT_EQ(manager->contentContext(dock).contentRevision, revision + 1);
+    EXPECT_EQ(manager->internalDragDepth(), 0);
+}
+
+TEST_F(DockDrops, FilesFromAnotherApplicationJoinTheListOrGoToTheTrash) {
+    app.temp.write("home/Documents/report.txt", "r");
+    app.temp.write("home/Documents/notes.txt", "n");
+    const Path report = app.temp.path() / "home/Documents/report.txt";
+    const Path notes = app.temp.path() / "home/Documents/notes.txt";
+    const Uuid atlas = layout().items.at(1).id;
+    const Uuid trash = layout().items.at(2).id;
+
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native()))}, 812);
+    input.moveTo(at(atlas, false));
+    input.up();
+    app.time.advance(0.5);
+    ASSERT_EQ(layout().items.size(), 4U);
+    EXPECT_EQ(layout().items.at(1).path, report.native());
+
+    std::vector<Url> trashed;
+    manager->trashMover = [&](const std::vector<Url> &files) {
+        trashed = files;
+        return std::vector<std::string>{"notes.txt: Permission denied"};
+    };
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(notes.native()))}, 812);
+    input.moveTo(at(trash, true));
+    EXPECT_EQ(panel().barView().dropKind, DropKind::trash);
+    input.up();
+    app.time.advance(0.5);
+    EXPECT_EQ(trashed, std::vector<Url>{Url::fileURL(notes.native())});
+    ASSERT_FALSE(noticeTexts().empty());
+    EXPECT_EQ(noticeTexts().back(),
+              "Not everything could be moved to the Trash. Check in Finder whether you may change "
+              "these files. (macOS says: notes.txt: Permission denied)");
+    EXPECT_EQ(layout().items.size(), 4U);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
