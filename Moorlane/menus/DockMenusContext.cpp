@@ -1,6 +1,7 @@
 // The whole context menu of a dock, assembled afresh for each request from the tile that was
 // hit, the list the dock shows and the settings as they are now. Every entry that edits the list
 // carries the shown content of build time, so the manager refuses it once the list changed.
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/manager/DockManager.h"
@@ -213,6 +214,12 @@ std::shared_ptr<platform::Menu> DockMenus::contextMenu(const std::shared_ptr<Doc
     MenuParts::addSeparator(dockMenu);
     dockMenu.items.push_back(
         context.item("Settings…", [context] { context.openSettingsWindow(); }));
+
+    // Last, so that edit mode sees every entry: while it edits this dock, a change made from the
+    // menu is one step of its undo history.
+    if (const auto editing = manager->editMode()) {
+        editing->adopt(*menu, dockID);
+    }
     return menu;
 }
 

@@ -5,6 +5,7 @@
 // it.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -68,7 +69,8 @@ class ContextMenu : public testing::ContextMenuFixture {
 TEST_F(ContextMenu, EmptyBarSpaceGivesTheAddAndDockEntriesInline) {
     const auto menu = build();
     EXPECT_FALSE(menu->autoenablesItems);
-    EXPECT_EQ(menuLines(*menu, true), join({addEntries, {"-"}, dockEntries(), {"-", "Settings…"}}));
+    EXPECT_EQ(menuLines(*menu, true),
+              join({addEntries, {"-", "Edit Dock", "-"}, dockEntries(), {"-", "Settings…"}}));
     EXPECT_FALSE(menu->item("Add"));
     EXPECT_FALSE(menu->item("Moorlane"));
     choose(menu, {"Settings…"});
@@ -125,6 +127,20 @@ TEST_F(ContextMenu, SeparatorsAndSpacersGetTheirOwnEntries) {
     EXPECT_EQ(noticeTexts().back(), staleText);
     choose(build(spacer), {"Remove Spacer"});
     EXPECT_FALSE(list().index(spacer.source.item->id));
+}
+
+// While edit mode edits the dock, a removal chosen from the menu is one step of its undo.
+TEST_F(ContextMenu, EditModeTakesBackAChangeMadeFromTheMenuInOneStep) {
+    const Tile spacer = added(DockItem::spacer(SpacerSize::small), 0, TileSlot::smallSpacer);
+    const auto editing = manager->editMode();
+    ASSERT_TRUE(editing);
+    ASSERT_TRUE(editing->begin(dock, std::nullopt, nullptr));
+    const std::size_t steps = editing->undoSteps().size();
+    choose(build(spacer), {"Remove Spacer"});
+    EXPECT_FALSE(list().index(spacer.source.item->id));
+    EXPECT_EQ(editing->undoSteps().size(), steps + 1);
+    EXPECT_TRUE(editing->undo());
+    EXPECT_TRUE(list().index(spacer.source.item->id));
 }
 
 TEST_F(ContextMenu, TheTabChoiceTileAddsNoTileEntries) {
