@@ -240,6 +240,16 @@ void DockPanelController::connectTabStrip() {
             show();
         }
     };
+    // The strip's context click and its menu key open the bar's menu for the whole bar.
+    strip.onShowMenu = [weak](const platform::Event *event) {
+        const auto self = weak.lock();
+        if (!self || !self->barView_) {
+            return;
+        }
+        const Rect bounds = self->barView_->bounds();
+        self->barView_->showMenu(Point{bounds.midX(), bounds.midY()}, event, /*forBar=*/true,
+                                 /*selectingTab=*/false);
+    };
     strip.focusContent = [weak] {
         const auto self = weak.lock();
         if (self && self->panel_.hasWindow()) {

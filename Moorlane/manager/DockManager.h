@@ -83,6 +83,7 @@ class PollScheduler;
 class StacksFeature;
 class SystemDockEdgeGuard;
 namespace platform {
+class Menu;
 class Window;
 } // namespace platform
 
@@ -888,6 +889,23 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // A widget's popover over its tile, through the popover coordinator, holding the dock
     // revealed ("information") until it closes. Used when informationPresenter is unset.
     void presentInformation(const DockItem &item, const ActivationContext &context);
+
+    // ---- Context menus, content sources and the settings window (DockManagerContent.cpp) ----
+
+    // The menu a bar asks for (DockPanelHost::barMenu), installed by the menus above the
+    // manager; unset, the bars show no menu.
+    std::function<std::shared_ptr<platform::Menu>(const Uuid &dockID,
+                                                  const std::optional<Tile> &tile,
+                                                  std::int64_t layoutIndex, bool selectingTab)>
+        barMenu;
+    // Opens the settings window with the dock selected; set by the application shell, unset
+    // while there is no application delegate.
+    std::function<void(const Uuid &dockID)> settingsWindowPresenter;
+    // Makes the dock show the source, committed through the funnel. True when it already showed
+    // it or the change went through; false when it cannot be done now (no such dock, an Action
+    // Pad, the macOS Dock's items out of reach, a refused commit), so that the caller can send
+    // the user to the settings window.
+    bool chooseContent(DockContentSource source, const Uuid &dockID);
 
   private:
     std::shared_ptr<TileActivation> activation_;

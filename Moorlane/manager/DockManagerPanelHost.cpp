@@ -179,6 +179,16 @@ DockPanelHost DockManager::panelHost() {
         const auto self = weak.lock();
         return self && self->activate(tile, dockID, std::move(view), rect, modifiers, source);
     };
+    // The bar's context menu, as the menus installed it; none after shutdown.
+    host.barMenu = [weak](const Uuid &dockID, const std::optional<Tile> &tile,
+                          std::int64_t layoutIndex,
+                          bool selectingTab) -> std::shared_ptr<platform::Menu> {
+        const auto self = weak.lock();
+        if (!self || self->didShutDown() || !self->barMenu) {
+            return nullptr;
+        }
+        return self->barMenu(dockID, tile, layoutIndex, selectingTab);
+    };
     // ---- Keyboard navigation ----
     host.navigationKeyDown = [weak](const platform::Event &event, platform::View &view) {
         const auto self = weak.lock();

@@ -10,6 +10,7 @@
 #include "core/model/DockItem.h"
 #include "platform/input/Menus.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -52,5 +53,23 @@ std::shared_ptr<platform::Menu> tabSelectionMenu(const std::shared_ptr<DockManag
 // Appends "Tabs" with the dock's tab menu as its submenu.
 void addTabItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
                  const DockConfig &dock);
+
+// The dock's own entries: its tabs, which list it shows, its edge, full-screen and hiding
+// behaviour, free floating, rows, captions, showing windows, and its removal. The dock is read
+// once, now; every option is committed through the manager's settings funnel when chosen. Nothing
+// is appended when no dock has that ID.
+void addDockItems(platform::Menu &menu, const std::shared_ptr<DockManager> &manager,
+                  const Uuid &dockID);
+
+// The whole context menu of a dock for the tile that was hit (none: empty bar space or the
+// whole bar), new each time: the tile's entries, the entries that add to the dock's list at
+// `layoutIndex`, the features' sections, then the dock's entries and "Settings…". Changes nothing
+// until an item is chosen.
+std::shared_ptr<platform::Menu> contextMenu(const std::shared_ptr<DockManager> &manager,
+                                            const Uuid &dockID, const std::optional<Tile> &tile,
+                                            std::int64_t layoutIndex);
+// Supplies the manager's bars with their menus: the context menu, or the dock's tab menu when
+// the bar asks for a tab choice on a dock that exists.
+void install(const std::shared_ptr<DockManager> &manager);
 
 } // namespace moorlane::DockMenus

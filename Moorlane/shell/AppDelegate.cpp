@@ -4,6 +4,7 @@
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
@@ -158,6 +159,14 @@ void AppDelegate::applicationDidFinishLaunching() {
     manager_->trashOpener = [] { TrashActions::open(); };
     manager_->trashMover = [](const std::vector<Url> &files) {
         return TrashActions::moveToTrash(files);
+    };
+    // Right clicks on the docks open their context menus; the menus' settings entries open the
+    // settings window of the running delegate.
+    DockMenus::install(manager_);
+    manager_->settingsWindowPresenter = [](const Uuid &dockID) {
+        if (const auto delegate = AppDelegate::shared()) {
+            delegate->settingsWindow().show(dockID.text());
+        }
     };
 
     bindAndAdopt();

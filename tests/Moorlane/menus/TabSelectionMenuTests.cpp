@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ using testing::ManagerFixture;
 constexpr const char *staleText = "This tab changed in the meantime, so nothing was changed. Look "
                                   "at the tab again, then try once more.";
 
-class TabSelectionMenu : public ManagerFixture {
+class TabSelectionMenu : public testing::MenuFixture {
   protected:
     void SetUp() override {
         dock = startOnSharedTabs();
@@ -39,14 +40,6 @@ class TabSelectionMenu : public ManagerFixture {
     const DockTabSet &shared() const { return manager->settings->sharedTabs; }
     std::shared_ptr<platform::Menu> build() {
         return DockMenus::tabSelectionMenu(manager, config());
-    }
-    platform::sim::SimulatedMenuHost &menus() {
-        return static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
-    }
-    void choose(const std::shared_ptr<platform::Menu> &menu, std::vector<std::string> path) {
-        menus().play(MenuScript().choose(std::move(path)));
-        menus().popUp(menu, {100, 40});
-        app.time.runUntilIdle();
     }
     void run(const TabCommand &command) {
         manager->settingsModel()->run(command, manager->renderContext(dock));
@@ -76,18 +69,7 @@ class TabSelectionMenu : public ManagerFixture {
         return index;
     }
     static std::vector<std::string> titles(const platform::Menu &menu) {
-        std::vector<std::string> out;
-        for (const auto &item : menu.items) {
-            std::string line = item->separator ? "-" : item->title;
-            if (item->state == MenuItemState::on) {
-                line = "✓" + line;
-            }
-            if (!item->separator && !item->enabled) {
-                line += " (off)";
-            }
-            out.push_back(line);
-        }
-        return out;
+        return testing::menuLines(menu);
     }
     static std::shared_ptr<const platform::Image> image(const platform::Menu &menu,
                                                         const std::string &title) {

@@ -12,6 +12,7 @@
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
+#include "platform/input/Menus.h"
 #include "platform/sim/DesktopServices.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedSignals.h"
@@ -223,6 +224,25 @@ TEST_F(AppDelegateTest, ReopenAndTheShowSettingsRequestOpenTheSettingsWindow) {
                                   {});
     app.time.runUntilIdle();
     EXPECT_EQ(delegate->settingsWindow().showCount(), 2);
+}
+
+// The docks' context menus come with the launch, and their "Settings…" opens the running
+// delegate's settings window at the dock.
+TEST_F(AppDelegateTest, TheDocksMenusOpenTheSettingsWindowAtTheirDock) {
+    const auto delegate = makeDelegate();
+    delegate->applicationDidFinishLaunching();
+    app.time.runUntilIdle();
+    const int before = delegate->settingsWindow().showCount();
+    ASSERT_FALSE(manager->settings->docks.empty());
+    const Uuid dock = manager->settings->docks.front().id;
+    ASSERT_TRUE(manager->barMenu);
+    const auto menu = manager->barMenu(dock, std::nullopt, 0, false);
+    ASSERT_TRUE(menu);
+    const auto settings = menu->item("Settings…");
+    ASSERT_TRUE(settings && settings->handler);
+    settings->handler();
+    EXPECT_EQ(delegate->settingsWindow().showCount(), before + 1);
+    EXPECT_EQ(delegate->settingsWindow().requests().back(), dock.text());
 }
 
 TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedManager) {
