@@ -1,9 +1,13 @@
-// A running application's block of its context menu on the simulated desktop: 40 windows and
-// three menus of 40 items read through Accessibility, the window entries, the new-window entries,
-// "Show in Finder" and the actions, against the same items built as plain structs from data
-// already read. And the window titles shortened to the menu's width, 1,000 of them, against one
-// measure per title.
+// The whole context menu of a running application's tile on the simulated desktop, the
+// application with 40 windows and three menus of 40 items read through Accessibility (its
+// window and new-window entries, "Show in Finder", its actions, the add entries and the dock's
+// own), against copying the same items as plain structs. And the window titles shortened to the
+// menu's width, 1,000 of them, against one measure per title.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/tiles/Tile.h"
+#include "bench/BenchManager.h"
 #include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "platform/Platform.h"
@@ -11,9 +15,11 @@
 #include "platform/graphics/Fonts.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAXClient.h"
+#include "tests/Moorlane/SimulatedApplication.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,15 +38,44 @@ std::string windowTitle(int i) {
     return title;
 }
 
+// A menu item as plain data: what the menu shows of it.
 struct PlainEntry {
     std::string title;
     bool enabled = true;
-    bool mixed = false;
-    bool alternate = false;
+    platform::MenuItemState state = platform::MenuItemState::off;
+    std::uint32_t alternateModifiers = 0;
+    std::vector<PlainEntry> children;
 };
 
-void BM_RunningAppBlockOf40WindowsAnd3Menus(benchmark::State &state) {
-    SimulatedDesktopRecord sim;
+std::vector<PlainEntry> plainEntries(const platform::Menu &menu) {
+    std::vector<PlainEntry> entries;
+    for (const auto &item : menu.items) {
+        entries.push_back(
+            {.title = item->title,
+             .enabled = item->enabled,
+             .state = item->state,
+             .alternateModifiers = item->alternateModifiers,
+             .children = item->submenu ? plainEntries(*item->submenu) : std::vector<PlainEntry>{}});
+    }
+    return entries;
+}
+
+std::size_t countEntries(const std::vector<PlainEntry> &entries) {
+    std::size_t count = entries.size();
+    for (const PlainEntry &entry : entries) {
+        count += countEntries(entry.children);
+    }
+    return count;
+}
+
+void BM_ApplicationTileContextMenuOf40WindowsAnd3Menus(benchmark::State &state) {
+    SimulatedApplication sim;
+    const auto manager = DockManager::make();
+    bench::withoutSystemDock(*manager);
+    manager->start(sim.temp.path() / "home/.config/Moorlane/settings.json");
+    sim.time.runUntilIdle();
+    sim.time.advance(2.5);
+    const Uuid dock = manager->settings->docks.front().id;
     sim.desktop->change(
         [](platform::sim::DesktopWorld &world) { world.accessibilityTrusted = true; });
     const auto app = sim.desktop->launch({.pid = 42,
@@ -48,7 +83,7 @@ void BM_RunningAppBlockOf40WindowsAnd3Menus(benchmark::State &state) {
                                           .name = "Atlas",
                                           .bundlePath = "/Applications/Atlas.app",
                                           .launchDate = 1000});
-    auto &ax = static_cast<platform::sim::SimulatedAXClient &>(*sim.platform->ax);
+    auto &ax = static_cast<platform::sim::SimulatedAXClient &>(*sim.record->ax);
     std::vector<platform::sim::SimulatedAXClient::Window> windows;
     for (int i = 0; i < 40; ++i) {
         windows.push_back({.title = windowTitle(i), .minimized = i % 7 == 0});
@@ -65,52 +100,36 @@ void BM_RunningAppBlockOf40WindowsAnd3Menus(benchmark::State &state) {
     }
     bar[2].children[0] = {.title = "New Window", .commandChar = "N", .modifiers = 0};
     ax.setMenuBar(42, bar);
+    const Tile tile{.source = Tile::Source::ofRunning(app),
+                    .title = "Atlas",
+                    .url = Path("/Applications/Atlas.app"),
+                    .runningApp = app};
 
-    // What the reads give, read once, for the plain build.
-    const auto reads = DockMenus::startReads(app, true, {});
-    const auto readWindows = reads.windows();
-    const auto readEntries = reads.entries();
+    // The reads done once, so that every menu below is built from what they gave.
+    DockMenus::contextMenu(manager, dock, tile, 0);
     sim.time.runUntilIdle();
+    const std::vector<PlainEntry> same =
+        plainEntries(*DockMenus::contextMenu(manager, dock, tile, 0));
 
     std::size_t built = 0;
     const auto ours = [&] {
-        auto menu = std::make_shared<platform::Menu>();
-        DockMenus::addRunningAppEntries(*menu, app, {});
-        DockMenus::addShowInFinder(*menu, app->bundlePath());
-        DockMenus::addRunningAppActions(*menu, app);
+        const auto menu = DockMenus::contextMenu(manager, dock, tile, 0);
         built += menu->items.size();
-        sim.time.runUntilIdle();
     };
     const auto plain = [&] {
-        std::vector<PlainEntry> items;
-        for (const auto &window : readWindows) {
-            items.push_back({.title = window.title, .mixed = window.isMinimized});
-            items.push_back({.title = "Close “" + window.title + "”", .alternate = true});
-        }
-        items.push_back({.title = "Close All Windows"});
-        items.push_back({});
-        if (readEntries.newWindow) {
-            items.push_back({.title = readEntries.newWindow->title});
-        }
-        for (const auto &other : readEntries.others) {
-            items.push_back({.title = other.title});
-        }
-        items.push_back({});
-        items.push_back({.title = "Show in Finder"});
-        items.push_back({.title = "Show All Windows"});
-        items.push_back({.title = "Hide"});
-        items.push_back({.title = "Quit"});
-        items.push_back({.title = "Force Quit", .alternate = true});
-        built += items.size();
+        const std::vector<PlainEntry> copy = same;
+        built += copy.size();
     };
     bench::TimedApart times;
     for (auto _ : state) {
         times.block(3, ours, plain);
     }
+    sim.time.runUntilIdle();
     benchmark::DoNotOptimize(built);
+    state.counters["entries"] = static_cast<double>(countEntries(same));
     state.counters["xPlainStructs"] = times.firstMedian() / times.secondMedian();
 }
-BENCHMARK(BM_RunningAppBlockOf40WindowsAnd3Menus)->Iterations(10);
+BENCHMARK(BM_ApplicationTileContextMenuOf40WindowsAnd3Menus)->Iterations(10);
 
 void BM_WindowMenuTitleOf1000Titles(benchmark::State &state) {
     SimulatedDesktopRecord sim;

@@ -13,6 +13,7 @@
 #include "platform/access/AccessibleElement.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
+#include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -21,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -393,6 +395,58 @@ TEST_F(ContextMenu, AClickOnATilePopsUpTheMenuWhileTheManagerTracksIt) {
         EXPECT_EQ(menu.items.front()->title, request.first) << request.name;
         EXPECT_EQ(menu.items.back()->title, request.last) << request.name;
     }
+}
+
+// The running application end to end: a right click on an application's tile pops up its menu
+// with the windows read through Accessibility, and the menu closes with nothing chosen.
+TEST_F(ContextMenu, ARightClickOnARunningApplicationShowsItsWindowsReadThroughAccessibility) {
+    const platform::CairoDrawingInstalled drawing;
+    platform::sim::Input input{*app.record, *app.desktop};
+    DockMenus::install(manager);
+    app.desktop->change(
+        [](platform::sim::DesktopWorld &world) { world.accessibilityTrusted = true; });
+    const auto atlas = app.desktop->launch({.pid = 42,
+                                            .bundleID = "org.example.atlas",
+                                            .name = "Atlas",
+                                            .bundlePath = "/Applications/Atlas.app"});
+    static_cast<platform::sim::SimulatedAXClient &>(*app.record->ax)
+        .setWindows(42, {{.title = "Quarterly report"}, {.title = "Notes", .minimized = true}});
+    added(DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas"), 0);
+    app.time.advance(1);
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel && panel->panel());
+    DockBarView &bar = panel->barView();
+    const auto atlasCentre = [&]() -> std::optional<Point> {
+        const std::vector<Rect> rects = bar.tileViewRects();
+        for (std::size_t i = 0; i < bar.tiles.size() && i < rects.size(); ++i) {
+            if (bar.tiles[i].runningApp && bar.tiles[i].runningApp->pid() == atlas->pid()) {
+                return panel->panel()->convertToScreen(
+                    bar.convertToView(Point{rects[i].midX(), rects[i].midY()}, nullptr));
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_TRUE(atlasCentre());
+    input.moveTo(*atlasCentre());
+    app.time.advance(1);
+    input.moveTo(*atlasCentre());
+    const DockSettings before = *manager->settings;
+    const std::size_t shown = menus().shown().size();
+    input.click(1, platform::sim::Input::Button::right);
+    app.time.runUntilIdle();
+    ASSERT_EQ(menus().shown().size(), shown + 1);
+    const std::vector<std::string> lines = menuLines(*menus().shown().back().menu, false);
+    const auto has = [&](const std::string &line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(has("Quarterly report")) << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has("Close All Windows")) << ::testing::PrintToString(lines);
+    std::size_t windowReads = 0;
+    for (const auto &call : app.desktop->log().calls("ax")) {
+        windowReads += call.arguments.size() > 1 && call.arguments[1] == "AXWindows";
+    }
+    EXPECT_GT(windowReads, 0u);
+    EXPECT_EQ(*manager->settings, before);
 }
 
 } // namespace MOORLANE_UNITY_ID
