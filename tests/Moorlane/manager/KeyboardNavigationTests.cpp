@@ -576,16 +576,7 @@ TEST_F(DockKeyNavigation, APresentationRequestLastsWhileItsTileKeepsTheRing) {
 }
 
 TEST_F(DockKeyNavigation, TheStripComesBeforeTheTilesWhenItOffersFocus) {
-    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
-        s.tabStripVisibility = TabStripVisibility::always;
-        for (const char *name : {"Work", "Home"}) {
-            DockTab tab;
-            tab.id = Uuid::random();
-            tab.name = name;
-            s.sharedTabs.tabs.push_back(tab);
-        }
-    }));
-    app.time.runUntilIdle();
+    addSharedTabsOnStrip({"Work", "Home"});
     DockTabsView &strip = bar(dock).tabsView();
     ASSERT_FALSE(strip.tabButtons().empty());
     ASSERT_TRUE(strip.offersKeyboardFocus());

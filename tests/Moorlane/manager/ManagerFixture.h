@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -69,6 +70,19 @@ class ManagerFixture : public ::testing::Test {
         return dock;
     }
 
+    // The tab strip always shown, with shared tabs of these names added after the first.
+    void addSharedTabsOnStrip(std::initializer_list<const char *> names) {
+        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+            s.tabStripVisibility = TabStripVisibility::always;
+            for (const char *name : names) {
+                DockTab tab;
+                tab.id = Uuid::random();
+                tab.name = name;
+                s.sharedTabs.tabs.push_back(tab);
+            }
+        }));
+        app.time.runUntilIdle();
+    }
     std::vector<std::string> noticeTexts() const {
         std::vector<std::string> texts;
         for (const auto &entry : manager->noticeLog.value()) {

@@ -23,16 +23,7 @@ class TabStripClicks : public testing::ManagerFixture {
     void SetUp() override {
         manager->seams.beep = [this] { ++beeps; };
         dock = startOnSharedTabs();
-        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
-            s.tabStripVisibility = TabStripVisibility::always;
-            for (const char *name : {"Work", "Home"}) {
-                DockTab tab;
-                tab.id = Uuid::random();
-                tab.name = name;
-                s.sharedTabs.tabs.push_back(tab);
-            }
-        }));
-        app.time.runUntilIdle();
+        addSharedTabsOnStrip({"Work", "Home"});
         tabs = manager->settings->sharedTabs.tabs;
         ASSERT_EQ(tabs.size(), 3u);
         ASSERT_TRUE(manager->controller(dock));

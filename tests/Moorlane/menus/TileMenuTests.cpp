@@ -18,6 +18,7 @@
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedTrash.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -60,22 +61,7 @@ Tile tileOf(const DockItem &item, std::string title, std::optional<Path> url = s
 // One line per item: "-" for a separator, "✓" before a marked title, " (off)" after a disabled
 // one and " ▸" after a submenu holder.
 std::vector<std::string> lines(const platform::Menu &menu) {
-    std::vector<std::string> out;
-    for (const auto &item : menu.items) {
-        if (item->separator) {
-            out.push_back("-");
-            continue;
-        }
-        std::string line = item->state == MenuItemState::on ? "✓" + item->title : item->title;
-        if (!item->enabled) {
-            line += " (off)";
-        }
-        if (item->submenu) {
-            line += " ▸";
-        }
-        out.push_back(line);
-    }
-    return out;
+    return testing::menuLines(menu, true);
 }
 
 // The submenu at the path of titles; fails the test when there is none.
