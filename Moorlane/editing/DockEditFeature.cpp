@@ -9,7 +9,6 @@
 #include "Moorlane/support/StringTables.h"
 #include "core/layout/DockGeometry.h"
 #include "platform/Platform.h"
-#include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
@@ -261,52 +260,27 @@ void DockEditFeature::takeFocus(DockPanelController &controller) {
 }
 
 void DockEditFeature::installObservers() {
-    platform::Platform &platform = platform::Platform::current();
     const std::weak_ptr<DockEditFeature> weak = weakSelf();
-    if (platform.systemEvents) {
-        workspaceObserver_ = platform.systemEvents->subscribe(
-            platform::SystemEvent::applicationActivated,
-            [weak](const platform::SystemEventInfo &info) {
-                const auto self = weak.lock();
-                if (self && info.application && info.application->pid() != editOwnProcessID()) {
-                    self->finish(/*returnFocus=*/false);
-                }
-            });
-    }
-    if (!platform.monitors) {
-        return;
-    }
-    const auto clicks = platform::EventType::leftDown | platform::EventType::rightDown |
-                        platform::EventType::otherDown;
-    localMouseMonitor_ = platform.monitors->addLocal(
-        clicks, [weak](const platform::Event &event) -> std::optional<platform::Event> {
+    turnAway_.start(
+        [weak](const platform::Event &press) {
             const auto self = weak.lock();
             if (!self || !self->dockID_) {
-                return event;
+                return true;
             }
             const auto controller = self->held();
-            const platform::Window *clicked = event.window;
-            const bool keeps =
-                clicked != nullptr && ((controller && controller->panel().get() == clicked) ||
-                                       (self->panel_ && &self->panel_->window() == clicked) ||
-                                       (self->host_ && self->host_->popoverWindow() == clicked));
-            if (!keeps) {
+            const platform::Window *clicked = press.window;
+            return clicked != nullptr && ((controller && controller->panel().get() == clicked) ||
+                                          (self->panel_ && &self->panel_->window() == clicked) ||
+                                          (self->host_ && self->host_->popoverWindow() == clicked));
+        },
+        [weak] {
+            if (const auto self = weak.lock()) {
                 self->finish(/*returnFocus=*/false);
             }
-            return event;
         });
-    globalMouseMonitor_ = platform.monitors->addGlobal(clicks, [weak](const platform::Event &) {
-        if (const auto self = weak.lock()) {
-            self->finish(/*returnFocus=*/false);
-        }
-    });
 }
 
-void DockEditFeature::removeObservers() {
-    workspaceObserver_.reset();
-    localMouseMonitor_.reset();
-    globalMouseMonitor_.reset();
-}
+void DockEditFeature::removeObservers() { turnAway_.stop(); }
 
 // ---- Keys and actions ----
 

@@ -21,14 +21,13 @@
 
 #include "Moorlane/editing/DockEditBarModel.h"
 #include "Moorlane/kit/DockFeature.h"
+#include "Moorlane/kit/TurnAwayWatch.h"
 #include "core/foundation/Geometry.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockEditing.h"
 #include "core/settings/DockSettings.h"
 #include "platform/access/AccessibleElement.h"
-#include "platform/input/EventMonitors.h"
-#include "platform/runtime/Subscription.h"
 
 #include <cstdint>
 #include <exception>
@@ -235,9 +234,7 @@ class DockEditFeature final : public DockFeature,
     std::optional<Uuid> visibilityToken_;
     std::weak_ptr<DockPanelController> heldController_;
     std::shared_ptr<platform::RunningApplication> previousApp_;
-    std::optional<platform::Subscription> workspaceObserver_;
-    std::optional<platform::Monitor> localMouseMonitor_;
-    std::optional<platform::Monitor> globalMouseMonitor_;
+    TurnAwayWatch turnAway_;
     std::shared_ptr<DockEditBarModel> barModel_;
     std::shared_ptr<NoticePanel> panel_;
     std::optional<Rect> barFrame_;

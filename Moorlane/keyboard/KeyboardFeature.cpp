@@ -11,7 +11,6 @@
 #include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
-#include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/runtime/MainLoop.h"
@@ -751,48 +750,25 @@ void KeyboardFeature::installObservers() {
                 }
             });
     }
-    if (platform.systemEvents) {
-        const std::int32_t ownPID =
-            platform.processes ? platform.processes->currentProcessID() : -1;
-        workspaceObserver_ = platform.systemEvents->subscribe(
-            platform::SystemEvent::applicationActivated,
-            [weak, ownPID](const platform::SystemEventInfo &info) {
-                const auto self = weak.lock();
-                if (self && info.application && info.application->pid() != ownPID) {
-                    self->end(false);
-                }
-            });
-    }
-    if (platform.monitors) {
-        using platform::EventType;
-        const platform::EventMask presses =
-            EventType::leftDown | EventType::rightDown | EventType::otherDown;
-        localMouseMonitor_ = platform.monitors->addLocal(
-            presses, [weak](const platform::Event &event) -> std::optional<platform::Event> {
-                const auto self = weak.lock();
-                if (!self || !self->host_) {
-                    return event;
-                }
-                platform::Window *popover = keyboardPopoverWindow(self->host_->popovers());
-                if ((event.window != nullptr || popover != nullptr) && event.window != popover) {
-                    self->end(false);
-                }
-                return event;
-            });
-        globalMouseMonitor_ =
-            platform.monitors->addGlobal(presses, [weak](const platform::Event &) {
-                if (const auto self = weak.lock()) {
-                    self->end(false);
-                }
-            });
-    }
+    turnAway_.start(
+        [weak](const platform::Event &press) {
+            const auto self = weak.lock();
+            if (!self || !self->host_) {
+                return true;
+            }
+            platform::Window *popover = keyboardPopoverWindow(self->host_->popovers());
+            return (press.window == nullptr && popover == nullptr) || press.window == popover;
+        },
+        [weak] {
+            if (const auto self = weak.lock()) {
+                self->end(false);
+            }
+        });
 }
 
 void KeyboardFeature::removeObservers() {
     keyObserver_.reset();
-    workspaceObserver_.reset();
-    localMouseMonitor_.reset();
-    globalMouseMonitor_.reset();
+    turnAway_.stop();
 }
 
 void KeyboardFeature::resignKeyCheck(std::uint64_t generation) {

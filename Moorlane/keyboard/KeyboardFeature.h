@@ -15,9 +15,9 @@
 
 #include "Moorlane/keyboard/PresentationRequest.h"
 #include "Moorlane/kit/DockFeature.h"
+#include "Moorlane/kit/TurnAwayWatch.h"
 #include "core/foundation/Uuid.h"
 #include "core/model/KeyboardNavigation.h"
-#include "platform/input/EventMonitors.h"
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>
@@ -182,9 +182,7 @@ class KeyboardFeature final : public DockFeature,
     std::weak_ptr<platform::View> previousControl_;
     std::shared_ptr<platform::RunningApplication> previousApp_;
     platform::Subscription keyObserver_;
-    platform::Subscription workspaceObserver_;
-    std::optional<platform::Monitor> localMouseMonitor_;
-    std::optional<platform::Monitor> globalMouseMonitor_;
+    TurnAwayWatch turnAway_;
     std::uint64_t generation_ = 0;
     std::shared_ptr<PresentationRequest> presentation_;
 };
