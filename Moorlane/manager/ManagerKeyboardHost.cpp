@@ -1,6 +1,7 @@
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/manager/DockManager.h"
 
 #include <stdexcept>
@@ -41,16 +42,8 @@ class ManagerKeyboardHost final : public KeyboardHost {
     }
     bool isEditing() const override {
         const auto manager = manager_.lock();
-        if (!manager) {
-            return false;
-        }
-        // A bar is in its editing state exactly while edit mode edits its dock.
-        for (const auto &[dockID, controller] : manager->controllers()) {
-            if (controller && controller->barView().isEditing) {
-                return true;
-            }
-        }
-        return false;
+        const auto editing = manager ? manager->editMode() : nullptr;
+        return editing && editing->isEditing();
     }
     bool refusesEditing(const Uuid &dockID) override {
         const auto manager = manager_.lock();

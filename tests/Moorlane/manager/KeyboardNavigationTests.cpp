@@ -5,6 +5,7 @@
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
@@ -612,14 +613,14 @@ TEST_F(DockKeyNavigation, TheStripComesBeforeTheTilesWhenItOffersFocus) {
 }
 
 TEST_F(DockKeyNavigation, TheToggleDoesNothingWithoutAFocusableDockOrWhileADockIsEdited) {
-    const auto responder = std::make_shared<Responder>();
-    const auto window = ownWindow(responder);
     // While edit mode edits a dock.
-    bar(dock).isEditing = true;
+    ASSERT_TRUE(manager->editMode()->begin(dock, std::nullopt, nullptr));
     toggle();
     EXPECT_FALSE(feature->state().active);
-    bar(dock).isEditing = false;
+    manager->editMode()->finish(/*returnFocus=*/false);
     // Only separators and spacers: nothing takes focus, and the keyboard stays.
+    const auto responder = std::make_shared<Responder>();
+    const auto window = ownWindow(responder);
     setItems(dock, {DockItem::separator(), DockItem::spacer(SpacerSize::large)});
     toggle();
     EXPECT_FALSE(feature->state().active);
