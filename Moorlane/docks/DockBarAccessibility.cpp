@@ -286,12 +286,6 @@ platform::AccessibleElement *DockBarView::tileElement(const std::string &identit
     return found != accessibilityTiles_.end() ? found->get() : nullptr;
 }
 
-const Tile *DockBarView::tileNamed(const std::string &identity) const {
-    const auto found = std::find_if(tiles.begin(), tiles.end(),
-                                    [&](const Tile &tile) { return tile.identity() == identity; });
-    return found != tiles.end() ? &*found : nullptr;
-}
-
 bool DockBarView::editModeActive() const {
     const auto owner = controller.lock();
     return owner && owner->host_.editModeActive && owner->host_.editModeActive(owner->dockID());

@@ -161,10 +161,8 @@ void DockBarView::draggingEnded(Point screen, unsigned operation) {
 void DockBarView::finishDrag(Point screen, unsigned operation) {
     const auto owner = controller.lock();
     if (operation == platform::DragOperation::none && owner && draggedIdentity) {
-        const auto found = std::find_if(tiles.begin(), tiles.end(), [&](const Tile &tile) {
-            return tile.identity() == *draggedIdentity;
-        });
-        const Uuid *itemID = found != tiles.end() ? found->source.itemID() : nullptr;
+        const Tile *dragged = tileNamed(*draggedIdentity);
+        const Uuid *itemID = dragged != nullptr ? dragged->source.itemID() : nullptr;
         const DockPanelHost &host = owner->host_;
         // Running applications and windows are never removed, nor anything dropped near a dock.
         if (itemID != nullptr && host.isInsideAnyDock && host.removeDraggedItem &&

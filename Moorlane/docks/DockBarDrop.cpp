@@ -464,11 +464,8 @@ DropResolution DockBarView::resolveDropDetail(const DropDrag &drag, Point point)
     if (!dragged->groupID && owner && dragged->dockID == owner->dockID() && draggedIdentity &&
         target.kind == DropTarget::Kind::tile) {
         // The tile dragged within its own bar takes the place of the tile it is dropped on.
-        const auto own = std::find_if(tiles.begin(), tiles.end(), [&](const Tile &tile) {
-            return tile.identity() == *draggedIdentity;
-        });
-        if (own != tiles.end()) {
-            const auto j = static_cast<std::int64_t>(own - tiles.begin());
+        if (const auto own = indexOfTile(*draggedIdentity)) {
+            const auto j = static_cast<std::int64_t>(*own);
             if (n != j) {
                 landing = DropTarget::gap(j < n ? n + 1 : n);
             }

@@ -53,14 +53,12 @@ namespace {
 // The tile of this identity and its rectangle in view coordinates (empty when it has none).
 std::pair<const Tile *, Rect> inputTileAndRect(const DockBarView &bar,
                                                const std::string &identity) {
-    const auto found = std::find_if(bar.tiles.begin(), bar.tiles.end(),
-                                    [&](const Tile &tile) { return tile.identity() == identity; });
-    if (found == bar.tiles.end()) {
+    const auto index = bar.indexOfTile(identity);
+    if (!index) {
         return {nullptr, Rect{}};
     }
-    const auto index = static_cast<std::size_t>(found - bar.tiles.begin());
     const std::vector<Rect> rects = bar.tileViewRects();
-    return {&*found, index < rects.size() ? rects[index] : Rect{}};
+    return {&bar.tiles[*index], *index < rects.size() ? rects[*index] : Rect{}};
 }
 
 } // namespace

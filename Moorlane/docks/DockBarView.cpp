@@ -402,6 +402,20 @@ std::optional<std::int64_t> DockBarView::tileIndex(Point point) const {
     return coordinates().tileIndex(point, arrangement().rects, *metrics_);
 }
 
+std::optional<std::size_t> DockBarView::indexOfTile(const std::string &identity) const {
+    const auto found = std::find_if(tiles.begin(), tiles.end(),
+                                    [&](const Tile &tile) { return tile.identity() == identity; });
+    if (found == tiles.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - tiles.begin());
+}
+
+const Tile *DockBarView::tileNamed(const std::string &identity) const {
+    const auto index = indexOfTile(identity);
+    return index ? &tiles[*index] : nullptr;
+}
+
 std::int64_t DockBarView::insertionIndex(Point point, std::span<const AxisRect> rects) const {
     if (!metrics_) {
         return 0;

@@ -242,6 +242,9 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     double thickness(const DockArrangement &arrangement) const;
     // Points in view coordinates.
     std::optional<std::int64_t> tileIndex(Point point) const;
+    // The first tile with this identity and its index; none when no tile has it.
+    std::optional<std::size_t> indexOfTile(const std::string &identity) const;
+    const Tile *tileNamed(const std::string &identity) const;
     std::int64_t insertionIndex(Point point, std::span<const AxisRect> rects) const;
     DropTarget dropTarget(Point point, std::span<const AxisRect> rects) const;
     AxisRect markerRect(std::int64_t gap, std::span<const AxisRect> rects) const;
@@ -321,7 +324,6 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     // Runs on the next turn of the main loop while the bar lives; false when it cannot (no
     // window).
     bool onNextTurn(std::function<void(DockBarView &)> work);
-    const Tile *tileNamed(const std::string &identity) const;
     platform::AccessibleElement *tileElement(const std::string &identity) const;
 
     std::shared_ptr<AccessibilityRoot> accessibilityRoot_;

@@ -6,6 +6,7 @@
 #include "Moorlane/support/StringTables.h"
 
 #include <exception>
+#include <utility>
 
 namespace moorlane {
 
@@ -114,15 +115,10 @@ bool DockEditFeature::insertSpacer(const std::optional<std::string> &after) {
         return false;
     }
     pendingSelection_ = spacer.id.text();
-    if (const auto controller = held()) {
-        for (const Tile &tile : controller->barView().tiles) {
-            if (tile.identity() == *pendingSelection_) {
-                const std::string identity = *pendingSelection_;
-                pendingSelection_.reset();
-                select(identity);
-                break;
-            }
-        }
+    if (const auto controller = held();
+        controller && controller->barView().tileNamed(*pendingSelection_)) {
+        const std::string identity = *std::exchange(pendingSelection_, std::nullopt);
+        select(identity);
     }
     announce("Spacer added.");
     return true;

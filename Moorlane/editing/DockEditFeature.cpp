@@ -213,12 +213,8 @@ void DockEditFeature::select(const std::string &identity) {
     if (!controller) {
         return;
     }
-    const auto &tiles = controller->barView().tiles;
-    for (std::size_t i = 0; i < tiles.size(); ++i) {
-        if (tiles[i].identity() == identity) {
-            select(std::optional<std::int64_t>(static_cast<std::int64_t>(i)));
-            return;
-        }
+    if (const auto index = controller->barView().indexOfTile(identity)) {
+        select(std::optional<std::int64_t>(static_cast<std::int64_t>(*index)));
     }
 }
 
@@ -227,13 +223,9 @@ std::optional<DockItem> DockEditFeature::item(const std::string &identity) const
     if (!controller) {
         return std::nullopt;
     }
-    for (const Tile &tile : controller->barView().tiles) {
-        if (tile.identity() == identity) {
-            if (tile.isPinned() && tile.source.item) {
-                return tile.source.item;
-            }
-            return std::nullopt;
-        }
+    const Tile *tile = controller->barView().tileNamed(identity);
+    if (tile != nullptr && tile->isPinned() && tile->source.item) {
+        return tile->source.item;
     }
     return std::nullopt;
 }

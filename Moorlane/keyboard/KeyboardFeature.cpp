@@ -70,12 +70,6 @@ DockKey keyboardDockKey(const platform::Event &event) {
     return DockKey::character(event.characters);
 }
 
-const Tile *keyboardTileNamed(const DockBarView &bar, const std::string &identity) {
-    const auto found = std::find_if(bar.tiles.begin(), bar.tiles.end(),
-                                    [&](const Tile &tile) { return tile.identity() == identity; });
-    return found == bar.tiles.end() ? nullptr : &*found;
-}
-
 // The window of the popover shown now; nullptr when none is (or the manager is gone).
 platform::Window *keyboardPopoverWindow(PopoverCoordinator *popovers) {
     return popovers != nullptr && popovers->current() ? &popovers->current()->panel().window()
@@ -623,7 +617,7 @@ void KeyboardFeature::shiftItem(std::int64_t step) {
     if (!host_ || !state_.dockID || !state_.identity || !held) {
         return;
     }
-    const Tile *tile = keyboardTileNamed(held->barView(), *state_.identity);
+    const Tile *tile = held->barView().tileNamed(*state_.identity);
     // Running applications, windows and the tab choice have no place in a list.
     if (tile == nullptr || tile->source.kind != Tile::Source::Kind::item || !tile->source.item) {
         return;
@@ -704,19 +698,19 @@ std::shared_ptr<PresentationRequest> KeyboardFeature::presentationRequest(const 
     }
     dropPresentation();
     const std::uint64_t generation = generation_;
-    presentation_ = std::make_shared<PresentationRequest>([weak = weak_from_this(), generation,
-                                                           dockID, itemID, item] {
-        const auto self = weak.lock();
-        if (!self || !self->state_.active || self->generation_ != generation ||
-            !self->isAllowed() || self->state_.dockID != dockID ||
-            self->state_.identity != itemID) {
-            return false;
-        }
-        const auto controller = self->host_->controller(dockID);
-        const Tile *tile = controller ? keyboardTileNamed(controller->barView(), itemID) : nullptr;
-        return tile != nullptr && tile->source.kind == Tile::Source::Kind::item &&
-               tile->source.item && *tile->source.item == item;
-    });
+    presentation_ = std::make_shared<PresentationRequest>(
+        [weak = weak_from_this(), generation, dockID, itemID, item] {
+            const auto self = weak.lock();
+            if (!self || !self->state_.active || self->generation_ != generation ||
+                !self->isAllowed() || self->state_.dockID != dockID ||
+                self->state_.identity != itemID) {
+                return false;
+            }
+            const auto controller = self->host_->controller(dockID);
+            const Tile *tile = controller ? controller->barView().tileNamed(itemID) : nullptr;
+            return tile != nullptr && tile->source.kind == Tile::Source::Kind::item &&
+                   tile->source.item && *tile->source.item == item;
+        });
     return presentation_;
 }
 
