@@ -9,7 +9,7 @@
 // drawing. Safe on any thread; the image draws where it is drawn.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <functional>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "bench/BenchDocuments.h"
 #include "control/store/ApplicationLookup.h"
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/sim/ManualClock.h"

@@ -5,7 +5,7 @@
 //     bench::bareReplace(folder.path(), bytes);   // temporary file, fsync, rename, folder fsync
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <fcntl.h>
 #include <stdlib.h>

@@ -6,7 +6,7 @@
 #include "bench/BenchDocuments.h"
 #include "bench/BenchTiming.h"
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>

@@ -2,7 +2,7 @@
 // a bare read and parse of that file.
 #include "Moorlane/support/MachineState.h"
 #include "bench/BenchTiming.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "platform/files/Files.h"
 #include "platform/linux/LinuxUserDefaults.h"
 #include "tests/Moorlane/SimulatedApplication.h"

@@ -1,5 +1,10 @@
 # Fails when a source includes a header of a folder its module does not use.
 #
+# The top-level folders are floors, each standing only on those below it:
+#     foundation/ <- platform/ <- core/ <- control/ <- Moorlane/
+# with QuilletUI/ over the platform beside the core and control. The module rules below hold
+# each folder to that order; a module's folder sits on the floor of what it uses.
+#
 #   cmake -DROOT=<checkout> -DRULES=<file> -P CheckLayers.cmake
 #
 # RULES holds one line per module folder: "<folder>=<folder>,<folder>,..." with
@@ -60,6 +65,7 @@ function(starts_with text prefix out)
 endfunction()
 
 file(GLOB_RECURSE files RELATIVE ${ROOT}
+    ${ROOT}/foundation/*.h ${ROOT}/foundation/*.cpp
     ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
     ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
     ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)

@@ -220,6 +220,7 @@ function(moorlane_check_layers)
     list(JOIN rules "\n" text)
     file(WRITE ${rules_file} "${text}\n")
     file(GLOB_RECURSE checked CONFIGURE_DEPENDS
+        ${PROJECT_SOURCE_DIR}/foundation/*.h ${PROJECT_SOURCE_DIR}/foundation/*.cpp
         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp
         ${PROJECT_SOURCE_DIR}/platform/*.h ${PROJECT_SOURCE_DIR}/platform/*.cpp
         ${PROJECT_SOURCE_DIR}/control/*.h ${PROJECT_SOURCE_DIR}/control/*.cpp

@@ -10,7 +10,7 @@
 // non-zero bits under the padding are all refused.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstddef>
 #include <cstdint>

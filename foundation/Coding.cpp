@@ -1,9 +1,9 @@
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
-#include "core/foundation/Base64.h"
-#include "core/foundation/JSONParser.h"
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Base64.h"
+#include "foundation/JSONParser.h"
+#include "foundation/Unicode.h"
+#include "foundation/Uuid.h"
 
 #include <algorithm>
 #include <cassert>

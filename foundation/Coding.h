@@ -26,8 +26,8 @@
 // entries left out and the context of an older document) as typed pointers.
 #pragma once
 
-#include "core/foundation/EncodedDocument.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/EncodedDocument.h"
+#include "foundation/RawEnum.h"
 
 #include <nlohmann/json.hpp>
 

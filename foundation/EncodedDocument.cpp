@@ -1,4 +1,4 @@
-#include "core/foundation/EncodedDocument.h"
+#include "foundation/EncodedDocument.h"
 
 #include <cassert>
 #include <charconv>

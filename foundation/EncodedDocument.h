@@ -12,7 +12,7 @@
 // limit is built and written without an allocation per value.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <algorithm>
 #include <cmath>

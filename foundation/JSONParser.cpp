@@ -2,10 +2,10 @@
 // end when they arrive sorted, as every document the store writes has them), array elements are
 // gathered per level and moved once into an array of the exact size, strings are copied in plain
 // runs found eight bytes at a time, and numbers are read without the locale.
-#include "core/foundation/JSONParser.h"
+#include "foundation/JSONParser.h"
 
-#include "core/foundation/Hex.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Hex.h"
+#include "foundation/Unicode.h"
 
 #include <bit>
 #include <charconv>

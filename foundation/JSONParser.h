@@ -4,7 +4,7 @@
 //
 //     std::optional<nlohmann::json> value = parseJSON(text, 128);   // nullopt: refused
 //
-// It says nothing about why text is refused: parseDocument (core/foundation/Coding.h) asks
+// It says nothing about why text is refused: parseDocument (foundation/Coding.h) asks
 // nlohmann again for the wording, which only a refused text pays for.
 #pragma once
 

@@ -1,4 +1,4 @@
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 
 #include <plist/plist.h>
 

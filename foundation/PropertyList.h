@@ -19,8 +19,8 @@
 // fraction); a binary date before 2001 with a fraction of a second may read a second off.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/Bytes.h"
+#include "foundation/RawValue.h"
 
 #include <cstddef>
 #include <cstdint>

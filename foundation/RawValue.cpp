@@ -1,4 +1,4 @@
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 
 #include <cmath>
 #include <limits>

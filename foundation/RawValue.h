@@ -13,7 +13,7 @@
 // sorted by bytes; equality compares kind and value.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstdint>
 #include <map>

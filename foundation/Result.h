@@ -13,7 +13,7 @@
 // programming error and throws std::logic_error.
 #pragma once
 
-#include "core/foundation/SystemError.h"
+#include "foundation/SystemError.h"
 
 #include <stdexcept>
 #include <type_traits>

@@ -1,4 +1,4 @@
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 
 // The library's own SHA-256 routines rather than its digest framework: the framework's
 // first use looks the algorithm up among every provider (about a millisecond and a half of

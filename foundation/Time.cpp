@@ -1,4 +1,4 @@
-#include "core/foundation/Time.h"
+#include "foundation/Time.h"
 
 #include <charconv>
 #include <chrono>

@@ -1,4 +1,4 @@
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <utf8proc.h>
 

@@ -1,8 +1,8 @@
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
-#include "core/foundation/Hex.h"
+#include "foundation/Hex.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <unistd.h>
 #include <uriparser/Uri.h>

@@ -1,8 +1,8 @@
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
-#include "core/foundation/Hex.h"
+#include "foundation/Hex.h"
 
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 
 #include <fcntl.h>
 #include <sys/random.h>

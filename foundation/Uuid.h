@@ -11,7 +11,7 @@
 // equality are those of the bytes, which is also the order of the texts.
 #pragma once
 
-#include "core/foundation/Fnv1a.h"
+#include "foundation/Fnv1a.h"
 
 #include <array>
 #include <compare>

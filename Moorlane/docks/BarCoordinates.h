@@ -12,7 +12,7 @@
 // wrap those of DropTarget.h and DockGrid.h. Pure values, any thread.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockGeometry.h"
 #include "core/layout/DropTarget.h"

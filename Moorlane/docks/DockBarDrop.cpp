@@ -7,7 +7,7 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkActions.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
 #include "platform/Platform.h"

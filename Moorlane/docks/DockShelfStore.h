@@ -9,8 +9,8 @@
 #pragma once
 
 #include "Moorlane/docks/DropServices.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Path.h"
+#include "foundation/Uuid.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "Moorlane/docks/DragPayload.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <nlohmann/json.hpp>
 

@@ -15,8 +15,8 @@
 // decodes once per drag, however often the destination asks. Main thread only.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Bytes.h"
+#include "foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 #include "platform/input/Pasteboard.h"
 

@@ -12,7 +12,7 @@
 // is. No fade: it appears and moves at once. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <cstdint>

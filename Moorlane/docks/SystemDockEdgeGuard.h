@@ -14,7 +14,7 @@
 // monitors exist once while the guard is shown, and go with it. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 #include "platform/input/EventMonitors.h"
 

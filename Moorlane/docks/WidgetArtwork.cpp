@@ -1,8 +1,8 @@
 #include "Moorlane/docks/WidgetArtwork.h"
 
 #include "Moorlane/tabs/DockTabsView.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockWidget.h"
 #include "platform/Platform.h"
 #include "platform/graphics/BezierPath.h"

@@ -16,7 +16,7 @@
 #pragma once
 
 #include "Moorlane/editing/DockEditBarModel.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/runtime/Subscription.h"
 #include "platform/windows/View.h"
 

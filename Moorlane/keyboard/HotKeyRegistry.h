@@ -17,7 +17,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/WindowSwitcherShortcut.h"
 
 #include <cstdint>

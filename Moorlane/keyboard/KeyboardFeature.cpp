@@ -5,7 +5,7 @@
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/kit/KeyFocusController.h"
 #include "Moorlane/tabs/DockTabsView.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"

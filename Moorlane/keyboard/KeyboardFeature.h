@@ -16,7 +16,7 @@
 #include "Moorlane/keyboard/PresentationRequest.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/TurnAwayWatch.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/KeyboardNavigation.h"
 #include "platform/runtime/Subscription.h"
 

@@ -13,8 +13,8 @@
 
 #include "Moorlane/tiles/ActivationContext.h"
 #include "Moorlane/tiles/Tile.h"
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockOptions.h"
 
 #include <memory>

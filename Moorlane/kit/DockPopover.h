@@ -13,8 +13,8 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockOptions.h"
 
 namespace moorlane {

@@ -10,7 +10,7 @@
 // The popover kinds put their own content view into the window. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <functional>

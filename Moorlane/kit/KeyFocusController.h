@@ -12,7 +12,7 @@
 // "windowSwitcher"); nothing compares or dispatches on it. Main thread only.
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
 #include <functional>
 #include <string>

@@ -13,7 +13,7 @@
 // it shows, where and for how long; the panel never moves itself. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 

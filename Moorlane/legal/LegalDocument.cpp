@@ -4,7 +4,7 @@
 #include "Moorlane/legal/NativeLegalRenderer.h"
 #include "Moorlane/legal/PrivacyPolicyURL.h"
 #include "QuilletUI/QuilletText.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 

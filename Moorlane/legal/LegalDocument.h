@@ -12,9 +12,9 @@
 #pragma once
 
 #include "Moorlane/legal/NativeLegalDocument.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Url.h"
+#include "foundation/Path.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Url.h"
 
 #include <cstddef>
 #include <optional>

@@ -15,8 +15,8 @@
 
 #include "Moorlane/legal/LegalDocument.h"
 #include "Moorlane/legal/NativeLegalDocument.h"
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Url.h"
+#include "foundation/Geometry.h"
+#include "foundation/Url.h"
 
 #include <array>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "Moorlane/legal/NativeLegalDocument.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

@@ -7,7 +7,7 @@
 //     document.anchors.at("contact")            // where the element with id="contact" begins
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/SystemColors.h"
 

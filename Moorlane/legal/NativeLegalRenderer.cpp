@@ -1,7 +1,7 @@
 #include "Moorlane/legal/NativeLegalRenderer.h"
 
 #include "Moorlane/legal/LegalDocument.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "Moorlane/legal/PrivacyPolicyURL.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/system/AppBundle.h"
 
 #include <nlohmann/json.hpp>

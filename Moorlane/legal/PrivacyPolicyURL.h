@@ -8,7 +8,7 @@
 // An address that fails is absent: nothing is repaired or rewritten. Pure functions.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -9,7 +9,7 @@
 // Main thread.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/FileFacts.h"
 
 #include <cstdint>

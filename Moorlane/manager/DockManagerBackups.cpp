@@ -2,8 +2,8 @@
 // file that could not be used, saved where the user chooses.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/Time.h"
-#include "core/foundation/Url.h"
+#include "foundation/Time.h"
+#include "foundation/Url.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsMigration.h"
 #include "core/transfer/SettingsExport.h"

@@ -2,7 +2,7 @@
 // the docks' menus while they track.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/system/Processes.h"

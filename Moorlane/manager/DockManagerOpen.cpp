@@ -4,7 +4,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsMigration.h"

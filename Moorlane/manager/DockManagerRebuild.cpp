@@ -7,7 +7,7 @@
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/tiles/FileFactsCache.h"
 #include "core/coexistence/CoexistenceScene.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"

@@ -5,7 +5,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "Moorlane/support/ItemFactory.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"

@@ -9,7 +9,7 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"

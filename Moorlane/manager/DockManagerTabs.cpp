@@ -7,7 +7,7 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/model/TabError.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsStore.h"

@@ -11,7 +11,7 @@
 // ("K@64"), which removeBitmaps matches prefixes against. Main thread only.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <cstddef>
 #include <functional>

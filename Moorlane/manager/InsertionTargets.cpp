@@ -1,6 +1,6 @@
 #include "Moorlane/manager/InsertionTargets.h"
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <algorithm>
 

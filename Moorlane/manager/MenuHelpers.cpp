@@ -1,7 +1,7 @@
 #include "Moorlane/manager/MenuHelpers.h"
 
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <utility>

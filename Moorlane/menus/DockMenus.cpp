@@ -7,7 +7,7 @@
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/model/TabError.h"
 
 #include <span>

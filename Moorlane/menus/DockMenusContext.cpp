@@ -14,7 +14,7 @@
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/WidgetKinds.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <algorithm>
 

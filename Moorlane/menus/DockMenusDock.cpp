@@ -7,7 +7,7 @@
 #include "Moorlane/menus/MenuParts.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <algorithm>
 

@@ -19,8 +19,8 @@
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileBuilder.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/RawEnum.h"
+#include "foundation/TextHygiene.h"
 #include "core/model/DockLayout.h"
 
 #include <utility>

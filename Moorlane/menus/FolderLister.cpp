@@ -1,8 +1,8 @@
 #include "Moorlane/menus/FolderLister.h"
 
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/stacks/StackSorter.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"

@@ -12,7 +12,7 @@
 // Main thread.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "core/model/DockItem.h"
 #include "core/stacks/StackEntry.h"
 

@@ -15,9 +15,9 @@
 
 #include "Moorlane/keyboard/PresentationRequest.h"
 #include "Moorlane/menus/FolderLister.h"
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Path.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockItem.h"
 #include "platform/input/Menus.h"
 

@@ -22,7 +22,7 @@
 #include "Moorlane/tiles/AppNewWindowCommand.h"
 #include "core/environment/Availability.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/input/Menus.h"
 
 #include <cstdint>

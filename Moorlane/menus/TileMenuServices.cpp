@@ -5,7 +5,7 @@
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TileBuilder.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/model/DockLayout.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"

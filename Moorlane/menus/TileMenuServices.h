@@ -16,9 +16,9 @@
 #pragma once
 
 #include "Moorlane/tiles/TileServices.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockWidget.h"
 

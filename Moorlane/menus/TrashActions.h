@@ -12,7 +12,7 @@
 // queue and its failure comes back on the main thread. Main thread only.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <functional>
 #include <string>

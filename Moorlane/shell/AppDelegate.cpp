@@ -16,7 +16,7 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "platform/Platform.h"

@@ -17,7 +17,7 @@
 #include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/StartupQuestions.h"
 #include "Moorlane/shell/UpdateChecker.h"
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "core/model/WindowSwitcherShortcut.h"
 #include "platform/runtime/Subscription.h"
 

@@ -11,7 +11,7 @@
 // y-up space. Safe on any thread.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/Color.h"
 
 #include <functional>

@@ -3,7 +3,7 @@
 #include "control/cli/DockControlMain.h"
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SystemEnvironment.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 #include "platform/system/AppBundle.h"

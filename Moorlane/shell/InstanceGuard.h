@@ -22,8 +22,8 @@
 #pragma once
 
 #include "Moorlane/support/FamilyOpens.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 #include "platform/files/FileLock.h"
 
 #include <cstddef>

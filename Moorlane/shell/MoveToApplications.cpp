@@ -5,7 +5,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"

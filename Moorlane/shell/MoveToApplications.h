@@ -13,7 +13,7 @@
 // Main thread, except RelaunchWait, which runs in its own process.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <cstdint>
 #include <exception>

@@ -14,7 +14,7 @@
 
 #include "core/environment/HelperOperation.h"
 #include "core/environment/Permission.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <array>
 #include <functional>

@@ -12,9 +12,9 @@
 // file sees platform interfaces only and is handed what moves the clock and the pointer.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Geometry.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <cstdint>

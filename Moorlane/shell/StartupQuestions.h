@@ -13,7 +13,7 @@
 #pragma once
 
 #include "core/environment/Permission.h"
-#include "core/foundation/Result.h"
+#include "foundation/Result.h"
 #include "platform/desktop/Dialogs.h"
 
 #include <cstddef>

@@ -8,7 +8,7 @@
 #include "Moorlane/shell/SupportContact.h"
 #include "Moorlane/shell/UpdateChecker.h"
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"

@@ -2,7 +2,7 @@
 
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletText.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"

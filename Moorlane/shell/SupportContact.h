@@ -14,7 +14,7 @@
 // opened, and only when the user asks. Main thread.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <nlohmann/json_fwd.hpp>
 

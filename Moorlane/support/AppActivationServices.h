@@ -9,7 +9,7 @@
 // Main thread; only the completion of `open` may arrive elsewhere.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/desktop/Workspace.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "core/coexistence/FullScreenDetector.h"
 #include "core/coexistence/WindowList.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 #include "core/settings/DisplayIdentity.h"
 #include "platform/Platform.h"
 #include "platform/desktop/WindowServer.h"

@@ -2,7 +2,7 @@
 
 #include "control/cli/DockControlMain.h"
 #include "control/store/SystemEnvironment.h"
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"

@@ -9,7 +9,7 @@
 // Main thread.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <functional>
 #include <optional>

@@ -2,8 +2,8 @@
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "control/store/EnvironmentProbe.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Url.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Url.h"
 #include "core/model/ApplicationFolders.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"

@@ -14,8 +14,8 @@
 // installed platform (workspace, files, bookmarks). Main thread only: the caches have no lock.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Path.h"
+#include "foundation/Bytes.h"
+#include "foundation/Path.h"
 #include "core/model/DockItem.h"
 
 #include <map>

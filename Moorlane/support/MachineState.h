@@ -13,8 +13,8 @@
 // numbers read as text where text is asked for. Main thread.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Bytes.h"
+#include "foundation/RawEnum.h"
 
 #include <optional>
 #include <string>

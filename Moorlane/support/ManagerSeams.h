@@ -14,7 +14,7 @@
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/SystemDockLocator.h"
 #include "core/coexistence/WindowInfo.h"
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "core/model/DockOptions.h"
 #include "platform/desktop/Workspace.h"
 

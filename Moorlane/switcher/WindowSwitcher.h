@@ -14,7 +14,7 @@
 #pragma once
 
 #include "Moorlane/kit/KeyFocusController.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/WindowSwitcherShortcut.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "Moorlane/tabs/DockTabButtons.h"
 
 #include "Moorlane/tabs/DockTabsView.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"

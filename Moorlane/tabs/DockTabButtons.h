@@ -20,7 +20,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockTab.h"
 #include "platform/input/Menus.h"
 #include "platform/windows/Controls.h"

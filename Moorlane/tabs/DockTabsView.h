@@ -23,8 +23,8 @@
 // bars. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Uuid.h"
 #include "core/layout/TabStripLayout.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockOptions.h"

@@ -1,8 +1,8 @@
 #include "Moorlane/tabs/TabNaming.h"
 
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <vector>

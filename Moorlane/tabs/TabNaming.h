@@ -9,7 +9,7 @@
 // Names are at most 200 bytes of UTF-8, cut between scalars.
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockTab.h"
 
 #include <cstdint>

@@ -6,8 +6,8 @@
 //                               .source = ActivationContext::Source::click};
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Uuid.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 #include "Moorlane/support/WindowReadBudget.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/desktop/Workspace.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "Moorlane/tiles/AppNewWindowCommand.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

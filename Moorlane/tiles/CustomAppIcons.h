@@ -15,7 +15,7 @@
 #pragma once
 
 #include "Moorlane/tiles/TileServices.h"
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <exception>
 #include <functional>

@@ -15,7 +15,7 @@
 // forgotten at the next batch. Main thread only, except the queue's own work.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <functional>
 #include <memory>

@@ -6,7 +6,7 @@
 // Main thread.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <optional>
 #include <string>

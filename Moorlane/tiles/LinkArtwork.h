@@ -7,7 +7,7 @@
 // thread.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/graphics/SystemColors.h"
 
 #include <array>

@@ -1,8 +1,8 @@
 #include "Moorlane/tiles/LinkEditor.h"
 
 #include "Moorlane/support/StringTables.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockLink.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"

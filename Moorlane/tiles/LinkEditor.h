@@ -8,7 +8,7 @@
 // Main thread; returns once the user answered.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <optional>
 #include <string>

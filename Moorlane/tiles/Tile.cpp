@@ -1,6 +1,6 @@
 #include "Moorlane/tiles/Tile.h"
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "platform/desktop/Workspace.h"
 
 namespace moorlane {

@@ -11,8 +11,8 @@
 // shared with the workspace and the icon cache. Main thread only.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Path.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockItem.h"
 #include "core/model/TileSlot.h"
 #include "core/model/WindowViewEntry.h"

@@ -8,9 +8,9 @@
 //     auto tiles = TileBuilder::tiles(input, services);
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockAction.h"
 #include "core/model/DockWidget.h"

@@ -12,7 +12,7 @@
 
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/HelperWindow.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <functional>

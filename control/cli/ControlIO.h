@@ -8,7 +8,7 @@
 //     if (auto failure = io.out(document)) ...   // failure->text: "No space left on device"
 #pragma once
 
-#include "core/foundation/SystemError.h"
+#include "foundation/SystemError.h"
 
 #include <functional>
 #include <map>

@@ -13,7 +13,7 @@
 #include "control/foundation/UsageError.h"
 #include "control/store/ControlEnvironment.h"
 #include "control/store/EnvironmentProbe.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/store/SettingsStore.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"

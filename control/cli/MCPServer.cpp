@@ -5,7 +5,7 @@
 #include "control/foundation/JSONScan.h"
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <new>

@@ -3,7 +3,7 @@
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <functional>

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstddef>
 #include <cstdint>

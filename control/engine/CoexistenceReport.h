@@ -24,7 +24,7 @@
 #include "control/foundation/JSONValue.h"
 #include "control/store/ControlEnvironment.h"
 #include "core/coexistence/Coexistence.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/model/DockConfig.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "core/environment/Capability.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 #include "core/settings/DocumentParts.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/JSONObject.h"
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 #include "core/model/DockItem.h"
 
 #include <optional>

@@ -7,7 +7,7 @@
 #include "control/foundation/TextFold.h"
 #include "control/store/EnvironmentSnapshot.h"
 #include "control/store/SettingsHistory.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"

@@ -6,9 +6,9 @@
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "control/store/ControlEnvironment.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
+#include "foundation/Uuid.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>

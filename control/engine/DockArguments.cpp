@@ -5,7 +5,7 @@
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/OptionTable.h"
 #include "core/environment/Capability.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cmath>
 

@@ -6,7 +6,7 @@
 #include "control/engine/ItemReports.h"
 #include "control/engine/ListGuards.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 #include "control/store/ControlContext.h"
 #include "control/store/ControlStore.h"
 #include "control/store/SettingsHistory.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <charconv>

@@ -9,9 +9,9 @@
 #include "control/foundation/StackWords.h"
 #include "control/foundation/TextFold.h"
 #include "core/environment/Capability.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Url.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
+#include "foundation/Url.h"
 #include "core/model/ApplicationFolders.h"
 #include "core/settings/DockSettings.h"
 

@@ -4,7 +4,7 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/OperationTable.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

@@ -6,7 +6,7 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/TextFold.h"
 #include "control/store/ControlStore.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/ContentContext.h"
 
 #include <cstddef>

@@ -20,7 +20,7 @@
 #include "control/foundation/Arguments.h"
 #include "control/foundation/JSONObject.h"
 #include "control/store/ControlContext.h"
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 #include "core/model/DockItem.h"
 #include "core/settings/DockSettings.h"
 

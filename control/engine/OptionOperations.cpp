@@ -7,7 +7,7 @@
 #include "control/foundation/OptionInput.h"
 #include "control/foundation/OptionLookup.h"
 #include "control/foundation/OptionTable.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <functional>

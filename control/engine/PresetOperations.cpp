@@ -5,7 +5,7 @@
 #include "control/engine/PresetReports.h"
 #include "control/engine/internal/PresetText.h"
 #include "control/store/ControlStore.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 
 #include <exception>
 

@@ -6,9 +6,9 @@
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Url.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Unicode.h"
+#include "foundation/Url.h"
 
 #include <algorithm>
 #include <cmath>

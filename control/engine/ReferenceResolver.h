@@ -23,7 +23,7 @@
 
 #include "control/engine/DisplayDirectory.h"
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockLayout.h"

@@ -5,8 +5,8 @@
 #include "control/foundation/OptionTable.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "control/engine/OptionOperations.h"
 #include "control/engine/PresetReports.h"
 #include "control/foundation/OptionTable.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

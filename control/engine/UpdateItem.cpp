@@ -8,8 +8,8 @@
 #include "control/foundation/StackWords.h"
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <array>

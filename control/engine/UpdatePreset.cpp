@@ -6,8 +6,8 @@
 #include "control/engine/PresetReports.h"
 #include "control/engine/internal/PresetText.h"
 #include "control/foundation/internal/Words.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <array>

@@ -3,7 +3,7 @@
 #include "control/foundation/Coerce.h"
 #include "control/foundation/ControlError.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "control/foundation/Coerce.h"
 
 #include "control/foundation/JSONNumber.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cmath>

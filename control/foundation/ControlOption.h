@@ -20,7 +20,7 @@
 #include "control/foundation/NumberRange.h"
 #include "core/environment/Availability.h"
 #include "core/environment/Capability.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <functional>
 #include <map>

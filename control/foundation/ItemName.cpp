@@ -1,8 +1,8 @@
 #include "control/foundation/ItemName.h"
 
 #include "control/foundation/TextFold.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Url.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Url.h"
 #include "core/model/DockLink.h"
 
 namespace moorlane::ItemName {

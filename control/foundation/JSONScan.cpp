@@ -2,7 +2,7 @@
 
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/internal/UTF8.h"
-#include "core/foundation/Hex.h"
+#include "foundation/Hex.h"
 
 #include <cstring>
 #include <vector>

@@ -1,7 +1,7 @@
 #include "control/foundation/JSONValue.h"
 
 #include "control/foundation/JSONNumber.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

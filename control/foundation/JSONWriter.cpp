@@ -3,8 +3,8 @@
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/internal/UTF8.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <charconv>
 #include <cmath>

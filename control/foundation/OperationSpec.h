@@ -20,7 +20,7 @@
 #include "control/foundation/CLIBinding.h"
 #include "control/foundation/JSONValue.h"
 #include "control/foundation/ParameterSpec.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <array>
 #include <optional>

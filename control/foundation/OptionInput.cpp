@@ -6,7 +6,7 @@
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>

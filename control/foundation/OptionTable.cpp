@@ -3,7 +3,7 @@
 #include "control/foundation/Coerce.h"
 #include "control/foundation/internal/OptionRows.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

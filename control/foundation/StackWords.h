@@ -10,7 +10,7 @@
 // the operation table offers.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/model/DockItem.h"
 
 #include <optional>

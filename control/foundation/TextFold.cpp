@@ -1,7 +1,7 @@
 #include "control/foundation/TextFold.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "control/foundation/TextFold.h"
 #include "core/environment/LaunchRisk.h"
-#include "core/foundation/PropertyList.h"
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Url.h"
+#include "foundation/PropertyList.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
+#include "foundation/Url.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -23,7 +23,7 @@
 #pragma once
 
 #include "control/store/ControlDisplay.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/system/StandardPaths.h"

@@ -11,8 +11,8 @@
 #include "control/foundation/ControlError.h"
 #include "control/store/HistorySnapshot.h"
 #include "control/store/SettingsRepair.h"
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/store/SettingsRead.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "control/store/ControlEnvironment.h"
 
 #include "core/environment/LaunchRisk.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/ApplicationFolders.h"
 
 #include <pwd.h>

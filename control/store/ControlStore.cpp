@@ -3,7 +3,7 @@
 #include "control/foundation/UsageError.h"
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SettingsHistory.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/settings/SettingsReadError.h"

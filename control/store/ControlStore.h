@@ -20,8 +20,8 @@
 
 #include "control/foundation/ControlError.h"
 #include "control/store/SettingsRepair.h"
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"

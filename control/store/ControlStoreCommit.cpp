@@ -1,7 +1,7 @@
 // The commit of a control call: the refusals made before anything is written, the copies kept
 // of what the write would lose, and the writer's failures as a control caller reads them.
 #include "control/store/ControlStore.h"
-#include "core/foundation/SystemError.h"
+#include "foundation/SystemError.h"
 
 #include "control/store/EnvironmentProbe.h"
 #include "core/store/SettingsStore.h"

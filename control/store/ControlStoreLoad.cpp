@@ -2,7 +2,7 @@
 // another program or a later version, read-only when it cannot be written back, and a new
 // document with fixed identifiers when there is none.
 #include "control/store/ControlStore.h"
-#include "core/foundation/SystemError.h"
+#include "foundation/SystemError.h"
 
 #include "control/foundation/JSONParseError.h"
 #include "control/foundation/JSONValue.h"

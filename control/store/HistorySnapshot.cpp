@@ -1,6 +1,6 @@
 #include "control/store/HistorySnapshot.h"
 
-#include "core/foundation/Time.h"
+#include "foundation/Time.h"
 
 #include <stdexcept>
 

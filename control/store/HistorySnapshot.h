@@ -1,8 +1,8 @@
 // One stored earlier state of the settings file, as the control engine sees it.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 
 #include <chrono>
 #include <cstdint>

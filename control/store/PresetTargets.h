@@ -15,8 +15,8 @@
 // once every step has been handed over.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/model/DockItem.h"
 
 #include <functional>

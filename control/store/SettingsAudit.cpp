@@ -3,9 +3,9 @@
 #include "control/foundation/ItemName.h"
 #include "control/foundation/OptionTable.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Unicode.h"
 #include "core/settings/DockSettings.h"
 
 #include <set>

@@ -17,7 +17,7 @@
 
 #include "control/foundation/JSONValue.h"
 #include "control/store/SettingsRepair.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockOptions.h"
 #include "core/model/SettingsReadIssue.h"
 

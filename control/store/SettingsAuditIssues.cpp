@@ -2,8 +2,8 @@
 #include "control/store/SettingsAudit.h"
 
 #include "control/foundation/TextFold.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Sha256.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>

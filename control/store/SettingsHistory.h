@@ -24,8 +24,8 @@
 #pragma once
 
 #include "control/store/HistorySnapshot.h"
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 

@@ -11,7 +11,7 @@
 // application's dock watcher and control requests on other threads may share one finder.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SystemDockWindow.h"
 #include "core/coexistence/SystemDockContents.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/layout/DockGeometry.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"

@@ -13,7 +13,7 @@
 #pragma once
 
 #include "control/store/ControlEnvironment.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 
 #include <functional>
 #include <memory>

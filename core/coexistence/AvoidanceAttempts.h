@@ -10,7 +10,7 @@
 //     });
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <map>

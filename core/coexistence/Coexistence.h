@@ -22,8 +22,8 @@
 #pragma once
 
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockOptions.h"
 
 #include <array>

@@ -7,7 +7,7 @@
 // The display UUID is the system's identifier and is compared as it is, byte for byte.
 #pragma once
 
-#include "core/foundation/HashCombine.h"
+#include "foundation/HashCombine.h"
 #include "core/model/DockOptions.h"
 
 #include <compare>

@@ -1,6 +1,6 @@
 #include "core/coexistence/ExternalPlacements.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <cmath>
 

@@ -20,7 +20,7 @@
 // begins with the tool's is not enough, or any process could exempt its windows.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstddef>
 #include <cstdint>

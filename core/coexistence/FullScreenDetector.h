@@ -14,7 +14,7 @@
 #pragma once
 
 #include "core/coexistence/WindowInfo.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <map>

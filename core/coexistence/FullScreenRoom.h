@@ -12,7 +12,7 @@
 // into the window server's (origin top left, y down).
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/DockGeometry.h"
 #include "core/model/DockOptions.h"
 

@@ -3,7 +3,7 @@
 //     HelperWindow window{.id = 7, .title = "Inbox", .main = true};
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <string>

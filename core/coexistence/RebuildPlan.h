@@ -13,7 +13,7 @@
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/DockPlace.h"
 #include "core/coexistence/SystemDockPin.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/model/DockOptions.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "core/coexistence/ReservedAreaPayload.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <algorithm>
 #include <exception>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "core/coexistence/ReservedZone.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <optional>

@@ -10,7 +10,7 @@
 // All rectangles are in the global display space (origin top left, y down).
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 namespace moorlane {

@@ -1,8 +1,8 @@
 #include "core/coexistence/SystemDockContents.h"
 
-#include "core/foundation/PropertyList.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Url.h"
+#include "foundation/PropertyList.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 

@@ -15,8 +15,8 @@
 // items.
 #pragma once
 
-#include "core/foundation/RawValue.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/RawValue.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockLayout.h"
 #include "platform/files/FileFacts.h"

@@ -15,7 +15,7 @@
 // seconds passed in by the caller; the locator has no clock.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <map>

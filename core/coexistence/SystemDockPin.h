@@ -18,7 +18,7 @@
 #pragma once
 
 #include "core/coexistence/EdgeStretch.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <cstddef>

@@ -17,7 +17,7 @@
 #include "core/coexistence/DockPlace.h"
 #include "core/coexistence/EdgeStretch.h"
 #include "core/coexistence/SystemDockLocator.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <optional>
 #include <span>

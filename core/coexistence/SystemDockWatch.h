@@ -23,7 +23,7 @@
 #include "core/coexistence/SystemDockScreen.h"
 #include "core/coexistence/SystemDockSlideIn.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstddef>
 #include <optional>

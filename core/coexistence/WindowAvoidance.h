@@ -13,7 +13,7 @@
 
 #include "core/coexistence/ExternalPlacements.h"
 #include "core/coexistence/ReservedZone.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <cstdint>

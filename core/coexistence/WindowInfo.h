@@ -9,7 +9,7 @@
 // that reads them gives a defined answer for such a window.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 

@@ -11,8 +11,8 @@
 #pragma once
 
 #include "core/coexistence/WindowInfo.h"
-#include "core/foundation/Geometry.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/Geometry.h"
+#include "foundation/RawValue.h"
 
 #include <optional>
 #include <vector>

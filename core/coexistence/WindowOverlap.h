@@ -10,7 +10,7 @@
 #pragma once
 
 #include "core/coexistence/WindowInfo.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <set>

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "core/environment/Permission.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <optional>
 #include <string>

@@ -3,7 +3,7 @@
 // with each. Both are written as raw texts equal to the case names.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

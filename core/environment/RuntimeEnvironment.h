@@ -23,7 +23,7 @@
 #include "core/environment/Availability.h"
 #include "core/environment/Capability.h"
 #include "core/environment/HelperOperation.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <optional>
 #include <set>

@@ -1,7 +1,7 @@
 #include "core/icons/AppIconAssets.h"
 
-#include "core/foundation/Base64.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/Base64.h"
+#include "foundation/Sha256.h"
 #include "core/icons/AppIconImageCodec.h"
 
 #include <algorithm>

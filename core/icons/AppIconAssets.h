@@ -15,8 +15,8 @@
 // but a key of the map.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Bytes.h"
+#include "foundation/RawEnum.h"
 
 #include <cstddef>
 #include <cstdint>

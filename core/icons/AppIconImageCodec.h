@@ -15,8 +15,8 @@
 // values are taken as sRGB. Pure functions without shared state, safe on any thread.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Bytes.h"
+#include "foundation/RawEnum.h"
 
 #include <cstdint>
 #include <exception>

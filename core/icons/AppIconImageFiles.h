@@ -10,7 +10,7 @@
 // blank.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstddef>
 #include <cstdint>

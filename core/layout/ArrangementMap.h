@@ -12,8 +12,8 @@
 // Bars and add targets come from MapDockLayout and MapBarMetrics (MapBarMetrics.h).
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Geometry.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockOptions.h"
 #include "core/model/DockZone.h"
 

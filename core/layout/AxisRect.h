@@ -8,7 +8,7 @@
 //     tile.viewRect(DockEdge::left, {62, 400});   // {{7, 345}, {48, 48}}: the first tile on top
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <vector>

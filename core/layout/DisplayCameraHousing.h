@@ -11,7 +11,7 @@
 //     }
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/CameraHousingMode.h"
 #include "core/model/DockOptions.h"
 

@@ -10,7 +10,7 @@
 //     const auto rects = DockGeometry::layout(slots, metrics);   // one AxisRect per slot
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/AxisRect.h"
 #include "core/layout/DockMetrics.h"
 #include "core/model/DockOptions.h"

@@ -16,7 +16,7 @@
 // top edges, y on the side edges), "across" the other one.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/DisplayCameraHousing.h"
 #include "core/layout/DockGeometry.h"
 #include "core/layout/DockMetrics.h"

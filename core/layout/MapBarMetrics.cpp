@@ -1,6 +1,6 @@
 #include "core/layout/MapBarMetrics.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 

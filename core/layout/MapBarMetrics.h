@@ -8,7 +8,7 @@
 //     const auto targets = metrics.addTargets(displayID, tile, isMain, bars, /*clearance=*/3);
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/ArrangementMap.h"
 #include "core/model/DockOptions.h"
 

@@ -8,7 +8,7 @@
 //     for (const Rect &tile : drawn.tiles) ...
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/ArrangementMap.h"
 #include "core/layout/DisplayCameraHousing.h"
 #include "core/layout/DockPlacement.h"

@@ -4,7 +4,7 @@
 //     const Rect room = PopoverGeometry::region(screen.visibleFrame, otherFootprints);
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/layout/DockGeometry.h"
 
 #include <span>

@@ -13,7 +13,7 @@
 //     }
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 //     for (std::int64_t tab : strip->shown) ...
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 
 #include <cstdint>

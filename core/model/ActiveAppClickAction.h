@@ -2,7 +2,7 @@
 // "clickOnActiveApp".
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

@@ -1,6 +1,6 @@
 #include "core/model/ApplicationFolders.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 namespace moorlane {
 

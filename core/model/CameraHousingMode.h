@@ -5,7 +5,7 @@
 //     fromRaw<CameraHousingMode>("Hide")   // std::nullopt
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

@@ -5,10 +5,10 @@
 // of the settings document.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/HashCombine.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/HashCombine.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,7 +9,7 @@
 // Without a ledger in the decoder every fault fails the read.
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/model/SettingsReadIssue.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "core/model/DockAction.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/DecodeLedger.h"
 
 #include <algorithm>

@@ -15,8 +15,8 @@
 
 #include "core/environment/Availability.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
 
 #include <cstdint>
 #include <exception>

@@ -9,7 +9,7 @@
 // Reading takes the stored values as they are; ranges apply only through normalize().
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockOptions.h"
 

@@ -1,6 +1,6 @@
 #include "core/model/DockConfig.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"

@@ -17,8 +17,8 @@
 // that identify and place a dock.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockAppearanceOverrides.h"
 #include "core/model/DockFloat.h"
 #include "core/model/DockLayout.h"

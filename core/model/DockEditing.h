@@ -20,7 +20,7 @@
 // from anywhere, so every sum of them saturates instead of overflowing.
 #pragma once
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockLayout.h"
 #include "core/model/DockOptions.h"
 

@@ -7,8 +7,8 @@
 // Both coordinates are always finite and within 0 ... 1, however the value was made.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Coding.h"
+#include "foundation/Geometry.h"
 
 namespace moorlane {
 

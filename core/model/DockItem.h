@@ -12,11 +12,11 @@
 // groups do not nest.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Bytes.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockAction.h"
 #include "core/model/DockWeatherLocation.h"
 #include "core/model/DockWidget.h"

@@ -14,8 +14,8 @@
 // where they say so. No operation throws: a refusal shows in the result or as no change.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockItem.h"
 
 #include <cstddef>

@@ -1,7 +1,7 @@
 #include "core/model/DockLink.h"
 
-#include "core/foundation/Fnv1a.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Fnv1a.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

@@ -12,7 +12,7 @@
 // address in any other form is invalid.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <array>
 #include <cstdint>

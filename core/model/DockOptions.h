@@ -11,8 +11,8 @@
 // decides whether that fails the record or only leaves the field unset.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

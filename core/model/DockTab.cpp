@@ -1,7 +1,7 @@
 #include "core/model/DockTab.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

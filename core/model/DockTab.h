@@ -7,9 +7,9 @@
 // report what they find differently.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockLayout.h"
 
 #include <cstdint>

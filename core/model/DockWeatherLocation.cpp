@@ -1,6 +1,6 @@
 #include "core/model/DockWeatherLocation.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cmath>
 

@@ -10,7 +10,7 @@
 // always one the weather service can be asked about.
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <string>
 

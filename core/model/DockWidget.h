@@ -5,7 +5,7 @@
 //     fromRaw<DockWidget>("clock");   // DockWidget::clock; any other text gives nothing
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

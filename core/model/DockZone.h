@@ -9,8 +9,8 @@
 // zone read from a document is checked, not normalised: smaller stored zones stay as they are.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Coding.h"
+#include "foundation/Geometry.h"
 
 namespace moorlane {
 

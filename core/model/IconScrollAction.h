@@ -2,7 +2,7 @@
 // "scrollOnIcon".
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

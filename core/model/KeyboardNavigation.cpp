@@ -1,6 +1,6 @@
 #include "core/model/KeyboardNavigation.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 namespace moorlane {
 

@@ -4,9 +4,9 @@
 // DockSettings::legacyIdentityAudit, which knows where a finished document uses identifiers).
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockTab.h"
 #include "core/model/SettingsReadIssue.h"
 

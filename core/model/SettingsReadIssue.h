@@ -3,8 +3,8 @@
 // all record their findings in this one shape.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/HashCombine.h"
+#include "foundation/Coding.h"
+#include "foundation/HashCombine.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "core/model/StoredTabs.h"
 
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 #include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 

@@ -8,7 +8,7 @@
 // uses the same keys.
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/model/DockTab.h"
 
 namespace moorlane {

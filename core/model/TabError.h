@@ -3,7 +3,7 @@
 // what() is a technical rendering for logs.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <cstdint>
 #include <exception>

@@ -2,7 +2,7 @@
 // position; only an `icon` slot holds a tile that can take the keyboard selection.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane {
 

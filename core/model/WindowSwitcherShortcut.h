@@ -11,8 +11,8 @@
 // Key codes are the positions of keys on the keyboard as the system numbers them.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Coding.h"
+#include "foundation/RawEnum.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -10,7 +10,7 @@
 //     cadences.at(PollPlan::Poll::trash)         // Off{}
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <map>
 #include <optional>

@@ -1,6 +1,6 @@
 // The settings document's custom app icons: assigning one to a tile and reading a tile's PNG.
 
-#include "core/foundation/Base64.h"
+#include "foundation/Base64.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"

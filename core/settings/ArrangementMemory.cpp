@@ -2,7 +2,7 @@
 // combination returns.
 #include "core/settings/DockSettings.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/TabError.h"
 
 #include <algorithm>

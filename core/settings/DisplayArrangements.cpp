@@ -1,7 +1,7 @@
 #include "core/settings/DisplayArrangements.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockConfig.h"
 #include "core/model/TabError.h"
 

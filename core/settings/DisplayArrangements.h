@@ -5,8 +5,8 @@
 //     settings.displayArrangements.remember(settings.docks);       // positions for the active set
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Uuid.h"
 #include "core/model/DockFloat.h"
 #include "core/model/DockOptions.h"
 #include "core/model/DockZone.h"

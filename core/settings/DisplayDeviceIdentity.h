@@ -7,7 +7,7 @@
 // The caller reads the numbers and the name from the system; nothing here asks it.
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <cstdint>
 #include <string>

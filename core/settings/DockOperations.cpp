@@ -2,8 +2,8 @@
 // record of the displays the application has seen.
 #include "core/settings/DockSettings.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <exception>

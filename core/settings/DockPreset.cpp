@@ -1,6 +1,6 @@
 #include "core/settings/DockPreset.h"
 
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/DocumentFields.h"

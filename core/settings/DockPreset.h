@@ -12,7 +12,7 @@
 // document's operations and normalisation.
 #pragma once
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/model/ActiveAppClickAction.h"
 #include "core/model/CameraHousingMode.h"
 #include "core/model/DockBackgroundTint.h"

@@ -1,6 +1,6 @@
 #include "core/settings/DockSettings.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/settings/DocumentFields.h"
 
 #include <algorithm>

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "core/environment/Capability.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Uuid.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/model/ActiveAppClickAction.h"
 #include "core/model/CameraHousingMode.h"

@@ -6,8 +6,8 @@
 // Only the .cpp files of the settings document and presets include this.
 #pragma once
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Coding.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockBackgroundTint.h"
 #include "core/model/DockConfig.h"
 

@@ -1,8 +1,8 @@
 // Whether a whole settings document may be written: schema, display records, presets and every
 // arrangement. The order of the checks is part of the contract, so a document with several
 // faults always reports the same first one.
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"

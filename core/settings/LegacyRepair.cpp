@@ -5,8 +5,8 @@
 // With a legacy identity context every generated ID is derived from the file and a place in it,
 // so converting the same file twice gives the same IDs, and every change is recorded for the read
 // report. Without one, replacement IDs are random and nothing is recorded.
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"
 #include "core/settings/DockSettings.h"

@@ -1,7 +1,7 @@
 // Bringing a document's values into range before it is used or stored. Documents come from older
 // files, imports, the control command and editors that set anything; the steps here replace what
 // is out of range or unclean and never fail, so a damaged value never costs the whole document.
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 #include "core/settings/DockSettings.h"
 
 #include <algorithm>

@@ -1,5 +1,5 @@
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/DocumentFields.h"

@@ -9,7 +9,7 @@
 // reader is the one that falls back to manual.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <cstdint>
 #include <optional>

@@ -4,9 +4,9 @@
 // parsed tree instead, and probes only the bytes the parse refuses.
 #include "core/settings/SettingsDocumentReader.h"
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/Bytes.h"
+#include "foundation/Coding.h"
+#include "foundation/TextHygiene.h"
 #include "core/model/CanonicalStructureError.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"

@@ -11,7 +11,7 @@
 // Nothing here touches the file system or keeps state.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 

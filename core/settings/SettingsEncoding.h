@@ -7,7 +7,7 @@
 //     (void)SettingsEncoding::encodedSize(candidate);            // the same checks, no bytes
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstdint>
 #include <exception>

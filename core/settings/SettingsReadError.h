@@ -2,7 +2,7 @@
 // give them. Its description is the text the user sees.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 #include <exception>

@@ -1,7 +1,7 @@
 // The structural rules of one tab set and everything in it. The order of the checks is part of
 // the contract: a document with several faults always reports the same first one.
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockLink.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"

@@ -5,7 +5,7 @@
 //     entry.kindDescription = "PDF document";
 #pragma once
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <optional>
 #include <string>

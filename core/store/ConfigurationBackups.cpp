@@ -1,8 +1,8 @@
 #include "core/store/ConfigurationBackups.h"
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Sha256.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Coding.h"
+#include "foundation/Sha256.h"
+#include "foundation/Uuid.h"
 #include "platform/files/FileHandle.h"
 
 #include <fcntl.h>

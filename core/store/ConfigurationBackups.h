@@ -30,9 +30,9 @@
 // no state beyond its folder and decoder; safe to use from any thread.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Url.h"
 #include "core/transfer/SettingsExport.h"
 
 #include <array>

@@ -27,7 +27,7 @@
 // released watcher is never called back by stale work.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/FileWatch.h"
 #include "platform/runtime/SerialQueue.h"
 #include "platform/runtime/WorkItem.h"

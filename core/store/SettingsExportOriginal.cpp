@@ -1,5 +1,5 @@
 // The export of the bytes a read found to a file the user chose.
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"

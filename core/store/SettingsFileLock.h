@@ -17,7 +17,7 @@
 // does, so a step must never take the same locks again.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"

@@ -19,8 +19,8 @@
 // Safe on any thread.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
 #include "platform/files/Files.h"
 
 #include <optional>

@@ -21,9 +21,9 @@
 // (conflict, notReadable), TargetAppeared, or the final check's own error.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsRead.h"
 #include "platform/files/Files.h"

@@ -1,7 +1,7 @@
 // The guarded publication of the settings file and the commits built on it.
 #include "core/store/SettingsMigration.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"

@@ -10,7 +10,7 @@
 // Immutable once made; safe to hand across threads.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"

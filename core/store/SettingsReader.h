@@ -8,10 +8,10 @@
 //                                     "decode:docks[0]");   // the same UUID on every read
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Bytes.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsDocumentReader.h"

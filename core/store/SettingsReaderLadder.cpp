@@ -2,8 +2,8 @@
 // reads when they cannot be used.
 #include "core/store/SettingsReader.h"
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/Coding.h"
+#include "foundation/TextHygiene.h"
 #include "core/model/DecodeLedger.h"
 #include "core/model/LegacyIdentityContext.h"
 #include "core/store/SettingsStore.h"

@@ -16,8 +16,8 @@
 // store object may be used from one thread at a time.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsTargetBinding.h"

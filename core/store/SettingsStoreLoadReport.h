@@ -12,8 +12,8 @@
 //     auto [settings, dropped] = SettingsStore::decode(importedBytes);
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 

@@ -3,7 +3,7 @@
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/TopLevelScan.h"

@@ -9,7 +9,7 @@
 // Made only by SettingsStore::readWithBinding.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 

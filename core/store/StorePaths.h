@@ -5,7 +5,7 @@
 //     storepaths::beside(settingsURL, "settings.corrupt-1.json") // in the same folder
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/store/SettingsLocation.h"
 
 #include <cmath>

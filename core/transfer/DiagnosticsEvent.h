@@ -11,8 +11,8 @@
 // displays are per-run numbers (0 for none).
 #pragma once
 
-#include "core/foundation/RawEnum.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Uuid.h"
 
 #include <nlohmann/json_fwd.hpp>
 

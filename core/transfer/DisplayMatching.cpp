@@ -1,5 +1,5 @@
 // Matching the displays an export refers to with the displays of this machine.
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/transfer/SettingsImport.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 //     DisplayResolution::drop()                    // left out (a choice, never proposed)
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/transfer/SettingsExport.h"
 
 #include <cstdint>

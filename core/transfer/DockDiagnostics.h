@@ -19,7 +19,7 @@
 // must outlive the recorder and every block it queued.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "core/transfer/DiagnosticsEvent.h"
 #include "platform/runtime/WorkItem.h"
 

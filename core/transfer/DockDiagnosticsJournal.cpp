@@ -1,6 +1,6 @@
 #include "core/transfer/DockDiagnosticsJournal.h"
 
-#include "core/foundation/JSONParser.h"
+#include "foundation/JSONParser.h"
 
 #include <nlohmann/json.hpp>
 

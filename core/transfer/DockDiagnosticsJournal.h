@@ -20,7 +20,7 @@
 // Not thread-safe: the recorder calls it from its one serial queue.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "core/transfer/DiagnosticsEvent.h"
 #include "platform/files/FileHandle.h"
 #include "platform/files/FileLock.h"

@@ -1,6 +1,6 @@
 #include "core/transfer/ImportContext.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/model/ApplicationFolders.h"
 
 #include <algorithm>

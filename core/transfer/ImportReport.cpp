@@ -1,6 +1,6 @@
 #include "core/transfer/ImportReport.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <set>

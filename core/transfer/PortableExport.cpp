@@ -2,7 +2,7 @@
 // paths that lead through the sandbox container to the real home folder.
 #include "core/transfer/SettingsExport.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <algorithm>
 

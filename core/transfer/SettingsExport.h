@@ -20,8 +20,8 @@
 // kept, and any thread may call it.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Coding.h"
+#include "foundation/Bytes.h"
+#include "foundation/Coding.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
 

@@ -2,8 +2,8 @@
 // leniently; the settings must read, validate and be writable, or nothing is taken.
 #include "core/transfer/SettingsExport.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/settings/SettingsDocumentReader.h"
 #include "core/settings/SettingsEncoding.h"

@@ -1,8 +1,8 @@
 // Writing the export document, and the display row's own coding.
 #include "core/transfer/SettingsExport.h"
 
-#include "core/foundation/TextHygiene.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 
 #include <algorithm>

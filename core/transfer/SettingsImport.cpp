@@ -1,7 +1,7 @@
 // Laying an export onto this machine's settings.
 #include "core/transfer/SettingsImport.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <nlohmann/json.hpp>
 

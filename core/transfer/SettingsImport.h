@@ -13,7 +13,7 @@
 // machine's own per-machine values.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 #include "core/settings/DockSettings.h"
 #include "core/transfer/DisplayProposal.h"
 #include "core/transfer/ImportContext.h"

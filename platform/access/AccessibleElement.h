@@ -15,8 +15,8 @@
 // false, no children, no actions). Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/RawEnum.h"
+#include "foundation/Geometry.h"
+#include "foundation/RawEnum.h"
 
 #include <functional>
 #include <optional>

@@ -18,7 +18,7 @@
 //     shown->dismiss();                   // gone without an answer (the owner answers itself)
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <functional>
 #include <memory>

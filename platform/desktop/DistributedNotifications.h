@@ -9,7 +9,7 @@
 // thread only; observers run on the main loop.
 #pragma once
 
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>

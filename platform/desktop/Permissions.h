@@ -7,7 +7,7 @@
 // A question asked without a prompt never shows anything to the user.
 #pragma once
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <string_view>
 

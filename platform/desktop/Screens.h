@@ -14,7 +14,7 @@
 // which buttons are down.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <optional>

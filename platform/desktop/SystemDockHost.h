@@ -11,7 +11,7 @@
 // the dictionary. A written value shows only after the dock restarted.
 #pragma once
 
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 
 #include <cstdint>
 #include <optional>

@@ -12,8 +12,8 @@
 // thread; a list may take a while.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/Geometry.h"
+#include "foundation/RawValue.h"
 
 #include <cstdint>
 #include <optional>

@@ -13,8 +13,8 @@
 // quit it is told terminated and keeps its pid. Main thread only.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "platform/drawing/PangoFonts.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>

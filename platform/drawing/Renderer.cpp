@@ -13,7 +13,7 @@
 
 #include <cairo.h>
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <algorithm>
 #include <cerrno>

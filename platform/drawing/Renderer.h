@@ -17,9 +17,9 @@
 // centre, opacity). The window's own alpha is not applied: this is its content.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Geometry.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
 
 #include <cstdint>

@@ -12,8 +12,8 @@
 // scopes, so nothing is started or stopped around a resolution.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Path.h"
+#include "foundation/Bytes.h"
+#include "foundation/Path.h"
 
 #include <optional>
 

@@ -9,8 +9,8 @@
 // Move-only. Every descriptor is opened close-on-exec.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 
 #include <utility>
 

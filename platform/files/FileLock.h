@@ -22,7 +22,7 @@
 // Move-only. Safe to use from any one thread at a time.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/FileHandle.h"
 #include "platform/runtime/Clock.h"

@@ -29,7 +29,7 @@
 // can block); the rest on the main thread or the watch's own queue.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/runtime/SerialQueue.h"
 
 #include <cstdint>

@@ -37,9 +37,9 @@
 // Safe on any thread.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Bytes.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 #include "platform/files/FileFacts.h"
 #include "platform/files/FileHandle.h"
 #include "platform/files/MoveOutcome.h"

@@ -5,7 +5,7 @@
 //     switch (moved.kind) { case MoveOutcome::Kind::clash: ... }
 #pragma once
 
-#include "core/foundation/SystemError.h"
+#include "foundation/SystemError.h"
 
 #include <cerrno>
 #include <string>

@@ -11,8 +11,8 @@
 // moveToTrash belong to the main thread; empty may run on any one thread at a time.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 
 namespace moorlane::platform {
 

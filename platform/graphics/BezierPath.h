@@ -12,7 +12,7 @@
 // counted counter-clockwise from the positive x axis.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <variant>
 #include <vector>

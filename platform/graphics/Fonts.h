@@ -9,7 +9,7 @@
 // Safe on any thread.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/Font.h"
 
 #include <optional>

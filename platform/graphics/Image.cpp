@@ -1,6 +1,6 @@
 #include "platform/graphics/Image.h"
 
-#include "core/foundation/Fnv1a.h"
+#include "foundation/Fnv1a.h"
 #include "platform/graphics/Canvas.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 // change. Safe on any thread; a drawing runs on the thread that draws or rasterizes it.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -5,7 +5,7 @@
 // `first.concatenating(second)` applies `first`, then `second`.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cmath>
 

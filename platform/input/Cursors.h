@@ -8,7 +8,7 @@
 // A pop with nothing pushed changes nothing. Main thread only.
 #pragma once
 
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 namespace moorlane::platform {
 

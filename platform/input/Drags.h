@@ -20,7 +20,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/Pasteboard.h"
 

@@ -10,7 +10,7 @@
 // left); timestamps are the uptime in seconds.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/input/KeyCodes.h"
 
 #include <cstdint>

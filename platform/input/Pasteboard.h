@@ -10,8 +10,8 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Bytes.h"
-#include "core/foundation/Url.h"
+#include "foundation/Bytes.h"
+#include "foundation/Url.h"
 
 #include <cstdint>
 #include <map>

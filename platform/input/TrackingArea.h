@@ -8,7 +8,7 @@
 // Rectangles are in the view's bounds coordinates.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 

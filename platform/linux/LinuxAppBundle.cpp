@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxAppBundle.h"
 
-#include "core/foundation/JSONParser.h"
+#include "foundation/JSONParser.h"
 #include "platform/files/Files.h"
 #include "platform/system/BundleInfo.h"
 

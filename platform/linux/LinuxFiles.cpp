@@ -1,7 +1,7 @@
 #include "platform/linux/LinuxFiles.h"
 
-#include "core/foundation/Url.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Url.h"
+#include "foundation/Uuid.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxLoginItemService.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cerrno>
 

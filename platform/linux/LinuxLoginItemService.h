@@ -9,7 +9,7 @@
 // with spaces, quotes, "$", backslashes or "%" starts exactly that file.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/Files.h"
 #include "platform/system/LoginItemService.h"
 

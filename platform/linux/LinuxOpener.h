@@ -8,8 +8,8 @@
 // could read as an option of the handler (a text beginning with "-") is ever passed.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Url.h"
+#include "foundation/Path.h"
+#include "foundation/Url.h"
 #include "platform/system/Processes.h"
 
 #include <map>

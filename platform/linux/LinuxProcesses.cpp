@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxProcesses.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -11,7 +11,7 @@
 // inject a cancelled timer or a gap in the clocks.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/files/FileWatch.h"
 #include "platform/runtime/MainLoop.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxTrash.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/files/FileHandle.h"
 
 #include <ctime>

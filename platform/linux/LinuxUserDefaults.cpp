@@ -1,6 +1,6 @@
 #include "platform/linux/LinuxUserDefaults.h"
 
-#include "core/foundation/JSONParser.h"
+#include "foundation/JSONParser.h"
 #include "platform/files/FileLock.h"
 #include "platform/files/Files.h"
 

@@ -15,7 +15,7 @@
 // refused: the user's file stays as it is until it is mended, and the write is dropped.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/system/UserDefaults.h"
 
 #include <memory>

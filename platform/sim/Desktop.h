@@ -25,9 +25,9 @@
 // The world is safe to read on any thread; changes and subscriptions belong to the main thread.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/PropertyList.h"
-#include "core/foundation/Result.h"
+#include "foundation/Path.h"
+#include "foundation/PropertyList.h"
+#include "foundation/Result.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/SystemEvents.h"

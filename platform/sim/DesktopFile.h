@@ -50,7 +50,7 @@
 // Members not named here are refused, so that a misspelt one does not pass unnoticed.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/files/Files.h"
 #include "platform/sim/DesktopWorld.h"
 

@@ -1,8 +1,8 @@
 #include "platform/sim/DesktopWorkspace.h"
 
-#include "core/foundation/Fnv1a.h"
-#include "core/foundation/PropertyList.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Fnv1a.h"
+#include "foundation/PropertyList.h"
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Image.h"

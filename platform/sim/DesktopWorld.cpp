@@ -1,6 +1,6 @@
 #include "platform/sim/DesktopWorld.h"
 
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 
 #include <algorithm>
 #include <cmath>

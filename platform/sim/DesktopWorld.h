@@ -11,8 +11,8 @@
 // derive what the system would (visible frames, the dock's window).
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/Geometry.h"
+#include "foundation/RawValue.h"
 #include "platform/desktop/Workspace.h"
 
 #include <cstdint>

@@ -25,7 +25,7 @@
 // release drops, and Escape with the button down cancels it. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/input/Drags.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"

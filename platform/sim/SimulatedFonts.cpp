@@ -1,6 +1,6 @@
 #include "platform/sim/SimulatedFonts.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cmath>

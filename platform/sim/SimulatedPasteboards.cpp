@@ -1,6 +1,6 @@
 #include "platform/sim/SimulatedPasteboards.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/sim/CallLog.h"
 
 namespace moorlane::platform::sim {

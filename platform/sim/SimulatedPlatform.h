@@ -20,7 +20,7 @@
 // one made by Desktop's factories (it is held through its shared pointer).
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "platform/Platform.h"
 
 #include <memory>

@@ -19,7 +19,7 @@
 // test. Safe on any thread.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <nlohmann/json_fwd.hpp>
 

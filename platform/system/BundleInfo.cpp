@@ -1,6 +1,6 @@
 #include "platform/system/BundleInfo.h"
 
-#include "core/foundation/JSONParser.h"
+#include "foundation/JSONParser.h"
 #include "platform/files/Files.h"
 
 #include <string_view>

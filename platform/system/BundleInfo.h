@@ -10,7 +10,7 @@
 // than maxBytes, nested deeper than maxDepth, not JSON or not an object reads as none.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -5,7 +5,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Result.h"
+#include "foundation/Result.h"
 
 namespace moorlane::platform {
 

@@ -8,7 +8,7 @@
 // shared pointer to it lives.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <memory>
 #include <string_view>

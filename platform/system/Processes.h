@@ -15,8 +15,8 @@
 // any thread.
 #pragma once
 
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 
 #include <cerrno>
 #include <cstdint>

@@ -10,7 +10,7 @@
 // touches the user's own. Safe on any thread.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "platform/system/UserDefaults.h"
 
-#include "core/foundation/Base64.h"
+#include "foundation/Base64.h"
 
 #include <nlohmann/json.hpp>
 

@@ -16,7 +16,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <nlohmann/json_fwd.hpp>
 

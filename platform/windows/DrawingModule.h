@@ -11,9 +11,9 @@
 // of the process: everything it installs holds it.
 #pragma once
 
-#include "core/foundation/Geometry.h"
-#include "core/foundation/Path.h"
-#include "core/foundation/Result.h"
+#include "foundation/Geometry.h"
+#include "foundation/Path.h"
+#include "foundation/Result.h"
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Bitmap.h"
 

@@ -14,7 +14,7 @@
 // Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Canvas.h"

@@ -15,7 +15,7 @@
 // sim::Input (or a real backend) routes it. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "platform/graphics/Appearance.h"
 #include "platform/input/TrackingArea.h"
 

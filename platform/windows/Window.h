@@ -12,7 +12,7 @@
 // Setters that find the value already set change nothing. Main thread only.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <cstdint>
 #include <functional>

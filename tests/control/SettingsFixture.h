@@ -18,7 +18,7 @@
 #pragma once
 
 #include "bench/BenchDocuments.h"
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsStore.h"

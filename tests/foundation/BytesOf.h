@@ -1,7 +1,7 @@
 // The bytes of a text, for tests that write or compare raw file contents.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <string_view>
 

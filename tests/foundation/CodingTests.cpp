@@ -1,7 +1,7 @@
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
-#include "core/foundation/Unicode.h"
-#include "core/foundation/Uuid.h"
+#include "foundation/Unicode.h"
+#include "foundation/Uuid.h"
 
 #include <gtest/gtest.h>
 

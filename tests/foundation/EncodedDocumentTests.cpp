@@ -1,6 +1,6 @@
 // The document writer against the JSON library's own: stored files and their digests rely on the
 // two giving the same bytes for every value.
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/foundation/Fnv1a.h"
+#include "foundation/Fnv1a.h"
 
 #include <gtest/gtest.h>
 

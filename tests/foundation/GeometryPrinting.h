@@ -1,7 +1,7 @@
 // Shows points and rectangles in test failures as their numbers instead of their bytes.
 #pragma once
 
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
 #include <ostream>
 

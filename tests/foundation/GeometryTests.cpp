@@ -1,6 +1,6 @@
-#include "core/foundation/Geometry.h"
+#include "foundation/Geometry.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The fast JSON reader against nlohmann::json::parse: the same value (number types and the
 // bits of every float included) for every text nlohmann takes, and a refusal for every text it
 // refuses, on a table of hard cases and on seeded damage to settings documents and small texts.
-#include "core/foundation/Coding.h"
-#include "core/foundation/JSONParser.h"
+#include "foundation/Coding.h"
+#include "foundation/JSONParser.h"
 
 #include "tests/core/settings/SettingsTestDocuments.h"
 

@@ -1,5 +1,5 @@
-#include "core/foundation/PropertyList.h"
-#include "tests/core/foundation/RawValuePrinting.h"
+#include "foundation/PropertyList.h"
+#include "tests/foundation/RawValuePrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/foundation/RawEnum.h"
+#include "foundation/RawEnum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Shows a RawValue in test failures as readable text instead of its bytes.
 #pragma once
 
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 
 #include <ostream>
 

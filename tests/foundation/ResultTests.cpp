@@ -1,4 +1,4 @@
-#include "core/foundation/Result.h"
+#include "foundation/Result.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 
 #include <gtest/gtest.h>
 

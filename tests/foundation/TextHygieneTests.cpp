@@ -1,6 +1,6 @@
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 

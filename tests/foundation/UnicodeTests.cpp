@@ -1,4 +1,4 @@
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 

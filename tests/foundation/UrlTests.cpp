@@ -1,4 +1,4 @@
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 
 #include <gtest/gtest.h>
 

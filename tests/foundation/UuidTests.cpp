@@ -1,4 +1,4 @@
-#include "core/foundation/Uuid.h"
+#include "foundation/Uuid.h"
 #include "tests/platform/ForkedChild.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 // test closes the pipe or kills it, and the destructor reaps it.
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <fcntl.h>

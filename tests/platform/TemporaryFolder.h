@@ -6,7 +6,7 @@
 //     files.read(folder / "a/settings.json", 100);
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

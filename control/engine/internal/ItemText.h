@@ -5,7 +5,7 @@
 #include "control/engine/ControlEngine.h"
 #include "control/engine/ReferenceResolver.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <string>
 #include <string_view>

@@ -5,7 +5,7 @@
 #include "control/foundation/CallStyle.h"
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/TextFold.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <string>
 #include <string_view>

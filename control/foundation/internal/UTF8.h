@@ -2,7 +2,7 @@
 // same pass that reads it instead of a separate pass per string.
 #pragma once
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <cstddef>
 #include <cstdint>

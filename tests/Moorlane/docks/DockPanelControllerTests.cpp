@@ -3,7 +3,7 @@
 // the passes that must not be taken for unchanged.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/WidgetArtwork.h"
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"

@@ -2,7 +2,7 @@
 // a payload honoured only from a drag that began in this process and decoded once per drag.
 #include "Moorlane/docks/DragPayload.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "platform/sim/CallLog.h"
 #include "platform/sim/SimulatedPasteboards.h"
 

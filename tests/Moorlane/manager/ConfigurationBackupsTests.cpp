@@ -2,7 +2,7 @@
 // after one), failures kept for the settings window, and the copy of a settings file that could
 // not be used.
 #include "Moorlane/manager/DockManager.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/transfer/SettingsExport.h"

@@ -4,7 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/InsertionTargets.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>

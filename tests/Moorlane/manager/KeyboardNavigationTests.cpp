@@ -11,7 +11,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/tabs/DockTabButtons.h"
 #include "Moorlane/tabs/DockTabsView.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/access/AccessibleElement.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"

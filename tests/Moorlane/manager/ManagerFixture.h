@@ -4,7 +4,7 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 #include "platform/desktop/Screens.h"
 #include "platform/files/Files.h"
 #include "platform/sim/Desktop.h"

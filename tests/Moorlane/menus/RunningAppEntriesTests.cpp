@@ -2,7 +2,7 @@
 // the pid checked when chosen, helper quits sent as the user's and their failures heard.
 #include "Moorlane/menus/RunningAppEntries.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/VirtualTime.h"

@@ -5,7 +5,7 @@
 
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/support/AppEnvironment.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Fonts.h"

@@ -11,7 +11,7 @@
 #include "Moorlane/menus/TileMenuServices.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tiles/Tile.h"
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/sim/DesktopWorkspace.h"

@@ -4,7 +4,7 @@
 
 #include "core/coexistence/WindowList.h"
 
-#include "core/foundation/RawValue.h"
+#include "foundation/RawValue.h"
 #include "platform/desktop/WindowServer.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 

@@ -2,7 +2,7 @@
 #include "control/foundation/OperationTable.h"
 #include "tests/control/engine/EngineTestSupport.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "control/engine/DisplayDirectory.h"
 
-#include "core/foundation/TextHygiene.h"
+#include "foundation/TextHygiene.h"
 #include "core/settings/DockSettings.h"
 #include "tests/control/engine/ReferenceTestSupport.h"
 #include "tests/control/store/FakeControlEnvironment.h"

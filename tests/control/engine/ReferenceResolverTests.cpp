@@ -1,6 +1,6 @@
 #include "control/engine/ReferenceResolver.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "core/model/DockLink.h"
 #include "tests/control/SettingsFixture.h"
 #include "tests/control/engine/ReferenceTestSupport.h"

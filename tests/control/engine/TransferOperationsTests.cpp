@@ -1,6 +1,6 @@
 #include "control/engine/TransferOperations.h"
 
-#include "core/foundation/Base64.h"
+#include "foundation/Base64.h"
 #include "core/icons/AppIconAssets.h"
 #include "tests/control/engine/ItemCalls.h"
 

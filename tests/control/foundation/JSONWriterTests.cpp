@@ -1,5 +1,5 @@
 #include "control/foundation/JSONValue.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "control/store/ApplicationLookup.h"
 
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 #include "core/model/ApplicationFolders.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxStandardPaths.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "control/store/ControlEnvironment.h"
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <map>
 #include <set>

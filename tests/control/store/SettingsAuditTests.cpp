@@ -1,8 +1,8 @@
 #include "control/store/SettingsAudit.h"
 
 #include "control/foundation/OptionTable.h"
-#include "core/foundation/Coding.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/Coding.h"
+#include "foundation/Sha256.h"
 #include "core/store/SettingsReader.h"
 #include "tests/control/SettingsFixture.h"
 

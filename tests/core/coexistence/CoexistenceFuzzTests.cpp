@@ -8,7 +8,7 @@
 #include "core/coexistence/SystemDockPin.h"
 #include "core/coexistence/WindowAvoidance.h"
 #include "core/coexistence/WindowOverlap.h"
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include "tests/core/settings/DocumentMutator.h"
 

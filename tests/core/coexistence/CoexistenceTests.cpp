@@ -1,6 +1,6 @@
 #include "core/coexistence/Coexistence.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/settings/DockSettings.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/coexistence/ExternalPlacements.h"
 #include "core/coexistence/ReplyThrottle.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "core/settings/DockSettings.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/coexistence/SystemDockContents.h"
 
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 #include "platform/Platform.h"
 #include "tests/platform/TemporaryFolder.h"
 

@@ -1,8 +1,8 @@
 #include "core/coexistence/SystemDockPin.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

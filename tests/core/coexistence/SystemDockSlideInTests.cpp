@@ -1,6 +1,6 @@
 #include "core/coexistence/SystemDockSlideIn.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

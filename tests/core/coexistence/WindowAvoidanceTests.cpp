@@ -4,7 +4,7 @@
 
 #include "core/model/DockConfig.h"
 
-#include "tests/core/foundation/GeometryPrinting.h"
+#include "tests/foundation/GeometryPrinting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "core/environment/RuntimeEnvironment.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 //     Bytes jpeg = encodeTestJpeg(picture, {.exif = exifBlock(6)});
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "core/model/DockItem.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 #include "core/model/DockLink.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "core/foundation/Base64.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/Base64.h"
+#include "foundation/Sha256.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"

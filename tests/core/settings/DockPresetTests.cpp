@@ -1,4 +1,4 @@
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/settings/DockPreset.h"
 #include "core/settings/PresetSwitching.h"
 

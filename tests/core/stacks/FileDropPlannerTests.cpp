@@ -1,6 +1,6 @@
 #include "core/stacks/FileDropPlanner.h"
 
-#include "core/foundation/Url.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "core/store/ConfigurationBackups.h"
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/Sha256.h"
+#include "foundation/Coding.h"
+#include "foundation/Sha256.h"
 #include "core/store/SettingsStore.h"
 #include "core/transfer/SettingsExport.h"
 #include "tests/core/store/StoreFiles.h"

@@ -8,7 +8,7 @@
 //     holder.release();                     // or let it go out of scope
 #pragma once
 
-#include "core/foundation/Path.h"
+#include "foundation/Path.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,6 +1,6 @@
 #include "core/store/SettingsMigration.h"
 
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/FaultyFiles.h"

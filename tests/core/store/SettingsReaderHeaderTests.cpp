@@ -1,6 +1,6 @@
 #include "core/store/SettingsReader.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "platform/linux/LinuxFiles.h"
 
 #include <gtest/gtest.h>

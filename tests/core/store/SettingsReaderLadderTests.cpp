@@ -1,7 +1,7 @@
 #include "core/store/SettingsReader.h"
 
-#include "core/foundation/Coding.h"
-#include "core/foundation/TextHygiene.h"
+#include "foundation/Coding.h"
+#include "foundation/TextHygiene.h"
 #include "core/store/SettingsStore.h"
 #include "platform/linux/LinuxFiles.h"
 #include "tests/core/store/StoreFiles.h"

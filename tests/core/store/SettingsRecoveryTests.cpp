@@ -1,6 +1,6 @@
 #include "core/store/SettingsMigration.h"
 
-#include "core/foundation/Sha256.h"
+#include "foundation/Sha256.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"

@@ -1,4 +1,4 @@
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/SettingsStoreLoadReport.h"

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "platform/files/Files.h"
-#include "tests/core/foundation/BytesOf.h"
+#include "tests/foundation/BytesOf.h"
 
 #include <dirent.h>
 

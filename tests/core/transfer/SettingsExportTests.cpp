@@ -1,6 +1,6 @@
 #include "core/transfer/SettingsExport.h"
 
-#include "core/foundation/Coding.h"
+#include "foundation/Coding.h"
 #include "core/icons/AppIconAssets.h"
 
 #include "tests/core/transfer/TransferDocuments.h"

@@ -3,12 +3,12 @@
 // installed applications are a table.
 #pragma once
 
-#include "core/foundation/Bytes.h"
+#include "foundation/Bytes.h"
 #include "core/settings/DockSettings.h"
 #include "core/transfer/ImportContext.h"
 #include "core/transfer/SettingsExport.h"
 
-#include "tests/core/foundation/BytesOf.h"
+#include "tests/foundation/BytesOf.h"
 #include "tests/core/settings/SettingsTestDocuments.h"
 
 #include <map>

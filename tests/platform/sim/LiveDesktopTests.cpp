@@ -2,7 +2,7 @@
 // changes that are announced in order on virtual time, and the seams of a whole record over it.
 #include "platform/sim/Desktop.h"
 
-#include "core/foundation/PropertyList.h"
+#include "foundation/PropertyList.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/Permissions.h"

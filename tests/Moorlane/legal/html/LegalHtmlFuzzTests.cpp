@@ -4,7 +4,7 @@
 #include "Moorlane/legal/LegalHtmlParser.h"
 #include "Moorlane/legal/html/LibxmlHtml.h"
 
-#include "core/foundation/Unicode.h"
+#include "foundation/Unicode.h"
 
 #include <gtest/gtest.h>
 
