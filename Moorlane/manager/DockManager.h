@@ -478,7 +478,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // there is at least one dock.
     bool configurationBackupsWanted() const;
     // The snapshots beside the settings file asked for at start.
-    ConfigurationBackups configurationBackupStore() const;
+    ConfigurationBackups configurationBackupStore(const SettingsFileLock::Services &services) const;
     // The daily snapshot, when one is due at `now` (wall seconds since 1970); true when one was
     // written. A failure is kept for the settings window, never shown on the docks.
     bool backUpConfigurationIfDue(double now);

@@ -19,9 +19,11 @@ bool DockManager::configurationBackupsWanted() const {
            !settings->docks.empty();
 }
 
-ConfigurationBackups DockManager::configurationBackupStore() const {
+ConfigurationBackups
+DockManager::configurationBackupStore(const SettingsFileLock::Services &services) const {
     // The backups folder itself, so that its name is never appended twice.
-    return ConfigurationBackups(Url::fileURL((requestedSettingsURL_.parent_path() /
+    return ConfigurationBackups(services.files, services.processes,
+                                Url::fileURL((requestedSettingsURL_.parent_path() /
                                               std::string(ConfigurationBackups::folderName))
                                                  .native()),
                                 SettingsExport::decode);
@@ -31,8 +33,12 @@ bool DockManager::backUpConfigurationIfDue(double now) {
     if (!configurationBackupsWanted()) {
         return false;
     }
+    const auto services = storeServices();
+    if (!services) {
+        return false;
+    }
     try {
-        const ConfigurationBackups backups = configurationBackupStore();
+        const ConfigurationBackups backups = configurationBackupStore(*services);
         if (!backups.captureDailyIfNeeded([this] { return exportDocument(); },
                                           unixToReference(now))) {
             return false;

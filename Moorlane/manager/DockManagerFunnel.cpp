@@ -253,7 +253,7 @@ void DockManager::commit(const DockSettings &document, bool forceBackup) {
         (forceBackup || !configurationChangeBackupAttempted_)) {
         configurationChangeBackupAttempted_ = true;
         try {
-            const ConfigurationBackups backups = configurationBackupStore();
+            const ConfigurationBackups backups = configurationBackupStore(*services);
             const double now = unixToReference(platform::Platform::current().clock->wall());
             backups.capture(exportDocument(), ConfigurationBackups::Reason::beforeChange, now);
             lastConfigurationBackupFailure_.reset();

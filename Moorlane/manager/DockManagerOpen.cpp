@@ -117,11 +117,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
         try {
             const auto services = storeServices();
             if (services) {
-                const ConfigurationBackups backups(
-                    Url::fileURL((requestedSettingsURL_.parent_path() /
-                                  std::string(ConfigurationBackups::folderName))
-                                     .native()),
-                    SettingsExport::decode);
+                const ConfigurationBackups backups = configurationBackupStore(*services);
                 SettingsRead recovered = SettingsMigration::recover(*services, current, backups);
                 if (recovered.outcome.kind() == Kind::ready) {
                     current = std::move(recovered);

@@ -1,13 +1,13 @@
 #include "core/store/ConfigurationBackups.h"
 
+#include "core/store/SettingsMigration.h"
 #include "foundation/Coding.h"
 #include "foundation/Sha256.h"
 #include "foundation/Uuid.h"
-#include "platform/files/FileHandle.h"
+#include "platform/files/FileLock.h"
+#include "platform/files/Files.h"
+#include "platform/system/Processes.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +26,8 @@ using Failure = ConfigurationBackups::Failure;
 using Reason = ConfigurationBackups::Reason;
 using Snapshot = ConfigurationBackups::Snapshot;
 using platform::FileHandle;
-
-constexpr std::size_t readChunk = 65536;
-constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+using platform::FileLock;
+using platform::Files;
 
 [[noreturn]] void fail(Failure::Kind kind) { throw Failure(kind); }
 
@@ -60,26 +59,52 @@ struct Metadata {
 // The lower-case hexadecimal SHA-256 of the bytes.
 std::string digest(std::string_view bytes) { return Sha256::hex(Sha256::hash(bytes)); }
 
-// The folder opened and locked for one operation. Unlocks, then closes the
-// folder and its parent, on every way out.
+// The folder opened and locked for one operation: one descriptor to stage
+// files in, another that holds the lock (released when it closes, on every
+// way out).
 struct OpenedFolder {
-    FileHandle parent;
+    Path path;
     FileHandle folder;
-    bool locked = false;
-
-    OpenedFolder() = default;
-    OpenedFolder(const OpenedFolder &) = delete;
-    OpenedFolder &operator=(const OpenedFolder &) = delete;
-    ~OpenedFolder() {
-        if (locked) {
-            flock(folder.fd(), LOCK_UN);
-        }
-    }
+    std::optional<FileLock> lock;
 };
 
-// Opens the backup folder by descriptor and locks it; null when it (or the
-// settings folder) does not exist and `create` is false.
-std::unique_ptr<OpenedFolder> openFolder(const Url &directory, bool create) {
+bool isBackupSlotName(std::string_view name) {
+    return std::find(ConfigurationBackups::names.begin(), ConfigurationBackups::names.end(),
+                     name) != ConfigurationBackups::names.end();
+}
+
+// The folder's own facts, a link not followed: nothing when it is not there.
+std::optional<platform::FileFacts> factsOf(Files &files, const Path &path) {
+    auto facts = files.facts(path, false);
+    if (!facts) {
+        fail(Failure::Kind::unsafePath);
+    }
+    if (!facts->exists) {
+        return std::nullopt;
+    }
+    if (facts->isSymlink || !facts->isDirectory) {
+        fail(Failure::Kind::unsafePath);
+    }
+    return *facts;
+}
+
+// Opens the folder found at `path` and proves it is the one examined
+// (`expected`), so that a link put in its place meanwhile is never followed.
+FileHandle openExamined(Files &files, const Path &path, const platform::FileFacts &expected) {
+    auto opened = files.openFolder(path);
+    if (!opened) {
+        fail(Failure::Kind::unsafePath);
+    }
+    auto facts = files.openedFacts(*opened);
+    if (!facts || facts->identity != expected.identity) {
+        fail(Failure::Kind::unsafePath);
+    }
+    return std::move(*opened);
+}
+
+// Opens the backup folder and locks it; null when it (or the settings folder)
+// does not exist and `create` is false.
+std::unique_ptr<OpenedFolder> openFolder(Files &files, const Url &directory, bool create) {
     if (!directory.isFileURL()) {
         fail(Failure::Kind::unsafePath);
     }
@@ -88,96 +113,75 @@ std::unique_ptr<OpenedFolder> openFolder(const Url &directory, bool create) {
     if (path == "/" || name.empty()) {
         fail(Failure::Kind::unsafePath);
     }
-    const std::string parentPath = deletingLastPathComponent(path);
-    auto opened = std::make_unique<OpenedFolder>();
-
     // The settings folder itself is never created here, and neither it nor
     // the backup folder may be a symbolic link.
-    const int parent = open(parentPath.c_str(), folderFlags);
-    if (parent < 0) {
-        if (!create && errno == ENOENT) {
+    if (!factsOf(files, deletingLastPathComponent(path))) {
+        if (!create) {
             return nullptr;
         }
         fail(Failure::Kind::unsafePath);
     }
-    opened->parent = FileHandle(parent, parentPath);
-
     bool created = false;
     if (create) {
-        if (mkdirat(parent, name.c_str(), 0700) == 0) {
+        // Made with its mode set whatever the umask took; one that exists is
+        // examined below like any other.
+        if (auto made = files.makeFolder(path, 0700, false); made) {
             created = true;
-        } else if (errno != EEXIST) {
+        } else if (made.error().code != EEXIST) {
             fail(Failure::Kind::io);
         }
     }
-    const int folder = openat(parent, name.c_str(), folderFlags);
-    if (folder < 0) {
-        if (!create && errno == ENOENT) {
+    std::optional<platform::FileFacts> facts = factsOf(files, path);
+    if (!facts) {
+        if (!create) {
             return nullptr;
         }
         fail(Failure::Kind::unsafePath);
     }
-    opened->folder = FileHandle(folder, path);
-
-    struct stat status {};
-    if (fstat(folder, &status) != 0 || status.st_uid != geteuid()) {
+    if (facts->uid != geteuid()) {
         fail(Failure::Kind::unsafePath);
     }
-    // mkdirat's mode passes through the umask; a folder made under an
-    // unusual one (0277 gives 0500) would fail the mode check below for
-    // good. Only a folder this call made is corrected; one found with other
-    // bits stays refused.
-    if (created && (status.st_mode & 07777) != 0700) {
-        if (fchmod(folder, 0700) != 0 || fstat(folder, &status) != 0) {
+    // A folder this call made is corrected should its mode still be off; one
+    // found with other bits stays refused.
+    if (created && facts->mode != 0700) {
+        if (!files.setMode(path, 0700) || !(facts = factsOf(files, path))) {
             fail(Failure::Kind::io);
         }
     }
-    if ((status.st_mode & 07777) != 0700) {
+    if (facts->mode != 0700) {
         fail(Failure::Kind::unsafePath);
     }
+    auto opened = std::make_unique<OpenedFolder>();
+    opened->path = path;
+    opened->folder = openExamined(files, path, *facts);
+    opened->lock = FileLock::adopt(openExamined(files, path, *facts));
     // One attempt: a lock held elsewhere is a failure now, never a wait.
-    if (flock(folder, LOCK_EX | LOCK_NB) != 0) {
+    if (opened->lock->tryLock()) {
         fail(Failure::Kind::io);
     }
-    opened->locked = true;
     return opened;
 }
 
-// Reads one slot file relative to the locked folder, strictly.
-Bytes readSlot(std::string_view name, int folder) {
-    const int fd =
-        openat(folder, std::string(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
+// Reads one slot file of the locked folder, strictly.
+Bytes readSlot(Files &files, std::string_view name, const Path &folder) {
+    auto opened = files.openForReading(folder / std::string(name), false);
+    if (!opened) {
         fail(Failure::Kind::unsafePath);
     }
-    const FileHandle file(fd, Path(std::string(name)));
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
-        status.st_uid != geteuid() || (status.st_mode & 07777) != 0600 ||
-        static_cast<std::uint64_t>(status.st_size) > ConfigurationBackups::maxFileSize) {
+    const auto facts = files.openedFacts(*opened);
+    if (!facts || !facts->isRegular || facts->links != 1 || facts->uid != geteuid() ||
+        facts->mode != 0600 || facts->size > ConfigurationBackups::maxFileSize) {
         fail(Failure::Kind::unsafePath);
     }
-    Bytes bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
-    std::uint8_t chunk[readChunk];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(Failure::Kind::io);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
-        // The file grew after its status was read.
-        if (bytes.size() > ConfigurationBackups::maxFileSize) {
-            fail(Failure::Kind::invalidBackup);
-        }
+    // One byte more tells a file that grew after its facts were read.
+    auto bytes = files.readOpened(*opened, ConfigurationBackups::maxFileSize + 1);
+    if (!bytes) {
+        fail(Failure::Kind::io);
     }
-    return bytes;
+    if (bytes->size() > ConfigurationBackups::maxFileSize) {
+        fail(Failure::Kind::invalidBackup);
+    }
+    return std::move(*bytes);
 }
 
 // The canonical payload of export document bytes (or of a whole backup
@@ -219,11 +223,11 @@ Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
 }
 
 // The valid snapshots, newest first; equal generations keep slot order.
-std::vector<Snapshot> entries(int folder, const ExportDecoder &decodeExport) {
+std::vector<Snapshot> entries(Files &files, const Path &folder, const ExportDecoder &decodeExport) {
     std::vector<Snapshot> found;
     for (const std::string_view name : ConfigurationBackups::names) {
         try {
-            const Bytes bytes = readSlot(name, folder);
+            const Bytes bytes = readSlot(files, name, folder);
             found.push_back(decodeSlot(bytes, name, decodeExport));
         } catch (const std::exception &) {
             // Whatever the slot holds, it is not a backup.
@@ -245,49 +249,17 @@ std::optional<double> latestDailyTime(const std::vector<Snapshot> &snapshots) {
     return latest;
 }
 
-// The temporary file of one write: closed and removed on every way out
-// (after a successful rename or link its name is already gone).
-struct TemporaryFile {
-    int folder;
-    std::string name;
-    int fd = -1;
-
-    TemporaryFile(int folder, std::string name) : folder(folder), name(std::move(name)) {}
-    TemporaryFile(const TemporaryFile &) = delete;
-    TemporaryFile &operator=(const TemporaryFile &) = delete;
-    ~TemporaryFile() {
-        if (fd >= 0) {
-            close(fd);
-        }
-        if (!name.empty()) {
-            unlinkat(folder, name.c_str(), 0);
-        }
-    }
-};
-
-void writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            fail(Failure::Kind::io);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-bool isFree(int folder, std::string_view name) {
-    struct stat status {};
-    return fstatat(folder, std::string(name).c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 &&
-           errno == ENOENT;
+// Nothing at all at the slot's name, a link included; a name that cannot be
+// examined is not free.
+bool isFree(Files &files, const Path &folder, std::string_view name) {
+    const auto facts = files.facts(folder / std::string(name), false);
+    return facts && !facts->exists;
 }
 
 // Writes one snapshot into the locked folder; `previous` is the listing made
 // under the same lock, newest first.
-void writeSnapshot(const std::string &payload, Reason reason, double now,
-                   const std::vector<Snapshot> &previous, int folder,
+void writeSnapshot(Files &files, const std::string &payload, Reason reason, double now,
+                   const std::vector<Snapshot> &previous, const OpenedFolder &folder,
                    const ExportDecoder &decodeExport) {
     if (!std::isfinite(now) ||
         (!previous.empty() &&
@@ -297,7 +269,7 @@ void writeSnapshot(const std::string &payload, Reason reason, double now,
 
     std::optional<std::string_view> freeSlot;
     for (const std::string_view name : ConfigurationBackups::names) {
-        if (isFree(folder, name)) {
+        if (isFree(files, folder.path, name)) {
             freeSlot = name;
             break;
         }
@@ -343,39 +315,27 @@ void writeSnapshot(const std::string &payload, Reason reason, double now,
         throw SettingsExport::ImportError::tooLarge();
     }
 
-    TemporaryFile temporary(folder, ".backup-" + Uuid::random().text() + ".tmp");
-    temporary.fd = openat(folder, temporary.name.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (temporary.fd < 0) {
-        // Nothing was created under the name; the guard's removal must not
-        // touch a file of that name made by someone else.
-        temporary.name.clear();
+    // Durable under a temporary name beside the slot, mode 0600 whatever the
+    // umask; removed again on every way out that does not publish it.
+    const std::span<const std::uint8_t> bytes(
+        reinterpret_cast<const std::uint8_t *>(finished.data()), finished.size());
+    auto staged = files.stage(folder.folder, target, bytes, 0600);
+    if (!staged) {
         fail(Failure::Kind::io);
     }
-    writeAll(temporary.fd, finished);
-    // The umask may have taken bits from the creation mode.
-    if (fchmod(temporary.fd, 0600) != 0 || fsync(temporary.fd) != 0) {
-        fail(Failure::Kind::io);
-    }
-
     if (!freeSlot) {
         // The victim is replaced only while its slot still holds exactly the
         // snapshot listed under this lock.
-        const Bytes current = readSlot(target, folder);
+        const Bytes current = readSlot(files, target, folder.path);
         if (decodeSlot(current, target, decodeExport) != *victim) {
             fail(Failure::Kind::invalidBackup);
         }
-        if (renameat(folder, temporary.name.c_str(), folder, target.c_str()) != 0) {
-            fail(Failure::Kind::io);
-        }
-    } else {
-        // A link cannot overwrite a name that appeared since the free check.
-        if (linkat(folder, temporary.name.c_str(), folder, target.c_str(), 0) != 0 ||
-            unlinkat(folder, temporary.name.c_str(), 0) != 0) {
-            fail(Failure::Kind::io);
-        }
     }
-    if (fsync(folder) != 0) {
+    // A link cannot overwrite a name that appeared since the free check. The
+    // folder is flushed after the name changed; a failure to flush is
+    // reported although the snapshot is in place.
+    if (!files.publish(*staged, freeSlot ? platform::Publication::exclusive
+                                         : platform::Publication::replacing)) {
         fail(Failure::Kind::io);
     }
 }
@@ -396,11 +356,13 @@ const char *ConfigurationBackups::Failure::what() const noexcept {
     return "the configuration backup failed";
 }
 
-ConfigurationBackups ConfigurationBackups::forApplicationDirectory(const Url &applicationDirectory,
-                                                                   ExportDecoder decodeExport) {
+ConfigurationBackups ConfigurationBackups::forApplicationDirectory(
+    platform::Files &files, const platform::Processes &processes, const Url &applicationDirectory,
+    ExportDecoder decodeExport) {
     if (!applicationDirectory.isFileURL()) {
         // Refused with unsafePath by every operation.
-        return ConfigurationBackups(applicationDirectory, std::move(decodeExport));
+        return ConfigurationBackups(files, processes, applicationDirectory,
+                                    std::move(decodeExport));
     }
     std::string folder = applicationDirectory.filePath();
     while (folder.size() > 1 && folder.ends_with('/')) {
@@ -409,48 +371,62 @@ ConfigurationBackups ConfigurationBackups::forApplicationDirectory(const Url &ap
     if (folder != "/") {
         folder += '/';
     }
-    return ConfigurationBackups(Url::fileURL(folder + std::string(folderName)),
+    return ConfigurationBackups(files, processes, Url::fileURL(folder + std::string(folderName)),
                                 std::move(decodeExport));
 }
 
-ConfigurationBackups::ConfigurationBackups(Url directory, ExportDecoder decodeExport)
-    : directory_(std::move(directory)), decodeExport_(std::move(decodeExport)) {}
+ConfigurationBackups::ConfigurationBackups(platform::Files &files,
+                                           const platform::Processes &processes, Url directory,
+                                           ExportDecoder decodeExport)
+    : files_(&files), processes_(&processes), directory_(std::move(directory)),
+      decodeExport_(std::move(decodeExport)) {}
 
 std::vector<Snapshot> ConfigurationBackups::snapshots() const {
-    const auto opened = openFolder(directory_, false);
+    const auto opened = openFolder(*files_, directory_, false);
     if (!opened) {
         return {};
     }
-    return entries(opened->folder.fd(), decodeExport_);
+    return entries(*files_, opened->path, decodeExport_);
 }
 
 Bytes ConfigurationBackups::data(const Snapshot &snapshot) const {
-    if (std::find(names.begin(), names.end(), snapshot.id) == names.end()) {
+    if (!isBackupSlotName(snapshot.id)) {
         fail(Failure::Kind::invalidBackup);
     }
-    const auto opened = openFolder(directory_, false);
+    const auto opened = openFolder(*files_, directory_, false);
     if (!opened) {
         fail(Failure::Kind::invalidBackup);
     }
-    Bytes bytes = readSlot(snapshot.id, opened->folder.fd());
+    Bytes bytes = readSlot(*files_, snapshot.id, opened->path);
     if (decodeSlot(bytes, snapshot.id, decodeExport_) != snapshot) {
         fail(Failure::Kind::invalidBackup);
     }
     return bytes;
 }
 
+namespace {
+
+// The temporary files of captures that were killed would pile up for good;
+// under the folder's lock no other capture is writing, and a live writer's
+// are told by its pid anyway.
+void sweepKilledCaptures(Files &files, const platform::Processes &processes, const Path &folder) {
+    SettingsMigration::sweepTemporaryFiles(files, processes, folder, isBackupSlotName);
+}
+
+} // namespace
+
 void ConfigurationBackups::capture(std::span<const std::uint8_t> exportDocument, Reason reason,
                                    double now) const {
     const std::string payload = checkedPayload(exportDocument, decodeExport_);
-    const auto opened = openFolder(directory_, true);
-    const int folder = opened->folder.fd();
-    writeSnapshot(payload, reason, now, entries(folder, decodeExport_), folder, decodeExport_);
+    const auto opened = openFolder(*files_, directory_, true);
+    sweepKilledCaptures(*files_, *processes_, opened->path);
+    writeSnapshot(*files_, payload, reason, now, entries(*files_, opened->path, decodeExport_),
+                  *opened, decodeExport_);
 }
 
 bool ConfigurationBackups::captureDailyIfNeeded(const DocumentProducer &produce, double now) const {
-    const auto opened = openFolder(directory_, true);
-    const int folder = opened->folder.fd();
-    const std::vector<Snapshot> previous = entries(folder, decodeExport_);
+    const auto opened = openFolder(*files_, directory_, true);
+    const std::vector<Snapshot> previous = entries(*files_, opened->path, decodeExport_);
     // Elapsed seconds, not calendar days; a clock that went back makes one due.
     if (const auto lastDaily = latestDailyTime(previous);
         lastDaily && now >= *lastDaily && now - *lastDaily < dailyInterval) {
@@ -458,7 +434,8 @@ bool ConfigurationBackups::captureDailyIfNeeded(const DocumentProducer &produce,
     }
     const Bytes document = produce();
     const std::string payload = checkedPayload(document, decodeExport_);
-    writeSnapshot(payload, Reason::daily, now, previous, folder, decodeExport_);
+    sweepKilledCaptures(*files_, *processes_, opened->path);
+    writeSnapshot(*files_, payload, Reason::daily, now, previous, *opened, decodeExport_);
     return true;
 }
 

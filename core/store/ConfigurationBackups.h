@@ -7,8 +7,8 @@
 // digest whenever it is listed or read, so a damaged, truncated or
 // hand-edited file never counts as a backup.
 //
-//     auto backups = ConfigurationBackups::forApplicationDirectory(settingsFolder,
-//                                                                  SettingsExport::decode);
+//     auto backups = ConfigurationBackups::forApplicationDirectory(
+//         files, processes, settingsFolder, SettingsExport::decode);
 //     backups.capture(exportBytes, ConfigurationBackups::Reason::beforeChange, now);
 //     backups.captureDailyIfNeeded([&] { return makeExport(); }, now);
 //     for (const auto &snapshot : backups.snapshots()) {        // newest first
@@ -16,18 +16,24 @@
 //     }
 //
 // Times are seconds since 2001-01-01 00:00:00 UTC (unixToReference of the wall
-// clock). Every operation opens the folder anew by descriptor, without
-// following links, and holds an exclusive advisory lock on it for its whole
-// run; a lock held elsewhere fails at once with io. A new snapshot goes to a
-// free slot by a hard link that cannot overwrite, or replaces the oldest
-// snapshot by an atomic rename after that slot was verified again; a
-// before-change snapshot never replaces the newest daily one, and a slot that
-// holds anything but a valid snapshot is never overwritten.
+// clock). Every file call goes through the given Files (so its rules on
+// temporary names, durable publication and links hold here too, and a test
+// can fail any of them) and the folder lock is a FileLock. Every operation
+// opens the folder anew, refusing a folder that is a symbolic link, and
+// holds an exclusive advisory lock on it for its whole run; a lock held
+// elsewhere fails at once with io. A capture first removes the temporary
+// files of writers that were killed (told by their pid). A new snapshot is
+// staged beside its slot and goes to a free slot by a hard link that cannot
+// overwrite, or replaces the oldest snapshot by an atomic rename after that
+// slot was verified again; a before-change snapshot never replaces the newest
+// daily one, and a slot that holds anything but a valid snapshot (or cannot
+// be read) is never overwritten.
 //
 // Failures: ConfigurationBackups::Failure, SettingsExport::ImportError (the
 // export reader's, and tooLarge for a finished document above 4194304 bytes),
 // and the JSON reader's and decoder's errors (DecodingError). The value holds
-// no state beyond its folder and decoder; safe to use from any thread.
+// no state beyond its folder, decoder and services, which must outlive it;
+// safe to use from any thread where its Files are.
 #pragma once
 
 #include "foundation/Bytes.h"
@@ -46,6 +52,11 @@
 #include <vector>
 
 namespace moorlane {
+
+namespace platform {
+class Files;
+class Processes;
+} // namespace platform
 
 class ConfigurationBackups {
   public:
@@ -110,11 +121,15 @@ class ConfigurationBackups {
     static constexpr double dailyInterval = 86400;
 
     // The backups of a settings folder: "configuration-backups" inside it.
-    static ConfigurationBackups forApplicationDirectory(const Url &applicationDirectory,
+    // `processes` tells which writers' temporary files are leftovers.
+    static ConfigurationBackups forApplicationDirectory(platform::Files &files,
+                                                        const platform::Processes &processes,
+                                                        const Url &applicationDirectory,
                                                         ExportDecoder decodeExport);
     // The backups in `directory` itself (already the "configuration-backups"
     // folder; nothing is appended).
-    ConfigurationBackups(Url directory, ExportDecoder decodeExport);
+    ConfigurationBackups(platform::Files &files, const platform::Processes &processes,
+                         Url directory, ExportDecoder decodeExport);
 
     // The backup folder, a file URL (every operation refuses any other with
     // unsafePath).
@@ -144,6 +159,8 @@ class ConfigurationBackups {
     bool captureDailyIfNeeded(const DocumentProducer &produce, double now) const;
 
   private:
+    platform::Files *files_;
+    const platform::Processes *processes_;
     Url directory_;
     ExportDecoder decodeExport_;
 };

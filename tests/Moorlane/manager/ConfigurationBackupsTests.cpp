@@ -37,7 +37,8 @@ class Backups : public ManagerFixture {
     }
     Path backupsFolder() const { return folder() / "configuration-backups"; }
     std::vector<Reason> reasons() const {
-        const ConfigurationBackups backups(Url::fileURL(backupsFolder().native()),
+        const ConfigurationBackups backups(*app.record->files, *app.record->processes,
+                                           Url::fileURL(backupsFolder().native()),
                                            SettingsExport::decode);
         std::vector<Reason> found;
         for (const auto &snapshot : backups.snapshots()) {

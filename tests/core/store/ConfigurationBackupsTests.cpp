@@ -4,18 +4,25 @@
 #include "foundation/Sha256.h"
 #include "core/store/SettingsStore.h"
 #include "core/transfer/SettingsExport.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxProcesses.h"
+#include "platform/sim/FaultyFiles.h"
 #include "tests/core/store/StoreFiles.h"
+#include "tests/platform/ForkedChild.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -115,10 +122,17 @@ class LockHolder {
 class ConfigurationBackupsTest : public ::testing::Test {
   protected:
     TemporaryFolder temp;
+    platform::LinuxFiles files;
+    platform::LinuxProcesses processes;
     Path settingsFolder = temp.folder("Moorlane");
     Path backupFolder = settingsFolder / "configuration-backups";
-    ConfigurationBackups backups = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL(settingsFolder.native()), SettingsExport::decode);
+    ConfigurationBackups backups = backupsIn(settingsFolder);
+
+    ConfigurationBackups backupsIn(const Path &folder,
+                                   ExportDecoder decoder = SettingsExport::decode) {
+        return ConfigurationBackups::forApplicationDirectory(
+            files, processes, Url::fileURL(folder.native()), std::move(decoder));
+    }
 
     // An export document whose displays name the capture, so slots differ.
     static Bytes document(const std::string &tag) {
@@ -194,10 +208,11 @@ TEST_F(ConfigurationBackupsTest, FirstCaptureCreatesTheFolderAndWritesAVerifiabl
 }
 
 TEST_F(ConfigurationBackupsTest, BothInitialisersNameTheSameFolder) {
-    const ConfigurationBackups direct(Url::fileURL(backupFolder.native()), SettingsExport::decode);
+    const ConfigurationBackups direct(files, processes, Url::fileURL(backupFolder.native()),
+                                      SettingsExport::decode);
     EXPECT_EQ(backups.directory(), direct.directory());
     const auto slashed = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL(settingsFolder.native() + "/"), SettingsExport::decode);
+        files, processes, Url::fileURL(settingsFolder.native() + "/"), SettingsExport::decode);
     EXPECT_EQ(slashed.directory(), direct.directory());
 
     direct.capture(document("a"), Reason::daily, 5);
@@ -241,8 +256,7 @@ TEST_F(ConfigurationBackupsTest, TheNewestDailySnapshotSurvivesBeforeChangeSnaps
         TemporaryFolder other;
         std::filesystem::copy(settingsFolder, other.path() / "Moorlane",
                               std::filesystem::copy_options::recursive);
-        const auto copy = ConfigurationBackups::forApplicationDirectory(
-            Url::fileURL((other.path() / "Moorlane").native()), SettingsExport::decode);
+        const auto copy = backupsIn(other.path() / "Moorlane");
         copy.capture(document("d2"), Reason::daily, 900);
         const std::vector<Snapshot> listing = copy.snapshots();
         ASSERT_EQ(listing.size(), 5u);
@@ -351,8 +365,8 @@ TEST_F(ConfigurationBackupsTest, OnlyTheFiveSlotNamesAreBackups) {
     renamed.id = "backup-6.json";
     // Refused before the disk is touched: a directory that is no file URL
     // would fail with unsafePath once opened.
-    const ConfigurationBackups elsewhere(*Url::parse("https://example.com/backups"),
-                                         SettingsExport::decode);
+    const ConfigurationBackups elsewhere(
+        files, processes, *Url::parse("https://example.com/backups"), SettingsExport::decode);
     EXPECT_EQ(outcomeOf([&] { elsewhere.data(renamed); }), "invalidBackup");
     EXPECT_EQ(outcomeOf([&] { elsewhere.snapshots(); }), "unsafePath");
 }
@@ -436,8 +450,7 @@ TEST_F(ConfigurationBackupsTest, CapturesRefuseWhatIsNotAPlainExportBeforeTouchi
         {"not JSON", returning(SettingsExport()), bytesOf("{"), "decodingError"},
     };
     for (const Case &c : cases) {
-        const auto refusing = ConfigurationBackups::forApplicationDirectory(
-            Url::fileURL(settingsFolder.native()), c.decoder);
+        const auto refusing = backupsIn(settingsFolder, c.decoder);
         EXPECT_EQ(outcomeOf([&] { refusing.capture(c.bytes, Reason::beforeChange, 1); }),
                   c.expected)
             << c.name;
@@ -485,8 +498,7 @@ TEST_F(ConfigurationBackupsTest, OutOfRangeGenerationAndTimeAreRefused) {
 
 TEST_F(ConfigurationBackupsTest, FoldersThatAreNotSafeAreRefused) {
     // No settings folder: listing is empty, capturing never creates it.
-    const auto missing = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL((temp / "absent").native()), SettingsExport::decode);
+    const auto missing = backupsIn(temp / "absent");
     EXPECT_TRUE(missing.snapshots().empty());
     EXPECT_EQ(outcomeOf([&] { missing.capture(document("a"), Reason::daily, 1); }), "unsafePath");
     EXPECT_FALSE(std::filesystem::exists(temp / "absent"));
@@ -506,8 +518,7 @@ TEST_F(ConfigurationBackupsTest, FoldersThatAreNotSafeAreRefused) {
     EXPECT_EQ(outcomeOf([&] { backups.snapshots(); }), "unsafePath");
     EXPECT_EQ(outcomeOf([&] { capture(Reason::daily, 1); }), "unsafePath");
     std::filesystem::create_symlink(settingsFolder, temp / "linked");
-    const auto linked = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL((temp / "linked").native()), SettingsExport::decode);
+    const auto linked = backupsIn(temp / "linked");
     EXPECT_EQ(outcomeOf([&] { linked.snapshots(); }), "unsafePath");
     EXPECT_TRUE(std::filesystem::is_empty(real));
 }
@@ -522,6 +533,152 @@ TEST_F(ConfigurationBackupsTest, AFolderMadeUnderARestrictiveUmaskGetsMode0700) 
     EXPECT_EQ(generations(), (std::map<std::string, std::int64_t>{{"backup-1.json", 1}}));
     capture(Reason::beforeChange, 2);
     EXPECT_EQ(generations().size(), 2u);
+}
+
+// The slot files and what each holds.
+std::map<std::string, std::string> slotsIn(const Path &folder) {
+    std::map<std::string, std::string> found;
+    for (const std::string_view name : ConfigurationBackups::names) {
+        if (std::filesystem::exists(folder / name)) {
+            found[std::string(name)] = contentsOf(folder / name);
+        }
+    }
+    return found;
+}
+
+// A capture whose file calls fail as on a full disk, a failing disk or a refusal: it fails, the
+// slots keep what they held, no temporary file stays, and the next capture succeeds.
+TEST_F(ConfigurationBackupsTest, FailingFileCallsLeaveTheSlotsAsTheyWereAndNothingBehind) {
+    using platform::sim::FileOp;
+    using platform::sim::SystemCall;
+    const std::string temporary = "*/configuration-backups/.backup-*.tmp";
+    const std::string slot = "*/configuration-backups/backup-*.json";
+    struct Case {
+        const char *name;
+        // Snapshots before the capture: none (no folder yet), 2 (a free slot) or 5 (a
+        // replacement).
+        int existing;
+        std::function<void(platform::sim::FaultyFiles &)> inject;
+        std::string expected;
+        // The snapshot is in place although the call reported a failure.
+        bool landed = false;
+    };
+    const std::vector<Case> cases = {
+        {"folder not made", 0,
+         [](auto &f) { f.failNext(SystemCall::mkdir, "*/configuration-backups", EACCES); }, "io"},
+        {"folder not opened", 2,
+         [](auto &f) { f.failNext(FileOp::openFolder, "*/configuration-backups", EACCES); },
+         "unsafePath"},
+        {"temporary refused", 2, [&](auto &f) { f.failNext(SystemCall::open, temporary, EACCES); },
+         "io"},
+        {"disk full", 2, [&](auto &f) { f.failAlways(SystemCall::write, temporary, ENOSPC); },
+         "io"},
+        {"disk full, replacing", 5,
+         [&](auto &f) { f.failAlways(SystemCall::write, temporary, ENOSPC); }, "io"},
+        {"flush fails", 2, [&](auto &f) { f.failNext(SystemCall::fsync, temporary, EIO); }, "io"},
+        {"link fails", 2, [&](auto &f) { f.failNext(SystemCall::link, slot, EIO); }, "io"},
+        {"rename fails", 5, [&](auto &f) { f.failNext(SystemCall::rename, slot, EIO); }, "io"},
+        {"mode refused", 2, [&](auto &f) { f.failNext(SystemCall::fchmod, temporary, EACCES); },
+         "io"},
+        {"folder flush fails", 2,
+         [](auto &f) { f.failNext(SystemCall::fsync, "*/configuration-backups", EIO); }, "io",
+         true},
+        // An unreadable slot is neither listed nor free: the capture takes another.
+        {"slot unreadable", 2,
+         [](auto &f) { f.failAlways(SystemCall::read, "*/backup-1.json", EIO); }, "done", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(backupFolder);
+        for (int i = 1; i <= c.existing; ++i) {
+            capture(Reason::beforeChange, i, std::to_string(i));
+        }
+        const std::map<std::string, std::string> before = slotsIn(backupFolder);
+        platform::sim::FaultyFiles faulty;
+        const auto failing = ConfigurationBackups::forApplicationDirectory(
+            faulty, processes, Url::fileURL(settingsFolder.native()), SettingsExport::decode);
+        c.inject(faulty);
+        EXPECT_EQ(outcomeOf([&] { failing.capture(document("new"), Reason::beforeChange, 50); }),
+                  c.expected);
+        EXPECT_GE(faulty.injectedFailures(), 1u);
+        faulty.clear();
+
+        const std::map<std::string, std::string> after = slotsIn(backupFolder);
+        for (const auto &[name, bytes] : before) {
+            // A replacement that landed took the oldest slot; every other slot is untouched.
+            if (!(c.landed && c.existing == 5 && name == "backup-1.json")) {
+                EXPECT_EQ(after.count(name) ? after.at(name) : "", bytes) << name;
+            }
+        }
+        EXPECT_EQ(backups.snapshots().size(),
+                  static_cast<std::size_t>(std::min(5, c.existing + (c.landed ? 1 : 0))));
+        if (std::filesystem::exists(backupFolder)) {
+            EXPECT_TRUE(hiddenNamesIn(backupFolder).empty());
+        }
+        EXPECT_EQ(outcomeOf([&] { failing.capture(document("next"), Reason::beforeChange, 60); }),
+                  "done");
+    }
+}
+
+// The pipe end a child writes to once it reached the call it waits in.
+bool toldWithin(int fd, int milliseconds) {
+    pollfd ready{fd, POLLIN, 0};
+    char byte = 0;
+    return poll(&ready, 1, milliseconds) == 1 && read(fd, &byte, 1) == 1;
+}
+
+// A capture killed at each kind of file call it makes: every slot holds what it held, the
+// folder's lock is free at once, and the next capture removes what the killed one staged.
+TEST_F(ConfigurationBackupsTest, ACaptureKilledAtAnyFileCallLeavesWholeSnapshotsAndNoLeftovers) {
+    using platform::sim::FileOp;
+    capture(Reason::daily, 1, "first");
+    const std::pair<FileOp, const char *> steps[] = {
+        {FileOp::facts, "facts"},
+        {FileOp::makeFolder, "makeFolder"},
+        {FileOp::openFolder, "openFolder"},
+        {FileOp::openedFacts, "openedFacts"},
+        {FileOp::list, "list"},
+        {FileOp::openForReading, "openForReading"},
+        {FileOp::readOpened, "readOpened"},
+        {FileOp::stage, "stage"},
+        {FileOp::publish, "publish"},
+    };
+    int round = 0;
+    for (const auto &[op, name] : steps) {
+        SCOPED_TRACE(name);
+        ++round;
+        const std::map<std::string, std::string> before = slotsIn(backupFolder);
+        int told[2];
+        ASSERT_EQ(pipe2(told, O_CLOEXEC), 0);
+        const FileOp step = op;
+        const pid_t child = platform::inChild([&] {
+            close(told[0]);
+            platform::sim::FaultyFiles held;
+            held.holdAlways(step, "*", [&] {
+                [[maybe_unused]] auto written = write(told[1], "+", 1);
+                pause();
+            });
+            const auto killed = ConfigurationBackups::forApplicationDirectory(
+                held, processes, Url::fileURL(settingsFolder.native()), SettingsExport::decode);
+            killed.capture(document("killed"), Reason::beforeChange, 100.0 + round);
+            return 0;
+        });
+        close(told[1]);
+        const bool reached = toldWithin(told[0], 10'000);
+        close(told[0]);
+        kill(child, SIGKILL);
+        EXPECT_EQ(platform::exitStatusOf(child), 128 + SIGKILL);
+        ASSERT_TRUE(reached) << "the capture never made that call";
+
+        EXPECT_EQ(slotsIn(backupFolder), before);
+        if (op == FileOp::publish) {
+            EXPECT_EQ(hiddenNamesIn(backupFolder).size(), 1u) << "the staged snapshot stays";
+        }
+        // The lock died with the process; the next capture sweeps what it staged.
+        EXPECT_EQ(outcomeOf([&] { capture(Reason::beforeChange, 200.0 + round, name); }), "done");
+        EXPECT_TRUE(hiddenNamesIn(backupFolder).empty());
+        EXPECT_EQ(backups.snapshots().size(), std::min<std::size_t>(5, before.size() + 1));
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

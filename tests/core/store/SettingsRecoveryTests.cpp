@@ -112,7 +112,7 @@ class SettingsRecoveryTest : public ::testing::Test {
         SettingsLocation::bind(real, SettingsLocation::Request::defaultSettings(temp.path()));
     DockSettings base = withDock(*SettingsReader::newDocument(location, "General").settings);
     ConfigurationBackups backups = ConfigurationBackups::forApplicationDirectory(
-        Url::fileURL(folder.native()), decodeMarkedExport);
+        real, processes, Url::fileURL(folder.native()), decodeMarkedExport);
 };
 
 TEST_F(SettingsRecoveryTest, AVersion5RecoveryCopyReplacesTheFileExactly) {
