@@ -139,7 +139,8 @@ int main(int argc, char **argv) {
     }
 
     // The process has one thread here: every thread the application's record starts inherits
-    // the blocked mask, so the three signals reach only the signalfd of the main loop.
+    // the blocked mask, so the three signals reach only the signalfd of their own reader. The
+    // record has no signals of its own: these are the process's only ones.
     auto signals = std::make_unique<platform::LinuxSignals>();
     signals->blockEarly({SIGTERM, SIGINT, SIGHUP});
     const auto live =

@@ -135,8 +135,9 @@ struct LinuxOptions {
         // loop, watch or thread; the desktop's description is read at each question (one
         // reading per held call).
         control,
-        // The application: the real main loop, file watch, signals, plug-in loader and login
-        // item, and the live desktop, which follows its description file.
+        // The application: the real main loop, file watch, plug-in loader and login item, and
+        // the live desktop, which follows its description file. Its signals are the caller's,
+        // blocked before this record starts a thread.
         application,
     };
     Role role = Role::control;

@@ -128,12 +128,16 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 
     if (live.signals) {
-        signalSources_.push_back(live.signals->takeOver({SIGTERM, SIGINT, SIGHUP},
-                                                        [weak = weak_from_this()](int signal) {
-                                                            if (const auto self = weak.lock()) {
-                                                                self->quitAfterSignal(signal);
-                                                            }
-                                                        }));
+        // The exit bound is armed where the signal is read, apart from the main thread: a main
+        // thread held up in a long task, a modal loop or a wait never runs an exit posted to it.
+        signalSources_.push_back(live.signals->takeOver(
+            {SIGTERM, SIGINT, SIGHUP},
+            [weak = weak_from_this()](int signal) {
+                if (const auto self = weak.lock()) {
+                    self->quitAfterSignal(signal);
+                }
+            },
+            platform::Signals::ExitWatchdog{.seconds = signalExitDelay, .status = 0}));
     }
 
     // Only the application changes the macOS Dock; the manager takes this as its permission.
@@ -398,12 +402,8 @@ void AppDelegate::applicationWillTerminate() {
 }
 
 void AppDelegate::quitAfterSignal(int signal) {
+    // The exit bound was armed when the signal was read (the launch's takeOver).
     manager_->log("received " + signalName(signal) + "; quitting");
-    // Apart from the main thread: a main thread held up in a modal loop or a wait never runs an
-    // exit posted to it, so the bound must not depend on it.
-    if (platform::Signals *signals = platform::Platform::current().signals.get()) {
-        signals->armExitWatchdog(signalExitDelay, 0);
-    }
     // The journal learns of the end before the shutdown's own entries.
     if (didStartManager_) {
         recordWillTerminate();

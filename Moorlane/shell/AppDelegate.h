@@ -9,8 +9,9 @@
 // A second instance stops in the launch before it touches anything: it holds no lock, takes no
 // signals and never starts the manager, so its end restores nothing of the running one's.
 //
-// Main thread: the launch, the callbacks and the signal handler (the signals are read from the
-// main loop, never in a signal handler).
+// Main thread: the launch, the callbacks and the signal handler (the signals are read by the
+// platform's own thread, which bounds the exit and hands them to the main loop; never in a signal
+// handler).
 #pragma once
 
 #include "Moorlane/shell/InstanceGuard.h"

@@ -1,5 +1,6 @@
 // The termination signals on Linux: blocked with pthread_sigmask before any thread exists, read
-// from a signalfd on the main loop, and a watchdog thread that ends the process on time.
+// from a signalfd by a thread of their own (which arms the exit watchdog when asked, then hands
+// the signal to the main loop), and a watchdog thread that ends the process on time.
 //
 //     LinuxSignals signals(loop);
 //     signals.blockEarly({SIGTERM, SIGINT, SIGHUP});
@@ -15,7 +16,7 @@ namespace moorlane::platform {
 
 class LinuxSignals final : public Signals {
   public:
-    // The loop must outlive the subscriptions of takeOver.
+    // The loop and this object must outlive the subscriptions of takeOver.
     explicit LinuxSignals(MainLoop &loop) : loop_(&loop) {}
     // Without a loop yet: blockEarly works at once, before the loop (or any thread) exists;
     // takeOver needs attach first.
@@ -23,9 +24,10 @@ class LinuxSignals final : public Signals {
     void attach(MainLoop &loop) { loop_ = &loop; }
 
     void blockEarly(std::initializer_list<int> signals) override;
-    // Throws std::system_error when the kernel refuses the signalfd.
+    // Throws std::system_error when the kernel refuses the signalfd or the reading thread.
     Subscription takeOver(std::initializer_list<int> signals,
-                          std::function<void(int signal)> onMain) override;
+                          std::function<void(int signal)> onMain,
+                          std::optional<ExitWatchdog> watchdog = std::nullopt) override;
     // Throws std::system_error when no thread can be started.
     void armExitWatchdog(double seconds, int status) override;
 

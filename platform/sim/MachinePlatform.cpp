@@ -18,7 +18,6 @@
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
-#include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/linux/LinuxSystemEvents.h"
 #include "platform/linux/LinuxTrash.h"
@@ -84,7 +83,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->fileWatch = std::make_unique<LinuxFileWatch>(*platform->mainLoop);
     platform->bookmarks = std::make_unique<LinuxBookmarks>();
     platform->trash = std::make_unique<LinuxTrash>(platform->paths->dataHome() / "Trash");
-    platform->signals = std::make_unique<LinuxSignals>(*platform->mainLoop);
+    // No signals: the caller blocks them before this record starts its first thread and installs
+    // its own (Moorlane/main.cpp), so that no thread here could take one from their reader.
     platform->plugins = std::make_unique<LinuxPluginLoader>();
     const Path executable = platform->processes->executable(platform->processes->currentProcessID())
                                 .value_or(Path("/proc/self/exe"));

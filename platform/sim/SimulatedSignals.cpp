@@ -14,10 +14,11 @@ void SimulatedSignals::blockEarly(std::initializer_list<int> signals) {
 }
 
 Subscription SimulatedSignals::takeOver(std::initializer_list<int> signals,
-                                        std::function<void(int signal)> onMain) {
+                                        std::function<void(int signal)> onMain,
+                                        std::optional<ExitWatchdog> watchdog) {
     const int id = nextTaker_++;
     (*takers_)[id] = Taker{std::set<int>(signals),
-                           std::make_shared<std::function<void(int)>>(std::move(onMain))};
+                           std::make_shared<std::function<void(int)>>(std::move(onMain)), watchdog};
     return Subscription([weak = std::weak_ptr(takers_), id] {
         if (const auto takers = weak.lock()) {
             takers->erase(id);
@@ -30,7 +31,10 @@ bool SimulatedSignals::deliver(int signal) {
     for (const auto &[id, taker] : *takers_) {
         if (taker.signals.contains(signal)) {
             taken = true;
-            // As from a signalfd watched by the loop: on a later turn, in every mode.
+            if (taker.watchdog) {
+                armExitWatchdog(taker.watchdog->seconds, taker.watchdog->status);
+            }
+            // Handed over as the real signals' thread does: on a later turn, in every mode.
             loop_.post([onMain = taker.onMain, signal] { (*onMain)(signal); },
                        RunLoopModes::common);
         }

@@ -2,10 +2,10 @@
 // the exit watchdog records when it would have ended the process instead of ending it.
 //
 //     SimulatedSignals signals(time.mainLoop(), time.clock(), log);
-//     auto taken = signals.takeOver({SIGTERM}, [&](int) { quit(); });
-//     signals.deliver(SIGTERM);            // the handler runs on the next turn of the loop
-//     signals.armExitWatchdog(2.0, 0);
-//     time.advance(2.0);
+//     auto taken = signals.takeOver({SIGTERM}, [&](int) { quit(); },
+//                                   Signals::ExitWatchdog{.seconds = 2.0, .status = 0});
+//     signals.deliver(SIGTERM);            // the watchdog is armed now; the handler runs on the
+//     time.advance(2.0);                   // next turn of the loop
 //     signals.watchdogExit();              // {0, <the moment>}
 //
 // Logged under "signals": "blockEarly" {numbers}, "deliver" {number} (result "taken" or
@@ -37,10 +37,12 @@ class SimulatedSignals final : public Signals {
 
     void blockEarly(std::initializer_list<int> signals) override;
     Subscription takeOver(std::initializer_list<int> signals,
-                          std::function<void(int signal)> onMain) override;
+                          std::function<void(int signal)> onMain,
+                          std::optional<ExitWatchdog> watchdog = std::nullopt) override;
     void armExitWatchdog(double seconds, int status) override;
 
-    // Sends the signal to the process: each handler that took it over runs on the main loop.
+    // Sends the signal to the process: a taker with a watchdog arms it at once, as the real
+    // signals' own thread does, and each handler that took it over runs on the main loop.
     // False when nothing took it over (the process would have ended).
     bool deliver(int signal);
     // When and with what the watchdog ended the process; nothing while it has not.
@@ -51,6 +53,7 @@ class SimulatedSignals final : public Signals {
     struct Taker {
         std::set<int> signals;
         std::shared_ptr<std::function<void(int)>> onMain;
+        std::optional<ExitWatchdog> watchdog;
     };
 
     MainLoop &loop_;

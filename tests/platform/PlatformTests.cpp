@@ -116,7 +116,8 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
     auto application = makeLinuxPlatform({.role = LinuxOptions::Role::application});
     ASSERT_NE(application->mainLoop, nullptr);
     ASSERT_NE(application->fileWatch, nullptr);
-    ASSERT_NE(application->signals, nullptr);
+    // Its signals are the caller's, blocked before the record's first thread.
+    EXPECT_EQ(application->signals, nullptr);
     ASSERT_NE(application->systemEvents, nullptr);
     for (const bool present : {application->symbols != nullptr, application->hotKeys != nullptr,
                                application->menus != nullptr, application->pasteboards != nullptr,

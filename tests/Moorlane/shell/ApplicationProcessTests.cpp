@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,7 +144,7 @@ TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThrea
         ASSERT_GT(pid, 0);
         ASSERT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
         // Blocked before the first thread started: no thread can take the signal from the
-        // loop's signalfd.
+        // signalfd its reader reads.
         const std::uint64_t wanted =
             (1ULL << (SIGTERM - 1)) | (1ULL << (SIGINT - 1)) | (1ULL << (SIGHUP - 1));
         int threads = 0;
@@ -162,6 +164,66 @@ TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThrea
         EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
         EXPECT_TRUE(lockIsFree());
     }
+}
+
+// The exit status of a child that ends within `seconds`, else -1 (it is left running).
+int exitWithin(pid_t pid, int seconds) {
+    const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd ended{handle, POLLIN, 0};
+    const bool done = handle >= 0 && poll(&ended, 1, seconds * 1000) == 1;
+    if (handle >= 0) {
+        close(handle);
+    }
+    int status = 0;
+    if (!done || waitpid(pid, &status, 0) != pid) {
+        return -1;
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A main thread that cannot move (here: stuck writing its log to a pipe nobody drains) does not
+// hold up the end a signal asks for: the exit comes 2.0 s after SIGTERM, with status 0.
+TEST_F(ApplicationProcess, SigtermEndsItOnTimeWhileTheMainThreadIsStuck) {
+    const Path errors = temp.path() / "app-err.fifo";
+    ASSERT_EQ(mkfifo(errors.c_str(), 0600), 0);
+    const int reader = open(errors.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    running_ = start({}, temp.path() / "app-out.txt", errors);
+    ASSERT_GT(running_, 0);
+    std::string said;
+    ASSERT_TRUE(eventually([&] {
+        char bytes[4096];
+        for (ssize_t got; (got = read(reader, bytes, sizeof bytes)) > 0;) {
+            said.append(bytes, static_cast<std::size_t>(got));
+        }
+        return said.find("instance lock taken") != std::string::npos;
+    })) << said;
+
+    // The pipe filled: the next line the main thread logs blocks it for good.
+    const int writer = open(errors.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string filler(4096, 'x');
+    while (write(writer, filler.data(), filler.size()) > 0) {
+    }
+    const std::string main =
+        "/proc/" + std::to_string(running_) + "/task/" + std::to_string(running_) + "/syscall";
+    ASSERT_TRUE(eventually([&] { return testing::contentsOf(main).starts_with("1 0x2 "); }))
+        << "the main thread never wrote its log: " << testing::contentsOf(main);
+
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(running_, SIGTERM), 0);
+    const int status = exitWithin(running_, 20);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    if (status != -1) {
+        running_ = -1;
+    }
+    close(writer);
+    close(reader);
+    EXPECT_EQ(status, 0) << "no exit within 20 s of SIGTERM";
+    // Not before the bound (the main thread never got to quit), and not much after it: the
+    // margin covers a loaded machine, not a main thread.
+    EXPECT_GE(took.count(), 2.0);
+    EXPECT_LT(took.count(), 4.0);
 }
 
 // On the standard world, as a new user starts it: the new document's dock at the bottom of the

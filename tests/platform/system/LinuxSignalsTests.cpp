@@ -129,6 +129,21 @@ TEST(LinuxSignals, TheWatchdogEndsAProcessWhoseMainThreadIsStuck) {
     EXPECT_LT(took.count(), 10.0);
 }
 
+// The first signal arms the watchdog where it is read: a main thread that never returns to its
+// loop (never hears of the signal) is ended on time all the same.
+TEST(LinuxSignals, TheFirstSignalArmsTheWatchdogWithoutTheMainThread) {
+    SignalProbe probe("busy");
+    ASSERT_GT(probe.pid(), 0);
+    ASSERT_EQ(probe.line(), "ready");
+    const auto sent = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(probe.pid(), SIGTERM), 0);
+    EXPECT_EQ(probe.exitStatus(), 0);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - sent;
+    EXPECT_GE(took.count(), 0.5);
+    EXPECT_LT(took.count(), 10.0);
+    EXPECT_EQ(probe.line(), "(nothing)") << "the main loop never ran the handler";
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
