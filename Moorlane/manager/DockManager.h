@@ -675,6 +675,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The lifecycle's quiet period ended: the displays read, registered, the saved arrangement
     // activated, the features told and the panels rebuilt.
     void reconcileDisplays();
+    // The fingerprint of the connected displays, a display without a stable UUID given as
+    // absent.
+    DisplaySet::Fingerprint connectedDisplaySet() const;
     // Polls and the switcher's shortcut follow whether the manager is active; on becoming
     // active the environment, macOS Dock, badge and Trash polls run at once.
     void leaveOrEnterIdle();

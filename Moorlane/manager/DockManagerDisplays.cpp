@@ -71,17 +71,13 @@ void DockManager::reconcileDisplays() {
     const DockSettings current = settings.value();
     DockSettings copy = current;
     std::set<std::string> connected;
-    std::vector<std::optional<std::string>> identities;
     for (const DisplayInfo &display : displays.value()) {
         connected.insert(display.uuid);
-        identities.push_back(DisplayIdentity::isStable(display.uuid)
-                                 ? std::optional<std::string>(display.uuid)
-                                 : std::nullopt);
     }
     for (const DisplayInfo &display : displays.value()) {
         copy.registerDisplay(display.uuid, display.name, display.identity, connected);
     }
-    const DisplaySet::Fingerprint fingerprint = DisplaySet::fingerprint(identities);
+    const DisplaySet::Fingerprint fingerprint = connectedDisplaySet();
     try {
         copy.activateDisplaySet(fingerprint);
     } catch (const std::exception &) {
@@ -111,6 +107,16 @@ void DockManager::reconcileDisplays() {
         featuresDisplaysChanged();
     }
     rebuildPanels();
+}
+
+DisplaySet::Fingerprint DockManager::connectedDisplaySet() const {
+    std::vector<std::optional<std::string>> identities;
+    for (const DisplayInfo &display : displays.value()) {
+        identities.push_back(DisplayIdentity::isStable(display.uuid)
+                                 ? std::optional<std::string>(display.uuid)
+                                 : std::nullopt);
+    }
+    return DisplaySet::fingerprint(identities);
 }
 
 bool DockManager::isActive() const {

@@ -84,6 +84,17 @@ void DockManager::prepareDocument() {
     copy.normalize();
     const bool firstRun =
         boundRead_ && boundRead_->outcome.kind() == SettingsRead::Outcome::Kind::missing;
+    if (firstRun) {
+        // The first reconciliation would activate the arrangement of these displays and write
+        // the new file again, a member added, which the store keeps copies for as if it
+        // extended an older file. The new file holds it from the start instead.
+        try {
+            copy.activateDisplaySet(connectedDisplaySet());
+        } catch (const std::exception &) {
+            // As the reconciliation does: the docks stay, the set stays inactive.
+            copy.displayArrangements.active.reset();
+        }
+    }
     if (!(copy == settings.value()) || firstRun) {
         if (save(copy)) {
             settings.set(std::move(copy));

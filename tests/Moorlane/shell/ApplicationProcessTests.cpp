@@ -166,6 +166,31 @@ TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThrea
     }
 }
 
+// On an empty settings folder the new file is written once, at start: the first check of the
+// displays, 2 s later, finds it holding what it would write, and nothing beside it looks like a
+// migration's copies.
+TEST_F(ApplicationProcess, AFirstStartWritesTheNewFileOnceAndKeepsNoCopies) {
+    ASSERT_FALSE(std::filesystem::exists(ownSettings()));
+    ASSERT_GT(startApplication(), 0);
+    ino_t written = 0;
+    ASSERT_TRUE(eventually([&] {
+        struct stat facts {};
+        written = stat(ownSettings().c_str(), &facts) == 0 ? facts.st_ino : 0;
+        return written != 0;
+    })) << log();
+    ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+    struct stat facts {};
+    ASSERT_EQ(stat(ownSettings().c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_ino, written) << "replaced after start";
+    for (const auto &entry : std::filesystem::directory_iterator(folder())) {
+        const std::string name = entry.path().filename().native();
+        EXPECT_EQ(name.find(".bak"), std::string::npos) << name;
+        EXPECT_EQ(name.find("before-tabs-v5"), std::string::npos) << name;
+    }
+    EXPECT_NE(testing::contentsOf(ownSettings()).find("displayArrangements"), std::string::npos);
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
 // The exit status of a child that ends within `seconds`, else -1 (it is left running).
 int exitWithin(pid_t pid, int seconds) {
     const int handle = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
