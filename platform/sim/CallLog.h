@@ -6,9 +6,14 @@
 //
 // Each call may carry its result, and, once the log has a clock (a live
 // desktop's), the virtual time it was taken at and the label of the thread it
-// ran on ("main", a queue's label). Safe on any thread.
+// ran on ("main", a queue's label). A test's log keeps every call; the running
+// application's keeps only the latest (keepLatest), and the seams that keep
+// records of their own beside it trim them to match (keepTail), so that a dock
+// running for weeks does not grow. Safe on any thread.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -41,6 +46,10 @@ class CallLog {
     // From now on calls are stamped with the clock's time and the label of the thread that
     // records them (`label`; by default "main").
     void setClock(const Clock *clock, std::function<std::string()> label = {});
+    // From now on only the latest `count` calls are kept (at least 1).
+    void keepLatest(std::size_t count);
+    // How many calls are kept; nothing: every one.
+    std::optional<std::size_t> retention() const;
     void record(LoggedCall call);
     std::vector<LoggedCall> calls() const;
     // The calls of one seam.
@@ -48,9 +57,20 @@ class CallLog {
 
   private:
     mutable std::mutex mutex_;
-    std::vector<LoggedCall> calls_;
+    std::deque<LoggedCall> calls_;
+    std::optional<std::size_t> retention_;
     const Clock *clock_ = nullptr;
     std::function<std::string()> label_;
 };
+
+// Trims a seam's own record of what it was asked to what the log keeps: once it holds twice
+// that, the oldest entries beyond it go (all at once, so that each call costs little).
+template <typename T> void keepTail(std::vector<T> &records, const CallLog &log) {
+    const auto kept = log.retention();
+    if (kept && records.size() >= 2 * *kept) {
+        records.erase(records.begin(),
+                      records.begin() + static_cast<std::ptrdiff_t>(records.size() - *kept));
+    }
+}
 
 } // namespace moorlane::platform::sim

@@ -50,6 +50,8 @@ namespace {
 
 // The application's own running-application entry in its world.
 constexpr const char *ownBundleID = "com.halvardsen.Moorlane";
+// The calls the application's simulated desktop keeps for a look at what it did last.
+constexpr std::size_t callLogTail = 1000;
 
 } // namespace
 
@@ -109,6 +111,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     }
     const auto desktop =
         sim::Desktop::live(std::move(world), *platform->mainLoop, *platform->clock, files);
+    // A dock runs for weeks: its desktop keeps a tail of what it was asked, not everything.
+    desktop->log().keepLatest(callLogTail);
     desktop->launch({.pid = platform->processes->currentProcessID(),
                      .bundleID = ownBundleID,
                      .name = "Moorlane",

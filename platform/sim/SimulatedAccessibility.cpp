@@ -8,6 +8,7 @@ namespace moorlane::platform::sim {
 
 void SimulatedAccessibility::announce(const std::string &text, int priority) {
     announcements_.push_back({text, priority});
+    keepTail(announcements_, log_);
     log_.record({"accessibility", "announce", {text, std::to_string(priority)}});
 }
 
@@ -20,6 +21,7 @@ void SimulatedAccessibility::post(AccessibleElement &element, AccessibleNotifica
     log_.record(
         {"accessibility", "post", {std::string(rawValue(notification)), notice.identifier}});
     notices_.push_back(std::move(notice));
+    keepTail(notices_, log_);
 }
 
 } // namespace moorlane::platform::sim

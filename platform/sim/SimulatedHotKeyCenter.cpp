@@ -47,6 +47,7 @@ HotKeyResult SimulatedHotKeyCenter::registerHotKey(std::uint32_t keyCode, std::u
     }
     calls_.push_back({RegistrationCall::Kind::registerHotKey, keyCode, modifiers, id, result.status,
                       result.reference});
+    keepTail(calls_, log_);
     log_.record({"hotKeys",
                  "registerHotKey",
                  {std::to_string(keyCode), std::to_string(modifiers), std::to_string(id.signature),
@@ -64,6 +65,7 @@ void SimulatedHotKeyCenter::unregister(HotKeyRef reference) {
         registrations_.erase(found);
     }
     calls_.push_back(call);
+    keepTail(calls_, log_);
     log_.record({"hotKeys", "unregister", {std::to_string(reference.value)}});
 }
 

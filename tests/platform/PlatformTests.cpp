@@ -1,9 +1,12 @@
 #include "platform/Platform.h"
 
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
+#include "platform/input/Cursors.h"
+#include "platform/input/HotKeys.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/system/AppBundle.h"
 #include "platform/system/Processes.h"
@@ -12,6 +15,21 @@
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MOORLANE_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define MOORLANE_SANITIZER_ALLOCATOR 1
+#endif
+#endif
+#ifdef MOORLANE_SANITIZER_ALLOCATOR
+// The sanitizers' own count of what is allocated (their runtime has it; not every compiler
+// ships the header that declares it).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include <cstdlib>
 #include <ctime>
@@ -140,6 +158,45 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
               std::filesystem::read_symlink("/proc/self/exe"));
     EXPECT_EQ(application->bundle->pid(), getpid());
     EXPECT_NEAR(application->bundle->launchDate(), static_cast<double>(::time(nullptr)), 60.0);
+}
+
+// The bytes this process holds allocated now.
+std::size_t allocatedBytes() {
+#ifdef MOORLANE_SANITIZER_ALLOCATOR
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkmmap;
+#endif
+}
+
+// The application's simulated seams keep a tail of what they were asked, not all of it: after
+// 100,000 more recorded calls its memory is where it was.
+TEST(Platform, TheApplicationsSimulatedSeamsKeepABoundedRecordOfTheirCalls) {
+    TemporaryFolder config;
+    const ScopedVariable redirected("XDG_CONFIG_HOME", config.path().native());
+    auto application = makeLinuxPlatform({.role = LinuxOptions::Role::application});
+    // Four recorded calls: an announcement, a cursor, a hot key taken and given back.
+    const auto round = [&](int i) {
+        application->accessibility->announce("Docks hidden " + std::to_string(i % 7), 50);
+        application->cursors->set(i % 2 == 0 ? CursorKind::arrow : CursorKind::closedHand);
+        const HotKeyResult taken = application->hotKeys->registerHotKey(
+            2, HotKeyModifiers::command | HotKeyModifiers::option, {.id = 1});
+        ASSERT_TRUE(taken.reference.has_value());
+        application->hotKeys->unregister(*taken.reference);
+    };
+    // Past every tail's length first, so that what is measured is growth alone.
+    for (int i = 0; i < 5'000; ++i) {
+        round(i);
+    }
+    const std::size_t before = allocatedBytes();
+    for (int i = 0; i < 25'000; ++i) {
+        round(i);
+    }
+    const std::size_t after = allocatedBytes();
+    // Each call kept would hold a few hundred bytes: 100,000 of them tens of megabytes.
+    EXPECT_LT(after > before ? after - before : 0, std::size_t{1} << 20)
+        << before << " bytes before, " << after << " after";
 }
 
 } // namespace MOORLANE_UNITY_ID
