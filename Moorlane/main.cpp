@@ -15,6 +15,7 @@
 #include "Moorlane/shell/RenderDocks.h"
 #include "control/cli/DockControlMain.h"
 #include "platform/Platform.h"
+#include "platform/desktop/NoDesktopSession.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
@@ -59,7 +60,9 @@ int renderDocks(const std::vector<std::string> &arguments) {
     sim::DesktopWorld world = sim::DesktopFile::read(
         *real, paths.applicationSupport() / "Moorlane" / sim::DesktopFile::name);
     if (world.refusal) {
-        std::fprintf(stderr, "moorlane: no desktop session: %s\n", world.refusal->c_str());
+        // Nothing can be drawn of a desktop that is not there: the user has a file to mend.
+        std::fprintf(stderr, "moorlane: %s\n", platform::noDesktopSession(*world.refusal).c_str());
+        return 1;
     }
     sim::VirtualTime time;
     const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());

@@ -11,20 +11,18 @@
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
 #include "platform/Platform.h"
+#include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/files/WatchRenewal.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
-#include <array>
 
 namespace moorlane {
 
 namespace {
 
 using Kind = SettingsRead::Outcome::Kind;
-
-// The pauses before a lost watch is made again.
-constexpr std::array<double, 4> renewalDelays = {0.05, 0.25, 1, 4};
 
 } // namespace
 
@@ -107,8 +105,8 @@ void DockManager::settingsFolderChanged(const platform::FileChange &change) {
     using FileKind = platform::FileChange::Kind;
     if (change.kind == FileKind::watchLost) {
         // Made again with back-off; the file may be gone or replaced meanwhile.
-        const double delay =
-            renewalDelays[std::min(watchRenewalAttempt_, renewalDelays.size() - 1)];
+        const double delay = platform::watchRenewalDelays[std::min(
+            watchRenewalAttempt_, platform::watchRenewalDelays.size() - 1)];
         ++watchRenewalAttempt_;
         watchRenewal_.cancel();
         if (platform::MainLoop *loop = platform::Platform::current().mainLoop.get()) {

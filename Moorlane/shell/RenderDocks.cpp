@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace moorlane {
@@ -18,6 +19,13 @@ namespace {
 
 constexpr std::string_view renderFlag = "--render-docks";
 constexpr std::string_view pointerFlag = "--pointer";
+
+std::string tooLarge(double pixels) {
+    char count[32];
+    std::snprintf(count, sizeof count, "%.0f", pixels);
+    return "moorlane: the pictures would hold " + std::string(count) + " pixels, more than the " +
+           std::to_string(RenderDocks::maxPixels) + " a render may write; nothing was drawn";
+}
 
 // One finite number, the whole text, read the same way in every locale.
 std::optional<double> finiteNumber(std::string_view text) {
@@ -104,6 +112,15 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     }
 
     platform::Platform &live = platform::Platform::current();
+    // The displays alone may be too large already: then not even the start is run.
+    double pixels = 0;
+    for (const platform::ScreenRecord &screen : live.screens->screens()) {
+        pixels += static_cast<double>(screen.pixelWidth) * screen.pixelHeight;
+    }
+    if (pixels > static_cast<double>(maxPixels)) {
+        services.err(tooLarge(pixels));
+        return 1;
+    }
     const std::shared_ptr<DockManager> manager = DockManager::make();
     // The manager's log is the running application's; a render reports only what it wrote and
     // the notices a start would show.
@@ -135,6 +152,25 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
         services.err("moorlane: " + notice.text);
     }
 
+    const std::vector<platform::ScreenRecord> screens = live.screens->screens();
+    pixels = 0;
+    for (const platform::ScreenRecord &screen : screens) {
+        pixels += static_cast<double>(screen.pixelWidth) * screen.pixelHeight;
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            const auto &panel = controller->panel();
+            if (panel && panel->isVisible() && controller->screen() &&
+                controller->screen()->displayID == screen.displayID) {
+                const Rect frame = panel->frame();
+                pixels += std::ceil(frame.size.width * panel->backingScale()) *
+                          std::ceil(frame.size.height * panel->backingScale());
+            }
+        }
+    }
+    if (pixels > static_cast<double>(maxPixels)) {
+        services.err(tooLarge(pixels));
+        return 1;
+    }
+
     int status = 0;
     const auto write = [&](const Result<platform::Bitmap> &picture, const Path &file) {
         if (!picture.ok()) {
@@ -149,7 +185,6 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
         }
         services.out(file.string());
     };
-    const std::vector<platform::ScreenRecord> screens = live.screens->screens();
     for (std::size_t index = 0; index < screens.size(); ++index) {
         const std::string n = std::to_string(index + 1);
         const platform::ScreenRecord &screen = screens[index];

@@ -7,7 +7,8 @@
 //
 // It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
 // "dock-<n>-<dock UUID>.png" for each dock panel on display n, each at its display's backing
-// scale, and prints each path on standard output. The caller chooses the record it runs on:
+// scale, and prints each path on standard output. Pictures of more than maxPixels together are
+// refused before anything is drawn. The caller chooses the record it runs on:
 // virtual time, and files that refuse every write, so that nothing of the user's changes; this
 // file sees platform interfaces only and is handed what moves the clock and the pointer.
 #pragma once
@@ -41,6 +42,10 @@ class RenderDocks {
     static constexpr double startSettles = 2.5;
     // The longest wait for the docks' animations to settle.
     static constexpr double longestSettling = 10;
+    // The pixels all pictures of one render may hold together: eight displays of 7680 × 4320
+    // and their docks fit, while the time to draw and encode stays within seconds. A render
+    // that would write more writes nothing and exits 1.
+    static constexpr std::uint64_t maxPixels = std::uint64_t{1} << 28;
 
     struct Request {
         Path folder;

@@ -281,6 +281,14 @@ std::int32_t Run::operation(const CLIInvocation &invocation,
     }
 
     const std::int32_t code = result.ok() ? 0 : isUsageError(result.error->code) ? 2 : 1;
+    if (result.desktopNotice) {
+        // On standard error whatever the form of the output, and once: the text forms leave it
+        // out of their notes.
+        io.err("Note: " + TextFold::visible(*result.desktopNotice));
+        if (!invocation.json) {
+            std::erase(result.warnings, *result.desktopNotice);
+        }
+    }
     const JSONValue *document = result.payload["document"];
     if (printDocument && result.ok() && document != nullptr) {
         // Standard output holds nothing but the document; the summary speaks of it as written.
@@ -330,6 +338,10 @@ std::int32_t Run::mcp(const CLIInvocation &invocation) const {
     const std::function<void(const std::string &)> log = [err = io.err](const std::string &line) {
         err("radozov mcp: " + TextFold::visible(line));
     };
+    // Told once in the log; each call's result names it among its warnings.
+    if (const auto reason = session.environment->displaysUnavailableReason()) {
+        log(ControlEnvironment::desktopNotice(*reason));
+    }
     MCPServer server(DockControlMain::version(), session.environment->runtime(), log,
                      [&session](const std::string &name, const JSONObject &arguments) {
                          return session.run(name, arguments);

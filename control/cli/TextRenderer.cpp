@@ -514,6 +514,15 @@ Lines environmentLines(const JSONObject &payload) {
     lines.insert(lines.end(), {"", "CAPABILITIES"});
     append(lines, pairTable(payload["capabilities"], {"CAPABILITY", "STATE"},
                             [](const JSONValue &value) { return TextRenderer::text(&value); }));
+    if (const JSONValue::Array &unjudged = arrayAt(payload, "not_judged"); !unjudged.empty()) {
+        std::string names;
+        for (const JSONValue &name : unjudged) {
+            names += (names.empty() ? "" : ", ") + TextRenderer::text(&name);
+        }
+        lines.push_back("Not judged, for there is no desktop session (their states stand for "
+                        "it): " +
+                        names);
+    }
     const JSONValue::Array &unmet = arrayAt(payload, "unmet");
     if (!unmet.empty()) {
         lines.insert(lines.end(), {"", "WANTED BY THE SETTINGS BUT NOT AVAILABLE"});

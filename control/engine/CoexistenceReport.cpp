@@ -222,7 +222,13 @@ JSONValue CoexistenceReport::systemDockJSON(const ReferenceResolver &resolver) c
     const Coexistence::Plan plan = coexistencePlan(settings, resolver);
     report.set("mode", rawValue(plan.mode));
     report.set("mode_reason", rawValue(plan.reason));
-    report.set("mode_text", modeText(plan.reason));
+    // Without a desktop session nothing was refused by the system: there was nothing to ask.
+    report.set("mode_text", plan.reason == Coexistence::Reason::cannotControl &&
+                                    environment_.displaysUnavailableReason()
+                                ? std::string_view("Whether this app may control the macOS Dock "
+                                                   "could not be judged: there is no desktop "
+                                                   "session, as noted.")
+                                : modeText(plan.reason));
     if (plan.overlapAccepted) {
         report.set("overlap_accepted", true);
     }
@@ -288,10 +294,11 @@ CoexistenceReport::situationWarnings(const ReferenceResolver &resolver) const {
                                   "configuration can be read and changed as usual.");
         }
     } else {
-        // Where the machine knows why (a description of the desktop it refused), that is the
-        // one thing the user can mend, so it is named instead of the usual guesses.
-        const std::string why = environment_.displaysUnavailableReason().value_or(
-            "no desktop session, or no display attached");
+        // Where the machine knows why (a description of the desktop it refused), the call names
+        // it once on its own; here it only stands instead of the usual guesses.
+        const std::string why = environment_.displaysUnavailableReason()
+                                    ? "no desktop session, as noted"
+                                    : "no desktop session, or no display attached";
         if (displays.entries().empty()) {
             warnings.push_back("No display is visible to this process (" + why +
                                "), and no display is known from the settings file.");

@@ -60,7 +60,7 @@ bool operator==(const ControlResult &a, const ControlResult &b) {
            a.changed == b.changed && a.dryRun == b.dryRun && a.warnings == b.warnings &&
            a.payload == b.payload && a.replacement == b.replacement &&
            a.backupName == b.backupName && a.documentBytes == b.documentBytes &&
-           a.presetTargets == b.presetTargets;
+           a.presetTargets == b.presetTargets && a.desktopNotice == b.desktopNotice;
 }
 
 } // namespace moorlane

@@ -41,6 +41,10 @@ struct ControlResult {
     std::optional<std::string> backupName;
     std::optional<Bytes> documentBytes;
     std::vector<DockItem> presetTargets;
+    // Why this process has no desktop session, when a description of it was refused: the one
+    // sentence every call that reads the desktop tells (first of a success's warnings, and on
+    // standard error by the command line).
+    std::optional<std::string> desktopNotice;
 
     bool ok() const { return !error.has_value(); }
     JSONValue json() const;

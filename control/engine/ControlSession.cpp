@@ -108,7 +108,16 @@ ControlResult ControlSession::attempt(const std::string &operation,
     }
     call.history = std::make_unique<SettingsHistory>(store.services().files, *call.location);
     call.tabBound = call.spec != nullptr && call.spec->bindsTabs();
-    return attemptOnce(call, arguments);
+    ControlResult result = attemptOnce(call, arguments);
+    // Every call reads the desktop (what this process may do is judged on it): a refused
+    // description is named once, here, whatever else the call reports.
+    if (const auto reason = call.environment->displaysUnavailableReason()) {
+        result.desktopNotice = ControlEnvironment::desktopNotice(*reason);
+        if (result.ok()) {
+            result.warnings.insert(result.warnings.begin(), *result.desktopNotice);
+        }
+    }
+    return result;
 }
 
 ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &arguments) const {

@@ -35,9 +35,18 @@ std::string unmetText(const RuntimeEnvironment::UnmetWish &wish) {
            " (" + wish.availability.code() + ")";
 }
 
+// Without a desktop session the facts read from it (permissions, the macOS Dock's preferences)
+// are no answers of the system: what they leave unavailable or waiting for a permission was not
+// judged. What the sandbox or the build decide stands.
+bool notJudged(const Availability &availability) {
+    const std::optional<Unavailability> reason = availability.reason();
+    return availability.kind() == Availability::Kind::needsPermission ||
+           (reason && *reason == Unavailability::systemRefused);
+}
+
 std::string summary(const RuntimeEnvironment &runtime,
-                    const std::vector<CapabilityAvailability> &table,
-                    const Coexistence::Plan &plan) {
+                    const std::vector<CapabilityAvailability> &table, const Coexistence::Plan &plan,
+                    bool desktopRefused) {
     const RuntimeFacts &facts = runtime.facts;
     std::string text = facts.sandboxed()
                            ? "This process runs in the App Sandbox (evidence: " +
@@ -47,14 +56,24 @@ std::string summary(const RuntimeEnvironment &runtime,
         text += "; this build left out the code for outside the sandbox";
     }
     // A capability that only waits for a permission can still work here.
-    const auto cannot = std::count_if(table.begin(), table.end(), [](const auto &entry) {
-        return entry.availability.kind() == Availability::Kind::unavailable;
+    const auto unjudged =
+        desktopRefused
+            ? std::count_if(table.begin(), table.end(),
+                            [](const auto &entry) { return notJudged(entry.availability); })
+            : 0;
+    const auto cannot = std::count_if(table.begin(), table.end(), [&](const auto &entry) {
+        return entry.availability.kind() == Availability::Kind::unavailable &&
+               !(desktopRefused && notJudged(entry.availability));
     });
     const auto all = static_cast<std::int64_t>(table.size());
-    text += ". " + std::to_string(all - cannot) + " of " + std::to_string(all) +
+    text += ". " + std::to_string(all - cannot - unjudged) + " of " + std::to_string(all) +
             " capabilities can work here";
     if (cannot > 0) {
         text += ", " + std::to_string(cannot) + " cannot";
+    }
+    if (unjudged > 0) {
+        text += ", " + std::to_string(unjudged) +
+                " could not be judged (there is no desktop session, as noted)";
     }
     return text + ". Next to the macOS Dock: " + std::string(rawValue(plan.mode)) + " (" +
            std::string(rawValue(plan.reason)) + ").";
@@ -70,9 +89,14 @@ OperationOutcome EnvironmentOperations::getEnvironment(ControlEngine &engine, Op
     const CoexistenceReport coexistence(environment);
     const std::vector<CapabilityAvailability> table = runtime.table();
 
+    const bool desktopRefused = environment.displaysUnavailableReason().has_value();
     JSONObject capabilities;
+    std::vector<std::string> unjudged;
     for (const auto &entry : table) {
         capabilities.set(rawValue(entry.capability), entry.availability.code());
+        if (desktopRefused && notJudged(entry.availability)) {
+            unjudged.emplace_back(rawValue(entry.capability));
+        }
     }
     JSONValue::Array unmet;
     std::vector<std::string> unmetTexts;
@@ -90,7 +114,8 @@ OperationOutcome EnvironmentOperations::getEnvironment(ControlEngine &engine, Op
     const std::optional<bool> running = environment.appIsRunning();
 
     OperationOutcome outcome;
-    outcome.summary = summary(runtime, table, coexistence.coexistencePlan(settings, resolver));
+    outcome.summary =
+        summary(runtime, table, coexistence.coexistencePlan(settings, resolver), desktopRefused);
     outcome.payload =
         JSONObject{{"sandboxed", runtime.sandboxed()},
                    {"sandbox_evidence", rawValue(runtime.facts.sandboxEvidence)},
@@ -102,6 +127,10 @@ OperationOutcome EnvironmentOperations::getEnvironment(ControlEngine &engine, Op
                    {"system_dock", coexistence.systemDockJSON(resolver)},
                    {"app", JSONObject{{"name", SelfDescription::product},
                                       {"running", running ? JSONValue(*running) : JSONValue()}}}};
+    if (desktopRefused) {
+        // Their states stand for the missing desktop session, not for an answer of the system.
+        outcome.payload.set("not_judged", JSONValue::strings(unjudged));
+    }
     if (!unmetTexts.empty()) {
         outcome.warnings.push_back(
             "The current settings ask for something this process reports as not available or "

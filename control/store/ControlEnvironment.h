@@ -15,6 +15,7 @@
 #include "core/model/DockLayout.h"
 #include "core/model/DockOptions.h"
 #include "core/settings/DisplayArrangements.h"
+#include "platform/desktop/NoDesktopSession.h"
 #include "platform/runtime/Subscription.h"
 
 #include <optional>
@@ -33,6 +34,10 @@ class ControlEnvironment {
     virtual std::vector<ControlDisplay> displays() = 0;
     // Why no display is visible, where the machine can tell; nothing by default.
     virtual std::optional<std::string> displaysUnavailableReason();
+    // The sentence that names that reason to the user, in the same words wherever it is told.
+    static std::string desktopNotice(std::string_view reason) {
+        return platform::noDesktopSession(reason);
+    }
     // Until the returned hold ends, the machine's desktop is read once and every question is
     // answered from that reading: one call sees one desktop. Nothing to hold by default.
     virtual platform::Subscription holdDesktop();

@@ -2,6 +2,7 @@
 
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/files/WatchRenewal.h"
 #include "platform/linux/LinuxFileWatch.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/Clock.h"
@@ -609,6 +610,17 @@ void Desktop::at(double monotonic, std::function<void()> work) {
     loop_->postAfter(monotonic - clock_->monotonic(), std::move(work), RunLoopModes::common);
 }
 
+// What follows the description file: the watch it goes through and how often in a row it was
+// lost.
+struct Desktop::Following {
+    FileWatch *watch = nullptr;
+    std::shared_ptr<Files> files;
+    Path file;
+    std::optional<WatchId> current;
+    std::size_t losses = 0;
+    WorkItem renewal;
+};
+
 bool Desktop::follow(std::shared_ptr<Files> files, Path file) {
     requireLive("follow");
     auto watch = std::make_unique<LinuxFileWatch>(*loop_);
@@ -621,17 +633,101 @@ bool Desktop::follow(std::shared_ptr<Files> files, Path file) {
 
 bool Desktop::follow(FileWatch &watch, std::shared_ptr<Files> files, Path file) {
     requireLive("follow");
-    const std::string name = file.filename().native();
+    auto following = std::make_shared<Following>();
+    following->watch = &watch;
+    following->files = std::move(files);
+    following->file = std::move(file);
+    // Only the folder itself counts as followed at the start; its parents serve a renewal.
     const auto id = watch.watchFolder(
-        file.parent_path(), Deliver{},
-        [weak = weak_from_this(), files = std::move(files), file, name](const FileChange &change) {
-            // An overflow may have dropped the event of the file itself.
-            const bool ours = change.rawName == name || change.kind == FileChange::Kind::overflow;
-            if (const auto desktop = weak.lock(); desktop && ours) {
-                desktop->takeOver(DesktopFile::read(*files, file));
+        following->file.parent_path(), Deliver{},
+        [weak = weak_from_this(), of = std::weak_ptr(following)](const FileChange &change) {
+            const auto desktop = weak.lock();
+            const auto following = of.lock();
+            if (desktop && following) {
+                desktop->descriptionChanged(following, change, true);
             }
         });
-    return id.has_value();
+    if (!id) {
+        return false;
+    }
+    following->current = id;
+    if (following_) {
+        following_->renewal.cancel();
+    }
+    following_ = std::move(following);
+    return true;
+}
+
+bool Desktop::watchDescription(const std::shared_ptr<Following> &following) {
+    const Path folder = following->file.parent_path();
+    for (Path candidate = folder;; candidate = candidate.parent_path()) {
+        const bool ofFolder = candidate == folder;
+        const auto id = following->watch->watchFolder(
+            candidate, Deliver{},
+            [weak = weak_from_this(), of = std::weak_ptr(following),
+             ofFolder](const FileChange &change) {
+                const auto desktop = weak.lock();
+                const auto following = of.lock();
+                if (desktop && following) {
+                    desktop->descriptionChanged(following, change, ofFolder);
+                }
+            });
+        if (id) {
+            following->current = id;
+            return ofFolder;
+        }
+        if (candidate == candidate.parent_path() || candidate.empty()) {
+            following->current.reset();
+            return false;
+        }
+    }
+}
+
+void Desktop::descriptionChanged(const std::shared_ptr<Following> &following,
+                                 const FileChange &change, bool ofFolder) {
+    if (following != following_) {
+        return;
+    }
+    if (change.kind == FileChange::Kind::watchLost) {
+        // Made again after a pause that grows while the watch keeps being lost, so that a
+        // folder that cannot be watched costs no busy loop.
+        const double pause =
+            watchRenewalDelays[std::min(following->losses, watchRenewalDelays.size() - 1)];
+        ++following->losses;
+        following->renewal.cancel();
+        following->renewal = loop_->postAfter(
+            pause,
+            [weak = weak_from_this(), of = std::weak_ptr(following)] {
+                const auto desktop = weak.lock();
+                const auto following = of.lock();
+                if (desktop && following) {
+                    desktop->renewDescriptionWatch(following);
+                }
+            },
+            RunLoopModes::common);
+        return;
+    }
+    if (!ofFolder) {
+        // Something changed in a parent of the missing folder: it may be back, with the file.
+        renewDescriptionWatch(following);
+        return;
+    }
+    // An overflow may have dropped the event of the file itself.
+    if (change.rawName == following->file.filename().native() ||
+        change.kind == FileChange::Kind::overflow) {
+        takeOver(DesktopFile::read(*following->files, following->file));
+    }
+}
+
+void Desktop::renewDescriptionWatch(const std::shared_ptr<Following> &following) {
+    if (following->current) {
+        following->watch->cancel(*following->current);
+    }
+    if (watchDescription(following)) {
+        following->losses = 0;
+    }
+    // What was written while nothing was heard.
+    takeOver(DesktopFile::read(*following->files, following->file));
 }
 
 Result<void> Desktop::writeDomainFile(const Path &file, PropertyList::Format format) {

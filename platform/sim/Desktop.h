@@ -50,6 +50,7 @@ class Clock;
 class Files;
 class FileWatch;
 class MainLoop;
+struct FileChange;
 } // namespace moorlane::platform
 
 namespace moorlane::platform::sim {
@@ -131,10 +132,15 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // Follows the description file through a watch of its folder on the desktop's loop: each
     // time it is written, its world is taken over (a refused file is no desktop session). The
     // watch lasts as long as the desktop. False when the folder cannot be watched.
+    //
+    // A lost watch (the folder removed, events overflowed) is made again after the pauses of
+    // watchRenewalDelays, longer for each loss in a row; while the folder is missing its
+    // nearest existing parent is watched instead, to hear it come back. Each renewal takes the
+    // file in again, since what was written meanwhile was not heard.
     bool follow(std::shared_ptr<Files> files, Path file);
-    // The same through a watch of the caller's (the record's), which holds the desktop weakly
-    // and ends the following when it ends; the desktop never cancels it, so either may go
-    // first. A lost watch is not renewed.
+    // The same through a watch of the caller's (the record's), which holds the desktop weakly;
+    // the desktop never cancels it. The watch must outlive the desktop (a record's does: its
+    // seams hold the desktop), since a renewal made after a loss uses it.
     bool follow(FileWatch &watch, std::shared_ptr<Files> files, Path file);
 
     // Writes the system dock's preference domain, as it is now, to a real file in the format
@@ -179,12 +185,18 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
         std::shared_ptr<const DesktopWorld> world;
     };
     struct Hub;
+    struct Following;
 
     std::shared_ptr<const DesktopWorld> read() const;
     void requireLive(const char *what) const;
     std::shared_ptr<RunningApplication> objectFor(const SimulatedApplication &application);
     void announce(const DesktopWorld &before, const DesktopWorld &after);
     void relaunchSystemDock();
+    // Watches the description's folder, else its nearest existing parent; true for the folder.
+    bool watchDescription(const std::shared_ptr<Following> &following);
+    void descriptionChanged(const std::shared_ptr<Following> &following, const FileChange &change,
+                            bool ofFolder);
+    void renewDescriptionWatch(const std::shared_ptr<Following> &following);
 
     Source source_;
     CallLog log_;
@@ -206,6 +218,7 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     std::deque<std::optional<std::vector<Path>>> panels_;
     int openModalAlerts_ = 0;
     std::unique_ptr<FileWatch> followed_;
+    std::shared_ptr<Following> following_;
 };
 
 } // namespace moorlane::platform::sim

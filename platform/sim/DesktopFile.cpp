@@ -124,7 +124,12 @@ class Members {
             }
             return *value;
         };
-        return Rect{{side("x"), side("y")}, {side("width"), side("height")}};
+        const Rect rect{{side("x"), side("y")}, {side("width"), side("height")}};
+        // A negative size would be read as the same rectangle turned over.
+        if (rect.size.width < 0 || rect.size.height < 0) {
+            throw Refusal(sides.at(rect.size.width < 0 ? "width" : "height") + " is negative");
+        }
+        return rect;
     }
 
     template <typename Read> void eachOf(std::string_view key, Read read) const {
@@ -168,7 +173,11 @@ SimulatedDisplay readDisplay(const nlohmann::json &value, const std::string &pla
         display.uuid = Uuid::nameBased("moorlane.simulated-display", {std::to_string(*id)}).text();
     }
     display.name = members.text("name").value_or("");
-    display.frame = members.rect("frame").value_or(Rect{});
+    // A display shows something: without a frame it has the standard display's.
+    display.frame = members.rect("frame").value_or(Rect{{0, 0}, DesktopWorld::standardDisplaySize});
+    if (!(display.frame.size.width > 0 && display.frame.size.height > 0)) {
+        throw Refusal(members.at("frame") + " has no area (its width and height must be above 0)");
+    }
     display.visibleFrame = members.rect("visibleFrame");
     display.bounds = members.rect("bounds");
     display.main = members.boolean("main", false);
@@ -318,11 +327,27 @@ DesktopWorld readWorld(const nlohmann::json &document) {
     const DesktopWorld standard = DesktopWorld::standard();
     DesktopWorld world;
     std::set<std::uint32_t> ids;
+    if (const auto *displays = members.find("displays");
+        displays != nullptr && displays->is_array() &&
+        displays->size() > DesktopFile::maxDisplays) {
+        throw Refusal(members.at("displays") + " lists " + std::to_string(displays->size()) +
+                      " displays, more than the " + std::to_string(DesktopFile::maxDisplays) +
+                      " a desktop may have");
+    }
+    double pixels = 0;
     members.eachOf("displays", [&](const nlohmann::json &value, const std::string &place) {
         world.displays.push_back(readDisplay(value, place));
-        if (!ids.insert(world.displays.back().id).second) {
-            throw Refusal(place + " repeats the display ID " +
-                          std::to_string(world.displays.back().id));
+        const SimulatedDisplay &display = world.displays.back();
+        if (!ids.insert(display.id).second) {
+            throw Refusal(place + " repeats the display ID " + std::to_string(display.id));
+        }
+        // In doubles, which cannot overflow here: a sum past the limit stops the reading.
+        pixels +=
+            display.frame.size.width * display.scale * display.frame.size.height * display.scale;
+        if (pixels > static_cast<double>(DesktopFile::maxPixels)) {
+            throw Refusal(members.at("displays") + " hold more than the " +
+                          std::to_string(DesktopFile::maxPixels) +
+                          " pixels a desktop may have (at " + place + ")");
         }
     });
     world.mainDisplayID = members.identifier("mainDisplayID");
@@ -375,6 +400,12 @@ DesktopWorld readWorld(const nlohmann::json &document) {
 
 } // namespace
 
+DesktopWorld DesktopFile::standard() {
+    DesktopWorld world = DesktopWorld::standard();
+    (*world.systemDock->preferences->dictionary())["orientation"] = "left";
+    return world;
+}
+
 std::variant<DesktopWorld, std::string> DesktopFile::parse(std::string_view text) {
     try {
         return readWorld(parseDocument(text));
@@ -397,7 +428,7 @@ DesktopWorld DesktopFile::read(Files &files, const Path &file) {
     auto bytes = files.read(file, maxBytes + 1);
     if (!bytes) {
         if (bytes.error().code == ENOENT) {
-            return DesktopWorld::standard();
+            return standard();
         }
         return refused("it cannot be read (" + bytes.error().text + ")");
     }

@@ -6,8 +6,7 @@
 //     DesktopFile::name);
 //
 // Reading:
-// - no file: the standard world (DesktopWorld::standard()), so that a new user has a display
-//   and a dock;
+// - no file: the standard world (`standard()`), so that a new user has a display and a dock;
 // - a file that cannot be read, is larger than maxBytes, is no JSON, nests deeper than the
 //   documents' limit or does not describe a desktop as below: no desktop session (nothing
 //   described is half taken over), whose `refusal` names the file and the reason;
@@ -37,8 +36,10 @@
 //     }
 //
 // Every member may be left out. A display's "uuid" defaults to one derived from its ID (null:
-// the services make none); "name" to empty; "visibleFrame" to the derived one; "bounds" to the
-// frame; "screen" to true unless it mirrors. "systemDock" left out is the standard dock (on
+// the services make none); "name" to empty; "frame" to the standard display's size at the
+// origin; "visibleFrame" to the derived one; "bounds" to the frame; "screen" to true unless it
+// mirrors. No width or height is negative, and a display's frame has an area; the displays
+// stay within maxDisplays and maxPixels. "systemDock" left out is the standard dock (on
 // the main display, default preferences); null is no dock process and no preference domain;
 // "pid" 0 is a dock that does not run; "preferences" null is a domain that cannot be read.
 // Preference values keep the kinds of a property list: a whole number is an integer, any
@@ -54,6 +55,8 @@
 #include "platform/files/Files.h"
 #include "platform/sim/DesktopWorld.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -67,7 +70,16 @@ class DesktopFile {
     static constexpr std::string_view name = "simulated-desktop.json";
     // Far more than any described desktop needs; a larger file is refused unread.
     static constexpr std::size_t maxBytes = std::size_t{1} << 20;
+    // Beyond any real desktop, so that a description cannot make the application's work on its
+    // displays, or a picture of them, take without end: displays listed, and their pixels
+    // (width and height in points times the scale, squared) added up over all of them.
+    static constexpr std::size_t maxDisplays = 4096;
+    static constexpr std::uint64_t maxPixels = std::uint64_t{1} << 34;
 
+    // The world without a file: DesktopWorld::standard() with the system dock at the left edge,
+    // where the first start's dock (at the bottom of the main display) does not meet it and so
+    // is not hidden for it.
+    static DesktopWorld standard();
     // The world the file describes, as the rules above say.
     static DesktopWorld read(Files &files, const Path &file);
     // The world the text describes, or why it describes none.

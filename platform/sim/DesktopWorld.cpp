@@ -49,7 +49,7 @@ DesktopWorld DesktopWorld::standard() {
     world.displays.push_back({.id = 1,
                               .uuid = Uuid::nameBased("moorlane.simulated-display", {"1"}).text(),
                               .name = "Simulated Display",
-                              .frame = {{0, 0}, {1440, 900}},
+                              .frame = {{0, 0}, standardDisplaySize},
                               .main = true,
                               .builtIn = true});
     world.systemDock =

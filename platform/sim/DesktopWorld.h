@@ -128,6 +128,8 @@ struct SimulatedInput {
 
 struct DesktopWorld {
     static constexpr double menuBarHeight = 24;
+    // The standard world's display, in points.
+    static constexpr Size standardDisplaySize{1440, 900};
 
     std::vector<SimulatedDisplay> displays{};
     // The system's main display ID; nothing: the display marked main, else the first.

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/NoDesktopSession.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxAppBundle.h"
 #include "platform/linux/LinuxBookmarks.h"
@@ -107,7 +108,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     sim::DesktopWorld world = sim::DesktopFile::read(*files, described);
     if (world.refusal) {
         // One line, as the control command warns: the user can mend the file.
-        std::fprintf(stderr, "Moorlane: no desktop session: %s\n", world.refusal->c_str());
+        std::fprintf(stderr, "Moorlane: %s\n", noDesktopSession(*world.refusal).c_str());
     }
     const auto desktop =
         sim::Desktop::live(std::move(world), *platform->mainLoop, *platform->clock, files);
@@ -156,8 +157,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
-    platform->pasteboards =
-        std::make_unique<sim::SimulatedPasteboards>(desktop->log(), static_cast<std::int32_t>(getpid()));
+    platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
+        desktop->log(), static_cast<std::int32_t>(getpid()));
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
     platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
     // The application's windows are on the simulated desktop, and so is the pointer over them.

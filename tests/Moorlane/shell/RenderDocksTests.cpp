@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -325,6 +326,68 @@ TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
               std::string::npos)
         << outcome.err;
     EXPECT_EQ(outcome.out, "");
+}
+
+// A fresh start on the standard world: no description, no settings file. The first start's dock
+// at the bottom of the only display is shown (the macOS Dock is at the left edge) and drawn.
+TEST_F(RenderDocksRun, AFreshStartOnTheStandardWorldDrawsItsDock) {
+    const Path settingsFolder = home() / ".config/Moorlane";
+    std::filesystem::remove(settingsFolder / "simulated-desktop.json");
+    std::filesystem::remove(settingsFolder / "settings.tabs-v4.json");
+    const testing::Outcome outcome = run({"--render-docks", out("fresh").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    std::vector<std::string> docks;
+    for (const std::string &line : linesOf(outcome.out)) {
+        if (Path(line).filename().native().starts_with("dock-1-")) {
+            docks.push_back(line);
+        }
+    }
+    ASSERT_EQ(docks.size(), 1u) << outcome.out << outcome.err;
+    const auto dock = decoded(Path(docks.front()));
+    ASSERT_TRUE(dock);
+    EXPECT_GT(dock->width, dock->height); // a bar along the bottom edge
+}
+
+// A description made to cost: as many displays as a desktop may have, each of ordinary size and
+// all in one place, filling a file of 1 MiB. The render refuses it at once for the pixels its
+// pictures would hold, with exit 1, writing nothing; a description past the reader's limits is
+// refused with the reader's reason, also with exit 1.
+TEST_F(RenderDocksRun, AWorldTooLargeToDrawIsRefusedBeforeAnythingIsDrawn) {
+    const Path described = home() / ".config/Moorlane/simulated-desktop.json";
+    const auto describe = [&](int count) {
+        std::string list;
+        for (int id = 1; id <= count; ++id) {
+            list += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                    R"(, "name": "Display )" + std::to_string(id) + std::string(160, '.') +
+                    R"(", "frame": {"x": 0, "y": 0, "width": 1000, "height": 800}})";
+        }
+        temp.write(described.lexically_relative(temp.path()), R"({"displays": [)" + list + "]}");
+    };
+    describe(4096);
+    ASSERT_LE(std::filesystem::file_size(described), std::size_t{1} << 20);
+    const auto started = std::chrono::steady_clock::now();
+    const testing::Outcome outcome = run({"--render-docks", out("large").native()});
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out, "");
+    EXPECT_NE(outcome.err.find("moorlane: the pictures would hold 13107200000 pixels, more than "
+                               "the 268435456 a render may write; nothing was drawn"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(filesUnder(out("large")).empty());
+    // It took minutes and more before; a loaded machine is still far within this.
+    EXPECT_LT(took.count(), 120.0);
+
+    describe(4097);
+    const testing::Outcome refused = run({"--render-docks", out("refused").native()});
+    EXPECT_EQ(refused.status, 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("moorlane: No desktop session: the simulated desktop " +
+                               described.native() +
+                               " is refused: the desktop.displays lists 4097 displays, more "
+                               "than the 4096 a desktop may have."),
+              std::string::npos)
+        << refused.err;
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -9,6 +9,7 @@
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/VirtualTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <set>
@@ -55,17 +56,53 @@ TEST_F(RadozovDesktopTest, ACallGrowsLinearlyWithTheDisplays) {
         << hundred << " s for 100, " << twoThousand << " s for 2,000 displays";
 }
 
-TEST_F(RadozovDesktopTest, ARefusedDescriptionIsNamedWithTheReadersReason) {
+// Every command that reads the desktop names a refused description once, in the same words, on
+// standard error, and among the warnings of its JSON; the environment tells what it could not
+// judge instead of blaming macOS.
+TEST_F(RadozovDesktopTest, ARefusedDescriptionIsNamedOnceInTheSameWordsByEveryCommand) {
     temp.write(described().lexically_relative(temp.path()),
                R"({"displays": [{"id": 1, "nmae": "Studio"}]})");
-    const Outcome outcome = run({"displays"});
-    EXPECT_EQ(outcome.status, 0) << outcome.err;
-    const std::string all = outcome.out + outcome.err;
-    EXPECT_NE(all.find("No display is visible to this process (the simulated desktop " +
-                       described().native() +
-                       " is refused: the desktop.displays[0] has no member \"nmae\")"),
-              std::string::npos)
-        << all;
+    const std::string notice = "No desktop session: the simulated desktop " + described().native() +
+                               " is refused: the desktop.displays[0] has no member \"nmae\".";
+    const auto count = [](const std::string &text, const std::string &part) {
+        std::size_t found = 0;
+        for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    const std::vector<std::vector<std::string>> commands = {
+        {"state"}, {"docks"}, {"displays"}, {"environment"}, {"dock", "add", "main", "top"}};
+    for (const auto &words : commands) {
+        const std::string shown = ::testing::PrintToString(words);
+        const Outcome text = run(words);
+        EXPECT_EQ(count(text.err, "Note: " + notice + "\n"), 1u) << shown << text.err;
+        EXPECT_EQ(count(text.out + text.err, "the simulated desktop"), 1u)
+            << shown << text.out << text.err;
+        EXPECT_EQ((text.out + text.err).find("macOS refused"), std::string::npos)
+            << shown << text.out << text.err;
+
+        std::vector<std::string> json = words;
+        json.emplace_back("--json");
+        const Outcome structured = run(json);
+        EXPECT_EQ(count(structured.err, "Note: " + notice + "\n"), 1u) << shown << structured.err;
+        const JSONValue result = RadozovCommand::json(structured);
+        if (const JSONValue *ok = result["ok"]; ok != nullptr && ok->boolValue() == true) {
+            const JSONValue *warnings = result["warnings"];
+            ASSERT_TRUE(warnings != nullptr && warnings->arrayValue() != nullptr) << shown;
+            ASSERT_FALSE(warnings->arrayValue()->empty()) << shown;
+            EXPECT_EQ(warnings->arrayValue()->front(), JSONValue(notice)) << shown;
+            EXPECT_EQ(count(structured.out, "the simulated desktop"), 1u) << shown;
+        }
+        if (words.front() == "environment") {
+            const JSONValue *unjudged = result["not_judged"];
+            ASSERT_TRUE(unjudged != nullptr && unjudged->arrayValue() != nullptr);
+            EXPECT_NE(std::find(unjudged->arrayValue()->begin(), unjudged->arrayValue()->end(),
+                                JSONValue("systemDockControl")),
+                      unjudged->arrayValue()->end());
+            EXPECT_EQ(structured.out.find("macOS refused"), std::string::npos) << structured.out;
+        }
+    }
 }
 
 // The application's live desktop follows the file a radozov call reads: after a rewrite both

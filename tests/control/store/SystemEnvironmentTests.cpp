@@ -170,14 +170,15 @@ TEST_F(SystemEnvironmentTest, ARefusedDescriptionIsWhyNoDisplayIsVisible) {
         << *reason;
 }
 
-TEST_F(SystemEnvironmentTest, TheStandardWorldHasOneMainDisplayWithTheDockAtItsBottom) {
+// Its dock at the left edge leaves the bottom, where the first start puts its own dock, free.
+TEST_F(SystemEnvironmentTest, TheStandardWorldHasOneMainDisplayWithTheDockAtItsLeftEdge) {
     const auto displays = environment.displays();
     ASSERT_EQ(displays.size(), 1u);
     EXPECT_TRUE(displays[0].isMain);
     EXPECT_EQ(displays[0].frame, (ControlDisplay::Frame{0, 0, 1440, 900}));
-    EXPECT_EQ(displays[0].systemDockEdge, DockEdge::bottom);
+    EXPECT_EQ(displays[0].systemDockEdge, DockEdge::left);
     EXPECT_EQ(environment.systemDockDisplayUUID(), displays[0].uuid);
-    EXPECT_EQ(environment.systemDockOrientation(), DockEdge::bottom);
+    EXPECT_EQ(environment.systemDockOrientation(), DockEdge::left);
     EXPECT_EQ(environment.systemDockHiddenByUs(), false);
     EXPECT_EQ(environment.separateSpacesReading(), true);
 }

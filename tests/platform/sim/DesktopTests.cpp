@@ -50,12 +50,13 @@ std::vector<std::string> bundleIDs(const Workspace &workspace) {
     return ids;
 }
 
-TEST_F(DesktopTest, WithoutTheFileTheStandardWorldHasOneDisplayAndTheDockAtItsBottom) {
+// The dock at the left edge leaves the bottom, where a first start puts its own dock, free.
+TEST_F(DesktopTest, WithoutTheFileTheStandardWorldHasOneDisplayAndTheDockAtItsLeftEdge) {
     const auto all = screens.screens();
     ASSERT_EQ(all.size(), 1u);
     EXPECT_EQ(all[0].frame, rect(0, 0, 1440, 900));
-    // The menu bar at the top, the dock's band (48-point tiles and a margin) at the bottom.
-    EXPECT_EQ(all[0].visibleFrame, rect(0, 64, 1440, 812));
+    // The menu bar at the top, the dock's band (48-point tiles and a margin) at the left.
+    EXPECT_EQ(all[0].visibleFrame, rect(64, 0, 1376, 876));
     EXPECT_EQ(screens.onlineDisplayIDs(), (std::vector<std::uint32_t>{all[0].displayID}));
     const auto facts = screens.display(all[0].displayID);
     ASSERT_TRUE(facts.has_value());
@@ -80,7 +81,7 @@ TEST_F(DesktopTest, WithoutTheFileTheStandardWorldHasOneDisplayAndTheDockAtItsBo
 
     const auto domain = systemDock.domain();
     ASSERT_TRUE(domain && domain->dictionary());
-    EXPECT_EQ(*domain->find("orientation")->string(), "bottom");
+    EXPECT_EQ(*domain->find("orientation")->string(), "left");
     EXPECT_EQ(domain->find("autohide")->boolean(), false);
     EXPECT_FALSE(permissions.accessibilityTrusted(false));
     EXPECT_FALSE(permissions.screenCaptureGranted());
@@ -224,6 +225,13 @@ TEST_F(DesktopTest, WhatIsNotDescribedOrCannotBeReadIsNoDesktopSession) {
         R"({"displays": [{"id": 4294967296}]})",
         R"({"displays": [{"id": 1}, {"id": 1}]})",
         R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1}}]})",
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": -1600, "height": 0}}]})",
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1600, "height": 0}}]})",
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 0, "height": 900}}]})",
+        R"({"displays": [{"id": 1, "bounds": {"x": 0, "y": 0, "width": 10, "height": -1}}]})",
+        R"({"windows": [{"number": 1, "pid": 2, "bounds": {"x": 0, "y": 0, "width": -5,
+            "height": 5}}]})",
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1e400, "height": 9}}]})",
         R"({"displays": [{"id": 1, "uuid": "not a uuid"}]})",
         R"({"displays": [{"id": 1, "main": "yes"}]})",
         R"({"systemDock": {"preferences": {"icon": {"$data": "A"}}}})",
@@ -256,6 +264,47 @@ TEST_F(DesktopTest, WhatIsNotDescribedOrCannotBeReadIsNoDesktopSession) {
     const auto folder = screens.unavailableReason();
     ASSERT_TRUE(folder.has_value());
     EXPECT_TRUE(folder->starts_with(named + "it cannot be read (")) << *folder;
+}
+
+// No real desktop comes near either limit; the reason names the limit, and the file is named as
+// for every refusal.
+TEST_F(DesktopTest, DisplaysBeyondTheLimitsAreRefusedWithTheLimitNamed) {
+    const auto displays = [](std::size_t count, std::string_view frame) {
+        std::string list;
+        for (std::size_t id = 1; id <= count; ++id) {
+            list += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                    R"(, "frame": )" + std::string(frame) + "}";
+        }
+        return R"({"displays": [)" + list + "]}";
+    };
+    const std::string named = "the simulated desktop " + file.native() + " is refused: ";
+    const std::string small = R"({"x": 0, "y": 0, "width": 10, "height": 10})";
+    describe(displays(DesktopFile::maxDisplays, small));
+    EXPECT_EQ(screens.screens().size(), DesktopFile::maxDisplays);
+    describe(displays(DesktopFile::maxDisplays + 1, small));
+    EXPECT_TRUE(screens.screens().empty());
+    EXPECT_EQ(screens.unavailableReason(),
+              named + "the desktop.displays lists 4097 displays, more than the 4096 a desktop "
+                      "may have");
+
+    // 2^34 pixels: four displays of 65536 × 65536 points at scale 1 fill them exactly.
+    const std::string huge = R"({"x": 0, "y": 0, "width": 65536, "height": 65536}, "scale": 1)";
+    describe(displays(4, huge));
+    EXPECT_EQ(screens.screens().size(), 4u);
+    describe(displays(5, huge));
+    EXPECT_TRUE(screens.screens().empty());
+    EXPECT_EQ(screens.unavailableReason(),
+              named + "the desktop.displays hold more than the 17179869184 pixels a desktop may "
+                      "have (at the desktop.displays[4])");
+    // The largest scale squares the pixels of one display.
+    describe(R"({"displays": [{"id": 1, "scale": 16,
+                 "frame": {"x": 0, "y": 0, "width": 100000, "height": 100000}}]})");
+    EXPECT_TRUE(screens.screens().empty());
+
+    // A display described without a frame has the standard display's size.
+    describe(R"({"displays": [{"id": 7}]})");
+    ASSERT_EQ(screens.screens().size(), 1u);
+    EXPECT_EQ(screens.screens()[0].frame, rect(0, 0, 1440, 900));
 }
 
 TEST_F(DesktopTest, AMisspeltMemberIsNamedWithItsPlace) {

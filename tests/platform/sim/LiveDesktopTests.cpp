@@ -13,6 +13,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/files/FileWatch.h"
 #include "platform/files/Files.h"
+#include "platform/files/WatchRenewal.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/graphics/Image.h"
@@ -634,6 +635,88 @@ TEST_F(LiveDesktopTest, AScriptedCallHangsUntilItsGateOpens) {
     EXPECT_EQ(asked[0].queue, "org.moorlane.windows");
     EXPECT_EQ(asked[0].result, "granted");
     EXPECT_EQ(asked[0].time, start + 5.5);
+}
+
+// A lost watch of the description is made again, and what was written while nothing was heard
+// is taken in: the folder removed and made again with another description, through the real
+// watch. Without the renewal the desktop stayed on what it read last, whatever came later.
+TEST_F(LiveDesktopTest, ALostWatchOfTheDescriptionIsRenewedAndTheFileTakenInAgain) {
+    const Path folder = temp / "config/Moorlane";
+    const Path file = folder / "simulated-desktop.json";
+    LinuxFiles files;
+    const auto describe = [&](int displays) {
+        std::string list;
+        for (int id = 1; id <= displays; ++id) {
+            list += (id == 1 ? "" : ",") + std::string(R"({"id": )") + std::to_string(id) +
+                    R"(, "frame": {"x": )" + std::to_string((id - 1) * 800) +
+                    R"(, "y": 0, "width": 800, "height": 600}})";
+        }
+        const std::string json = R"({"displays": [)" + list + "]}";
+        ASSERT_TRUE(files.makeFolder(folder, 0700, true).ok());
+        ASSERT_TRUE(
+            files
+                .replace(file,
+                         std::span<const std::uint8_t>(
+                             reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
+                         ReplaceOptions{})
+                .ok());
+    };
+    describe(1);
+    desktop->takeOver(DesktopFile::read(files, file));
+    ASSERT_TRUE(desktop->follow(std::make_shared<LinuxFiles>(), file));
+    time.runUntilIdle();
+
+    ASSERT_TRUE(files.remove(file, false).ok());
+    ASSERT_TRUE(files.remove(folder, false).ok());
+    time.runUntilIdle();
+    time.advance(watchRenewalDelays.back());
+    describe(2);
+    time.runUntilIdle();
+    time.advance(watchRenewalDelays.back());
+    EXPECT_EQ(platform->screens->screens().size(), 2u);
+    // The renewed watch hears the next rewrite.
+    describe(3);
+    time.runUntilIdle();
+    EXPECT_EQ(platform->screens->screens().size(), 3u);
+}
+
+// The record's watch, lost: renewed after the first pause (each time, since each renewal
+// succeeds), the file is read again and later writes are heard as before.
+TEST_F(LiveDesktopTest, TheRecordsWatchIsRenewedWithBackOffAfterItIsLost) {
+    const Path file = temp / "config/Moorlane/simulated-desktop.json";
+    auto &watch = static_cast<SimulatedFileWatch &>(*platform->fileWatch);
+    const auto describe = [&](std::string_view json) {
+        ASSERT_TRUE(
+            platform->files
+                ->replace(file,
+                          std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
+                          ReplaceOptions{})
+                .ok());
+    };
+    describe(
+        R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}}]})");
+    desktop->takeOver(DesktopFile::read(*platform->files, file));
+    ASSERT_TRUE(desktop->follow(watch, desktop->sharedFiles(), file));
+    time.runUntilIdle();
+
+    const auto loseAndRenew = [&](double pause, std::string_view json) {
+        watch.loseWatch(file.parent_path());
+        time.runUntilIdle();
+        // Written while no watch is there: nothing tells the desktop yet.
+        temp.write("config/Moorlane/simulated-desktop.json", std::string(json));
+        const auto before = desktop->world();
+        time.advance(pause * 0.9);
+        EXPECT_EQ(desktop->world(), before) << pause;
+        time.advance(pause * 0.2);
+    };
+    loseAndRenew(watchRenewalDelays[0], R"({"displays": []})");
+    EXPECT_TRUE(platform->screens->screens().empty());
+    loseAndRenew(watchRenewalDelays[0], R"({"displays": [{"id": 4}]})");
+    EXPECT_EQ(platform->screens->screens().size(), 1u);
+    describe(R"({"displays": [{"id": 4}, {"id": 5}]})");
+    time.runUntilIdle();
+    EXPECT_EQ(platform->screens->screens().size(), 2u);
 }
 
 // The record's own watch follows the description on virtual time: a rewrite through the
