@@ -918,7 +918,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool acceptsIntentChanges() const override;
     // Loads a preset as the user's own choice (DockManagerPresets.cpp).
     bool loadPreset(int slot) override;
-    // Hiding the docks by shortcut is not built yet: it refuses.
+    // Hides every dock (true) or shows them again (false), as the shortcut does; hiding first
+    // ends the shortcut's hold on a parking dock. Refused only once shut down
+    // (DockManagerShortcuts.cpp).
     bool setDocksHiddenByShortcut(bool hidden) override;
 
   private:
