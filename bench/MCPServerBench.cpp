@@ -27,7 +27,7 @@ namespace MOORLANE_UNITY_ID {
 MCPServer quietServer() {
     MCPServer server(
         "1.0", RuntimeEnvironment::unrestricted(), [](const std::string &) {},
-        [](const std::string &name, const JSONObject &) {
+        [](const std::string &name, const JSONObject &, const ArgumentTexts &) {
             return ControlResult(name, "Read the settings.", false);
         });
     server.handle(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":)"
@@ -69,8 +69,9 @@ void mcpThousandGetStateCalls(benchmark::State &state) {
         .write(reinterpret_cast<const char *>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
     ControlSession session(*machine.store, std::make_shared<bench::QuietEnvironment>(), false);
-    const auto run = [&](const std::string &name, const JSONObject &arguments) {
-        return session.run(name, arguments);
+    const auto run = [&](const std::string &name, const JSONObject &arguments,
+                         const ArgumentTexts &texts) {
+        return session.run(name, arguments, texts);
     };
 
     const std::string input = machine.folder.path() + "/input.jsonl";

@@ -13,8 +13,8 @@
 #include "control/foundation/UsageError.h"
 #include "control/store/ControlEnvironment.h"
 #include "control/store/EnvironmentProbe.h"
-#include "foundation/Unicode.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Queues.h"
@@ -117,8 +117,8 @@ std::string shownPath(const std::string &path) { return TextFold::shown(path, sh
 
 // The files an export may never replace: the settings file and every file the store would read
 // as it, each as named and with its links resolved, the copy kept before an import beside each
-// of them, and every other file the store keeps (its recovery copy, its history).
-std::vector<std::string> protectedFiles(const ControlStore &store) {
+// of them; and every other file the store keeps (its recovery copy, its history).
+TransferFiles::ProtectedFiles protectedFiles(const ControlStore &store) {
     const platform::Files &files = store.services().files;
     std::vector<Url> named{store.url()};
     std::vector<std::string> kept;
@@ -145,8 +145,7 @@ std::vector<std::string> protectedFiles(const ControlStore &store) {
                     .native());
         }
     }
-    paths.insert(paths.end(), kept.begin(), kept.end());
-    return paths;
+    return {std::move(paths), std::move(kept)};
 }
 
 std::string documentText(const ControlResult &result, const JSONValue &document) {
@@ -342,10 +341,10 @@ std::int32_t Run::mcp(const CLIInvocation &invocation) const {
     if (const auto reason = session.environment->displaysUnavailableReason()) {
         log(ControlEnvironment::desktopNotice(*reason));
     }
-    MCPServer server(DockControlMain::version(), session.environment->runtime(), log,
-                     [&session](const std::string &name, const JSONObject &arguments) {
-                         return session.run(name, arguments);
-                     });
+    MCPServer server(
+        DockControlMain::version(), session.environment->runtime(), log,
+        [&session](const std::string &name, const JSONObject &arguments,
+                   const ArgumentTexts &texts) { return session.run(name, arguments, texts); });
     const auto transport = [&] {
         return MCPStdio::run(server, io.input, io.output, log, MCPStdio::maximumLineLength);
     };

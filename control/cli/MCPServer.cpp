@@ -158,6 +158,37 @@ JSONValue toolRecord(const OperationSpec &operation, const RuntimeEnvironment &r
     return record;
 }
 
+// The arguments of a tool call built as values, except the objects given for the operation's
+// document parameters: those stay the text the client wrote (the last member of a repeated key,
+// as the reader takes it), so that a document is built only by the operation that reads it, or
+// not at all when it is too large. Built or not, the rest is what parsing the whole would give.
+JSONObject builtArguments(const OperationSpec &spec, const JSONSlice &given, ArgumentTexts &texts) {
+    for (const ParameterSpec &parameter : spec.parameters) {
+        if (parameter.document) {
+            const std::optional<JSONSlice> value = given.member(parameter.name);
+            if (value && value->kind() == JSONSlice::Kind::object) {
+                texts.emplace_back(parameter.name, value->text());
+            }
+        }
+    }
+    if (texts.empty()) {
+        return std::move(*given.value().objectValue());
+    }
+    std::vector<JSONObject::Member> members;
+    given.forEachMember([&](const JSONSlice &key, const JSONSlice &value) {
+        std::string name = std::move(*key.value().stringValue());
+        if (std::ranges::none_of(texts, [&](const auto &text) { return text.first == name; })) {
+            members.emplace_back(std::move(name), value.value());
+        }
+        return true;
+    });
+    // In the reader's order, by key; a repeated key keeps its last value.
+    std::stable_sort(
+        members.begin(), members.end(),
+        [](const JSONObject::Member &a, const JSONObject::Member &b) { return a.first < b.first; });
+    return JSONObject(std::move(members));
+}
+
 } // namespace
 
 const std::vector<std::string> &MCPServer::modernVersions() {
@@ -497,6 +528,7 @@ JSONValue MCPServer::toolsCall(const Era &era, const Params &params) const {
                        JSONObject{{"tools", JSONValue::strings(OperationTable::names())}});
     }
     JSONObject arguments;
+    ArgumentTexts texts;
     if (const std::optional<JSONSlice> given = paramOf(params, "arguments");
         given && given->kind() != JSONSlice::Kind::null) {
         if (given->kind() != JSONSlice::Kind::object) {
@@ -510,9 +542,9 @@ JSONValue MCPServer::toolsCall(const Era &era, const Params &params) const {
                                                   std::to_string(argumentValueLimit) +
                                                   " values and keys; no tool takes that many.");
         }
-        arguments = std::move(*given->value().objectValue());
+        arguments = builtArguments(*OperationTable::find(*operation), *given, texts);
     }
-    const ControlResult result = call_(*operation, arguments);
+    const ControlResult result = call_(*operation, arguments, texts);
     const JSONValue json = result.json();
     JSONObject answer{
         {"content", JSONValue::Array{JSONObject{{"type", "text"}, {"text", json.serialized()}}}}};

@@ -25,11 +25,13 @@
 // without building it and only the members a method reads are built (a ping's params never
 // are); a batch longer than batchLimit is refused with one error; the answers of a batch are
 // handed over one by one; a tool call whose arguments would build more than argumentValueLimit
-// values is refused; and a request that runs out of memory gets an internal error while the
-// server goes on.
+// values is refused; a document argument (an import's) is never built here but handed over as
+// the text the client wrote, which the operation measures and reads itself; and a request that
+// runs out of memory gets an internal error while the server goes on.
 #pragma once
 
 #include "control/engine/ControlResult.h"
+#include "control/foundation/Arguments.h"
 #include "control/foundation/JSONObject.h"
 #include "control/foundation/JSONSlice.h"
 #include "control/foundation/JSONValue.h"
@@ -46,7 +48,9 @@ namespace moorlane {
 
 class MCPServer {
   public:
-    using Call = std::function<ControlResult(const std::string &name, const JSONObject &arguments)>;
+    // `texts`: the arguments of document parameters, left as the JSON text the client wrote.
+    using Call = std::function<ControlResult(const std::string &name, const JSONObject &arguments,
+                                             const ArgumentTexts &texts)>;
     using Log = std::function<void(const std::string &line)>;
 
     // An error a request handler throws; it becomes the error response of that request.

@@ -5,10 +5,10 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/JSONParseError.h"
 #include "control/foundation/TextFold.h"
-#include "foundation/Unicode.h"
-#include "foundation/Url.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Unicode.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 #include "platform/system/StandardPaths.h"
@@ -193,7 +193,7 @@ JSONValue TransferFiles::readDocument(const Services &machine, std::string_view 
 
 std::string TransferFiles::write(const Services &machine, std::span<const std::uint8_t> bytes,
                                  std::string_view path, const std::optional<std::string> &container,
-                                 const std::vector<std::string> &protectedFiles) {
+                                 const ProtectedFiles &protectedFiles) {
     platform::Files &files = machine.files;
     const std::string file = expanded(path, machine.home);
     if (unicode::trimWhitespaceAndNewlines(path).empty()) {
@@ -202,11 +202,19 @@ std::string TransferFiles::write(const Services &machine, std::span<const std::u
                            "Example: radozov export --file moorlane-settings.json", fileDetail());
     }
     refuseOutsideContainer(file, container, "radozov export > " + shellPath(path));
-    if (isSameFile(files, file, protectedFiles)) {
+    // The settings file first: the store's list of its copies names the file itself too.
+    if (isSameFile(files, file, protectedFiles.settings)) {
         throw writeFailed(file,
-                          "that is a file of Moorlane itself (its settings file, or a copy it "
-                          "keeps: before an import, for recovery, or an earlier state for undo); "
-                          "an export has another format and would replace it",
+                          "that is a file of Moorlane itself (its settings file, or the copy kept "
+                          "before an import); an export has another format and would replace it",
+                          "Nothing was written. Name another file, e.g. --file "
+                          "moorlane-settings.json.");
+    }
+    if (isSameFile(files, file, protectedFiles.copies)) {
+        throw writeFailed(file,
+                          "that is a file of Moorlane itself (a copy it keeps of its settings: for "
+                          "recovery, of an earlier or unreadable file, or an earlier state for "
+                          "undo); an export has another format and would replace it",
                           "Nothing was written. Name another file, e.g. --file "
                           "moorlane-settings.json.");
     }

@@ -4,8 +4,8 @@
 //
 //     TransferFiles::Services machine = TransferFiles::Services::system();
 //     JSONValue document = TransferFiles::readDocument(machine, "-", 0, std::nullopt);
-//     std::string written = TransferFiles::write(machine, bytes, "~/export.json",
-//                                                std::nullopt, {settingsFile, beforeImport});
+//     std::string written = TransferFiles::write(machine, bytes, "~/export.json", std::nullopt,
+//                                                {{settingsFile, beforeImport}, storeCopies});
 //
 // Promises:
 // - At most readLimit bytes (the largest settings document the application reads) are taken as
@@ -53,6 +53,16 @@ class TransferFiles {
         static Services system();
     };
 
+    // The files an export may never replace, in two kinds that are refused in words of their own.
+    struct ProtectedFiles {
+        // The settings file, under every name the store reads it by, and the copy kept before an
+        // import.
+        std::vector<std::string> settings;
+        // The other copies the store keeps: the recovery copy, the copies kept beside the file,
+        // the states of the history.
+        std::vector<std::string> copies;
+    };
+
     static constexpr std::size_t readLimit = 4194304;
     static constexpr std::size_t chunkSize = 65536;
 
@@ -66,7 +76,7 @@ class TransferFiles {
     // everything the file may not or cannot be.
     static std::string write(const Services &machine, std::span<const std::uint8_t> bytes,
                              std::string_view path, const std::optional<std::string> &container,
-                             const std::vector<std::string> &protectedFiles);
+                             const ProtectedFiles &protectedFiles);
 
     // Trimmed, a leading "~" or "~/" taken from `home`, made absolute against the working folder
     // and freed of "." and ".." by name.

@@ -4,8 +4,8 @@
 #include "control/foundation/TextFold.h"
 #include "control/foundation/internal/Words.h"
 #include "core/environment/Capability.h"
-#include "foundation/Sha256.h"
 #include "core/settings/DocumentParts.h"
+#include "foundation/Sha256.h"
 
 #include <algorithm>
 #include <exception>
@@ -142,14 +142,15 @@ std::string ControlEngine::tryAgainHint() const {
 }
 
 ControlResult ControlEngine::execute(std::string_view operation, const JSONObject &arguments,
-                                     DockSettings &settings, const ControlContext &context) {
+                                     DockSettings &settings, const ControlContext &context,
+                                     const ArgumentTexts &texts) {
     const OperationSpec *spec = OperationTable::find(operation);
     if (spec == nullptr) {
         const std::string shown = TextFold::shown(operation, shownNameLimit);
         return ControlResult(shown, unknownOperation(shown));
     }
     try {
-        return perform(*spec, arguments, settings, context);
+        return perform(*spec, arguments, settings, context, texts);
     } catch (const ControlError &error) {
         return ControlResult(spec->name, error);
     } catch (const std::exception &error) {
@@ -248,10 +249,11 @@ void ControlEngine::checkAgainstSettingsRules(const DockSettings &settings,
 }
 
 ControlResult ControlEngine::perform(const OperationSpec &spec, const JSONObject &rawArguments,
-                                     DockSettings &settings, const ControlContext &context) {
+                                     DockSettings &settings, const ControlContext &context,
+                                     const ArgumentTexts &texts) {
     refuseForeignSandbox();
     refuseWrites(spec, settings, context);
-    const Arguments arguments(spec, rawArguments, environment_->runtime(), style_);
+    const Arguments arguments(spec, rawArguments, environment_->runtime(), style_, texts);
     const bool writes = spec.effect != OperationSpec::Effect::read;
     // The context's dry run (the command line's flag, the session's setting) wins without the
     // argument being looked at.

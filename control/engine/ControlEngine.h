@@ -49,9 +49,11 @@ class ControlEngine {
     CallStyle style() const { return style_; }
 
     // The one entry of a call. On success `settings` holds the working copy the operation left
-    // (also when nothing changed); on failure it is left as it was given.
+    // (also when nothing changed); on failure it is left as it was given. `texts`: arguments
+    // given as the JSON text the caller wrote (Arguments).
     ControlResult execute(std::string_view operation, const JSONObject &arguments,
-                          DockSettings &settings, const ControlContext &context);
+                          DockSettings &settings, const ControlContext &context,
+                          const ArgumentTexts &texts = {});
 
     // Calls the operation's handler: for an operation that writes, `settings` is its working
     // copy; one that only reads cannot change it. An operation the table lists without a
@@ -99,7 +101,8 @@ class ControlEngine {
 
   private:
     ControlResult perform(const OperationSpec &spec, const JSONObject &arguments,
-                          DockSettings &settings, const ControlContext &context);
+                          DockSettings &settings, const ControlContext &context,
+                          const ArgumentTexts &texts);
     void refuseForeignSandbox();
     void refuseWrites(const OperationSpec &spec, const DockSettings &settings,
                       const ControlContext &context) const;

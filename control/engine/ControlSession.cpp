@@ -7,10 +7,10 @@
 #include "control/foundation/TextFold.h"
 #include "control/store/EnvironmentSnapshot.h"
 #include "control/store/SettingsHistory.h"
-#include "foundation/Unicode.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 
 #include <optional>
@@ -79,23 +79,24 @@ ControlSession::ControlSession(ControlStore store, std::shared_ptr<ControlEnviro
     : store(std::move(store)), environment(std::move(environment)), dryRun(dryRun),
       sleep(defaultSleep), random(defaultRandom) {}
 
-ControlResult ControlSession::run(std::string_view operation, const JSONObject &arguments) const {
+ControlResult ControlSession::run(std::string_view operation, const JSONObject &arguments,
+                                  const ArgumentTexts &texts) const {
     const OperationSpec *spec = OperationTable::find(operation);
     if (spec == nullptr || spec->effect == OperationSpec::Effect::read) {
-        return attempt(std::string(operation), arguments);
+        return attempt(std::string(operation), arguments, texts);
     }
     const JSONValue *flag = arguments["dry_run"];
     const bool asked = flag != nullptr && Coerce::boolean(*flag).value_or(false);
     if (dryRun || asked) {
         ControlSession copy = *this;
         copy.dryRun = true;
-        return copy.attempt(std::string(operation), arguments);
+        return copy.attempt(std::string(operation), arguments, texts);
     }
-    return attempt(std::string(operation), arguments);
+    return attempt(std::string(operation), arguments, texts);
 }
 
-ControlResult ControlSession::attempt(const std::string &operation,
-                                      const JSONObject &arguments) const {
+ControlResult ControlSession::attempt(const std::string &operation, const JSONObject &arguments,
+                                      const ArgumentTexts &texts) const {
     Call call;
     call.given = unicode::repairUtf8(operation);
     call.operation = displayedName(operation);
@@ -108,7 +109,7 @@ ControlResult ControlSession::attempt(const std::string &operation,
     }
     call.history = std::make_unique<SettingsHistory>(store.services().files, *call.location);
     call.tabBound = call.spec != nullptr && call.spec->bindsTabs();
-    ControlResult result = attemptOnce(call, arguments);
+    ControlResult result = attemptOnce(call, arguments, texts);
     // Every call reads the desktop (what this process may do is judged on it): a refused
     // description is named once, here, whatever else the call reports.
     if (const auto reason = call.environment->displaysUnavailableReason()) {
@@ -120,7 +121,8 @@ ControlResult ControlSession::attempt(const std::string &operation,
     return result;
 }
 
-ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &arguments) const {
+ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &arguments,
+                                          const ArgumentTexts &texts) const {
     const int total = call.tabBound ? 1 : std::max(1, attempts);
     std::optional<ControlError> lastConflict;
     for (int k = 0; k < total; ++k) {
@@ -155,7 +157,7 @@ ControlResult ControlSession::attemptOnce(Call &call, const JSONObject &argument
         // The loaded document is needed again only to record a state that has no bytes.
         DockSettings changed =
             context.settingsBytes ? std::move(snapshot.settings) : snapshot.settings;
-        ControlResult result = engine.execute(call.given, arguments, changed, context);
+        ControlResult result = engine.execute(call.given, arguments, changed, context, texts);
         snapshot.bytes = std::move(context.settingsBytes);
         snapshot.read = std::move(*context.read);
 

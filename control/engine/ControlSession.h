@@ -17,6 +17,7 @@
 
 #include "control/engine/ControlResult.h"
 #include "control/engine/OperationHandlers.h"
+#include "control/foundation/Arguments.h"
 #include "control/foundation/CallStyle.h"
 #include "control/foundation/JSONObject.h"
 #include "control/store/ControlEnvironment.h"
@@ -57,13 +58,17 @@ class ControlSession {
 
     // Runs one call. Every failure is a result carrying its ControlError; the result's operation
     // is the displayed name (a name of more than 80 characters is shortened).
-    ControlResult run(std::string_view operation, const JSONObject &arguments) const;
+    // `texts`: arguments given as the JSON text the caller wrote (Arguments).
+    ControlResult run(std::string_view operation, const JSONObject &arguments,
+                      const ArgumentTexts &texts = {}) const;
 
   private:
     struct Call;
 
-    ControlResult attempt(const std::string &operation, const JSONObject &arguments) const;
-    ControlResult attemptOnce(Call &call, const JSONObject &arguments) const;
+    ControlResult attempt(const std::string &operation, const JSONObject &arguments,
+                          const ArgumentTexts &texts) const;
+    ControlResult attemptOnce(Call &call, const JSONObject &arguments,
+                              const ArgumentTexts &texts) const;
     ControlResult commitAndRecord(Call &call, const ControlStore::Snapshot &snapshot,
                                   const DockSettings &changed, ControlResult result) const;
     ControlResult openingPresetTargets(ControlResult result) const;

@@ -8,6 +8,7 @@
 #include "control/engine/internal/ItemText.h"
 #include "control/engine/internal/ReferenceText.h"
 #include "control/foundation/ControlError.h"
+#include "control/foundation/JSONSlice.h"
 #include "control/foundation/OptionTable.h"
 #include "control/foundation/TextFold.h"
 #include "control/store/ControlStore.h"
@@ -147,17 +148,19 @@ const std::set<std::string> &globalOptionKeys() {
 
 // The values the application reads differently from how the document writes them, for what the
 // import takes over: not the presets, not the dock IDs, not what stays as it is here.
-std::vector<SettingsRepair> documentRepairs(const JSONObject &document,
-                                            const SettingsExport &decoded) {
+// Only the part compared is built, from the document's text, after the reader's own values of
+// it are gone.
+std::vector<SettingsRepair> documentRepairs(std::string_view text, const SettingsExport &decoded) {
+    const JSONSlice document(text);
+    const std::vector<std::optional<JSONSlice>> parts = document.members({"format", "settings"});
+    const JSONValue format = parts[0] ? parts[0]->value() : JSONValue();
     JSONValue raw;
-    const JSONValue *format = document["format"];
-    if (format != nullptr && format->stringValue() != nullptr &&
-        *format->stringValue() == SettingsExport::format) {
-        if (const JSONValue *settings = document["settings"]) {
-            raw = *settings;
+    if (format.stringValue() != nullptr && *format.stringValue() == SettingsExport::format) {
+        if (parts[1]) {
+            raw = parts[1]->value();
         }
     } else {
-        raw = JSONValue(document);
+        raw = document.value();
     }
     std::vector<SettingsRepair> kept;
     for (SettingsRepair &repair : SettingsAudit::compare(raw, decoded.settings).repairs) {
@@ -260,14 +263,14 @@ OperationOutcome TransferOperations::importSettings(ControlEngine &engine, Opera
     const DockSettings current = call.settings();
     const ReferenceResolver localResolver = engine.makeResolver(current);
 
-    // The operation table requires the document, so the arguments hold an object here.
-    const JSONObject document = arguments.object("document").value_or(JSONObject{});
-
     // The compact form: a document the file reader took (at most 4 MiB as written) must not
-    // grow past the limit by the way it is written here.
+    // grow past the limit by the way it is written here. A longer text is cut just past the
+    // limit, which the reader refuses by its size before it reads anything; the operation table
+    // requires the document, so there is one.
+    const std::string text =
+        arguments.objectText("document", SettingsExport::maxFileSize).value_or("{}");
     SettingsExport decoded;
     try {
-        const std::string text = JSONValue(document).serialized();
         decoded = SettingsExport::decode(
             std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
     } catch (const SettingsExport::ImportError &error) {
@@ -289,7 +292,7 @@ OperationOutcome TransferOperations::importSettings(ControlEngine &engine, Opera
             "settings window, where the user confirms them.",
             JSONObject{{"parameter", "document"}});
     }
-    const std::vector<SettingsRepair> repairs = documentRepairs(document, decoded);
+    const std::vector<SettingsRepair> repairs = documentRepairs(text, decoded);
 
     const std::vector<ExportedDisplay> localDisplays = exportedDisplays(localResolver.displays());
     const ImportContext context(
@@ -326,10 +329,18 @@ OperationOutcome TransferOperations::importSettings(ControlEngine &engine, Opera
     auto [imported, report] =
         SettingsImport::apply(exported, current, choices.resolutions, missingApps, unlistedTargets,
                               importPreservedKeys(), context);
-    // A display_map that drops the display of every dock would leave none, exactly like a
-    // document without docks: refused the same way, dry run or not.
+    // A display_map that drops the display of every dock would leave none: refused, dry run or
+    // not, saying that the map, not the document, left nothing.
     if (imported.docks.empty()) {
-        throw invalidDocument(SettingsExport::ImportError::containsNoDocks(), style);
+        throw ControlError(
+            ControlErrorCode::invalidDocument,
+            "The document holds " +
+                ControlEngine::plural(static_cast<std::int64_t>(exported.settings.docks.size()),
+                                      "dock") +
+                ", but after mapping its displays no dock would be left.",
+            "Nothing was changed. Keep at least one display of the document that has docks: map "
+            "it to a display of this Mac or to \"keep\" instead of \"drop\".",
+            JSONObject{{"parameter", "display_map"}});
     }
     try {
         mergeIcons(imported, current);

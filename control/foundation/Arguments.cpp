@@ -2,6 +2,7 @@
 
 #include "control/foundation/Coerce.h"
 #include "control/foundation/ControlError.h"
+#include "control/foundation/JSONSlice.h"
 #include "control/foundation/TextFold.h"
 #include "foundation/Unicode.h"
 
@@ -30,8 +31,9 @@ bool takesNull(const ParameterSpec &parameter) {
 } // namespace
 
 Arguments::Arguments(OperationSpec spec, const JSONObject &raw, RuntimeEnvironment runtime,
-                     CallStyle style)
-    : spec_(std::move(spec)), runtime_(std::move(runtime)), style_(style) {
+                     CallStyle style, ArgumentTexts texts)
+    : spec_(std::move(spec)), runtime_(std::move(runtime)), style_(style),
+      texts_(std::move(texts)) {
     const std::vector<ParameterSpec> allowed = spec_.toolParameters(runtime_);
     std::vector<std::string> names;
     for (const ParameterSpec &parameter : allowed) {
@@ -46,7 +48,7 @@ Arguments::Arguments(OperationSpec spec, const JSONObject &raw, RuntimeEnvironme
         return nullptr;
     };
 
-    for (const auto &[key, value] : raw) {
+    const auto known = [&](std::string_view key) -> const ParameterSpec & {
         const ParameterSpec *parameter = find(key);
         if (parameter == nullptr) {
             const std::string shownKey = TextFold::shown(key, 80);
@@ -58,13 +60,20 @@ Arguments::Arguments(OperationSpec spec, const JSONObject &raw, RuntimeEnvironme
                 spec_.name + " has no argument \"" + shownKey + "\".", hint,
                 JSONObject{{"parameter", shownKey}, {"allowed", JSONValue::strings(names)}});
         }
-        if (!value.isNull() || takesNull(*parameter)) {
+        return *parameter;
+    };
+    for (const auto &[key, value] : raw) {
+        const ParameterSpec &parameter = known(key);
+        if (!value.isNull() || takesNull(parameter)) {
             raw_.set(key, value);
         }
     }
+    for (const auto &given : texts_) {
+        (void)known(given.first);
+    }
 
     for (const ParameterSpec &parameter : allowed) {
-        if (!parameter.required || raw_.contains(parameter.name)) {
+        if (!parameter.required || raw_.contains(parameter.name) || textOf(parameter.name)) {
             continue;
         }
         std::string argument;
@@ -92,8 +101,21 @@ std::string Arguments::exampleText() const {
 }
 
 std::optional<JSONValue> Arguments::value(std::string_view name) const {
+    if (const std::optional<std::string_view> text = textOf(name)) {
+        return JSONValue::parse(*text);
+    }
     if (const JSONValue *member = raw_[name]) {
         return *member;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string_view> Arguments::textOf(std::string_view name) const {
+    // The last one, as of repeated members of an object.
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+        if (it->first == name) {
+            return it->second;
+        }
     }
     return std::nullopt;
 }
@@ -187,6 +209,9 @@ Arguments::choice(std::string_view name, std::initializer_list<std::string_view>
 }
 
 std::optional<JSONObject> Arguments::object(std::string_view name) const {
+    if (const std::optional<std::string_view> text = textOf(name)) {
+        return *JSONValue::parse(*text).objectValue();
+    }
     const JSONValue *member = raw_[name];
     if (member == nullptr) {
         return std::nullopt;
@@ -195,6 +220,24 @@ std::optional<JSONObject> Arguments::object(std::string_view name) const {
         return *object;
     }
     throw invalid(name, "a JSON object", *member);
+}
+
+std::optional<std::string> Arguments::objectText(std::string_view name, std::size_t atMost) const {
+    if (const std::optional<std::string_view> text = textOf(name)) {
+        return JSONSlice(*text).compactText(atMost);
+    }
+    const JSONValue *member = raw_[name];
+    if (member == nullptr) {
+        return std::nullopt;
+    }
+    if (member->objectValue() == nullptr) {
+        throw invalid(name, "a JSON object", *member);
+    }
+    std::string text = member->serialized();
+    if (text.size() > atMost) {
+        text.resize(atMost + 1);
+    }
+    return text;
 }
 
 std::optional<std::vector<std::string>> Arguments::strings(std::string_view name) const {

@@ -13,6 +13,8 @@
 // Only for text that JSONValue::check (or parse) has accepted: on other text the answers are
 // unspecified, though nothing outside the text is ever read. Keys match as the reader reads
 // them, with their escapes undone and the last of repeated members winning.
+//
+//     message.member("document")->compactText(limit);   // what serialized() would write
 #pragma once
 
 #include "control/foundation/JSONValue.h"
@@ -21,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +47,10 @@ class JSONSlice {
     // The same for several keys in one pass over the object, in the order of the keys.
     std::vector<std::optional<JSONSlice>>
     members(std::initializer_list<std::string_view> keys) const;
+    // The members of an object in order, each handed to `each` with its key as written (a string
+    // slice, quotes included) until it answers false.
+    void forEachMember(
+        const std::function<bool(const JSONSlice &key, const JSONSlice &value)> &each) const;
     // The elements of an array in order, each handed to `each` until it answers false.
     void forEachElement(const std::function<bool(const JSONSlice &)> &each) const;
     // The number of elements of an array (0 for another kind), counted no further than
@@ -52,6 +59,11 @@ class JSONSlice {
     // What building the value would make: the value itself and every value and key inside it,
     // counted no further than atMost + 1.
     std::size_t valueCount(std::size_t atMost) const;
+    // The value's compact text, byte for byte as value().serialized() writes it, made from its
+    // bytes without building the value: besides the text only the positions of the members of
+    // the objects being written are held, to put their keys in order. A text longer than atMost
+    // is cut after atMost + 1 bytes, which is enough to tell that it is too long.
+    std::string compactText(std::size_t atMost) const;
 
   private:
     std::string_view text_;

@@ -2,6 +2,7 @@
 // bytes, whatever the process locale.
 #include "control/foundation/JSONNumber.h"
 #include "control/foundation/JSONValue.h"
+#include "control/foundation/internal/JSONWriting.h"
 #include "control/foundation/internal/UTF8.h"
 #include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
@@ -189,10 +190,16 @@ class JSONWriter {
         out_.append(escape, sizeof escape);
     }
 
-    // Bytes that are not UTF-8 (a value built in code from raw bytes) are written as U+FFFD,
-    // one for each maximal invalid sequence, so the output is always UTF-8.
+  public:
     void writeString(std::string_view text) {
         out_ += '"';
+        writeStringBody(text);
+        out_ += '"';
+    }
+
+    // Bytes that are not UTF-8 (a value built in code from raw bytes) are written as U+FFFD,
+    // one for each maximal invalid sequence, so the output is always UTF-8.
+    void writeStringBody(std::string_view text) {
         const auto *p = reinterpret_cast<const unsigned char *>(text.data());
         const auto *end = p + text.size();
         const auto *run = p; // start of bytes to copy unchanged
@@ -266,11 +273,15 @@ class JSONWriter {
             run = p += length;
         }
         flush(end);
-        out_ += '"';
     }
 
+  private:
     std::string &out_;
 };
+
+void internal::appendJSONStringBody(std::string &out, std::string_view text) {
+    JSONWriter(out).writeStringBody(text);
+}
 
 std::string JSONValue::serialized(bool pretty) const {
     std::string out;

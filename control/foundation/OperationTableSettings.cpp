@@ -340,7 +340,8 @@ std::vector<OperationSpec> settingsOperations() {
                                .required = true,
                                .text = "The export as a JSON object (document of export_settings), "
                                        "or the content of a Moorlane settings file.",
-                               .access = Access::toolOnly},
+                               .access = Access::toolOnly,
+                               .document = true},
                  ParameterSpec{.name = "file",
                                .kind = Kind::string(),
                                .required = true,

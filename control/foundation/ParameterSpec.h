@@ -102,6 +102,9 @@ struct ParameterSpec {
     // Further command-line flag names, without hyphens; each is used unchanged after "--".
     std::vector<std::string> flags{};
     Access access = Access::everywhere;
+    // A whole document (an object) that the operation reads as its compact text: a transport may
+    // hand it over as the text the caller wrote (ArgumentTexts) rather than build it.
+    bool document = false;
 
     // The name with every "_" replaced by "-"; the main command-line flag is "--" and this.
     std::string flag() const { return flagFor(name); }

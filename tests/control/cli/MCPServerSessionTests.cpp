@@ -25,8 +25,8 @@ TEST(MCPServerSessionTests, ToolCallsRunThroughTheSessionAndChangeTheFile) {
     std::vector<std::string> log;
     MCPServer server(
         "1.0", environment->runtime(), [&](const std::string &line) { log.push_back(line); },
-        [&](const std::string &name, const JSONObject &arguments) {
-            return session.run(name, arguments);
+        [&](const std::string &name, const JSONObject &arguments, const ArgumentTexts &texts) {
+            return session.run(name, arguments, texts);
         });
 
     auto call = [&](std::string_view name, std::string_view arguments) {

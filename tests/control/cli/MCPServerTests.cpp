@@ -24,14 +24,20 @@ constexpr const char *modernMeta =
 struct ServerFixture {
     std::vector<std::string> logLines;
     std::vector<std::pair<std::string, JSONObject>> calls;
+    // The arguments handed over as text, copied out of the line.
+    std::vector<std::pair<std::string, std::string>> texts;
     MCPServer server;
 
     explicit ServerFixture(RuntimeEnvironment runtime = RuntimeEnvironment::unrestricted())
         : server(
               "1.2.3", std::move(runtime),
               [this](const std::string &line) { logLines.push_back(line); },
-              [this](const std::string &name, const JSONObject &arguments) {
+              [this](const std::string &name, const JSONObject &arguments,
+                     const ArgumentTexts &given) {
                   calls.emplace_back(name, arguments);
+                  for (const auto &[key, text] : given) {
+                      texts.emplace_back(key, std::string(text));
+                  }
                   if (name == "get_state") {
                       return ControlResult(name, "Read the settings.", false, false, {},
                                            JSONObject{{"docks", JSONValue::Array{}}});
@@ -482,7 +488,7 @@ TEST(MCPServerTests, BatchesOnlyUnder20250326) {
 TEST(MCPServerTests, AnOperationThatThrowsIsAnInternalError) {
     MCPServer server(
         "1", RuntimeEnvironment::unrestricted(), [](const std::string &) {},
-        [](const std::string &name, const JSONObject &) -> ControlResult {
+        [](const std::string &name, const JSONObject &, const ArgumentTexts &) -> ControlResult {
             if (name == "get_state") {
                 throw std::runtime_error("boom");
             }
@@ -601,6 +607,36 @@ TEST(MCPServerTests, AToolCallIsRefusedBeforeItsArgumentsWouldBuildTooManyValues
     fixture.result(callWith(1000));
     ASSERT_EQ(fixture.calls.size(), 1u);
     EXPECT_EQ(fixture.calls[0].second["document"]->arrayValue()->size(), 1000u);
+}
+
+TEST(MCPServerTests, AnImportsDocumentIsHandedOverAsTheTextTheClientWroteNotBuilt) {
+    ServerFixture fixture;
+    fixture.initialize("2025-11-25");
+    const auto call = [](std::string_view arguments) {
+        return R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":)"
+               R"({"name":"import_settings","arguments":)" +
+               std::string(arguments) + "}}";
+    };
+    // The last of repeated members, as the reader takes it; the rest built as parsing would.
+    fixture.result(call(R"({"dry_run":true,"document":{"b":1},"display_map":{"A":"drop"},)"
+                        R"("document":{ "a" : [1] },"confirm":false,"dry_run":false})"));
+    ASSERT_EQ(fixture.calls.size(), 1u);
+    EXPECT_EQ(JSONValue(fixture.calls[0].second).serialized(),
+              R"({"confirm":false,"display_map":{"A":"drop"},"dry_run":false})");
+    EXPECT_EQ(fixture.texts,
+              (std::vector<std::pair<std::string, std::string>>{{"document", R"({ "a" : [1] })"}}));
+
+    // A document that is no object is built, for the operation to refuse as such; so is an
+    // object under another tool's parameter.
+    fixture.texts.clear();
+    fixture.result(call(R"({"document":{"a":1},"document":"text"})"));
+    ASSERT_EQ(fixture.calls.size(), 2u);
+    EXPECT_EQ(JSONValue(fixture.calls[1].second).serialized(), R"({"document":"text"})");
+    fixture.result(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)"
+                   R"({"name":"get_state","arguments":{"document":{"a":1}}}})");
+    ASSERT_EQ(fixture.calls.size(), 3u);
+    EXPECT_EQ(JSONValue(fixture.calls[2].second).serialized(), R"({"document":{"a":1}})");
+    EXPECT_TRUE(fixture.texts.empty());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -23,7 +23,7 @@ struct Transport {
     int calls = 0;
     MCPServer server{"1", RuntimeEnvironment::unrestricted(),
                      [this](const std::string &line) { logLines.push_back(line); },
-                     [this](const std::string &name, const JSONObject &) {
+                     [this](const std::string &name, const JSONObject &, const ArgumentTexts &) {
                          ++calls;
                          return ControlResult(name, "done", false);
                      }};

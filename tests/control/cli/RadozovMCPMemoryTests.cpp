@@ -46,6 +46,19 @@ class RadozovMCPMemory : public testing::RadozovCommand {
         ASSERT_GT(server_, 0);
     }
 
+    void initialize() {
+        ASSERT_TRUE(send(R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":)"
+                         R"({"protocolVersion":"2025-03-26"}})"));
+        ASSERT_NE(reply().find(R"("protocolVersion":"2025-03-26")"), std::string::npos);
+    }
+
+    // Lets the server take no more address space from now on than `bytes`.
+    void limitGrowthTo(std::size_t bytes) {
+        const std::size_t limit = statusBytes("VmSize") + bytes;
+        const rlimit both{limit, limit};
+        ASSERT_EQ(prlimit(server_, RLIMIT_AS, &both, nullptr), 0);
+    }
+
     void TearDown() override {
         if (client_ >= 0) {
             close(client_);
@@ -161,16 +174,75 @@ TEST_F(RadozovMCPMemory, OneLineTakesAFewTimesTheLongestLineAtMost) {
     // Arguments within the count whose values still do not fit what is left: that request
     // fails alone. (AddressSanitizer ends the process where memory runs out instead.)
     if (!mcpMemoryUnderAddressSanitizer) {
-        ASSERT_TRUE(
-            send(mcpLineOfZeros(R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":)"
-                                R"({"name":"import_settings","arguments":{"document":{"x":)",
-                                MCPServer::argumentValueLimit - 8, "}}}}")));
+        ASSERT_TRUE(send(mcpLineOfZeros(
+            R"({"jsonrpc":"2.0","id":4,"method":"tools/call","params":)"
+            R"({"name":"import_settings","arguments":{"document":{},"display_map":{"x":)",
+            MCPServer::argumentValueLimit - 8, "}}}}")));
         EXPECT_EQ(reply(), R"({"jsonrpc":"2.0","id":4,"error":{"code":-32603,"message":)"
                            R"("Internal error: std::bad_alloc"}})");
     }
 
     ASSERT_TRUE(send(R"({"jsonrpc":"2.0","id":5,"method":"ping"})"));
     EXPECT_EQ(reply(), R"({"jsonrpc":"2.0","id":5,"result":{}})");
+
+    shutdown(client_, SHUT_WR);
+    EXPECT_EQ(reply(), "");
+    EXPECT_EQ(exitCodeOf(server_), 0);
+    server_ = -1;
+}
+
+// The tool call of import_settings with this document, written as given.
+std::string mcpImportLine(int id, const std::string &document) {
+    return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) +
+           R"(,"method":"tools/call","params":{"name":"import_settings","arguments":)"
+           R"({"dry_run":true,"document":)" +
+           document + "}}}";
+}
+
+TEST_F(RadozovMCPMemory, AnImportLineTakesAtMostTenTimesItsLength) {
+    // A real export to import, padded with a member no reader looks at.
+    ASSERT_EQ(run({"dock", "add", "main", "top"}).status, 0);
+    const Path exported = temp.path() / "setup.json";
+    ASSERT_EQ(run({"export", "--file", exported.native()}).status, 0);
+    startServer();
+    initialize();
+
+    // Just within the most a settings document may be once written compactly: read, and built
+    // once, by the import.
+    std::string padded = JSONValue::parse(testing::contentsOf(exported)).serialized();
+    padded.pop_back();
+    padded += R"(,"padding":[)";
+    for (bool first = true; padded.size() + 48 < 4194304; first = false) {
+        padded += std::string(first ? "" : ",") + R"("all work and no play makes a dull export")";
+    }
+    padded += "]}";
+    const std::string within = mcpImportLine(1, padded);
+    limitGrowthTo(10 * within.size());
+    ASSERT_TRUE(send(within));
+    const std::string read = reply();
+    EXPECT_NE(read.find(R"("isError":false)"), std::string::npos) << read.substr(0, 600);
+
+    // The line of zeros that costs the most a tool call may take, inside a document written
+    // compactly into more than 4 MiB: refused by its size, built not at all.
+    const std::string tooLarge =
+        mcpLineOfZeros(R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":)"
+                       R"({"name":"import_settings","arguments":{"document":{"x":)",
+                       MCPServer::argumentValueLimit - 5, "}}}}");
+    ASSERT_GT(tooLarge.size(), 4400000u);
+    limitGrowthTo(10 * tooLarge.size());
+    ASSERT_TRUE(send(tooLarge));
+    const std::string refused = reply();
+    EXPECT_NE(refused.find(R"("id":2,"result":)"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("The document is larger than 4194304 bytes, the most the app reads."),
+              std::string::npos)
+        << refused;
+    EXPECT_NE(refused.find(R"("isError":true)"), std::string::npos) << refused;
+
+    // A small document that is no export is read and refused as such: the server goes on.
+    ASSERT_TRUE(send(mcpImportLine(3, R"({"x":[0,0,0]})")));
+    EXPECT_NE(reply().find("The document is neither a Moorlane export nor a Moorlane settings "
+                           "file."),
+              std::string::npos);
 
     shutdown(client_, SHUT_WR);
     EXPECT_EQ(reply(), "");

@@ -27,15 +27,17 @@ TEST_F(RadozovTransferRefusals, AnImportWhoseMapDropsEveryDisplayIsRefusedBefore
     const std::string settings = contentsOf(ownSettings());
     const std::vector<std::string> states = history(ownSettings());
 
-    // By UUID and by name, confirmed or as a dry run: refused as a document without docks.
+    // By UUID and by name, confirmed or as a dry run: refused, saying that the map left no dock
+    // of the two the document holds.
     for (const std::string last : {"--confirm", "--dry-run"}) {
         const Outcome refused = run(
             {"import", file.native(), "--map", displayOne + "=drop", "--map", "Side=drop", last});
         EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-        EXPECT_NE(refused.err.find(
-                      "The document holds no dock; after importing it no dock would be left."),
+        EXPECT_NE(refused.err.find("The document holds 2 docks, but after mapping its displays no "
+                                   "dock would be left."),
                   std::string::npos)
             << refused.err;
+        EXPECT_EQ(refused.err.find("holds no dock"), std::string::npos) << refused.err;
     }
     EXPECT_EQ(contentsOf(ownSettings()), settings);
     EXPECT_EQ(history(ownSettings()), states);
@@ -45,6 +47,35 @@ TEST_F(RadozovTransferRefusals, AnImportWhoseMapDropsEveryDisplayIsRefusedBefore
     // A map that leaves a dock imports.
     const Outcome kept = run({"import", file.native(), "--map", "Side=drop", "--confirm"});
     EXPECT_EQ(kept.status, 0) << kept.out << kept.err;
+}
+
+constexpr std::string_view ownFileReason =
+    "that is a file of Moorlane itself (its settings file, or the copy kept before an import); an "
+    "export has another format and would replace it.";
+constexpr std::string_view keptCopyReason =
+    "that is a file of Moorlane itself (a copy it keeps of its settings: for recovery, of an "
+    "earlier or unreadable file, or an earlier state for undo); an export has another format and "
+    "would replace it.";
+
+TEST_F(RadozovTransferRefusals, AnExportNeverReplacesTheSettingsFileOrTheCopyBeforeAnImport) {
+    ASSERT_EQ(run({"dock", "add", "main", "top"}).status, 0);
+    const Path file = temp.path() / "setup.json";
+    ASSERT_EQ(run({"export", "--file", file.native()}).status, 0);
+    ASSERT_EQ(run({"import", file.native(), "--confirm"}).status, 0);
+    const Path beforeImport = ownSettings().parent_path() / "settings.before-import.json";
+    ASSERT_TRUE(std::filesystem::is_regular_file(beforeImport));
+    temp.link("to-settings.json", ownSettings().native());
+    const std::string settings = contentsOf(ownSettings());
+    const std::string copy = contentsOf(beforeImport);
+
+    for (const Path &target : {ownSettings(), temp.path() / "to-settings.json", beforeImport}) {
+        SCOPED_TRACE(target.native());
+        const Outcome refused = run({"export", "--file", target.native()});
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_NE(refused.err.find(ownFileReason), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(contentsOf(ownSettings()), settings);
+    EXPECT_EQ(contentsOf(beforeImport), copy);
 }
 
 TEST_F(RadozovTransferRefusals, AnExportNeverReplacesACopyTheStoreKeepsByAnyName) {
@@ -67,8 +98,14 @@ TEST_F(RadozovTransferRefusals, AnExportNeverReplacesACopyTheStoreKeepsByAnyName
     }
 
     for (const Path &target :
-         {newest, temp.path() / "state-link.json", recovery, temp.path() / "to-recovery.json",
-          older, temp.path() / "older-link.json"}) {
+         {newest, temp.path() / "state-link.json", recovery, temp.path() / "to-recovery.json"}) {
+        SCOPED_TRACE(target.native());
+        const Outcome refused = run({"export", "--file", target.native()});
+        EXPECT_EQ(refused.status, 1) << refused.out;
+        EXPECT_NE(refused.err.find(keptCopyReason), std::string::npos) << refused.err;
+    }
+    // The older settings file the store would read: a file of its own, by any name.
+    for (const Path &target : {older, temp.path() / "older-link.json"}) {
         SCOPED_TRACE(target.native());
         const Outcome refused = run({"export", "--file", target.native()});
         EXPECT_EQ(refused.status, 1) << refused.out;

@@ -198,7 +198,7 @@ TEST_F(TransferFilesTest, WritesAnExportOnlyItsOwnerCanReadWithoutLeavingATempor
     const Bytes bytes{'{', '"', 'x', '"', ':', '1', '}'};
     folder.write("out/old.json", "old", 0644);
     const std::string fresh = TransferFiles::write(machine, bytes, at("out/new.json"), std::nullopt,
-                                                   {at("settings.tabs-v4.json")});
+                                                   {{at("settings.tabs-v4.json")}, {}});
     const std::string replaced =
         TransferFiles::write(machine, bytes, " " + at("out/old.json"), std::nullopt, {});
     EXPECT_EQ(fresh, at("out/new.json"));
@@ -212,35 +212,58 @@ TEST_F(TransferFilesTest, WritesAnExportOnlyItsOwnerCanReadWithoutLeavingATempor
     EXPECT_EQ(entries("out"), (std::vector<std::string>{"new.json", "old.json"}));
 }
 
-TEST_F(TransferFilesTest, NeverReplacesTheSettingsOrTheirBeforeImportCopy) {
+TEST_F(TransferFilesTest, NeverReplacesTheSettingsTheirBeforeImportCopyOrTheStoresCopies) {
     const std::string settings = at("Moorlane/settings.tabs-v4.json");
     const std::string beforeImport = at("Moorlane/settings.before-import.json");
+    const std::string recovery = at("Moorlane/settings.tabs-v4.json.bak");
+    const std::string state = at("Moorlane/history/1.json");
     folder.write("Moorlane/settings.tabs-v4.json", "settings");
     folder.write("Moorlane/settings.before-import.json", "before");
+    folder.write("Moorlane/settings.tabs-v4.json.bak", "recovery");
+    folder.write("Moorlane/history/1.json", "state");
     folder.link("to-settings.json", settings);
+    folder.link("to-state.json", state);
     folder.link("Moorlane-link", at("Moorlane"));
     ASSERT_EQ(::link(beforeImport.c_str(), at("hard.json").c_str()), 0);
-    const std::vector<std::string> protectedFiles = {settings, beforeImport};
-    for (const std::string &target : {settings, beforeImport, at("to-settings.json"),
-                                      at("hard.json"), at("Moorlane-link/settings.tabs-v4.json"),
-                                      at("Moorlane/./settings.before-import.json")}) {
+    ASSERT_EQ(::link(recovery.c_str(), at("hard-recovery.json").c_str()), 0);
+    // The store's copies name the settings file too: its own words still win.
+    const TransferFiles::ProtectedFiles protectedFiles{{settings, beforeImport},
+                                                       {settings, recovery, state}};
+    const std::string own = "that is a file of Moorlane itself (its settings file, or the copy "
+                            "kept before an import); an export has another format and would "
+                            "replace it.";
+    const std::string copy = "that is a file of Moorlane itself (a copy it keeps of its "
+                             "settings: for recovery, of an earlier or unreadable file, or an "
+                             "earlier state for undo); an export has another format and would "
+                             "replace it.";
+    const std::pair<std::string, const std::string *> targets[] = {
+        {settings, &own},
+        {beforeImport, &own},
+        {at("to-settings.json"), &own},
+        {at("hard.json"), &own},
+        {at("Moorlane-link/settings.tabs-v4.json"), &own},
+        {at("Moorlane/./settings.before-import.json"), &own},
+        {recovery, &copy},
+        {at("hard-recovery.json"), &copy},
+        {at("to-state.json"), &copy},
+        {at("Moorlane-link/history/1.json"), &copy},
+    };
+    for (const auto &[target, reason] : targets) {
         SCOPED_TRACE(target);
         const ControlError error = controlErrorOf([&] {
             TransferFiles::write(machine, Bytes{'{', '}'}, target, std::nullopt, protectedFiles);
         });
         EXPECT_EQ(error.code, ControlErrorCode::writeFailed);
-        EXPECT_TRUE(error.message.ends_with(
-            ": that is a file of Moorlane itself (its settings file, or a copy it keeps: before "
-            "an import, for recovery, or an earlier state for undo); an export has another "
-            "format and would replace it."))
-            << error.message;
+        EXPECT_TRUE(error.message.ends_with(": " + *reason)) << error.message;
         EXPECT_EQ(error.hint, "Nothing was written. Name another file, e.g. --file "
                               "moorlane-settings.json.");
     }
     EXPECT_EQ(contents(settings), "settings");
     EXPECT_EQ(contents(beforeImport), "before");
-    EXPECT_TRUE(TransferFiles::isSameFile(files, at("hard.json"), protectedFiles));
-    EXPECT_FALSE(TransferFiles::isSameFile(files, at("other.json"), protectedFiles));
+    EXPECT_EQ(contents(recovery), "recovery");
+    EXPECT_EQ(contents(state), "state");
+    EXPECT_TRUE(TransferFiles::isSameFile(files, at("hard.json"), protectedFiles.settings));
+    EXPECT_FALSE(TransferFiles::isSameFile(files, at("other.json"), protectedFiles.settings));
     EXPECT_FALSE(TransferFiles::isSameFile(files, settings, {}));
 }
 

@@ -95,6 +95,53 @@ TEST(JSONSlice, WalksElementsAndCountsNoFurtherThanAsked) {
     EXPECT_EQ(JSONSlice(many).valueCount(10), 11u);
 }
 
+TEST(JSONSlice, WritesTheCompactTextOfTheValueWithoutBuildingIt) {
+    const std::string_view texts[] = {
+        R"( { "b" : [ 1 , 2 ] , "a" : { } , "c" : [ ] } )",
+        // Repeated keys: the last one stays, at the place of the key in order.
+        R"({"k":1,"a":2,"k":{"z":3,"y":4,"z":5}})",
+        // Keys in the order of the bytes they stand for, their escapes undone.
+        R"({"\u0062":1,"a":2,"\u00e9":3,"z":4,"\ud83d\ude00":5,"\uffff":6,"\"":7,"\\":8})",
+        R"({"ab":1,"a\u0062":2,"a":3,"a\u0000":4,"":5})",
+        // Numbers as the writer writes them.
+        R"([-0,0,1.0,1e2,-1.5e-7,12345678901234567890,123456789012345678,9007199254740993,)"
+        R"(0.1,1E+300,2.5e-5,-9223372036854775808,9223372036854775808])",
+        // Strings: escapes undone and written again as the writer writes them.
+        R"(["\/\b\f\n\r\t\u0001\u007f","DEL:\u007F raw:)"
+        "\x7F"
+        R"(","\u00e9 é","\ud83d\ude00 😀","\u200b\u2028\u00ad","\u0041\"\\",true,false,null])",
+        R"([[[[{"deep":[{"x":[]}]}]]]])",
+    };
+    for (const std::string_view text : texts) {
+        SCOPED_TRACE(text);
+        const std::string whole = JSONValue::parse(text).serialized();
+        EXPECT_EQ(JSONSlice(text).compactText(whole.size()), whole);
+        // A limit below the length cuts the text just past the limit.
+        for (const std::size_t limit : {std::size_t{0}, whole.size() / 2, whole.size() - 1}) {
+            EXPECT_EQ(JSONSlice(text).compactText(limit), whole.substr(0, limit + 1)) << limit;
+        }
+    }
+
+    // Long strings are written a part at a time, never cut inside a character.
+    std::string longText = "[\"";
+    for (int i = 0; i < 40000; ++i) {
+        longText += "\\u00e9\x7F";
+    }
+    longText += "\"]";
+    const std::string whole = JSONValue::parse(longText).serialized();
+    EXPECT_EQ(JSONSlice(longText).compactText(whole.size()), whole);
+    EXPECT_EQ(JSONSlice(longText).compactText(100000), whole.substr(0, 100001));
+
+    // Many members out of order, with repeats, in the reader's order.
+    std::string members = "{";
+    for (int i = 0; i < 3000; ++i) {
+        members += (i == 0 ? "" : ",") + std::string("\"k") + std::to_string((i * 7919) % 1000) +
+                   "\":" + std::to_string(i);
+    }
+    members += "}";
+    EXPECT_EQ(JSONSlice(members).compactText(1 << 20), JSONValue::parse(members).serialized());
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
