@@ -2,16 +2,13 @@
 // routed as the window server does (windowAt over the drawn pixels through Renderer::alphaAt,
 // then the tracking areas with the bar's options), against a bare loop that only asks which of
 // the same 6 frames holds each point ("xPointInRect").
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "platform/drawing/Renderer.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -49,12 +46,8 @@ sim::DesktopWorld twoDisplays() {
 
 struct Docks {
     CairoDrawingInstalled drawing;
-    bench::BenchFolder folder;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop = sim::Desktop::live(
-        twoDisplays(), time.mainLoop(), time.clock(), std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, folder.path());
-    sim::Input input{*platform, *desktop};
+    bench::BenchPlatform simulated{twoDisplays()};
+    sim::Input input{*simulated.platform, *simulated.desktop};
     std::vector<std::shared_ptr<Window>> windows;
     std::vector<Rect> frames;
     std::vector<Point> path;
@@ -66,7 +59,8 @@ struct Docks {
             {{1840, -180}, {1120, 64}}, {{1440, 100}, {64, 600}}, {{2800, 100}, {64, 600}},
         };
         for (const Rect &frame : placed) {
-            auto window = platform->windows->makeWindow({.level = sim::dockWindowLevel + 2});
+            auto window =
+                simulated.platform->windows->makeWindow({.level = sim::dockWindowLevel + 2});
             window->setFrame(frame, true);
             auto view = std::make_shared<BarView>();
             view->setFrame({{0, 0}, frame.size});

@@ -3,15 +3,12 @@
 // the share of the 8.3 ms a 120 Hz frame allows); the pointer test at 1,000 points of it
 // ("xFullRender": all 1,000 against one full render); and measuring 1,000 captions with Pango
 // against the simulated fonts ("xSimulated").
-#include "bench/BenchFiles.h"
+#include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/drawing/Renderer.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedFonts.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
@@ -30,13 +27,7 @@ using namespace moorlane::platform;
 
 constexpr double frameBudget = 1.0 / 120;
 
-struct Bar {
-    bench::BenchFolder folder;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop =
-        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                           std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, folder.path());
+struct Bar : bench::BenchPlatform {
     std::shared_ptr<Window> window;
 
     Bar() {

@@ -106,10 +106,11 @@ std::string StringTables::decimal(double value, int minFractionDigits, int maxFr
     // A range given upside down or beyond what a double holds is brought into one.
     const int most = std::clamp(maxFractionDigits, 0, 17);
     const int least = std::clamp(minFractionDigits, 0, most);
-    std::vector<char> buffer(
-        static_cast<std::size_t>(std::snprintf(nullptr, 0, "%.*f", most, value) + 1));
-    std::snprintf(buffer.data(), buffer.size(), "%.*f", most, value);
-    std::string_view text(buffer.data(), buffer.size() - 1);
+    // Room for the longest finite double: a sign, 309 whole digits, the point, 17 digits.
+    char buffer[1 + 309 + 1 + 17 + 1];
+    const int length = std::snprintf(buffer, sizeof buffer, "%.*f", most, value);
+    std::string_view text(buffer, static_cast<std::size_t>(
+                                      std::clamp(length, 0, static_cast<int>(sizeof buffer) - 1)));
 
     const bool negative = text.starts_with('-');
     if (negative) {

@@ -98,10 +98,10 @@ OperationOutcome DockOperations::updateDock(ControlEngine &engine, OperationCall
         displayUUID = resolver.displays().resolve(*display, "display").uuid;
     }
     const std::optional<std::string> edgeWord = arguments.choice("edge", OperationTable::edges());
-    const std::optional<DockEdge> edge =
-        edgeWord ? fromRaw<DockEdge>(*edgeWord) : std::optional<DockEdge>();
-    const std::optional<DockAlignment> alignment =
-        DockArguments::alignment(arguments, edge.value_or(dock.edge));
+    // The edge asked for, else the dock's own.
+    const DockEdge targetEdge =
+        edgeWord ? fromRaw<DockEdge>(*edgeWord).value_or(dock.edge) : dock.edge;
+    const std::optional<DockAlignment> alignment = DockArguments::alignment(arguments, targetEdge);
     const DockArguments::Autohide autohide = DockArguments::autohideChoice(arguments);
     const std::optional<bool> enabled = arguments.boolean("enabled");
     const std::optional<DockContentSource> content = DockArguments(style).contentChoice(arguments);
@@ -119,7 +119,6 @@ OperationOutcome DockOperations::updateDock(ControlEngine &engine, OperationCall
     // Move. A dock in a zone occupies no edge: it neither meets an occupant nor exchanges
     // places with one.
     const std::string targetDisplay = displayUUID.value_or(dock.displayUUID);
-    const DockEdge targetEdge = edge.value_or(dock.edge);
     std::optional<Uuid> swappedID;
     if (targetDisplay != dock.displayUUID || targetEdge != dock.edge) {
         if (!dock.zone) {

@@ -80,7 +80,9 @@ Arguments::Arguments(OperationSpec spec, const JSONObject &raw, RuntimeEnvironme
         if (style_.value() == CallStyle::tool) {
             argument = "the argument \"" + parameter.name + "\"";
         } else {
-            argument = "<" + parameter.flag() + ">";
+            argument = "<";
+            argument += parameter.flag();
+            argument += '>';
         }
         throw ControlError(ControlErrorCode::missingArgument,
                            style_.name(spec_.name) + " needs " + argument + ".",
@@ -138,10 +140,11 @@ ControlError Arguments::invalid(std::string_view name, std::string_view expected
     if (allowed != nullptr) {
         details.set("allowed", JSONValue::strings(*allowed));
     }
-    return ControlError(ControlErrorCode::invalidArgument,
-                        "\"" + std::string(name) + "\" must be " + std::string(expected) +
-                            ", not " + gotText + ".",
-                        std::move(hint), std::move(details));
+    std::string message = "\"";
+    message.append(name).append("\" must be ").append(expected);
+    message.append(", not ").append(gotText).append(".");
+    return ControlError(ControlErrorCode::invalidArgument, std::move(message), std::move(hint),
+                        std::move(details));
 }
 
 std::optional<std::string> Arguments::string(std::string_view name) const {

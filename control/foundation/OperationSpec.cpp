@@ -9,17 +9,25 @@ namespace moorlane {
 
 namespace {
 
+// "<flag>": a parameter's value in a usage line.
+std::string angled(const std::string &flag) {
+    std::string token = "<";
+    token += flag;
+    token += '>';
+    return token;
+}
+
 // "<display>" for a required positional, "[<display>]" for an optional one, nothing for a name
 // that is no parameter.
 void appendPositionalTokens(const OperationSpec &spec, std::vector<std::string> &tokens) {
     for (const auto &name : spec.cli.positionals) {
         if (const ParameterSpec *parameter = spec.parameter(name)) {
-            const std::string token = "<" + parameter->flag() + ">";
+            const std::string token = angled(parameter->flag());
             tokens.push_back(parameter->required ? token : "[" + token + "]");
         }
     }
     if (spec.cli.variadic) {
-        tokens.push_back("<" + ParameterSpec::flagFor(*spec.cli.variadic) + ">...");
+        tokens.push_back(angled(ParameterSpec::flagFor(*spec.cli.variadic)) + "...");
     }
 }
 

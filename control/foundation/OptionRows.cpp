@@ -116,13 +116,13 @@ ControlOption shortcut(std::string key, std::optional<WindowSwitcherShortcut> Do
     option.write = [field](DockSettings &settings, const JSONValue &value) {
         const JSONValue *keyCode = value["keyCode"];
         const JSONValue *modifiers = value["modifiers"];
-        const auto code = keyCode ? keyCode->intValue() : std::nullopt;
-        const auto bits = modifiers ? modifiers->intValue() : std::nullopt;
-        if (value.objectValue() && code && bits && *code >= 0 && *code <= 127 && *bits >= 0 &&
-            *bits <= 15) {
+        // A missing or non-integer member reads as -1, which both ranges refuse.
+        const std::int64_t code = keyCode ? keyCode->intValue().value_or(-1) : -1;
+        const std::int64_t bits = modifiers ? modifiers->intValue().value_or(-1) : -1;
+        if (value.objectValue() && code >= 0 && code <= 127 && bits >= 0 && bits <= 15) {
             settings.*field =
-                WindowSwitcherShortcut{static_cast<std::uint32_t>(*code),
-                                       ShortcutModifiers(static_cast<std::uint8_t>(*bits))};
+                WindowSwitcherShortcut{static_cast<std::uint32_t>(code),
+                                       ShortcutModifiers(static_cast<std::uint8_t>(bits))};
         } else {
             settings.*field = std::nullopt;
         }

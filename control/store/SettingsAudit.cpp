@@ -548,7 +548,9 @@ JSONValue SettingsAudit::shown(const JSONValue &value) {
     if (value.isScalar() && unicode::graphemeCount(value.serialized()) <= 80) {
         return value;
     }
-    return "(" + std::string(value.typeName()) + ")";
+    std::string shownType = "(";
+    shownType.append(value.typeName()).append(")");
+    return shownType;
 }
 
 std::string SettingsAudit::plural(std::int64_t count, std::string_view word) {

@@ -173,8 +173,9 @@ void SettingsHistory::store(std::span<const std::uint8_t> previous, std::string_
     if (const std::vector<Entry> found = entries(directory, stem); !found.empty()) {
         number = found.front().number + 1;
     }
-    const std::string suffix = "." + compactISO8601UTC(unixSeconds(at)) + "." +
-                               std::string(operation) + "." + fingerprint(written) + ".json";
+    std::string suffix = ".";
+    suffix.append(compactISO8601UTC(unixSeconds(at))).append(".").append(operation);
+    suffix.append(".").append(fingerprint(written)).append(".json");
     bool stored = false;
     for (int attempt = 0; attempt < nameAttempts && !stored; ++attempt, ++number) {
         if (number >= std::numeric_limits<std::int64_t>::max() / 10) {

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 
 namespace moorlane {
@@ -37,11 +39,35 @@ SystemEnvironment::SystemEnvironment(platform::Platform &platform, SystemDockWin
 
 std::shared_ptr<SystemEnvironment> SystemEnvironment::system(ControlCallTest isControlCall) {
     platform::Platform &live = platform::Platform::current();
-    // The list of installed applications is read at most once per two seconds per process.
-    static ApplicationLookup lookup(*live.files, *live.paths, *live.clock);
-    return std::make_shared<SystemEnvironment>(live, SystemDockWindow::shared(),
-                                               EnvironmentProbe::shared(), lookup,
-                                               std::move(isControlCall));
+    // Environments over one platform share its lookup, so that the list of installed
+    // applications is read at most once per two seconds; another platform gets a lookup over
+    // its own files, folders and clock. Each environment holds its lookup and the process only
+    // remembers it weakly: a lookup lives no longer than the environments over its platform,
+    // so a platform made later at the same address never meets it.
+    static std::mutex mutex;
+    static const platform::Platform *lookupPlatform = nullptr;
+    static std::weak_ptr<ApplicationLookup> shared;
+    std::shared_ptr<ApplicationLookup> lookup;
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        lookup = lookupPlatform == &live ? shared.lock() : nullptr;
+        if (!lookup) {
+            lookup = std::make_shared<ApplicationLookup>(*live.files, *live.paths, *live.clock);
+            lookupPlatform = &live;
+            shared = lookup;
+        }
+    }
+    struct Held {
+        Held(std::shared_ptr<ApplicationLookup> shared, platform::Platform &live,
+             ControlCallTest isControlCall)
+            : lookup(std::move(shared)),
+              environment(live, SystemDockWindow::shared(), EnvironmentProbe::shared(), *lookup,
+                          std::move(isControlCall)) {}
+        std::shared_ptr<ApplicationLookup> lookup;
+        SystemEnvironment environment;
+    };
+    auto held = std::make_shared<Held>(std::move(lookup), live, std::move(isControlCall));
+    return std::shared_ptr<SystemEnvironment>(held, &held->environment);
 }
 
 // ---- Applications and paths ----

@@ -45,8 +45,9 @@ class SystemEnvironment : public ControlEnvironment {
                       EnvironmentProbe &probe, ApplicationLookup &lookup,
                       ControlCallTest isControlCall);
 
-    // Over the installed platform (Platform::current()) with the process's dock-window finder,
-    // probe and application lookup (made over that platform at the first call).
+    // Over the installed platform (Platform::current()) with the process's dock-window finder
+    // and probe, and an application lookup over that platform, shared with the other
+    // environments over it that still live.
     static std::shared_ptr<SystemEnvironment> system(ControlCallTest isControlCall);
 
     std::vector<ControlDisplay> displays() override;

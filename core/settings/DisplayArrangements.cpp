@@ -50,7 +50,8 @@ DisplaySet::fingerprint(const std::vector<std::optional<std::string>> &displays)
         }
         const std::int64_t occurrence = ++seen[text];
         if (occurrence >= 2) {
-            text += "#" + std::to_string(occurrence);
+            text += '#';
+            text += std::to_string(occurrence);
         }
         list.push_back(std::move(text));
     }

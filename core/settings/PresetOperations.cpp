@@ -64,7 +64,8 @@ std::string DockSettings::uniquePresetName(std::string_view proposed,
     // Each taken name blocks at most one suffix, so this ends after one try more than there are
     // other presets.
     for (std::int64_t number = 2;; ++number) {
-        const std::string suffix = " " + std::to_string(number);
+        std::string suffix = " ";
+        suffix += std::to_string(number);
         std::string candidate =
             TextHygiene::clipped(trimmed, TextHygiene::maxNameBytes -
                                               static_cast<std::int64_t>(suffix.size())) +

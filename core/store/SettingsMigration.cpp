@@ -345,7 +345,10 @@ void SettingsMigration::checkpoint(platform::Files &files, const SettingsRead &r
         // the wrong owner or mode. Left in place it would refuse every later
         // commit for good, so its bytes are kept aside first; only then may
         // the recovery name take the current bytes.
-        const Url aside = withSuffix(copy, "-" + Sha256::hex(Sha256::hash(*existing)) + ".json");
+        std::string suffix = "-";
+        suffix += Sha256::hex(Sha256::hash(*existing));
+        suffix += ".json";
+        const Url aside = withSuffix(copy, suffix);
         try {
             publishExclusive(files, *existing, aside, locked, [] {});
         } catch (const TargetAppeared &) {

@@ -38,7 +38,8 @@ bool stillNamesOpened(platform::Files &files, const Url &url, const std::string 
 // "a.json" with 2 gives "a-2.json"; a name without an extension gets "-2".
 std::string numberedName(std::string_view name, int number) {
     const auto dot = name.rfind('.');
-    const std::string suffix = "-" + std::to_string(number);
+    std::string suffix = "-";
+    suffix += std::to_string(number);
     if (dot == std::string_view::npos || dot == 0) {
         return std::string(name) + suffix;
     }
@@ -264,8 +265,10 @@ std::optional<Url> SettingsStore::keepCopy(std::span<const std::uint8_t> bytes,
     platform::Files &files = services_.files;
     const std::string folder = folderOf(resolvingLinks(files, url_).filePath());
     const auto copyURL = [&](std::string_view copyName) {
-        return urlFor(folder == "/" ? "/" + std::string(copyName)
-                                    : folder + "/" + std::string(copyName));
+        std::string path = folder == "/" ? std::string() : folder;
+        path += '/';
+        path += copyName;
+        return urlFor(path);
     };
     const auto holdsTheseBytes = [&](const Url &copy) {
         auto held = files.read(copy.filePath(), readLimit + 1, platform::ReadFrom::start);

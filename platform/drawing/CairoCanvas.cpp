@@ -252,48 +252,61 @@ void CairoCanvas::concat(const Transform &t) {
 
 void CairoCanvas::addPath(const BezierPath &path) { addPathTo(cairo_, path); }
 
-void CairoCanvas::blurShadow(cairo_surface_t *alpha, double blurPixels) {
-    blurAlpha(alpha, blurPixels);
+void CairoCanvas::paintShadow(cairo_t *context, double blurPixels, double dx, double dy,
+                              Color color, const std::function<void(cairo_t *)> &paint) {
+    // What is drawn can only show inside the clip, so the copy covers the clip's pixels and the
+    // margin the blur and offset draw in from beyond them.
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(context, &x1, &y1, &x2, &y2);
+    const Rect clip = deviceBox(context, x1, y1, x2, y2);
+    const double margin = 3 * blurPixels + std::abs(dx) + std::abs(dy) + 2;
+    const double left = std::floor(clip.minX() - margin);
+    const double top = std::floor(clip.minY() - margin);
+    const double width = std::ceil(clip.width() + 2 * margin);
+    const double height = std::ceil(clip.height() + 2 * margin);
+    if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) ||
+        width > maxSide || height > maxSide) {
+        return;
+    }
+    SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
+                                                static_cast<int>(height)));
+    cairo_surface_set_device_offset(alpha.get(), -left, -top);
+    {
+        ContextPtr copy(cairo_create(alpha.get()));
+        cairo_matrix_t matrix;
+        cairo_get_matrix(context, &matrix);
+        cairo_set_matrix(copy.get(), &matrix);
+        paint(copy.get());
+    }
+    blurAlpha(alpha.get(), blurPixels);
+    cairo_save(context);
+    cairo_identity_matrix(context);
+    setColor(context, color);
+    cairo_mask_surface(context, alpha.get(), dx, dy);
+    cairo_restore(context);
+}
+
+Rect CairoCanvas::deviceBox(cairo_t *context, double x1, double y1, double x2, double y2) {
+    double xs[4] = {x1, x2, x1, x2};
+    double ys[4] = {y1, y1, y2, y2};
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(context, &xs[i], &ys[i]);
+        minX = std::min(minX, xs[i]);
+        maxX = std::max(maxX, xs[i]);
+        minY = std::min(minY, ys[i]);
+        maxY = std::max(maxY, ys[i]);
+    }
+    return {{minX, minY}, {maxX - minX, maxY - minY}};
 }
 
 void CairoCanvas::paintWithShadow(const std::function<void(cairo_t *)> &paint) {
     cairo_set_operator(cairo_, cairoOperator(state_.blend));
     if (state_.shadow && state_.shadow->color.alpha > 0) {
         const Shadow &shadow = *state_.shadow;
-        const double blur = std::max(0.0, shadow.blurRadius) * scale_;
         // The shadow's offset is in points of the unflipped, untransformed canvas.
-        const double dx = shadow.offset.width * scale_;
-        const double dy = -shadow.offset.height * scale_;
-        // What is drawn can only show inside the clip, so the copy covers the clip's pixels
-        // and the margin the blur and offset draw in from beyond them.
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
-        cairo_user_to_device(cairo_, &x1, &y1);
-        cairo_user_to_device(cairo_, &x2, &y2);
-        const double margin = 3 * blur + std::abs(dx) + std::abs(dy) + 2;
-        const double left = std::floor(std::min(x1, x2) - margin);
-        const double top = std::floor(std::min(y1, y2) - margin);
-        const double width = std::ceil(std::abs(x2 - x1) + 2 * margin);
-        const double height = std::ceil(std::abs(y2 - y1) + 2 * margin);
-        if (std::isfinite(left) && std::isfinite(top) && width > 0 && height > 0 &&
-            width <= maxSide && height <= maxSide) {
-            SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
-                                                        static_cast<int>(height)));
-            cairo_surface_set_device_offset(alpha.get(), -left, -top);
-            {
-                ContextPtr copy(cairo_create(alpha.get()));
-                cairo_matrix_t matrix;
-                cairo_get_matrix(cairo_, &matrix);
-                cairo_set_matrix(copy.get(), &matrix);
-                paint(copy.get());
-            }
-            blurAlpha(alpha.get(), blur);
-            cairo_save(cairo_);
-            cairo_identity_matrix(cairo_);
-            setColor(cairo_, shadow.color);
-            cairo_mask_surface(cairo_, alpha.get(), dx, dy);
-            cairo_restore(cairo_);
-        }
+        paintShadow(cairo_, std::max(0.0, shadow.blurRadius) * scale_, shadow.offset.width * scale_,
+                    -shadow.offset.height * scale_, shadow.color, paint);
     }
     paint(cairo_);
 }

@@ -57,9 +57,16 @@ class CairoCanvas final : public Canvas {
     static Bitmap bitmapOf(cairo_surface_t *surface, double scale);
     // An ARGB32 image surface holding the bitmap's pixels; the caller destroys it.
     static cairo_surface_t *surfaceOf(const Bitmap &bitmap);
-    // Blurs an A8 surface in place as a shadow's blur of `blurPixels` (three box passes each
-    // way, close to a Gaussian).
-    static void blurShadow(cairo_surface_t *alpha, double blurPixels);
+    // Paints on `context`, in `color`, the shadow of what `paint` draws there: an A8 copy of
+    // it, blurred by `blurPixels` (three box passes each way, close to a Gaussian) and laid
+    // (`dx`, `dy`) device pixels away. The copy covers the clip and the margin the blur and the
+    // offset reach in from; no shadow is painted when that copy would not be finite or be
+    // over maxSide.
+    static void paintShadow(cairo_t *context, double blurPixels, double dx, double dy, Color color,
+                            const std::function<void(cairo_t *)> &paint);
+    // The box, in device pixels, around the rectangle of `context`'s user space between
+    // (`x1`, `y1`) and (`x2`, `y2`): all four corners count, so it holds under any transform.
+    static Rect deviceBox(cairo_t *context, double x1, double y1, double x2, double y2);
 
     void save() override;
     void restore() override;

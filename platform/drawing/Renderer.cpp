@@ -341,53 +341,17 @@ class Painter {
             return;
         }
         cairo_user_to_device_distance(cairo_, &dx, &dy);
-        double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        cairo_clip_extents(cairo_, &x1, &y1, &x2, &y2);
-        const Rect clip = deviceBox(x1, y1, x2, y2);
-        const double margin = 3 * blur + std::abs(dx) + std::abs(dy) + 2;
-        const double left = std::floor(clip.minX() - margin);
-        const double top = std::floor(clip.minY() - margin);
-        const double width = std::ceil(clip.width() + 2 * margin);
-        const double height = std::ceil(clip.height() + 2 * margin);
-        if (!std::isfinite(left) || !std::isfinite(top) || !(width > 0) || !(height > 0) ||
-            width > CairoCanvas::maxSide || height > CairoCanvas::maxSide) {
-            return;
-        }
-        SurfacePtr alpha(cairo_image_surface_create(CAIRO_FORMAT_A8, static_cast<int>(width),
-                                                    static_cast<int>(height)));
-        cairo_surface_set_device_offset(alpha.get(), -left, -top);
-        {
-            ContextPtr copy(cairo_create(alpha.get()));
-            cairo_matrix_t matrix;
-            cairo_get_matrix(cairo_, &matrix);
-            cairo_set_matrix(copy.get(), &matrix);
-            Painter shadow(copy.get(), scale_, time_);
-            shadow.drawBody(layer, bounds, flipped, shadow.mayShow(bounds));
-        }
-        CairoCanvas::blurShadow(alpha.get(), blur);
-        cairo_save(cairo_);
-        cairo_identity_matrix(cairo_);
         Color color = layer.shadowColor;
         color.alpha *=
             std::clamp(static_cast<double>(layer.shadowOpacity), 0.0, 1.0) * std::min(opacity, 1.0);
-        setColor(cairo_, color);
-        cairo_mask_surface(cairo_, alpha.get(), dx, dy);
-        cairo_restore(cairo_);
+        CairoCanvas::paintShadow(cairo_, blur, dx, dy, color, [&](cairo_t *copy) {
+            Painter shadow(copy, scale_, time_);
+            shadow.drawBody(layer, bounds, flipped, shadow.mayShow(bounds));
+        });
     }
 
-    // The box around a rectangle of user space in device pixels.
     Rect deviceBox(double x1, double y1, double x2, double y2) const {
-        double xs[4] = {x1, x2, x1, x2};
-        double ys[4] = {y1, y1, y2, y2};
-        double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
-        for (int i = 0; i < 4; ++i) {
-            cairo_user_to_device(cairo_, &xs[i], &ys[i]);
-            minX = std::min(minX, xs[i]);
-            maxX = std::max(maxX, xs[i]);
-            minY = std::min(minY, ys[i]);
-            maxY = std::max(maxY, ys[i]);
-        }
-        return {{minX, minY}, {maxX - minX, maxY - minY}};
+        return CairoCanvas::deviceBox(cairo_, x1, y1, x2, y2);
     }
     bool mayShow(Rect bounds) const {
         const Rect box = deviceBox(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY());

@@ -73,7 +73,11 @@ PathParts splitPath(const Path &path) {
 // (never inside a UTF-8 sequence), so that a name near the limit can still
 // be replaced, copied and moved; the pid and UUID keep it unique.
 std::string temporaryName(int folder, std::string_view destinationName) {
-    const std::string tail = "." + std::to_string(getpid()) + "-" + Uuid::random().text() + ".tmp";
+    std::string tail = ".";
+    tail += std::to_string(getpid());
+    tail += '-';
+    tail += Uuid::random().text();
+    tail += ".tmp";
     const long limit = fpathconf(folder, _PC_NAME_MAX);
     const std::size_t longest = limit > 0 ? static_cast<std::size_t>(limit) : 255;
     std::size_t kept = destinationName.size();
@@ -87,7 +91,12 @@ std::string temporaryName(int folder, std::string_view destinationName) {
             --kept;
         }
     }
-    return "." + std::string(destinationName.substr(0, kept)) + tail;
+    std::string name;
+    name.reserve(1 + kept + tail.size());
+    name += '.';
+    name += destinationName.substr(0, kept);
+    name += tail;
+    return name;
 }
 
 double secondsOf(const statx_timestamp &time) {

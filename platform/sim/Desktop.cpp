@@ -805,9 +805,15 @@ std::optional<std::optional<std::vector<Path>>> Desktop::takePanel() {
     if (panels_.empty()) {
         return std::nullopt;
     }
-    auto chosen = std::move(panels_.front());
+    // A cancelled panel and a choice are taken apart: the optimiser does not follow a move of
+    // the whole optional and takes its paths for possibly unset.
+    const bool cancelled = !panels_.front();
+    std::vector<Path> chosen = cancelled ? std::vector<Path>{} : std::move(*panels_.front());
     panels_.pop_front();
-    return chosen;
+    if (cancelled) {
+        return std::optional<std::vector<Path>>();
+    }
+    return std::optional<std::vector<Path>>(std::move(chosen));
 }
 
 } // namespace moorlane::platform::sim

@@ -40,6 +40,7 @@
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
+#include "platform/sim/SimulatedPlatform.h"
 
 #include <unistd.h>
 
@@ -49,8 +50,6 @@ namespace moorlane::platform {
 
 namespace {
 
-// The application's own running-application entry in its world.
-constexpr const char *ownBundleID = "com.halvardsen.Moorlane";
 // The calls the application's simulated desktop keeps for a look at what it did last.
 constexpr std::size_t callLogTail = 1000;
 
@@ -114,11 +113,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
         sim::Desktop::live(std::move(world), *platform->mainLoop, *platform->clock, files);
     // A dock runs for weeks: its desktop keeps a tail of what it was asked, not everything.
     desktop->log().keepLatest(callLogTail);
-    desktop->launch({.pid = platform->processes->currentProcessID(),
-                     .bundleID = ownBundleID,
-                     .name = "Moorlane",
-                     .policy = ActivationPolicy::accessory,
-                     .resident = true});
+    desktop->launch(sim::ownApplication(platform->processes->currentProcessID()));
     // The folder exists for the settings anyway; the watch needs it to follow the file.
     static_cast<void>(platform->files->makeFolder(described.parent_path(), 0700, true));
     desktop->follow(*platform->fileWatch, files, described);

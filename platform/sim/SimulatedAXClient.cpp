@@ -120,8 +120,11 @@ std::variant<AXValue, AXError> SimulatedAXClient::copyAttribute(const AXElement 
             error = AXError::attributeUnsupported;
         } else if (wrongKind) {
             // A kind no reader of these attributes expects.
-            value = std::holds_alternative<double>(attribute->second) ? AXValue(std::string("?"))
-                                                                      : AXValue(0.5);
+            if (std::holds_alternative<double>(attribute->second)) {
+                value = std::string("?");
+            } else {
+                value = 0.5;
+            }
         } else {
             value = attribute->second;
         }

@@ -100,6 +100,14 @@ class TimeQueues final : public Queues {
 
 } // namespace
 
+SimulatedApplication ownApplication(std::int32_t pid) {
+    return {.pid = pid,
+            .bundleID = "com.halvardsen.Moorlane",
+            .name = "Moorlane",
+            .policy = ActivationPolicy::accessory,
+            .resident = true};
+}
+
 std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot) {
     const std::shared_ptr<Desktop> shared = desktop.shared_from_this();
     auto platform = std::make_unique<Platform>();

@@ -29,9 +29,16 @@ namespace moorlane::platform::sim {
 
 class Desktop;
 class VirtualTime;
+struct SimulatedApplication;
 
 // This process's pid in the simulated process table.
 inline constexpr std::int32_t simulatedProcessID = 400;
+
+// The application itself as a live desktop runs it: "Moorlane", an accessory, resident (a
+// rewritten description leaves it running), under `pid`.
+//
+//     desktop->launch(sim::ownApplication());
+SimulatedApplication ownApplication(std::int32_t pid = simulatedProcessID);
 
 std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot);
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -159,6 +161,15 @@ TEST(StringTables, DecimalUsesTheLanguagesSeparators) {
         EXPECT_EQ(StringTables::decimal(c.value, c.least, c.most, c.language), c.text)
             << c.value << " " << c.language;
     }
+}
+
+TEST(StringTables, DecimalKeepsEveryDigitOfTheLargestDouble) {
+    const std::string text =
+        StringTables::decimal(-std::numeric_limits<double>::max(), 17, 17, "en");
+    EXPECT_TRUE(text.starts_with("-179,769,313,486,231,570,")) << text;
+    EXPECT_TRUE(text.ends_with(",858,368.00000000000000000")) << text;
+    EXPECT_EQ(std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }),
+              309 + 17);
 }
 
 TEST(StringTables, FillTextTakesPlaceholdersInOrderOrByPosition) {

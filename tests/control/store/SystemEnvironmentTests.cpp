@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -19,7 +21,6 @@ const std::string U2 = "22222222-2222-4222-8222-222222222222";
 const std::string U3 = "33333333-3333-4333-8333-333333333333";
 const std::string U5 = "55555555-5555-4555-8555-555555555555";
 
-// Nothing in these tests is a control call.
 // Nothing in these tests is a control call (the command line's classification is tested with
 // the scan of the processes, where it is used).
 bool isControlCall(const std::vector<std::string> &) { return false; }
@@ -356,6 +357,38 @@ TEST_F(SystemEnvironmentTest, PresetTargetsOpenThroughTheSimulatedWorkspace) {
                   {"workspace", "open", {Url::fileURL(notes.native()).absoluteString()}},
                   {"workspace", "open", {"https://example.com/"}},
               }));
+}
+
+// The process's environments read the applications of the platform installed when each was
+// made, and those over one platform share one reading (at most one per two seconds).
+TEST_F(SystemEnvironmentTest, EnvironmentsOfTheProcessAskThePlatformInstalledForThem) {
+    SimulatedMachine second;
+    writeBundle(machine.temp(), "Applications/Atlas.app", "org.example.atlas");
+    writeBundle(second.temp(), "Applications/Beacon.app", "org.example.beacon");
+    struct Turn {
+        SimulatedMachine *machine;
+        std::string installed;
+        std::string absent;
+    };
+    const Turn turns[] = {
+        {&machine, "Atlas", "Beacon"}, {&second, "Beacon", "Atlas"}, {&machine, "Atlas", "Beacon"}};
+    std::vector<std::shared_ptr<SystemEnvironment>> made;
+    for (const Turn &turn : turns) {
+        SCOPED_TRACE(turn.installed);
+        const platform::ScopedPlatform installed(turn.machine->platform());
+        made.push_back(SystemEnvironment::system(isControlCall));
+        const auto found = made.back()->resolveApplication(turn.installed);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->path,
+                  (turn.machine->temp() / "Applications" / (turn.installed + ".app")).native());
+        EXPECT_EQ(made.back()->resolveApplication(turn.absent), std::nullopt);
+    }
+
+    writeBundle(machine.temp(), "Applications/Comet.app", "org.example.comet");
+    const platform::ScopedPlatform installed(machine.platform());
+    EXPECT_EQ(SystemEnvironment::system(isControlCall)->resolveApplication("Comet"), std::nullopt);
+    machine.clock().advance(ApplicationLookup::cacheSeconds + 0.1);
+    EXPECT_TRUE(SystemEnvironment::system(isControlCall)->resolveApplication("Comet").has_value());
 }
 
 } // namespace MOORLANE_UNITY_ID

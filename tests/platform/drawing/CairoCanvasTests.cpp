@@ -186,6 +186,21 @@ TEST(CairoCanvas, StateComesBackWithRestoreAndShadowsFallBesideTheShape) {
     EXPECT_EQ(alphaAt(bitmap, 20, 20), 0);
 }
 
+TEST(CairoCanvas, AShadowFallsWholeUnderARotation) {
+    // A disc at the centre of a canvas turned by 45° about it: its shadow, 4 pixels right and
+    // down, must show on every side, not only in a band where the turned clip's corners fall.
+    const Bitmap bitmap = drawn({64, 64}, 1, [](Canvas &c) {
+        c.concat(Transform::translation(32, 32));
+        c.concat(Transform::rotation(std::numbers::pi / 4));
+        c.concat(Transform::translation(-32, -32));
+        c.setShadow(Shadow{.color = Color::black(), .offset = {4, -4}, .blurRadius = 0});
+        c.fill(BezierPath::ellipse({{12, 12}, {40, 40}}), red);
+    });
+    EXPECT_EQ(alphaAt(bitmap, 54, 36), 255);
+    EXPECT_EQ(alphaAt(bitmap, 36, 54), 255);
+    EXPECT_EQ(alphaAt(bitmap, 8, 32), 0);
+}
+
 TEST(CairoCanvas, PixelSizesAreRoundedHalfAwayFromZeroAndBounded) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

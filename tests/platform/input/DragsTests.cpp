@@ -131,11 +131,7 @@ class TargetView : public View, public DragDestination {
 class DragsTest : public ::testing::Test {
   protected:
     DragsTest() {
-        desktop->launch({.pid = simulatedProcessID,
-                         .bundleID = "com.halvardsen.Moorlane",
-                         .name = "Moorlane",
-                         .policy = ActivationPolicy::accessory,
-                         .resident = true});
+        desktop->launch(ownApplication());
         source = std::make_shared<SourceView>(log);
         source->platformForDrags = platform.get();
         source->screens = platform->screens.get();

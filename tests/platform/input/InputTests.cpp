@@ -66,13 +66,7 @@ class Recorder : public View {
 
 class InputTest : public ::testing::Test {
   protected:
-    InputTest() {
-        desktop->launch({.pid = simulatedProcessID,
-                         .bundleID = "com.halvardsen.Moorlane",
-                         .name = "Moorlane",
-                         .policy = ActivationPolicy::accessory,
-                         .resident = true});
-    }
+    InputTest() { desktop->launch(ownApplication()); }
 
     // A window whose content is a Recorder over its whole frame.
     std::shared_ptr<Window> window(const std::string &name, std::int64_t level, Rect frame,

@@ -46,11 +46,7 @@ struct Listed {
 class DesktopWindowSystemTest : public ::testing::Test {
   protected:
     DesktopWindowSystemTest() {
-        desktop->launch({.pid = simulatedProcessID,
-                         .bundleID = "com.halvardsen.Moorlane",
-                         .name = "Moorlane",
-                         .policy = ActivationPolicy::accessory,
-                         .resident = true});
+        desktop->launch(ownApplication());
         desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
         atlasWindow = desktop->openWindow({.pid = 42, .bounds = windowRect(0, 100, 600, 400)});
     }
