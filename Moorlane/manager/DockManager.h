@@ -678,6 +678,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The fingerprint of the connected displays, a display without a stable UUID given as
     // absent.
     DisplaySet::Fingerprint connectedDisplaySet() const;
+    // Registers the connected displays in the document, all at once.
+    void registerConnectedDisplays(DockSettings &document) const;
     // Polls and the switcher's shortcut follow whether the manager is active; on becoming
     // active the environment, macOS Dock, badge and Trash polls run at once.
     void leaveOrEnterIdle();

@@ -70,13 +70,7 @@ void DockManager::reconcileDisplays() {
 
     const DockSettings current = settings.value();
     DockSettings copy = current;
-    std::set<std::string> connected;
-    for (const DisplayInfo &display : displays.value()) {
-        connected.insert(display.uuid);
-    }
-    for (const DisplayInfo &display : displays.value()) {
-        copy.registerDisplay(display.uuid, display.name, display.identity, connected);
-    }
+    registerConnectedDisplays(copy);
     const DisplaySet::Fingerprint fingerprint = connectedDisplaySet();
     try {
         copy.activateDisplaySet(fingerprint);
@@ -107,6 +101,15 @@ void DockManager::reconcileDisplays() {
         featuresDisplaysChanged();
     }
     rebuildPanels();
+}
+
+void DockManager::registerConnectedDisplays(DockSettings &document) const {
+    std::vector<DockSettings::ConnectedDisplay> connected;
+    connected.reserve(displays.value().size());
+    for (const DisplayInfo &display : displays.value()) {
+        connected.push_back({display.uuid, display.name, display.identity});
+    }
+    document.registerConnectedDisplays(connected);
 }
 
 DisplaySet::Fingerprint DockManager::connectedDisplaySet() const {

@@ -216,13 +216,7 @@ void DockManager::reloadIfChangedExternally() {
     const std::optional<SettingsRead> previousRead = boundRead_;
     const std::optional<Bytes> previousBytes = lastSavedData_;
     DockSettings document = *fresh.settings;
-    std::set<std::string> connected;
-    for (const DisplayInfo &display : displays.value()) {
-        connected.insert(display.uuid);
-    }
-    for (const DisplayInfo &display : displays.value()) {
-        document.registerDisplay(display.uuid, display.name, display.identity, connected);
-    }
+    registerConnectedDisplays(document);
     document.normalize();
 
     bool mustWriteBack = false;

@@ -47,13 +47,7 @@ DockManager::ShelfFile DockManager::readShelfFile(const Path &file) {
 
 void DockManager::prepareDocument() {
     DockSettings copy = settings.value();
-    std::set<std::string> connected;
-    for (const DisplayInfo &display : displays.value()) {
-        connected.insert(display.uuid);
-    }
-    for (const DisplayInfo &display : displays.value()) {
-        copy.registerDisplay(display.uuid, display.name, display.identity, connected);
-    }
+    registerConnectedDisplays(copy);
     if (!copy.didInitialImport) {
         const bool hadItems = !copy.sharedLayout().items.empty();
         if (!hadItems) {

@@ -34,6 +34,47 @@ std::vector<DockEdge> edgesToTry(std::initializer_list<std::optional<DockEdge>> 
     return {std::begin(everyEdge), std::end(everyEdge)};
 }
 
+// The rectangles that meet one of them grown by a margin, edges included, found through an
+// order by left edge: each display pays for its neighbours, not for every display there is.
+class Neighbourhood {
+  public:
+    explicit Neighbourhood(std::vector<Rect> rects) : rects_(std::move(rects)) {
+        byMinX_.resize(rects_.size());
+        for (std::size_t k = 0; k < rects_.size(); ++k) {
+            byMinX_[k] = k;
+            widest_ = std::max(widest_, rects_[k].maxX() - rects_[k].minX());
+        }
+        std::sort(byMinX_.begin(), byMinX_.end(), [&](std::size_t a, std::size_t b) {
+            return rects_[a].minX() < rects_[b].minX();
+        });
+    }
+
+    // The indices, ascending, of the rectangles other than `at` that meet rects[at] grown by
+    // `margin`.
+    std::vector<std::size_t> around(std::size_t at, double margin) const {
+        const Rect &centre = rects_[at];
+        const double left = centre.minX() - margin - widest_;
+        auto k =
+            std::lower_bound(byMinX_.begin(), byMinX_.end(), left,
+                             [&](std::size_t index, double x) { return rects_[index].minX() < x; });
+        std::vector<std::size_t> found;
+        for (; k != byMinX_.end() && rects_[*k].minX() <= centre.maxX() + margin; ++k) {
+            const Rect &other = rects_[*k];
+            if (*k != at && other.maxX() >= centre.minX() - margin &&
+                other.minY() <= centre.maxY() + margin && other.maxY() >= centre.minY() - margin) {
+                found.push_back(*k);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+  private:
+    std::vector<Rect> rects_;
+    std::vector<std::size_t> byMinX_;
+    double widest_ = 0;
+};
+
 // The exposed stretches of the screen's edge against the other screens' bounds, in the space of
 // its frame.
 std::vector<EdgeStretch> stretchesAlong(const SystemDockScreen &screen,
@@ -155,18 +196,34 @@ std::vector<SystemDockSlideIn::Target> arrivalTargets(
         known.insert(*windowDisplayUUID);
     }
 
+    // Only displays that meet one can cut its edge or hide the pointer from it: the margin
+    // covers the edge tolerance and the point a pointer may rest beyond the edge.
+    std::vector<Rect> allBounds;
+    std::vector<Rect> allFrames;
+    for (const SystemDockScreen &screen : screens) {
+        allBounds.push_back(screen.bounds);
+        allFrames.push_back(screen.frame);
+    }
+    const Neighbourhood boundsNear(std::move(allBounds));
+    const Neighbourhood framesNear(std::move(allFrames));
+    constexpr double margin = 1;
     std::vector<Rect> otherBounds;
     std::vector<Rect> otherFrames;
-    for (const SystemDockScreen &screen : screens) {
+    for (std::size_t at = 0; at < screens.size(); ++at) {
+        const SystemDockScreen &screen = screens[at];
         if (known.contains(screen.uuid)) {
             continue;
         }
         otherBounds.clear();
         otherFrames.clear();
-        for (const SystemDockScreen &other : screens) {
-            if (other.uuid != screen.uuid) {
-                otherBounds.push_back(other.bounds);
-                otherFrames.push_back(other.frame);
+        for (std::size_t other : boundsNear.around(at, margin)) {
+            if (screens[other].uuid != screen.uuid) {
+                otherBounds.push_back(screens[other].bounds);
+            }
+        }
+        for (std::size_t other : framesNear.around(at, margin)) {
+            if (screens[other].uuid != screen.uuid) {
+                otherFrames.push_back(screens[other].frame);
             }
         }
         for (DockEdge edge : edges) {

@@ -41,7 +41,8 @@ class SystemDockSlideIn {
         Rect frame{};
         // Where along the edge a touch counts; absent: everywhere, empty: nowhere.
         std::optional<std::vector<EdgeStretch>> exposed{};
-        // Where the pointer never counts for this target (the other displays).
+        // Where the pointer never counts for this target (the other displays that meet its
+        // frame grown by a point).
         std::vector<Rect> others{};
 
         bool operator==(const Target &) const = default;

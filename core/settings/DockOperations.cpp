@@ -273,7 +273,46 @@ bool DockSettings::autohideFor(const Uuid &dockID) const {
 
 void DockSettings::registerDisplay(std::string uuid, std::string name,
                                    std::optional<DisplayDeviceIdentity> identity,
-                                   std::optional<std::set<std::string>> connectedUUIDs) {
+                                   const std::optional<std::set<std::string>> &connectedUUIDs) {
+    if (!connectedUUIDs) {
+        recordDisplay(std::move(uuid), std::move(name), std::move(identity), nullptr);
+        return;
+    }
+    std::set<std::string> connected;
+    for (const std::string &other : *connectedUUIDs) {
+        connected.insert(TextHygiene::limited(other));
+    }
+    std::vector<std::string> candidates = unconnectedKnownDisplays(connected);
+    recordDisplay(std::move(uuid), std::move(name), std::move(identity), &candidates);
+}
+
+void DockSettings::registerConnectedDisplays(const std::vector<ConnectedDisplay> &connected) {
+    std::set<std::string> limited;
+    for (const ConnectedDisplay &display : connected) {
+        limited.insert(TextHygiene::limited(display.uuid));
+    }
+    // Known once for all of them: the displays registered here are connected, so never
+    // candidates, and one taken over leaves the list.
+    std::vector<std::string> candidates = unconnectedKnownDisplays(limited);
+    for (const ConnectedDisplay &display : connected) {
+        recordDisplay(display.uuid, display.name, display.identity, &candidates);
+    }
+}
+
+std::vector<std::string>
+DockSettings::unconnectedKnownDisplays(const std::set<std::string> &connected) const {
+    std::vector<std::string> candidates;
+    for (const auto &[known, knownName] : knownDisplays) {
+        if (!connected.contains(known)) {
+            candidates.push_back(known);
+        }
+    }
+    return candidates;
+}
+
+void DockSettings::recordDisplay(std::string uuid, std::string name,
+                                 std::optional<DisplayDeviceIdentity> identity,
+                                 std::vector<std::string> *candidates) {
     std::optional<std::string> place = placeName(std::move(uuid));
     if (!place) {
         return;
@@ -281,21 +320,11 @@ void DockSettings::registerDisplay(std::string uuid, std::string name,
     uuid = std::move(*place);
     name = TextHygiene::limited(std::move(name));
     const bool isNew = !knownDisplays.contains(uuid);
-    if (isNew && connectedUUIDs) {
-        std::set<std::string> connected;
-        for (const std::string &other : *connectedUUIDs) {
-            connected.insert(TextHygiene::limited(other));
-        }
+    if (isNew && candidates) {
         // Only a display that is not connected now can be the one that came back renamed.
-        std::vector<std::string> candidates;
-        for (const auto &[known, knownName] : knownDisplays) {
-            if (known != uuid && !connected.contains(known)) {
-                candidates.push_back(known);
-            }
-        }
         std::vector<std::string> matched;
         if (identity) {
-            for (const std::string &candidate : candidates) {
+            for (const std::string &candidate : *candidates) {
                 const auto stored = displayIdentities.find(candidate);
                 if (stored != displayIdentities.end() && sameDevice(stored->second, *identity)) {
                     matched.push_back(candidate);
@@ -304,7 +333,7 @@ void DockSettings::registerDisplay(std::string uuid, std::string name,
         }
         if (matched.empty() && !name.empty()) {
             // A display whose identity is on record is recognised by that alone, never by name.
-            for (const std::string &candidate : candidates) {
+            for (const std::string &candidate : *candidates) {
                 if (!displayIdentities.contains(candidate) &&
                     unicode::textEquals(knownDisplays.at(candidate), name)) {
                     matched.push_back(candidate);
@@ -312,6 +341,7 @@ void DockSettings::registerDisplay(std::string uuid, std::string name,
             }
         }
         if (matched.size() == 1 && transferDisplay(matched.front(), uuid)) {
+            std::erase(*candidates, matched.front());
             knownDisplays.insert_or_assign(uuid, std::move(name));
             if (identity) {
                 displayIdentities.insert_or_assign(uuid, std::move(*identity));

@@ -13,8 +13,6 @@
 #pragma once
 
 #include "core/environment/Capability.h"
-#include "foundation/Coding.h"
-#include "foundation/Uuid.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/model/ActiveAppClickAction.h"
 #include "core/model/CameraHousingMode.h"
@@ -34,6 +32,8 @@
 #include "core/settings/DockPreset.h"
 #include "core/settings/PresetSwitching.h"
 #include "core/settings/SettingsEncoding.h"
+#include "foundation/Coding.h"
+#include "foundation/Uuid.h"
 
 #include <array>
 #include <cstdint>
@@ -273,7 +273,15 @@ class DockSettings {
     // new display gets a bottom dock when the document asks for one.
     void registerDisplay(std::string uuid, std::string name,
                          std::optional<DisplayDeviceIdentity> identity = std::nullopt,
-                         std::optional<std::set<std::string>> connectedUUIDs = std::nullopt);
+                         const std::optional<std::set<std::string>> &connectedUUIDs = std::nullopt);
+    struct ConnectedDisplay {
+        std::string uuid;
+        std::string name;
+        std::optional<DisplayDeviceIdentity> identity;
+    };
+    // registerDisplay for each display in turn, with all of them as the connected set; the work
+    // grows with the displays, not with their square.
+    void registerConnectedDisplays(const std::vector<ConnectedDisplay> &connected);
 
     // ---- List and content-source operations (ContentSourceOperations.cpp) ----
     // Switching docks between the macOS Dock's items, the shared list and a list of their own.
@@ -621,6 +629,13 @@ class DockSettings {
     // Moves every reference to display `from` over to `to`, presets and saved arrangements
     // included, when the result still validates; false (and nothing changed) otherwise.
     bool transferDisplay(const std::string &from, const std::string &to);
+    // registerDisplay's work, with the unconnected known displays a new one may take over (none
+    // to take over without them); a display taken over leaves the candidates.
+    void recordDisplay(std::string uuid, std::string name,
+                       std::optional<DisplayDeviceIdentity> identity,
+                       std::vector<std::string> *candidates);
+    // The known displays, other than those given (limited UUIDs), a new display may take over.
+    std::vector<std::string> unconnectedKnownDisplays(const std::set<std::string> &connected) const;
 
     // ---- Private: list and content-source operations ----
 

@@ -376,6 +376,14 @@ TEST(CoexistenceScene, ArrivalTargetsOnUnknownDisplays) {
                                     std::vector<EdgeStretch>{{-1080, 0}},
                                     {sceneS1.frame, sceneS2.frame}}})); // D1 has no exposed right
 
+    // A display that meets none of them cuts no edge and hides the pointer from none; it is
+    // known here, so it has no target of its own.
+    std::vector<SystemDockScreen> withFar = screens;
+    withFar.push_back({"D4", {{100000, 0}, {1920, 1080}}, {{100000, 0}, {1920, 1080}}});
+    EXPECT_EQ(Coexistence::arrivalTargets(onD1, withFar, std::string("D4"), std::nullopt,
+                                          std::nullopt, std::nullopt, true, true, false),
+              everyEdgeOfD2AndD3);
+
     const struct {
         const char *name;
         std::vector<SystemDockScreen> screens;

@@ -572,6 +572,37 @@ TEST(DisplayRegistration, RecognitionNeedsExactlyOneMatch) {
     }
 }
 
+// All connected displays at once come out as each registered in turn with all of them as the
+// connected set: a display taken over is gone for the next one.
+TEST(DisplayRegistration, ConnectedDisplaysAtOnceAsOneByOne) {
+    const std::vector<DockSettings::ConnectedDisplay> connected{{"ZED", "Studio", studio},
+                                                                {"X", "Laptop", std::nullopt},
+                                                                {"ZED2", "Studio", studio},
+                                                                {"NEW", "Beamer", std::nullopt}};
+    DockSettings atOnce = deskWithOldDisplay();
+    atOnce.registerConnectedDisplays(connected);
+    DockSettings oneByOne = deskWithOldDisplay();
+    for (const auto &display : connected) {
+        oneByOne.registerDisplay(display.uuid, display.name, display.identity,
+                                 std::set<std::string>{"ZED", "X", "ZED2", "NEW"});
+    }
+    const auto places = [](const DockSettings &s) {
+        std::vector<std::string> uuids;
+        for (const DockConfig &dock : s.docks) {
+            uuids.push_back(dock.displayUUID);
+        }
+        return uuids;
+    };
+    EXPECT_EQ(atOnce.knownDisplays, oneByOne.knownDisplays);
+    EXPECT_EQ(atOnce.displayIdentities, oneByOne.displayIdentities);
+    EXPECT_EQ(places(atOnce), places(oneByOne));
+    EXPECT_EQ(atOnce.displayArrangements.active, oneByOne.displayArrangements.active);
+    // The studio took over OLD's two docks; neither the second display of the same device nor
+    // the beamer took anything over: each got a dock of its own.
+    EXPECT_FALSE(atOnce.knownDisplays.contains("OLD"));
+    EXPECT_EQ(places(atOnce), (std::vector<std::string>{"ZED", "ZED", "X", "ZED2", "NEW"}));
+}
+
 TEST(DisplayRegistration, HandOverThatWouldNotValidateLeavesTheOldDisplayAlone) {
     DockSettings settings = deskWithOldDisplay();
     // A bottom dock already stands on the new UUID: taking over OLD's bottom dock would give the
