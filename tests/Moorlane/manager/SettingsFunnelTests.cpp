@@ -89,7 +89,8 @@ TEST_F(SettingsFunnel, AFailedWriteIsReportedAndChangesNothingInMemory) {
         std::unique_ptr<platform::Files> real = std::move(app.record->files);
         // Its own files on the real disk, where the simulated files keep theirs.
         auto faulty = std::make_unique<platform::sim::FaultyFiles>();
-        faulty->failNext(platform::sim::SystemCall::write, "*", code);
+        // The settings file's own writes (the daily snapshot's failure is not the edit's).
+        faulty->failNext(platform::sim::SystemCall::write, "*/.settings.tabs-v4.json*.tmp", code);
         app.record->files = std::move(faulty);
         const auto before = fileBytes();
         const DockSettings current = manager->settings.value();

@@ -251,20 +251,19 @@ TEST_F(ApplicationProcess, SigtermEndsItOnTimeWhileTheMainThreadIsStuck) {
     EXPECT_LT(took.count(), 4.0);
 }
 
-// On the standard world, as a new user starts it: the new document's dock at the bottom of the
-// only display stays hidden, since the macOS Dock holds that edge and hiding it was never agreed
-// to, and the command says the same. A lock left by a killed instance is free at once.
-TEST_F(ApplicationProcess, OnTheStandardWorldTheFirstDockWaitsForTheSystemDocksEdge) {
+// On the standard world, as a new user starts it: the macOS Dock stands at the left, so the new
+// document's dock at the bottom of the only display shows, and the command says the same. A
+// lock left by a killed instance is free at once.
+TEST_F(ApplicationProcess, OnTheStandardWorldTheFirstDockShows) {
     std::filesystem::remove(folder() / "simulated-desktop.json");
     ASSERT_GT(startApplication(), 0);
     ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
-    EXPECT_TRUE(logHas("at the bottom of display \"Simulated Display\" hidden for the macOS Dock"))
-        << log();
+    EXPECT_TRUE(logHas("at the bottom of display \"Simulated Display\" shown")) << log();
     program = testing::radozovProgram();
     const testing::Outcome docks = run({"docks"});
     EXPECT_EQ(docks.status, 0) << docks.err;
-    EXPECT_NE(docks.out.find("so Moorlane does not show: built-in/bottom"), std::string::npos)
-        << docks.out;
+    EXPECT_EQ(docks.out.find("does not show"), std::string::npos) << docks.out;
+    EXPECT_NE(docks.out.find("built-in/bottom"), std::string::npos) << docks.out;
     EXPECT_EQ(docks.out.find("Moorlane is not running"), std::string::npos) << docks.out;
     program = testing::builtBeside("moorlane");
 

@@ -52,11 +52,11 @@ class RadozovMCPMemory : public testing::RadozovCommand {
         ASSERT_NE(reply().find(R"("protocolVersion":"2025-03-26")"), std::string::npos);
     }
 
-    // Lets the server take no more address space from now on than `bytes`.
+    // Lets the server take no more address space from now on than `bytes`. Only the soft limit:
+    // a lowered hard limit could not be raised again for the next line.
     void limitGrowthTo(std::size_t bytes) {
-        const std::size_t limit = statusBytes("VmSize") + bytes;
-        const rlimit both{limit, limit};
-        ASSERT_EQ(prlimit(server_, RLIMIT_AS, &both, nullptr), 0);
+        const rlimit soft{statusBytes("VmSize") + bytes, RLIM_INFINITY};
+        ASSERT_EQ(prlimit(server_, RLIMIT_AS, &soft, nullptr), 0);
     }
 
     void TearDown() override {

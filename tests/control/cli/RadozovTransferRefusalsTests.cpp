@@ -28,12 +28,12 @@ TEST_F(RadozovTransferRefusals, AnImportWhoseMapDropsEveryDisplayIsRefusedBefore
     const std::vector<std::string> states = history(ownSettings());
 
     // By UUID and by name, confirmed or as a dry run: refused, saying that the map left no dock
-    // of the two the document holds.
+    // of the three the document holds (the top dock and each display's first one).
     for (const std::string last : {"--confirm", "--dry-run"}) {
         const Outcome refused = run(
             {"import", file.native(), "--map", displayOne + "=drop", "--map", "Side=drop", last});
         EXPECT_EQ(refused.status, 1) << refused.out << refused.err;
-        EXPECT_NE(refused.err.find("The document holds 2 docks, but after mapping its displays no "
+        EXPECT_NE(refused.err.find("The document holds 3 docks, but after mapping its displays no "
                                    "dock would be left."),
                   std::string::npos)
             << refused.err;

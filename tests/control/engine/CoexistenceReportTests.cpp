@@ -467,17 +467,17 @@ class CoexistenceOnTheDesktop : public ::testing::Test {
     }
 };
 
-TEST_F(CoexistenceOnTheDesktop, TheStandardWorldBlocksTheBottomOfTheMainDisplay) {
+TEST_F(CoexistenceOnTheDesktop, TheStandardWorldBlocksTheLeftOfTheMainDisplay) {
     settings.hideSystemDock = false;
     const auto displays = environment.displays();
     ASSERT_EQ(displays.size(), 1u);
     settings.docks.emplace_back(DockConfig::Init{
-        .id = Uuid::random(), .displayUUID = displays[0].uuid, .edge = DockEdge::bottom});
+        .id = Uuid::random(), .displayUUID = displays[0].uuid, .edge = DockEdge::left});
     const ReferenceResolver r = resolver();
     const CoexistenceReport report(environment);
     const JSONValue json = report.systemDockJSON(r);
     EXPECT_EQ(json["visible"]->serialized(), "true");
-    EXPECT_EQ(json["edge"]->serialized(), "\"bottom\"");
+    EXPECT_EQ(json["edge"]->serialized(), "\"left\"");
     EXPECT_EQ(json["home_display"]->serialized(), json["display"]->serialized());
     EXPECT_EQ(json["edge_source"]->serialized(), "\"macos_setting\"");
     EXPECT_TRUE(report.blockedBySystemDock(settings.docks[0], r));
