@@ -8,10 +8,10 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "foundation/RawEnum.h"
-#include "foundation/Unicode.h"
 #include "core/layout/DockPlacement.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/RawEnum.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/runtime/MainLoop.h"
@@ -452,8 +452,8 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
             tile.icon = WidgetArtwork::tabSwitcherImage(
                 found->name, found->color, found - tabs.begin(), count, cardIconSize,
                 increaseContrast, StringTables::lookup("Tabs"));
-            tile.iconKey +=
-                "|" + WidgetArtwork::tabCardPlan(found->name, count, cardIconSize).description();
+            tile.iconKey.append("|").append(
+                WidgetArtwork::tabCardPlan(found->name, count, cardIconSize).description());
         }
     }
 

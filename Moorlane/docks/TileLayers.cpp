@@ -36,7 +36,7 @@ TileLayers::TileLayers()
     badge->background = platform::Color{1, 0.23, 0.19, 1};
     badge->hidden = true;
     badge->addSublayer(badgeText);
-    missing->text = "?";
+    missing->text.assign(1, '?');
     missing->shadowOpacity = 0.8F;
     missing->shadowRadius = 2;
     missing->shadowOffset = {0, 0};

@@ -30,11 +30,11 @@ void AppActivationServices::hideOtherApplications(const Application &kept,
                                                   const std::vector<Application> &among,
                                                   std::int32_t ownPID) {
     // Without an application to keep, every regular one but this process hides.
-    const std::optional<std::int32_t> keptPID =
-        kept ? std::optional<std::int32_t>(kept->pid()) : std::nullopt;
+    const bool keeps = static_cast<bool>(kept);
+    const std::int32_t keptPID = keeps ? kept->pid() : 0;
     for (const Application &application : among) {
         if (!application || application->policy() != platform::ActivationPolicy::regular ||
-            application->isTerminated() || application->pid() == keptPID ||
+            application->isTerminated() || (keeps && application->pid() == keptPID) ||
             application->pid() == ownPID) {
             continue;
         }

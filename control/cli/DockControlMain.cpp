@@ -36,8 +36,8 @@ bool isPlainFlag(std::string_view word) {
 
 std::string notACommand(std::string_view word) {
     const std::vector<std::string> &commands = DockControlMain::shownCommands();
-    std::string message =
-        "\"" + TextFold::visible(TextFold::shown(word, 60)) + "\" is not a command.";
+    std::string message = "\"";
+    message.append(TextFold::visible(TextFold::shown(word, 60))).append("\" is not a command.");
     if (const std::optional<std::string> near = TextFold::nearest(word, commands)) {
         message += " Did you mean \"" + *near + "\"?";
     }

@@ -26,7 +26,9 @@ class Output final : public MCPServer::Replies {
     bool batchAnswer(JSONValue answer) override {
         const char *opening = inBatch_ ? "," : "[";
         inBatch_ = true;
-        return write(opening + text(answer));
+        std::string piece = opening;
+        piece += text(answer);
+        return write(piece);
     }
 
     bool endBatch() override {

@@ -162,9 +162,11 @@ OperationOutcome PresetReports::listPresets(const DockSettings &settings) const 
                                : " None of them is loaded right now (the settings on "
                                  "screen differ from every stored preset).";
         if (bound > 0) {
-            outcome.summary += " " + ControlEngine::plural(bound, "preset") +
-                               " bound to sets of displays; presetSwitching is " +
-                               std::string(rawValue(settings.presetSwitching)) + ".";
+            outcome.summary.append(" ")
+                .append(ControlEngine::plural(bound, "preset"))
+                .append(" bound to sets of displays; presetSwitching is ")
+                .append(rawValue(settings.presetSwitching))
+                .append(".");
         }
     }
     outcome.payload = JSONObject{{"presets", slotsJSON(settings, all)},

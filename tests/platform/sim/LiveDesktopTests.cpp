@@ -99,6 +99,17 @@ DesktopWorld threeDisplays() {
 
 class LiveDesktopTest : public ::testing::Test {
   protected:
+    // Writes the description through the record's own files, as the application would.
+    void describeThroughRecord(const Path &file, std::string_view json) {
+        ASSERT_TRUE(
+            platform->files
+                ->replace(file,
+                          std::span<const std::uint8_t>(
+                              reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
+                          ReplaceOptions{})
+                .ok());
+    }
+
     // Every announced event, "<name> <pid> @<seconds since the start>".
     void record(std::initializer_list<SystemEvent> events) {
         for (const SystemEvent event : events) {
@@ -685,15 +696,7 @@ TEST_F(LiveDesktopTest, ALostWatchOfTheDescriptionIsRenewedAndTheFileTakenInAgai
 TEST_F(LiveDesktopTest, TheRecordsWatchIsRenewedWithBackOffAfterItIsLost) {
     const Path file = temp / "config/Moorlane/simulated-desktop.json";
     auto &watch = static_cast<SimulatedFileWatch &>(*platform->fileWatch);
-    const auto describe = [&](std::string_view json) {
-        ASSERT_TRUE(
-            platform->files
-                ->replace(file,
-                          std::span<const std::uint8_t>(
-                              reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
-                          ReplaceOptions{})
-                .ok());
-    };
+    const auto describe = [&](std::string_view json) { describeThroughRecord(file, json); };
     describe(
         R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}}]})");
     desktop->takeOver(DesktopFile::read(*platform->files, file));
@@ -723,15 +726,7 @@ TEST_F(LiveDesktopTest, TheRecordsWatchIsRenewedWithBackOffAfterItIsLost) {
 // record's files is taken over on the next turn, with no real watch involved.
 TEST_F(LiveDesktopTest, TheRecordsWatchFollowsTheDescriptionOnVirtualTime) {
     const Path file = temp / "config/Moorlane/simulated-desktop.json";
-    const auto describe = [&](std::string_view json) {
-        ASSERT_TRUE(
-            platform->files
-                ->replace(file,
-                          std::span<const std::uint8_t>(
-                              reinterpret_cast<const std::uint8_t *>(json.data()), json.size()),
-                          ReplaceOptions{})
-                .ok());
-    };
+    const auto describe = [&](std::string_view json) { describeThroughRecord(file, json); };
     describe(
         R"({"displays": [{"id": 1, "frame": {"x": 0, "y": 0, "width": 1440, "height": 900}}]})");
     ASSERT_TRUE(desktop->follow(*platform->fileWatch, desktop->sharedFiles(), file));
