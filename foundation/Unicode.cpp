@@ -69,7 +69,7 @@ bool isQuickNfc(std::string_view text) {
     return isValidUtf8(text);
 }
 
-enum class Transform { nfc, nfkd, searchFold };
+enum class Transform { nfc, nfkd, searchFold, canonicalSearchFold };
 
 std::string encode(const utf8proc_int32_t *scalars, std::size_t count) {
     std::string out;
@@ -92,6 +92,9 @@ std::string transform(std::string_view text, Transform kind) {
     case Transform::searchFold:
         options =
             utf8proc_option_t(options | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT | UTF8PROC_CASEFOLD);
+        break;
+    case Transform::canonicalSearchFold:
+        options = utf8proc_option_t(options | UTF8PROC_DECOMPOSE | UTF8PROC_CASEFOLD);
         break;
     }
     std::string repaired;
@@ -117,7 +120,7 @@ std::string transform(std::string_view text, Transform kind) {
         text = repaired;
         buffer.assign(text.size() + 1, 0);
     }
-    if (kind == Transform::searchFold) {
+    if (kind == Transform::searchFold || kind == Transform::canonicalSearchFold) {
         auto *end = std::remove_if(buffer.data(), buffer.data() + count, [](utf8proc_int32_t c) {
             return utf8proc_category(c) == UTF8PROC_CATEGORY_MN;
         });
@@ -538,6 +541,13 @@ std::string foldForSearch(std::string_view text) {
         return out;
     }
     return transform(text, Transform::searchFold);
+}
+
+std::string foldForCanonicalSearch(std::string_view text) {
+    if (isAscii(text)) {
+        return foldForSearch(text);
+    }
+    return transform(text, Transform::canonicalSearchFold);
 }
 
 std::size_t graphemeCount(std::string_view text) {

@@ -175,6 +175,10 @@ std::string uppercased(std::string_view text);
 // case folding, nonspacing marks (Mn) removed, then NFC. "Ｃafé" and "CAFE"
 // fold alike.
 std::string foldForSearch(std::string_view text);
+// The same with canonical decomposition only: case and diacritics fold, while compatibility
+// forms (full-width letters, circled digits, most ligatures) stay apart from their plain
+// letters.
+std::string foldForCanonicalSearch(std::string_view text);
 
 // Extended grapheme clusters (user-perceived characters).
 std::size_t graphemeCount(std::string_view text);

@@ -288,6 +288,23 @@ TEST(Unicode, SearchFolding) {
         SCOPED_TRACE(hex(c.input));
         EXPECT_EQ(foldForSearch(c.input), c.folded);
     }
+    // Canonical folding keeps compatibility forms apart from their plain letters.
+    const Case canonical[] = {
+        {"", ""},
+        {"Caf\u00E9", "cafe"},
+        {"CAFE\u0301", "cafe"},
+        {"R\u00C9SUM\u00C9", "resume"},
+        {"\uFF23\uFF41\uFF46\u00C9", "\uFF43\uFF41\uFF46e"}, // full width stays
+        {"\u2460", "\u2460"},                                // circled digit one
+        {"\u0132", "\u0133"},                                // the ligature IJ only lower-cases
+        {"Stra\u00DFe", "strasse"},
+        {"\u212Bngstr\u00F6m", "angstrom"}, // the Angstrom sign is canonically A with a ring
+        {"\uD55C\uAE00", "\uD55C\uAE00"},
+    };
+    for (const Case &c : canonical) {
+        SCOPED_TRACE(hex(c.input));
+        EXPECT_EQ(foldForCanonicalSearch(c.input), c.folded);
+    }
 }
 
 TEST(Unicode, GraphemeClusters) {

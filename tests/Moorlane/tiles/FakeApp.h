@@ -18,6 +18,7 @@ class FakeApp final : public platform::RunningApplication {
     std::optional<Path> bundle{};
     std::optional<double> launched{};
     platform::ActivationPolicy activation = platform::ActivationPolicy::regular;
+    bool hidden = false;
 
     std::int32_t pid() const override { return processID; }
     std::optional<std::string> bundleID() const override { return identifier; }
@@ -26,7 +27,7 @@ class FakeApp final : public platform::RunningApplication {
     platform::ActivationPolicy policy() const override { return activation; }
     std::optional<double> launchDate() const override { return launched; }
     bool isActive() const override { return false; }
-    bool isHidden() const override { return false; }
+    bool isHidden() const override { return hidden; }
     bool isTerminated() const override { return false; }
     bool activate() override { return true; }
     bool hide() override { return true; }

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace moorlane {
@@ -45,6 +47,28 @@ TEST(ScrollStepper, GathersPreciseScrollingIntoStepsNoCloserThanTheInterval) {
           {precise(20, 0.6), 0, 20},
           {{.deltaY = 5, .precise = true, .began = true, .time = 0.7}, 0, 5},
           {{.deltaY = 30, .precise = true, .ended = true, .time = 0.8}, 0, 0}});
+    play("held at -40 while the interval runs, then a step back", {{precise(-45, 0), -1, 0},
+                                                                   {precise(-30, 0.03), 0, -30},
+                                                                   {precise(-30, 0.06), 0, -40},
+                                                                   {precise(-5, 0.09), 0, -40},
+                                                                   {precise(-1, 0.125), -1, 0}});
+    play("a gesture's end drops even the held step",
+         {{precise(45, 0), 1, 0},
+          {{.deltaY = 50, .precise = true, .ended = true, .time = 0.05}, 0, 0},
+          {precise(10, 0.2), 0, 10}});
+    play("an inverted device gathers the other way",
+         {{{.deltaY = 25, .precise = true, .inverted = true, .time = 0}, 0, -25},
+          {{.deltaY = 25, .precise = true, .inverted = true, .time = 0.01}, -1, 0}});
+    play("momentum and sideways samples leave what was gathered",
+         {{precise(30, 0), 0, 30},
+          {{.deltaY = 30, .precise = true, .momentum = true, .time = 0.01}, 0, 30},
+          {{.deltaX = 40, .deltaY = 30, .precise = true, .time = 0.02}, 0, 30},
+          {precise(10, 0.03), 1, 0}});
+    play("a wheel notch steps without touching the gathered distance",
+         {{precise(30, 0), 0, 30}, {wheel(-3, 0.01), -1, 30}, {precise(10, 0.1), 0, 40}});
+    play("a gesture's start drops what came before it",
+         {{precise(30, 0), 0, 30},
+          {{.deltaY = 15, .precise = true, .began = true, .time = 0.01}, 0, 15}});
 }
 
 TEST(ScrollStepper, WheelNotchesStepAtOnceAndUnusableSamplesNever) {
@@ -65,6 +89,40 @@ TEST(ScrollStepper, WheelNotchesStepAtOnceAndUnusableSamplesNever) {
     // Equal magnitudes count as vertical.
     ScrollStepper stepper;
     EXPECT_EQ(stepper.feed({.deltaX = -2, .deltaY = 2, .time = 0}), 1);
+}
+
+// Whatever the samples, no two steps come less than the interval apart.
+TEST(ScrollStepper, RandomStreamsNeverStepTwiceWithinTheInterval) {
+    std::mt19937 random(20260105);
+    std::uniform_real_distribution<double> delta(-60, 60);
+    std::uniform_int_distribution<int> gap(0, 20); // 1/64 s each, 0 to 0.3125 s
+    std::bernoulli_distribution rare(0.1);
+    for (int stream = 0; stream < 200; ++stream) {
+        ScrollStepper stepper;
+        double time = 0;
+        double lastStep = -1;
+        for (int i = 0; i < 200; ++i) {
+            time += gap(random) / 64.0;
+            const ScrollSample sample{.deltaX = rare(random) ? delta(random) : 0,
+                                      .deltaY = delta(random),
+                                      .precise = !rare(random),
+                                      .began = rare(random),
+                                      .ended = rare(random),
+                                      .momentum = rare(random),
+                                      .inverted = rare(random),
+                                      .time = time};
+            const int step = stepper.feed(sample);
+            ASSERT_TRUE(step == -1 || step == 0 || step == 1);
+            ASSERT_LE(std::abs(stepper.accumulated()), ScrollStepper::pointsPerStep);
+            if (step != 0) {
+                if (lastStep >= 0) {
+                    ASSERT_GE(time - lastStep, ScrollStepper::minimumInterval)
+                        << "stream " << stream << ", sample " << i;
+                }
+                lastStep = time;
+            }
+        }
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
