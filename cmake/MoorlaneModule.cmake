@@ -10,23 +10,31 @@
 #   which reuse one of the common standard headers), and with GoogleTest once for the test
 #   executables that use JSON: one precompiled header each, reused by every target (a
 #   precompiled header is over 100 MB on disk).
-# - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH files, one translation
-#   unit per batch, so the inline code they share is generated once per batch. The batch files
+# - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH (40) files, one
+#   translation unit per batch, so the inline code they share is generated once per batch (a fifth
+#   less processor time than in batches of 24). The batch files
 #   are written by moorlane_batch_sources and include each source by its path under the source
 #   root (CMake's own unity files name them by absolute path, which no other clone's cache
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not.
 # - In the sanitizer build each module's own sources compile in batches of
-#   MOORLANE_UNITY_LIBRARY_BATCH too (a third of the time they take one by one). So names in a
+#   MOORLANE_UNITY_LIBRARY_BATCH (40) too: most of a sanitizer compile is generating the
+#   instantiated inline code (std::function, containers, variants) that every source of a module
+#   shares: the platform's sources took less than half the processor time in batches of 40 than
+#   in batches of 12, which took a third of the time the sources take one by one. So names in a
 #   source's anonymous namespace must differ from those of every other source of its module: put
 #   a helper that two sources need in a header, once, rather than a copy in each. The release
 #   build (scripts/run) and the ThreadSanitizer build compile every source on its own, so a
 #   source or header that misses an include still fails there.
 # - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
-#   most tests take to run. The test programs are linked position-dependent, which halves that
-#   start, with lld, and with line tables only (-g1) in the sanitizer builds.
+#   most tests take to run. The test programs, and the program itself that the tests start
+#   hundreds of times, are linked position-dependent, which halves that start, with lld, and with
+#   line tables only (-g1) in the sanitizer builds.
+# - A generated file (a batch, an empty module's stub, the layer rules) is written only when its
+#   text changes, so a configure of an unchanged tree builds nothing (scripts/run configures at
+#   every call).
 # - scripts/build-env points the compiler cache at paths relative to the clone, and nothing
 #   compiled depends on the build folder's own path (tests find the built program beside
 #   themselves), so a fresh clone in another folder is served from the cache.
@@ -69,8 +77,10 @@ function(moorlane_module name)
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
     if(NOT sources)
         # A module of headers only (or with empty folders) links as an empty library.
+        # Written only when its text changes (file(CONFIGURE)): a rewrite at every configure
+        # would recompile the stub and relink everything above it on each scripts/run.
         set(stub ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
-        file(WRITE ${stub} "namespace moorlane {}\n")
+        file(CONFIGURE OUTPUT ${stub} CONTENT "namespace moorlane {}\n")
         set(sources ${stub})
     elseif(NOT M_NO_PCH)
         moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_LIBRARIES}
@@ -218,7 +228,8 @@ function(moorlane_check_layers)
     get_property(rules GLOBAL PROPERTY MOORLANE_LAYER_RULES)
     set(rules_file ${CMAKE_BINARY_DIR}/moorlane_layers.txt)
     list(JOIN rules "\n" text)
-    file(WRITE ${rules_file} "${text}\n")
+    # Rewritten only when the rules change, so that a configure alone runs no check again.
+    file(CONFIGURE OUTPUT ${rules_file} CONTENT "${text}\n" @ONLY)
     file(GLOB_RECURSE checked CONFIGURE_DEPENDS
         ${PROJECT_SOURCE_DIR}/foundation/*.h ${PROJECT_SOURCE_DIR}/foundation/*.cpp
         ${PROJECT_SOURCE_DIR}/core/*.h ${PROJECT_SOURCE_DIR}/core/*.cpp

@@ -9,8 +9,14 @@
 # tests or MOORLANE_GROUP_SUITES suites, so a large suite runs alone and small ones share a
 # process. A failure is still reported
 # by its test's name, with its output, in the output that `ctest --output-on-failure` shows.
+#
+# A suite whose tests start the built program or other real processes (its name begins with
+# "Radozov" or holds "Process" or "Stdio") runs alone: each of its tests takes seconds of real
+# time, and alone it can run beside the others instead of lengthening one group past the
+# timeout on a busy machine.
 set(MOORLANE_GROUP_TESTS 16)
 set(MOORLANE_GROUP_SUITES 4)
+set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
 if(NOT EXISTS "${MOORLANE_SUITE_EXECUTABLE}")
     get_filename_component(missing "${MOORLANE_SUITE_EXECUTABLE}" NAME)
     add_test("${missing}_NOT_BUILT" "${MOORLANE_SUITE_EXECUTABLE}")
@@ -37,10 +43,16 @@ if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
     set(tests 0)
     set(count 0)
     set(suite "")
+    set(previous_alone FALSE)
     foreach(line IN LISTS lines)
         if(line MATCHES "^([A-Za-z_][A-Za-z0-9_/]*)\\.")
             set(suite "${CMAKE_MATCH_1}")
-            if(tests GREATER_EQUAL MOORLANE_GROUP_TESTS OR count EQUAL MOORLANE_GROUP_SUITES)
+            set(alone FALSE)
+            if(suite MATCHES "${MOORLANE_ALONE_SUITES}")
+                set(alone TRUE)
+            endif()
+            if(tests GREATER_EQUAL MOORLANE_GROUP_TESTS OR count EQUAL MOORLANE_GROUP_SUITES
+               OR (count GREATER 0 AND (alone OR previous_alone)))
                 string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
                     "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
                 set(names "")
@@ -48,6 +60,7 @@ if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
                 set(tests 0)
                 set(count 0)
             endif()
+            set(previous_alone ${alone})
             math(EXPR count "${count} + 1")
             if(NOT names STREQUAL "")
                 string(APPEND names "+")

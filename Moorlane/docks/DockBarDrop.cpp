@@ -26,7 +26,7 @@ namespace moorlane {
 
 namespace {
 
-using Kind = Tile::Source::Kind;
+using SourceKind = Tile::Source::Kind;
 
 // The media clock, which the dwell is measured on.
 double dropNow() {
@@ -35,7 +35,7 @@ double dropNow() {
 }
 
 const DockItem *dropItemOf(const Tile &tile) {
-    return tile.source.kind == Kind::item && tile.source.item ? &*tile.source.item : nullptr;
+    return tile.source.kind == SourceKind::item && tile.source.item ? &*tile.source.item : nullptr;
 }
 
 bool dropItemIs(const Tile &tile, DockItemKind kind) {
@@ -213,7 +213,7 @@ void DockBarView::updateDwell(const DropDrag &drag, Point point) {
     if (target.kind == DropTarget::Kind::tile && target.index >= 0 &&
         static_cast<std::size_t>(target.index) < tiles.size()) {
         const Tile &tile = tiles[static_cast<std::size_t>(target.index)];
-        if ((tile.source.kind != Kind::item || dropItemIs(tile, DockItemKind::app)) &&
+        if ((tile.source.kind != SourceKind::item || dropItemIs(tile, DockItemKind::app)) &&
             groupsOnto(target.index, draggedApps(drag))) {
             const std::string identity = tile.identity();
             if (!dwell || dwell->first != identity) {
@@ -303,7 +303,7 @@ std::optional<GroupSeed> DockBarView::groupSeed(std::int64_t index) const {
     std::vector<DockItem> keeping;
     for (std::int64_t k = index - 1; k >= 0; --k) {
         const Tile &before = tiles[static_cast<std::size_t>(k)];
-        if (before.source.kind == Kind::item) {
+        if (before.source.kind == SourceKind::item) {
             break;
         }
         if (before.url) {
@@ -325,7 +325,7 @@ DropResolution DockBarView::resolveDropDetail(const DropDrag &drag, Point point)
     }
     if (const auto under = tileIndex(point);
         under && *under >= 0 && static_cast<std::size_t>(*under) < tiles.size() &&
-        tiles[static_cast<std::size_t>(*under)].source.kind == Kind::tabSelection) {
+        tiles[static_cast<std::size_t>(*under)].source.kind == SourceKind::tabSelection) {
         return DropResolution::refused();
     }
     // 3. Where the dock lets the pointer through, the drop belongs to what lies below.
@@ -396,8 +396,8 @@ DropResolution DockBarView::resolveDropDetail(const DropDrag &drag, Point point)
                                 StringTables::lookup("Add to Shelf")};
                     }
                 }
-                const bool application = onto->source.kind == Kind::running ||
-                                         onto->source.kind == Kind::window ||
+                const bool application = onto->source.kind == SourceKind::running ||
+                                         onto->source.kind == SourceKind::window ||
                                          (item != nullptr && item->kind == DockItemKind::app);
                 if (application) {
                     const unsigned op = operation(filesOntoApplication, drag.mask);
