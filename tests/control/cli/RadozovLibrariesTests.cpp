@@ -1,5 +1,7 @@
-// A radozov call maps no drawing library: Cairo and Pango are loaded only by the application,
-// so that a call starts as fast as it did before the application could draw.
+// A radozov call maps none of the libraries that only the application needs: drawing (Cairo, Pango
+// and what they bring), HTML parsing (libxml2), locale data (ICU), and, when they come, HTTP, sound
+// and GIO. The application loads them apart, so that a call starts as fast as the control command
+// alone.
 #include "tests/control/cli/RadozovCommand.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +17,7 @@ namespace MOORLANE_UNITY_ID {
 
 class RadozovLibraries : public testing::RadozovCommand {};
 
-TEST_F(RadozovLibraries, ARunningCallMapsNeitherCairoNorPango) {
+TEST_F(RadozovLibraries, ARunningCallMapsNoneOfTheApplicationsLibraries) {
     // The MCP server stays up while its input is open: its maps are read while it runs, after
     // it has answered once, so loading has finished.
     int ends[2];
@@ -34,7 +36,9 @@ TEST_F(RadozovLibraries, ARunningCallMapsNeitherCairoNorPango) {
     std::string mapped;
     std::size_t lines = 0;
     for (std::string line; std::getline(maps, line); ++lines) {
-        for (const char *library : {"libcairo", "libpango", "libfontconfig", "libharfbuzz"}) {
+        for (const char *library :
+             {"libcairo", "libpango", "libfontconfig", "libharfbuzz", "libxml2", "libicuuc",
+              "libicui18n", "libicudata", "libcurl", "libpulse", "libgio"}) {
             if (line.find(library) != std::string::npos) {
                 mapped += line + "\n";
             }

@@ -1,6 +1,7 @@
 #include "core/widgets/WidgetContent.h"
 
 #include "core/widgets/WidgetKinds.h"
+#include "core/widgets/icu/IcuLocaleFormat.h"
 #include "foundation/Time.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,19 @@ const CalendarSetting berlin{.identifier = "gregorian", .timeZone = "Europe/Berl
 const CalendarSetting tokyo{.identifier = "gregorian", .timeZone = "Asia/Tokyo"};
 const std::string ellipsis = "\u2026";
 
-TEST(WidgetContentClock, PatternsLoseTheirDayPeriodOutsideQuotes) {
+// The faces with ICU's locale data, as the application has them once its module is loaded.
+class IcuInstalled : public ::testing::Test {
+  protected:
+    void SetUp() override { LocaleFormat::install(&icuLocaleFormat()); }
+    void TearDown() override { LocaleFormat::install(nullptr); }
+};
+using WidgetContentClock = IcuInstalled;
+using WidgetContentFaces = IcuInstalled;
+using WidgetContentSymbols = IcuInstalled;
+using WidgetContentRefresh = IcuInstalled;
+using LocaleFormatICU = IcuInstalled;
+
+TEST_F(WidgetContentClock, PatternsLoseTheirDayPeriodOutsideQuotes) {
     const struct {
         const char *pattern;
         const char *time;
@@ -55,7 +68,7 @@ TEST(WidgetContentClock, PatternsLoseTheirDayPeriodOutsideQuotes) {
     }
 }
 
-TEST(WidgetContentFaces, ClockAndDateFacesByLocaleAndTimeZone) {
+TEST_F(WidgetContentFaces, ClockAndDateFacesByLocaleAndTimeZone) {
     const double evening = at("2025-03-03T22:42:00Z"); // a Monday
     const struct {
         const char *locale;
@@ -110,7 +123,7 @@ TEST(WidgetContentFaces, ClockAndDateFacesByLocaleAndTimeZone) {
         LocaleFormat::formatDate(evening, WidgetContent::clockPattern("ja_JP").time, utc, "ja_JP"));
 }
 
-TEST(WidgetContentFaces, EveryKindInThreeLocalesAndTwoZones) {
+TEST_F(WidgetContentFaces, EveryKindInThreeLocalesAndTwoZones) {
     const double now = at("2025-03-03T10:41:58Z");
     const BatteryReading battery(57, false);
     const SystemLoadReading load(42, 7);
@@ -172,7 +185,7 @@ TEST(WidgetContentFaces, EveryKindInThreeLocalesAndTwoZones) {
     EXPECT_EQ(*LocaleFormat::formatPercent(0.42, "de_DE"), "42\u00A0%");
 }
 
-TEST(WidgetContentFaces, MissingReadingsShowThePlaceholder) {
+TEST_F(WidgetContentFaces, MissingReadingsShowThePlaceholder) {
     const auto face = [](DockWidget widget, std::optional<BatteryReading> battery,
                          std::optional<SystemLoadReading> load,
                          std::optional<AIUsageReading> usage) {
@@ -196,7 +209,7 @@ TEST(WidgetContentFaces, MissingReadingsShowThePlaceholder) {
         << "no battery: an empty value and spoken text";
 }
 
-TEST(WidgetContent, BatterySymbolsAtEveryBandBorder) {
+TEST_F(WidgetContentSymbols, BatterySymbolsAtEveryBandBorder) {
     const struct {
         std::optional<BatteryReading> reading;
         const char *symbol;
@@ -221,7 +234,7 @@ TEST(WidgetContent, BatterySymbolsAtEveryBandBorder) {
     }
 }
 
-TEST(WidgetContent, ShelfFaces) {
+TEST_F(WidgetContentSymbols, ShelfFaces) {
     const struct {
         std::int64_t count, missing;
         const char *locale;
@@ -246,7 +259,7 @@ TEST(WidgetContent, ShelfFaces) {
     }
 }
 
-TEST(WidgetContentRefresh, NextRefreshByKind) {
+TEST_F(WidgetContentRefresh, NextRefreshByKind) {
     const double t = at("2025-03-03T10:41:58.5Z");
     const struct {
         DockWidget widget;
@@ -277,7 +290,7 @@ TEST(WidgetContentRefresh, NextRefreshByKind) {
     }
 }
 
-TEST(WidgetContentRefresh, MinuteAndDayBoundariesInTheCalendarsZone) {
+TEST_F(WidgetContentRefresh, MinuteAndDayBoundariesInTheCalendarsZone) {
     const struct {
         const char *name;
         DockWidget widget;
@@ -308,7 +321,7 @@ TEST(WidgetContentRefresh, MinuteAndDayBoundariesInTheCalendarsZone) {
     }
 }
 
-TEST(WidgetContentRefresh, EarliestOfTheShownKinds) {
+TEST_F(WidgetContentRefresh, EarliestOfTheShownKinds) {
     const double t = at("2025-03-03T10:41:58.5Z");
     const struct {
         std::vector<DockWidget> widgets;
@@ -325,7 +338,7 @@ TEST(WidgetContentRefresh, EarliestOfTheShownKinds) {
     }
 }
 
-TEST(LocaleFormat, UpperCasingFollowsTheLocale) {
+TEST_F(LocaleFormatICU, UpperCasingFollowsTheLocale) {
     EXPECT_EQ(LocaleFormat::upperCased("stra\u00DFe", "de_DE"), "STRASSE");
     EXPECT_EQ(LocaleFormat::upperCased("istanbul", "tr_TR"), "\u0130STANBUL");
     EXPECT_EQ(LocaleFormat::upperCased("istanbul", "en_US"), "ISTANBUL");
