@@ -4,6 +4,7 @@
 // locale's formats, against writing the same numbers with snprintf.
 #include "bench/BenchTiming.h"
 #include "core/widgets/WidgetContent.h"
+#include "core/widgets/icu/IcuLocaleFormat.h"
 
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,8 @@ void BM_CodexReadingOf512KiBLog(benchmark::State &state) {
 BENCHMARK(BM_CodexReadingOf512KiBLog)->Iterations(20);
 
 void BM_FacesOfAllKindsAtOneTick(benchmark::State &state) {
+    // With ICU's locale data, as the application has it once its module is loaded.
+    LocaleFormat::install(&icuLocaleFormat());
     const CalendarSetting calendar{.identifier = "gregorian", .timeZone = "Europe/Berlin"};
     const double now = 1741041720;
     const BatteryReading battery(57, false);
@@ -95,6 +98,7 @@ void BM_FacesOfAllKindsAtOneTick(benchmark::State &state) {
     }
     benchmark::DoNotOptimize(length);
     state.counters["xSnprintf"] = times.firstMedian() / times.secondMedian();
+    LocaleFormat::install(nullptr);
 }
 BENCHMARK(BM_FacesOfAllKindsAtOneTick)->Iterations(10);
 
