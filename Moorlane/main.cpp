@@ -13,7 +13,9 @@
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RenderDocks.h"
+#include "Moorlane/support/LocaleFormatModule.h"
 #include "control/cli/DockControlMain.h"
+#include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/linux/LinuxFiles.h"
@@ -155,6 +157,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
     }
     const platform::ScopedPlatform installed(*live);
+    // ICU, for the information tiles' dates and numbers, on first use and from beside the
+    // executable: the control call above never maps it either.
+    LocaleFormat::setLoader(&LocaleFormatModule::loadBesideExecutable);
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

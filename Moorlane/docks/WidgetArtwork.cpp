@@ -30,11 +30,8 @@ std::shared_ptr<const platform::Bitmap> artworkRaster(const platform::Image &ima
 }
 
 // The widget's own symbol where one is drawn; a neutral grid for the rest.
-const char *artworkSymbol(std::optional<DockWidget> kind) {
-    if (!kind) {
-        return "square.grid.2x2";
-    }
-    switch (*kind) {
+const char *artworkSymbol(DockWidget kind) {
+    switch (kind) {
     case DockWidget::weather:
         return "cloud.sun.fill";
     case DockWidget::battery:
@@ -115,8 +112,7 @@ tabSwitcherImage(const std::string &name, std::optional<TabColor> color, std::in
 
 std::shared_ptr<const platform::Bitmap> bitmap(const WidgetFace &face, std::int64_t pixels,
                                                bool dark) {
-    const std::string_view key = face.key;
-    const auto kind = fromRaw<DockWidget>(key.substr(0, key.find(':')));
+    const DockWidget kind = face.widget;
     const auto drawing = platform::Image::drawn({artworkSide, artworkSide}, [kind](
                                                                                 platform::Canvas
                                                                                     &canvas,

@@ -3,14 +3,14 @@
 // with the widget kind's symbol; the card with the tab name's first character and page dots)
 // until the widgets draw their own faces behind the same calls.
 //
-//     auto face = WidgetArtwork::bitmap(WidgetFace{.key = "weather:12"}, 96, /*dark*/ true);
+//     auto face = WidgetArtwork::bitmap(WidgetFace{.widget = DockWidget::weather}, 96, true);
 //     auto card = WidgetArtwork::tabSwitcherImage("Work", std::nullopt, 1, 3, 48, false, "Tabs");
 //
 // Every bitmap call answers nullptr for a size of 0 or less, or one too large to draw.
 #pragma once
 
 #include "core/model/DockTab.h"
-#include "core/model/WindowViewEntry.h"
+#include "core/widgets/WidgetFace.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,6 +14,7 @@
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/WidgetKinds.h"
+#include "core/widgets/WidgetKinds.h"
 #include "foundation/RawEnum.h"
 
 #include <algorithm>
@@ -88,7 +89,7 @@ void addWidgetMenu(platform::Menu &menu, const ListEntryContext &context,
                    const DockLayout &displayed) {
     platform::Menu &widgets = MenuParts::addSubmenu(menu, StringTables::lookup("Add Widget"));
     const bool stripped = AppEnvironment::current().facts.stripped;
-    for (const std::vector<DockWidget> &group : widgetMenuGroups()) {
+    for (const std::vector<DockWidget> &group : menuGroups()) {
         std::vector<DockWidget> offered;
         std::copy_if(group.begin(), group.end(), std::back_inserter(offered),
                      [stripped](DockWidget widget) { return !stripped || !showsAIUsage(widget); });

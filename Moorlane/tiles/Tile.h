@@ -16,6 +16,7 @@
 #include "core/model/DockItem.h"
 #include "core/model/TileSlot.h"
 #include "core/model/WindowViewEntry.h"
+#include "core/widgets/WidgetFace.h"
 
 #include <map>
 #include <memory>

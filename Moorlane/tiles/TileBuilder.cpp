@@ -93,14 +93,14 @@ WidgetFace faceOf(DockWidget kind, const DockItem &item, const TileServices &ser
         return services.widgetFace(kind, item);
     }
     // Until the widgets give faces: one face per kind.
-    return WidgetFace{.key = "widget:" + std::string(rawValue(kind)), .spoken = widgetTitle(kind)};
+    return WidgetFace{.widget = kind, .spoken = widgetTitle(kind)};
 }
 
 Tile faceTile(const DockItem &item, const WidgetFace &face, std::string title,
               const TileServices &services) {
     Tile tile{.source = Tile::Source::ofItem(item), .title = std::move(title)};
     tile.icon = services.widgetImage ? services.widgetImage(face) : nullptr;
-    tile.iconKey = face.key;
+    tile.iconKey = face.key();
     tile.widgetFace = face;
     return tile;
 }

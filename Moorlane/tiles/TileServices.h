@@ -14,7 +14,7 @@
 #include "core/model/ContentContext.h"
 #include "core/model/DockAction.h"
 #include "core/model/DockWidget.h"
-#include "core/model/WindowViewEntry.h"
+#include "core/widgets/WidgetFace.h"
 
 #include <cstdint>
 #include <functional>

@@ -39,20 +39,4 @@ std::string widgetTitle(DockWidget widget) {
     return {};
 }
 
-const std::vector<std::vector<DockWidget>> &widgetMenuGroups() {
-    static const std::vector<std::vector<DockWidget>> groups{
-        {DockWidget::clock, DockWidget::date, DockWidget::calendar, DockWidget::timer},
-        {DockWidget::battery, DockWidget::bluetoothBattery, DockWidget::cpu, DockWidget::gpu,
-         DockWidget::memory},
-        {DockWidget::codex, DockWidget::claude},
-        {DockWidget::weather, DockWidget::ipAddress},
-        {DockWidget::shelf},
-    };
-    return groups;
-}
-
-bool showsAIUsage(DockWidget widget) {
-    return widget == DockWidget::codex || widget == DockWidget::claude;
-}
-
 } // namespace moorlane

@@ -1,8 +1,7 @@
-// One open window as a dock that shows windows lists it, and the face an information tile
-// draws. Both are plain values that the window catalogue and the widgets fill in.
+// One open window as a dock that shows windows lists it: a plain value that the window
+// catalogue fills in.
 //
 //     WindowViewEntry entry{.id = "4711", .pid = 312, .appName = "Atlas", .title = "Map"};
-//     WidgetFace face{.key = "clock:10:42", .spoken = "10:42"};
 #pragma once
 
 #include <cstdint>
@@ -20,15 +19,6 @@ struct WindowViewEntry {
     bool isFocused = false;
 
     bool operator==(const WindowViewEntry &) const = default;
-};
-
-struct WidgetFace {
-    // Identifies what the face shows: equal keys mean an equal drawing.
-    std::string key{};
-    // What VoiceOver reads for the tile.
-    std::string spoken{};
-
-    bool operator==(const WidgetFace &) const = default;
 };
 
 } // namespace moorlane

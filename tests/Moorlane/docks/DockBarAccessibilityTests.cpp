@@ -40,8 +40,7 @@ Tile itemTile(DockItem item, std::string title = {}, TileSlot slot = TileSlot::i
 
 Tile widgetTile(DockWidget kind, std::string spoken) {
     Tile tile = itemTile(DockItem::widgetItem(kind), std::string(rawValue(kind)));
-    tile.widgetFace =
-        WidgetFace{.key = std::string(rawValue(kind)) + ":" + spoken, .spoken = std::move(spoken)};
+    tile.widgetFace = WidgetFace{.widget = kind, .value = spoken, .spoken = spoken};
     return tile;
 }
 

@@ -217,9 +217,12 @@ TEST(WidgetArtworkStandIn, CardShowsTheFirstGraphemeAndOneDotPerTab) {
     EXPECT_LT(fills[3].color.alpha, 1);
 
     for (const std::int64_t pixels : {0, -1, 5000}) {
-        EXPECT_EQ(WidgetArtwork::bitmap(WidgetFace{.key = "weather:12"}, pixels, false), nullptr);
+        EXPECT_EQ(WidgetArtwork::bitmap(WidgetFace{.widget = DockWidget::weather, .value = "12"},
+                                        pixels, false),
+                  nullptr);
     }
-    const auto face = WidgetArtwork::bitmap(WidgetFace{.key = "weather:12"}, 96, true);
+    const auto face =
+        WidgetArtwork::bitmap(WidgetFace{.widget = DockWidget::weather, .value = "12"}, 96, true);
     ASSERT_NE(face, nullptr);
     EXPECT_EQ(face->width, 96);
 }
@@ -555,7 +558,7 @@ TEST_F(BarIcons, PrewarmingTakesTheCaptionsShareAndHoldsTheBarWeakly) {
 
 TEST_F(BarIcons, WidgetFacesAreDrawnInTheBarsDarknessAndRedrawnWhenItChanges) {
     tiles[1].source = Tile::Source::ofItem(DockItem::widgetItem(DockWidget::weather));
-    tiles[1].widgetFace = WidgetFace{.key = "weather:12", .spoken = "12°"};
+    tiles[1].widgetFace = WidgetFace{.widget = DockWidget::weather, .value = "12", .spoken = "12°"};
     tiles[1].icon.reset();
     settings.appearance = DockAppearance::light;
     configure();

@@ -185,7 +185,7 @@ TEST(TileBuilder, WhatEachKindOfItemGives) {
     SimulatedApplication simulated; // the text bundle
     TileServices services;
     services.widgetFace = [](DockWidget kind, const DockItem &) {
-        return WidgetFace{.key = "face:" + std::string(rawValue(kind)), .spoken = "now"};
+        return WidgetFace{.widget = kind, .value = "10:42", .spoken = "now"};
     };
     services.actionPresentation = [](const DockAction &, std::optional<std::int32_t> target) {
         return DockActionPresentation{
@@ -209,7 +209,7 @@ TEST(TileBuilder, WhatEachKindOfItemGives) {
     ASSERT_EQ(tiles.size(), 7u);
     // A widget without a kind shows the clock, titled by its kind, not its own name.
     EXPECT_EQ(tiles[0].title, "Clock");
-    EXPECT_EQ(tiles[0].iconKey, "face:clock");
+    EXPECT_EQ(tiles[0].iconKey, "widget:clock:|10:42||");
     ASSERT_TRUE(tiles[0].widgetFace);
     EXPECT_EQ(tiles[0].widgetFace->spoken, "now");
     EXPECT_EQ(tiles[1].title, "example.com");

@@ -139,7 +139,7 @@ TEST(Tile, EveryDrawnFieldChangesTheSignatureAndOthersDoNot) {
         {"status", [](Tile &t) { t.status = "s"; }, true},
         {"url", [](Tile &t) { t.url = Path("/B.app"); }, false},
         {"slot", [](Tile &t) { t.slot = TileSlot::separator; }, false},
-        {"widget face", [](Tile &t) { t.widgetFace = WidgetFace{.key = "x"}; }, false},
+        {"widget face", [](Tile &t) { t.widgetFace = WidgetFace{.value = "x"}; }, false},
     };
     for (const auto &c : cases) {
         Tile changed = base;

@@ -1,6 +1,7 @@
 // A radozov call maps none of the libraries that only the application loads: Cairo and Pango
-// (with fontconfig and HarfBuzz) for drawing, libxml2 for the legal documents, and GLib, which
-// they bring. A call then starts as fast as it did before the application could draw.
+// (with fontconfig and HarfBuzz) for drawing, libxml2 for the legal documents, ICU for locale
+// data, GLib, which they bring, and, when they come, HTTP, sound and GIO. A call then starts as
+// fast as the control command alone.
 #include "tests/control/cli/RadozovCommand.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,10 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 // The names of the libraries kept out, as their files begin.
-constexpr const char *librariesKeptOut[] = {"libcairo",      "libpango", "libfontconfig",
-                                            "libharfbuzz",   "libxml2",  "libglib-2.0",
-                                            "libgobject-2.0"};
+constexpr const char *librariesKeptOut[] = {
+    "libcairo",    "libpango",       "libfontconfig", "libharfbuzz", "libxml2",
+    "libglib-2.0", "libgobject-2.0", "libicuuc",      "libicui18n",  "libicudata",
+    "libcurl",     "libpulse",       "libgio-2.0"};
 
 class RadozovLibraries : public testing::RadozovCommand {
   protected:
