@@ -66,8 +66,11 @@ TEST_F(RadozovLibraries, ARunningCallMapsNoneOfTheLibrariesOnlyTheApplicationLoa
         {"LD_PRELOAD", "libxml2.so.2:libgobject-2.0.so.0:libharfbuzz.so.0"},
         // Under AddressSanitizer its runtime must otherwise come first.
         {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
-    EXPECT_EQ(mappedLibrariesKeptOut(preloaded),
-              (std::set<std::string>{"libglib-2.0", "libgobject-2.0", "libharfbuzz", "libxml2"}));
+    // What they bring in turn (ICU under libxml2, on some systems) is found too.
+    const std::set<std::string> found = mappedLibrariesKeptOut(preloaded);
+    for (const char *library : {"libglib-2.0", "libgobject-2.0", "libharfbuzz", "libxml2"}) {
+        EXPECT_TRUE(found.contains(library)) << library;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
