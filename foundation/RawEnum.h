@@ -17,6 +17,7 @@
 // `{DockContentSource::macOSDock, "macos_dock"}`.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -42,6 +43,15 @@ concept RawEnumeration = requires {
 // Every case in declaration order.
 template <RawEnumeration E> constexpr std::span<const RawEnumEntry<E>> rawEnumEntries() {
     return RawEnumTable<E>::entries;
+}
+
+// Every case in declaration order, as values: `allCases<HelperPermission>()`.
+template <RawEnumeration E> constexpr auto allCases() {
+    std::array<E, std::size(RawEnumTable<E>::entries)> cases{};
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        cases[i] = RawEnumTable<E>::entries[i].value;
+    }
+    return cases;
 }
 
 template <RawEnumeration E> constexpr std::string_view rawValue(E value) {

@@ -1,5 +1,7 @@
 #include "core/coexistence/SystemDockPin.h"
 
+#include "core/coexistence/RectCoding.h"
+
 #include "foundation/Coding.h"
 
 #include <algorithm>
@@ -8,29 +10,6 @@
 namespace moorlane {
 
 namespace {
-
-// [[x, y], [width, height]], as the edge clamp reads it.
-void encodeRect(Encoder &encoder, std::string_view key, const Rect &rect) {
-    const std::vector<std::vector<double>> pairs{{rect.origin.x, rect.origin.y},
-                                                 {rect.size.width, rect.size.height}};
-    encoder.encode(key, pairs);
-}
-
-std::pair<double, double> decodePair(const Decoder &decoder) {
-    if (decoder.size() != 2) {
-        throw decoder.dataCorrupted("Expected two numbers");
-    }
-    return {decoder[std::size_t{0}].as<double>(), decoder[std::size_t{1}].as<double>()};
-}
-
-Rect decodeRect(const Decoder &decoder) {
-    if (decoder.size() != 2) {
-        throw decoder.dataCorrupted("Expected an origin and a size");
-    }
-    const auto [x, y] = decodePair(decoder[std::size_t{0}]);
-    const auto [width, height] = decodePair(decoder[std::size_t{1}]);
-    return Rect{{x, y}, {width, height}};
-}
 
 std::optional<Rect> decodeCorner(const Decoder &decoder, std::string_view key) {
     if (auto member = decoder.ifPresent(key)) {

@@ -1,5 +1,7 @@
 // The operations the privileged helper offers and the permissions the helper itself must hold
-// to perform them. The helper names both by their raw texts, which equal the case names.
+// to perform them, and the small commands its requests carry. The helper names all of them by
+// their raw texts, which equal the case names; `allCases<HelperOperation>()` (foundation/RawEnum.h)
+// lists the cases in declaration order.
 //
 //     requiredPermission(HelperOperation::windowPicture)   // HelperPermission::screenRecording
 //     requiredPermission(HelperOperation::quitApp)         // std::nullopt
@@ -62,6 +64,36 @@ template <> struct RawEnumTable<HelperPermission> {
     static constexpr RawEnumEntry<HelperPermission> entries[] = {
         MOORLANE_RAW_CASE(HelperPermission, accessibility),
         MOORLANE_RAW_CASE(HelperPermission, screenRecording)};
+};
+
+// What a window request asks of one window.
+enum class HelperWindowAction { raise, minimize, unminimize, close };
+
+template <> struct RawEnumTable<HelperWindowAction> {
+    static constexpr RawEnumEntry<HelperWindowAction> entries[] = {
+        MOORLANE_RAW_CASE(HelperWindowAction, raise),
+        MOORLANE_RAW_CASE(HelperWindowAction, minimize),
+        MOORLANE_RAW_CASE(HelperWindowAction, unminimize),
+        MOORLANE_RAW_CASE(HelperWindowAction, close)};
+};
+
+// The editing keystrokes the helper sends to an application. The action tiles of the kinds copy,
+// paste, undo and redo become these through their raw texts, which are the same four.
+enum class HelperKeyCommand { copy, paste, undo, redo };
+
+template <> struct RawEnumTable<HelperKeyCommand> {
+    static constexpr RawEnumEntry<HelperKeyCommand> entries[] = {
+        MOORLANE_RAW_CASE(HelperKeyCommand, copy), MOORLANE_RAW_CASE(HelperKeyCommand, paste),
+        MOORLANE_RAW_CASE(HelperKeyCommand, undo), MOORLANE_RAW_CASE(HelperKeyCommand, redo)};
+};
+
+enum class HelperMediaCommand { playPause, next, previous };
+
+template <> struct RawEnumTable<HelperMediaCommand> {
+    static constexpr RawEnumEntry<HelperMediaCommand> entries[] = {
+        MOORLANE_RAW_CASE(HelperMediaCommand, playPause),
+        MOORLANE_RAW_CASE(HelperMediaCommand, next),
+        MOORLANE_RAW_CASE(HelperMediaCommand, previous)};
 };
 
 // The permission the helper needs to perform an operation, if any.
