@@ -1,9 +1,13 @@
 #include "platform/linux/LinuxReadings.h"
 
+#include "foundation/Unicode.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/MainLoop.h"
 
+#include <ifaddrs.h>
 #include <linux/netlink.h>
+#include <net/if.h>
+#include <netdb.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -11,6 +15,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -225,6 +230,121 @@ std::optional<MemoryFigures> LinuxReadings::memory() {
         return std::nullopt;
     }
     return MemoryFigures{.totalKiB = *total, .availableKiB = std::min(*available, *total)};
+}
+
+std::vector<RawValue::Dictionary> LinuxReadings::registryEntries(std::string_view className) {
+    std::vector<RawValue::Dictionary> entries;
+    if (className == "IOAccelerator") {
+        const Path folder = options_.sysRoot / "class" / "drm";
+        auto cards = files_.list(folder);
+        if (!cards) {
+            return entries;
+        }
+        for (const DirEntry &card : *cards) {
+            // "card0" is a device; "card0-eDP-1" one of its connectors.
+            const std::string_view name = card.rawName;
+            if (!name.starts_with("card") || name.size() == 4 ||
+                name.find_first_not_of("0123456789", 4) != std::string_view::npos) {
+                continue;
+            }
+            RawValue::Dictionary entry;
+            if (const auto busy = readSupplyNumber(files_, folder / card.rawName / "device" /
+                                                               "gpu_busy_percent")) {
+                entry.emplace("PerformanceStatistics",
+                              RawValue::Dictionary{{"Device Utilization %", *busy}});
+            }
+            entries.push_back(std::move(entry));
+        }
+    } else if (className == "AppleDeviceManagementHIDEventService") {
+        const Path folder = options_.sysRoot / "class" / "power_supply";
+        auto supplies = files_.list(folder);
+        if (!supplies) {
+            return entries;
+        }
+        for (const DirEntry &supply : *supplies) {
+            const std::string_view name = supply.rawName;
+            constexpr std::string_view prefix = "hid-", suffix = "-battery";
+            if (!name.starts_with(prefix) || !name.ends_with(suffix) ||
+                name.size() < prefix.size() + suffix.size() ||
+                readSupplyFile(files_, folder / supply.rawName / "scope") != "Device") {
+                continue;
+            }
+            RawValue::Dictionary entry;
+            if (const auto device =
+                    readSupplyFile(files_, folder / supply.rawName / "device" / "uevent")) {
+                // HID_ID=<bus>:<vendor>:<product>; bus 0005 is Bluetooth, 0003 USB.
+                const std::size_t at = device->find("HID_ID=");
+                if (at != std::string::npos && (at == 0 || (*device)[at - 1] == '\n')) {
+                    const std::string bus = device->substr(at + 7, 4);
+                    entry.emplace("Transport", bus == "0005"   ? "Bluetooth"
+                                               : bus == "0003" ? "USB"
+                                                               : "Other");
+                }
+            }
+            if (const auto model = readSupplyFile(files_, folder / supply.rawName / "model_name")) {
+                entry.emplace("Product", unicode::repairUtf8(*model));
+            }
+            const std::string_view unique =
+                name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+            if (!unique.empty()) {
+                entry.emplace("SerialNumber", unicode::repairUtf8(unique));
+            }
+            if (const auto capacity =
+                    readSupplyNumber(files_, folder / supply.rawName / "capacity")) {
+                entry.emplace("BatteryPercent", *capacity);
+            }
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<LinuxReadings::InterfaceEntry> LinuxReadings::systemInterfaces() {
+    std::vector<InterfaceEntry> entries;
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return entries;
+    }
+    for (const ifaddrs *item = list; item != nullptr; item = item->ifa_next) {
+        InterfaceEntry entry{.name = item->ifa_name ? item->ifa_name : "",
+                             .up = (item->ifa_flags & IFF_UP) != 0,
+                             .loopback = (item->ifa_flags & IFF_LOOPBACK) != 0,
+                             .address = std::nullopt};
+        if (item->ifa_addr != nullptr) {
+            const std::size_t size = item->ifa_addr->sa_family == AF_INET6  ? sizeof(sockaddr_in6)
+                                     : item->ifa_addr->sa_family == AF_INET ? sizeof(sockaddr_in)
+                                                                            : sizeof(sockaddr);
+            sockaddr_storage storage{};
+            std::memcpy(&storage, item->ifa_addr, size);
+            entry.address = storage;
+        }
+        entries.push_back(std::move(entry));
+    }
+    freeifaddrs(list);
+    return entries;
+}
+
+std::vector<InterfaceAddress> LinuxReadings::interfaceAddresses() {
+    std::vector<InterfaceAddress> addresses;
+    const auto entries = options_.listInterfaces ? options_.listInterfaces() : systemInterfaces();
+    for (const InterfaceEntry &entry : entries) {
+        if (!entry.up || entry.loopback || !entry.address) {
+            continue;
+        }
+        const int family = entry.address->ss_family;
+        if (family != AF_INET && family != AF_INET6) {
+            continue;
+        }
+        std::array<char, 1025> host{};
+        if (getnameinfo(reinterpret_cast<const sockaddr *>(&*entry.address),
+                        family == AF_INET ? sizeof(sockaddr_in) : sizeof(sockaddr_in6), host.data(),
+                        host.size(), nullptr, 0, NI_NUMERICHOST) != 0) {
+            continue;
+        }
+        addresses.push_back(
+            {unicode::repairUtf8(entry.name), unicode::repairUtf8(std::string_view(host.data()))});
+    }
+    return addresses;
 }
 
 bool LinuxReadings::isPowerSupplyNotice(std::span<const std::uint8_t> message) {

@@ -14,6 +14,11 @@
 // object's own 32-bit counters, to which each reading adds only the forward steps. Idle time
 // counts iowait, system time counts irq and softirq, and steal is left out.
 //
+// Graphics processors are the `class/drm` cards with `device/gpu_busy_percent`; the batteries of
+// input devices are the `hid-<unique id>-battery` supplies with the scope "Device", whose HID
+// parent on bus 0005 makes them Bluetooth, the unique id standing for the serial number.
+// Addresses come from getifaddrs, as getnameinfo writes them numerically.
+//
 // Power notices come from a NETLINK_KOBJECT_UEVENT socket on the main loop, taking only messages
 // the kernel sent about a power supply. Where the socket cannot be had (a container may not
 // deliver uevents), a poll every 60 s still passes on a changed reading, and only a changed one.
@@ -25,6 +30,9 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
+
+#include <sys/socket.h>
 
 namespace moorlane::platform {
 
@@ -33,12 +41,22 @@ class MainLoop;
 
 class LinuxReadings final : public SystemReadings {
   public:
+    // One entry of the system's interface list.
+    struct InterfaceEntry {
+        std::string name;
+        bool up = false;
+        bool loopback = false;
+        std::optional<sockaddr_storage> address;
+    };
+
     struct Options {
         Path sysRoot = "/sys";
         Path procRoot = "/proc";
         // Opens the notice socket: a descriptor this object then owns, or -1 for none. Unset,
         // the kernel's uevent socket is opened.
-        std::function<int()> openNotices;
+        std::function<int()> openNotices{};
+        // The interface list; unset, getifaddrs.
+        std::function<std::vector<InterfaceEntry>()> listInterfaces{};
     };
 
     // How often the power state is read in case a notice was missed.
@@ -54,6 +72,8 @@ class LinuxReadings final : public SystemReadings {
     std::vector<PowerSourceDescription> powerSources() override;
     std::optional<ProcessorTicks> processorTicks() override;
     std::optional<MemoryFigures> memory() override;
+    std::vector<RawValue::Dictionary> registryEntries(std::string_view className) override;
+    std::vector<InterfaceAddress> interfaceAddresses() override;
     Subscription observePower(std::function<void()> changed) override;
 
     // Whether one uevent message (NUL-separated "KEY=value" fields after its header) is about a
@@ -61,6 +81,7 @@ class LinuxReadings final : public SystemReadings {
     static bool isPowerSupplyNotice(std::span<const std::uint8_t> message);
     // The kernel's uevent socket, non-blocking and close-on-exec; -1 when it cannot be had.
     static int openUeventSocket();
+    static std::vector<InterfaceEntry> systemInterfaces();
 
   private:
     struct RawTicks {

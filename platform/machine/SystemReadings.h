@@ -8,19 +8,25 @@
 //
 // A power source is described as the tiles' rules expect it, whatever the system calls it: an
 // internal battery has the type "InternalBattery", capacities as whole numbers, and the state
-// "AC Power" while a charger is online, else "Battery Power". A reading that cannot be made is
+// "AC Power" while a charger is online, else "Battery Power". Graphics processors and the
+// batteries of input devices are registry entries of the classes "IOAccelerator" (the property
+// "PerformanceStatistics" holding "Device Utilization %") and
+// "AppleDeviceManagementHIDEventService" ("Transport", "Product", "SerialNumber",
+// "BatteryPercent"). Texts from outside are valid UTF-8. A reading that cannot be made is
 // an empty list or nothing, never a failure the caller must handle.
 //
 // Main thread only (the notices come on the main loop). The readings object outlives every
 // subscription it gave.
 #pragma once
 
+#include "foundation/RawValue.h"
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane::platform {
@@ -58,6 +64,15 @@ struct MemoryFigures {
     bool operator==(const MemoryFigures &) const = default;
 };
 
+// One address of a network interface that is up and not the loopback, as numeric text; a
+// link-local IPv6 address keeps its "%interface".
+struct InterfaceAddress {
+    std::string interface {};
+    std::string address{};
+
+    bool operator==(const InterfaceAddress &) const = default;
+};
+
 class SystemReadings {
   public:
     virtual ~SystemReadings() = default;
@@ -65,6 +80,11 @@ class SystemReadings {
     virtual std::vector<PowerSourceDescription> powerSources() = 0;
     virtual std::optional<ProcessorTicks> processorTicks() = 0;
     virtual std::optional<MemoryFigures> memory() = 0;
+    // The property dictionaries of every entry of a class, in the system's order; a class this
+    // machine has none of gives an empty list.
+    virtual std::vector<RawValue::Dictionary> registryEntries(std::string_view className) = 0;
+    // In the system's order.
+    virtual std::vector<InterfaceAddress> interfaceAddresses() = 0;
 
     // Calls `changed` on the main loop when the power state may have changed: on the system's
     // notice, and at the latest a minute after a change the notices missed. Each call makes one

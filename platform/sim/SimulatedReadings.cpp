@@ -25,6 +25,22 @@ std::optional<ProcessorTicks> SimulatedReadings::processorTicks() {
 
 std::optional<MemoryFigures> SimulatedReadings::memory() { return memory_; }
 
+std::vector<RawValue::Dictionary> SimulatedReadings::registryEntries(std::string_view className) {
+    const auto found = registry_.find(className);
+    return found == registry_.end() ? std::vector<RawValue::Dictionary>{} : found->second;
+}
+
+std::vector<InterfaceAddress> SimulatedReadings::interfaceAddresses() { return addresses_; }
+
+void SimulatedReadings::setRegistryEntries(std::string className,
+                                           std::vector<RawValue::Dictionary> entries) {
+    registry_.insert_or_assign(std::move(className), std::move(entries));
+}
+
+void SimulatedReadings::setInterfaceAddresses(std::vector<InterfaceAddress> addresses) {
+    addresses_ = std::move(addresses);
+}
+
 Subscription SimulatedReadings::observePower(std::function<void()> changed) {
     const std::uint64_t id = observers_->nextID++;
     observers_->byID.emplace(id, std::move(changed));

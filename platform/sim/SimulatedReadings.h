@@ -11,6 +11,7 @@
 
 #include "platform/machine/SystemReadings.h"
 
+#include <map>
 #include <memory>
 
 namespace moorlane::platform {
@@ -29,11 +30,15 @@ class SimulatedReadings final : public SystemReadings {
     std::vector<PowerSourceDescription> powerSources() override;
     std::optional<ProcessorTicks> processorTicks() override;
     std::optional<MemoryFigures> memory() override;
+    std::vector<RawValue::Dictionary> registryEntries(std::string_view className) override;
+    std::vector<InterfaceAddress> interfaceAddresses() override;
     Subscription observePower(std::function<void()> changed) override;
 
     void setPowerSources(std::vector<PowerSourceDescription> sources);
     void setProcessorTicks(std::optional<ProcessorTicks> ticks);
     void setMemory(std::optional<MemoryFigures> memory);
+    void setRegistryEntries(std::string className, std::vector<RawValue::Dictionary> entries);
+    void setInterfaceAddresses(std::vector<InterfaceAddress> addresses);
     // Every observer hears of it on a later turn of the main loop.
     void sendPowerNotice();
     // Runs `change` on the main loop `seconds` from now, then sends a power notice if asked.
@@ -50,6 +55,8 @@ class SimulatedReadings final : public SystemReadings {
     std::vector<PowerSourceDescription> sources_;
     std::optional<ProcessorTicks> ticks_;
     std::optional<MemoryFigures> memory_;
+    std::map<std::string, std::vector<RawValue::Dictionary>, std::less<>> registry_;
+    std::vector<InterfaceAddress> addresses_;
     std::size_t processorReads_ = 0;
     std::shared_ptr<Observers> observers_;
 };

@@ -37,7 +37,7 @@ class AIUsageFilesTest : public ::testing::Test {
   protected:
     // A log in a day folder, modified at `modified` (Unix seconds).
     Path log(const std::string &day, const std::string &name, const std::string &text,
-                       double modified) {
+             double modified) {
         const auto file = home.write(".codex/sessions/" + day + "/" + name, text);
         setModified(file, modified);
         return file;
