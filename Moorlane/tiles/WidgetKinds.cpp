@@ -21,10 +21,10 @@ std::string widgetTitle(DockWidget widget) {
     case DockWidget::memory:
         return StringTables::lookup("Memory Usage");
     case DockWidget::codex:
-        // The two coding assistants are named as their makers name them.
-        return "Codex";
+        // The coding assistants' names are looked up too, so a translation may write them out.
+        return StringTables::lookup("Codex");
     case DockWidget::claude:
-        return "Claude Code";
+        return StringTables::lookup("Claude Code");
     case DockWidget::bluetoothBattery:
         return StringTables::lookup("Bluetooth Battery");
     case DockWidget::gpu:
