@@ -54,6 +54,7 @@ class EventMonitors;
 class Cursors;
 class AXClient;
 class Drags;
+class HelperConnector;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -98,6 +99,8 @@ struct Platform {
     std::unique_ptr<AXClient> ax;
     // Drag sessions of the application's windows; null in a control call.
     std::unique_ptr<Drags> drags;
+    // The connection to the privileged helper; null in a control call.
+    std::unique_ptr<HelperConnector> helper;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

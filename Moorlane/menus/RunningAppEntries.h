@@ -66,8 +66,8 @@ quitter(const std::shared_ptr<platform::RunningApplication> &app, QuitRoute rout
 
 // ---- The menu's entries ----
 
-// What the entries reach beyond the installed platform: the helper (never connected on this
-// platform) and the shell's permission centre. Replaceable by tests and by the shell.
+// What the entries reach beyond the installed platform: the helper link (which starts only with
+// sandbox evidence) and the shell's permission centre. Replaceable by tests and by the shell.
 struct RunningAppServices {
     // The process facts as probed now; by default the process's environment probe.
     std::function<RuntimeFacts()> probeFacts;
@@ -77,7 +77,7 @@ struct RunningAppServices {
     std::function<std::string(Permission)> permissionTitle;
     // The product name of the running bundle.
     std::function<std::string()> productName;
-    // The helper's quit request; by default no helper answers.
+    // The helper's quit request; by default through the helper link.
     std::function<void(std::int32_t pid, bool force, std::function<void(bool)> reply)> helperQuit;
 
     static RunningAppServices system();

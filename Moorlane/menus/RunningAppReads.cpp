@@ -2,6 +2,8 @@
 #include "Moorlane/menus/MenuReads.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 
+#include "Moorlane/helper/HelperLink.h"
+
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/support/WindowReadBudget.h"
@@ -61,6 +63,13 @@ RunningAppServices RunningAppServices::system() {
     };
     services.permissionTitle = [](Permission) { return StringTables::lookup("Accessibility"); };
     services.productName = [] { return std::string("Moorlane"); };
+    // Asked as the user's own request; a refusal of any kind counts as failed.
+    services.helperQuit = [](std::int32_t pid, bool force, std::function<void(bool)> reply) {
+        HelperLink::shared().perform(HelperRequest::quit(pid, force), true,
+                                     [reply = std::move(reply)](HelperReply answer) {
+                                         reply(!answer.failure().has_value());
+                                     });
+    };
     return services;
 }
 

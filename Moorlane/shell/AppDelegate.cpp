@@ -1,6 +1,7 @@
 #include "Moorlane/shell/AppDelegate.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
@@ -8,6 +9,7 @@
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
@@ -16,9 +18,9 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
-#include "foundation/Url.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/desktop/SystemEvents.h"
@@ -250,6 +252,9 @@ void AppDelegate::connectAroundManager() {
                 manager->isRelaunching = true;
             }
         });
+    HelperLink::shared().services().settingsURL = [](Permission permission) {
+        return PermissionNames::settingsURL(permission);
+    };
     HelperLink::shared().start([weak = std::weak_ptr<DockManager>(manager_)] {
         if (const auto manager = weak.lock()) {
             manager->refreshStatusFile();

@@ -1,8 +1,6 @@
 // What the launch asks of parts this copy does not have yet, each recording that it was asked:
-// the link to the privileged helper, and the relaunch fallback of the process entry, which is
-// never requested here (no update installer restarts the application).
-//
-//     HelperLink::shared().start([] { ... });   // the handler runs when the link changes
+// the relaunch fallback of the process entry, which is never requested here (no update installer
+// restarts the application).
 //
 // Main thread.
 #pragma once
@@ -17,28 +15,6 @@
 #include <string>
 
 namespace moorlane {
-
-// The link to the privileged helper, which this copy has not: starting it keeps the change
-// handler, which nothing calls but a test.
-class HelperLink {
-  public:
-    static HelperLink &shared() {
-        static HelperLink link;
-        return link;
-    }
-    void start(std::function<void()> onChange) { onChange_ = std::move(onChange); }
-    bool isStarted() const { return static_cast<bool>(onChange_); }
-    // The helper's state changed.
-    void changed() const {
-        if (onChange_) {
-            onChange_();
-        }
-    }
-    void stop() { onChange_ = nullptr; }
-
-  private:
-    std::function<void()> onChange_;
-};
 
 class RelaunchFallback {
   public:

@@ -1,6 +1,6 @@
 #include "Moorlane/shell/PermissionNames.h"
 
-#include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/shell/SupportContact.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
@@ -163,11 +163,7 @@ PermissionCenter::Services PermissionCenter::Services::system() {
                 return AppEnvironment::current().sandboxed() && HelperLink::shared().isStarted();
             },
         .askHelper =
-            [](HelperPermission permission) {
-                // The helper link is a stand-in here: it cannot send the helper's request, so
-                // only the pane opens, as the link does after its request.
-                openPane(PermissionNames::settingsURL(moorlane::permission(permission)));
-            },
+            [](HelperPermission permission) { HelperLink::shared().askForPermission(permission); },
     };
 }
 

@@ -1,5 +1,7 @@
 #include "Moorlane/shell/SupportContact.h"
 
+#include "Moorlane/support/MakerWebPage.h"
+
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletText.h"
 #include "foundation/Unicode.h"
@@ -177,23 +179,7 @@ bool QuilletContact::compose(Topic topic, std::optional<std::string> subject,
 }
 
 std::optional<Url> QuilletContact::helpURL(std::string_view language) {
-    std::optional<std::string> site = infoText(webSiteKey);
-    if (!site) {
-        return std::nullopt;
-    }
-    while (!site->empty() && site->back() == '/') {
-        site->pop_back();
-    }
-    // Only a plain web address of the maker: https, a host, nothing after it.
-    const std::optional<Url> base = Url::parse(*site);
-    if (!base || !base->hasScheme("https") || !base->host() || base->host()->empty() ||
-        base->hasUserInfo() || !base->path().empty() ||
-        site->find_first_of("?#") != std::string::npos) {
-        return std::nullopt;
-    }
-    const std::string code = unicode::lowercased(language);
-    const std::string_view chosen = code.starts_with("de") ? "de" : "en";
-    return Url::parse(*site + "/" + std::string(chosen) + "/moorlane-help.html");
+    return makerWebPage(language, "moorlane-help.html");
 }
 
 std::string bundleProductName(const nlohmann::json *info) {

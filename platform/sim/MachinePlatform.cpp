@@ -23,6 +23,7 @@
 #include "platform/linux/LinuxSystemEvents.h"
 #include "platform/linux/LinuxTrash.h"
 #include "platform/linux/LinuxUserDefaults.h"
+#include "platform/linux/UnixHelperConnection.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopPermissions.h"
@@ -162,6 +163,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->drags = std::make_unique<sim::SimulatedDrags>(
         desktop->log(), *platform->mainLoop, *platform->windows,
         platform->processes->currentProcessID());
+    // The application reaches the helper only when sandboxed, which on Linux only a test or the
+    // probe makes it: the socket is looked for at the first request, never before.
+    platform->helper =
+        std::make_unique<UnixHelperConnector>(*platform->processes, platform->paths->runtimeDir());
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -14,13 +14,14 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/Helper.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "platform/sim/SimulatedCursors.h"
-#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedDisplayLinks.h"
+#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedFonts.h"
@@ -168,6 +169,11 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->drags = std::make_unique<SimulatedDrags>(desktop.log(), *platform->mainLoop,
                                                            *platform->windows, simulatedProcessID);
     }
+    // No helper is installed or listening until a test puts its own in.
+    const auto helper = Helper::make(*platform->mainLoop, &desktop.log());
+    helper->setInstalled(false);
+    helper->setListening(false);
+    platform->helper = helper->connector();
     platform->holdDesktop = [shared] { return shared->hold(); };
     return platform;
 }

@@ -1,6 +1,7 @@
 // A running application's menu over the simulated desktop on virtual time: its windows read
 // within a tenth of a second, its new-window entries inserted into the open menu when they come
 // late and dropped when the menu has closed, the permission block, and show, hide and quit.
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 
 #include "Moorlane/manager/MenuHelpers.h"
@@ -11,6 +12,7 @@
 #include "platform/graphics/Fonts.h"
 #include "platform/input/HotKeys.h"
 #include "platform/runtime/Clock.h"
+#include "platform/sim/Helper.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -448,6 +450,35 @@ TEST_F(RunningAppMenu, HelperBranchesThroughARecordingDouble) {
     choose(*menu, "Force Quit");
     EXPECT_EQ(quits, (std::vector<std::pair<std::int32_t, bool>>{{42, true}}));
     EXPECT_EQ(beeps(), 1);
+}
+
+// With sandbox evidence, a quit the user chose goes out as the link's quit request; the
+// helper's refusal beeps.
+TEST_F(RunningAppMenu, TheHelperQuitRouteSendsTheLinksQuitRequest) {
+    RuntimeFacts facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    facts.helperOperations = {HelperOperation::quitApp};
+    RunningAppServices::shared().probeFacts = [facts] { return facts; };
+    RunningAppServices::shared().helperQuit = RunningAppServices::system().helperQuit;
+    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    auto helper = platform::sim::Helper::make(*sim.record->mainLoop);
+    helper->setHelloAnswer({4, {"quitApp"}, {}});
+    std::vector<HelperRequest> asked;
+    helper->setService([&](const Bytes &bytes) {
+        asked.push_back(HelperProtocol::decodeRequest(bytes));
+        return HelperProtocol::encode(HelperReply::failed(HelperFailure::targetRefused));
+    });
+    sim.record->helper = helper->connector();
+    HelperLink::shared().start({});
+    sim.time.runUntilIdle();
+
+    fileMenu();
+    const auto menu = build();
+    choose(*menu, "Force Quit");
+    sim.time.runUntilIdle();
+    EXPECT_EQ(asked, std::vector<HelperRequest>{HelperRequest::quit(42, true)});
+    EXPECT_EQ(beeps(), 1);
+    HelperLink::shared().stop();
 }
 
 TEST(AppDockEntries, BlocksAsTheEntriesAre) {

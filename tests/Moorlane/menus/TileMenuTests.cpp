@@ -8,6 +8,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/DockMenus.h"
+#include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/menus/TileMenuServices.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tiles/Tile.h"

@@ -2,6 +2,7 @@
 // that touches nothing, the quit after a signal (the manager shut down before the lock goes, the
 // exit bounded apart from the main thread), Command-Q in the settings window, reopen, becoming
 // active and the show-settings request.
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
@@ -46,6 +47,7 @@ class AppDelegateTest : public ::testing::Test {
         MachineState::forgetMemory();
         SystemDockControl::setEnabled(false);
         HelperLink::shared().stop();
+        HelperLink::shared().services() = HelperLink::Services::system();
         Onboarding::reset();
     }
 
@@ -252,9 +254,16 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
     EXPECT_FALSE(HelperLink::shared().isStarted());
     EXPECT_EQ(refused->statusItemUpdates(), 0);
 
+    // The link starts only with sandbox evidence, which the rest of the test lends it (with
+    // nothing to connect to).
+    HelperLink::shared().services().sandboxed = [] { return true; };
+    HelperLink::shared().services().connect = [] {
+        return std::shared_ptr<platform::HelperConnection>();
+    };
     manager = DockManager::make();
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
+    EXPECT_TRUE(HelperLink::shared().isStarted());
     EXPECT_TRUE(SystemDockControl::isEnabled());
     EXPECT_TRUE(manager->systemDockControlAllowed());
     // Once at once, once more on a later turn for the settings current at subscription.

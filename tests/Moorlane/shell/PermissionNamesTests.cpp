@@ -9,6 +9,9 @@
 #include "platform/sim/SimulatedAppBundle.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
+#include "Moorlane/helper/HelperLink.h"
+#include "platform/sim/Helper.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -178,6 +181,37 @@ TEST_F(PermissionFixture, TheSandboxedBuildAsksThroughAnActiveHelperLinkOnlyForI
               "openSettingsPane x-apple.systempreferences:com.apple.settings.PrivacySecurity."
               "extension?Privacy_Accessibility");
     EXPECT_EQ(permissionCalls(app).size(), 2U);
+}
+
+// With sandbox evidence the live services ask through the started link: the helper gets a
+// request that needs the permission, and the pane opens.
+TEST_F(PermissionFixture, WithSandboxEvidenceThePermissionCentreAsksThroughTheLink) {
+    RuntimeFacts facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::inherited;
+    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    auto helper = platform::sim::Helper::make(*app.record->mainLoop);
+    helper->setHelloAnswer({4, {"badges", "windowPicture"}, {"accessibility"}});
+    std::vector<HelperRequest> asked;
+    helper->setService([&](const Bytes &bytes) {
+        asked.push_back(HelperProtocol::decodeRequest(bytes));
+        return HelperProtocol::encode(HelperReply::done());
+    });
+    app.record->helper = helper->connector();
+    HelperLink &link = HelperLink::shared();
+    link.services().settingsURL = [](Permission permission) {
+        return PermissionNames::settingsURL(permission);
+    };
+    link.start({});
+    app.time.runUntilIdle();
+    ASSERT_EQ(link.state(), HelperLinkState::notReady({HelperPermission::accessibility}));
+
+    PermissionCenter::askOrOpenSettings(Permission::accessibility);
+    app.time.runUntilIdle();
+    EXPECT_EQ(asked, std::vector<HelperRequest>{HelperRequest::badges()});
+    EXPECT_EQ(permissionCalls(app),
+              std::vector<std::string>{"openSettingsPane x-apple.systempreferences:com.apple."
+                                       "settings.PrivacySecurity.extension?Privacy_Accessibility"});
+    link.stop();
 }
 
 } // namespace MOORLANE_UNITY_ID
