@@ -11,6 +11,11 @@
 // a wrong JSON type, a number that does not fit its field (a whole number is an integral value:
 // 7.0 passes, 7.5 does not) or an unknown enumeration text make a message undecodable. A decoded
 // request passes `problem`, an event its own check. All functions are pure and thread-safe.
+//
+// What callers of the replies owe (HelperReply.h): a `picture` is untrusted image bytes, decoded
+// only through ImageCodec::decode bounded by the requested maxPixels; window titles arrive raw,
+// and a refused window action is repeated only on the one window of a new list with the same
+// raw title and frame.
 #pragma once
 
 #include "core/coexistence/HelperReply.h"

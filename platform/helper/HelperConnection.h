@@ -10,8 +10,10 @@
 //
 // Every hello or perform ends in at most one of its two callbacks: the answer, or the error of
 // the connection (interrupted, invalid, peer rejected) while it was pending. A helper that stays
-// silent calls neither: the caller keeps its own time-out. Callbacks and handlers run on the
-// connection's thread, never on the caller's stack. An interrupted connection stays usable: its
+// silent calls neither: the caller keeps its own time-out. Answers, errors of a connection in
+// use, and handlers run on the connection's thread; a call refused before anything is sent
+// (nothing to connect to, a rejected peer, an invalidated connection) may fail on the caller's
+// thread before it returns. An interrupted connection stays usable: its
 // next call connects again; an invalidated one fails every later call with `invalid`.
 // Safe on any thread.
 #pragma once
