@@ -91,7 +91,10 @@ std::string HelperLinkState::description() const {
     case Kind::notReady: {
         std::string text = "notReady(";
         for (std::size_t i = 0; i < missing.size(); ++i) {
-            text += (i ? "," : "") + std::string(rawValue(missing[i]));
+            if (i != 0) {
+                text += ',';
+            }
+            text += rawValue(missing[i]);
         }
         return text + ")";
     }

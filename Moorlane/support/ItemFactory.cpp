@@ -2,9 +2,9 @@
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "control/store/EnvironmentProbe.h"
+#include "core/model/ApplicationFolders.h"
 #include "foundation/TextHygiene.h"
 #include "foundation/Url.h"
-#include "core/model/ApplicationFolders.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Bookmarks.h"
@@ -17,8 +17,8 @@ namespace {
 constexpr std::string_view applicationSuffix = ".app";
 
 struct BookmarkState {
-    std::map<Bytes, Path> resolved;
-    std::map<Bytes, Bytes> renewed;
+    std::map<Bytes, Path, BookmarkResolver::ByteOrder> resolved;
+    BookmarkResolver::Renewals renewed;
 };
 
 BookmarkState &bookmarkState() {
@@ -159,11 +159,11 @@ std::optional<Path> BookmarkResolver::url(const Bytes &bookmark) {
     return found->path;
 }
 
-std::map<Bytes, Bytes> BookmarkResolver::takeRenewed() {
+BookmarkResolver::Renewals BookmarkResolver::takeRenewed() {
     return std::exchange(bookmarkState().renewed, {});
 }
 
-const std::map<Bytes, Bytes> &BookmarkResolver::renewed() { return bookmarkState().renewed; }
+const BookmarkResolver::Renewals &BookmarkResolver::renewed() { return bookmarkState().renewed; }
 
 void BookmarkResolver::reset() { bookmarkState() = {}; }
 

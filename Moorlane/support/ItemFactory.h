@@ -14,9 +14,9 @@
 // installed platform (workspace, files, bookmarks). Main thread only: the caches have no lock.
 #pragma once
 
+#include "core/model/DockItem.h"
 #include "foundation/Bytes.h"
 #include "foundation/Path.h"
-#include "core/model/DockItem.h"
 
 #include <map>
 #include <optional>
@@ -42,11 +42,18 @@ struct ItemFactory {
 struct BookmarkResolver {
     BookmarkResolver() = delete;
 
+    // Bookmarks in the order of their bytes, compared as text: GCC 12 warns falsely about the
+    // memcmp that ordering the vectors themselves inlines in an optimised build.
+    struct ByteOrder {
+        bool operator()(const Bytes &a, const Bytes &b) const { return textOf(a) < textOf(b); }
+    };
+    using Renewals = std::map<Bytes, Bytes, ByteOrder>;
+
     // The target of a bookmark, resolved once per process; a stale one is renewed once.
     static std::optional<Path> url(const Bytes &bookmark);
     // Stale bookmarks mapped to their renewed records, emptied by the call.
-    static std::map<Bytes, Bytes> takeRenewed();
-    static const std::map<Bytes, Bytes> &renewed();
+    static Renewals takeRenewed();
+    static const Renewals &renewed();
     // Forgets every resolution; for tests, which each start from a fresh process's state.
     static void reset();
 };
