@@ -24,9 +24,10 @@
 #   shares: the platform's sources took less than half the processor time in batches of 40 than
 #   in batches of 12, which took a third of the time the sources take one by one. So names in a
 #   source's anonymous namespace must differ from those of every other source of its module: put
-#   a helper that two sources need in a header, once, rather than a copy in each. The release
-#   build (scripts/run) and the ThreadSanitizer build compile every source on its own, so a
-#   source or header that misses an include still fails there.
+#   a helper that two sources need in a header, once, rather than a copy in each. The
+#   ThreadSanitizer build batches them too (on 2 cores its platform took over three minutes one
+#   by one); the release build (scripts/run) compiles every source on its own, so a source or
+#   header that misses an include still fails there.
 # - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
 #   most tests take to run. The test programs, and the program itself that the tests start
