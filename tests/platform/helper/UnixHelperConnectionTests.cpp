@@ -216,6 +216,34 @@ TEST_F(UnixHelperConnectionTest, FramesAndCapsThroughASocketpair) {
     EXPECT_EQ(delivered.get(), bytesOf("e"));
 }
 
+TEST_F(UnixHelperConnectionTest, AnswersToNoPendingCallOrOfTheOtherKindAreDropped) {
+    FramePeer peer(peerFd, [](const HelperFrame &frame) {
+        if (frame.kind != HelperFrameKind::perform) {
+            return standardAnswer(frame);
+        }
+        // Before the real reply: one for a call never made, and a hello answer under this
+        // call's number.
+        Bytes stream = encodeHelperFrame(HelperFrameKind::reply, frame.callID + 100,
+                                         bytesOf(R"({"stray":{}})"));
+        const Bytes wrongKind = encodeHelperFrame(HelperFrameKind::helloReply, frame.callID,
+                                                  encodeHelloAnswer({4, {}, {}}));
+        const Bytes real = standardAnswer(frame);
+        stream.insert(stream.end(), wrongKind.begin(), wrongKind.end());
+        stream.insert(stream.end(), real.begin(), real.end());
+        return stream;
+    });
+    auto connection =
+        UnixHelperConnection::adopt(clientFd, ourselves(), HelperPeerFacts::system(processes));
+    connection->resume();
+    Outcome first;
+    connection->perform(bytesOf("{}"), first.onReply(), first.onError());
+    EXPECT_EQ(std::get<Bytes>(first.get()), bytesOf(R"({"done":{}})"));
+    // The stray answers left nothing behind that a later call could take for its own.
+    Outcome second;
+    connection->perform(bytesOf("{}"), second.onReply(), second.onError());
+    EXPECT_EQ(std::get<Bytes>(second.get()), bytesOf(R"({"done":{}})"));
+}
+
 TEST_F(UnixHelperConnectionTest, EndOfFileFailsEveryPendingCallWith4097) {
     FramePeer peer(peerFd, [](const HelperFrame &) { return Bytes{}; }); // silent
     auto connection =
