@@ -55,6 +55,7 @@ class Cursors;
 class AXClient;
 class Drags;
 class HelperConnector;
+class SystemReadings;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -101,6 +102,9 @@ struct Platform {
     std::unique_ptr<Drags> drags;
     // The connection to the privileged helper; null in a control call.
     std::unique_ptr<HelperConnector> helper;
+    // The machine's batteries, load and addresses for the information tiles; null in a control
+    // call.
+    std::unique_ptr<SystemReadings> readings;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

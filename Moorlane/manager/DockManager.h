@@ -41,16 +41,17 @@
 #include "core/coexistence/RebuildPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
-#include "foundation/Bytes.h"
-#include "foundation/Geometry.h"
-#include "foundation/Path.h"
-#include "foundation/Uuid.h"
 #include "core/model/ContentContext.h"
+#include "core/model/DockWidget.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/settings/DockSettings.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
+#include "foundation/Bytes.h"
+#include "foundation/Geometry.h"
+#include "foundation/Path.h"
+#include "foundation/Uuid.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/files/FileWatch.h"
 #include "platform/runtime/Published.h"
@@ -81,6 +82,8 @@ class PresetsFeature;
 struct TabSelectionPatch;
 class PollScheduler;
 class StacksFeature;
+class WidgetTicker;
+struct WidgetFace;
 class SystemDockEdgeGuard;
 namespace platform {
 class Menu;
@@ -158,6 +161,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         int trashReads = 0;
         int arrayChanges = 0;
         int policyChanges = 0;
+        // Rebuilds asked by the widget ticker, and its in-place redraws of faces.
+        int faceRebuilds = 0;
+        int faceRedraws = 0;
 
         bool operator==(const PollCounters &) const = default;
     };
@@ -710,6 +716,23 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return controllers_;
     }
 
+    // ---- Information tiles ----
+
+    // The ticker behind the faces of information tiles; set before start, else start makes one
+    // over the installed platform (none without its readings).
+    void setWidgetTicker(std::shared_ptr<WidgetTicker> ticker);
+    const std::shared_ptr<WidgetTicker> &widgetTicker() const { return widgetTicker_; }
+    // The widget kinds on the tiles of the bars of panels that are not parked.
+    std::set<DockWidget> shownWidgetKinds() const;
+    // The face the tile builder gives a widget tile: the ticker's, but for weather and shelf.
+    WidgetFace widgetFace(DockWidget kind) const;
+    // The ticker's faces redrawn on the shown bars without a rebuild; weather and shelf tiles
+    // are left alone.
+    void refreshInformationFacesInPlace();
+    // Action and weather tiles built again and replaced in place where their drawing changed;
+    // `barsDidRebuild` sends once when any bar changed.
+    void refreshInformationTiles();
+
     // ---- Panel rebuild ----
 
     // Brings the panels in line with the settings, the displays, full screen and the macOS
@@ -946,6 +969,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The platform clock's monotonic seconds; 0 without one.
     static double monotonicNow();
     void installPolls();
+    void installWidgetHooks();
+    void stopWidgetTicker();
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
@@ -986,6 +1011,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::unique_ptr<WindowSwitcherShortcutController> launcherShortcutController_;
     bool offersSystemDockConnection_ = false;
     ShelfFile shelfFile_;
+    std::shared_ptr<WidgetTicker> widgetTicker_;
     std::vector<platform::Subscription> observers_;
 
     // Outside changes.

@@ -99,6 +99,11 @@ TileActivation &DockManager::activation() {
             }
         });
     services.mainLoop = platform::Platform::current().mainLoop.get();
+    services.refreshInformationTiles = [weak] {
+        if (const auto self = weak.lock()) {
+            self->refreshInformationTiles();
+        }
+    };
     services.appActivator = [weak](const Tile &tile, const Uuid &dockID,
                                    const ActivationContext &context) {
         const auto self = weak.lock();

@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/widgets/WidgetTicker.h"
 #include "core/coexistence/WindowOverlap.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
@@ -112,9 +113,18 @@ void DockManager::updatePollConditions() {
     }
     if (didShutDown_) {
         polls_->invalidateAll();
+        if (widgetTicker_) {
+            widgetTicker_->stop();
+        }
         return;
     }
-    polls_->apply(PollConditions::compute(pollFacts()));
+    const PollConditions::Facts facts = pollFacts();
+    polls_->apply(PollConditions::compute(facts));
+    if (widgetTicker_) {
+        widgetTicker_->update(shownWidgetKinds(), facts.screensAwake &&
+                                                      facts.displayLifecycleReady &&
+                                                      facts.sessionActive);
+    }
 }
 
 void DockManager::stopPolls() {
@@ -134,6 +144,7 @@ void DockManager::checkEnvironment() {
     if (!(environment() == before)) {
         rebuildPanels();
     }
+    refreshInformationTiles();
     checkFullScreen();
 }
 

@@ -3,6 +3,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
+#include "Moorlane/widgets/WidgetTicker.h"
 #include "platform/Platform.h"
 #include "platform/files/FileWatch.h"
 
@@ -37,6 +38,7 @@ void DockManager::shutdown() {
     }
     watchRenewal_.cancel();
     stopPolls();
+    stopWidgetTicker();
     observers_.clear();
     policyObservations_.clear();
     if (!fileWatchers_.empty()) {

@@ -201,6 +201,7 @@ void DockManager::start(const Path &settingsURL) {
     }
     model_->attach(weak_from_this());
     installPolls();
+    installWidgetHooks();
     startRuntime();
     if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
         backUpConfigurationIfDue(clock->wall());

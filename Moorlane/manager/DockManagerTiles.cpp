@@ -63,6 +63,11 @@ TileServices DockManager::tileServices() const {
         return front ? std::optional<std::int32_t>(front->pid()) : std::nullopt;
     };
     services.files = fileFacts_.get();
+    const std::weak_ptr<const DockManager> weak = weak_from_this();
+    services.widgetFace = [weak](DockWidget kind, const DockItem &) {
+        const auto self = weak.lock();
+        return self ? self->widgetFace(kind) : TileBuilder::placeholderFace(kind);
+    };
     return services;
 }
 

@@ -17,6 +17,7 @@
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
+#include "Moorlane/widgets/DayChangeNotifier.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsMigration.h"
@@ -111,6 +112,8 @@ AppDelegate::AppDelegate(Token, std::shared_ptr<DockManager> manager, Services s
 
 std::shared_ptr<AppDelegate> AppDelegate::shared() { return sharedDelegate().lock(); }
 
+AppDelegate::~AppDelegate() = default;
+
 void AppDelegate::applicationDidFinishLaunching() {
     sharedDelegate() = weak_from_this();
     platform::Platform &live = platform::Platform::current();
@@ -177,6 +180,10 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     bindAndAdopt();
 
+    if (live.clock && live.mainLoop && live.systemEvents) {
+        dayChanges_ =
+            std::make_unique<DayChangeNotifier>(*live.clock, *live.mainLoop, *live.systemEvents);
+    }
     manager_->start(settingsURL_);
     didStartManager_ = true;
     manager_->log("started with the settings file " + manager_->settingsURL().native());
@@ -401,6 +408,7 @@ void AppDelegate::applicationWillTerminate() {
         statusItemController_->stop();
     }
     manager_->shutdown();
+    dayChanges_.reset();
     // Only after the shutdown restored the macOS Dock: the next instance may start now.
     services_.releaseInstance();
     manager_->log("instance lock released; quitting");

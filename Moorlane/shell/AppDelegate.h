@@ -18,8 +18,8 @@
 #include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/StartupQuestions.h"
 #include "Moorlane/shell/UpdateChecker.h"
-#include "foundation/Path.h"
 #include "core/model/WindowSwitcherShortcut.h"
+#include "foundation/Path.h"
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>
@@ -33,6 +33,7 @@
 
 namespace moorlane {
 
+class DayChangeNotifier;
 class DockManager;
 class StatusItemController;
 
@@ -74,6 +75,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     static std::shared_ptr<AppDelegate> make(std::shared_ptr<DockManager> manager,
                                              Services services);
     AppDelegate(Token, std::shared_ptr<DockManager> manager, Services services);
+    ~AppDelegate();
 
     // The running delegate; nothing before the launch began or after it is gone.
     static std::shared_ptr<AppDelegate> shared();
@@ -156,6 +158,8 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     std::shared_ptr<StatusItemController> statusItemController_;
     int aboutPanelRequests_ = 0;
     StartupQuestions::AccessGate startupAccess_;
+    // Announces the calendar day's turn to the information tiles, from launch to quit.
+    std::unique_ptr<DayChangeNotifier> dayChanges_;
 };
 
 } // namespace moorlane

@@ -4,10 +4,10 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/FileFactsCache.h"
 #include "Moorlane/tiles/WidgetKinds.h"
-#include "foundation/RawEnum.h"
-#include "foundation/TextHygiene.h"
 #include "core/model/DockLink.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/RawEnum.h"
+#include "foundation/TextHygiene.h"
 #include "platform/desktop/Workspace.h"
 
 #include <algorithm>
@@ -92,8 +92,7 @@ WidgetFace faceOf(DockWidget kind, const DockItem &item, const TileServices &ser
     if (services.widgetFace) {
         return services.widgetFace(kind, item);
     }
-    // Until the widgets give faces: one face per kind.
-    return WidgetFace{.widget = kind, .spoken = widgetTitle(kind)};
+    return TileBuilder::placeholderFace(kind);
 }
 
 Tile faceTile(const DockItem &item, const WidgetFace &face, std::string title,
@@ -358,6 +357,10 @@ Tile::App TileBuilder::runningApp(const DockItem &item, const std::optional<Path
         }
     }
     return nullptr;
+}
+
+WidgetFace TileBuilder::placeholderFace(DockWidget kind) {
+    return WidgetFace{.widget = kind, .spoken = widgetTitle(kind)};
 }
 
 std::optional<Tile> TileBuilder::informationTile(const DockItem &item,

@@ -58,6 +58,9 @@ std::vector<Tile::App> runningApps(const platform::Workspace &workspace, std::in
 Tile::App runningApp(const DockItem &item, const std::optional<Path> &url,
                      const std::vector<Tile::App> &running, const TileServices &services);
 
+// The face of a widget tile whose kind has no source of faces: its title alone.
+WidgetFace placeholderFace(DockWidget kind);
+
 // The tile of an action item, or of a weather or shelf widget item, made from the current
 // state; nothing for every other item.
 std::optional<Tile> informationTile(const DockItem &item, const TileServices &services);

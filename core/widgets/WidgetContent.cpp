@@ -4,6 +4,13 @@
 
 namespace moorlane::WidgetContent {
 
+std::string percentText(std::int64_t percent, std::string_view locale) {
+    if (auto text = LocaleFormat::formatPercent(static_cast<double>(percent) / 100, locale)) {
+        return *text;
+    }
+    return std::to_string(percent) + " %";
+}
+
 namespace {
 
 std::string dateText(double at, std::string_view pattern, const CalendarSetting &calendar,
@@ -14,13 +21,6 @@ std::string dateText(double at, std::string_view pattern, const CalendarSetting 
 std::string localePattern(std::string_view skeleton, std::string_view locale,
                           std::string_view fallback) {
     return LocaleFormat::bestPattern(skeleton, locale).value_or(std::string(fallback));
-}
-
-std::string percentText(std::int64_t percent, std::string_view locale) {
-    if (auto text = LocaleFormat::formatPercent(static_cast<double>(percent) / 100, locale)) {
-        return *text;
-    }
-    return std::to_string(percent) + " %";
 }
 
 // A load or usage tile: its caption, the percentage with its meter, or the placeholder.

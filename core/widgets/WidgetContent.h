@@ -40,6 +40,9 @@ WidgetFace face(DockWidget widget, double at, const CalendarSetting &calendar,
                 const std::optional<SystemLoadReading> &load,
                 const std::optional<AIUsageReading> &usage);
 
+// A whole percentage in the locale's percent style ("42%" in English).
+std::string percentText(std::int64_t percent, std::string_view locale);
+
 ClockPattern clockPattern(std::string_view locale);
 // The clock pattern made from a given pattern of the locale ("h:mm a" gives "h:mm" with a day
 // period); empty text gives "HH:mm".

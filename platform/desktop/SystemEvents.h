@@ -1,6 +1,6 @@
 // What the system announces: sleep and wake, screens and sessions, Spaces, display changes,
-// applications launched, quit, activated, hidden and shown, the clock, the time zone and the
-// locale.
+// applications launched, quit, activated, hidden and shown, the clock, the time zone, the
+// locale and the calendar day.
 //
 //     Subscription displays = events.subscribe(SystemEvent::screenParametersChanged,
 //                                              [weak](const SystemEventInfo &) { ... });
@@ -37,6 +37,8 @@ enum class SystemEvent {
     systemClockChanged,
     timeZoneChanged,
     localeChanged,
+    // The calendar day turned in the clock's time zone (posted by whoever keeps the day).
+    dayChanged,
     appDidBecomeActive,
     appDidResignActive,
 };

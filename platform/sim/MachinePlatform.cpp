@@ -19,6 +19,7 @@
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxQueues.h"
+#include "platform/linux/LinuxReadings.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/linux/LinuxSystemEvents.h"
 #include "platform/linux/LinuxTrash.h"
@@ -167,6 +168,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // probe makes it: the socket is looked for at the first request, never before.
     platform->helper =
         std::make_unique<UnixHelperConnector>(*platform->processes, platform->paths->runtimeDir());
+    // The machine's own batteries and load: Linux has them.
+    platform->readings = std::make_unique<LinuxReadings>(*platform->files, *platform->mainLoop);
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -29,6 +29,7 @@
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedProcesses.h"
+#include "platform/sim/SimulatedReadings.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
 #include "platform/sim/SimulatedTrash.h"
@@ -155,6 +156,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->ax = std::make_unique<SimulatedAXClient>(shared, time.queues());
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
+    platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();

@@ -1,0 +1,166 @@
+// The information tiles in the manager: faces from the widget ticker, a rebuild when a face that
+// is not drawn in place changes, a redraw in place for the rest that leaves weather and shelf
+// tiles alone, the in-place refresh of action and weather tiles, and a ticker that stops for good
+// at shutdown.
+#include "Moorlane/docks/DockBarView.h"
+#include "Moorlane/tiles/TileBuilder.h"
+#include "Moorlane/widgets/AIUsageSource.h"
+#include "Moorlane/widgets/InformationWidgetSource.h"
+#include "Moorlane/widgets/PowerSource.h"
+#include "Moorlane/widgets/SystemLoadSource.h"
+#include "Moorlane/widgets/WidgetTicker.h"
+#include "platform/runtime/Clock.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class NoUsage final : public AIUsageSource {
+  public:
+    std::optional<AIUsageReading> reading(DockWidget) override { return std::nullopt; }
+};
+
+class NoInformation final : public InformationWidgetSource {
+  public:
+    std::optional<std::int64_t> gpuPercent() override { return std::nullopt; }
+    std::vector<BluetoothBatteryReading> bluetoothBatteries() override { return {}; }
+    std::vector<LocalInterfaceAddress> localAddresses() override { return {}; }
+};
+
+class InformationTilesTest : public testing::ManagerFixture {
+  protected:
+    void SetUp() override {
+        auto loadSource = std::make_unique<FixedSystemLoad>(SystemLoadReading(10, 40));
+        load = loadSource.get();
+        platform::Clock &clock = app.time.clock();
+        ticker = WidgetTicker::make(
+            {.power = std::make_unique<FixedPowerSource>(),
+             .load = std::move(loadSource),
+             .usage = std::make_unique<NoUsage>(),
+             .information = std::make_unique<NoInformation>()},
+            {.loop = &app.time.mainLoop(),
+             .events = app.record->systemEvents.get(),
+             .now = [&clock] { return clock.wall(); },
+             .elapsedTime = [&clock] { return clock.continuous(); },
+             .locale = [] { return WidgetLocale{.locale = "en_US", .calendar = {}}; }});
+        manager->setWidgetTicker(ticker);
+        // Half a minute before the turn of a minute.
+        app.time.setWall(1767225600 + 30);
+        dock = startOnSharedTabs();
+        ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+            DockLayout layout = s.sharedLayout();
+            for (const DockWidget kind : {DockWidget::clock, DockWidget::cpu, DockWidget::timer,
+                                          DockWidget::weather, DockWidget::shelf}) {
+                layout.items.push_back(DockItem::widgetItem(kind));
+            }
+            layout.items.push_back(DockItem{.id = Uuid::random(),
+                                            .kind = DockItemKind::action,
+                                            .action = DockAction(DockActionKind::ejectVolumes)});
+            s.setSharedLayout(layout);
+        }));
+        app.time.advance(0.5);
+    }
+
+    DockBarView &bar() { return manager->controller(dock)->barView(); }
+    Tile *widgetTile(DockWidget kind) {
+        for (Tile &tile : bar().tiles) {
+            if (tile.widgetFace && tile.widgetFace->widget == kind) {
+                return &tile;
+            }
+        }
+        return nullptr;
+    }
+
+    FixedSystemLoad *load = nullptr;
+    std::shared_ptr<WidgetTicker> ticker;
+    Uuid dock;
+};
+
+TEST_F(InformationTilesTest, TilesShowTheTickersFacesButWeatherAndShelfKeepTheirOwn) {
+    EXPECT_TRUE(ticker->isRunning());
+    for (const DockWidget kind : {DockWidget::clock, DockWidget::cpu, DockWidget::timer}) {
+        ASSERT_NE(widgetTile(kind), nullptr);
+        EXPECT_EQ(*widgetTile(kind)->widgetFace, ticker->face(kind));
+    }
+    EXPECT_EQ(widgetTile(DockWidget::cpu)->widgetFace->meter, 10);
+    for (const DockWidget kind : {DockWidget::weather, DockWidget::shelf}) {
+        ASSERT_NE(widgetTile(kind), nullptr);
+        EXPECT_EQ(*widgetTile(kind)->widgetFace, TileBuilder::placeholderFace(kind));
+    }
+}
+
+TEST_F(InformationTilesTest, FacesThatChangeInPlaceAreRedrawnAndTheMinuteRebuildsOnce) {
+    const DockManager::PollCounters before = manager->counters();
+    const int syncs = bar().layerSyncs();
+    // The shelf's face comes from its store: the redraw must not put the ticker's on it.
+    const WidgetFace shelfFace{.widget = DockWidget::shelf, .value = "3"};
+    widgetTile(DockWidget::shelf)->widgetFace = shelfFace;
+    const WidgetFace clockFace = *widgetTile(DockWidget::clock)->widgetFace;
+
+    ticker->startCountdown(5);
+    app.time.runUntilIdle();
+    EXPECT_EQ(manager->counters().faceRedraws, before.faceRedraws + 1);
+    EXPECT_EQ(manager->counters().rebuilds, before.rebuilds);
+    const Tile &timer = *widgetTile(DockWidget::timer);
+    EXPECT_EQ(timer.widgetFace->top, "Running");
+    EXPECT_EQ(timer.iconKey, timer.widgetFace->key());
+    EXPECT_EQ(*widgetTile(DockWidget::shelf)->widgetFace, shelfFace);
+    EXPECT_EQ(*widgetTile(DockWidget::clock)->widgetFace, clockFace) << "no other tile touched";
+    EXPECT_EQ(bar().layerSyncs(), syncs + 1) << "the bar synced once";
+
+    // A new CPU figure at the ticker's next wake reaches the tile.
+    load->value = SystemLoadReading(75, 40);
+    app.time.advance(3.1);
+    EXPECT_EQ(widgetTile(DockWidget::cpu)->widgetFace->meter, 75);
+
+    // The clock turns at the minute: one rebuild, whatever else changed with it.
+    load->value = SystemLoadReading(20, 40);
+    const int faceRebuilds = manager->counters().faceRebuilds;
+    app.time.advance(27);
+    EXPECT_EQ(manager->counters().faceRebuilds, faceRebuilds + 1);
+    EXPECT_NE(*widgetTile(DockWidget::clock)->widgetFace, clockFace);
+    EXPECT_EQ(*widgetTile(DockWidget::clock)->widgetFace, ticker->face(DockWidget::clock));
+}
+
+TEST_F(InformationTilesTest, RefreshingInformationTilesReplacesOnlyChangedDrawings) {
+    int announced = 0;
+    const auto subscription = manager->barsDidRebuild.subscribe([&] { ++announced; });
+    const int syncs = bar().layerSyncs();
+
+    manager->refreshInformationTiles();
+    EXPECT_EQ(announced, 0) << "nothing drawn differently";
+    EXPECT_EQ(bar().layerSyncs(), syncs);
+
+    // An action tile whose drawing went stale is built again in its place.
+    auto action = std::find_if(bar().tiles.begin(), bar().tiles.end(), [](const Tile &tile) {
+        return tile.source.item && tile.source.item->kind == DockItemKind::action;
+    });
+    ASSERT_NE(action, bar().tiles.end());
+    const Tile fresh = *action;
+    action->title = "stale";
+    ASSERT_NE(action->signature(), fresh.signature());
+    const std::size_t count = bar().tiles.size();
+    manager->refreshInformationTiles();
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(bar().layerSyncs(), syncs + 1);
+    EXPECT_EQ(bar().tiles.size(), count);
+    EXPECT_EQ(action->signature(), fresh.signature());
+}
+
+TEST_F(InformationTilesTest, ShutdownStopsTheTickerForGood) {
+    manager->shutdown();
+    EXPECT_FALSE(ticker->isRunning());
+    EXPECT_FALSE(ticker->onChange);
+    EXPECT_FALSE(ticker->onLoadChange);
+    const DockManager::PollCounters before = manager->counters();
+    manager->updatePollConditions();
+    load->value = SystemLoadReading(99, 99);
+    app.time.advance(120);
+    EXPECT_FALSE(ticker->isRunning());
+    EXPECT_EQ(manager->counters(), before);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
