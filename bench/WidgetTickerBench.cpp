@@ -7,6 +7,7 @@
 #include "Moorlane/widgets/WidgetTicker.h"
 #include "bench/BenchTiming.h"
 #include "core/widgets/WidgetContent.h"
+#include "platform/Platform.h"
 #include "platform/sim/VirtualTime.h"
 
 #include <benchmark/benchmark.h>
@@ -34,6 +35,9 @@ class FixedInformation final : public InformationWidgetSource {
 };
 
 void BM_WidgetTickerRefreshPasses(benchmark::State &state) {
+    // A record without a bundle: texts read as their keys.
+    platform::Platform record;
+    const platform::ScopedPlatform installed(record);
     platform::sim::VirtualTime time;
     const WidgetLocale locale{.locale = "en_US", .calendar = {}};
     const auto ticker =
