@@ -212,10 +212,12 @@ TEST(ForecastReply, TheStatusSizeAndStepCountWinInThatOrder) {
         std::string expected;
     };
     const Case cases[] = {
-        {"203 whatever its body", reply(203, enough),
+        {"203 whatever its body", reply(203, tooMany),
          "Weather provider changed this API. Update Moorlane."},
         {"500", reply(500, enough), "Weather unavailable. Try again later."},
         {"one byte over", reply(200, padded + " "), "Weather response was too large"},
+        {"over the limit before it is read", reply(200, std::string(1'048'577, '{')),
+         "Weather response was too large"},
         {"exactly the limit", reply(200, padded), "(success)"},
         {"257 steps", reply(200, tooMany), "Weather response was too large"},
         {"256 steps", reply(200, enough), "(success)"},
@@ -240,6 +242,9 @@ TEST(ForecastReply, TheStatusSizeAndStepCountWinInThatOrder) {
     for (const Case &c : cases) {
         EXPECT_EQ(errorMessage(FX::handleReply(c.transfer, noon, {}, {})), c.expected) << c.what;
     }
+    // The step count is judged before the present step is looked for.
+    EXPECT_EQ(errorMessage(FX::handleReply(reply(200, tooMany), noon + 1e7, {}, {})),
+              "Weather response was too large");
 }
 
 TEST(ForecastCurrentStep, ChoosesTheNearestReadableStepAndTheEarlierOfTwo) {
