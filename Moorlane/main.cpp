@@ -23,6 +23,7 @@
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
@@ -160,6 +161,8 @@ int main(int argc, char **argv) {
     // ICU, for the information tiles' dates and numbers, on first use and from beside the
     // executable: the control call above never maps it either.
     LocaleFormat::setLoader(&LocaleFormatModule::loadBesideExecutable);
+    // The HTTP client over libcurl (the weather forecasts), loaded on first use.
+    platform::HttpModule::setLoader(&platform::HttpModule::loadBesideExecutable);
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

@@ -68,7 +68,8 @@ file(GLOB_RECURSE files RELATIVE ${ROOT}
     ${ROOT}/foundation/*.h ${ROOT}/foundation/*.cpp
     ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
     ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
-    ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
+    ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/weather/*.h ${ROOT}/weather/*.cpp
+    ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
 
 # The executable's own file.
 set(main_file "Moorlane/main.cpp")

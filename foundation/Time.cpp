@@ -1,9 +1,11 @@
 #include "foundation/Time.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -143,6 +145,47 @@ std::optional<double> parseISO8601UTC(std::string_view text) {
         return std::nullopt;
     }
     return result;
+}
+
+std::optional<double> parseInternetDateTimeUTC(std::string_view text) {
+    // The fraction is the only place a full stop can stand in the forms parseISO8601UTC reads.
+    if (text.find('.') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return parseISO8601UTC(text);
+}
+
+std::optional<double> parseHTTPDate(std::string_view text) {
+    // "EEE, dd MMM yyyy HH:mm:ss zzz": 29 bytes with a three-letter zone.
+    static constexpr std::string_view dayNames[] = {"Mon", "Tue", "Wed", "Thu",
+                                                    "Fri", "Sat", "Sun"};
+    static constexpr std::string_view monthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (text.size() != 29 || text.substr(3, 2) != ", " || text[7] != ' ' || text[11] != ' ' ||
+        text[16] != ' ' || text[25] != ' ') {
+        return std::nullopt;
+    }
+    const std::string_view zone = text.substr(26);
+    if (zone != "GMT" && zone != "UTC") {
+        return std::nullopt;
+    }
+    if (std::find(std::begin(dayNames), std::end(dayNames), text.substr(0, 3)) ==
+        std::end(dayNames)) {
+        return std::nullopt;
+    }
+    const auto month = std::find(std::begin(monthNames), std::end(monthNames), text.substr(8, 3));
+    if (month == std::end(monthNames)) {
+        return std::nullopt;
+    }
+    // The same instant in the form parseISO8601UTC checks field by field.
+    std::string iso;
+    iso.reserve(20);
+    iso.append(text.substr(12, 4)).append("-");
+    const int monthNumber = static_cast<int>(month - std::begin(monthNames)) + 1;
+    iso.push_back(static_cast<char>('0' + monthNumber / 10));
+    iso.push_back(static_cast<char>('0' + monthNumber % 10));
+    iso.append("-").append(text.substr(5, 2)).append("T").append(text.substr(17, 8)).append("Z");
+    return parseInternetDateTimeUTC(iso);
 }
 
 std::string compactISO8601UTC(double unixSeconds) {

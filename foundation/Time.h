@@ -41,6 +41,16 @@ std::string iso8601UTC(double unixSeconds);
 // instants that iso8601UTC could not write back.
 std::optional<double> parseISO8601UTC(std::string_view text);
 
+// The internet date-time without a fraction: exactly what parseISO8601UTC reads, less the
+// ".digits" (so "2024-06-01T12:00:00.000Z" gives nothing). The forecast service's step times.
+std::optional<double> parseInternetDateTimeUTC(std::string_view text);
+
+// An HTTP date as servers write it in "Expires": "Sun, 06 Nov 1994 08:49:37 GMT", English day
+// and month abbreviations (as written, capitalised), two-digit day, four-digit year, and the
+// zone "GMT" or "UTC" only; gives Unix seconds, or nothing for any other text. The day name is
+// read but not checked against the date.
+std::optional<double> parseHTTPDate(std::string_view text);
+
 // The same instant without separators, "YYYYMMDDThhmmssZ", for file names. Throws as
 // iso8601UTC does.
 std::string compactISO8601UTC(double unixSeconds);

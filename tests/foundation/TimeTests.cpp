@@ -160,6 +160,32 @@ TEST(Time, CompactFormForFileNames) {
     EXPECT_THROW(compactISO8601UTC(nan), std::out_of_range);
 }
 
+TEST(Time, InternetDateTimesWithoutAFraction) {
+    EXPECT_EQ(parseInternetDateTimeUTC("2024-06-01T12:00:00Z"), 1717243200.0);
+    EXPECT_EQ(parseInternetDateTimeUTC("2024-06-01T14:00:00+02:00"), 1717243200.0);
+    for (std::string_view text : {"2024-06-01T12:00:00.000Z", "2024-06-01T12:00:00.5+02:00",
+                                  "2024-06-01T12:00Z", "2024-06-01 12:00:00Z", ""}) {
+        EXPECT_EQ(parseInternetDateTimeUTC(text), std::nullopt) << text;
+    }
+}
+
+TEST(Time, HttpDatesInTheirOneFormWithGmtOrUtc) {
+    EXPECT_EQ(parseHTTPDate("Sun, 06 Nov 1994 08:49:37 GMT"), 784111777.0);
+    EXPECT_EQ(parseHTTPDate("Sun, 06 Nov 1994 08:49:37 UTC"), 784111777.0);
+    // The day name is read, not checked against the date.
+    EXPECT_EQ(parseHTTPDate("Mon, 06 Nov 1994 08:49:37 GMT"), 784111777.0);
+    EXPECT_EQ(parseHTTPDate("Fri, 31 Dec 9999 23:59:59 GMT"), 253402300799.0);
+    for (std::string_view text :
+         {"", "Sun, 06 Nov 1994 08:49:37 CET", "Sun, 06 Nov 1994 08:49:37 +0000",
+          "Sunday, 06-Nov-94 08:49:37 GMT", "Sun Nov  6 08:49:37 1994",
+          "Sun, 6 Nov 1994 08:49:37 GMT", "sun, 06 Nov 1994 08:49:37 GMT",
+          "Sun, 06 nov 1994 08:49:37 GMT", "Sun, 31 Feb 1994 08:49:37 GMT",
+          "Sun, 06 Nov 1994 24:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 GMT ",
+          "Xyz, 06 Nov 1994 08:49:37 GMT", "Sun, 06 Nov 1994 08:49:37 gmt"}) {
+        EXPECT_EQ(parseHTTPDate(text), std::nullopt) << text;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -1,0 +1,102 @@
+#include "platform/net/LoopbackServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace moorlane::platform {
+
+std::unique_ptr<LoopbackServer> LoopbackServer::start(Handler handler) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (listener < 0) {
+        return nullptr;
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        ::listen(listener, 64) != 0 ||
+        ::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
+        ::close(listener);
+        return nullptr;
+    }
+    const int stopEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (stopEvent < 0) {
+        ::close(listener);
+        return nullptr;
+    }
+    return std::unique_ptr<LoopbackServer>(
+        new LoopbackServer(listener, stopEvent, ntohs(address.sin_port), std::move(handler)));
+}
+
+LoopbackServer::LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler)
+    : listener_(listener), stopEvent_(stopEvent), port_(port), handler_(std::move(handler)) {
+    acceptor_ = std::thread([this] { acceptLoop(); });
+}
+
+LoopbackServer::~LoopbackServer() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+        // A handler blocked in a read or write on its connection returns now.
+        for (const int socket : open_) {
+            ::shutdown(socket, SHUT_RDWR);
+        }
+    }
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t written = ::write(stopEvent_, &one, sizeof one);
+    acceptor_.join();
+    // No handler thread is added once the acceptor has ended.
+    for (std::thread &thread : handlers_) {
+        thread.join();
+    }
+    ::close(listener_);
+    ::close(stopEvent_);
+}
+
+void LoopbackServer::acceptLoop() {
+    for (;;) {
+        pollfd watched[2] = {{listener_, POLLIN, 0}, {stopEvent_, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        if (watched[1].revents != 0) {
+            return;
+        }
+        const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            continue;
+        }
+        const std::lock_guard lock(mutex_);
+        if (stopping_) {
+            ::close(socket);
+            return;
+        }
+        ++accepted_;
+        open_.insert(socket);
+        handlers_.emplace_back([this, socket] {
+            try {
+                handler_(socket);
+            } catch (...) {
+                // A handler's failure ends its own connection only.
+            }
+            {
+                const std::lock_guard inner(mutex_);
+                open_.erase(socket);
+            }
+            ::close(socket);
+        });
+    }
+}
+
+} // namespace moorlane::platform

@@ -1,0 +1,55 @@
+// A listener on 127.0.0.1 at a port the system chooses, handing each connection to a handler on
+// a thread of its own: the one accept loop that local servers (the TLS test server, later the
+// view tree's viewer) share.
+//
+//     auto server = LoopbackServer::start([](int socket) { ...read and write... });
+//     connectTo(127.0.0.1, server->port());
+//
+// The server closes each socket after its handler returns. Destroying the server stops
+// accepting, shuts every open connection down (so a handler blocked on it returns) and waits for
+// the handlers. Only 127.0.0.1 is bound: nothing off the machine can connect.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+namespace moorlane::platform {
+
+class LoopbackServer {
+  public:
+    using Handler = std::function<void(int socket)>;
+
+    // nullptr when no socket could be bound.
+    static std::unique_ptr<LoopbackServer> start(Handler handler);
+    ~LoopbackServer();
+    LoopbackServer(const LoopbackServer &) = delete;
+    LoopbackServer &operator=(const LoopbackServer &) = delete;
+
+    std::uint16_t port() const { return port_; }
+    // Connections accepted so far.
+    std::size_t connectionCount() const { return accepted_.load(); }
+
+  private:
+    LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler);
+    void acceptLoop();
+
+    const int listener_;
+    const int stopEvent_;
+    const std::uint16_t port_;
+    const Handler handler_;
+    std::atomic<std::size_t> accepted_{0};
+    std::mutex mutex_;
+    bool stopping_ = false;
+    std::set<int> open_;
+    std::vector<std::thread> handlers_;
+    std::thread acceptor_;
+};
+
+} // namespace moorlane::platform
