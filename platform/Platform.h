@@ -55,6 +55,7 @@ class Cursors;
 class AXClient;
 class Drags;
 class HelperConnector;
+class Thumbnails;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -101,6 +102,8 @@ struct Platform {
     std::unique_ptr<Drags> drags;
     // The connection to the privileged helper; null in a control call.
     std::unique_ptr<HelperConnector> helper;
+    // Pictures of PNG and JPEG files for the stacks; a control call has none.
+    std::unique_ptr<Thumbnails> thumbnails;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,
