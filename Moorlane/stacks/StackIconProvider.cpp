@@ -167,6 +167,11 @@ void StackIconProvider::sync(const std::unordered_set<ContentContext> &contexts,
             tearDown(*found->second);
         }
         auto record = std::make_shared<Record>();
+        // A replacing record counts on from the old one: a key that came back would name the
+        // old picture to every cache that still holds it.
+        if (const auto found = records_.find(identity); found != records_.end()) {
+            record->revision = found->second->revision;
+        }
         record->path = path;
         record->sortKey = sortKey;
         record->ascending = ascending;

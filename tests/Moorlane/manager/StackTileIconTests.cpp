@@ -73,6 +73,25 @@ TEST_F(StackTileIcons, TheFirstThreeEntriesMakeThePictureAndOnlyTheyChangeIt) {
     EXPECT_EQ(keyOf(item), stackKey(2));
 }
 
+// Another order is another record with a new picture, under a key never used before.
+TEST_F(StackTileIcons, ChangingTheOrderComposesAnewUnderANewKey) {
+    touch("a");
+    touch("b");
+    touch("c");
+    touch("d");
+    const DockItem item = addStack();
+    ASSERT_EQ(keyOf(item), stackKey(1));
+    ASSERT_TRUE(manager->change(manager->shownContent(dock), dock, [&](DockLayout &layout) {
+        for (DockItem &each : layout.items) {
+            if (each.id == item.id) {
+                each.sortAscending = false;
+            }
+        }
+    }));
+    app.time.runUntilIdle();
+    EXPECT_EQ(keyOf(item), stackKey(2));
+}
+
 TEST_F(StackTileIcons, EmptyFoldersAndStandardTilesKeepTheFolderIcon) {
     const DockItem empty = addStack();
     EXPECT_EQ(keyOf(empty).find("|stack|"), std::string::npos);
