@@ -16,6 +16,7 @@
 #include "platform/files/Trash.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Symbols.h"
+#include "platform/graphics/Thumbnails.h"
 #include "platform/helper/HelperConnection.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/Drags.h"

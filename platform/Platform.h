@@ -56,6 +56,7 @@ class AXClient;
 class Drags;
 class HelperConnector;
 class SystemReadings;
+class Thumbnails;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -105,6 +106,8 @@ struct Platform {
     // The machine's batteries, load and addresses for the information tiles; null in a control
     // call.
     std::unique_ptr<SystemReadings> readings;
+    // Pictures of PNG and JPEG files for the stacks; a control call has none.
+    std::unique_ptr<Thumbnails> thumbnails;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

@@ -8,6 +8,7 @@
 #include "Moorlane/manager/ManagerAppIconsHost.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
+#include "Moorlane/manager/ManagerStacksHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -81,7 +82,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<WindowsFeature>(),
         std::make_shared<WindowViewFeature>(WindowBackend::system()),
         catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
-        std::make_shared<StacksFeature>(),
+        std::make_shared<StacksFeature>(&stacksHost),
         std::make_shared<DockEditFeature>(&dockEditHost),
         std::make_shared<KeyboardFeature>(&keyboardHost),
         std::make_shared<AppIconsFeature>(&appIconsHost),
@@ -232,6 +233,5 @@ double DockManager::monotonicNow() {
 }
 
 bool DockManager::acceptsIntentChanges() const { return didStart_ && !didShutDown_; }
-
 
 } // namespace moorlane

@@ -4,6 +4,7 @@
 #include "Moorlane/manager/GroupIcons.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/stacks/StackIconProvider.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/FileFactsCache.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -53,6 +54,14 @@ TileServices DockManager::tileServices() const {
         }
         auto [image, key] = GroupIcons::icon(group, appIcons ? &custom : nullptr);
         return TileServices::KeyedImage{std::move(image), std::move(key)};
+    };
+    services.stackIcon = [](const Uuid &itemID, const std::optional<ContentContext> &content,
+                            const Path &folder) -> std::optional<TileServices::KeyedImage> {
+        auto picture = StackIconProvider::shared().icon(itemID, content, folder);
+        if (!picture) {
+            return std::nullopt;
+        }
+        return TileServices::KeyedImage{std::move(picture->image), std::move(picture->key)};
     };
     services.customAppIcon = [](const DockItem &item, const DockSettings &settings) {
         return cachedCustomIcon(item, settings);

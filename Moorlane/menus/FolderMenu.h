@@ -14,11 +14,11 @@
 #pragma once
 
 #include "Moorlane/keyboard/PresentationRequest.h"
-#include "Moorlane/menus/FolderLister.h"
+#include "Moorlane/stacks/FolderLister.h"
+#include "core/model/DockItem.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
 #include "foundation/Uuid.h"
-#include "core/model/DockItem.h"
 #include "platform/input/Menus.h"
 
 #include <functional>

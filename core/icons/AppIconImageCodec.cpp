@@ -1,6 +1,6 @@
 #include "core/icons/AppIconImageCodec.h"
 
-#include "core/icons/AppIconImageFiles.h"
+#include "foundation/ImageCodec.h"
 
 #include <algorithm>
 #include <array>
@@ -16,8 +16,6 @@ const char *AppIconImageError::what() const noexcept { return rawValue(kind_).da
 
 namespace {
 
-using internal::AppIconImageFiles;
-using internal::DecodedImage;
 using Kind = AppIconImageError::Kind;
 using Bitmap = AppIconImageCodec::Bitmap;
 
@@ -359,8 +357,8 @@ Bytes premultiplied(std::span<const std::uint8_t> rgba) {
 }
 
 DecodedImage decodeSource(std::span<const std::uint8_t> source) {
-    if (AppIconImageFiles::hasPngSignature(source)) {
-        const auto layout = AppIconImageFiles::pngLayout(source);
+    if (ImageCodec::hasPngSignature(source)) {
+        const auto layout = ImageCodec::pngLayout(source);
         if (!layout) {
             fail(Kind::invalidImage);
         }
@@ -372,22 +370,21 @@ DecodedImage decodeSource(std::span<const std::uint8_t> source) {
         if (layout->animated) {
             fail(Kind::invalidImage);
         }
-        auto image =
-            AppIconImageFiles::decodePng(source, *layout, AppIconImageCodec::maxSourceSide);
+        auto image = ImageCodec::decodePng(source, *layout, AppIconImageCodec::maxSourceSide);
         if (!image) {
             fail(Kind::invalidImage);
         }
         return std::move(*image);
     }
-    if (AppIconImageFiles::hasJpegSignature(source)) {
-        auto decoded = AppIconImageFiles::decodeJpeg(source, AppIconImageCodec::maxSourceSide,
-                                                     AppIconImageCodec::maxSourcePixels);
+    if (ImageCodec::hasJpegSignature(source)) {
+        auto decoded = ImageCodec::decodeJpeg(source, AppIconImageCodec::maxSourceSide,
+                                              AppIconImageCodec::maxSourcePixels);
         switch (decoded.outcome) {
-        case internal::JpegOutcome::decoded:
+        case JpegOutcome::decoded:
             return std::move(decoded.image);
-        case internal::JpegOutcome::dimensions:
+        case JpegOutcome::dimensions:
             fail(Kind::sourceDimensions);
-        case internal::JpegOutcome::invalid:
+        case JpegOutcome::invalid:
             break;
         }
         fail(Kind::invalidImage);
@@ -422,14 +419,14 @@ Bytes AppIconImageCodec::normalize(std::span<const std::uint8_t> source, bool do
     Bytes canvas = makeCanvas(side);
     drawFitted(small, canvas, side);
 
-    internal::PngWrite written =
-        AppIconImageFiles::encodePng(unpremultiplied(canvas), side, std::size_t(maxOutputBytes));
+    PngWrite written =
+        ImageCodec::encodePng(unpremultiplied(canvas), side, std::size_t(maxOutputBytes));
     switch (written.outcome) {
-    case internal::PngWriteOutcome::written:
+    case PngWriteOutcome::written:
         return std::move(written.png);
-    case internal::PngWriteOutcome::tooLarge:
+    case PngWriteOutcome::tooLarge:
         fail(Kind::outputTooLarge);
-    case internal::PngWriteOutcome::failed:
+    case PngWriteOutcome::failed:
         break;
     }
     fail(Kind::encodingFailed);
@@ -439,12 +436,12 @@ std::optional<Bitmap> AppIconImageCodec::decodeStoredPNG(std::span<const std::ui
     if (png.empty() || png.size() > std::size_t(maxOutputBytes)) {
         return std::nullopt;
     }
-    const auto layout = AppIconImageFiles::pngLayout(png);
+    const auto layout = ImageCodec::pngLayout(png);
     if (!layout || layout->animated || layout->width != layout->height ||
         (layout->width != std::uint32_t(dockSide) && layout->width != std::uint32_t(largeSide))) {
         return std::nullopt;
     }
-    const auto image = AppIconImageFiles::decodePng(png, *layout, maxIconSide);
+    const auto image = ImageCodec::decodePng(png, *layout, maxIconSide);
     if (!image || !passesLayoutCheck(image->width, image->height, image->byteCount, maxIconSide,
                                      maxIconPixels)) {
         return std::nullopt;

@@ -49,6 +49,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -82,6 +83,21 @@ class Files {
     // described without following links. An entry removed while the folder is
     // read is left out.
     virtual Result<std::vector<DirEntry>> list(const Path &folder) = 0;
+    // The entries other than "." and "..", one at a time in the order the
+    // file system gives them, each described without following links, until
+    // `visit` answers false: a caller that wants only the first entries of a
+    // huge folder, or may be cancelled, stops without reading the rest. The
+    // folder is opened O_DIRECTORY, following links. An entry removed while
+    // the folder is read is left out; one whose facts cannot be read comes
+    // with facts.exists false. A failure while reading ends the walk and is
+    // returned after the entries already visited.
+    using EntryVisitor = std::function<bool(const DirEntry &entry)>;
+    virtual Result<void> forEachEntry(const Path &folder, const EntryVisitor &visit) = 0;
+    // Whether this process may add and remove entries of the folder now
+    // (write and search permission for the effective user, as
+    // faccessat(AT_EACCESS) tells; a read-only file system says no). False
+    // when the folder cannot be examined.
+    virtual bool mayChangeEntries(const Path &folder) const = 0;
     // Follows the symbolic link at the final component, at most 32 times; a
     // relative destination is taken from the folder that holds the link, and
     // each result is made absolute and freed of "." and ".." by name. A path

@@ -724,6 +724,58 @@ Result<std::vector<DirEntry>> LinuxFiles::list(const Path &folder) {
     return entries;
 }
 
+Result<void> LinuxFiles::forEachEntry(const Path &folder, const EntryVisitor &visit) {
+    FileHandle opened(openAt(sys_, AT_FDCWD, folder.c_str(), O_RDONLY | O_DIRECTORY), folder);
+    if (!opened.isOpen()) {
+        return lastError();
+    }
+    // The stream owns a copy of the descriptor; the original stays for statx.
+    const int copy = fcntl(opened.fd(), F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return lastError();
+    }
+    DIR *dir = fdopendir(copy);
+    if (dir == nullptr) {
+        const int code = errno;
+        close(copy);
+        return errorOf(code);
+    }
+    const bool readOnly = descriptorOnReadOnlyVolume(opened.fd());
+    const Credentials who;
+    int failure = 0;
+    while (true) {
+        errno = 0;
+        const dirent *found = readdir(dir);
+        if (found == nullptr) {
+            failure = errno;
+            break;
+        }
+        const std::string_view name(found->d_name);
+        if (name == "." || name == "..") {
+            continue;
+        }
+        DirEntry entry{std::string(name), {}};
+        struct statx status {};
+        if (statxAt(sys_, opened.fd(), entry.rawName.c_str(), AT_SYMLINK_NOFOLLOW, status) == 0) {
+            entry.facts = factsOf(status, readOnly, who);
+        } else if (errno == ENOENT) {
+            continue;
+        }
+        if (!visit(entry)) {
+            break;
+        }
+    }
+    closedir(dir);
+    if (failure != 0) {
+        return errorOf(failure);
+    }
+    return {};
+}
+
+bool LinuxFiles::mayChangeEntries(const Path &folder) const {
+    return faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
 Path LinuxFiles::resolveLinks(const Path &path) const {
     std::string current = path.native();
     std::string workingFolder;

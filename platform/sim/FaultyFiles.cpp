@@ -225,6 +225,17 @@ Result<std::vector<DirEntry>> FaultyFiles::list(const Path &folder) {
     return inner_.list(folder);
 }
 
+Result<void> FaultyFiles::forEachEntry(const Path &folder, const EntryVisitor &visit) {
+    if (const int code = injected(FileOp::forEachEntry, {&folder})) {
+        return SystemError::fromErrno(code);
+    }
+    return inner_.forEachEntry(folder, visit);
+}
+
+bool FaultyFiles::mayChangeEntries(const Path &folder) const {
+    return inner_.mayChangeEntries(folder);
+}
+
 Path FaultyFiles::resolveLinks(const Path &path) const {
     holdIfAsked(FileOp::resolveLinks, {path.native()});
     return inner_.resolveLinks(path);

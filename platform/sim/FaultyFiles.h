@@ -79,6 +79,7 @@ enum class FileOp {
     stage,
     publish,
     resolveLinks,
+    forEachEntry,
 };
 
 // The system calls a SystemCall rule can fail, each standing for the *at
@@ -133,6 +134,8 @@ class FaultyFiles final : public Files {
                          const ReplaceOptions &options) override;
     Result<FileFacts> facts(const Path &path, bool followLinks) const override;
     Result<std::vector<DirEntry>> list(const Path &folder) override;
+    Result<void> forEachEntry(const Path &folder, const EntryVisitor &visit) override;
+    bool mayChangeEntries(const Path &folder) const override;
     Path resolveLinks(const Path &path) const override;
     Result<Path> canonicalPath(const Path &path) const override;
     Result<void> makeFolder(const Path &folder, mode_t mode, bool intermediates) override;

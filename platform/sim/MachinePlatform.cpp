@@ -22,6 +22,7 @@
 #include "platform/linux/LinuxReadings.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/linux/LinuxSystemEvents.h"
+#include "platform/linux/LinuxThumbnails.h"
 #include "platform/linux/LinuxTrash.h"
 #include "platform/linux/LinuxUserDefaults.h"
 #include "platform/linux/UnixHelperConnection.h"
@@ -90,6 +91,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // No signals: the caller blocks them before this record starts its first thread and installs
     // its own (Moorlane/main.cpp), so that no thread here could take one from their reader.
     platform->plugins = std::make_unique<LinuxPluginLoader>();
+    platform->thumbnails = std::make_unique<LinuxThumbnails>(files);
     const Path executable = platform->processes->executable(platform->processes->currentProcessID())
                                 .value_or(Path("/proc/self/exe"));
     platform->loginItems = std::make_unique<LinuxLoginItemService>(

@@ -156,6 +156,12 @@ class WatchedFiles final : public Files {
         return inner_->facts(path, followLinks);
     }
     Result<std::vector<DirEntry>> list(const Path &folder) override { return inner_->list(folder); }
+    Result<void> forEachEntry(const Path &folder, const EntryVisitor &visit) override {
+        return inner_->forEachEntry(folder, visit);
+    }
+    bool mayChangeEntries(const Path &folder) const override {
+        return inner_->mayChangeEntries(folder);
+    }
     Path resolveLinks(const Path &path) const override { return inner_->resolveLinks(path); }
     Result<Path> canonicalPath(const Path &path) const override {
         return inner_->canonicalPath(path);

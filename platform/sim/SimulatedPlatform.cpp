@@ -32,6 +32,7 @@
 #include "platform/sim/SimulatedReadings.h"
 #include "platform/sim/SimulatedSignals.h"
 #include "platform/sim/SimulatedSystemServices.h"
+#include "platform/sim/SimulatedThumbnails.h"
 #include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/sim/VirtualTime.h"
@@ -160,6 +161,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();
+    platform->thumbnails = std::make_unique<SimulatedThumbnails>(*platform->mainLoop);
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards =

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,36 @@ TEST_F(DockDrops, FilesFromAnotherApplicationJoinTheListOrGoToTheTrash) {
               "Not everything could be moved to the Trash. Check in Finder whether you may change "
               "these files. (macOS says: notes.txt: Permission denied)");
     EXPECT_EQ(layout().items.size(), 4U);
+}
+
+// Files brought in by another application onto a folder tile move into the folder; the tile is
+// busy until they are there, and the summary is flashed at the dock and spoken.
+TEST_F(DockDrops, FilesDroppedOnAFolderTileMoveIntoTheFolder) {
+    const Path inbox = app.temp.folder("home/Inbox");
+    const Path report = app.temp.write("home/Documents/report.txt", "r");
+    const Path notes = app.temp.write("home/Documents/notes.txt", "n");
+    const DockItem folder{
+        .id = Uuid::random(), .kind = DockItemKind::folder, .path = inbox.native()};
+    ASSERT_TRUE(manager->change(manager->contentContext(dock), dock,
+                                [&](DockLayout &list) { list.items.push_back(folder); }));
+    app.time.advance(0.5);
+
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native())),
+                           platform::PasteboardItem::url(Url::fileURL(notes.native()))},
+                          812);
+    input.moveTo(at(folder.id, true));
+    EXPECT_EQ(panel().barView().dropKind, DropKind::intoFolder);
+    input.up();
+    EXPECT_EQ(panel().barView().busyIdentities.size(), 1U);
+    input.moveTo({300, 500}); // the tile's own label goes with the pointer
+    app.time.advance(0.5);
+    EXPECT_TRUE(std::filesystem::exists(inbox / "report.txt"));
+    EXPECT_TRUE(std::filesystem::exists(inbox / "notes.txt"));
+    EXPECT_FALSE(std::filesystem::exists(report));
+    EXPECT_TRUE(panel().barView().busyIdentities.empty());
+    EXPECT_EQ(panel().labelText(), "2 items moved to “Inbox”.");
+    EXPECT_EQ(manager->lastAnnouncement(), "2 items moved to “Inbox”.");
 }
 
 } // namespace MOORLANE_UNITY_ID

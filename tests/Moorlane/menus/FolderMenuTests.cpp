@@ -207,7 +207,7 @@ TEST_F(FolderMenus, ASubmenuIsListedOnceWhenFirstOpened) {
 TEST_F(FolderMenus, ATimeOutThenTheRealListing) {
     makeFiles(2);
     const auto hung = app.time.gate("stale mount");
-    files().holdAlways(FileOp::list, folder.native(), [hung] { hung->wait(); });
+    files().holdAlways(FileOp::forEachEntry, folder.native(), [hung] { hung->wait(); });
     present();
     auto submenu = FolderMenu::lazySubmenu(folder, [](const Path &) {});
     submenu->delegate->menuNeedsUpdate(*submenu);

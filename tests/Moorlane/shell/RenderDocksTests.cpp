@@ -2,11 +2,11 @@
 // settings file and a simulated desktop of two displays, the files it writes decoded and their
 // pixels probed, and the user's folder left exactly as it was.
 #include "Moorlane/shell/RenderDocks.h"
-#include "core/icons/AppIconImageFiles.h"
 #include "core/model/DockItem.h"
 #include "core/model/DockTab.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"
+#include "foundation/ImageCodec.h"
 #include "platform/graphics/Bitmap.h"
 #include "tests/control/cli/RadozovCommand.h"
 
@@ -87,11 +87,11 @@ std::optional<platform::Bitmap> decoded(const Path &file) {
     const std::string text = testing::contentsOf(file);
     const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t *>(text.data()),
                                               text.size());
-    const auto layout = internal::AppIconImageFiles::pngLayout(bytes);
+    const auto layout = ImageCodec::pngLayout(bytes);
     if (!layout) {
         return std::nullopt;
     }
-    const auto image = internal::AppIconImageFiles::decodePng(bytes, *layout, 8192);
+    const auto image = ImageCodec::decodePng(bytes, *layout, 8192);
     if (!image) {
         return std::nullopt;
     }

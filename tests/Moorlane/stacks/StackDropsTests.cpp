@@ -1,6 +1,6 @@
-// The stacks' side of drops until they file and group things themselves: folders plan nothing,
-// the group and folder operations refuse after the beep, and only folders shown as stacks
-// spring open.
+// The stacks' side of drops until they group things themselves: the group operations refuse
+// after the beep, a folder drop without a manager plans nothing, and only folders shown as
+// stacks spring open.
 #include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -12,7 +12,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-TEST(StackDrops, GroupAndFolderOperationsRefuseAfterTheBeep) {
+TEST(StackDrops, GroupOperationsRefuseAfterTheBeepAndFolderDropsNeedAManager) {
     SimulatedApplication app;
     platform::sim::SimulatedPasteboard board(app.desktop->log(), 400);
     StacksFeature stacks;
@@ -32,8 +32,10 @@ TEST(StackDrops, GroupAndFolderOperationsRefuseAfterTheBeep) {
     EXPECT_FALSE(
         stacks.add(DragPayload{.dockID = dock}, group, dock, std::nullopt, std::nullopt, false));
     EXPECT_FALSE(stacks.add(files, group, dock, std::nullopt, std::nullopt));
+    EXPECT_EQ(beeps, 3);
+    // Without a manager a folder drop is refused quietly, as a drop the plan would refuse.
     EXPECT_FALSE(stacks.dropFiles(files, "/Docs", "Docs", dock, "id", DragOperation::copy, board));
-    EXPECT_EQ(beeps, 4);
+    EXPECT_EQ(beeps, 3);
 }
 
 TEST(StackDrops, OnlyFoldersShownAsStacksSpringOpen) {

@@ -37,6 +37,12 @@ class ForwardingFiles : public platform::Files {
     Result<std::vector<platform::DirEntry>> list(const Path &folder) override {
         return inner_.list(folder);
     }
+    Result<void> forEachEntry(const Path &folder, const EntryVisitor &visit) override {
+        return inner_.forEachEntry(folder, visit);
+    }
+    bool mayChangeEntries(const Path &folder) const override {
+        return inner_.mayChangeEntries(folder);
+    }
     Path resolveLinks(const Path &path) const override { return inner_.resolveLinks(path); }
     Result<Path> canonicalPath(const Path &path) const override {
         return inner_.canonicalPath(path);

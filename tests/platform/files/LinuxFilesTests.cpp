@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -320,6 +321,48 @@ TEST_F(LinuxFilesTest, ListGivesRawNamesSortedWithoutFollowingLinks) {
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().code, ENOENT);
     EXPECT_EQ(files.list(temp / "b").error().code, ENOTDIR);
+}
+
+// The walk sees what list sees, in the file system's order, and stops when asked: the visitor
+// is never called again after it says no.
+TEST_F(LinuxFilesTest, ForEachEntryStreamsRawNamesAndStopsWhenAsked) {
+    temp.write("b", "bb");
+    temp.write(std::string("caf\xe9"), "not UTF-8");
+    temp.folder("a-folder");
+    temp.link("a-link", "gone");
+    std::vector<DirEntry> seen;
+    ASSERT_TRUE(files
+                    .forEachEntry(temp.path(),
+                                  [&](const DirEntry &entry) {
+                                      seen.push_back(entry);
+                                      return true;
+                                  })
+                    .ok());
+    std::sort(seen.begin(), seen.end(),
+              [](const DirEntry &a, const DirEntry &b) { return a.rawName < b.rawName; });
+    EXPECT_EQ(seen, *files.list(temp.path()));
+    EXPECT_TRUE(seen[1].facts.exists && seen[1].facts.isSymlink); // the broken link itself
+
+    int visits = 0;
+    ASSERT_TRUE(
+        files.forEachEntry(temp.path(), [&](const DirEntry &) { return ++visits < 2; }).ok());
+    EXPECT_EQ(visits, 2);
+
+    struct Case {
+        Path folder;
+        int code;
+    };
+    for (const Case &row : {Case{temp / "missing", ENOENT}, Case{temp / "b", ENOTDIR}}) {
+        const auto walked = files.forEachEntry(row.folder, [](const DirEntry &) { return true; });
+        ASSERT_FALSE(walked.ok());
+        EXPECT_EQ(walked.error().code, row.code) << row.folder;
+    }
+    // A failure made inside the real code reaches the caller with its errno.
+    sim::FaultyFiles faulty;
+    faulty.failNext(sim::SystemCall::open, temp.path().native(), EACCES);
+    const auto refused = faulty.forEachEntry(temp.path(), [](const DirEntry &) { return true; });
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, EACCES);
 }
 
 // --- resolveLinks ---

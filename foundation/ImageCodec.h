@@ -1,13 +1,18 @@
-// The file side of the app icon codec: PNG and JPEG bytes to pixels and pixels to PNG bytes, over
-// libpng and libjpeg, whose headers stay in the source file. Used only by AppIconImageCodec.
+// The one decoder of PNG and JPEG files, over libpng and libjpeg, whose headers stay in the source
+// file: the custom app icons and the platform's thumbnails both read images through it, and it
+// writes the icons' PNG.
 //
-//     auto layout = AppIconImageFiles::pngLayout(bytes);          // the IHDR size, before decoding
-//     auto image = AppIconImageFiles::decodePng(bytes, *layout, 8192);
+//     ImageDecode read = ImageCodec::decode(bytes, {.maxSide = 8192, .maxPixels = 50000000});
+//     if (read.outcome == ImageDecodeOutcome::decoded) use(read.image);
+//
+//     auto layout = ImageCodec::pngLayout(bytes);          // the IHDR size, before decoding
+//     auto image = ImageCodec::decodePng(bytes, *layout, 8192);
 //
 // Every decoder reads its input as hostile: library errors end in an error exit instead of an
-// abort, sizes are checked against the caller's limits before pixels are allocated, and data
-// that ends early or is corrupt fails the whole decode rather than leaving part of the image
-// blank.
+// abort, sizes are checked against the caller's limits before pixels are allocated (the PNG's
+// header and png_set_user_limits, the JPEG's frame header before decompressing), and data that
+// ends early or is corrupt fails the whole decode rather than leaving part of the image blank.
+// Pure functions, safe on any thread.
 #pragma once
 
 #include "foundation/Bytes.h"
@@ -18,7 +23,7 @@
 #include <optional>
 #include <span>
 
-namespace moorlane::internal {
+namespace moorlane {
 
 // Decoded pixels: width × height, top row first, four bytes per pixel (red, green, blue, alpha)
 // with straight (not premultiplied) alpha.
@@ -51,6 +56,24 @@ struct JpegDecode {
     DecodedImage image;
 };
 
+// The caller's bounds: no side above maxSide, no more than maxPixels pixels.
+struct ImageBounds {
+    int maxSide = 8192;
+    std::int64_t maxPixels = 16000000;
+};
+
+enum class ImageDecodeOutcome {
+    decoded,
+    unsupported, // neither PNG nor JPEG
+    invalid,     // damaged, partial, or an animated PNG
+    tooLarge,    // declares a size outside the bounds
+};
+
+struct ImageDecode {
+    ImageDecodeOutcome outcome = ImageDecodeOutcome::invalid;
+    DecodedImage image;
+};
+
 enum class PngWriteOutcome { written, tooLarge, failed };
 
 struct PngWrite {
@@ -58,9 +81,13 @@ struct PngWrite {
     Bytes png;
 };
 
-class AppIconImageFiles {
+class ImageCodec {
   public:
-    AppIconImageFiles() = delete;
+    ImageCodec() = delete;
+
+    // A PNG or JPEG as 8-bit RGBA within the bounds; the size a file declares is checked before
+    // any pixel is decoded. An animated PNG is refused rather than reduced to one frame.
+    static ImageDecode decode(std::span<const std::uint8_t> data, const ImageBounds &bounds);
 
     static bool hasPngSignature(std::span<const std::uint8_t> data);
     static bool hasJpegSignature(std::span<const std::uint8_t> data);
@@ -90,4 +117,4 @@ class AppIconImageFiles {
     static int exifOrientation(std::span<const std::uint8_t> tiff);
 };
 
-} // namespace moorlane::internal
+} // namespace moorlane

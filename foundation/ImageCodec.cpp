@@ -1,5 +1,6 @@
-#include "core/icons/AppIconImageFiles.h"
+#include "foundation/ImageCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstring>
@@ -17,7 +18,7 @@
 // structures through handles and allocate every buffer before entering those functions, so no
 // C++ exception can be thrown through library code either.
 
-namespace moorlane::internal {
+namespace moorlane {
 namespace {
 
 constexpr std::uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -29,7 +30,9 @@ constexpr png_alloc_size_t pngChunkMemoryCap = 1 << 20;
 // libjpeg's own working memory. A progressive image keeps all its coefficients, 2 bytes per
 // sample: at most 4 components at the pixel budget, plus room for tables and padding. Beyond
 // this libjpeg would want a backing store, which it does not have, so it fails.
-constexpr long jpegMemoryCap = 16000000L * 4 * 2 + (16L << 20);
+long jpegMemoryCap(std::int64_t maxPixels) {
+    return static_cast<long>(std::max<std::int64_t>(maxPixels, 0) * 4 * 2 + (16L << 20));
+}
 
 // Each progressive scan walks the whole coefficient buffer again; a crafted file can hold
 // thousands of tiny scans and keep a decoder busy for minutes.
@@ -197,7 +200,8 @@ class JpegReadHandle {
     JpegReadState state;
 };
 
-bool jpegReadHeader(JpegReadState *s, const std::uint8_t *data, std::size_t size) {
+bool jpegReadHeader(JpegReadState *s, const std::uint8_t *data, std::size_t size,
+                    std::int64_t maxPixels) {
     s->cinfo.err = jpeg_std_error(&s->errors.manager);
     s->errors.manager.error_exit = jpegFail;
     s->errors.manager.emit_message = jpegMessage;
@@ -207,7 +211,7 @@ bool jpegReadHeader(JpegReadState *s, const std::uint8_t *data, std::size_t size
     }
     s->created = true; // destroying a half-created decompressor is safe
     jpeg_create_decompress(&s->cinfo);
-    s->cinfo.mem->max_memory_to_use = jpegMemoryCap;
+    s->cinfo.mem->max_memory_to_use = jpegMemoryCap(maxPixels);
     s->progress.progress_monitor = jpegProgress;
     s->cinfo.progress = &s->progress;
     jpeg_mem_src(&s->cinfo, data, static_cast<unsigned long>(size));
@@ -256,7 +260,7 @@ int jpegOrientation(const jpeg_decompress_struct &cinfo) {
     for (auto *marker = cinfo.marker_list; marker != nullptr; marker = marker->next) {
         if (marker->marker == JPEG_APP0 + 1 && marker->data_length >= sizeof exifHeader &&
             std::memcmp(marker->data, exifHeader, sizeof exifHeader) == 0) {
-            return AppIconImageFiles::exifOrientation(
+            return ImageCodec::exifOrientation(
                 {marker->data + sizeof exifHeader, marker->data_length - sizeof exifHeader});
         }
     }
@@ -327,16 +331,58 @@ bool pngWriteRows(PngWriteState *s, png_bytepp rows, png_uint_32 side) {
 
 } // namespace
 
-bool AppIconImageFiles::hasPngSignature(std::span<const std::uint8_t> data) {
+ImageDecode ImageCodec::decode(std::span<const std::uint8_t> data, const ImageBounds &bounds) {
+    ImageDecode result;
+    if (hasPngSignature(data)) {
+        const auto layout = pngLayout(data);
+        if (!layout) {
+            return result;
+        }
+        if (layout->width < 1 || layout->height < 1 ||
+            layout->width > std::uint32_t(std::max(bounds.maxSide, 0)) ||
+            layout->height > std::uint32_t(std::max(bounds.maxSide, 0)) ||
+            std::int64_t{layout->width} * layout->height > bounds.maxPixels) {
+            result.outcome = ImageDecodeOutcome::tooLarge;
+            return result;
+        }
+        if (layout->animated) {
+            return result;
+        }
+        if (auto image = decodePng(data, *layout, bounds.maxSide)) {
+            result.outcome = ImageDecodeOutcome::decoded;
+            result.image = std::move(*image);
+        }
+        return result;
+    }
+    if (hasJpegSignature(data)) {
+        JpegDecode decoded = decodeJpeg(data, bounds.maxSide, bounds.maxPixels);
+        switch (decoded.outcome) {
+        case JpegOutcome::decoded:
+            result.outcome = ImageDecodeOutcome::decoded;
+            result.image = std::move(decoded.image);
+            break;
+        case JpegOutcome::dimensions:
+            result.outcome = ImageDecodeOutcome::tooLarge;
+            break;
+        case JpegOutcome::invalid:
+            break;
+        }
+        return result;
+    }
+    result.outcome = ImageDecodeOutcome::unsupported;
+    return result;
+}
+
+bool ImageCodec::hasPngSignature(std::span<const std::uint8_t> data) {
     return data.size() >= sizeof pngSignature &&
            std::memcmp(data.data(), pngSignature, sizeof pngSignature) == 0;
 }
 
-bool AppIconImageFiles::hasJpegSignature(std::span<const std::uint8_t> data) {
+bool ImageCodec::hasJpegSignature(std::span<const std::uint8_t> data) {
     return data.size() >= 3 && data[0] == 0xff && data[1] == 0xd8 && data[2] == 0xff;
 }
 
-std::optional<PngLayout> AppIconImageFiles::pngLayout(std::span<const std::uint8_t> data) {
+std::optional<PngLayout> ImageCodec::pngLayout(std::span<const std::uint8_t> data) {
     // Signature, then IHDR: length 13, type, width, height, five one-byte fields, CRC.
     constexpr std::size_t firstChunkEnd = 8 + 8 + 13 + 4;
     if (!hasPngSignature(data) || data.size() < firstChunkEnd) {
@@ -370,8 +416,8 @@ std::optional<PngLayout> AppIconImageFiles::pngLayout(std::span<const std::uint8
     return layout;
 }
 
-std::optional<DecodedImage> AppIconImageFiles::decodePng(std::span<const std::uint8_t> data,
-                                                         const PngLayout &layout, int maxSide) {
+std::optional<DecodedImage> ImageCodec::decodePng(std::span<const std::uint8_t> data,
+                                                  const PngLayout &layout, int maxSide) {
     if (layout.width == 0 || layout.height == 0 || layout.width > std::uint32_t(maxSide) ||
         layout.height > std::uint32_t(maxSide)) {
         return std::nullopt;
@@ -408,15 +454,15 @@ std::optional<DecodedImage> AppIconImageFiles::decodePng(std::span<const std::ui
     return image;
 }
 
-JpegDecode AppIconImageFiles::decodeJpeg(std::span<const std::uint8_t> data, int maxSide,
-                                         std::int64_t maxPixels) {
+JpegDecode ImageCodec::decodeJpeg(std::span<const std::uint8_t> data, int maxSide,
+                                  std::int64_t maxPixels) {
     JpegDecode result;
     JpegReadHandle handle;
     JpegReadState &s = handle.state;
     if (data.empty()) {
         return result;
     }
-    if (!jpegReadHeader(&s, data.data(), data.size())) {
+    if (!jpegReadHeader(&s, data.data(), data.size(), maxPixels)) {
         // libjpeg checks a frame's size while reading the header and has its own upper bound
         // (65500); either way the file declared a size we do not take.
         const int code = s.created && s.cinfo.err != nullptr ? s.cinfo.err->msg_code : 0;
@@ -472,8 +518,7 @@ JpegDecode AppIconImageFiles::decodeJpeg(std::span<const std::uint8_t> data, int
     return result;
 }
 
-PngWrite AppIconImageFiles::encodePng(std::span<const std::uint8_t> rgba, int side,
-                                      std::size_t maxBytes) {
+PngWrite ImageCodec::encodePng(std::span<const std::uint8_t> rgba, int side, std::size_t maxBytes) {
     PngWrite result;
     const std::size_t rowBytes = static_cast<std::size_t>(side) * 4;
     if (side < 1 || rgba.size() != rowBytes * static_cast<std::size_t>(side)) {
@@ -502,7 +547,7 @@ PngWrite AppIconImageFiles::encodePng(std::span<const std::uint8_t> rgba, int si
     return result;
 }
 
-int AppIconImageFiles::exifOrientation(std::span<const std::uint8_t> tiff) {
+int ImageCodec::exifOrientation(std::span<const std::uint8_t> tiff) {
     if (tiff.size() < 8) {
         return 1;
     }
@@ -545,4 +590,4 @@ int AppIconImageFiles::exifOrientation(std::span<const std::uint8_t> tiff) {
     return 1;
 }
 
-} // namespace moorlane::internal
+} // namespace moorlane
