@@ -7,9 +7,9 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkActions.h"
-#include "foundation/Url.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Pasteboard.h"
@@ -17,7 +17,9 @@
 #include "platform/windows/Window.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,10 +99,47 @@ const DragPayload *DockBarView::payload(const DropDrag &drag) {
     return dropPayloads_.payload(drag.pasteboard, drag.fromThisProcess);
 }
 
+namespace {
+
+bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+// The file a dropped URL names on this machine: only a file URL without a host, or with
+// "localhost", and without user or port. An encoded NUL or slash inside a segment would make
+// the decoded path name another file than the one shown, so such a URL names none.
+std::optional<Path> localFile(const Url &url) {
+    if (!url.isFileURL() || url.hasUserInfo() || url.port() ||
+        (url.host() && !url.host()->empty() &&
+         !equalsIgnoringASCIICase(*url.host(), "localhost"))) {
+        return std::nullopt;
+    }
+    const std::string_view path = url.path();
+    for (std::size_t at = path.find('%'); at != std::string_view::npos;
+         at = path.find('%', at + 1)) {
+        const std::string_view code = path.substr(at + 1, 2);
+        if (code == "00" || equalsIgnoringASCIICase(code, "2F")) {
+            return std::nullopt;
+        }
+    }
+    std::string decoded = url.filePath();
+    if (decoded.empty() || decoded.find('\0') != std::string::npos) {
+        return std::nullopt;
+    }
+    return Path(std::move(decoded));
+}
+
+} // namespace
+
 std::vector<Path> DockBarView::fileURLs(const platform::Pasteboard &pasteboard) {
     std::vector<Path> files;
     for (const Url &url : pasteboard.urls(/*fileURLsOnly=*/true)) {
-        files.emplace_back(url.filePath());
+        if (auto file = localFile(url)) {
+            files.push_back(std::move(*file));
+        }
     }
     return files;
 }

@@ -9,6 +9,7 @@
 #include "Moorlane/widgets/PowerSource.h"
 #include "Moorlane/widgets/SystemLoadSource.h"
 #include "Moorlane/widgets/WidgetTicker.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/runtime/Clock.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -146,6 +147,24 @@ TEST_F(InformationTilesTest, RefreshingInformationTilesReplacesOnlyChangedDrawin
     EXPECT_EQ(bar().layerSyncs(), syncs + 1);
     EXPECT_EQ(bar().tiles.size(), count);
     EXPECT_EQ(action->signature(), fresh.signature());
+}
+
+TEST_F(InformationTilesTest, TheTickerRunsOnlyWhileTheDocksAreActive) {
+    ASSERT_TRUE(ticker->isRunning());
+    app.record->systemEvents->post(platform::SystemEvent::screensDidSleep);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(ticker->isRunning());
+    EXPECT_FALSE(ticker->hasTimer());
+    const int redraws = manager->counters().faceRedraws;
+    load->value = SystemLoadReading(90, 40);
+    app.time.advance(10);
+    EXPECT_EQ(manager->counters().faceRedraws, redraws);
+
+    app.record->systemEvents->post(platform::SystemEvent::screensDidWake);
+    // Past the displays' settling after the wake, when the docks are active again.
+    app.time.advance(10);
+    EXPECT_TRUE(ticker->isRunning());
+    EXPECT_EQ(widgetTile(DockWidget::cpu)->widgetFace->meter, 90);
 }
 
 TEST_F(InformationTilesTest, ShutdownStopsTheTickerForGood) {
