@@ -1,5 +1,6 @@
 #include "foundation/Url.h"
 
+#include "foundation/AsciiCase.h"
 #include "foundation/Hex.h"
 
 #include "foundation/Unicode.h"
@@ -197,19 +198,7 @@ Url Url::fileURL(std::string_view absolutePath) {
     return url;
 }
 
-bool Url::hasScheme(std::string_view name) const {
-    const std::string_view own = scheme();
-    if (own.size() != name.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < own.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(own[i]) != lower(name[i])) {
-            return false;
-        }
-    }
-    return true;
-}
+bool Url::hasScheme(std::string_view name) const { return equalsIgnoringASCIICase(scheme(), name); }
 
 std::string Url::filePath() const { return percentDecoded(path()); }
 

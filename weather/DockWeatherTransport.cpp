@@ -1,5 +1,6 @@
 #include "weather/DockWeatherTransport.h"
 
+#include "foundation/AsciiCase.h"
 #include "foundation/Url.h"
 #include "weather/ForecastHost.h"
 
@@ -10,14 +11,6 @@
 namespace moorlane {
 
 namespace {
-
-char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return lowered(x) == lowered(y);
-           });
-}
 
 // "scheme://authority" and the rest (path, query, fragment).
 struct AddressParts {
@@ -164,8 +157,8 @@ class DockWeatherRequest : public std::enable_shared_from_this<DockWeatherReques
 bool sameForecastAddress(std::string_view a, std::string_view b) {
     const std::optional<AddressParts> left = split(a);
     const std::optional<AddressParts> right = split(b);
-    return left && right && equalsIgnoringCase(left->scheme, right->scheme) &&
-           equalsIgnoringCase(left->authority, right->authority) && left->rest == right->rest;
+    return left && right && equalsIgnoringASCIICase(left->scheme, right->scheme) &&
+           equalsIgnoringASCIICase(left->authority, right->authority) && left->rest == right->rest;
 }
 
 URLSessionDockWeatherTransport::URLSessionDockWeatherTransport(
@@ -180,11 +173,12 @@ bool URLSessionDockWeatherTransport::admits(const ForecastRequest &request,
     const std::optional<Url> url = Url::parse(request.url);
     const std::optional<AddressParts> parts = split(request.url);
     if (!url || !parts || !url->hasScheme("https") || !url->host() ||
-        !equalsIgnoringCase(*url->host(), forecastHost)) {
+        !equalsIgnoringASCIICase(*url->host(), forecastHost)) {
         return false;
     }
     // The authority is the host alone: no user, password or port (not even 443 written out).
-    if (!equalsIgnoringCase(parts->authority, forecastHost) || url->hasUserInfo() || url->port()) {
+    if (!equalsIgnoringASCIICase(parts->authority, forecastHost) || url->hasUserInfo() ||
+        url->port()) {
         return false;
     }
     if (request.url.find('#') != std::string::npos) {

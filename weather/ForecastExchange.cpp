@@ -1,5 +1,6 @@
 #include "weather/ForecastExchange.h"
 
+#include "foundation/AsciiCase.h"
 #include "foundation/Time.h"
 #include "platform/Platform.h"
 #include "platform/system/AppBundle.h"
@@ -35,20 +36,6 @@ std::optional<std::string> infoText(const platform::AppBundle *bundle, std::stri
         return std::nullopt;
     }
     return value->get<std::string>();
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        const char c =
-            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 const Forecast::Period *periodOf(const Forecast::Step &step) {
@@ -98,7 +85,7 @@ std::string userAgentFrom(const platform::AppBundle *bundle) {
     const std::string version = infoText(bundle, "CFBundleShortVersionString").value_or("1.0");
     // The maker's addresses are values of the build; what it leaves unset is left out.
     std::optional<std::string> site = infoText(bundle, "MoorlaneWebSite");
-    if (site && !startsWithIgnoringCase(*site, "https://")) {
+    if (site && !startsWithIgnoringASCIICase(*site, "https://")) {
         site.reset();
     }
     std::optional<std::string> contact = infoText(bundle, "MoorlaneSupportEmail");

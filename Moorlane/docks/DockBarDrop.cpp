@@ -9,6 +9,7 @@
 #include "Moorlane/tiles/LinkActions.h"
 #include "core/model/DockLayout.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/AsciiCase.h"
 #include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
@@ -17,7 +18,6 @@
 #include "platform/windows/Window.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 #include <optional>
 #include <string>
@@ -100,13 +100,6 @@ const DragPayload *DockBarView::payload(const DropDrag &drag) {
 }
 
 namespace {
-
-bool equalsIgnoringASCIICase(std::string_view a, std::string_view b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
 
 // The file a dropped URL names on this machine: only a file URL without a host, or with
 // "localhost", and without user or port. An encoded NUL or slash inside a segment would make

@@ -2,6 +2,7 @@
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MakerWebPage.h"
+#include "Moorlane/support/StringTables.h"
 #include "control/store/EnvironmentProbe.h"
 #include "foundation/Coding.h"
 #include "platform/Platform.h"
@@ -173,13 +174,7 @@ HelperLink::Services HelperLink::Services::system() {
     };
     services.language = [] {
         const platform::AppBundle *bundle = platform::Platform::current().bundle.get();
-        if (bundle) {
-            const auto languages = bundle->preferredLocalizations();
-            if (!languages.empty()) {
-                return languages.front();
-            }
-        }
-        return std::string("en");
+        return bundle ? StringTables::language(*bundle) : std::string("en");
     };
     return services;
 }

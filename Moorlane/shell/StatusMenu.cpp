@@ -194,13 +194,7 @@ std::shared_ptr<Menu> helpMenu(const std::shared_ptr<DockManager> &manager,
 
 std::optional<std::string> StatusMenu::helpLanguage() {
     const platform::AppBundle *bundle = platform::Platform::current().bundle.get();
-    if (bundle) {
-        const auto languages = bundle->preferredLocalizations();
-        if (!languages.empty()) {
-            return languages.front();
-        }
-    }
-    return std::string("en");
+    return bundle ? StringTables::language(*bundle) : std::string("en");
 }
 
 StatusMenu::Neighbours

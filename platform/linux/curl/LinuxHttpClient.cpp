@@ -1,5 +1,7 @@
 #include "platform/linux/curl/LinuxHttpClient.h"
 
+#include "foundation/AsciiCase.h"
+
 #include <curl/curl.h>
 
 #include <pthread.h>
@@ -30,22 +32,6 @@ long clampedMilliseconds(double seconds) {
     return ms >= static_cast<double>(std::numeric_limits<long>::max())
                ? std::numeric_limits<long>::max()
                : static_cast<long>(ms);
-}
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-        if (c != prefix[i]) {
-            return false;
-        }
-    }
-    return true;
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -225,7 +211,7 @@ struct LinuxHttpClient::Engine {
         Transfer *transfer = owned.get();
         running.emplace(transfer->id, std::move(owned));
         const HttpRequest &request = transfer->request;
-        if (!startsWithIgnoringCase(request.url, "https://")) {
+        if (!startsWithIgnoringASCIICase(request.url, "https://")) {
             complete(transfer, UrlError{UrlErrorKind::other, "only https addresses are fetched"});
             return;
         }
