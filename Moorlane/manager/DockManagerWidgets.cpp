@@ -6,6 +6,9 @@
 #include "Moorlane/tiles/TileBuilder.h"
 #include "Moorlane/widgets/WidgetTicker.h"
 
+#include <functional>
+#include <map>
+
 namespace moorlane {
 
 namespace {
@@ -13,6 +16,29 @@ namespace {
 // Weather and shelf tiles take their faces from their own stores, never from the ticker.
 bool facedByStore(DockWidget kind) {
     return kind == DockWidget::weather || kind == DockWidget::shelf;
+}
+
+// Walks the tiles of every shown bar with `update`, which says whether it changed the tile, and
+// brings each bar that changed in step once; true when any did.
+bool updateShownTiles(const std::map<Uuid, std::shared_ptr<DockPanelController>> &controllers,
+                      const std::function<bool(Tile &)> &update) {
+    bool anyBar = false;
+    for (const auto &[dockID, panel] : controllers) {
+        if (panel->isParked) {
+            continue;
+        }
+        DockBarView &bar = panel->barView();
+        bool changed = false;
+        for (Tile &tile : bar.tiles) {
+            changed = update(tile) || changed;
+        }
+        if (changed) {
+            bar.syncLayers();
+            bar.syncAccessibility(false);
+            anyBar = true;
+        }
+    }
+    return anyBar;
 }
 
 } // namespace
@@ -78,30 +104,19 @@ void DockManager::refreshInformationFacesInPlace() {
     }
     ++counters_.faceRedraws;
     const TileServices services = tileServices();
-    for (const auto &[dockID, panel] : controllers_) {
-        if (panel->isParked) {
-            continue;
+    updateShownTiles(controllers_, [&](Tile &tile) {
+        if (!tile.widgetFace || facedByStore(tile.widgetFace->widget)) {
+            return false;
         }
-        DockBarView &bar = panel->barView();
-        bool changed = false;
-        for (Tile &tile : bar.tiles) {
-            if (!tile.widgetFace || facedByStore(tile.widgetFace->widget)) {
-                continue;
-            }
-            WidgetFace face = widgetTicker_->face(tile.widgetFace->widget);
-            if (face == *tile.widgetFace) {
-                continue;
-            }
-            tile.iconKey = face.key();
-            tile.icon = services.widgetImage ? services.widgetImage(face) : nullptr;
-            tile.widgetFace = std::move(face);
-            changed = true;
+        WidgetFace face = widgetTicker_->face(tile.widgetFace->widget);
+        if (face == *tile.widgetFace) {
+            return false;
         }
-        if (changed) {
-            bar.syncLayers();
-            bar.syncAccessibility(false);
-        }
-    }
+        tile.iconKey = face.key();
+        tile.icon = services.widgetImage ? services.widgetImage(face) : nullptr;
+        tile.widgetFace = std::move(face);
+        return true;
+    });
 }
 
 void DockManager::refreshInformationTiles() {
@@ -109,33 +124,20 @@ void DockManager::refreshInformationTiles() {
         return;
     }
     const TileServices services = tileServices();
-    bool anyBar = false;
-    for (const auto &[dockID, panel] : controllers_) {
-        if (panel->isParked) {
-            continue;
+    const bool anyBar = updateShownTiles(controllers_, [&](Tile &tile) {
+        const DockItem *item = tile.source.item ? &*tile.source.item : nullptr;
+        if (item == nullptr ||
+            !(item->kind == DockItemKind::action || item->widget == DockWidget::weather)) {
+            return false;
         }
-        DockBarView &bar = panel->barView();
-        bool changed = false;
-        for (Tile &tile : bar.tiles) {
-            const DockItem *item = tile.source.item ? &*tile.source.item : nullptr;
-            if (item == nullptr ||
-                !(item->kind == DockItemKind::action || item->widget == DockWidget::weather)) {
-                continue;
-            }
-            std::optional<Tile> fresh = TileBuilder::informationTile(*item, services);
-            if (!fresh || fresh->identity() != tile.identity() || fresh->slot != tile.slot ||
-                fresh->signature() == tile.signature()) {
-                continue;
-            }
-            tile = std::move(*fresh);
-            changed = true;
+        std::optional<Tile> fresh = TileBuilder::informationTile(*item, services);
+        if (!fresh || fresh->identity() != tile.identity() || fresh->slot != tile.slot ||
+            fresh->signature() == tile.signature()) {
+            return false;
         }
-        if (changed) {
-            bar.syncLayers();
-            bar.syncAccessibility(false);
-            anyBar = true;
-        }
-    }
+        tile = std::move(*fresh);
+        return true;
+    });
     if (anyBar) {
         barsDidRebuild.send();
     }
