@@ -88,7 +88,7 @@ function(moorlane_module name)
             ${MOORLANE_UNITY_LIBRARY_BATCH} ${sources})
     endif()
     add_library(${name} STATIC ${sources})
-    if(MOORLANE_UNITY_LIBRARIES)
+    if(MOORLANE_UNITY_LIBRARIES AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         # A batched source is an included file to the compiler, which would then warn about every
         # class that holds a type of the source's own anonymous namespace, as if in a header.
         target_compile_options(${name} PRIVATE -Wno-subobject-linkage)

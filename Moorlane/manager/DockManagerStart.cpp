@@ -175,8 +175,8 @@ void DockManager::start(const Path &settingsURL) {
             {SystemEvent::sessionDidResignActive, DisplayLifecycle::Event::sessionResigned},
             {SystemEvent::sessionDidBecomeActive, DisplayLifecycle::Event::sessionActive},
         };
-        for (const auto &[event, lifecycleEvent] : lifecycle) {
-            on(event, [lifecycleEvent](DockManager &manager) {
+        for (const auto &entry : lifecycle) {
+            on(entry.first, [lifecycleEvent = entry.second](DockManager &manager) {
                 manager.handleDisplayLifecycle(lifecycleEvent);
             });
         }

@@ -152,7 +152,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         }
         const double length = seconds > 0 ? seconds : 0;
         const double start = shared_->desktop->clock()->monotonic();
-        fade_.emplace();
+        fade_ = Fade{};
         fade_->from = alpha_;
         fade_->to = std::isnan(to) ? alpha_ : heldAlpha(to);
         fade_->start = start;

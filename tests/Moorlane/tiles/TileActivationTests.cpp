@@ -96,7 +96,7 @@ class TileActivationTest : public ::testing::Test {
             log("openURL " + url.absoluteString());
             return true;
         };
-        s.familyBundleIdentifier = [this](const Url &url) -> std::optional<std::string> {
+        s.familyBundleIdentifier = [](const Url &url) -> std::optional<std::string> {
             if (url.filePath().find("Moorlane") != std::string::npos) {
                 return "com.halvardsen.Moorlane.beta";
             }

@@ -20,6 +20,8 @@ namespace MOORLANE_UNITY_ID {
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool mcpMemoryUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool mcpMemoryUnderAddressSanitizer = __has_feature(address_sanitizer);
 #else
 constexpr bool mcpMemoryUnderAddressSanitizer = false;
 #endif

@@ -248,7 +248,9 @@ TEST_F(TransferFilesTest, NeverReplacesTheSettingsTheirBeforeImportCopyOrTheStor
         {at("to-state.json"), &copy},
         {at("Moorlane-link/history/1.json"), &copy},
     };
-    for (const auto &[target, reason] : targets) {
+    for (const auto &entry : targets) {
+        const auto &target = entry.first;
+        const auto &reason = entry.second;
         SCOPED_TRACE(target);
         const ControlError error = controlErrorOf([&] {
             TransferFiles::write(machine, Bytes{'{', '}'}, target, std::nullopt, protectedFiles);

@@ -644,7 +644,9 @@ TEST_F(ConfigurationBackupsTest, ACaptureKilledAtAnyFileCallLeavesWholeSnapshots
         {FileOp::publish, "publish"},
     };
     int round = 0;
-    for (const auto &[op, name] : steps) {
+    for (const auto &entry : steps) {
+        const FileOp op = entry.first;
+        const char *const name = entry.second;
         SCOPED_TRACE(name);
         ++round;
         const std::map<std::string, std::string> before = slotsIn(backupFolder);
