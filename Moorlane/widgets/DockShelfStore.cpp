@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <iostream>
+#include <string_view>
 #include <utility>
 
 namespace moorlane {
@@ -267,11 +268,12 @@ bool DockShelfStore::isAtHand(const Path &file) const {
     if (const auto facts = files->facts(file, /*followLinks=*/true); !facts || !facts->exists) {
         return false;
     }
+    // A standardised path has single slashes and no trailing one, so a component ".Trash" shows
+    // as "/.Trash/" inside it or "/.Trash" at its end.
     const std::string path = absoluteStandardizedPath(file.native());
-    for (const auto &part : Path(path)) {
-        if (part == ".Trash") {
-            return false;
-        }
+    constexpr std::string_view trashFolder = "/.Trash";
+    if (path.find("/.Trash/") != std::string::npos || path.ends_with(trashFolder)) {
+        return false;
     }
     platform::TrashService *trash = platform::Platform::current().trash.get();
     return trash == nullptr || !trash->holds(path);

@@ -4,6 +4,8 @@
 // that could not be read kept aside rather than replaced.
 #include "Moorlane/widgets/DockShelfStore.h"
 
+#include "Moorlane/support/ItemFactory.h"
+
 #include "core/widgets/ShelfContents.h"
 #include "foundation/Time.h"
 #include "platform/linux/LinuxBookmarks.h"
@@ -196,6 +198,41 @@ TEST_F(ShelfStoreTest, ABookmarkThatFindsTheTrashedFileWinsOverTheStoredPath) {
     sandboxedStore->setContents(plain);
     EXPECT_TRUE(sandboxedStore->entries(shelf).front().isMissing())
         << "no path fallback in a sandbox";
+}
+
+TEST_F(ShelfStoreTest, InsideTheSandboxOnlyBookmarksFindFiles) {
+    sandboxed = true;
+    BookmarkResolver::reset();
+    auto simulated = std::make_unique<platform::sim::SimulatedBookmarks>(app.desktop->log(),
+                                                                         app.desktop->script());
+    platform::sim::SimulatedBookmarks *records = simulated.get();
+    app.record->bookmarks = std::move(simulated);
+    const Path kept = file("docs/kept.txt");
+    const Path unmarked = file("docs/unmarked.txt");
+    app.desktop->script().add(
+        {.seam = "bookmarks", .name = "create", .nthCall = 2, .refuse = true});
+    EXPECT_EQ(store->add({kept, unmarked}, shelf), (DockShelfStore::Addition{1, 0, true}))
+        << "no bookmark: skipped, counted nowhere";
+    ASSERT_EQ(stored().size(), 1u);
+    const auto found = store->entries(shelf);
+    EXPECT_EQ(found.front().url, kept) << "through the resolver of the run";
+    EXPECT_FALSE(found.front().isMissing());
+
+    // Moved: the resolver's renewed record goes into the entry.
+    const Bytes old = *stored().front().bookmark;
+    BookmarkResolver::reset();
+    std::filesystem::rename(kept, app.temp / "docs/moved.txt");
+    records->moved(kept, app.temp / "docs/moved.txt");
+    EXPECT_EQ(store->entries(shelf).front().url, app.temp / "docs/moved.txt");
+    settle();
+    ASSERT_TRUE(BookmarkResolver::renewed().contains(old));
+    EXPECT_EQ(stored().front().bookmark, BookmarkResolver::renewed().at(old));
+    EXPECT_EQ(stored().front().path, (app.temp / "docs/moved.txt").native());
+    BookmarkResolver::reset();
+
+    // Outside, a file without a bookmark is kept with its path.
+    sandboxed = false;
+    EXPECT_EQ(store->add({unmarked}, shelf), (DockShelfStore::Addition{1, 0, true}));
 }
 
 TEST_F(ShelfStoreTest, Summaries) {
