@@ -56,6 +56,7 @@ class AXClient;
 class Drags;
 class HelperConnector;
 class SystemReadings;
+class Geocoder;
 class Thumbnails;
 
 struct Platform {
@@ -106,6 +107,9 @@ struct Platform {
     // The machine's batteries, load and addresses for the information tiles; null in a control
     // call.
     std::unique_ptr<SystemReadings> readings;
+    // The place search for weather places: simulated and offline (Linux has none); null in a
+    // control call.
+    std::unique_ptr<Geocoder> geocoder;
     // Pictures of PNG and JPEG files for the stacks; a control call has none.
     std::unique_ptr<Thumbnails> thumbnails;
     // Texts that change "from version 27 on" keep the older form on Linux.

@@ -83,6 +83,8 @@ struct TabSelectionPatch;
 class PollScheduler;
 class StacksFeature;
 class WidgetTicker;
+class DockWeatherStore;
+class DockShelfStore;
 struct WidgetFace;
 class SystemDockEdgeGuard;
 namespace platform {
@@ -282,17 +284,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void log(const std::string &line) const;
     // The gate of display events; made on first use.
     DisplayLifecycle &displayLifecycle();
-    // The shelf's file as start read it: its version and its shelves as JSON text; version 1
-    // and no shelves when the file is missing, too large or cannot be decoded.
-    struct ShelfFile {
-        std::int64_t version = 1;
-        std::string shelves = "[]";
-
-        bool operator==(const ShelfFile &) const = default;
-    };
-    const ShelfFile &shelfFile() const { return shelfFile_; }
-    static ShelfFile readShelfFile(const Path &file);
-    static constexpr std::size_t shelfFileLimit = 4194304;
     // The notice asked for by a first run whose macOS Dock cannot be mirrored.
     bool offersSystemDockConnection() const { return offersSystemDockConnection_; }
 
@@ -724,13 +715,23 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     const std::shared_ptr<WidgetTicker> &widgetTicker() const { return widgetTicker_; }
     // The widget kinds on the tiles of the bars of panels that are not parked.
     std::set<DockWidget> shownWidgetKinds() const;
-    // The face the tile builder gives a widget tile: the ticker's, but for weather and shelf.
+    // The stores of weather and shelf tiles; set before start, else start takes the weather
+    // store over the installed platform and the application's shelf store.
+    void setWeatherStore(std::shared_ptr<DockWeatherStore> store);
+    const std::shared_ptr<DockWeatherStore> &weatherStore() const { return weatherStore_; }
+    void setShelfStore(std::shared_ptr<DockShelfStore> store);
+    DockShelfStore &shelfStore() const;
+    // The items of the bars of panels that are not parked, bar after bar in dock order.
+    std::vector<DockItem> shownItems() const;
+    // The face the tile builder gives a widget tile: the ticker's, but for weather and shelf,
+    // whose faces come from their stores.
     WidgetFace widgetFace(DockWidget kind) const;
+    WidgetFace widgetFace(DockWidget kind, const DockItem &item) const;
     // The ticker's faces redrawn on the shown bars without a rebuild; weather and shelf tiles
     // are left alone.
     void refreshInformationFacesInPlace();
-    // Action and weather tiles built again and replaced in place where their drawing changed;
-    // `barsDidRebuild` sends once when any bar changed.
+    // Action, weather and shelf tiles built again and replaced in place where their drawing
+    // changed; `barsDidRebuild` sends once when any bar changed.
     void refreshInformationTiles();
 
     // ---- Panel rebuild ----
@@ -971,6 +972,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void installPolls();
     void installWidgetHooks();
     void stopWidgetTicker();
+    void bindStores();
+    void releaseStores();
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
@@ -1010,8 +1013,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;
     std::unique_ptr<WindowSwitcherShortcutController> launcherShortcutController_;
     bool offersSystemDockConnection_ = false;
-    ShelfFile shelfFile_;
     std::shared_ptr<WidgetTicker> widgetTicker_;
+    std::shared_ptr<DockWeatherStore> weatherStore_;
+    std::shared_ptr<DockShelfStore> shelfStore_;
     std::vector<platform::Subscription> observers_;
 
     // Outside changes.

@@ -3,12 +3,12 @@
 // application installs; and the manager's own guarded edits, notices and opening of documents.
 // Every call holds the manager weakly and does nothing once it is gone.
 #include "Moorlane/docks/DockPanelController.h"
-#include "Moorlane/docks/DockShelfStore.h"
 #include "Moorlane/docks/DropServices.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/stacks/StackPanelController.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/widgets/DockShelfStore.h"
 
 #include <memory>
 
@@ -68,7 +68,10 @@ class ManagerDropServices final : public DropServices {
         }
     }
     ShelfAddition addToShelf(const std::vector<Path> &files, const Uuid &itemID) override {
-        return DockShelfStore::shared().add(files, itemID);
+        const auto self = manager_.lock();
+        DockShelfStore &store = self ? self->shelfStore() : DockShelfStore::shared();
+        const DockShelfStore::Addition added = store.add(files, itemID);
+        return {.added = added.added, .refused = added.refused, .saved = added.saved};
     }
     bool trashUsable() override {
         return AppEnvironment::current().usable(Capability::trash).isAvailable();

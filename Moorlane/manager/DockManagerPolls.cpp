@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
 #include "core/coexistence/WindowOverlap.h"
 #include "platform/Platform.h"
@@ -116,14 +117,19 @@ void DockManager::updatePollConditions() {
         if (widgetTicker_) {
             widgetTicker_->stop();
         }
+        if (weatherStore_) {
+            weatherStore_->update({}, false);
+        }
         return;
     }
     const PollConditions::Facts facts = pollFacts();
     polls_->apply(PollConditions::compute(facts));
+    const bool active = facts.screensAwake && facts.displayLifecycleReady && facts.sessionActive;
     if (widgetTicker_) {
-        widgetTicker_->update(shownWidgetKinds(), facts.screensAwake &&
-                                                      facts.displayLifecycleReady &&
-                                                      facts.sessionActive);
+        widgetTicker_->update(shownWidgetKinds(), active);
+    }
+    if (weatherStore_) {
+        weatherStore_->update(shownItems(), active);
     }
 }
 

@@ -39,6 +39,7 @@ void DockManager::shutdown() {
     watchRenewal_.cancel();
     stopPolls();
     stopWidgetTicker();
+    releaseStores();
     observers_.clear();
     policyObservations_.clear();
     if (!fileWatchers_.empty()) {

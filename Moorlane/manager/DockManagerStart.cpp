@@ -17,33 +17,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 
-#include <nlohmann/json.hpp>
-
 namespace moorlane {
-
-DockManager::ShelfFile DockManager::readShelfFile(const Path &file) {
-    ShelfFile empty;
-    platform::Files *files = platform::Platform::current().files.get();
-    if (files == nullptr) {
-        return empty;
-    }
-    // One byte over the cap tells a file that is too large from one that just fits.
-    const auto bytes = files->read(file, shelfFileLimit + 1);
-    if (!bytes || bytes->size() > shelfFileLimit) {
-        return empty;
-    }
-    const auto document = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    if (!document.is_object()) {
-        return empty;
-    }
-    const auto version = document.find("version");
-    const auto shelves = document.find("shelves");
-    if (version == document.end() || !version->is_number_integer() || shelves == document.end() ||
-        !shelves->is_array()) {
-        return empty;
-    }
-    return {.version = version->get<std::int64_t>(), .shelves = shelves->dump()};
-}
 
 void DockManager::prepareDocument() {
     DockSettings copy = settings.value();
@@ -187,9 +161,6 @@ void DockManager::start(const Path &settingsURL) {
     displayLifecycle().receive(DisplayLifecycle::Event::screensChanged);
     didStart_ = true;
 
-    // Bounded like the settings document, and never written by this read.
-    shelfFile_ = readShelfFile(settingsURL_.parent_path() / "shelf.json");
-
     std::optional<DockEdge> rememberedEdge;
     if (const auto edge = MachineState::string(MachineState::Key::lastSystemDockEdge)) {
         rememberedEdge = fromRaw<DockEdge>(*edge);
@@ -202,6 +173,7 @@ void DockManager::start(const Path &settingsURL) {
     model_->attach(weak_from_this());
     installPolls();
     installWidgetHooks();
+    bindStores();
     startRuntime();
     if (const platform::Clock *clock = platform::Platform::current().clock.get()) {
         backUpConfigurationIfDue(clock->wall());

@@ -73,9 +73,9 @@ TileServices DockManager::tileServices() const {
     };
     services.files = fileFacts_.get();
     const std::weak_ptr<const DockManager> weak = weak_from_this();
-    services.widgetFace = [weak](DockWidget kind, const DockItem &) {
+    services.widgetFace = [weak](DockWidget kind, const DockItem &item) {
         const auto self = weak.lock();
-        return self ? self->widgetFace(kind) : TileBuilder::placeholderFace(kind);
+        return self ? self->widgetFace(kind, item) : TileBuilder::placeholderFace(kind);
     };
     return services;
 }

@@ -1,10 +1,15 @@
-// The information tiles' faces: the widget ticker's hooks, the redraw of faces in place when
-// only load-like readings changed, and the refresh of action and weather tiles without a rebuild.
+// The information tiles' faces: the widget ticker's hooks, the weather and shelf stores bound at
+// start, the redraw of faces in place when only load-like readings changed, and the refresh of
+// action, weather and shelf tiles without a rebuild.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/tiles/TileBuilder.h"
+#include "Moorlane/widgets/DockShelfStore.h"
+#include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
+#include "platform/Platform.h"
+#include "platform/runtime/Clock.h"
 
 #include <functional>
 #include <map>
@@ -76,6 +81,63 @@ void DockManager::stopWidgetTicker() {
     }
 }
 
+void DockManager::setWeatherStore(std::shared_ptr<DockWeatherStore> store) {
+    weatherStore_ = std::move(store);
+}
+
+void DockManager::setShelfStore(std::shared_ptr<DockShelfStore> store) {
+    shelfStore_ = std::move(store);
+}
+
+DockShelfStore &DockManager::shelfStore() const {
+    return shelfStore_ ? *shelfStore_ : DockShelfStore::shared();
+}
+
+void DockManager::bindStores() {
+    const std::weak_ptr<DockManager> weak = weak_from_this();
+    // Both hooks go quiet once the manager has shut down.
+    const auto refresh = [weak] {
+        if (const auto self = weak.lock(); self && !self->didShutDown_) {
+            self->refreshInformationTiles();
+        }
+    };
+    if (!weatherStore_) {
+        weatherStore_ = DockWeatherStore::system();
+    }
+    if (weatherStore_) {
+        DockWeatherStore::setShared(weatherStore_);
+        weatherStore_->onChange = refresh;
+    }
+    DockShelfStore &shelf = shelfStore();
+    // Beside the settings file; a file that cannot be read whole is kept, never overwritten.
+    shelf.bind(settingsURL_.parent_path() / DockShelfStore::fileName);
+    shelf.onChange = refresh;
+}
+
+void DockManager::releaseStores() {
+    if (weatherStore_) {
+        weatherStore_->update({}, false);
+        weatherStore_->onChange = nullptr;
+    }
+    shelfStore().onChange = nullptr;
+}
+
+std::vector<DockItem> DockManager::shownItems() const {
+    std::vector<DockItem> items;
+    for (const DockConfig &dock : settings->docks) {
+        const auto panel = controllers_.find(dock.id);
+        if (panel == controllers_.end() || panel->second->isParked) {
+            continue;
+        }
+        for (const Tile &tile : panel->second->barView().tiles) {
+            if (tile.source.item) {
+                items.push_back(*tile.source.item);
+            }
+        }
+    }
+    return items;
+}
+
 std::set<DockWidget> DockManager::shownWidgetKinds() const {
     std::set<DockWidget> shown;
     for (const auto &[dockID, panel] : controllers_) {
@@ -96,6 +158,17 @@ WidgetFace DockManager::widgetFace(DockWidget kind) const {
         return widgetTicker_->face(kind);
     }
     return TileBuilder::placeholderFace(kind);
+}
+
+WidgetFace DockManager::widgetFace(DockWidget kind, const DockItem &item) const {
+    if (kind == DockWidget::weather && weatherStore_) {
+        const platform::Clock *clock = platform::Platform::current().clock.get();
+        return weatherStore_->face(item, clock != nullptr ? clock->wall() : 0);
+    }
+    if (kind == DockWidget::shelf) {
+        return shelfStore().face(item);
+    }
+    return widgetFace(kind);
 }
 
 void DockManager::refreshInformationFacesInPlace() {
@@ -126,8 +199,10 @@ void DockManager::refreshInformationTiles() {
     const TileServices services = tileServices();
     const bool anyBar = updateShownTiles(controllers_, [&](Tile &tile) {
         const DockItem *item = tile.source.item ? &*tile.source.item : nullptr;
+        // A shelf tile too, so that files dropped on it show their count at once.
         if (item == nullptr ||
-            !(item->kind == DockItemKind::action || item->widget == DockWidget::weather)) {
+            !(item->kind == DockItemKind::action || item->widget == DockWidget::weather ||
+              item->widget == DockWidget::shelf)) {
             return false;
         }
         std::optional<Tile> fresh = TileBuilder::informationTile(*item, services);

@@ -95,6 +95,16 @@ WidgetLocale WidgetTicker::environmentLocale(const std::map<std::string, std::st
             .calendar = {.identifier = "gregorian", .timeZone = std::move(timeZone)}};
 }
 
+std::string WidgetTicker::sessionLocale() {
+    std::map<std::string, std::string> variables;
+    for (const char *name : {"LC_ALL", "LC_TIME", "LANG"}) {
+        if (const char *value = std::getenv(name)) {
+            variables[name] = value;
+        }
+    }
+    return environmentLocale(variables, "UTC").locale;
+}
+
 WidgetTicker::WidgetTicker(Token, Sources sources, Environment environment)
     : power_(std::move(sources.power)), load_(std::move(sources.load)),
       usage_(std::move(sources.usage)), information_(std::move(sources.information)),

@@ -87,6 +87,8 @@ class WidgetTicker : public std::enable_shared_from_this<WidgetTicker> {
     // "en_US_POSIX"), in the given time zone.
     static WidgetLocale environmentLocale(const std::map<std::string, std::string> &environment,
                                           std::string timeZone);
+    // The locale of this process's environment, as environmentLocale reads it.
+    static std::string sessionLocale();
 
     struct Token {};
     WidgetTicker(Token, Sources sources, Environment environment);

@@ -14,7 +14,7 @@ namespace moorlane {
 
 bool LocaleFormatEntryPoints::usable() const {
     return version == currentVersion && bestPattern && formatDate && formatPercent &&
-           formatInteger && upperCased && endOfMinute && endOfDay;
+           formatInteger && upperCased && formatCelsius && endOfMinute && endOfDay;
 }
 
 namespace LocaleFormat {
@@ -244,6 +244,23 @@ std::optional<std::string> formatInteger(std::int64_t number, std::string_view l
         return points->formatInteger(number, locale);
     }
     return std::nullopt;
+}
+
+std::string formatCelsius(double degrees, std::string_view locale) {
+    if (const auto *points = current()) {
+        if (auto text = points->formatCelsius(degrees, locale)) {
+            return std::move(*text);
+        }
+    }
+    // The default rounding mode rounds halves to even, as the locale formatter does.
+    double whole = std::nearbyint(degrees);
+    if (whole == 0) {
+        whole = 0; // no "-0"
+    }
+    if (!std::isfinite(whole) || std::fabs(whole) > 1e15) {
+        return std::to_string(whole) + "\u00B0C";
+    }
+    return std::to_string(static_cast<long long>(whole)) + "\u00B0C";
 }
 
 std::string upperCased(std::string_view text, std::string_view locale) {

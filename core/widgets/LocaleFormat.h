@@ -7,6 +7,7 @@
 //     LocaleFormat::formatDate(t, "EEEE d MMMM", berlin, "de_DE");   // "Montag 3 März"
 //     LocaleFormat::formatPercent(0.42, "en_US");                     // "42%"
 //     LocaleFormat::endOfDay(t, berlin);                              // the next local midnight
+//     LocaleFormat::formatCelsius(12.3, "en_US");                     // "12°C"
 //
 // The locale data comes from ICU, which a radozov call (the same executable) must never map: its
 // implementation lives in a module beside the executable (core/widgets/icu), which the
@@ -42,7 +43,7 @@ struct CalendarSetting {
 // is built from the same sources by the same compiler, so the C++ types passed through it are
 // the same; nothing thrown crosses it.
 struct LocaleFormatEntryPoints {
-    static constexpr int currentVersion = 1;
+    static constexpr int currentVersion = 2;
     int version = currentVersion;
     std::optional<std::string> (*bestPattern)(std::string_view skeleton,
                                               std::string_view locale) = nullptr;
@@ -54,6 +55,7 @@ struct LocaleFormatEntryPoints {
                                                 std::string_view locale) = nullptr;
     std::optional<std::string> (*upperCased)(std::string_view text,
                                              std::string_view locale) = nullptr;
+    std::optional<std::string> (*formatCelsius)(double degrees, std::string_view locale) = nullptr;
     std::optional<double> (*endOfMinute)(double unixSeconds,
                                          const CalendarSetting &calendar) = nullptr;
     std::optional<double> (*endOfDay)(double unixSeconds,
@@ -91,6 +93,10 @@ std::optional<std::string> formatDate(double unixSeconds, std::string_view patte
 std::optional<std::string> formatPercent(double share, std::string_view locale);
 // An integer in the locale's plain number style.
 std::optional<std::string> formatInteger(std::int64_t number, std::string_view locale);
+// Degrees Celsius rounded to a whole number, halves to even, with the locale's short unit
+// ("12°C"), never converted to another unit. The sign shows only below zero: -0.4 reads "0°C".
+// Without locale data: the rounded number, then "°C".
+std::string formatCelsius(double degrees, std::string_view locale);
 // Upper case by the locale's rules (full mappings: "ß" becomes "SS").
 std::string upperCased(std::string_view text, std::string_view locale);
 // The end of the calendar minute, or day, that holds the time: the next boundary after it in

@@ -14,6 +14,8 @@
 #include "foundation/Path.h"
 #include "foundation/Result.h"
 
+#include <cstdint>
+
 namespace moorlane::platform {
 
 class TrashService {
@@ -30,10 +32,17 @@ class TrashService {
     // never replacing anything. Where it went, or why not: the error's text is a sentence that
     // names the item.
     virtual Result<Path> moveToTrash(const Path &item) = 0;
+    // The path lies inside a Trash's "files" folder: the home Trash's, or a volume's
+    // ".Trash-<uid>/files" or ".Trash/<uid>/files" of this user. Read from the path alone.
+    virtual bool holds(const Path &path) const = 0;
     // Removes everything inside the home Trash's "files" and "info" folders for good. Symbolic
     // links in it are removed, never followed. The first failure is reported after the rest
     // was tried.
     virtual Result<void> empty() = 0;
 };
+
+// The rule behind TrashService::holds, for a home Trash and a user ID. Lexical: both paths are
+// taken as absolute and standardised by name; nothing is read from the disk.
+bool trashHolds(const Path &path, const Path &homeTrash, std::uint32_t uid);
 
 } // namespace moorlane::platform

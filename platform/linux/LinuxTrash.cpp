@@ -202,6 +202,10 @@ LinuxTrash::LinuxTrash(Path homeTrash) : LinuxTrash(std::move(homeTrash), Option
 LinuxTrash::LinuxTrash(Path homeTrash, Options options)
     : homeTrash_(std::move(homeTrash)), options_(std::move(options)) {}
 
+bool LinuxTrash::holds(const Path &path) const {
+    return trashHolds(path, homeTrash_, options_.uid.value_or(getuid()));
+}
+
 bool LinuxTrash::isFull() const {
     // Only the first entry is needed: a Trash of many thousand items costs one read.
     const int fd = trashRetry([&] {

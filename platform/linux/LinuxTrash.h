@@ -39,6 +39,7 @@ class LinuxTrash final : public TrashService {
 
     bool isFull() const override;
     Path homeTrash() const override { return homeTrash_; }
+    bool holds(const Path &path) const override;
     Result<Path> moveToTrash(const Path &item) override;
     Result<void> empty() override;
 

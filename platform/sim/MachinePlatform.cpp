@@ -40,6 +40,7 @@
 #include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/SimulatedGeocoder.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -172,6 +173,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
         std::make_unique<UnixHelperConnector>(*platform->processes, platform->paths->runtimeDir());
     // The machine's own batteries and load: Linux has them.
     platform->readings = std::make_unique<LinuxReadings>(*platform->files, *platform->mainLoop);
+    platform->geocoder = std::make_unique<sim::SimulatedGeocoder>(*platform->mainLoop);
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

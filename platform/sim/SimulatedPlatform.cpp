@@ -1,4 +1,5 @@
 #include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/SimulatedGeocoder.h"
 
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
@@ -158,6 +159,7 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
+    platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();

@@ -33,6 +33,7 @@ class SimulatedTrash final : public TrashService {
 
     bool isFull() const override;
     Path homeTrash() const override { return real_.homeTrash(); }
+    bool holds(const Path &path) const override { return real_.holds(path); }
     // Logged as "moveToTrash" {path}.
     Result<Path> moveToTrash(const Path &item) override;
     // Logged as "empty"; may run on a worker thread.

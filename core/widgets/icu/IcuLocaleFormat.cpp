@@ -3,6 +3,8 @@
 #include <unicode/calendar.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
 #include <unicode/numfmt.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
@@ -169,6 +171,24 @@ std::optional<std::string> icuFormatInteger(std::int64_t number, std::string_vie
     return utf8(text);
 }
 
+std::optional<std::string> icuFormatCelsius(double degrees, std::string_view locale) {
+    namespace number = icu::number;
+    const number::LocalizedNumberFormatter formatter =
+        number::NumberFormatter::withLocale(localeOf(locale))
+            .unit(icu::MeasureUnit::getCelsius())
+            .unitWidth(UNUM_UNIT_WIDTH_SHORT)
+            .precision(number::Precision::integer())
+            .roundingMode(UNUM_ROUND_HALFEVEN)
+            // -0.4 rounds to zero: a minus sign there would tell of frost that is not there.
+            .sign(UNUM_SIGN_NEGATIVE);
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::UnicodeString text = formatter.formatDouble(degrees, status).toString(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return utf8(text);
+}
+
 std::optional<std::string> icuUpperCased(std::string_view text, std::string_view locale) {
     icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(text);
     unicode.toUpper(localeOf(locale));
@@ -191,6 +211,7 @@ const LocaleFormatEntryPoints &icuLocaleFormat() {
                                                 .formatPercent = icuFormatPercent,
                                                 .formatInteger = icuFormatInteger,
                                                 .upperCased = icuUpperCased,
+                                                .formatCelsius = icuFormatCelsius,
                                                 .endOfMinute = icuEndOfMinute,
                                                 .endOfDay = icuEndOfDay};
     return points;

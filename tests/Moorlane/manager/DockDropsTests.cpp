@@ -1,8 +1,11 @@
 // Drops on a running manager's dock through the simulated pointer: a tile dragged along its own
 // bar is moved in one commit, files brought in by another application join the shown list at the
-// gap, and files dropped on the Trash tile go through the application's Trash mover.
+// gap, files dropped on the Trash tile go through the application's Trash mover, and files
+// dropped on a shelf tile show their count on it at once and are kept in the shelf file.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/widgets/DockShelfStore.h"
+#include "core/widgets/ShelfContents.h"
 #include "platform/sim/Input.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -143,6 +147,39 @@ TEST_F(DockDrops, FilesDroppedOnAFolderTileMoveIntoTheFolder) {
     EXPECT_TRUE(panel().barView().busyIdentities.empty());
     EXPECT_EQ(panel().labelText(), "2 items moved to “Inbox”.");
     EXPECT_EQ(manager->lastAnnouncement(), "2 items moved to “Inbox”.");
+}
+
+TEST_F(DockDrops, FilesDroppedOnAShelfTileShowTheirCountAtOnce) {
+    const Path report = app.temp.write("home/Documents/report.txt", "r");
+    const Path notes = app.temp.write("home/Documents/notes.txt", "n");
+    const DockItem shelf = DockItem::widgetItem(DockWidget::shelf);
+    ASSERT_TRUE(manager->change(manager->contentContext(dock), dock,
+                                [&](DockLayout &list) { list.items.push_back(shelf); }));
+    app.time.advance(0.5);
+    const auto shelfTile = [&]() -> const Tile & {
+        for (const Tile &tile : panel().barView().tiles) {
+            if (tile.source.itemID() != nullptr && *tile.source.itemID() == shelf.id) {
+                return tile;
+            }
+        }
+        throw std::logic_error("no shelf tile");
+    };
+    EXPECT_EQ(shelfTile().widgetFace->symbol, "tray");
+    const int rebuilds = manager->counters().rebuilds;
+
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native())),
+                           platform::PasteboardItem::url(Url::fileURL(notes.native()))},
+                          812);
+    input.moveTo(at(shelf.id, true));
+    input.up();
+    EXPECT_EQ(shelfTile().widgetFace->value, "2") << "in place, at once";
+    EXPECT_EQ(shelfTile().widgetFace->spoken, "2 items on the shelf");
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds);
+    const ShelfContents kept = ShelfContents::decode(platform::contentsOf(folder() / "shelf.json"));
+    ASSERT_EQ(kept.entries(shelf.id).size(), 2u);
+    EXPECT_EQ(kept.entries(shelf.id).front().path, report.native());
+    EXPECT_TRUE(std::filesystem::exists(report)) << "nothing is moved or copied";
 }
 
 } // namespace MOORLANE_UNITY_ID

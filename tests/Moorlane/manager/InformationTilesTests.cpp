@@ -1,17 +1,29 @@
 // The information tiles in the manager: faces from the widget ticker, a rebuild when a face that
 // is not drawn in place changes, a redraw in place for the rest that leaves weather and shelf
-// tiles alone, the in-place refresh of action and weather tiles, and a ticker that stops for good
-// at shutdown.
+// tiles alone, the in-place refresh of action, weather and shelf tiles, the weather store told of
+// the shown items by every poll evaluation, and a ticker and stores that stop for good at
+// shutdown.
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/tiles/TileBuilder.h"
 #include "Moorlane/widgets/AIUsageSource.h"
+#include "Moorlane/widgets/DockShelfStore.h"
+#include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/InformationWidgetSource.h"
 #include "Moorlane/widgets/PowerSource.h"
 #include "Moorlane/widgets/SystemLoadSource.h"
 #include "Moorlane/widgets/WidgetTicker.h"
+#include "foundation/Time.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/runtime/Clock.h"
+#include "platform/sim/SimulatedHttpClient.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "weather/DockWeatherService.h"
+#include "weather/DockWeatherTransport.h"
+#include "weather/ForecastExchange.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
 
 namespace moorlane {
 namespace {
@@ -46,6 +58,19 @@ class InformationTilesTest : public testing::ManagerFixture {
              .elapsedTime = [&clock] { return clock.continuous(); },
              .locale = [] { return WidgetLocale{.locale = "en_US", .calendar = {}}; }});
         manager->setWidgetTicker(ticker);
+        // Forecasts come from a simulated HTTP client: only scripted addresses answer.
+        http = std::make_shared<platform::sim::SimulatedHttpClient>(
+            app.time.queues().serial("Moorlane.http"));
+        service = DockWeatherService::make(
+            std::make_shared<URLSessionDockWeatherTransport>(http, 20),
+            app.time.queues().serial("Moorlane.weather"), [&clock] { return clock.wall(); });
+        weather = DockWeatherStore::make(
+            {.loop = &app.time.mainLoop(),
+             .service = [this]() -> DockWeatherService & { return *service; },
+             .consent = [this] { return consent; },
+             .locale = [] { return std::string("en_US"); }});
+        manager->setWeatherStore(weather);
+        manager->setShelfStore(shelf);
         // Half a minute before the turn of a minute.
         app.time.setWall(1767225600 + 30);
         dock = startOnSharedTabs();
@@ -73,8 +98,18 @@ class InformationTilesTest : public testing::ManagerFixture {
         return nullptr;
     }
 
+    const DockItem *itemOf(DockWidget kind) {
+        Tile *tile = widgetTile(kind);
+        return tile != nullptr && tile->source.item ? &*tile->source.item : nullptr;
+    }
+
     FixedSystemLoad *load = nullptr;
     std::shared_ptr<WidgetTicker> ticker;
+    bool consent = false;
+    std::shared_ptr<platform::sim::SimulatedHttpClient> http;
+    std::shared_ptr<DockWeatherService> service;
+    std::shared_ptr<DockWeatherStore> weather;
+    std::shared_ptr<DockShelfStore> shelf = DockShelfStore::make();
     Uuid dock;
 };
 
@@ -85,10 +120,85 @@ TEST_F(InformationTilesTest, TilesShowTheTickersFacesButWeatherAndShelfKeepTheir
         EXPECT_EQ(*widgetTile(kind)->widgetFace, ticker->face(kind));
     }
     EXPECT_EQ(widgetTile(DockWidget::cpu)->widgetFace->meter, 10);
-    for (const DockWidget kind : {DockWidget::weather, DockWidget::shelf}) {
-        ASSERT_NE(widgetTile(kind), nullptr);
-        EXPECT_EQ(*widgetTile(kind)->widgetFace, TileBuilder::placeholderFace(kind));
-    }
+    ASSERT_NE(itemOf(DockWidget::weather), nullptr);
+    EXPECT_EQ(*widgetTile(DockWidget::weather)->widgetFace,
+              weather->face(*itemOf(DockWidget::weather), app.time.clock().wall()));
+    EXPECT_EQ(widgetTile(DockWidget::weather)->widgetFace->value, "?");
+    EXPECT_EQ(
+        *widgetTile(DockWidget::shelf)->widgetFace,
+        (WidgetFace{.widget = DockWidget::shelf, .symbol = "tray", .spoken = "Shelf is empty"}));
+}
+
+TEST_F(InformationTilesTest, FilesPutOnAShelfShowTheirCountInPlace) {
+    ASSERT_NE(itemOf(DockWidget::shelf), nullptr);
+    const Uuid shelfID = itemOf(DockWidget::shelf)->id;
+    const int rebuilds = manager->counters().rebuilds;
+    int announced = 0;
+    const auto subscription = manager->barsDidRebuild.subscribe([&] { ++announced; });
+
+    const Path file = app.temp.write("docs/a.txt", "x");
+    EXPECT_EQ(shelf->add({file}, shelfID), (DockShelfStore::Addition{1, 0, true}));
+    EXPECT_EQ(widgetTile(DockWidget::shelf)->widgetFace->value, "1");
+    EXPECT_EQ(widgetTile(DockWidget::shelf)->widgetFace->spoken, "1 item on the shelf");
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds) << "in place, without a rebuild";
+    EXPECT_EQ(shelf->fileURL, settingsFile().parent_path() / "shelf.json");
+    EXPECT_EQ(ShelfContents::decode(platform::contentsOf(folder() / "shelf.json"))
+                  .entries(shelfID)
+                  .size(),
+              1u);
+}
+
+TEST_F(InformationTilesTest, TheWeatherStoreHearsOfTheShownItemsAtEveryPollEvaluation) {
+    const DockItem *tile = itemOf(DockWidget::weather);
+    ASSERT_NE(tile, nullptr);
+    const Uuid weatherID = tile->id;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        DockLayout layout = s.sharedLayout();
+        for (DockItem &item : layout.items) {
+            if (item.id == weatherID) {
+                item.weatherLocation = DockWeatherLocation{"Oslo", 59.91, 10.75};
+            }
+        }
+        s.setSharedLayout(layout);
+    }));
+    app.time.advance(0.5);
+    EXPECT_EQ(weather->locations().size(), 0u) << "nothing without consent";
+    EXPECT_EQ(widgetTile(DockWidget::weather)->widgetFace->symbol, "hand.raised.fill");
+
+    // With consent and a forecast the tile shows the temperature after the first poll.
+    const double now = app.time.clock().wall();
+    const nlohmann::json forecast{
+        {"properties",
+         {{"timeseries",
+           {{{"time", iso8601UTC(std::floor(now / 3600) * 3600)},
+             {"data",
+              {{"instant", {{"details", {{"air_temperature", 12.3}}}}},
+               {"next_1_hours", {{"summary", {{"symbol_code", "rain"}}}}}}}}}}}}};
+    http->script(std::get<ForecastRequest>(
+                     ForecastExchange::request(DockWeatherLocation{"Oslo", 59.91, 10.75}, {}))
+                     .url,
+                 {.status = 200, .body = forecast.dump(), .delay = 0.2});
+    consent = true;
+    manager->updatePollConditions();
+    EXPECT_TRUE(weather->hasJob(weatherID));
+    EXPECT_EQ(weather->locations().at(weatherID).name, "Oslo");
+    app.time.advance(1);
+    EXPECT_EQ(widgetTile(DockWidget::weather)->widgetFace->value, "12\u00B0C");
+    EXPECT_EQ(widgetTile(DockWidget::weather)->widgetFace->spoken, "Oslo, 12\u00B0C, Rain");
+
+    // Screens asleep: the docks are not active, and the job stops.
+    app.record->systemEvents->post(platform::SystemEvent::screensDidSleep);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(weather->hasJob(weatherID));
+    EXPECT_EQ(weather->locations().size(), 1u) << "a shown item keeps its place";
+
+    manager->shutdown();
+    EXPECT_TRUE(weather->locations().empty()) << "nothing is shown any more";
+    EXPECT_FALSE(weather->onChange);
+    EXPECT_FALSE(shelf->onChange);
+    manager->updatePollConditions();
+    EXPECT_EQ(weather->jobCount(), 0u);
 }
 
 TEST_F(InformationTilesTest, FacesThatChangeInPlaceAreRedrawnAndTheMinuteRebuildsOnce) {

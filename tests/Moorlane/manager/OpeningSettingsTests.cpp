@@ -1,12 +1,16 @@
 // Opening the settings file at start: every read outcome gives its published document, notices
 // and read-only reason; a pending upgrade is activated once; the request for a URL.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/widgets/DockShelfStore.h"
 #include "core/settings/SettingsEncoding.h"
+#include "core/widgets/ShelfContents.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -131,20 +135,50 @@ TEST_F(OpeningSettings, ASecondStartDoesNothing) {
     EXPECT_EQ(fileBytes(), written);
 }
 
-TEST_F(OpeningSettings, AShelfFileIsReadWithinTheSettingsCap) {
-    const Path shelf = folder() / "shelf.json";
-    app.temp.write("home/.config/Moorlane/shelf.json", R"({"version": 2, "shelves": [{"a": 1}]})");
-    EXPECT_EQ(DockManager::readShelfFile(shelf),
-              (DockManager::ShelfFile{.version = 2, .shelves = R"([{"a":1}])"}));
-    app.temp.write("home/.config/Moorlane/shelf.json", "not json");
-    EXPECT_EQ(DockManager::readShelfFile(shelf), DockManager::ShelfFile{});
-    std::string large = R"({"version": 2, "shelves": [")";
-    large.append(DockManager::shelfFileLimit, 'x');
-    large += R"("]})";
+TEST_F(OpeningSettings, TheShelfStoreIsBoundToItsFileBesideTheSettings) {
+    ShelfContents held;
+    const Uuid shelfID = Uuid::random();
+    held.add({{.id = Uuid::random(), .path = "/a", .name = "a"}}, shelfID, 1);
+    const Bytes bytes = held.encoded();
+    app.temp.write("home/.config/Moorlane/shelf.json", std::string(bytes.begin(), bytes.end()));
+    auto shelf = DockShelfStore::make();
+    shelf->setUnsaved(true);
+    std::vector<std::string> calls;
+    shelf->onChange = [&] { calls.push_back("old hook"); };
+    manager->setShelfStore(shelf);
+    writeFile(document(60));
+    start();
+
+    EXPECT_EQ(shelf->fileURL, folder() / "shelf.json");
+    EXPECT_FALSE(shelf->unsaved().value());
+    EXPECT_EQ(shelf->contents().value(), held);
+    EXPECT_EQ(calls, std::vector<std::string>{"old hook"});
+    ASSERT_TRUE(shelf->onChange);
+    shelf->onChange();
+    EXPECT_EQ(calls.size(), 1u) << "the manager's hook replaced it";
+}
+
+TEST_F(OpeningSettings, AShelfFileThatCannotBeReadWholeIsKeptAside) {
+    const std::string large(DockShelfStore::maxFileBytes + 1, ' ');
     app.temp.write("home/.config/Moorlane/shelf.json", large);
-    EXPECT_EQ(DockManager::readShelfFile(shelf), DockManager::ShelfFile{});
-    // Never rewritten by the read.
-    EXPECT_EQ(std::filesystem::file_size(shelf), large.size());
+    auto shelf = DockShelfStore::make();
+    manager->setShelfStore(shelf);
+    writeFile(document(60));
+    start();
+    EXPECT_TRUE(shelf->contents()->shelves().empty());
+    EXPECT_EQ(std::filesystem::file_size(folder() / "shelf.json"), large.size())
+        << "never rewritten by the start";
+
+    const Path file = app.temp.write("docs/a.txt", "x");
+    EXPECT_EQ(shelf->add({file}, Uuid::random()), (DockShelfStore::Addition{1, 0, true}));
+    std::size_t kept = 0;
+    for (const std::string &name : platform::namesIn(folder())) {
+        if (name.starts_with("shelf.unread-")) {
+            EXPECT_EQ(std::filesystem::file_size(folder() / name), large.size());
+            ++kept;
+        }
+    }
+    EXPECT_EQ(kept, 1u);
 }
 
 } // namespace MOORLANE_UNITY_ID

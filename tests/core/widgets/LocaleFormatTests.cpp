@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace moorlane {
 namespace {
@@ -57,6 +58,14 @@ TEST_F(WithoutLocaleData, FacesFallBackToDigitsAndTheirOwnTexts) {
     EXPECT_EQ(WidgetContent::clockPattern("en_US"), (WidgetContent::ClockPattern{"HH:mm", false}));
     EXPECT_EQ(WidgetContent::shelfFace(1234, 0, "en_US", "").value, "1234");
     EXPECT_EQ(LocaleFormat::upperCased("mo", "en_US"), "MO");
+    // Whole degrees, halves to even, and no sign on a rounded zero.
+    for (const auto &[degrees, text] : {std::pair{12.3, "12\u00B0C"},
+                                        {12.5, "12\u00B0C"},
+                                        {13.5, "14\u00B0C"},
+                                        {-0.4, "0\u00B0C"},
+                                        {-2.6, "-3\u00B0C"}}) {
+        EXPECT_EQ(LocaleFormat::formatCelsius(degrees, "en_US"), text) << degrees;
+    }
 
     // Fixed patterns in digits and English names, quoted text kept.
     const struct {
@@ -114,6 +123,9 @@ LocaleFormatEntryPoints standIn() {
         },
         .upperCased = [](std::string_view, std::string_view) -> std::optional<std::string> {
             return "UPPER";
+        },
+        .formatCelsius = [](double, std::string_view) -> std::optional<std::string> {
+            return "celsius";
         },
         .endOfMinute = [](double, const CalendarSetting &) -> std::optional<double> { return 1; },
         .endOfDay = [](double, const CalendarSetting &) -> std::optional<double> { return 2; }};

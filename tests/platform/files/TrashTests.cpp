@@ -252,6 +252,37 @@ TEST(SimulatedTrash, ScriptedFailuresPerPathAndForEmptying) {
     EXPECT_EQ(names, (std::vector<std::string>{"moveToTrash", "moveToTrash", "empty", "empty"}));
 }
 
+TEST(LinuxTrash, HoldsWhatLiesInsideATrashFilesFolderOfThisUser) {
+    TemporaryFolder data;
+    LinuxTrash trash(data / "share/Trash", {.uid = 1000});
+    data.write("doc.txt", "x");
+    const auto moved = trash.moveToTrash(data / "doc.txt");
+    ASSERT_TRUE(moved.ok());
+    EXPECT_TRUE(trash.holds(*moved));
+    EXPECT_FALSE(trash.holds(data / "doc.txt"));
+
+    const std::string home = (data / "share/Trash").native();
+    const std::pair<std::string, bool> cases[] = {
+        {home + "/files/a/b.txt", true},
+        {home + "/files/../info/b.trashinfo", false},
+        {home + "/files", false},
+        {home + "/info/b.trashinfo", false},
+        {home + "x/files/b.txt", false},
+        {"/media/usb/.Trash-1000/files/b.txt", true},
+        {"/media/usb/.Trash-1000/files", false},
+        {"/media/usb/.Trash-1001/files/b.txt", false},
+        {"/media/usb/.Trash/1000/files/deep/b.txt", true},
+        {"/media/usb/.Trash/1001/files/b.txt", false},
+        {"/media/usb/.Trash/1000/info/b.trashinfo", false},
+        {"/home/me/Trash/files/b.txt", false},
+    };
+    for (const auto &[path, held] : cases) {
+        EXPECT_EQ(trash.holds(path), held) << path;
+    }
+    sim::CallLog log;
+    EXPECT_TRUE(sim::SimulatedTrash(log, data / "share/Trash").holds(*moved));
+}
+
 TEST(SimulatedTrash, AnswersWhatTheTestSetAndLogsIt) {
     sim::CallLog log;
     sim::SimulatedTrash trash(log, "/home/.local/share/Trash");

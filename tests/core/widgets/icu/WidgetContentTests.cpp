@@ -351,6 +351,29 @@ TEST_F(LocaleFormatICU, UpperCasingFollowsTheLocale) {
         << "names come from the given calendar";
 }
 
+TEST_F(LocaleFormatICU, CelsiusInWholeDegreesWithTheSignOnlyBelowZero) {
+    struct Case {
+        double degrees;
+        const char *locale;
+        std::string text;
+    };
+    const Case cases[] = {
+        {12.3, "en_US", "12\u00B0C"},
+        {12.5, "en_US", "12\u00B0C"},
+        {13.5, "en_US", "14\u00B0C"},
+        {-0.4, "en_US", "0\u00B0C"},
+        {-0.5, "en_US", "0\u00B0C"},
+        {-2.6, "en_US", "-3\u00B0C"},
+        // Never converted to the locale's own unit.
+        {21.0, "en_US", "21\u00B0C"},
+        {-7.5, "de_DE", "-8 \u00B0C"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(LocaleFormat::formatCelsius(c.degrees, c.locale), c.text)
+            << c.degrees << " " << c.locale;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
