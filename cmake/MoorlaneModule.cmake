@@ -6,10 +6,14 @@
 #   spent generating the inline code that headers pull in, once per translation unit; a class
 #   that is copied in many sources (JSONValue, DockSettings) declares its copy, move and
 #   destructor in the header and defaults them in its .cpp file.
-# - The nlohmann headers are precompiled once for every module (but those marked NO_JSON_PCH,
-#   which reuse one of the common standard headers), and with GoogleTest once for the test
-#   executables that use JSON: one precompiled header each, reused by every target (a
-#   precompiled header is over 100 MB on disk).
+# - The sanitizer builds compile with Clang (scripts/test), which generates their code in about
+#   half the time GCC takes; the release build stays with GCC, so both compilers' warnings hold.
+# - With GCC the nlohmann headers are precompiled once for every module (but those marked
+#   NO_JSON_PCH, which reuse one of the common standard headers), and with GoogleTest once for
+#   the test executables that use JSON: one precompiled header each, reused by every target (a
+#   precompiled header is over 100 MB on disk). Clang takes none: it writes the build folder's
+#   absolute path into a precompiled header, so no other clone's cache could serve a source that
+#   uses one, and its heaviest batch compiles as fast without.
 # - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH (40) files, one
 #   translation unit per batch, so the inline code they share is generated once per batch (a fifth
 #   less processor time than in batches of 24). The batch files
@@ -44,6 +48,9 @@
 # needs no edit here. A module names the modules it USES; its folders may
 # include only their own headers and those of the modules it uses, directly or
 # through them, and the build checks it (CheckLayers.cmake).
+if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    set(CMAKE_DISABLE_PRECOMPILE_HEADERS ON)
+endif()
 set(MOORLANE_JSON_PCH <nlohmann/json.hpp> <string> <vector> <map> <optional> <variant>)
 
 # The targets that hold the shared precompiled headers, built from an empty source. Every
