@@ -6,7 +6,7 @@
 #include "Moorlane/docks/DockShelfStore.h"
 #include "Moorlane/docks/DropServices.h"
 #include "Moorlane/manager/DockManager.h"
-#include "Moorlane/stacks/StackPanelController.h"
+#include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
 
@@ -63,7 +63,7 @@ class ManagerDropServices final : public DropServices {
     }
     void closeDragStackPanel() override {
         const auto stacks = this->stacks();
-        if (stacks && stacks->panel && stacks->panel->focus == StackFocus::drag) {
+        if (stacks && stacks->panel && stacks->panel->focus() == StackFocus::drag) {
             stacks->panel->close(StackDismissReason::dragEnded);
         }
     }
