@@ -10,11 +10,14 @@
 #include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
+#include "core/layout/StackPanelGeometry.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -284,6 +287,122 @@ TEST_F(StackPanel, AnEmptyFolderShowsItsStateAndSaysSo) {
     EXPECT_TRUE(panel->cells().empty());
     EXPECT_EQ(panel->presentation().stateText(), "No items");
     EXPECT_EQ(manager->lastAnnouncement(), "No items");
+}
+
+TEST_F(StackPanel, SubFoldersAreSteppedIntoAsGridsAndLeftAgain) {
+    std::filesystem::create_directory(folder / "Sub");
+    std::ofstream(folder / "Sub" / "inner.txt") << "x";
+    touch("z.txt");
+    const DockItem item = addFolder(StackStyle::fan);
+    click(item);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    EXPECT_FALSE(panel->goBack()); // at the root
+    const auto sub = std::find_if(panel->cells().begin(), panel->cells().end(),
+                                  [](const StackCell &cell) { return cell.title == "Sub"; });
+    ASSERT_NE(sub, panel->cells().end());
+    ASSERT_TRUE(sub->isFolder);
+    // A fan opens a folder entry in Finder; a grid steps into it.
+    edit(item.id, [](DockItem &each) { each.stackStyle = StackStyle::grid; });
+    ASSERT_TRUE(shown());
+    panel->activate(*sub);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->path(), (std::vector<Path>{folder, folder / "Sub"}));
+    EXPECT_EQ(panel->state(), StackContentState::loading());
+    app.time.runUntilIdle();
+    ASSERT_EQ(panel->cells().size(), 1u);
+    EXPECT_EQ(panel->cells()[0].title, "inner.txt");
+    EXPECT_EQ(panel->title(), "Sub");
+    EXPECT_TRUE(panel->presentation().canGoBack);
+    EXPECT_EQ(panel->style(), StackStyle::grid);
+
+    EXPECT_TRUE(panel->goBack());
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path(), std::vector<Path>{folder});
+    EXPECT_EQ(panel->cells().size(), 2u);
+    EXPECT_FALSE(panel->presentation().canGoBack);
+}
+
+TEST_F(StackPanel, AFanEndsWithTheCellThatCountsWhatItCannotHold) {
+    for (int i = 0; i < 20; ++i) {
+        touch("f" + std::to_string(100 + i));
+    }
+    const DockItem item = addFolder(StackStyle::fan);
+    click(item);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    const auto g = panel->geometry();
+    ASSERT_TRUE(g);
+    const std::int64_t capacity = StackPanelGeometry::fanCapacity(g->anchor, g->edge, g->visible);
+    ASSERT_GE(capacity, 3);
+    ASSERT_LT(capacity, 20);
+    ASSERT_EQ(static_cast<std::int64_t>(panel->cells().size()), capacity);
+    const StackCell &finder = panel->cells().back();
+    EXPECT_EQ(finder.role, StackCell::Role::finder(20 - (capacity - 1)));
+    EXPECT_EQ(finder.title, std::to_string(20 - (capacity - 1)) + " more in Finder");
+    EXPECT_EQ(finder.url, folder);
+    // One row per cell, in the panel's own coordinates.
+    const StackLayoutMode &mode = panel->presentation().mode;
+    ASSERT_EQ(mode.kind, StackLayoutMode::Kind::fan);
+    EXPECT_EQ(static_cast<std::int64_t>(mode.rows.size()), capacity);
+    const Rect frame = panel->panel().window().frame();
+    for (const Rect &row : mode.rows) {
+        EXPECT_GE(row.minX(), 0);
+        EXPECT_LE(row.maxY(), frame.height());
+    }
+    // The last cell closes the panel and opens the folder.
+    std::vector<std::string> offered;
+    manager->actionInterceptor = [&](const std::string &action) {
+        offered.push_back(action);
+        return true;
+    };
+    panel->activate(finder);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    EXPECT_EQ(offered, std::vector<std::string>{"open-in-finder:Stack"});
+}
+
+TEST_F(StackPanel, AGroupShowsItsMembersAndStepsIntoItsFolders) {
+    std::ofstream(folder / "note.txt") << "x";
+    DockItem app1 = DockItem::app("/Applications/Gone.app");
+    DockItem file{
+        .id = Uuid::random(), .kind = DockItemKind::file, .path = (folder / "note.txt").native()};
+    DockItem lost{.id = Uuid::random(),
+                  .kind = DockItemKind::file,
+                  .path = (folder / "lost.txt").native(),
+                  .name = "Lost"};
+    DockItem sub{.id = Uuid::random(), .kind = DockItemKind::folder, .path = folder.native()};
+    const DockItem group =
+        add(DockItem::group("Work", std::vector<DockItem>{app1, file, lost, sub}));
+    EXPECT_TRUE(click(group));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(panel->title(), "Work");
+    const std::vector<StackCell> &cells = panel->cells();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].title, "Gone");
+    EXPECT_TRUE(cells[0].isApplication);
+    EXPECT_TRUE(cells[0].isBroken); // not running and its bundle is gone
+    EXPECT_EQ(cells[1].title, "note.txt");
+    EXPECT_FALSE(cells[1].isBroken);
+    EXPECT_TRUE(cells[2].isBroken);
+    EXPECT_TRUE(cells[3].isFolder);
+    EXPECT_EQ(cells[3].role, StackCell::Role::member(panel->item()->groupMembers()[3].id));
+
+    panel->activate(cells[3]);
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path(), std::vector<Path>{folder});
+    EXPECT_EQ(panel->title(), "Stack");
+    EXPECT_TRUE(panel->presentation().canGoBack);
+    EXPECT_EQ(panel->style(), StackStyle::grid);
+    EXPECT_TRUE(panel->goBack());
+    EXPECT_EQ(panel->cells().size(), 4u);
+    EXPECT_FALSE(panel->goBack());
+
+    // A member file that is gone: the panel closes and says so at the dock.
+    panel->activate(panel->cells()[2]);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(noticeTexts().back(), "“Lost” can’t be found. The file was moved, renamed or "
+                                    "deleted, or its disk is not connected.");
 }
 
 TEST_F(StackPanel, ARebuildKeepsUpdatesOrClosesThePanel) {
