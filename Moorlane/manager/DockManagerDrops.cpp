@@ -29,9 +29,12 @@ class ManagerDropServices final : public DropServices {
         return StacksFeature::draggedItem(payload, self->settings.value());
     }
     FolderDropPlan planFolderDrop(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                                  const platform::Pasteboard &pasteboard) override {
+                                  const platform::Pasteboard &pasteboard,
+                                  platform::ModifierFlags modifiers) override {
         const auto stacks = this->stacks();
-        return stacks ? stacks->plan(files, folder, mask, pasteboard) : FolderDropPlan{};
+        return stacks ? stacks->plan(files, folder, mask, pasteboard,
+                                     StacksFeature::plannerModifiers(modifiers))
+                      : FolderDropPlan{};
     }
     bool opensOnSpringLoading(const DockItem &item) override {
         return StacksFeature::opensOnSpringLoading(item);
@@ -56,10 +59,11 @@ class ManagerDropServices final : public DropServices {
     }
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
-                   const platform::Pasteboard &pasteboard) override {
+                   const platform::Pasteboard &pasteboard,
+                   platform::ModifierFlags modifiers) override {
         const auto stacks = this->stacks();
-        return stacks &&
-               stacks->dropFiles(files, folder, name, dockID, tileIdentity, mask, pasteboard);
+        return stacks && stacks->dropFiles(files, folder, name, dockID, tileIdentity, mask,
+                                           pasteboard, StacksFeature::plannerModifiers(modifiers));
     }
     void closeDragStackPanel() override {
         const auto stacks = this->stacks();

@@ -64,9 +64,6 @@ class ManagerStacksHost final : public StacksHost {
         return manager && !manager->didShutDown() && manager->settings.value().dropIntoFolders &&
                manager->environment().availability(Capability::dropIntoFolders).isAvailable();
     }
-    // The bars do not pass the keys held during a drag yet; the drag source's mask already
-    // limits a drag with Option held to copies.
-    FileDropPlanner::Modifiers heldModifiers() override { return {}; }
     void setBusy(const Uuid &dockID, const std::string &tileIdentity, bool busy) override {
         const auto manager = manager_.lock();
         const auto controller = manager ? manager->controller(dockID) : nullptr;

@@ -439,9 +439,24 @@ bool StacksFeature::FileDropJobs::movesAll() const {
     });
 }
 
+FileDropPlanner::Modifiers StacksFeature::plannerModifiers(platform::ModifierFlags held) {
+    FileDropPlanner::Modifiers modifiers;
+    if (held.contains(platform::Modifier::option)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::option;
+    }
+    if (held.contains(platform::Modifier::command)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::command;
+    }
+    if (held.contains(platform::Modifier::control)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::control;
+    }
+    return modifiers;
+}
+
 StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &files,
                                                     const Path &folder, unsigned mask,
-                                                    const platform::Pasteboard *pasteboard) const {
+                                                    const platform::Pasteboard *pasteboard,
+                                                    FileDropPlanner::Modifiers modifiers) const {
     if (!host_ || !host_->settings() || !host_->dropsIntoFoldersAvailable() || files.empty()) {
         return {};
     }
@@ -450,7 +465,6 @@ StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &fil
         return {};
     }
     const DragSnapshot::Destination &into = snapshot->destination(folder);
-    const FileDropPlanner::Modifiers modifiers = host_->heldModifiers();
     constexpr unsigned known =
         DragOperation::copy | DragOperation::link | DragOperation::generic | DragOperation::move;
     const FileDropPlanner::Allowed allowed(mask & known);
@@ -486,9 +500,9 @@ StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &fil
 }
 
 StacksFeature::DropPlan StacksFeature::plan(const std::vector<Path> &files, const Path &folder,
-                                            unsigned mask,
-                                            const platform::Pasteboard &pasteboard) const {
-    const FileDropJobs planned = planJobs(files, folder, mask, &pasteboard);
+                                            unsigned mask, const platform::Pasteboard &pasteboard,
+                                            FileDropPlanner::Modifiers modifiers) const {
+    const FileDropJobs planned = planJobs(files, folder, mask, &pasteboard, modifiers);
     return {.operation = planned.operation, .movesAll = planned.movesAll()};
 }
 
@@ -527,11 +541,12 @@ bool StacksFeature::add(const std::vector<Path> & /*files*/, const DockItem & /*
 bool StacksFeature::dropFiles(const std::vector<Path> &files, const Path &folder,
                               const std::string &name, const Uuid &dockID,
                               const std::string &tileIdentity, unsigned mask,
-                              const platform::Pasteboard &pasteboard) {
+                              const platform::Pasteboard &pasteboard,
+                              FileDropPlanner::Modifiers modifiers) {
     if (!host_ || !host_->settings()) {
         return false;
     }
-    FileDropJobs planned = planJobs(files, folder, mask, &pasteboard);
+    FileDropJobs planned = planJobs(files, folder, mask, &pasteboard, modifiers);
     if (planned.jobs.empty()) {
         return false;
     }

@@ -112,9 +112,13 @@ class StacksFeature final : public DockFeature, private BarObserver {
         bool movesAll() const;
     };
     FileDropJobs planJobs(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                          const platform::Pasteboard *pasteboard) const;
+                          const platform::Pasteboard *pasteboard,
+                          FileDropPlanner::Modifiers modifiers = {}) const;
     DropPlan plan(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                  const platform::Pasteboard &pasteboard) const;
+                  const platform::Pasteboard &pasteboard,
+                  FileDropPlanner::Modifiers modifiers = {}) const;
+    // The keys of a drag as the planner weighs them: Option, Command and Control.
+    static FileDropPlanner::Modifiers plannerModifiers(platform::ModifierFlags held);
     // A folder whose stack is not shown as a menu opens while a drag rests on it.
     static bool opensOnSpringLoading(const DockItem &item);
     GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming, const Uuid &dockID,
@@ -126,7 +130,8 @@ class StacksFeature final : public DockFeature, private BarObserver {
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context);
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
-                   const platform::Pasteboard &pasteboard);
+                   const platform::Pasteboard &pasteboard,
+                   FileDropPlanner::Modifiers modifiers = {});
     // Tells what a finished drop did: the summary flashed and spoken, then the name clashes,
     // the refusals of a protected folder and the other failures as notices with the beep.
     void report(const FileDropWorker::Outcome &outcome, const std::string &name,

@@ -61,8 +61,6 @@ class StacksHost {
 
     // Drops into folders are switched on in the settings and available in this environment.
     virtual bool dropsIntoFoldersAvailable() = 0;
-    // The modifier keys held now.
-    virtual FileDropPlanner::Modifiers heldModifiers() = 0;
     // Marks a tile of the dock's bar as busy, or no longer; nothing for a dock without a bar.
     virtual void setBusy(const Uuid &dockID, const std::string &tileIdentity, bool busy) = 0;
     // The set and tab the dock shows now.
