@@ -47,6 +47,8 @@ class StackEntriesView final : public platform::View {
     ~StackEntriesView() override;
 
     bool isFlipped() const override { return true; }
+    // It takes the keys of the panel.
+    bool acceptsFirstResponder() const override { return true; }
     // Draws the entries of the visible rectangle.
     void draw(platform::Canvas &canvas) override;
 

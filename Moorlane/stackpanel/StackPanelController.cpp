@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/keyboard/PresentationRequest.h"
+#include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stacks/FolderWatcher.h"
 #include "Moorlane/stacks/StacksHost.h"
 #include "Moorlane/support/StringTables.h"
@@ -105,8 +106,18 @@ StackPanelController::~StackPanelController() {
 DockPopoverPanel &StackPanelController::panel() {
     if (!panel_) {
         panel_ = std::make_unique<DockPopoverPanel>();
+        panel_->window().setContentView(
+            std::shared_ptr<platform::View>(entries().shared_from_this()));
     }
     return *panel_;
+}
+
+StackEntriesView &StackPanelController::entries() {
+    if (!entriesView_) {
+        entriesView_ = std::make_shared<StackEntriesView>();
+        entriesView_->controller = weak_from_this();
+    }
+    return *entriesView_;
 }
 
 bool StackPanelController::isShown() const {
@@ -268,7 +279,8 @@ void StackPanelController::show() {
         return;
     }
     // A panel the keyboard cannot reach must not stay on screen.
-    if (focus_ != StackFocus::drag && !window.isKey()) {
+    if (focus_ != StackFocus::drag && (!window.makeFirstResponder(&entries()) ||
+                                       window.firstResponder() != &entries() || !window.isKey())) {
         close(StackDismissReason::escape);
         return;
     }
@@ -340,6 +352,9 @@ void StackPanelController::cleanUp() {
     entryDragEnded();
     shown_.cells.clear();
     shown_.mode = StackLayoutMode::list();
+    if (entriesView_) {
+        entriesView_->setCells({}, StackLayoutMode::list());
+    }
 }
 
 void StackPanelController::willPresent(const PopoverAnchor &anchor) {
@@ -969,6 +984,14 @@ void StackPanelController::apply() {
     if (window.frame() != frame) {
         window.setFrame(frame, false);
     }
+    StackEntriesView &view = entries();
+    view.edge = p.edge;
+    view.backingScale = p.backingScale;
+    view.showsPreviews = p.showsPreviews;
+    const double header = fan ? 0 : p.contentSize().height - StackPresentation::headerHeight;
+    view.setFrame(fan ? Rect{{0, 0}, frame.size}
+                      : Rect{{0, 0}, {frame.width(), std::max(0.0, header)}});
+    view.setCells(p.cells, p.mode);
     shown_ = std::move(p);
 }
 

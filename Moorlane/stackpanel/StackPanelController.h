@@ -33,6 +33,7 @@
 namespace moorlane {
 
 class FolderWatcher;
+class StackEntriesView;
 class PresentationRequest;
 class StacksHost;
 
@@ -133,6 +134,9 @@ class StackPanelController final : public DockPopover,
     int presentations() const { return presentations_; }
     // The presentation last applied, and the frame it was given.
     const StackPresentation &presentation() const { return shown_; }
+    // The view that draws the entries; until the panel has its header and state texts it is
+    // the panel's whole content, below a header's height.
+    StackEntriesView &entries();
 
     // Told the item and the monotonic time when a click outside closed the shown panel.
     std::function<void(const Uuid &itemID, double at)> onClosedByClickOutside;
@@ -174,6 +178,7 @@ class StackPanelController final : public DockPopover,
     KeyFocusController *keyFocus_;
     std::function<void(int)> internalDrag_;
     std::unique_ptr<DockPopoverPanel> panel_;
+    std::shared_ptr<StackEntriesView> entriesView_;
 
     std::optional<DockItem> item_;
     std::optional<Uuid> dockID_;

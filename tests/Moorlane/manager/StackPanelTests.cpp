@@ -5,6 +5,7 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
 #include "Moorlane/stacks/StackSections.h"
@@ -115,6 +116,10 @@ TEST_F(StackPanel, AClickOpensTheFolderBesideItsTileAndHoldsTheDock) {
     EXPECT_EQ(panel->cells()[1].url, folder / "b.txt");
     EXPECT_EQ(panel->presentation().mode.kind, StackLayoutMode::Kind::grid);
     EXPECT_EQ(panel->presentations(), 1);
+    // The entries view draws them and holds the keys.
+    EXPECT_EQ(panel->entries().cells(), panel->cells());
+    EXPECT_EQ(panel->panel().window().firstResponder(),
+              static_cast<platform::View *>(&panel->entries()));
 
     // Above the tile of the bottom dock, 7 points taller toward it for the arrow.
     const Rect frame = panel->panel().window().frame();
@@ -131,6 +136,7 @@ TEST_F(StackPanel, AClickOpensTheFolderBesideItsTileAndHoldsTheDock) {
     EXPECT_TRUE(holds().empty());
     EXPECT_FALSE(manager->controller(dock)->barView().popoverOpen);
     EXPECT_FALSE(panel->item());
+    EXPECT_TRUE(panel->entries().cells().empty());
 }
 
 TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {

@@ -142,6 +142,43 @@ TEST(StackEntriesView, OnlyTheEntriesOfTheDirtyRectangleAreDrawn) {
     EXPECT_EQ(fills[1].path, BezierPath::roundedRect({{10, 4 + 28 * 100 - 1.5}, {380, 3}}, 1.5));
 }
 
+TEST(StackEntriesView, PicturesAreAskedForVisibleEntriesOnly) {
+    SimulatedApplication app;
+    std::vector<StackCell> cells;
+    for (int i = 0; i < 100; ++i) {
+        cells.push_back({.role = StackCell::Role::entry(),
+                         .title = std::to_string(i),
+                         .url = app.temp.path() / std::to_string(i)});
+    }
+    cells[1].role = StackCell::Role::member(Uuid::random()); // brings its own picture
+    auto view = std::make_shared<StackEntriesView>();
+    view->setFrame({{0, 0}, {400, 28 * 100 + 8}});
+    Rect visible{{0, 0}, {400, 28 * 10}};
+    view->visibleArea = [&] { return visible; };
+    view->setCells(cells, StackLayoutMode::list());
+    const auto keys = [&] {
+        std::vector<std::string> found;
+        for (const auto &[key, token] : view->tokens()) {
+            found.push_back(Path(key).filename().native());
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    EXPECT_EQ(keys(), (std::vector<std::string>{"0", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    // Scrolled away: those requests end, the new rows are asked for.
+    visible = {{0, 4 + 28 * 50}, {400, 28 * 10 - 1}};
+    view->requestVisibleImages();
+    EXPECT_EQ(keys().size(), 10u);
+    EXPECT_EQ(keys().front(), "50");
+    // A new list without an entry drops its request; the row it leaves is filled.
+    cells.erase(cells.begin() + 50);
+    view->setCells(cells, StackLayoutMode::list());
+    const std::vector<std::string> left = keys();
+    EXPECT_EQ(std::count(left.begin(), left.end(), "50"), 0);
+    EXPECT_EQ(left.size(), 10u);
+    EXPECT_EQ(left.back(), "60");
+}
+
 TEST(StackEntriesView, GridTitlesAreFittedToTwoLinesOnce) {
     SimulatedApplication app;
     const auto view = viewOf(1, StackLayoutMode::grid(4, 64));
