@@ -93,6 +93,11 @@ int renderDocks(const std::vector<std::string> &arguments) {
     const RenderDocks::Services services{
         .advance = [&time](double seconds) { time.advance(seconds); },
         .movePointer = [&input](Point point) { input.moveTo(point); },
+        .click =
+            [&input](Point point) {
+                input.moveTo(point);
+                input.click();
+            },
         .animating = [&live] { return live.displayLinks->ticking(); },
         .renderDisplay =
             [&live, &pictures](std::uint32_t displayID) {

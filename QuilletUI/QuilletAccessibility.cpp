@@ -11,6 +11,11 @@ std::function<bool()> &increaseContrastProvider() {
     return provider;
 }
 
+std::function<bool()> &reduceMotionProvider() {
+    static std::function<bool()> provider;
+    return provider;
+}
+
 } // namespace
 
 bool QuilletAccessibility::increaseContrast() {
@@ -20,6 +25,15 @@ bool QuilletAccessibility::increaseContrast() {
 
 void QuilletAccessibility::setIncreaseContrast(std::function<bool()> provider) {
     increaseContrastProvider() = std::move(provider);
+}
+
+bool QuilletAccessibility::reduceMotion() {
+    const std::function<bool()> &provider = reduceMotionProvider();
+    return provider && provider();
+}
+
+void QuilletAccessibility::setReduceMotion(std::function<bool()> provider) {
+    reduceMotionProvider() = std::move(provider);
 }
 
 } // namespace moorlane

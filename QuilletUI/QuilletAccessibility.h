@@ -4,7 +4,8 @@
 //     QuilletAccessibility::setIncreaseContrast([] { return true; });   // a test, or a backend
 //     if (QuilletAccessibility::increaseContrast()) border = 0.6;
 //
-// Linux gives no increased-contrast setting to read yet: by default it is off. Main thread.
+// Linux gives no increased-contrast or reduced-motion setting to read yet: by default both are
+// off. Main thread.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,9 @@ class QuilletAccessibility {
     static bool increaseContrast();
     // An empty provider goes back to the default.
     static void setIncreaseContrast(std::function<bool()> provider);
+    // Whether the user asked for reduced motion, from the provider set last.
+    static bool reduceMotion();
+    static void setReduceMotion(std::function<bool()> provider);
 };
 
 } // namespace moorlane

@@ -29,7 +29,7 @@ class BenchDropServices final : public DropServices {
     explicit BenchDropServices(DockSettings &settings) : settings_(settings) {}
     std::optional<DockItem> draggedItem(const DragPayload &) override { return std::nullopt; }
     FolderDropPlan planFolderDrop(const std::vector<Path> &, const Path &, unsigned,
-                                  const platform::Pasteboard &) override {
+                                  const platform::Pasteboard &, platform::ModifierFlags) override {
         return {};
     }
     bool opensOnSpringLoading(const DockItem &) override { return false; }
@@ -48,7 +48,8 @@ class BenchDropServices final : public DropServices {
         return false;
     }
     bool dropFiles(const std::vector<Path> &, const Path &, const std::string &, const Uuid &,
-                   const std::string &, unsigned, const platform::Pasteboard &) override {
+                   const std::string &, unsigned, const platform::Pasteboard &,
+                   platform::ModifierFlags) override {
         return false;
     }
     void closeDragStackPanel() override {}

@@ -68,6 +68,11 @@ void RenderDocksOfSixDisplaysAndSixtyFourDocks(benchmark::State &state) {
         const RenderDocks::Services services{
             .advance = [&app](double seconds) { app.time.advance(seconds); },
             .movePointer = [&input](Point point) { input.moveTo(point); },
+            .click =
+                [&input](Point point) {
+                    input.moveTo(point);
+                    input.click();
+                },
             .animating = [&live] { return live.displayLinks->ticking(); },
             .renderDisplay =
                 [&live, &rendering](std::uint32_t displayID) {

@@ -142,7 +142,10 @@ std::vector<Path> DockBarView::fileURLs(const platform::Pasteboard &pasteboard) 
 namespace {
 
 DockBarView::DropDrag dropDragOf(const platform::DraggingInfo &info) {
-    return {info.pasteboard, info.fromThisProcess, info.sourceMask};
+    return {.pasteboard = info.pasteboard,
+            .fromThisProcess = info.fromThisProcess,
+            .mask = info.sourceMask,
+            .modifiers = info.modifiers};
 }
 
 } // namespace
@@ -414,8 +417,8 @@ DropResolution DockBarView::resolveDropDetail(const DropDrag &drag, Point point)
                 }
                 if (item != nullptr && item->kind == DockItemKind::folder && onto->url && owner &&
                     services != nullptr) {
-                    const FolderDropPlan plan =
-                        services->planFolderDrop(files, *onto->url, drag.mask, drag.pasteboard);
+                    const FolderDropPlan plan = services->planFolderDrop(
+                        files, *onto->url, drag.mask, drag.pasteboard, drag.modifiers);
                     if (plan.operation != DragOperation::none) {
                         return {DropTarget::tile(n), plan.operation, DropKind::intoFolder,
                                 formatText(plan.movesAll ? "Move to “%@”" : "Copy to “%@”",
@@ -699,7 +702,7 @@ bool DockBarView::performFileDrop(const DropDrag &drag, Point point, DropResolut
                 return false;
             }
             return services.dropFiles(files, *tile->url, tile->title, dockID, tile->identity(),
-                                      drag.mask, drag.pasteboard);
+                                      drag.mask, drag.pasteboard, drag.modifiers);
         case DropKind::intoGroup: {
             const DockItem *group = dropItemOf(*tile);
             if (group == nullptr) {

@@ -464,6 +464,8 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
         bool fromThisProcess = false;
         unsigned mask = 0;
         std::uint64_t sequence = 0;
+        // The keys held, which choose between moving and copying files into a folder.
+        platform::ModifierFlags modifiers{};
     };
     // The tile a drag dwells on, since when.
     std::optional<std::pair<std::string, double>> dwell;

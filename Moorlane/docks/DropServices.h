@@ -13,11 +13,11 @@
 #pragma once
 
 #include "Moorlane/docks/DragPayload.h"
+#include "core/model/ContentContext.h"
+#include "core/model/DockItem.h"
 #include "foundation/Path.h"
 #include "foundation/Url.h"
 #include "foundation/Uuid.h"
-#include "core/model/ContentContext.h"
-#include "core/model/DockItem.h"
 #include "platform/input/Drags.h"
 
 #include <cstdint>
@@ -107,9 +107,10 @@ class DropServices {
     // ---- Stacks and the stack panel ----
     // The item the payload designates in the manager's current settings, or nothing.
     virtual std::optional<DockItem> draggedItem(const DragPayload &payload) = 0;
+    // Option held copies, Command held moves.
     virtual FolderDropPlan planFolderDrop(const std::vector<Path> &files, const Path &folder,
-                                          unsigned mask,
-                                          const platform::Pasteboard &pasteboard) = 0;
+                                          unsigned mask, const platform::Pasteboard &pasteboard,
+                                          platform::ModifierFlags modifiers) = 0;
     // A folder item whose stack is not shown as a menu.
     virtual bool opensOnSpringLoading(const DockItem &item) = 0;
     virtual GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming,
@@ -128,7 +129,8 @@ class DropServices {
     virtual bool dropFiles(const std::vector<Path> &files, const Path &folder,
                            const std::string &name, const Uuid &dockID,
                            const std::string &tileIdentity, unsigned mask,
-                           const platform::Pasteboard &pasteboard) = 0;
+                           const platform::Pasteboard &pasteboard,
+                           platform::ModifierFlags modifiers) = 0;
     // Closes the stack panel when a drag holds its focus.
     virtual void closeDragStackPanel() = 0;
 

@@ -896,6 +896,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Installed by the windows and the stacks features when they start.
     TileActivation::Hook appActivator;
     TileActivation::Hook containerActivator;
+    // Opens every application of a bundle group; installed by the stacks feature.
+    std::function<bool(const DockItem &group, const Uuid &dockID)> bundleOpener;
     // The areas above the manager: the folder menu, the Trash, widget popovers and the actions.
     // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
     // information popover, and actions that do nothing.

@@ -114,6 +114,10 @@ TileActivation &DockManager::activation() {
         const auto self = weak.lock();
         return self && self->containerActivator && self->containerActivator(tile, dockID, context);
     };
+    services.openBundle = [weak](const DockItem &group, const Uuid &dockID) {
+        const auto self = weak.lock();
+        return self && self->bundleOpener && self->bundleOpener(group, dockID);
+    };
     services.applications.open = [weak](const Path &bundle,
                                         const platform::OpenConfiguration &configuration,
                                         AppActivationServices::Opened done) {

@@ -5,7 +5,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/DropServices.h"
 #include "Moorlane/manager/DockManager.h"
-#include "Moorlane/stacks/StackPanelController.h"
+#include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/widgets/DockShelfStore.h"
@@ -29,9 +29,12 @@ class ManagerDropServices final : public DropServices {
         return StacksFeature::draggedItem(payload, self->settings.value());
     }
     FolderDropPlan planFolderDrop(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                                  const platform::Pasteboard &pasteboard) override {
+                                  const platform::Pasteboard &pasteboard,
+                                  platform::ModifierFlags modifiers) override {
         const auto stacks = this->stacks();
-        return stacks ? stacks->plan(files, folder, mask, pasteboard) : FolderDropPlan{};
+        return stacks ? stacks->plan(files, folder, mask, pasteboard,
+                                     StacksFeature::plannerModifiers(modifiers))
+                      : FolderDropPlan{};
     }
     bool opensOnSpringLoading(const DockItem &item) override {
         return StacksFeature::opensOnSpringLoading(item);
@@ -56,14 +59,15 @@ class ManagerDropServices final : public DropServices {
     }
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
-                   const platform::Pasteboard &pasteboard) override {
+                   const platform::Pasteboard &pasteboard,
+                   platform::ModifierFlags modifiers) override {
         const auto stacks = this->stacks();
-        return stacks &&
-               stacks->dropFiles(files, folder, name, dockID, tileIdentity, mask, pasteboard);
+        return stacks && stacks->dropFiles(files, folder, name, dockID, tileIdentity, mask,
+                                           pasteboard, StacksFeature::plannerModifiers(modifiers));
     }
     void closeDragStackPanel() override {
         const auto stacks = this->stacks();
-        if (stacks && stacks->panel && stacks->panel->focus == StackFocus::drag) {
+        if (stacks && stacks->panel && stacks->panel->focus() == StackFocus::drag) {
             stacks->panel->close(StackDismissReason::dragEnded);
         }
     }

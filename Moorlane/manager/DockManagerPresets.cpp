@@ -187,6 +187,10 @@ bool DockManager::runsWhenOpened(const Path &file) {
     if (!files) {
         return false;
     }
+    // A link named like a document may lead to a program: its target's name counts too.
+    if (LaunchRisk::runsWhenOpened(files->resolveLinks(file).native())) {
+        return true;
+    }
     const auto facts = files->facts(file);
     return facts && facts->exists && !facts->isDirectory && facts->executable;
 }

@@ -2,11 +2,18 @@
 
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/ItemFactory.h"
+#include "Moorlane/tiles/TileBuilder.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/coexistence/SystemDockContents.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Workspace.h"
 
 #include <algorithm>
 
@@ -57,9 +64,6 @@ class ManagerStacksHost final : public StacksHost {
         return manager && !manager->didShutDown() && manager->settings.value().dropIntoFolders &&
                manager->environment().availability(Capability::dropIntoFolders).isAvailable();
     }
-    // The bars do not pass the keys held during a drag yet; the drag source's mask already
-    // limits a drag with Option held to copies.
-    FileDropPlanner::Modifiers heldModifiers() override { return {}; }
     void setBusy(const Uuid &dockID, const std::string &tileIdentity, bool busy) override {
         const auto manager = manager_.lock();
         const auto controller = manager ? manager->controller(dockID) : nullptr;
@@ -115,7 +119,168 @@ class ManagerStacksHost final : public StacksHost {
             folder.native(), EnvironmentProbe::shared().realHomeDirectory());
     }
 
+    std::shared_ptr<DockPanelController> controller(const Uuid &dockID) override {
+        const auto manager = live();
+        return manager ? manager->controller(dockID) : nullptr;
+    }
+    PopoverCoordinator *popovers() override {
+        const auto manager = manager_.lock();
+        return manager ? &manager->popovers() : nullptr;
+    }
+    std::vector<DisplayInfo> displays() override {
+        const auto manager = manager_.lock();
+        return manager ? manager->displays.value() : std::vector<DisplayInfo>{};
+    }
+    std::optional<RenderContext> renderContext(const Uuid &dockID) override {
+        const auto manager = live();
+        const auto content = manager ? manager->shownContent(dockID) : std::nullopt;
+        if (!content) {
+            return std::nullopt;
+        }
+        const auto &generations = manager->selectionGenerations();
+        const auto found = generations.find(dockID);
+        return RenderContext{*content, dockID, found == generations.end() ? 0 : found->second};
+    }
+    bool stillShows(const RenderContext &render, std::optional<Uuid> itemID) override {
+        const auto manager = manager_.lock();
+        return manager && manager->stillShows(render, itemID);
+    }
+    std::optional<RenderContext> refreshed(const RenderContext &render) override {
+        const auto manager = manager_.lock();
+        return manager ? manager->refreshed(render) : std::nullopt;
+    }
+    std::optional<DockLayout> displayedLayout(const Uuid &dockID) override {
+        const auto manager = live();
+        return manager ? std::optional(manager->displayedLayout(dockID)) : std::nullopt;
+    }
+    bool sandboxed() override {
+        const auto manager = manager_.lock();
+        return manager && manager->environment().sandboxed();
+    }
+    bool thumbnailsAvailable() override {
+        const auto manager = manager_.lock();
+        return manager &&
+               manager->environment().availability(Capability::folderThumbnails).isAvailable();
+    }
+    std::vector<Tile::App> runningApps() override {
+        const auto manager = manager_.lock();
+        return manager && manager->seams.runningAppsProvider ? manager->seams.runningAppsProvider()
+                                                             : std::vector<Tile::App>{};
+    }
+    Tile::App runningAppAmong(const DockItem &item, const std::optional<Path> &url,
+                              const std::vector<Tile::App> &running) override {
+        const auto manager = manager_.lock();
+        return manager ? TileBuilder::runningApp(item, url, running, manager->tileServices())
+                       : nullptr;
+    }
+    ImageRef memberIcon(const DockItem &member, const std::optional<Path> &url) override {
+        if (const DockSettings *current = settings()) {
+            if (auto custom = cachedCustomIcon(member, *current)) {
+                return custom->image;
+            }
+        }
+        return url ? IconCache::shared().icon(*url) : nullptr;
+    }
+    bool launch(const Tile &tile, const Uuid &dockID, bool hidingOthers) override {
+        const auto manager = live();
+        return manager && manager->launch(tile, dockID, hidingOthers);
+    }
+    void openFile(const Path &file, const Uuid &dockID) override {
+        if (const auto manager = live()) {
+            manager->openFile(file, dockID);
+        }
+    }
+    bool openURL(const Path &folder) override {
+        return FamilyOpens::openURL(Url::fileURL(folder.native()));
+    }
+    void revealInFileViewer(const Path &file) override {
+        if (platform::Workspace *workspace = platform::Platform::current().workspace.get()) {
+            workspace->revealInFileViewer({file});
+        }
+    }
+    bool remove(const Uuid &itemID, const std::optional<ContentContext> &context,
+                const Uuid &dockID) override {
+        const auto manager = live();
+        return manager && manager->remove(itemID, context, dockID);
+    }
+    bool activate(const Tile &tile, const Uuid &dockID, Rect rect) override {
+        const auto manager = live();
+        const auto panel = manager ? manager->controller(dockID) : nullptr;
+        if (!panel) {
+            return false;
+        }
+        return manager->activate(tile, dockID, panel->barView().shared_from_this(), rect, {},
+                                 ActivationContext::Source::click);
+    }
+    bool change(const std::optional<ContentContext> &context, const Uuid &dockID,
+                const std::function<void(DockLayout &)> &edit) override {
+        const auto manager = live();
+        return manager && manager->change(context, dockID, edit);
+    }
+    bool isMirroring(const Uuid &dockID) override {
+        const DockSettings *current = settings();
+        return current && current->isMirroringSystemDock(dockID);
+    }
+    bool intercepts(const std::string &action) override {
+        const auto manager = manager_.lock();
+        return manager && manager->actionInterceptor && manager->actionInterceptor(action);
+    }
+    bool confirmOpenAll(std::int64_t count) override {
+        const auto manager = live();
+        return manager && manager->confirm(DockManager::Confirmation::openAll(count));
+    }
+    std::shared_ptr<PresentationRequest> presentationRequest(const DockItem &item,
+                                                             const Uuid &dockID) override {
+        const auto manager = live();
+        if (!manager) {
+            return nullptr;
+        }
+        for (const auto &feature : manager->features()) {
+            if (const auto keyboard = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
+                return keyboard->presentationRequest(item, dockID);
+            }
+        }
+        return nullptr;
+    }
+    void presentFolderMenu(const Path &folder, const ActivationContext &context) override {
+        const auto manager = live();
+        if (manager && manager->folderMenuPresenter) {
+            manager->folderMenuPresenter(folder, context);
+        }
+    }
+    void applyAutomatic(const DockSettings &updated) override {
+        const auto manager = live();
+        if (!manager) {
+            return;
+        }
+        try {
+            manager->applyChecked(updated, /*persist=*/true, manager->editKind());
+        } catch (...) {
+            manager->reportApplyFailure(std::current_exception());
+        }
+    }
+    KeyFocusController *keyFocus() override {
+        const auto manager = manager_.lock();
+        return manager ? &manager->keyFocus() : nullptr;
+    }
+    void changeInternalDrag(int delta) override {
+        if (const auto manager = manager_.lock()) {
+            manager->changeInternalDrag(delta);
+        }
+    }
+    void installActivators(ContainerActivator container, BundleOpener bundle) override {
+        if (const auto manager = manager_.lock()) {
+            manager->containerActivator = std::move(container);
+            manager->bundleOpener = std::move(bundle);
+        }
+    }
+
   private:
+    // The manager while it has not shut down.
+    std::shared_ptr<DockManager> live() const {
+        auto manager = manager_.lock();
+        return manager && !manager->didShutDown() ? manager : nullptr;
+    }
     std::weak_ptr<DockManager> manager_;
 };
 

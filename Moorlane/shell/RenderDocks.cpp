@@ -19,6 +19,7 @@ namespace {
 
 constexpr std::string_view renderFlag = "--render-docks";
 constexpr std::string_view pointerFlag = "--pointer";
+constexpr std::string_view clickFlag = "--click";
 
 std::string tooLarge(double pixels) {
     char count[32];
@@ -63,9 +64,10 @@ std::variant<RenderDocks::Request, std::string>
 RenderDocks::parse(std::span<const std::string> words) {
     std::optional<Path> folder;
     std::optional<Point> pointer;
+    std::vector<Point> clicks;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
-        const bool takesValue = word == renderFlag || word == pointerFlag;
+        const bool takesValue = word == renderFlag || word == pointerFlag || word == clickFlag;
         if (!takesValue) {
             return "unexpected argument \"" + word + "\"";
         }
@@ -81,6 +83,12 @@ RenderDocks::parse(std::span<const std::string> words) {
                 return "the output folder is empty";
             }
             folder = Path(value);
+        } else if (word == clickFlag) {
+            const auto at = pointOf(value);
+            if (!at) {
+                return "the click \"" + value + "\" is not two finite numbers X,Y";
+            }
+            clicks.push_back(*at);
         } else {
             if (pointer) {
                 return "--pointer is given twice";
@@ -94,7 +102,7 @@ RenderDocks::parse(std::span<const std::string> words) {
     if (!folder) {
         return "the output folder is missing";
     }
-    return Request{*folder, pointer};
+    return Request{*folder, pointer, std::move(clicks)};
 }
 
 int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
@@ -131,6 +139,10 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     if (request.pointer) {
         services.movePointer(*request.pointer);
         services.advance(frame);
+    }
+    for (const Point &at : request.clicks) {
+        services.click(at);
+        services.advance(clickSettles);
     }
     // A bar under the pointer keeps its frame clock running to follow it: once every bar has
     // settled (and fades and delays have had their time) the picture no longer changes.

@@ -2,7 +2,7 @@
 // then every display and every dock panel written as a PNG file. A development output, so that
 // a person can look at the docks without a window system.
 //
-//     moorlane --render-docks OUT_DIR [--pointer X,Y]
+//     moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]...
 //     RenderDocks::run(arguments, services)   // 0 written, 1 a folder or file failed, 2 usage
 //
 // It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace moorlane {
 
@@ -37,7 +38,9 @@ class RenderDocks {
     RenderDocks() = delete;
 
     static constexpr std::string_view usage =
-        "usage: moorlane --render-docks OUT_DIR [--pointer X,Y]";
+        "usage: moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]...";
+    // Long enough after a click for a stack panel's first listing, its wait and its fade.
+    static constexpr double clickSettles = 0.5;
     // Panels appear with the first reconciliation of the displays, 2 s after start.
     static constexpr double startSettles = 2.5;
     // The longest wait for the docks' animations to settle.
@@ -51,6 +54,9 @@ class RenderDocks {
         Path folder;
         // Screen points of the simulated desktop (origin bottom left).
         std::optional<Point> pointer;
+        // A press and release at each point, in order, after the pointer was placed, so that
+        // what a click opens (a stack panel) is in the pictures; a second click may close it.
+        std::vector<Point> clicks{};
 
         bool operator==(const Request &) const = default;
     };
@@ -61,6 +67,8 @@ class RenderDocks {
         // Runs the record's virtual time forward by so many seconds.
         std::function<void(double seconds)> advance;
         std::function<void(Point screenPoint)> movePointer;
+        // Moves there, then presses and releases the primary button.
+        std::function<void(Point screenPoint)> click;
         // Some animation of the docks is still running (a display link is resumed).
         std::function<bool()> animating;
         std::function<Result<platform::Bitmap>(std::uint32_t displayID)> renderDisplay;

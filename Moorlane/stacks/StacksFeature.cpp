@@ -1,14 +1,25 @@
 #include "Moorlane/stacks/StacksFeature.h"
 
+#include "Moorlane/docks/DockBarView.h"
+#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/DragPayload.h"
+#include "Moorlane/keyboard/PresentationRequest.h"
+#include "Moorlane/kit/BarInteraction.h"
+#include "Moorlane/stackpanel/StackPanelController.h"
+#include "Moorlane/stacks/FolderLister.h"
 #include "Moorlane/stacks/StackIconProvider.h"
+#include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/ThumbnailLoader.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
+#include "platform/desktop/SystemEvents.h"
+#include "platform/files/Files.h"
+#include "platform/runtime/Clock.h"
 
 #include <algorithm>
 
@@ -42,8 +53,60 @@ void StacksFeature::start(const std::shared_ptr<DockManager> &manager) {
         return;
     }
     host_ = makeHost_(manager);
+    if (!host_) {
+        return;
+    }
+    const std::weak_ptr<StacksFeature *> weakSelf = self_;
+    std::weak_ptr<StacksHost> weakHost = host_;
+    panel = std::make_shared<StackPanelController>(host_, host_->keyFocus(), [weakHost](int delta) {
+        if (const auto host = weakHost.lock()) {
+            host->changeInternalDrag(delta);
+        }
+    });
+    panel->onClosedByClickOutside = [weakSelf](const Uuid &item, double at) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->lastClosed_ = LastClosed{item, at};
+        }
+    };
+    panel->openInFinder = [weakSelf](const Path &folder) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->openInFinder(folder);
+        }
+    };
+    panel->launchApplication = [weakSelf](const Path &application, const std::string &title,
+                                          const Uuid &dockID) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->launchApplication(application, title, dockID);
+        }
+    };
+    panel->activateMember = [weakSelf](const DockItem &member, const DockItem &group,
+                                       const Uuid &dockID,
+                                       const std::optional<ContentContext> &context) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->activateMember(member, group.id, dockID, context);
+        }
+    };
+    host_->installActivators(
+        [weakSelf](const Tile &tile, const Uuid &dockID, const ActivationContext &context) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->activate(tile, dockID, context);
+        },
+        [weakSelf](const DockItem &group, const Uuid &dockID) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->openBundle(group, dockID);
+        });
+    if (platform::SystemEvents *events = platform::Platform::current().systemEvents.get()) {
+        spaceChanges_ =
+            events->subscribe(platform::SystemEvent::activeSpaceChanged,
+                              [weakSelf](const platform::SystemEventInfo &) {
+                                  if (const auto self = weakSelf.lock()) {
+                                      (*self)->closePanel(StackDismissReason::dockChanged);
+                                  }
+                              });
+    }
+    StackSections::registerSections();
     StackIconProvider::shared().setHost(host_);
-    if (const DockSettings *settings = host_ ? host_->settings() : nullptr) {
+    if (const DockSettings *settings = host_->settings()) {
         syncStackIcons(*settings);
     }
 }
@@ -52,9 +115,268 @@ void StacksFeature::shutdown() {
     if (!host_) {
         return;
     }
+    closePanel(StackDismissReason::dockChanged);
+    spaceChanges_ = {};
     StackIconProvider::shared().stop();
     StackIconProvider::shared().setHost({});
+    host_->installActivators(nullptr, nullptr);
     host_.reset();
+}
+
+void StacksFeature::closePanel(StackDismissReason reason) {
+    if (panel) {
+        panel->close(reason);
+    }
+}
+
+double StacksFeature::now() const {
+    platform::Clock *clock = platform::Platform::current().clock.get();
+    return clock ? clock->monotonic() : 0;
+}
+
+void StacksFeature::displaysChanged(const std::vector<DisplayInfo> & /*displays*/) {
+    closePanel(StackDismissReason::dockChanged);
+}
+
+void StacksFeature::tick(double /*now*/) {
+    BookmarkResolver::Renewals renewed = BookmarkResolver::takeRenewed();
+    // Renewals taken after shutdown are dropped with the map.
+    const DockSettings *settings = host_ ? host_->settings() : nullptr;
+    if (renewed.empty() || !settings) {
+        return;
+    }
+    DockSettings updated = settings->compactMapAllItems([&](DockItem item) {
+        if (item.bookmark) {
+            if (const auto fresh = renewed.find(*item.bookmark); fresh != renewed.end()) {
+                item.bookmark = fresh->second;
+            }
+        }
+        return std::optional<DockItem>(std::move(item));
+    });
+    updated.normalize();
+    host_->applyAutomatic(updated);
+}
+
+bool StacksFeature::mouseDown(const BarInteraction &interaction) {
+    suppressedToggle_.reset();
+    if (!panel) {
+        lastClosed_.reset();
+        return false;
+    }
+    std::optional<Uuid> tileID;
+    if (interaction.tile && interaction.tile->source.item) {
+        tileID = interaction.tile->source.item->id;
+    }
+    if (panel->isShown() || panel->isWaiting()) {
+        const std::optional<Uuid> openID =
+            panel->item() ? std::optional<Uuid>(panel->item()->id) : std::nullopt;
+        const bool same = tileID == openID;
+        panel->close(same ? StackDismissReason::toggled : StackDismissReason::clickedOutside);
+        if (same && tileID) {
+            suppressedToggle_ = tileID;
+        }
+    } else if (lastClosed_ && tileID && *tileID == lastClosed_->item &&
+               now() - lastClosed_->at < reopenDelay) {
+        // The panel closed itself on this very click, which landed on its own tile.
+        suppressedToggle_ = tileID;
+    }
+    lastClosed_.reset();
+    return false;
+}
+
+void StacksFeature::dragBegan(const Uuid & /*dockID*/) {
+    if (panel && panel->focus() != StackFocus::drag) {
+        panel->close(StackDismissReason::dragEnded);
+    }
+}
+
+bool StacksFeature::activate(const Tile &tile, const Uuid &dockID,
+                             const ActivationContext &context) {
+    if (!host_ || !host_->settings() || !panel || !tile.source.item) {
+        return false;
+    }
+    const DockItem &item = *tile.source.item;
+    if (item.kind != DockItemKind::folder && item.kind != DockItemKind::group) {
+        return false;
+    }
+    if (suppressedToggle_ == item.id) {
+        suppressedToggle_.reset();
+        return true;
+    }
+    using Source = ActivationContext::Source;
+    const bool menuStyle = item.stackStyle == StackStyle::menu;
+    if (context.source == Source::drop && (item.kind == DockItemKind::group || menuStyle)) {
+        return true;
+    }
+    if (host_->intercepts("activate:" + std::string(rawValue(item.kind)) + ":" + tile.title)) {
+        return true;
+    }
+    if (menuStyle) {
+        if (item.kind == DockItemKind::folder) {
+            if (tile.url) {
+                host_->presentFolderMenu(*tile.url, context);
+            }
+        }
+        // Group menus come with the entry menus; until then a menu-style group shows nothing.
+        return true;
+    }
+    const std::shared_ptr<PresentationRequest> presentation =
+        context.source == Source::keyboard ? host_->presentationRequest(item, dockID) : nullptr;
+    switch (context.source) {
+    case Source::click:
+        panel->toggle(item, dockID, StackFocus::pointer, presentation);
+        break;
+    case Source::keyboard:
+        panel->toggle(item, dockID, StackFocus::keyboard, presentation);
+        break;
+    case Source::drop:
+        if (panel->openItemID() != item.id) {
+            panel->open(item, dockID, StackFocus::drag, nullptr);
+        }
+        break;
+    }
+    return true;
+}
+
+bool StacksFeature::openBundle(const DockItem &group, const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
+        return false;
+    }
+    const std::vector<Tile::App> running = host_->runningApps();
+    std::vector<const DockItem *> applications;
+    std::int64_t newcomers = 0;
+    for (const DockItem &member : group.groupMembers()) {
+        if (member.kind != DockItemKind::app) {
+            continue;
+        }
+        applications.push_back(&member);
+        if (!host_->runningAppAmong(member, host_->resolvedURL(member), running)) {
+            ++newcomers;
+        }
+    }
+    if (applications.empty()) {
+        return false;
+    }
+    if (newcomers > openAllWithoutAsking && !host_->confirmOpenAll(newcomers)) {
+        return false;
+    }
+    bool launched = false;
+    for (const DockItem *member : applications) {
+        launched = host_->launch(tile(*member, std::nullopt), dockID, false) || launched;
+    }
+    return launched;
+}
+
+void StacksFeature::activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
+                                   const std::optional<ContentContext> &context) {
+    if (!host_ || !host_->settings()) {
+        return;
+    }
+    const auto controller = host_->controller(dockID);
+    if (!controller) {
+        return;
+    }
+    const Tile memberTile = tile(member, std::nullopt);
+    Rect rect{};
+    const DockBarView &bar = controller->barView();
+    const std::vector<Rect> rects = bar.tileViewRects();
+    for (std::size_t i = 0; i < bar.tiles.size(); ++i) {
+        const Uuid *id = bar.tiles[i].source.itemID();
+        if (id && *id == groupID) {
+            rect = i < rects.size() ? rects[i] : Rect{};
+            break;
+        }
+    }
+    if (!host_->activate(memberTile, dockID, rect) || !memberTile.url || memberTile.isMissing) {
+        return;
+    }
+    // A member found through its bookmark or bundle identifier at a new place keeps that place.
+    const std::string path = memberTile.url->lexically_normal().native();
+    if ((member.path && *member.path == path) || host_->isMirroring(dockID)) {
+        return;
+    }
+    const Uuid memberID = member.id;
+    const std::optional<ContentContext> list =
+        context                        ? context
+        : host_->renderContext(dockID) ? std::optional(host_->renderContext(dockID)->content)
+                                       : std::nullopt;
+    host_->change(list, dockID, [memberID, path](DockLayout &layout) {
+        for (DockItem &item : layout.items) {
+            if (item.kind != DockItemKind::group || !item.members) {
+                continue;
+            }
+            for (DockItem &each : *item.members) {
+                if (each.id == memberID) {
+                    each.path = path;
+                    return;
+                }
+            }
+        }
+    });
+}
+
+void StacksFeature::launchApplication(const Path &application, const std::string &title,
+                                      const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
+        return;
+    }
+    const DockItem item = DockItem::app(application.native(), std::nullopt, title);
+    host_->launch(tile(item, title), dockID, false);
+}
+
+void StacksFeature::openInFinder(const Path &folder) {
+    if (!host_) {
+        return;
+    }
+    if (host_->intercepts("open-in-finder:" + folder.filename().native())) {
+        return;
+    }
+    if (host_->openURL(folder)) {
+        return;
+    }
+    const std::string name = FolderLister::displayName(folder.filename().native());
+    bool exists = false;
+    if (platform::Files *files = platform::Platform::current().files.get()) {
+        const auto facts = files->facts(folder);
+        exists = facts.ok() && facts->exists;
+    }
+    host_->report(exists ? formatText("Finder could not open “%@”.", {name})
+                         : formatText("“%@” can’t be found. The folder was moved, renamed or "
+                                      "deleted, or its disk is not connected.",
+                                      {name}),
+                  std::nullopt, true);
+}
+
+void StacksFeature::revealInFinder(const Path &file) {
+    if (host_ && !host_->intercepts("show-in-finder:" + file.filename().native())) {
+        host_->revealInFileViewer(file);
+    }
+}
+
+Tile StacksFeature::tile(const DockItem &item, const std::optional<std::string> &title) const {
+    Tile made{.source = Tile::Source::ofItem(item)};
+    const std::optional<Path> url = host_ ? host_->resolvedURL(item) : std::nullopt;
+    if (title) {
+        made.title = *title;
+    } else if (item.name) {
+        made.title = *item.name;
+    } else if (url) {
+        made.title = TextHygiene::display(url->stem().native());
+    }
+    made.url = url;
+    made.runningApp = host_ ? host_->runningAppAmong(item, url, host_->runningApps()) : nullptr;
+    made.iconKey = url ? url->native() : std::string();
+    if (!made.runningApp) {
+        bool exists = false;
+        if (url) {
+            if (platform::Files *files = platform::Platform::current().files.get()) {
+                const auto facts = files->facts(*url);
+                exists = facts.ok() && facts->exists;
+            }
+        }
+        made.isMissing = !exists;
+    }
+    return made;
 }
 
 void StacksFeature::settingsChanged(const DockSettings &from, const DockSettings &to) {
@@ -68,9 +390,12 @@ void StacksFeature::settingsChanged(const DockSettings &from, const DockSettings
     syncStackIcons(to);
 }
 
-void StacksFeature::barConfigured(const Uuid & /*dockID*/, const std::vector<Tile> & /*tiles*/) {
+void StacksFeature::barConfigured(const Uuid &dockID, const std::vector<Tile> & /*tiles*/) {
     if (const DockSettings *settings = host_ ? host_->settings() : nullptr) {
         syncStackIcons(*settings);
+    }
+    if (panel) {
+        panel->barRebuilt(dockID);
     }
 }
 
@@ -114,9 +439,24 @@ bool StacksFeature::FileDropJobs::movesAll() const {
     });
 }
 
+FileDropPlanner::Modifiers StacksFeature::plannerModifiers(platform::ModifierFlags held) {
+    FileDropPlanner::Modifiers modifiers;
+    if (held.contains(platform::Modifier::option)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::option;
+    }
+    if (held.contains(platform::Modifier::command)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::command;
+    }
+    if (held.contains(platform::Modifier::control)) {
+        modifiers = modifiers | FileDropPlanner::Modifiers::control;
+    }
+    return modifiers;
+}
+
 StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &files,
                                                     const Path &folder, unsigned mask,
-                                                    const platform::Pasteboard *pasteboard) const {
+                                                    const platform::Pasteboard *pasteboard,
+                                                    FileDropPlanner::Modifiers modifiers) const {
     if (!host_ || !host_->settings() || !host_->dropsIntoFoldersAvailable() || files.empty()) {
         return {};
     }
@@ -125,7 +465,6 @@ StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &fil
         return {};
     }
     const DragSnapshot::Destination &into = snapshot->destination(folder);
-    const FileDropPlanner::Modifiers modifiers = host_->heldModifiers();
     constexpr unsigned known =
         DragOperation::copy | DragOperation::link | DragOperation::generic | DragOperation::move;
     const FileDropPlanner::Allowed allowed(mask & known);
@@ -161,9 +500,9 @@ StacksFeature::FileDropJobs StacksFeature::planJobs(const std::vector<Path> &fil
 }
 
 StacksFeature::DropPlan StacksFeature::plan(const std::vector<Path> &files, const Path &folder,
-                                            unsigned mask,
-                                            const platform::Pasteboard &pasteboard) const {
-    const FileDropJobs planned = planJobs(files, folder, mask, &pasteboard);
+                                            unsigned mask, const platform::Pasteboard &pasteboard,
+                                            FileDropPlanner::Modifiers modifiers) const {
+    const FileDropJobs planned = planJobs(files, folder, mask, &pasteboard, modifiers);
     return {.operation = planned.operation, .movesAll = planned.movesAll()};
 }
 
@@ -202,11 +541,12 @@ bool StacksFeature::add(const std::vector<Path> & /*files*/, const DockItem & /*
 bool StacksFeature::dropFiles(const std::vector<Path> &files, const Path &folder,
                               const std::string &name, const Uuid &dockID,
                               const std::string &tileIdentity, unsigned mask,
-                              const platform::Pasteboard &pasteboard) {
+                              const platform::Pasteboard &pasteboard,
+                              FileDropPlanner::Modifiers modifiers) {
     if (!host_ || !host_->settings()) {
         return false;
     }
-    FileDropJobs planned = planJobs(files, folder, mask, &pasteboard);
+    FileDropJobs planned = planJobs(files, folder, mask, &pasteboard, modifiers);
     if (planned.jobs.empty()) {
         return false;
     }

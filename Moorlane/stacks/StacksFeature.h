@@ -1,15 +1,25 @@
-// The stacks feature: folder and group tiles, their contents and renewed bookmarks. Until it is
-// built it only takes its place among the manager's features and does nothing, except for
-// telling which item a drag payload designates and refusing the drops it will take:
+// The stacks feature: what a click, a key or a spring-loaded drag on a folder or group tile does
+// (the one stack panel, a folder menu, every application of a bundle group), group members and
+// application entries opened as their own tiles would be, folders opened in Finder, renewed
+// bookmarks carried into the settings, and files dropped onto folders.
 //
+//     auto stacks = std::make_shared<StacksFeature>(&stacksHost);   // among the manager's features
+//     stacks->start(manager);      // binds the manager's container activator and bundle opener
 //     if (auto item = StacksFeature::draggedItem(payload, manager.settings())) ...
+//
+// Application entries of a folder count as applications by their name alone and are launched
+// through the manager without the question a program asks; on this system the launch goes to
+// the workspace, which never runs a file it is handed.
 #pragma once
 
 #include "Moorlane/docks/DropServices.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/stacks/FileDropWorker.h"
 #include "Moorlane/stacks/StacksHost.h"
+#include "Moorlane/tiles/ActivationContext.h"
+#include "Moorlane/tiles/Tile.h"
 #include "core/model/DockItem.h"
+#include "platform/runtime/Subscription.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,6 +34,8 @@ namespace moorlane {
 struct DragPayload;
 class DockSettings;
 class StackPanelController;
+struct BarInteraction;
+enum class StackDismissReason;
 
 class StacksFeature final : public DockFeature, private BarObserver {
   public:
@@ -36,10 +48,46 @@ class StacksFeature final : public DockFeature, private BarObserver {
     std::string_view name() const override { return featureName; }
     // Stack tiles get their pictures from now on: the provider is synced at start, on settings
     // changes and whenever a bar is given its tiles, and stopped at shutdown.
+    // Makes the one stack panel, installs the manager's activation of folder and group tiles
+    // and bundle groups, closes the panel when the active Space changes and registers the
+    // settings sections.
     void start(const std::shared_ptr<DockManager> &manager) override;
+    // Closes the panel (dockChanged) and stops listening; the panel object stays.
     void shutdown() override;
+    // Carries renewed bookmarks into the settings, once.
+    void tick(double now) override;
+    void displaysChanged(const std::vector<DisplayInfo> &displays) override;
     void settingsChanged(const DockSettings &from, const DockSettings &to) override;
     BarObserver *barObserver() override { return host_ ? this : nullptr; }
+
+    // ---- Tile activation ----
+    // Opens every application member of a bundle group, running ones too, asking first for
+    // more than 8 that do not run; whether any launch succeeded.
+    bool openBundle(const DockItem &group, const Uuid &dockID);
+    // Opens one member as its own tile would be, from the group's tile; a member found at a new
+    // place gets its stored path brought up to date (never in a mirrored list).
+    void activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
+                        const std::optional<ContentContext> &context);
+    // Launches or activates the application at the path (an application entry of a folder).
+    void launchApplication(const Path &application, const std::string &title, const Uuid &dockID);
+    // Opens a folder in Finder; a notice with the beep when that fails.
+    void openInFinder(const Path &folder);
+    // Selects the file in a Finder window.
+    void revealInFinder(const Path &file);
+    // The tile by which a group member or folder entry is launched.
+    Tile tile(const DockItem &item, const std::optional<std::string> &title) const;
+    // The item whose next activation is swallowed, and the last panel closed by a click outside
+    // (item and monotonic time).
+    const std::optional<Uuid> &suppressedToggle() const { return suppressedToggle_; }
+    struct LastClosed {
+        Uuid item{};
+        double at = 0;
+    };
+    const std::optional<LastClosed> &lastClosed() const { return lastClosed_; }
+    // A tile reopens its panel closed by a click outside only after this.
+    static constexpr double reopenDelay = 0.1;
+    // More newcomers than this are asked about first.
+    static constexpr std::int64_t openAllWithoutAsking = 8;
 
     // The item the payload designates in these settings. The list is the one its source
     // designates (nothing when that no longer resolves: another document, a vanished tab, or
@@ -64,9 +112,13 @@ class StacksFeature final : public DockFeature, private BarObserver {
         bool movesAll() const;
     };
     FileDropJobs planJobs(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                          const platform::Pasteboard *pasteboard) const;
+                          const platform::Pasteboard *pasteboard,
+                          FileDropPlanner::Modifiers modifiers = {}) const;
     DropPlan plan(const std::vector<Path> &files, const Path &folder, unsigned mask,
-                  const platform::Pasteboard &pasteboard) const;
+                  const platform::Pasteboard &pasteboard,
+                  FileDropPlanner::Modifiers modifiers = {}) const;
+    // The keys of a drag as the planner weighs them: Option, Command and Control.
+    static FileDropPlanner::Modifiers plannerModifiers(platform::ModifierFlags held);
     // A folder whose stack is not shown as a menu opens while a drag rests on it.
     static bool opensOnSpringLoading(const DockItem &item);
     GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming, const Uuid &dockID,
@@ -78,7 +130,8 @@ class StacksFeature final : public DockFeature, private BarObserver {
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context);
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
-                   const platform::Pasteboard &pasteboard);
+                   const platform::Pasteboard &pasteboard,
+                   FileDropPlanner::Modifiers modifiers = {});
     // Tells what a finished drop did: the summary flashed and spoken, then the name clashes,
     // the refusals of a protected folder and the other failures as notices with the beep.
     void report(const FileDropWorker::Outcome &outcome, const std::string &name,
@@ -96,8 +149,17 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
   private:
     bool refuseWithBeep() const;
+    bool mouseDown(const BarInteraction &interaction) override;
+    void dragBegan(const Uuid &dockID) override;
     void barConfigured(const Uuid &dockID, const std::vector<Tile> &tiles) override;
     void syncStackIcons(const DockSettings &settings);
+    bool activate(const Tile &tile, const Uuid &dockID, const ActivationContext &context);
+    void closePanel(StackDismissReason reason);
+    double now() const;
+
+    std::optional<Uuid> suppressedToggle_;
+    std::optional<LastClosed> lastClosed_;
+    platform::Subscription spaceChanges_;
 
     StacksHostFactory makeHost_;
     std::shared_ptr<StacksHost> host_;

@@ -5,8 +5,12 @@
 //     host->rebuildPanels();
 #pragma once
 
+#include "Moorlane/support/DisplayInfo.h"
+#include "Moorlane/tiles/ActivationContext.h"
+#include "Moorlane/tiles/Tile.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockItem.h"
+#include "core/model/DockLayout.h"
 #include "core/stacks/FileDropPlanner.h"
 #include "foundation/Path.h"
 
@@ -22,7 +26,11 @@
 namespace moorlane {
 
 class DockManager;
+class DockPanelController;
 class DockSettings;
+class KeyFocusController;
+class PopoverCoordinator;
+class PresentationRequest;
 
 namespace platform {
 class Image;
@@ -53,8 +61,6 @@ class StacksHost {
 
     // Drops into folders are switched on in the settings and available in this environment.
     virtual bool dropsIntoFoldersAvailable() = 0;
-    // The modifier keys held now.
-    virtual FileDropPlanner::Modifiers heldModifiers() = 0;
     // Marks a tile of the dock's bar as busy, or no longer; nothing for a dock without a bar.
     virtual void setBusy(const Uuid &dockID, const std::string &tileIdentity, bool busy) = 0;
     // The set and tab the dock shows now.
@@ -67,6 +73,88 @@ class StacksHost {
     virtual void report(const std::string &text, const std::optional<Uuid> &dockID, bool sound) = 0;
     // A folder of the user's real home that the system guards.
     virtual bool isProtectedFolder(const Path &folder) = 0;
+
+    // ---- The stack panel and tile activation. Without a manager each answers nothing, false
+    // or empty, and does nothing.
+
+    // The dock's panel controller; none when the dock is not shown.
+    virtual std::shared_ptr<DockPanelController> controller(const Uuid & /*dockID*/) {
+        return nullptr;
+    }
+    virtual PopoverCoordinator *popovers() { return nullptr; }
+    virtual std::vector<DisplayInfo> displays() { return {}; }
+    // The tab the dock shows now with its selection generation; none when it shows none.
+    virtual std::optional<RenderContext> renderContext(const Uuid & /*dockID*/) {
+        return std::nullopt;
+    }
+    virtual bool stillShows(const RenderContext & /*render*/, std::optional<Uuid> /*itemID*/) {
+        return false;
+    }
+    virtual std::optional<RenderContext> refreshed(const RenderContext & /*render*/) {
+        return std::nullopt;
+    }
+    virtual std::optional<DockLayout> displayedLayout(const Uuid & /*dockID*/) {
+        return std::nullopt;
+    }
+    virtual bool sandboxed() { return false; }
+    // Folder thumbnails are available in this environment.
+    virtual bool thumbnailsAvailable() { return false; }
+    virtual std::vector<Tile::App> runningApps() { return {}; }
+    // The running application among `running` that belongs to the item, if any.
+    virtual Tile::App runningAppAmong(const DockItem & /*item*/,
+                                      const std::optional<Path> & /*url*/,
+                                      const std::vector<Tile::App> & /*running*/) {
+        return nullptr;
+    }
+    // A group member's picture: its custom application icon, else its file's icon.
+    virtual ImageRef memberIcon(const DockItem & /*member*/, const std::optional<Path> & /*url*/) {
+        return nullptr;
+    }
+    virtual bool launch(const Tile & /*tile*/, const Uuid & /*dockID*/, bool /*hidingOthers*/) {
+        return false;
+    }
+    virtual void openFile(const Path & /*file*/, const Uuid & /*dockID*/) {}
+    // Opens the URL with the workspace (a URL of another copy of this application is handled by
+    // the application itself); whether it was opened.
+    virtual bool openURL(const Path & /*folder*/) { return false; }
+    virtual void revealInFileViewer(const Path & /*file*/) {}
+    virtual bool remove(const Uuid & /*itemID*/, const std::optional<ContentContext> & /*context*/,
+                        const Uuid & /*dockID*/) {
+        return false;
+    }
+    // The manager's activation of a tile, as a click on the dock's bar at the rectangle.
+    virtual bool activate(const Tile & /*tile*/, const Uuid & /*dockID*/, Rect /*rect*/) {
+        return false;
+    }
+    virtual bool change(const std::optional<ContentContext> & /*context*/, const Uuid & /*dockID*/,
+                        const std::function<void(DockLayout &)> & /*edit*/) {
+        return false;
+    }
+    // The dock shows the macOS Dock's mirrored list.
+    virtual bool isMirroring(const Uuid & /*dockID*/) { return false; }
+    // The action interceptor took the action: the caller does nothing else.
+    virtual bool intercepts(const std::string & /*action*/) { return false; }
+    // Asks whether to open `count` applications at once.
+    virtual bool confirmOpenAll(std::int64_t /*count*/) { return false; }
+    // The keyboard navigation's request for presenting the item, if any.
+    virtual std::shared_ptr<PresentationRequest> presentationRequest(const DockItem & /*item*/,
+                                                                     const Uuid & /*dockID*/) {
+        return nullptr;
+    }
+    // The folder as a menu at the activation's tile.
+    virtual void presentFolderMenu(const Path & /*folder*/, const ActivationContext & /*context*/) {
+    }
+    // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
+    // the manager's present nesting names the change; a refusal is reported.
+    virtual void applyAutomatic(const DockSettings & /*settings*/) {}
+    // The manager's key focus, and its count of drags inside the application.
+    virtual KeyFocusController *keyFocus() { return nullptr; }
+    virtual void changeInternalDrag(int /*delta*/) {}
+    // Installs the feature's activation of folder and group tiles and of bundle groups.
+    using ContainerActivator =
+        std::function<bool(const Tile &tile, const Uuid &dockID, const ActivationContext &context)>;
+    using BundleOpener = std::function<bool(const DockItem &group, const Uuid &dockID)>;
+    virtual void installActivators(ContainerActivator /*container*/, BundleOpener /*bundle*/) {}
 };
 
 // Made by the manager for the stacks feature when it starts.

@@ -69,7 +69,8 @@ class DockControlMain {
     // Followed by a value word, or written as "--settings-file=<path>".
     static constexpr std::string_view settingsFlag = "--settings-file";
     // A first word of these makes the call a render; the application reads the rest.
-    static constexpr std::array<std::string_view, 2> renderFlags = {"--render-docks", "--pointer"};
+    static constexpr std::array<std::string_view, 3> renderFlags = {"--render-docks", "--pointer",
+                                                                    "--click"};
 
     // The command words that do not begin with "-", in list order: the 22 commands that
     // refusals and suggestions offer.

@@ -72,10 +72,14 @@ class RecordingDrops final : public DropServices {
     std::int64_t fullLists = 0;
     int commits = 0;
     int closedPanels = 0;
+    platform::ModifierFlags heldAtPlan{};
+    platform::ModifierFlags heldAtDrop{};
 
     std::optional<DockItem> draggedItem(const DragPayload &) override { return dragged; }
     FolderDropPlan planFolderDrop(const std::vector<Path> &, const Path &folder, unsigned,
-                                  const platform::Pasteboard &) override {
+                                  const platform::Pasteboard &,
+                                  platform::ModifierFlags modifiers) override {
+        heldAtPlan = modifiers;
         calls.push_back("plan " + folder.filename().native());
         return plan;
     }
@@ -100,8 +104,9 @@ class RecordingDrops final : public DropServices {
         return true;
     }
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
-                   const Uuid &, const std::string &, unsigned,
-                   const platform::Pasteboard &) override {
+                   const Uuid &, const std::string &, unsigned, const platform::Pasteboard &,
+                   platform::ModifierFlags modifiers) override {
+        heldAtDrop = modifiers;
         calls.push_back(std::to_string(files.size()) + " files filed into " + name + " at " +
                         folder.filename().native());
         return true;
@@ -593,6 +598,14 @@ TEST_F(BarDrops, FilesDroppedOnTilesGoWhereTheResolutionSaid) {
     ASSERT_EQ(drops->added.size(), 1U);
     EXPECT_EQ(drops->added[0].index, 2);
     EXPECT_EQ(drops->added[0].files, (std::vector<Path>{a, b}));
+    EXPECT_TRUE(drops->heldAtPlan.empty());
+
+    // The keys held with the drag reach the folder's plan and its drop.
+    DockBarView::DropDrag copying = drag(all);
+    copying.modifiers = platform::Modifier::option;
+    EXPECT_TRUE(bar().performDrop(copying, onTile(1)));
+    EXPECT_EQ(drops->heldAtPlan, platform::ModifierFlags(platform::Modifier::option));
+    EXPECT_EQ(drops->heldAtDrop, platform::ModifierFlags(platform::Modifier::option));
 
     // An opening refused by the launch checks is no performed drop.
     drops->opens = false;

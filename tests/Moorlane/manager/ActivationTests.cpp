@@ -217,10 +217,20 @@ TEST_F(ManagerActivation, ProgramsAreJudgedByTheOneLaunchRiskList) {
                                                             std::filesystem::perms::owner_write);
         return file;
     };
+    // A link named like a document is judged by what it leads to as well.
+    const auto link = [&](const std::string &name, const Path &target) {
+        std::filesystem::create_symlink(target, folder / name);
+        return folder / name;
+    };
     const std::vector<std::pair<Path, bool>> cases{
-        {make("Editor.desktop", false), true}, {make("Tool.AppImage", false), true},
-        {make("setup.run", false), true},      {make("build.SH", false), true},
-        {make("notes.txt", false), false},     {make("script", true), true},
+        {make("Editor.desktop", false), true},
+        {make("Tool.AppImage", false), true},
+        {make("setup.run", false), true},
+        {make("build.SH", false), true},
+        {make("notes.txt", false), false},
+        {make("script", true), true},
+        {link("readme.txt", make("install.sh", false)), true},
+        {link("todo.txt", folder / "notes.txt"), false},
     };
     for (const auto &[file, runs] : cases) {
         EXPECT_EQ(DockManager::runsWhenOpened(file), runs) << file.filename();

@@ -48,6 +48,11 @@ TEST(RenderDocksArguments, AreReadOrRefusedWithTheReason) {
         {{"--render-docks", "a", "--pointer", "1,2", "--pointer", "1,2"},
          "--pointer is given twice"},
         {{"--pointer", "1,2"}, "the output folder is missing"},
+        // Clicks come in their order, as often as given.
+        {{"--click", "10,2", "--render-docks", "out", "--click", "10.5,2"},
+         Request{Path("out"), std::nullopt, {Point{10, 2}, Point{10.5, 2}}}},
+        {{"--render-docks", "a", "--click"}, "--click needs a value"},
+        {{"--render-docks", "a", "--click", "1"}, "the click \"1\" is not two finite numbers X,Y"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(RenderDocks::parse(c.words), c.expected) << ::testing::PrintToString(c.words);
@@ -303,6 +308,49 @@ TEST_F(RenderDocksRun, WritesEveryDisplayAndPanelAndChangesNothingOfTheUsers) {
     for (const auto &[name, bytes] : firstFiles) {
         EXPECT_TRUE(secondFiles.contains(name) && secondFiles.at(name) == bytes) << name;
     }
+}
+
+// A click on a folder tile opens its stack panel above the tile before the pictures are taken;
+// a second click on the tile closes it again.
+TEST_F(RenderDocksRun, AClickOpensTheStackPanelAboveItsTileAndASecondClosesIt) {
+    const Path stack = temp.write("Stack/Report.txt", "x").parent_path();
+    temp.write("Stack/Notes.txt", "x");
+    temp.write("Stack/Plan.txt", "x");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.addDock(testing::displayOne, DockEdge::bottom);
+    DockItem folder{.id = Uuid::random(), .kind = DockItemKind::folder, .path = stack.native()};
+    folder.stackStyle = StackStyle::grid;
+    settings.sharedTabs.tabs.front().layout.items = {folder};
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+
+    // The one tile sits in the middle of the bottom bar of the first display (800 × 500 points,
+    // scale 2); the panel's entries lie above it.
+    const auto aboveTile = [&](const std::string &name, int clicks) {
+        std::vector<std::string> words = {"--render-docks", out(name).native()};
+        for (int i = 0; i < clicks; ++i) {
+            words.insert(words.end(), {"--click", "400,20"});
+        }
+        const testing::Outcome outcome = run(words);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const auto display = decoded(file(name, "display-1.png"));
+        EXPECT_TRUE(display);
+        int drawn = 0;
+        if (display) {
+            for (int y = 150; y < 230; y += 2) {
+                for (int x = 250; x < 550; x += 2) {
+                    drawn += isBare(display->pixel(x * 2, display->height - 1 - y * 2)) ? 0 : 1;
+                }
+            }
+        }
+        return drawn;
+    };
+    EXPECT_EQ(aboveTile("none", 0), 0);
+    EXPECT_GT(aboveTile("open", 1), 0);
+    EXPECT_EQ(aboveTile("closed", 2), 0);
 }
 
 TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {

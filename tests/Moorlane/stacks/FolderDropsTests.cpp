@@ -29,7 +29,6 @@ class RecordingHost final : public StacksHost {
     std::optional<Path> resolvedURL(const DockItem &) override { return std::nullopt; }
     double largestBackingScale() override { return 2; }
     bool dropsIntoFoldersAvailable() override { return available && current.dropIntoFolders; }
-    FileDropPlanner::Modifiers heldModifiers() override { return modifiers; }
     void setBusy(const Uuid &, const std::string &identity, bool busy) override {
         events.push_back((busy ? "busy " : "idle ") + identity);
     }
@@ -46,7 +45,6 @@ class RecordingHost final : public StacksHost {
     DockSettings current;
     bool available = true;
     bool protectedFolder = false;
-    FileDropPlanner::Modifiers modifiers{};
     std::optional<std::pair<Uuid, Uuid>> tab = std::pair(Uuid::random(), Uuid::random());
     std::vector<std::string> events;
 };
@@ -106,6 +104,18 @@ TEST_F(FolderDrops, ThePlanIsAllOrNothing) {
     for (const Case &row : cases) {
         EXPECT_EQ(stacks->plan(row.dropped, row.onto, row.mask, board), row.expected) << row.name;
     }
+    // Option copies what would move; Option with Command, or Control, does nothing.
+    using Keys = FileDropPlanner::Modifiers;
+    EXPECT_EQ(stacks->plan(three, into, DragOperation::every, board, Keys::option),
+              (FolderDropPlan{DragOperation::copy, false}));
+    EXPECT_EQ(stacks->plan(three, into, DragOperation::every, board, Keys::option | Keys::command),
+              FolderDropPlan{});
+    EXPECT_EQ(stacks->plan(three, into, DragOperation::every, board, Keys::control),
+              FolderDropPlan{});
+    EXPECT_EQ(StacksFeature::plannerModifiers(platform::ModifierFlags(platform::Modifier::shift) |
+                                              platform::Modifier::option |
+                                              platform::Modifier::control),
+              Keys::option | Keys::control);
     host->current.dropIntoFolders = false;
     EXPECT_EQ(stacks->plan(three, into, DragOperation::every, board), FolderDropPlan{});
     host->current.dropIntoFolders = true;

@@ -57,6 +57,7 @@ TEST(DockControlMain, ClassifiesArgumentVectors) {
         {{"--render-docks", "/tmp/out"}, Invocation::render()},
         {{"--render-docks"}, Invocation::render()},
         {{"--pointer", "1,2", "--render-docks", "/tmp/out"}, Invocation::render()},
+        {{"--click", "1,2", "--render-docks", "/tmp/out"}, Invocation::render()},
         {{"--render-docks", "state"}, Invocation::render()},
         {{"state", "--render-docks", "/tmp/out"}, Invocation::control()},
         {{"--render-docks=/tmp/out"},

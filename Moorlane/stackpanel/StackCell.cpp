@@ -1,0 +1,19 @@
+#include "Moorlane/stackpanel/StackCell.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace moorlane {
+
+std::int64_t StackMetrics::gridColumns(std::int64_t count, double iconSize, double availableWidth) {
+    const auto ideal = static_cast<std::int64_t>(
+        std::ceil(std::sqrt(1.2 * static_cast<double>(std::max<std::int64_t>(count, 1)))));
+    const double room = (availableWidth - 16) / (iconSize + 40);
+    if (!(room >= 1)) {
+        return 1; // also for a width or size that is not a number
+    }
+    const auto fit = static_cast<std::int64_t>(std::min(room, 1e6));
+    return std::min<std::int64_t>(8, std::min(std::max<std::int64_t>(ideal, 3), fit));
+}
+
+} // namespace moorlane

@@ -1,0 +1,488 @@
+#include "Moorlane/stackpanel/StackEntriesView.h"
+
+#include "QuilletUI/QuilletAccessibility.h"
+#include "foundation/Unicode.h"
+#include "platform/Platform.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Fonts.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/Symbols.h"
+#include "platform/graphics/SystemColors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <set>
+
+namespace moorlane {
+
+namespace {
+
+constexpr platform::Font stackNameFont = platform::Font::system(11);
+constexpr platform::Font stackListFont = platform::Font::system(13);
+constexpr platform::Font stackFanFont = platform::Font::system(13, platform::FontWeight::medium);
+constexpr platform::Font stackSecondaryFont = platform::Font::system(11);
+
+double ceilDiv(std::int64_t n, std::int64_t d) {
+    return std::ceil(static_cast<double>(n) / static_cast<double>(d));
+}
+
+Size measured(std::string_view text, const platform::Font &font, std::optional<double> wrap) {
+    const platform::Fonts *fonts = platform::Platform::current().fonts.get();
+    return fonts ? fonts->measure(text, font, wrap) : Size{};
+}
+
+} // namespace
+
+StackEntriesView::~StackEntriesView() {
+    for (const auto &[key, token] : tokens_) {
+        ThumbnailLoader::shared().cancel(token);
+    }
+}
+
+std::string StackEntriesView::entryKey(const StackCell &cell) {
+    switch (cell.role.kind) {
+    case StackCell::Role::Kind::member:
+        return cell.role.memberID.text();
+    case StackCell::Role::Kind::finder:
+        return "finder";
+    case StackCell::Role::Kind::entry:
+        return cell.url ? cell.url->native() : cell.title;
+    }
+    return cell.title;
+}
+
+std::int64_t StackEntriesView::columns() const { return std::max<std::int64_t>(mode_.columns, 1); }
+
+// ---- Geometry ----
+
+std::int64_t StackEntriesView::row(double y, double height, std::int64_t limit) {
+    if (!std::isfinite(y) || !(height > 0)) {
+        return y > 0 ? limit : 0;
+    }
+    const double r = std::floor(y / height);
+    if (r <= 0) {
+        return 0;
+    }
+    return r >= static_cast<double>(limit) ? limit : std::min(limit, static_cast<std::int64_t>(r));
+}
+
+double StackEntriesView::contentHeight() const {
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid:
+        return (mode_.iconSize + 44) * ceilDiv(count(), columns()) + 16;
+    case StackLayoutMode::Kind::list:
+        return 28 * static_cast<double>(count()) + 8;
+    case StackLayoutMode::Kind::fan:
+        return bounds().height();
+    }
+    return 0;
+}
+
+Rect StackEntriesView::frameOf(std::int64_t i) const {
+    const double s = mode_.iconSize;
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid: {
+        const std::int64_t c = columns();
+        return {
+            {static_cast<double>(i % c) * (s + 40) + 8, static_cast<double>(i / c) * (s + 44) + 8},
+            {s + 40, s + 44}};
+    }
+    case StackLayoutMode::Kind::list:
+        return {{0, 28 * static_cast<double>(i) + 4}, {bounds().width(), 28}};
+    case StackLayoutMode::Kind::fan: {
+        if (i < 0 || i >= static_cast<std::int64_t>(mode_.rows.size())) {
+            return {};
+        }
+        const Rect &r = mode_.rows[static_cast<std::size_t>(i)];
+        return {{r.minX(), bounds().height() - r.maxY()}, r.size};
+    }
+    }
+    return {};
+}
+
+Rect StackEntriesView::iconRect(std::int64_t i) const {
+    const Rect f = frameOf(i);
+    const double s = mode_.iconSize;
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid:
+        return {{f.midX() - s / 2, f.minY() + 6}, {s, s}};
+    case StackLayoutMode::Kind::list:
+        return {{f.minX() + 12, f.midY() - 10}, {20, 20}};
+    case StackLayoutMode::Kind::fan: {
+        if (i < 0 || i >= static_cast<std::int64_t>(mode_.icons.size())) {
+            return {};
+        }
+        const Rect &r = mode_.icons[static_cast<std::size_t>(i)];
+        return {{r.minX(), bounds().height() - r.maxY()}, r.size};
+    }
+    }
+    return {};
+}
+
+std::optional<std::int64_t> StackEntriesView::index(Point p) const {
+    const std::int64_t n = count();
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid: {
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x < 8 || p.y < 8) {
+            return std::nullopt;
+        }
+        const std::int64_t c = columns();
+        const double s = mode_.iconSize;
+        const std::int64_t column = row(p.x - 8, s + 40, c);
+        if (column >= c) {
+            return std::nullopt;
+        }
+        const auto rows = static_cast<std::int64_t>(ceilDiv(n, c));
+        const std::int64_t i = row(p.y - 8, s + 44, rows) * c + column;
+        return i < n ? std::optional(i) : std::nullopt;
+    }
+    case StackLayoutMode::Kind::list: {
+        if (!std::isfinite(p.y) || p.y < 4) {
+            return std::nullopt;
+        }
+        const std::int64_t i = row(p.y - 4, 28, n);
+        return i < n ? std::optional(i) : std::nullopt;
+    }
+    case StackLayoutMode::Kind::fan:
+        for (std::int64_t i = 0; i < n; ++i) {
+            if (frameOf(i).contains(p)) {
+                return i;
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+StackEntriesView::Range StackEntriesView::indices(const Rect &r) const {
+    const std::int64_t n = count();
+    if (n == 0 || r.isEmpty() || !std::isfinite(r.minX()) || !std::isfinite(r.minY())) {
+        return {};
+    }
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid: {
+        const std::int64_t c = columns();
+        const double h = mode_.iconSize + 44;
+        const auto rows = static_cast<std::int64_t>(ceilDiv(n, c));
+        const std::int64_t r0 = row(r.minY() - 8, h, rows);
+        const std::int64_t r1 = std::max(r0, row(r.maxY() - 8, h, rows));
+        return {std::min(n, c * r0), std::min(n, c * (r1 + 1))};
+    }
+    case StackLayoutMode::Kind::list: {
+        const std::int64_t r0 = row(r.minY() - 4, 28, n);
+        const std::int64_t r1 = std::max(r0, row(r.maxY() - 4, 28, n));
+        return {std::min(n, r0), std::min(n, r1 + 1)};
+    }
+    case StackLayoutMode::Kind::fan:
+        return {0, n};
+    }
+    return {};
+}
+
+// ---- Cells ----
+
+void StackEntriesView::setCells(std::vector<StackCell> cells, StackLayoutMode mode) {
+    std::optional<std::string> highlightedKey;
+    if (highlighted && *highlighted >= 0 && *highlighted < count()) {
+        highlightedKey = entryKey(cells_[static_cast<std::size_t>(*highlighted)]);
+    }
+    if (!(mode == mode_)) {
+        fitted_.clear();
+    }
+    cells_ = std::move(cells);
+    mode_ = std::move(mode);
+    highlighted.reset();
+    std::set<std::string> keys;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        std::string key = entryKey(cells_[i]);
+        if (!highlighted && highlightedKey && key == *highlightedKey) {
+            highlighted = static_cast<std::int64_t>(i);
+        }
+        keys.insert(std::move(key));
+    }
+    for (auto it = tokens_.begin(); it != tokens_.end();) {
+        if (keys.count(it->first) == 0) {
+            ThumbnailLoader::shared().cancel(it->second);
+            it = tokens_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(images_, [&](const auto &entry) { return keys.count(entry.first) == 0; });
+    requestVisibleImages();
+}
+
+double StackEntriesView::pictureSize() const {
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::grid:
+        return mode_.iconSize;
+    case StackLayoutMode::Kind::fan:
+        return 48;
+    case StackLayoutMode::Kind::list:
+        return 20;
+    }
+    return 20;
+}
+
+void StackEntriesView::requestVisibleImages() {
+    const Range visible = indices(visibleArea ? visibleArea() : visibleRect());
+    const double points = pictureSize();
+    const bool preview = showsPreviews && mode_.kind != StackLayoutMode::Kind::list;
+    std::set<std::string> wanted;
+    ThumbnailLoader &loader = ThumbnailLoader::shared();
+    for (std::int64_t i = visible.lower; i < visible.upper; ++i) {
+        const StackCell &cell = cells_[static_cast<std::size_t>(i)];
+        if (cell.role.kind != StackCell::Role::Kind::entry || cell.icon || !cell.url) {
+            continue;
+        }
+        const std::string key = entryKey(cell);
+        wanted.insert(key);
+        if (images_.count(key) > 0 || tokens_.count(key) > 0) {
+            continue;
+        }
+        if (auto cached =
+                loader.cachedImage(*cell.url, cell.modified, points, backingScale, preview)) {
+            images_[key] = std::move(cached);
+            if (!preview) {
+                continue;
+            }
+        }
+        const std::weak_ptr<StackEntriesView *> weakSelf = self_;
+        tokens_[key] =
+            loader.image(*cell.url, cell.modified, points, backingScale, preview, nullptr,
+                         [weakSelf, key](const ThumbnailLoader::ImageRef &image, bool last) {
+                             if (const auto self = weakSelf.lock()) {
+                                 (*self)->imageArrived(key, image, last);
+                             }
+                         });
+    }
+    for (auto it = tokens_.begin(); it != tokens_.end();) {
+        if (wanted.count(it->first) == 0) {
+            loader.cancel(it->second);
+            it = tokens_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (images_.size() > maxImages) {
+        std::erase_if(images_, [&](const auto &entry) { return wanted.count(entry.first) == 0; });
+    }
+}
+
+void StackEntriesView::imageArrived(const std::string &key, ThumbnailLoader::ImageRef image,
+                                    bool final) {
+    if (image) {
+        images_[key] = std::move(image);
+    }
+    if (final) {
+        tokens_.erase(key);
+    }
+}
+
+// ---- Texts ----
+
+std::string StackEntriesView::twoLines(const std::string &title, double width) {
+    if (const auto found = fitted_.find(title); found != fitted_.end()) {
+        return found->second;
+    }
+    const auto height = [&](std::string_view text) {
+        return measured(text, stackNameFont, width).height;
+    };
+    const double limit = height("A\nA") + 0.5;
+    std::string result = title;
+    if (height(title) > limit) {
+        const std::vector<std::string_view> characters = unicode::graphemes(title);
+        const std::size_t n = characters.size();
+        const std::size_t tailLength = std::min<std::size_t>(9, n / 2);
+        std::string tail;
+        for (std::size_t i = n - tailLength; i < n; ++i) {
+            tail += characters[i];
+        }
+        const auto candidate = [&](std::size_t count) {
+            return std::string(unicode::prefixGraphemes(title, count)) + "…" + tail;
+        };
+        std::size_t lo = 0;
+        std::size_t hi = n > tailLength ? n - tailLength - 1 : 0;
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi + 1) / 2;
+            if (height(candidate(mid)) <= limit) {
+                lo = mid;
+            } else {
+                hi = mid - 1;
+            }
+        }
+        result = candidate(lo);
+    }
+    fitted_[title] = result;
+    return result;
+}
+
+// ---- Drawing ----
+
+void StackEntriesView::draw(platform::Canvas &canvas) { drawDirty(canvas, visibleRect()); }
+
+void StackEntriesView::drawDirty(platform::Canvas &canvas, const Rect &dirty) {
+    const bool highContrast = QuilletAccessibility::increaseContrast();
+    const Range range = indices(dirty);
+    for (std::int64_t i = range.lower; i < range.upper; ++i) {
+        drawCell(canvas, i, highContrast);
+    }
+    if (dropGap) {
+        drawGapMarker(canvas, *dropGap);
+    }
+}
+
+void StackEntriesView::drawCell(platform::Canvas &canvas, std::int64_t i, bool highContrast) {
+    if (i < 0 || i >= count()) {
+        return;
+    }
+    using platform::BezierPath;
+    using platform::Color;
+    using platform::SystemColor;
+    const StackCell &cell = cells_[static_cast<std::size_t>(i)];
+    const Rect f = frameOf(i);
+    const Rect r = iconRect(i);
+    const bool marked = highlighted == i || dropIndex == i || pressed == i;
+    const auto color = [&](SystemColor which) { return platform::systemColor(which, appearance); };
+    const Color accent = color(SystemColor::controlAccent);
+    const Color label = color(SystemColor::label);
+    const Color secondaryLabel = label.withAlpha(0.55);
+    const bool fan = mode_.kind == StackLayoutMode::Kind::fan;
+
+    // 1. Background.
+    if (fan) {
+        const double w = std::min(measured(cell.title, stackFanFont, std::nullopt).width + 22,
+                                  std::max(f.width() - r.width() - 8, 40.0));
+        const double x = mode_.labelsOnLeft ? r.minX() - 8 - w : r.maxX() + 8;
+        const Rect pill{{x, r.midY() - 13}, {w, 26}};
+        const BezierPath path = BezierPath::roundedRect(pill, 7);
+        canvas.fill(path, marked ? accent : Color{0.1, 0.1, 0.1, highContrast ? 1.0 : 0.8});
+        canvas.stroke(path, {.width = highContrast ? 1.0 : 0.5},
+                      Color::white().withAlpha(highContrast ? 0.75 : 0.16));
+        canvas.drawText(cell.title, pill.insetBy(9, 4.5),
+                        {.font = stackFanFont,
+                         .color = Color::white(),
+                         .alignment = platform::TextAlignment::center,
+                         .truncatesEnd = true});
+    } else if (marked) {
+        const Rect area =
+            mode_.kind == StackLayoutMode::Kind::grid ? f.insetBy(2, 2) : f.insetBy(5, 1);
+        const BezierPath path = BezierPath::roundedRect(area, 7);
+        canvas.fill(path, accent.withAlpha(highContrast ? 0.45 : 0.28));
+        if (highContrast) {
+            canvas.stroke(path, {.width = 1.5}, accent);
+        }
+    }
+
+    // 2. Picture, else the symbol that stands for the entry.
+    ThumbnailLoader::ImageRef picture = cell.icon;
+    if (!picture) {
+        if (const auto found = images_.find(entryKey(cell)); found != images_.end()) {
+            picture = found->second;
+        }
+    }
+    if (picture) {
+        canvas.drawImage(*picture, r, cell.isBroken ? 0.45 : 1.0);
+    } else if (const platform::Symbols *symbols = platform::Platform::current().symbols.get()) {
+        const char *name = cell.role.kind == StackCell::Role::Kind::finder ? "arrow.up.forward.app"
+                           : cell.isBroken ? "questionmark.square.dashed"
+                           : cell.isFolder ? "folder"
+                                           : "doc";
+        if (const auto symbol = symbols->image(name, r.height() * 0.62)) {
+            const Size size = symbol->size();
+            const double scale = std::min({r.width() * 0.8 / std::max(1.0, size.width),
+                                           r.height() * 0.8 / std::max(1.0, size.height), 1.6});
+            const Size drawn{size.width * scale, size.height * scale};
+            canvas.drawImage(*symbol,
+                             {{r.midX() - drawn.width / 2, r.midY() - drawn.height / 2}, drawn});
+        }
+    }
+
+    // 3. The broken mark over the dimmed picture or the symbol.
+    if (cell.isBroken) {
+        const double z = std::max(r.height() * 0.5, 11.0);
+        canvas.save();
+        canvas.setShadow(platform::Shadow{
+            .color = Color::black().withAlpha(0.8), .offset = {0, 0}, .blurRadius = 2});
+        canvas.drawText("?", {{r.minX(), r.midY() - 0.6 * z}, {r.width(), 1.2 * z}},
+                        {.font = platform::Font::system(z, platform::FontWeight::bold),
+                         .color = Color::white(),
+                         .alignment = platform::TextAlignment::center});
+        canvas.restore();
+    }
+
+    // 4. Badge, in a grid only.
+    if (mode_.kind == StackLayoutMode::Kind::grid && cell.badge) {
+        const double d = std::max(r.width() * 0.3, 13.0);
+        const platform::Font font =
+            platform::Font::system(0.68 * d, platform::FontWeight::semibold);
+        const Size text = measured(*cell.badge, font, std::nullopt);
+        const double width = std::max(d, text.width + 0.55 * d);
+        const Rect pill{{r.maxX() - width + 0.18 * d, r.minY() - 0.18 * d}, {width, d}};
+        canvas.fill(BezierPath::roundedRect(pill, d / 2), color(SystemColor::red));
+        canvas.drawText(*cell.badge,
+                        {{pill.midX() - text.width / 2, pill.midY() - text.height / 2}, text},
+                        {.font = font, .color = Color::white()});
+    }
+
+    // 5. Running dot.
+    if (cell.isRunning) {
+        const double d = highContrast ? 5 : 4;
+        Point at{r.minX() - 8, r.midY() - d / 2};
+        if (mode_.kind == StackLayoutMode::Kind::grid) {
+            at = {r.midX() - d / 2, r.maxY() + 1};
+        } else if (fan) {
+            at = {r.midX() - d / 2, r.maxY() - d};
+        }
+        canvas.fill(BezierPath::ellipse({at, {d, d}}),
+                    (fan ? Color::white() : label).withAlpha(highContrast ? 1.0 : 0.85));
+    }
+
+    // 6. Texts.
+    if (mode_.kind == StackLayoutMode::Kind::grid) {
+        canvas.drawText(twoLines(cell.title, f.width() - 8),
+                        {{f.minX() + 4, r.maxY() + 7}, {f.width() - 8, f.maxY() - r.maxY() - 8}},
+                        {.font = stackNameFont,
+                         .color = label,
+                         .alignment = platform::TextAlignment::center,
+                         .truncatesEnd = true,
+                         .wraps = true});
+    } else if (mode_.kind == StackLayoutMode::Kind::list) {
+        double e = f.maxX() - 14;
+        if (cell.secondary && !cell.secondary->empty()) {
+            const double sw =
+                std::min(f.width() * 0.38,
+                         measured(*cell.secondary, stackSecondaryFont, std::nullopt).width + 2);
+            canvas.drawText(*cell.secondary, {{e - sw, f.midY() - 7}, {sw, 15}},
+                            {.font = stackSecondaryFont,
+                             .color = secondaryLabel,
+                             .alignment = platform::TextAlignment::right,
+                             .truncatesEnd = true});
+            e -= sw + 10;
+        }
+        canvas.drawText(cell.title,
+                        {{r.maxX() + 9, f.midY() - 8.5}, {std::max(20.0, e - r.maxX() - 9), 17}},
+                        {.font = stackListFont, .color = label, .truncatesEnd = true});
+    }
+}
+
+void StackEntriesView::drawGapMarker(platform::Canvas &canvas, std::int64_t g) {
+    const std::int64_t n = count();
+    if (n == 0) {
+        return;
+    }
+    const Rect c = frameOf(std::min(n - 1, g));
+    Rect bar;
+    if (mode_.kind == StackLayoutMode::Kind::grid) {
+        bar = {{g < n ? c.minX() - 1.5 : c.maxX() - 1.5, c.minY() + 6}, {3, c.height() - 12}};
+    } else {
+        bar = {{c.minX() + 10, g < n ? c.minY() - 1.5 : c.maxY() - 1.5}, {c.width() - 20, 3}};
+    }
+    canvas.fill(platform::BezierPath::roundedRect(bar, 1.5),
+                platform::systemColor(platform::SystemColor::controlAccent, appearance));
+}
+
+} // namespace moorlane

@@ -1,0 +1,116 @@
+// The view inside the stack panel that shows every entry of a folder or group itself: one view
+// for all entries, which computes each entry's rectangle, draws only the entries a dirty
+// rectangle can touch, hit-tests against the same rectangles, and asks for the pictures of
+// folder entries only while they are visible.
+//
+//     auto entries = std::make_shared<StackEntriesView>();
+//     entries->setCells(cells, StackLayoutMode::grid(4, 64));
+//     entries->index({20, 30});                  // the entry under a point, top-left origin
+//     entries->drawDirty(canvas, dirtyRect);     // only entries in indices(dirtyRect)
+//
+// The view is flipped: y grows downward from its top. A fan's rectangles come unflipped from
+// the panel and are turned on every use, so a change of height moves them. Main thread only.
+#pragma once
+
+#include "Moorlane/stackpanel/StackCell.h"
+#include "Moorlane/stackpanel/StackPresentation.h"
+#include "Moorlane/stacks/ThumbnailLoader.h"
+#include "platform/graphics/Appearance.h"
+#include "platform/windows/View.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace moorlane {
+
+namespace platform {
+class Canvas;
+}
+
+class StackPanelController;
+
+class StackEntriesView final : public platform::View {
+  public:
+    // A half-open range of indices.
+    struct Range {
+        std::int64_t lower = 0;
+        std::int64_t upper = 0;
+        bool operator==(const Range &) const = default;
+    };
+
+    StackEntriesView() = default;
+    ~StackEntriesView() override;
+
+    bool isFlipped() const override { return true; }
+    // It takes the keys of the panel.
+    bool acceptsFirstResponder() const override { return true; }
+    // Draws the entries of the visible rectangle.
+    void draw(platform::Canvas &canvas) override;
+
+    // Takes over a new cell list: the highlight follows its entry, fitted titles go with a new
+    // mode, and pictures and requests of entries no longer listed are dropped.
+    void setCells(std::vector<StackCell> cells, StackLayoutMode mode);
+    const std::vector<StackCell> &cells() const { return cells_; }
+    const StackLayoutMode &mode() const { return mode_; }
+
+    double contentHeight() const;
+    Rect frameOf(std::int64_t index) const;
+    Rect iconRect(std::int64_t index) const;
+    std::optional<std::int64_t> index(Point point) const;
+    Range indices(const Rect &rect) const;
+    static std::int64_t row(double y, double height, std::int64_t limit);
+    // The grid title fitted to two lines: its start, "…", and up to nine of its last
+    // characters; remembered per title until the mode changes.
+    std::string twoLines(const std::string &title, double width);
+
+    // The drawing pass for a dirty rectangle, and its steps.
+    void drawDirty(platform::Canvas &canvas, const Rect &dirty);
+    void drawCell(platform::Canvas &canvas, std::int64_t index, bool highContrast);
+    void drawGapMarker(platform::Canvas &canvas, std::int64_t before);
+
+    // Asks for the pictures of the visible folder entries and drops requests of the others.
+    void requestVisibleImages();
+    // Where entries are visible; by default the view's visible rectangle.
+    std::function<Rect()> visibleArea;
+
+    // The key of a cell across cell lists: a member's ID, "finder", or an entry's path (its
+    // title without one).
+    static std::string entryKey(const StackCell &cell);
+
+    std::weak_ptr<StackPanelController> controller;
+    std::optional<std::int64_t> highlighted;
+    std::optional<std::int64_t> pressed;
+    std::optional<std::int64_t> dropIndex;
+    std::optional<std::int64_t> dropGap;
+    double backingScale = 2;
+    bool showsPreviews = false;
+    DockEdge edge = DockEdge::bottom;
+    platform::Appearance appearance = platform::Appearance::dark;
+
+    const std::map<std::string, ThumbnailLoader::ImageRef> &images() const { return images_; }
+    const std::map<std::string, ThumbnailLoader::Token> &tokens() const { return tokens_; }
+    const std::map<std::string, std::string> &fitted() const { return fitted_; }
+
+    static constexpr std::size_t maxImages = 400;
+
+  private:
+    std::int64_t count() const { return static_cast<std::int64_t>(cells_.size()); }
+    std::int64_t columns() const;
+    double pictureSize() const;
+    void imageArrived(const std::string &key, ThumbnailLoader::ImageRef image, bool final);
+
+    std::vector<StackCell> cells_;
+    StackLayoutMode mode_{};
+    std::map<std::string, ThumbnailLoader::ImageRef> images_;
+    std::map<std::string, ThumbnailLoader::Token> tokens_;
+    std::map<std::string, std::string> fitted_;
+    // Picture updates hold the view through this, weakly.
+    std::shared_ptr<StackEntriesView *> self_ = std::make_shared<StackEntriesView *>(this);
+};
+
+} // namespace moorlane

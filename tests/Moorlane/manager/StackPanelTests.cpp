@@ -1,0 +1,482 @@
+// The stack panel in the running manager: a click on a folder or group tile reaches the stacks
+// feature, which opens, toggles and closes the one panel next to the tile; what the panel shows
+// of its folder, and what a rebuild of its dock does to it.
+#include "Moorlane/docks/DockBarView.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/kit/BarInteraction.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/stackpanel/StackEntriesView.h"
+#include "Moorlane/stackpanel/StackPanelController.h"
+#include "Moorlane/stacks/FolderLister.h"
+#include "Moorlane/stacks/StackSections.h"
+#include "Moorlane/stacks/StacksFeature.h"
+#include "QuilletUI/QuilletAccessibility.h"
+#include "core/layout/StackPanelGeometry.h"
+#include "platform/windows/Window.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using testing::ManagerFixture;
+
+class StackPanel : public ManagerFixture {
+  protected:
+    void SetUp() override {
+        dock = startOnSharedTabs();
+        folder = app.temp.folder("Stack");
+        stacks = manager->stacks();
+        ASSERT_TRUE(stacks && stacks->panel);
+        panel = stacks->panel;
+    }
+    void TearDown() override { QuilletAccessibility::setReduceMotion({}); }
+    void touch(const std::string &name) { std::ofstream(folder / name) << "x"; }
+    DockItem add(DockItem item) {
+        EXPECT_TRUE(manager->change(manager->shownContent(dock), dock,
+                                    [&](DockLayout &layout) { layout.items.push_back(item); }));
+        app.time.runUntilIdle();
+        return item;
+    }
+    DockItem addFolder(std::optional<StackStyle> style) {
+        DockItem item{.id = Uuid::random(), .kind = DockItemKind::folder, .path = folder.native()};
+        item.stackStyle = style;
+        return add(item);
+    }
+    void edit(const Uuid &id, const std::function<void(DockItem &)> &change) {
+        ASSERT_TRUE(manager->change(manager->shownContent(dock), dock, [&](DockLayout &layout) {
+            for (DockItem &each : layout.items) {
+                if (each.id == id) {
+                    change(each);
+                }
+            }
+        }));
+        app.time.runUntilIdle();
+    }
+    Tile tileOf(const DockItem &item) {
+        for (const Tile &tile : manager->tiles(dock)) {
+            if (tile.source.item && tile.source.item->id == item.id) {
+                return tile;
+            }
+        }
+        ADD_FAILURE() << "no tile";
+        return {};
+    }
+    // The manager answers false for folder tiles, whoever handled them; a group's answer is the
+    // stacks feature's.
+    bool click(const DockItem &item,
+               ActivationContext::Source source = ActivationContext::Source::click) {
+        return manager->activate(tileOf(item), dock, nullptr, {{0, 0}, {48, 48}}, {}, source);
+    }
+    // A press on the bar, as the bar reports it to its observers before it activates.
+    void pressOn(const std::optional<DockItem> &item) {
+        BarInteraction press{.dockID = dock};
+        if (item) {
+            press.tile = tileOf(*item);
+        }
+        stacks->barObserver()->mouseDown(press);
+    }
+    bool shown() const { return manager->popovers().current() == panel; }
+    std::vector<std::string> holds() {
+        std::vector<std::string> reasons;
+        for (const auto &[token, reason] : manager->controller(dock)->extraHolds) {
+            reasons.push_back(reason);
+        }
+        return reasons;
+    }
+
+    Uuid dock;
+    Path folder;
+    std::shared_ptr<StacksFeature> stacks;
+    std::shared_ptr<StackPanelController> panel;
+};
+
+TEST_F(StackPanel, AClickOpensTheFolderBesideItsTileAndHoldsTheDock) {
+    touch("a.txt");
+    touch("b.txt");
+    const DockItem item = addFolder(StackStyle::grid);
+    EXPECT_TRUE(StackSections::isRegistered());
+    click(item);
+    // An explicit style shows at once, still loading; the listing's answer fills it in place.
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->openItemID(), item.id);
+    EXPECT_EQ(holds(), std::vector<std::string>{"stack"});
+    EXPECT_TRUE(manager->controller(dock)->barView().popoverOpen);
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->state(), StackContentState::entries());
+    ASSERT_EQ(panel->cells().size(), 2u);
+    EXPECT_EQ(panel->cells()[0].title, "a.txt");
+    EXPECT_EQ(panel->cells()[1].url, folder / "b.txt");
+    EXPECT_EQ(panel->presentation().mode.kind, StackLayoutMode::Kind::grid);
+    EXPECT_EQ(panel->presentations(), 1);
+    // The entries view draws them and holds the keys.
+    EXPECT_EQ(panel->entries().cells(), panel->cells());
+    EXPECT_EQ(panel->panel().window().firstResponder(),
+              static_cast<platform::View *>(&panel->entries()));
+
+    // Above the tile of the bottom dock, 7 points taller toward it for the arrow.
+    const Rect frame = panel->panel().window().frame();
+    const auto g = panel->geometry();
+    ASSERT_TRUE(g);
+    const Size content = panel->presentation().contentSize();
+    EXPECT_EQ(frame.height(), content.height + StackPanelController::arrowDepth);
+    EXPECT_EQ(frame.minY() + StackPanelController::arrowDepth, g->anchor.maxY() + 8);
+    EXPECT_TRUE(panel->panel().window().hasShadow());
+
+    panel->close(StackDismissReason::escape);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::escape);
+    EXPECT_TRUE(holds().empty());
+    EXPECT_FALSE(manager->controller(dock)->barView().popoverOpen);
+    EXPECT_FALSE(panel->item());
+    EXPECT_TRUE(panel->entries().cells().empty());
+}
+
+TEST_F(StackPanel, AnAutomaticFolderWaitsForItsFirstListing) {
+    touch("a.txt");
+    const DockItem item = addFolder(std::nullopt);
+    click(item);
+    EXPECT_TRUE(panel->isWaiting());
+    EXPECT_FALSE(panel->openItemID());
+    EXPECT_FALSE(shown());
+    // The listing answers before the wait runs out: shown once, as a fan of its one entry.
+    app.time.runUntilIdle();
+    EXPECT_TRUE(shown());
+    EXPECT_FALSE(panel->isWaiting());
+    EXPECT_EQ(panel->presentations(), 1);
+    EXPECT_EQ(panel->style(), StackStyle::fan);
+    EXPECT_FALSE(panel->panel().window().hasShadow());
+    ASSERT_EQ(panel->cells().size(), 2u);
+    EXPECT_EQ(panel->cells()[1].role, StackCell::Role::finder(0));
+    EXPECT_EQ(panel->cells()[1].title, "Open in Finder");
+
+    // Toggled while only waiting: closed before it ever shows.
+    panel->close(StackDismissReason::chosen);
+    const FolderLister::Reader reads = FolderLister::shared().reader;
+    const std::shared_ptr<void> restore(nullptr,
+                                        [&](void *) { FolderLister::shared().reader = reads; });
+    FolderLister::shared().reader = [](const FolderLister::Request &,
+                                       const std::function<bool()> &) {
+        return FolderListing{.kind = FolderListing::Kind::timedOut};
+    };
+    const DockItem other = add({.id = Uuid::random(),
+                                .kind = DockItemKind::folder,
+                                .path = app.temp.folder("Other").native()});
+    click(other);
+    ASSERT_TRUE(panel->isWaiting());
+    click(other);
+    EXPECT_FALSE(panel->isWaiting());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::toggled);
+    app.time.advance(1);
+    EXPECT_FALSE(shown());
+}
+
+TEST_F(StackPanel, ASecondClickOnTheTileClosesThePanelAndIsSwallowed) {
+    const DockItem item = addFolder(StackStyle::list);
+    click(item);
+    ASSERT_TRUE(shown());
+
+    pressOn(item);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::toggled);
+    EXPECT_EQ(stacks->suppressedToggle(), item.id);
+    // Swallowed: the feature answers handled and nothing opens.
+    EXPECT_TRUE(manager->containerActivator(tileOf(item), dock, {.dockID = dock}));
+    EXPECT_FALSE(shown());
+    EXPECT_FALSE(stacks->suppressedToggle());
+
+    pressOn(item);
+    click(item);
+    EXPECT_TRUE(shown());
+
+    // A press on another tile closes it as a click outside; that click goes on as usual.
+    const DockItem other = add({.id = Uuid::random(),
+                                .kind = DockItemKind::folder,
+                                .path = app.temp.folder("Other").native(),
+                                .stackStyle = StackStyle::grid});
+    ASSERT_TRUE(shown());
+    pressOn(other);
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::clickedOutside);
+    EXPECT_FALSE(stacks->suppressedToggle());
+    click(other);
+    EXPECT_EQ(panel->openItemID(), other.id);
+}
+
+TEST_F(StackPanel, APanelClosedByAClickOutsideReopensFromItsTileOnlyAfterATenthOfASecond) {
+    const DockItem item = addFolder(StackStyle::grid);
+    for (const double later : {0.05, 0.1}) {
+        SCOPED_TRACE(later);
+        click(item);
+        ASSERT_TRUE(shown());
+        manager->popovers().dismiss(PopoverDismissReason::clickOutside);
+        EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::clickedOutside);
+        ASSERT_TRUE(stacks->lastClosed());
+        EXPECT_EQ(stacks->lastClosed()->item, item.id);
+        app.time.advance(later);
+        pressOn(item);
+        EXPECT_FALSE(stacks->lastClosed());
+        click(item);
+        EXPECT_EQ(shown(), later >= StacksFeature::reopenDelay);
+        panel->close(StackDismissReason::chosen);
+    }
+    // Closed for any other reason: nothing is recorded.
+    click(item);
+    manager->popovers().dismiss(PopoverDismissReason::escape);
+    EXPECT_FALSE(stacks->lastClosed());
+}
+
+TEST_F(StackPanel, TheActivationTable) {
+    DockItem menuFolder{.id = Uuid::random(),
+                        .kind = DockItemKind::folder,
+                        .path = folder.native(),
+                        .stackStyle = StackStyle::menu};
+    menuFolder = add(menuFolder);
+    std::vector<Path> menus;
+    manager->folderMenuPresenter = [&](const Path &shown, const ActivationContext &) {
+        menus.push_back(shown);
+    };
+    const DockItem group = add(DockItem::group("Tools", std::vector<DockItem>{}));
+    const DockItem plain = addFolder(StackStyle::grid);
+    std::vector<std::string> offered;
+    using Source = ActivationContext::Source;
+
+    // Dropped onto a group or a menu folder: handled, nothing happens.
+    EXPECT_TRUE(click(group, Source::drop));
+    click(menuFolder, Source::drop);
+    EXPECT_FALSE(shown());
+    EXPECT_TRUE(menus.empty());
+    // A menu folder clicked shows its menu; a group opens its panel, empty.
+    click(menuFolder);
+    EXPECT_EQ(menus, std::vector<Path>{folder});
+    EXPECT_TRUE(click(group));
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->state(), StackContentState::emptyGroup());
+    // Spring loading opens with drag focus, never key, and leaves the same folder alone.
+    click(plain, Source::drop);
+    EXPECT_EQ(panel->openItemID(), plain.id);
+    EXPECT_EQ(panel->focus(), StackFocus::drag);
+    EXPECT_FALSE(panel->panel().window().isKey());
+    const int presented = panel->presentations();
+    click(plain, Source::drop);
+    EXPECT_EQ(panel->presentations(), presented);
+    // A drag that begins on a bar keeps a panel opened for a drag, closes one opened by a click.
+    stacks->barObserver()->dragBegan(dock);
+    EXPECT_TRUE(shown());
+    panel->close(StackDismissReason::chosen);
+    click(plain);
+    stacks->barObserver()->dragBegan(Uuid::random());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dragEnded);
+
+    // The interceptor takes the action before anything happens.
+    manager->actionInterceptor = [&](const std::string &action) {
+        offered.push_back(action);
+        return true;
+    };
+    click(plain);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(offered, std::vector<std::string>{"activate:folder:" + tileOf(plain).title});
+}
+
+TEST_F(StackPanel, AnEmptyFolderShowsItsStateAndSaysSo) {
+    const DockItem item = addFolder(StackStyle::grid);
+    click(item);
+    app.time.runUntilIdle();
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->state(), StackContentState::emptyFolder());
+    EXPECT_TRUE(panel->cells().empty());
+    EXPECT_EQ(panel->presentation().stateText(), "No items");
+    EXPECT_EQ(manager->lastAnnouncement(), "No items");
+}
+
+TEST_F(StackPanel, SubFoldersAreSteppedIntoAsGridsAndLeftAgain) {
+    std::filesystem::create_directory(folder / "Sub");
+    std::ofstream(folder / "Sub" / "inner.txt") << "x";
+    touch("z.txt");
+    const DockItem item = addFolder(StackStyle::fan);
+    click(item);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    EXPECT_FALSE(panel->goBack()); // at the root
+    const auto sub = std::find_if(panel->cells().begin(), panel->cells().end(),
+                                  [](const StackCell &cell) { return cell.title == "Sub"; });
+    ASSERT_NE(sub, panel->cells().end());
+    ASSERT_TRUE(sub->isFolder);
+    // A fan opens a folder entry in Finder; a grid steps into it.
+    edit(item.id, [](DockItem &each) { each.stackStyle = StackStyle::grid; });
+    ASSERT_TRUE(shown());
+    panel->activate(*sub);
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->path(), (std::vector<Path>{folder, folder / "Sub"}));
+    EXPECT_EQ(panel->state(), StackContentState::loading());
+    app.time.runUntilIdle();
+    ASSERT_EQ(panel->cells().size(), 1u);
+    EXPECT_EQ(panel->cells()[0].title, "inner.txt");
+    EXPECT_EQ(panel->title(), "Sub");
+    EXPECT_TRUE(panel->presentation().canGoBack);
+    EXPECT_EQ(panel->style(), StackStyle::grid);
+
+    EXPECT_TRUE(panel->goBack());
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path(), std::vector<Path>{folder});
+    EXPECT_EQ(panel->cells().size(), 2u);
+    EXPECT_FALSE(panel->presentation().canGoBack);
+}
+
+TEST_F(StackPanel, AFanEndsWithTheCellThatCountsWhatItCannotHold) {
+    for (int i = 0; i < 20; ++i) {
+        touch("f" + std::to_string(100 + i));
+    }
+    const DockItem item = addFolder(StackStyle::fan);
+    click(item);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    const auto g = panel->geometry();
+    ASSERT_TRUE(g);
+    const std::int64_t capacity = StackPanelGeometry::fanCapacity(g->anchor, g->edge, g->visible);
+    ASSERT_GE(capacity, 3);
+    ASSERT_LT(capacity, 20);
+    ASSERT_EQ(static_cast<std::int64_t>(panel->cells().size()), capacity);
+    const StackCell &finder = panel->cells().back();
+    EXPECT_EQ(finder.role, StackCell::Role::finder(20 - (capacity - 1)));
+    EXPECT_EQ(finder.title, std::to_string(20 - (capacity - 1)) + " more in Finder");
+    EXPECT_EQ(finder.url, folder);
+    // One row per cell, in the panel's own coordinates.
+    const StackLayoutMode &mode = panel->presentation().mode;
+    ASSERT_EQ(mode.kind, StackLayoutMode::Kind::fan);
+    EXPECT_EQ(static_cast<std::int64_t>(mode.rows.size()), capacity);
+    const Rect frame = panel->panel().window().frame();
+    for (const Rect &row : mode.rows) {
+        EXPECT_GE(row.minX(), 0);
+        EXPECT_LE(row.maxY(), frame.height());
+    }
+    // The last cell closes the panel and opens the folder.
+    std::vector<std::string> offered;
+    manager->actionInterceptor = [&](const std::string &action) {
+        offered.push_back(action);
+        return true;
+    };
+    panel->activate(finder);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    EXPECT_EQ(offered, std::vector<std::string>{"open-in-finder:Stack"});
+}
+
+TEST_F(StackPanel, AGroupShowsItsMembersAndStepsIntoItsFolders) {
+    std::ofstream(folder / "note.txt") << "x";
+    DockItem app1 = DockItem::app("/Applications/Gone.app");
+    DockItem file{
+        .id = Uuid::random(), .kind = DockItemKind::file, .path = (folder / "note.txt").native()};
+    DockItem lost{.id = Uuid::random(),
+                  .kind = DockItemKind::file,
+                  .path = (folder / "lost.txt").native(),
+                  .name = "Lost"};
+    DockItem sub{.id = Uuid::random(), .kind = DockItemKind::folder, .path = folder.native()};
+    const DockItem group =
+        add(DockItem::group("Work", std::vector<DockItem>{app1, file, lost, sub}));
+    EXPECT_TRUE(click(group));
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(panel->title(), "Work");
+    const std::vector<StackCell> &cells = panel->cells();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0].title, "Gone");
+    EXPECT_TRUE(cells[0].isApplication);
+    EXPECT_TRUE(cells[0].isBroken); // not running and its bundle is gone
+    EXPECT_EQ(cells[1].title, "note.txt");
+    EXPECT_FALSE(cells[1].isBroken);
+    EXPECT_TRUE(cells[2].isBroken);
+    EXPECT_TRUE(cells[3].isFolder);
+    EXPECT_EQ(cells[3].role, StackCell::Role::member(panel->item()->groupMembers()[3].id));
+
+    panel->activate(cells[3]);
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path(), std::vector<Path>{folder});
+    EXPECT_EQ(panel->title(), "Stack");
+    EXPECT_TRUE(panel->presentation().canGoBack);
+    EXPECT_EQ(panel->style(), StackStyle::grid);
+    EXPECT_TRUE(panel->goBack());
+    EXPECT_EQ(panel->cells().size(), 4u);
+    EXPECT_FALSE(panel->goBack());
+
+    // A member file that is gone: the panel closes and says so at the dock.
+    panel->activate(panel->cells()[2]);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(noticeTexts().back(), "“Lost” can’t be found. The file was moved, renamed or "
+                                    "deleted, or its disk is not connected.");
+}
+
+TEST_F(StackPanel, ARebuildKeepsUpdatesOrClosesThePanel) {
+    touch("a.txt");
+    const DockItem item = addFolder(StackStyle::grid);
+    click(item);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    // Another style of the same folder: rebuilt in place.
+    edit(item.id, [](DockItem &each) { each.stackStyle = StackStyle::list; });
+    EXPECT_TRUE(shown());
+    EXPECT_EQ(panel->style(), StackStyle::list);
+    EXPECT_EQ(panel->presentation().mode.kind, StackLayoutMode::Kind::list);
+    // Shown as a menu from now on: closed.
+    edit(item.id, [](DockItem &each) { each.stackStyle = StackStyle::menu; });
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+
+    edit(item.id, [](DockItem &each) { each.stackStyle = StackStyle::grid; });
+    click(item);
+    ASSERT_TRUE(manager->change(manager->shownContent(dock), dock, [&](DockLayout &layout) {
+        std::erase_if(layout.items, [&](const DockItem &each) { return each.id == item.id; });
+    }));
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::dockChanged);
+}
+
+TEST_F(StackPanel, ReducedMotionShowsAtFullOpacityAndTheFadeTakesAnEighthOfASecond) {
+    const DockItem item = addFolder(StackStyle::grid);
+    QuilletAccessibility::setReduceMotion([] { return true; });
+    click(item);
+    EXPECT_EQ(panel->panel().window().alpha(), 1);
+    panel->close(StackDismissReason::chosen);
+    QuilletAccessibility::setReduceMotion({});
+    click(item);
+    EXPECT_LT(panel->panel().window().alpha(), 1);
+    app.time.advance(StackPanelController::fadeIn + 0.05);
+    EXPECT_EQ(panel->panel().window().alpha(), 1);
+}
+
+TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {
+    for (const int count : {8, 9}) {
+        SCOPED_TRACE(count);
+        std::vector<DockItem> members;
+        for (int i = 0; i < count; ++i) {
+            members.push_back(DockItem::app("/Applications/App" + std::to_string(i) + ".app"));
+        }
+        members.push_back({.id = Uuid::random(), .kind = DockItemKind::folder, .path = "/tmp"});
+        DockItem group = DockItem::group("Bundle", members);
+        group.groupClick = GroupClickMode::openAll;
+        std::vector<std::int64_t> asked;
+        manager->confirmationHandler = [&](const DockManager::Confirmation &question) {
+            asked.push_back(question.count);
+            return false;
+        };
+        std::vector<std::string> launched;
+        manager->actionInterceptor = nullptr;
+        const bool opened = stacks->openBundle(group, dock);
+        EXPECT_EQ(asked.size(), count > 8 ? 1u : 0u);
+        if (count > 8) {
+            EXPECT_EQ(asked.front(), 9);
+            EXPECT_FALSE(opened);
+        }
+    }
+    EXPECT_FALSE(stacks->openBundle(DockItem::group("Empty", std::vector<DockItem>{}), dock));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
