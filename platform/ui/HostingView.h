@@ -44,6 +44,8 @@ class HostingView : public platform::View,
     Size fittingSize();
 
     bool isFlipped() const override { return true; }
+    // Hosted trees sit in non-activating panels: a click acts while the application is inactive.
+    bool acceptsFirstMouse(const platform::Event &) const override { return true; }
     void layout() override;
     void draw(platform::Canvas &canvas) override;
     void mouseDown(const platform::Event &event) override;
