@@ -71,6 +71,12 @@ Size HostingView::fittingSize() { return host_->fittingSize({}); }
 
 void HostingView::layout() { host_->layout(bounds().size); }
 
+void HostingView::didChangeEffectiveAppearance() {
+    Environment environment = host_->environment();
+    environment.colorScheme = effectiveAppearance();
+    host_->setEnvironment(environment);
+}
+
 void HostingView::draw(platform::Canvas &canvas) {
     // Until the renderer draws declarative content: an opaque plate with the title, so that the
     // picture shows where the tree is and the pointer finds it.

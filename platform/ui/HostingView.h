@@ -47,6 +47,8 @@ class HostingView : public platform::View,
     // Hosted trees sit in non-activating panels: a click acts while the application is inactive.
     bool acceptsFirstMouse(const platform::Event &) const override { return true; }
     void layout() override;
+    // The tree's colour scheme follows the view's appearance.
+    void didChangeEffectiveAppearance() override;
     void draw(platform::Canvas &canvas) override;
     void mouseDown(const platform::Event &event) override;
     void mouseDragged(const platform::Event &event) override;

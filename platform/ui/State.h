@@ -117,6 +117,16 @@ class Context {
 
     const Environment &environment() const { return environment_; }
     const std::string &identity() const { return identity_; }
+    // A call that asks the host for a rebuild later (nothing once the host is gone), for
+    // observers outside the tree such as a store's change announcements.
+    std::function<void()> invalidator() const {
+        std::weak_ptr<detail::Invalidator> host = host_;
+        return [host] {
+            if (auto live = host.lock()) {
+                live->invalidate();
+            }
+        };
+    }
     void invalidate() const {
         if (auto host = host_.lock()) {
             host->invalidate();

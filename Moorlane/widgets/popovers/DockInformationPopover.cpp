@@ -1,6 +1,9 @@
 #include "Moorlane/widgets/popovers/DockInformationPopover.h"
 
+#include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/DockWeatherStore.h"
+#include "Moorlane/widgets/popovers/DockWeatherPopover.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/runtime/MainLoop.h"
@@ -70,6 +73,18 @@ std::shared_ptr<DockInformationPopover> DockInformationPopover::make(
     return popover;
 }
 
+std::shared_ptr<DockInformationPopover> DockInformationPopover::weather(const DockItem &item,
+                                                                        Services services) {
+    return make(
+        [&item](std::function<void()> onContentChange) {
+            return DockWeatherPopover{.item = item,
+                                      .store = DockWeatherStore::shared(),
+                                      .onContentChange = std::move(onContentChange)}
+                .body();
+        },
+        std::move(services));
+}
+
 DockInformationPopover::DockInformationPopover(Token, ui::Node content, Services services)
     : services_(std::move(services)), panel_(services_.panel) {
     if (!services_.loop || !services_.fonts) {
@@ -93,6 +108,11 @@ DockInformationPopover::DockInformationPopover(Token, ui::Node content, Services
     panel_.window().setContentView(background_);
     fitToContent();
     setAccessibilityLabel(StringTables::lookup("Dock information"));
+    host_->host().setOpenURL([](const std::string &address) {
+        if (const std::optional<Url> url = Url::parse(address)) {
+            FamilyOpens::openURL(*url);
+        }
+    });
 }
 
 DockInformationPopover::~DockInformationPopover() { host_->host().setOnSizeChange(nullptr); }

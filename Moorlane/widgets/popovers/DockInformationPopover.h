@@ -14,6 +14,7 @@
 
 #include "Moorlane/kit/DockPopover.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
+#include "core/model/DockItem.h"
 #include "platform/desktop/Screens.h"
 #include "platform/ui/Node.h"
 
@@ -65,6 +66,10 @@ class DockInformationPopover final : public DockPopover,
     static std::shared_ptr<DockInformationPopover>
     make(const std::function<ui::Node(std::function<void()> onContentChange)> &content,
          Services services = Services::system());
+
+    // The weather tile's popover over the shared weather store ("Dock information").
+    static std::shared_ptr<DockInformationPopover> weather(const DockItem &item,
+                                                           Services services = Services::system());
 
     struct Token {};
     DockInformationPopover(Token, ui::Node content, Services services);
