@@ -20,11 +20,14 @@ namespace moorlane {
 
 namespace {
 
-// The popover of a weather, date, calendar or shelf tile. Date, calendar and shelf tiles show an
-// empty panel of the popover's minimum size until their own views come.
+// The popover of a weather, date, calendar or shelf tile. Date and calendar tiles show an empty
+// panel of the popover's minimum size until their month view comes.
 std::shared_ptr<DockInformationPopover> informationPopover(const DockItem &item) {
     if (item.widget == DockWidget::weather) {
         return DockInformationPopover::weather(item);
+    }
+    if (item.widget == DockWidget::shelf) {
+        return DockInformationPopover::shelf(item);
     }
     return DockInformationPopover::make(ui::empty());
 }

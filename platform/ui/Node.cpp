@@ -10,7 +10,7 @@ constexpr std::array<std::string_view, 16> nodeKindNames{
     "empty", "vstack", "hstack",  "zstack", "text",      "image", "label",    "button",
     "link",  "spacer", "divider", "toggle", "textField", "grid",  "progress", "component"};
 
-constexpr std::array<std::string_view, 34> nodeModifierNames{"padding",      "frame",
+constexpr std::array<std::string_view, 35> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
                                                              "fontWeight",   "foreground",
                                                              "background",   "opacity",
@@ -26,7 +26,8 @@ constexpr std::array<std::string_view, 34> nodeModifierNames{"padding",      "fr
                                                              "onDisappear",  "task",
                                                              "onDrop",       "onDrag",
                                                              "contextMenu",  "onKey",
-                                                             "animation",    "transition"};
+                                                             "animation",    "transition",
+                                                             "help"};
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -334,6 +335,10 @@ Node &&Node::animation(std::string description) && {
 }
 Node &&Node::transition(std::string description) && {
     return add(ModifierKind::transition, {{"description", std::move(description)}});
+}
+
+Node &&Node::help(std::string text) && {
+    return add(ModifierKind::help, {{"text", std::move(text)}});
 }
 
 Node empty() { return Node(Kind::empty); }

@@ -123,6 +123,7 @@ enum class ModifierKind {
     onKey,
     animation,
     transition,
+    help,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -281,6 +282,8 @@ class Node {
     Node &&onKey(std::function<bool(std::uint16_t keyCode)> handler) &&;
     Node &&animation(std::string description) &&;
     Node &&transition(std::string description) &&;
+    // The tooltip.
+    Node &&help(std::string text) &&;
     // The node takes the focus state's value `tag` when focused.
     template <class T> Node &&focused(FocusState<T> state, T tag) &&;
 

@@ -2,7 +2,9 @@
 
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/DockShelfStore.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
+#include "Moorlane/widgets/popovers/DockShelfPopover.h"
 #include "Moorlane/widgets/popovers/DockWeatherPopover.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Fonts.h"
@@ -83,6 +85,20 @@ std::shared_ptr<DockInformationPopover> DockInformationPopover::weather(const Do
                 .body();
         },
         std::move(services));
+}
+
+std::shared_ptr<DockInformationPopover> DockInformationPopover::shelf(const DockItem &item,
+                                                                      Services services) {
+    auto popover = make(
+        [&item](std::function<void()> onContentChange) {
+            return DockShelfPopover{.shelfID = item.id,
+                                    .store = DockShelfStore::shared().shared_from_this(),
+                                    .onContentChange = std::move(onContentChange)}
+                .body();
+        },
+        std::move(services));
+    popover->setAccessibilityLabel(StringTables::lookup("Shelf"));
+    return popover;
 }
 
 DockInformationPopover::DockInformationPopover(Token, ui::Node content, Services services)

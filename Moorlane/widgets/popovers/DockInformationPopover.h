@@ -71,6 +71,10 @@ class DockInformationPopover final : public DockPopover,
     static std::shared_ptr<DockInformationPopover> weather(const DockItem &item,
                                                            Services services = Services::system());
 
+    // The shelf tile's popover over the shared shelf store ("Shelf").
+    static std::shared_ptr<DockInformationPopover> shelf(const DockItem &item,
+                                                         Services services = Services::system());
+
     struct Token {};
     DockInformationPopover(Token, ui::Node content, Services services);
     ~DockInformationPopover() override;
