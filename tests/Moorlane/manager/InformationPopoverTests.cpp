@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace moorlane {
 namespace {
@@ -28,8 +29,8 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
             s.magnification = false;
             for (DockTab &tab : s.sharedTabs.tabs) {
                 if (tab.id == shown.tabID) {
-                    tab.layout.items = {DockItem::app("/opt/Mail.app", "com.example.mail"),
-                                        weather};
+                    tab.layout.items = {DockItem::app("/opt/Mail.app", "com.example.mail"), weather,
+                                        shelf};
                     ++tab.contentRevision;
                 }
             }
@@ -55,7 +56,17 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
     }
 
     platform::sim::Input input{*app.record, *app.desktop};
+    const Tile &tileOf(const Uuid &itemID) {
+        for (const Tile &tile : panel().barView().tiles) {
+            if (tile.source.itemID() != nullptr && *tile.source.itemID() == itemID) {
+                return tile;
+            }
+        }
+        throw std::logic_error("no such tile");
+    }
+
     DockItem weather = DockItem::widgetItem(DockWidget::weather);
+    DockItem shelf = DockItem::widgetItem(DockWidget::shelf);
     Uuid dock;
 };
 
@@ -92,6 +103,29 @@ TEST_F(InformationPopoverOnDock, AWeatherTileOpensItsPopoverAboveTheTileUntilACl
     EXPECT_FALSE(manager->popovers().current());
     EXPECT_EQ(informationHolds(), 0u);
     EXPECT_FALSE(panel().barView().popoverOpen);
+}
+
+TEST_F(InformationPopoverOnDock, AFileDroppedOnTheShelfPopoverJoinsTheShelfAndItsTile) {
+    const Path report = app.temp.write("home/Documents/report.txt", "r");
+    const Rect tile = tileOnScreen(shelf.id);
+    input.moveTo({tile.midX(), tile.midY()});
+    input.click();
+    app.time.runUntilIdle();
+    const auto popover =
+        std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->accessibilityLabel(), "Shelf");
+    const Rect frame = popover->panel().window().frame();
+
+    input.moveTo({frame.maxX() + 300, frame.maxY() + 100});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native()))}, 812);
+    input.moveTo({frame.midX(), frame.midY()});
+    input.up();
+    app.time.advance(0.5);
+    app.time.runUntilIdle();
+    EXPECT_EQ(tileOf(shelf.id).widgetFace->value, "1");
+    EXPECT_NE(popover->host().host().find(ui::Query::label("report.txt")), nullptr);
+    EXPECT_TRUE(manager->popovers().current()) << "a drop is no click outside";
 }
 
 } // namespace MOORLANE_UNITY_ID
