@@ -11,6 +11,7 @@
 
 #include "foundation/Geometry.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace moorlane::platform {

@@ -2,7 +2,7 @@
 // to its content (at least 320 × 180 points), on the dock's side of the tile with an 8-point gap,
 // and kept inside the visible frame of the tile's screen. The popover coordinator presents it.
 //
-//     auto popover = DockInformationPopover::make(DockCalendarPopover{}.body());
+//     auto popover = DockInformationPopover::weather(tile);     // or make(content), shelf(tile)
 //     popover->onDismiss = [=] { endHold(); };
 //     coordinator.present(popover, anchor, /*takesKeyFocus=*/false);
 //
