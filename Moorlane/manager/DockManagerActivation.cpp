@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/popovers/DockInformationPopover.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
@@ -19,46 +20,17 @@ namespace moorlane {
 
 namespace {
 
-// The popover of a date, calendar, weather or shelf widget until the widgets' own popovers come:
-// an empty panel of a fixed size above the tile, which tells its dismissal once.
-class InformationPopover final : public DockPopover {
-  public:
-    static constexpr Size size{260, 180};
-
-    explicit InformationPopover(std::function<void()> dismissed)
-        : dismissed_(std::move(dismissed)) {}
-
-    DockPopoverPanel &panel() override { return panel_; }
-    bool blocksHoverPreviews() const override { return true; }
-    void willPresent(const PopoverAnchor &anchor) override {
-        const Rect &tile = anchor.screenRect;
-        Point origin{tile.midX() - size.width / 2, tile.maxY() + 8};
-        switch (anchor.edge) {
-        case DockEdge::top:
-            origin.y = tile.minY() - 8 - size.height;
-            break;
-        case DockEdge::left:
-            origin = {tile.maxX() + 8, tile.midY() - size.height / 2};
-            break;
-        case DockEdge::right:
-            origin = {tile.minX() - 8 - size.width, tile.midY() - size.height / 2};
-            break;
-        case DockEdge::bottom:
-            break;
-        }
-        panel_.window().setFrame({origin, size}, false);
+// The popover of a weather, date, calendar or shelf tile. Date and calendar tiles show an empty
+// panel of the popover's minimum size until their month view comes.
+std::shared_ptr<DockInformationPopover> informationPopover(const DockItem &item) {
+    if (item.widget == DockWidget::weather) {
+        return DockInformationPopover::weather(item);
     }
-    void didDismiss(PopoverDismissReason) override {
-        if (auto dismissed = std::exchange(dismissed_, nullptr)) {
-            dismissed();
-        }
+    if (item.widget == DockWidget::shelf) {
+        return DockInformationPopover::shelf(item);
     }
-    bool staysOpenAcrossRebuilds() const override { return false; }
-
-  private:
-    std::function<void()> dismissed_;
-    DockPopoverPanel panel_;
-};
+    return DockInformationPopover::make(ui::empty());
+}
 
 } // namespace
 
@@ -284,7 +256,7 @@ void DockManager::triggerActionTile(const DockItem &item, const std::string &tit
 
 const std::set<Uuid> &DockManager::runningSequences() { return activation().runningSequences(); }
 
-void DockManager::presentInformation(const DockItem &, const ActivationContext &context) {
+void DockManager::presentInformation(const DockItem &item, const ActivationContext &context) {
     const std::shared_ptr<DockPanelController> panel = controller(context.dockID);
     if (!panel) {
         return;
@@ -301,7 +273,13 @@ void DockManager::presentInformation(const DockItem &, const ActivationContext &
     }
     panel->refreshOverlapOpacity();
     const std::weak_ptr<DockPanelController> weakPanel = panel;
-    auto popover = std::make_shared<InformationPopover>([weakPanel, token] {
+    std::shared_ptr<DockInformationPopover> popover = informationPopover(item);
+    // The hold ends once, whatever the popover reports afterwards.
+    auto ended = std::make_shared<bool>(false);
+    popover->onDismiss = [weakPanel, token, ended] {
+        if (std::exchange(*ended, true)) {
+            return;
+        }
         const auto owner = weakPanel.lock();
         if (!owner) {
             return;
@@ -314,7 +292,7 @@ void DockManager::presentInformation(const DockItem &, const ActivationContext &
         owner->refreshOverlapOpacity();
         owner->reconcileHover();
         owner->endHold(token);
-    });
+    };
     Rect screen = context.rect;
     if (context.view && context.view->window()) {
         platform::Window &window = *context.view->window();

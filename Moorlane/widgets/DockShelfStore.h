@@ -100,6 +100,10 @@ class DockShelfStore : public std::enable_shared_from_this<DockShelfStore> {
     // The last save failed.
     const platform::Published<bool> &unsaved() const { return unsaved_; }
     void setUnsaved(bool unsaved) { unsaved_.setIfChanged(unsaved); }
+    [[nodiscard]] platform::Subscription
+    onUnsavedWillChange(std::function<void(const bool &next)> observer) {
+        return unsaved_.onWillChange(std::move(observer));
+    }
     double now() const { return now_(); }
 
     // Binds the store to its file: `fileURL`, `unsaved` false, the contents read from it (empty

@@ -1,0 +1,758 @@
+#include "platform/ui/Host.h"
+
+#include "platform/graphics/Fonts.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/WorkItem.h"
+#include "platform/ui/Layout.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace moorlane::ui {
+
+namespace {
+
+// What flows down the tree besides the public environment.
+struct Inherited {
+    Environment environment{};
+    TextStyle style = TextStyle::body;
+    std::optional<platform::FontWeight> weight{};
+    std::string buttonStyle = "bordered";
+};
+
+class HostTaskScope final : public TaskScope, public std::enable_shared_from_this<HostTaskScope> {
+  public:
+    explicit HostTaskScope(platform::MainLoop &loop) : loop_(loop) {}
+    bool isCancelled() const override { return cancelled_; }
+    void after(double seconds, std::function<void()> work) override {
+        if (cancelled_) {
+            return;
+        }
+        std::weak_ptr<HostTaskScope> weak = weak_from_this();
+        pending_.push_back(loop_.postAfter(seconds, [weak, work = std::move(work)] {
+            const auto self = weak.lock();
+            if (self && !self->cancelled_) {
+                work();
+            }
+        }));
+    }
+    void cancel() {
+        cancelled_ = true;
+        for (platform::WorkItem &item : pending_) {
+            item.cancel();
+        }
+        pending_.clear();
+    }
+
+  private:
+    platform::MainLoop &loop_;
+    bool cancelled_ = false;
+    std::vector<platform::WorkItem> pending_;
+};
+
+class LatentProvider final : public ItemProvider {
+  public:
+    LatentProvider(platform::MainLoop &loop, Url url, double latency)
+        : loop_(loop), url_(std::move(url)), latency_(latency) {}
+    bool hasFileURL() const override { return url_.isFileURL(); }
+    void loadFileURL(std::function<void(std::optional<Url>)> done) override {
+        std::optional<Url> result;
+        if (url_.isFileURL()) {
+            result = url_;
+        }
+        // Never inside the caller's call: the answer comes on a later turn.
+        loop_.postAfter(latency_, [done = std::move(done), result] { done(result); });
+    }
+
+  private:
+    platform::MainLoop &loop_;
+    Url url_;
+    double latency_;
+};
+
+std::string quoted(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+std::string describe(const Value &value) {
+    if (const auto *b = std::get_if<bool>(&value)) {
+        return *b ? "true" : "false";
+    }
+    if (const auto *d = std::get_if<double>(&value)) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.10g", *d);
+        return buffer;
+    }
+    return quoted(std::get<std::string>(value));
+}
+
+std::string describe(const Props &props) {
+    std::string out = "{";
+    bool first = true;
+    for (const auto &[key, value] : props) {
+        out += (first ? "" : ", ") + key + "=" + describe(value);
+        first = false;
+    }
+    return out + "}";
+}
+
+void dumpNode(const Node &node, int depth, std::string &out) {
+    out.append(static_cast<std::size_t>(depth) * 2, ' ');
+    out += kindName(node.kind);
+    out += " ";
+    out += node.identity.empty() ? "/" : node.identity;
+    if (!node.props.empty()) {
+        out += " " + describe(node.props);
+    }
+    if (!node.enabled) {
+        out += " disabled";
+    }
+    for (const Modifier &m : node.modifiers) {
+        out += " .";
+        out += modifierName(m.kind);
+        if (!m.props.empty()) {
+            out += describe(m.props);
+        }
+    }
+    out += "\n";
+    for (const Node &child : node.children) {
+        dumpNode(child, depth + 1, out);
+    }
+}
+
+template <class Visit> bool walk(const Node &node, std::vector<const Node *> &path, Visit &visit) {
+    path.push_back(&node);
+    if (visit(node, path)) {
+        return true;
+    }
+    for (const Node &child : node.children) {
+        if (walk(child, path, visit)) {
+            return true;
+        }
+    }
+    path.pop_back();
+    return false;
+}
+
+} // namespace
+
+bool Query::matches(const Node &node) const {
+    switch (by) {
+    case By::anchor:
+    case By::probe: {
+        const Modifier *m =
+            node.modifier(by == By::anchor ? ModifierKind::anchor : ModifierKind::probe);
+        if (!m) {
+            return false;
+        }
+        const auto found = m->props.find("name");
+        return found != m->props.end() && std::get<std::string>(found->second) == value;
+    }
+    case By::label: {
+        if (const auto label = node.accessibility("label")) {
+            return *label == value;
+        }
+        if (node.kind == Kind::button && !node.children.empty()) {
+            const Node &content = node.children.front();
+            return (content.kind == Kind::text || content.kind == Kind::label) &&
+                   content.text() == value;
+        }
+        return (node.kind == Kind::label || node.kind == Kind::link || node.kind == Kind::toggle) &&
+               node.text() == value;
+    }
+    case By::text:
+        return (node.kind == Kind::text || node.kind == Kind::link) && node.text() == value;
+    }
+    return false;
+}
+
+struct Host::Impl : std::enable_shared_from_this<Impl> {
+    Impl(Node r, platform::MainLoop &l, const platform::Fonts &f, Environment e)
+        : root(std::move(r)), loop(l), fonts(f), environment(e), layout(f) {}
+
+    Node root;
+    platform::MainLoop &loop;
+    const platform::Fonts &fonts;
+    Environment environment;
+    Layout layout;
+    std::shared_ptr<detail::Invalidator> invalidator;
+
+    Node tree;
+    bool built = false;
+    bool pending = false;
+    std::uint64_t rebuilds = 0;
+    std::optional<Size> idealSize;
+    std::function<void()> onSizeChange;
+    std::function<void(const std::string &)> openURL;
+
+    std::map<std::string, std::map<std::string, std::shared_ptr<detail::SlotBase>, std::less<>>>
+        states;
+    struct RunningTask {
+        std::string id;
+        std::shared_ptr<HostTaskScope> scope;
+    };
+    std::map<std::string, RunningTask> tasks;
+    std::map<std::string, std::shared_ptr<Handlers>> disappearing;
+    std::set<std::string> appeared;
+
+    std::optional<std::string> targeted;
+    std::vector<double> dropLatencies;
+
+    // Collected while expanding.
+    std::set<std::string> liveComponents;
+    std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
+    std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
+
+    void scheduleRebuild() {
+        if (pending) {
+            return;
+        }
+        pending = true;
+        std::weak_ptr<Impl> weak = weak_from_this();
+        loop.post([weak] {
+            if (const auto self = weak.lock()) {
+                if (self->pending) {
+                    self->rebuild();
+                }
+            }
+        });
+    }
+
+    void expand(Node &node, const Inherited &above, const std::string &parent, std::size_t index) {
+        Inherited here = above;
+        std::string explicitID;
+        for (const Modifier &m : node.modifiers) {
+            const auto text = [&m](const char *key) {
+                const auto found = m.props.find(key);
+                const auto *s =
+                    found == m.props.end() ? nullptr : std::get_if<std::string>(&found->second);
+                return s ? *s : std::string();
+            };
+            const auto number = [&m](const char *key) {
+                const auto found = m.props.find(key);
+                const auto *d =
+                    found == m.props.end() ? nullptr : std::get_if<double>(&found->second);
+                return d ? *d : 0.0;
+            };
+            switch (m.kind) {
+            case ModifierKind::disabled: {
+                const auto found = m.props.find("value");
+                if (found != m.props.end() && std::get<bool>(found->second)) {
+                    here.environment.enabled = false;
+                }
+                break;
+            }
+            case ModifierKind::colorScheme:
+                here.environment.colorScheme = text("scheme") == "dark"
+                                                   ? platform::Appearance::dark
+                                                   : platform::Appearance::light;
+                break;
+            case ModifierKind::textScale:
+                here.environment.textScale = number("scale");
+                break;
+            case ModifierKind::contrast: {
+                const auto found = m.props.find("increased");
+                here.environment.increasedContrast =
+                    found != m.props.end() && std::get<bool>(found->second);
+                break;
+            }
+            case ModifierKind::font:
+                here.style = static_cast<TextStyle>(static_cast<int>(number("index")));
+                break;
+            case ModifierKind::fontWeight:
+                here.weight = static_cast<platform::FontWeight>(static_cast<int>(number("index")));
+                break;
+            case ModifierKind::buttonStyle:
+                here.buttonStyle = text("style");
+                break;
+            case ModifierKind::id:
+                explicitID = text("value");
+                break;
+            default:
+                break;
+            }
+        }
+        node.identity =
+            parent + "/" +
+            (explicitID.empty() ? std::to_string(index) + "." + std::string(kindName(node.kind))
+                                : "#" + explicitID);
+        node.enabled = here.environment.enabled;
+        node.scheme = here.environment.colorScheme;
+        node.resolvedFont = fontFor(here.style, here.environment.textScale, here.weight);
+        if (node.kind == Kind::button) {
+            node.props["style"] = here.buttonStyle;
+        }
+        if (node.handlers) {
+            if (node.handlers->onAppear || node.handlers->onDisappear) {
+                appearing.emplace_back(node.identity, node.handlers);
+            }
+            if (node.handlers->task) {
+                withTasks.emplace_back(node.identity, node.handlers);
+            }
+        }
+        if (node.kind == Kind::component && node.handlers && node.handlers->body) {
+            const std::string identity = node.identity;
+            liveComponents.insert(identity);
+            Impl *self = this;
+            Context context(
+                identity, here.environment,
+                [self, identity](std::string_view key) -> std::shared_ptr<detail::SlotBase> & {
+                    auto &slots = self->states[identity];
+                    auto found = slots.find(key);
+                    if (found == slots.end()) {
+                        found = slots.emplace(std::string(key), nullptr).first;
+                    }
+                    return found->second;
+                },
+                invalidator);
+            const std::function<Node(Context &)> body = node.handlers->body;
+            node.children.clear();
+            node.children.push_back(body(context));
+        }
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            expand(node.children[i], here, node.identity, i);
+        }
+    }
+
+    void rebuild() {
+        pending = false;
+        liveComponents.clear();
+        appearing.clear();
+        withTasks.clear();
+        Node fresh = root;
+        Inherited top;
+        top.environment = environment;
+        expand(fresh, top, "", 0);
+        tree = std::move(fresh);
+        built = true;
+        ++rebuilds;
+
+        // State goes with its identity.
+        for (auto it = states.begin(); it != states.end();) {
+            it = liveComponents.count(it->first) ? std::next(it) : states.erase(it);
+        }
+        settleTasks();
+        settleAppearance();
+
+        if (!onSizeChange) {
+            idealSize.reset();
+            return;
+        }
+        const Size ideal = layout.measure(tree, {});
+        const bool changed = idealSize && !(ideal == *idealSize);
+        idealSize = ideal;
+        if (changed) {
+            const auto notify = onSizeChange;
+            notify();
+        }
+    }
+
+    void settleTasks() {
+        std::set<std::string> live;
+        for (const auto &[identity, handlers] : withTasks) {
+            live.insert(identity);
+            auto running = tasks.find(identity);
+            if (running != tasks.end() && running->second.id == handlers->taskID) {
+                continue;
+            }
+            if (running != tasks.end()) {
+                running->second.scope->cancel();
+            }
+            auto scope = std::make_shared<HostTaskScope>(loop);
+            tasks[identity] = RunningTask{handlers->taskID, scope};
+            const std::function<void(TaskScope &)> work = handlers->task;
+            loop.post([scope, work] {
+                if (!scope->isCancelled()) {
+                    work(*scope);
+                }
+            });
+        }
+        for (auto it = tasks.begin(); it != tasks.end();) {
+            if (live.count(it->first)) {
+                ++it;
+            } else {
+                it->second.scope->cancel();
+                it = tasks.erase(it);
+            }
+        }
+    }
+
+    void settleAppearance() {
+        std::map<std::string, std::shared_ptr<Handlers>> now;
+        for (const auto &[identity, handlers] : appearing) {
+            now[identity] = handlers;
+        }
+        std::vector<std::function<void()>> calls;
+        for (const auto &[identity, handlers] : disappearing) {
+            if (!now.count(identity) && handlers->onDisappear) {
+                calls.push_back(handlers->onDisappear);
+            }
+        }
+        for (const auto &[identity, handlers] : now) {
+            if (!appeared.count(identity) && handlers->onAppear) {
+                calls.push_back(handlers->onAppear);
+            }
+        }
+        appeared.clear();
+        for (const auto &entry : now) {
+            appeared.insert(entry.first);
+        }
+        disappearing = std::move(now);
+        for (const auto &call : calls) {
+            call();
+        }
+    }
+
+    const Node &current() {
+        if (!built) {
+            rebuild();
+        }
+        return tree;
+    }
+
+    // The path from the root to the first node the query matches.
+    std::vector<const Node *> pathTo(const std::function<bool(const Node &)> &match) {
+        std::vector<const Node *> path;
+        auto visit = [&match](const Node &node, const std::vector<const Node *> &) {
+            return match(node);
+        };
+        if (!walk(current(), path, visit)) {
+            path.clear();
+        }
+        return path;
+    }
+
+    // The nearest node on the path, deepest first, whose handlers answer.
+    template <class Takes> const Node *nearest(const std::vector<const Node *> &path, Takes takes) {
+        for (auto it = path.rbegin(); it != path.rend(); ++it) {
+            if ((*it)->handlers && takes(**it)) {
+                return *it;
+            }
+        }
+        return nullptr;
+    }
+
+    // The deepest node containing the point that answers.
+    template <class Takes> const Node *deepestAt(const Node &node, Point point, Takes takes) {
+        if (!node.placedFrame.contains(point)) {
+            return nullptr;
+        }
+        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
+            if (const Node *found = deepestAt(*it, point, takes)) {
+                return found;
+            }
+        }
+        return node.handlers && takes(node) ? &node : nullptr;
+    }
+
+    const Node *byIdentity(const std::string &identity) {
+        const auto path = pathTo([&identity](const Node &n) { return n.identity == identity; });
+        return path.empty() ? nullptr : path.back();
+    }
+};
+
+Host::Host(Node root, platform::MainLoop &loop, const platform::Fonts &fonts,
+           Environment environment)
+    : impl_(std::make_shared<Impl>(std::move(root), loop, fonts, environment)) {
+    impl_->invalidator = std::make_shared<detail::Invalidator>();
+    std::weak_ptr<Impl> weak = impl_;
+    impl_->invalidator->invalidate = [weak] {
+        if (const auto impl = weak.lock()) {
+            impl->scheduleRebuild();
+        }
+    };
+}
+
+Host::~Host() {
+    for (auto &entry : impl_->tasks) {
+        entry.second.scope->cancel();
+    }
+}
+
+void Host::invalidate() { impl_->scheduleRebuild(); }
+const Node &Host::tree() { return impl_->current(); }
+std::uint64_t Host::rebuildCount() const { return impl_->rebuilds; }
+
+void Host::setEnvironment(Environment environment) {
+    if (environment == impl_->environment) {
+        return;
+    }
+    impl_->environment = environment;
+    invalidate();
+}
+const Environment &Host::environment() const { return impl_->environment; }
+void Host::setOpenURL(std::function<void(const std::string &)> open) {
+    impl_->openURL = std::move(open);
+}
+void Host::setOnSizeChange(std::function<void()> changed) {
+    impl_->onSizeChange = std::move(changed);
+}
+
+Size Host::fittingSize(Proposal proposal) {
+    return impl_->layout.measure(impl_->current(), proposal);
+}
+
+void Host::layout(Size size) {
+    impl_->current();
+    impl_->layout.place(impl_->tree, {{0, 0}, size});
+}
+
+const Node *Host::find(const Query &query) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    return path.empty() ? nullptr : path.back();
+}
+
+std::vector<const Node *> Host::findAll(const Query &query) {
+    std::vector<const Node *> found;
+    std::vector<const Node *> path;
+    auto visit = [&](const Node &node, const std::vector<const Node *> &) {
+        if (query.matches(node)) {
+            found.push_back(&node);
+        }
+        return false;
+    };
+    walk(impl_->current(), path, visit);
+    return found;
+}
+
+const Node *Host::nodeAt(Point point, int clickCount) {
+    return impl_->deepestAt(impl_->current(), point, [clickCount](const Node &n) {
+        return n.hasTap(clickCount) || (n.kind == Kind::link);
+    });
+}
+const Node *Host::dropTargetAt(Point point) {
+    return impl_->deepestAt(impl_->current(), point,
+                            [](const Node &n) { return n.handlers->drop.has_value(); });
+}
+const Node *Host::dragSourceAt(Point point) {
+    return impl_->deepestAt(impl_->current(), point,
+                            [](const Node &n) { return bool(n.handlers->drag); });
+}
+
+bool Host::click(const Query &query, int count) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target = impl_->nearest(path, [count](const Node &n) {
+        return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link;
+    });
+    if (!target && !path.empty() && path.back()->kind == Kind::link) {
+        target = path.back();
+    }
+    return target && click(*target, count);
+}
+
+bool Host::click(const Node &node, int count) {
+    if (!node.enabled) {
+        return false;
+    }
+    if (node.kind == Kind::link) {
+        const Value *address = node.prop("address");
+        if (!address || !impl_->openURL) {
+            return false;
+        }
+        const auto open = impl_->openURL;
+        open(std::get<std::string>(*address));
+        return true;
+    }
+    if (!node.handlers) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = node.handlers;
+    if (const auto tap = handlers->taps.find(count); tap != handlers->taps.end()) {
+        tap->second();
+        return true;
+    }
+    if (handlers->action) {
+        handlers->action();
+        return true;
+    }
+    return false;
+}
+
+bool Host::set(const Query &query, Value value) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->set); });
+    if (!target || !target->enabled) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    handlers->set(value);
+    return true;
+}
+
+bool Host::type(const Query &query, const std::string &text) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(path, [](const Node &n) { return n.kind == Kind::textField; });
+    if (!target || !target->enabled) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    const Value before = handlers->get();
+    const auto *s = std::get_if<std::string>(&before);
+    handlers->set(Value((s ? *s : std::string()) + text));
+    return true;
+}
+
+bool Host::key(std::uint16_t keyCode) {
+    if (keyCode == platform::KeyCode::returnKey || keyCode == platform::KeyCode::escape) {
+        const std::string role =
+            keyCode == platform::KeyCode::escape ? "cancelAction" : "defaultAction";
+        const auto path = impl_->pathTo([&role](const Node &n) {
+            const Modifier *m = n.modifier(ModifierKind::keyboardShortcut);
+            return m && n.enabled && std::get<std::string>(m->props.at("role")) == role;
+        });
+        if (!path.empty()) {
+            return click(*path.back());
+        }
+    }
+    const auto path = impl_->pathTo([](const Node &n) {
+        return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+    });
+    const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->key); });
+    if (!target || !target->enabled) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    return handlers->key(keyCode);
+}
+
+bool Host::hover(const Query &query, bool inside) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(path, [](const Node &n) { return bool(n.handlers->hover); });
+    if (!target) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    handlers->hover(inside);
+    return true;
+}
+
+bool Host::focus(const Query &query) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(path, [](const Node &n) { return bool(n.handlers->takeFocus); });
+    if (!target || !target->enabled) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    handlers->takeFocus();
+    return true;
+}
+
+std::vector<MenuItem> Host::menu(const Query &query) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->menu); });
+    return target ? target->handlers->menu() : std::vector<MenuItem>{};
+}
+
+bool Host::chooseMenuItem(const Query &query, const std::string &title) {
+    for (const MenuItem &item : menu(query)) {
+        if (!item.separator && item.title == title) {
+            if (!item.enabled || !item.action) {
+                return false;
+            }
+            item.action();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Host::performAccessibilityAction(const Query &query, const std::string &name) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target = impl_->nearest(
+        path, [&name](const Node &n) { return n.handlers->accessibilityActions.count(name) != 0; });
+    if (!target) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    return handlers->accessibilityActions.find(name)->second();
+}
+
+bool Host::dragEntered(const std::vector<std::string> &types, Point point) {
+    const Node *target = dropTargetAt(point);
+    bool takes = false;
+    if (target) {
+        for (const std::string &type : target->handlers->drop->types) {
+            takes = takes || std::find(types.begin(), types.end(), type) != types.end();
+        }
+    }
+    const std::optional<std::string> now =
+        takes ? std::optional<std::string>(target->identity) : std::nullopt;
+    if (impl_->targeted != now) {
+        dragExited();
+        impl_->targeted = now;
+        if (now && target->handlers->drop->targeted) {
+            const std::shared_ptr<Handlers> handlers = target->handlers;
+            handlers->drop->targeted(true);
+        }
+    }
+    return takes;
+}
+
+void Host::dragExited() {
+    const std::optional<std::string> was = std::exchange(impl_->targeted, std::nullopt);
+    if (!was) {
+        return;
+    }
+    if (const Node *node = impl_->byIdentity(*was); node && node->handlers->drop->targeted) {
+        const std::shared_ptr<Handlers> handlers = node->handlers;
+        handlers->drop->targeted(false);
+    }
+}
+
+bool Host::drop(const std::vector<Url> &urls, Point point) {
+    const Node *target = dropTargetAt(point);
+    dragExited();
+    if (!target || !target->enabled) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = target->handlers;
+    std::vector<std::shared_ptr<ItemProvider>> providers;
+    for (std::size_t i = 0; i < urls.size(); ++i) {
+        const double latency = i < impl_->dropLatencies.size() ? impl_->dropLatencies[i] : 0;
+        providers.push_back(std::make_shared<LatentProvider>(impl_->loop, urls[i], latency));
+    }
+    return handlers->drop->perform(std::move(providers));
+}
+
+void Host::setDropLoadLatencies(std::vector<double> seconds) {
+    impl_->dropLatencies = std::move(seconds);
+}
+
+std::optional<Url> Host::dragOut(const Query &query) {
+    const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->drag); });
+    return target ? dragOut(*target) : std::nullopt;
+}
+
+std::optional<Url> Host::dragOut(const Node &node) {
+    if (!node.handlers || !node.handlers->drag) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<Handlers> handlers = node.handlers;
+    return handlers->drag();
+}
+
+std::string Host::dump() {
+    std::string out;
+    dumpNode(impl_->current(), 0, out);
+    return out;
+}
+
+} // namespace moorlane::ui

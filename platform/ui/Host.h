@@ -1,0 +1,136 @@
+// The host of one view tree (a window's or a popover's): it expands the root into a tree of
+// identified nodes, keeps their state, runs their tasks and appear/disappear handlers on the
+// main loop, measures and lays the tree out, and lets a test or the hosting view drive it.
+//
+//     ui::Host host(ui::component("shelf", shelfBody), *platform.mainLoop, *platform.fonts);
+//     host.click(ui::Query::text("Add Files…"));
+//     loop.runUntilIdle();                        // state changes rebuild on the next turn
+//     EXPECT_EQ(host.fittingSize({}).height, 180);
+//
+// Promises: however many invalidations come within a turn, the tree is rebuilt once, on the
+// next turn, never inside the call that invalidated; state lives as long as its identity stays
+// in the tree; dump() depends only on the tree (sorted keys, no handlers), so two runs give the
+// same text. The loop and fonts must outlive the host. Main thread only.
+#pragma once
+
+#include "foundation/Geometry.h"
+#include "foundation/Url.h"
+#include "platform/ui/Node.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+class Fonts;
+class MainLoop;
+} // namespace moorlane::platform
+
+namespace moorlane::ui {
+
+// The size offered to a node; nothing on an axis: its ideal size there.
+struct Proposal {
+    std::optional<double> width{};
+    std::optional<double> height{};
+};
+
+// How a test or a caller finds a node.
+struct Query {
+    enum class By { anchor, label, text, probe };
+    By by = By::anchor;
+    std::string value;
+
+    static Query anchor(std::string name) { return {By::anchor, std::move(name)}; }
+    // The accessibility label, or a button's or label's title.
+    static Query label(std::string text) { return {By::label, std::move(text)}; }
+    static Query text(std::string text) { return {By::text, std::move(text)}; }
+    static Query probe(std::string name) { return {By::probe, std::move(name)}; }
+
+    bool matches(const Node &node) const;
+};
+
+// An item of a drop: the file URL it carries, loaded later and in any order.
+class ItemProvider {
+  public:
+    virtual ~ItemProvider() = default;
+    // Whether the item can give a file URL at all.
+    virtual bool hasFileURL() const = 0;
+    // `done` runs on a later turn with the file URL, or nothing.
+    virtual void loadFileURL(std::function<void(std::optional<Url>)> done) = 0;
+};
+
+class Host {
+  public:
+    Host(Node root, platform::MainLoop &loop, const platform::Fonts &fonts,
+         Environment environment = {});
+    ~Host();
+    Host(const Host &) = delete;
+    Host &operator=(const Host &) = delete;
+
+    // Asks for one rebuild on the next turn of the main loop.
+    void invalidate();
+    // The current tree, built first if it never was.
+    const Node &tree();
+    // How many times the tree was built.
+    std::uint64_t rebuildCount() const;
+
+    void setEnvironment(Environment environment);
+    const Environment &environment() const;
+
+    // What a click on a link does with its address.
+    void setOpenURL(std::function<void(const std::string &address)> open);
+
+    // Called after a rebuild that changed the tree's ideal size (never after the first build).
+    void setOnSizeChange(std::function<void()> changed);
+
+    Size fittingSize(Proposal proposal);
+    // Lays the tree out in a rectangle of that size: every node's frame, top-left origin.
+    void layout(Size size);
+
+    const Node *find(const Query &query);
+    std::vector<const Node *> findAll(const Query &query);
+    // The deepest node at a point of the last layout that answers a click (count), a drop or a
+    // drag; nullptr when none.
+    const Node *nodeAt(Point point, int clickCount = 1);
+    const Node *dropTargetAt(Point point);
+    const Node *dragSourceAt(Point point);
+
+    // Each false when nothing is found or the node does not take it (or is disabled).
+    bool click(const Query &query, int count = 1);
+    bool click(const Node &node, int count = 1);
+    bool set(const Query &query, Value value);
+    // Appends the text to a text field's value.
+    bool type(const Query &query, const std::string &text);
+    // Return runs the default action, Escape the cancel action; other keys go to the focused
+    // node's key handler.
+    bool key(std::uint16_t keyCode);
+    bool hover(const Query &query, bool inside);
+    bool focus(const Query &query);
+    // The items of a node's context menu, and running one by its title.
+    std::vector<MenuItem> menu(const Query &query);
+    bool chooseMenuItem(const Query &query, const std::string &title);
+    bool performAccessibilityAction(const Query &query, const std::string &name);
+
+    // Drops. A drag with these types entered, moved over or left the tree at a point; drop
+    // performs it with the URLs the pasteboard carries (each one item). Load latencies, in
+    // order of the items, script when each provider answers (default: all on the next turn).
+    bool dragEntered(const std::vector<std::string> &types, Point point);
+    void dragExited();
+    bool drop(const std::vector<Url> &urls, Point point);
+    void setDropLoadLatencies(std::vector<double> seconds);
+    // What a drag out of the node carries: nothing when the node gives no file.
+    std::optional<Url> dragOut(const Query &query);
+    std::optional<Url> dragOut(const Node &node);
+
+    // One line per node, indented, with kind, identity, sorted props and modifiers in order.
+    std::string dump();
+
+  private:
+    struct Impl;
+    std::shared_ptr<Impl> impl_;
+};
+
+} // namespace moorlane::ui

@@ -1,0 +1,197 @@
+#include "platform/ui/HostingView.h"
+
+#include "platform/Platform.h"
+#include "platform/access/AccessibleElement.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Canvas.h"
+#include "platform/graphics/Fonts.h"
+#include "platform/input/Event.h"
+#include "platform/input/Pasteboard.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Window.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace moorlane::ui {
+
+namespace {
+
+// How far a press must move before it becomes a drag out of the tree.
+constexpr double hostedDragThreshold = 3;
+
+class HostedElement final : public platform::AccessibleElement {
+  public:
+    explicit HostedElement(HostingView &view) : view_(view) {}
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::group; }
+    std::optional<std::string> label() const override {
+        return view_.accessibilityLabel.empty() ? view_.title() : view_.accessibilityLabel;
+    }
+    bool enabled() const override { return true; }
+    Rect screenFrame() const override {
+        platform::Window *window = view_.window();
+        if (!window) {
+            return {};
+        }
+        const Rect inWindow = view_.convertToView(view_.bounds(), nullptr);
+        return {window->convertToScreen(inWindow.origin), inWindow.size};
+    }
+    platform::AccessibleElement *parent() const override { return nullptr; }
+
+  private:
+    HostingView &view_;
+};
+
+void collectDropTypes(const Node &node, std::vector<std::string> &types) {
+    if (node.handlers && node.handlers->drop) {
+        for (const std::string &type : node.handlers->drop->types) {
+            if (std::find(types.begin(), types.end(), type) == types.end()) {
+                types.push_back(type);
+            }
+        }
+    }
+    for (const Node &child : node.children) {
+        collectDropTypes(child, types);
+    }
+}
+
+} // namespace
+
+HostingView::HostingView(Node root, std::string title)
+    : HostingView(std::move(root), std::move(title), *platform::Platform::current().mainLoop,
+                  *platform::Platform::current().fonts) {}
+
+HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
+                         const platform::Fonts &fonts)
+    : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)) {}
+
+HostingView::~HostingView() = default;
+
+Size HostingView::fittingSize() { return host_->fittingSize({}); }
+
+void HostingView::layout() { host_->layout(bounds().size); }
+
+void HostingView::didChangeEffectiveAppearance() {
+    Environment environment = host_->environment();
+    environment.colorScheme = effectiveAppearance();
+    host_->setEnvironment(environment);
+}
+
+void HostingView::draw(platform::Canvas &canvas) {
+    // Until the renderer draws declarative content: an opaque plate with the title, so that the
+    // picture shows where the tree is and the pointer finds it.
+    const Rect area = bounds();
+    canvas.fill(platform::BezierPath::rect(area),
+                platform::EffectView::fill(platform::EffectView::Material::windowBackground,
+                                           effectiveAppearance())
+                    .withAlpha(1));
+    platform::TextStyle style;
+    style.font = platform::Font::system(13, platform::FontWeight::semibold);
+    style.color = effectiveAppearance() == platform::Appearance::dark ? platform::Color::white()
+                                                                      : platform::Color::black();
+    style.alignment = platform::TextAlignment::center;
+    style.truncatesEnd = true;
+    canvas.drawText(title_,
+                    {{area.minX() + 8, area.minY() + 8}, {std::max(0.0, area.width() - 16), 20}},
+                    style);
+}
+
+Point HostingView::local(const platform::Event &event) const {
+    return convertFromView(event.locationInWindow, nullptr);
+}
+
+void HostingView::mouseDown(const platform::Event &event) {
+    pressedAt_ = local(event);
+    dragging_ = false;
+}
+
+void HostingView::mouseDragged(const platform::Event &event) {
+    if (!pressedAt_ || dragging_) {
+        return;
+    }
+    const Point now = local(event);
+    if (std::hypot(now.x - pressedAt_->x, now.y - pressedAt_->y) < hostedDragThreshold) {
+        return;
+    }
+    host_->layout(bounds().size);
+    const Node *source = host_->dragSourceAt(*pressedAt_);
+    if (!source) {
+        return;
+    }
+    dragging_ = true;
+    const std::optional<Url> file = host_->dragOut(*source);
+    platform::Drags *drags = platform::Platform::current().drags.get();
+    if (!file || !drags) {
+        return;
+    }
+    drags->begin(*this, *this,
+                 {platform::DragItem{
+                     platform::PasteboardItem::url(*file), {*pressedAt_, {32, 32}}, nullptr}},
+                 event, false);
+}
+
+void HostingView::mouseUp(const platform::Event &event) {
+    const bool dragged = std::exchange(dragging_, false);
+    pressedAt_.reset();
+    if (dragged) {
+        return;
+    }
+    host_->layout(bounds().size);
+    const Point point = local(event);
+    const int count = std::max(1, event.clickCount);
+    const Node *target = host_->nodeAt(point, count);
+    if (!target && count > 1) {
+        target = host_->nodeAt(point, 1);
+    }
+    if (target) {
+        host_->click(*target, count);
+    }
+}
+
+platform::AccessibleElement *HostingView::accessibilityElement() {
+    if (!element_) {
+        element_ = std::make_unique<HostedElement>(*this);
+    }
+    return element_.get();
+}
+
+std::vector<std::string> HostingView::registeredTypes() const {
+    std::vector<std::string> types;
+    collectDropTypes(host_->tree(), types);
+    return types;
+}
+
+unsigned HostingView::over(const platform::DraggingInfo &info) {
+    host_->layout(bounds().size);
+    std::vector<std::string> present;
+    for (const std::string &type : registeredTypes()) {
+        if (info.pasteboard.data(type)) {
+            present.push_back(type);
+        }
+    }
+    const bool takes = host_->dragEntered(present, convertFromView(info.locationInWindow, nullptr));
+    return takes && (info.sourceMask & platform::DragOperation::copy)
+               ? platform::DragOperation::copy
+               : platform::DragOperation::none;
+}
+
+unsigned HostingView::entered(const platform::DraggingInfo &info) { return over(info); }
+unsigned HostingView::updated(const platform::DraggingInfo &info) { return over(info); }
+void HostingView::exited(const platform::DraggingInfo &) { host_->dragExited(); }
+void HostingView::ended(const platform::DraggingInfo &) { host_->dragExited(); }
+
+bool HostingView::perform(const platform::DraggingInfo &info) {
+    host_->layout(bounds().size);
+    return host_->drop(info.pasteboard.urls(false),
+                       convertFromView(info.locationInWindow, nullptr));
+}
+
+unsigned HostingView::sourceMask(bool withinApplication) {
+    return withinApplication ? platform::DragOperation::copy
+                             : platform::DragOperation::copy | platform::DragOperation::link |
+                                   platform::DragOperation::generic;
+}
+
+void HostingView::ended(Point, unsigned) {}
+
+} // namespace moorlane::ui

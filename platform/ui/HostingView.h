@@ -1,0 +1,79 @@
+// A view whose content is a view tree: it holds the tree's Host, answers its fitting size, lays
+// the tree out in its bounds, routes clicks, drops and drags to the tree's nodes, and is drawn
+// as a titled placeholder until the renderer draws declarative content.
+//
+//     auto view = std::make_shared<ui::HostingView>(std::move(root), "Shelf");
+//     view->setFrame({{0, 0}, view->fittingSize()});
+//     panel.window().setContentView(view);
+//
+// The placeholder is opaque over the whole frame, so the window server's alpha hit test sends
+// the pointer to it. Flipped: the tree's frames (top-left origin) are the view's coordinates.
+// Main thread only.
+#pragma once
+
+#include "platform/input/Drags.h"
+#include "platform/ui/Host.h"
+#include "platform/windows/View.h"
+
+#include <memory>
+#include <string>
+
+namespace moorlane::platform {
+class Fonts;
+class MainLoop;
+} // namespace moorlane::platform
+
+namespace moorlane::ui {
+
+class HostingView : public platform::View,
+                    public platform::DragDestination,
+                    public platform::DragSource {
+  public:
+    // With the installed platform's main loop and fonts.
+    HostingView(Node root, std::string title);
+    HostingView(Node root, std::string title, platform::MainLoop &loop,
+                const platform::Fonts &fonts);
+    ~HostingView() override;
+
+    Host &host() { return *host_; }
+    const std::string &title() const { return title_; }
+    // What assistive clients hear the view as.
+    std::string accessibilityLabel{};
+
+    // The tree's ideal size.
+    Size fittingSize();
+
+    bool isFlipped() const override { return true; }
+    // Hosted trees sit in non-activating panels: a click acts while the application is inactive.
+    bool acceptsFirstMouse(const platform::Event &) const override { return true; }
+    void layout() override;
+    // The tree's colour scheme follows the view's appearance.
+    void didChangeEffectiveAppearance() override;
+    void draw(platform::Canvas &canvas) override;
+    void mouseDown(const platform::Event &event) override;
+    void mouseDragged(const platform::Event &event) override;
+    void mouseUp(const platform::Event &event) override;
+    platform::AccessibleElement *accessibilityElement() override;
+
+    std::vector<std::string> registeredTypes() const override;
+    unsigned entered(const platform::DraggingInfo &info) override;
+    unsigned updated(const platform::DraggingInfo &info) override;
+    void exited(const platform::DraggingInfo &info) override;
+    void ended(const platform::DraggingInfo &info) override;
+    bool perform(const platform::DraggingInfo &info) override;
+
+    unsigned sourceMask(bool withinApplication) override;
+    void ended(Point screen, unsigned operation) override;
+
+  private:
+    Point local(const platform::Event &event) const;
+    unsigned over(const platform::DraggingInfo &info);
+
+    std::string title_;
+    std::unique_ptr<Host> host_;
+    std::unique_ptr<platform::AccessibleElement> element_;
+    std::optional<Point> pressedAt_;
+    bool dragging_ = false;
+};
+
+} // namespace moorlane::ui

@@ -1,0 +1,501 @@
+#include "platform/ui/Layout.h"
+
+#include "platform/graphics/Fonts.h"
+#include "platform/ui/Host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace moorlane::ui {
+
+namespace {
+
+double number(const Node &node, std::string_view key, double fallback) {
+    const Value *value = node.prop(key);
+    const auto *d = value ? std::get_if<double>(value) : nullptr;
+    return d ? *d : fallback;
+}
+
+std::optional<double> modifierNumber(const Modifier &m, std::string_view key) {
+    const auto found = m.props.find(key);
+    if (found == m.props.end()) {
+        return std::nullopt;
+    }
+    const auto *d = std::get_if<double>(&found->second);
+    return d ? std::optional<double>(*d) : std::nullopt;
+}
+
+std::string_view layoutAlignment(const Props &props) {
+    const auto found = props.find("align");
+    if (found == props.end()) {
+        return "center";
+    }
+    const auto *s = std::get_if<std::string>(&found->second);
+    return s ? std::string_view(*s) : std::string_view("center");
+}
+
+// Where a child of `inner` size sits along one axis of `outer` length.
+double alignedOffset(std::string_view align, double outer, double inner, bool vertical) {
+    const bool start = vertical ? align == "top" : align == "leading";
+    const bool end = vertical ? align == "bottom" : align == "trailing";
+    if (start) {
+        return 0;
+    }
+    if (end) {
+        return outer - inner;
+    }
+    return (outer - inner) / 2;
+}
+
+double clampTo(double value, std::optional<double> low, std::optional<double> high) {
+    if (high && value > *high) {
+        value = *high;
+    }
+    if (low && value < *low) {
+        value = *low;
+    }
+    return value;
+}
+
+bool takesSpace(const Node &node) { return node.kind != Kind::empty; }
+
+std::size_t spacedCount(const Node &node) {
+    return static_cast<std::size_t>(
+        std::count_if(node.children.begin(), node.children.end(), takesSpace));
+}
+
+double spacingOf(const Node &node) { return number(node, "spacing", Layout::defaultSpacing); }
+
+struct GridShape {
+    int columns = 1;
+    double columnWidth = 0;
+    double spacing = Layout::defaultSpacing;
+    double rowSpacing = Layout::defaultSpacing;
+};
+
+} // namespace
+
+Size Layout::measure(const Node &node, const Proposal &proposal) const {
+    return measureWith(node, proposal, node.modifiers.size(), Axis::none);
+}
+
+void Layout::place(Node &node, Rect frame) const {
+    placeWith(node, frame, node.modifiers.size(), Axis::none);
+}
+
+Size Layout::measureWith(const Node &node, const Proposal &p, std::size_t k, Axis axis) const {
+    if (node.kind == Kind::empty) {
+        return {};
+    }
+    if (k == 0) {
+        return measureBase(node, p, axis);
+    }
+    const Modifier &m = node.modifiers[k - 1];
+    switch (m.kind) {
+    case ModifierKind::padding: {
+        const double dx =
+            modifierNumber(m, "leading").value_or(0) + modifierNumber(m, "trailing").value_or(0);
+        const double dy =
+            modifierNumber(m, "top").value_or(0) + modifierNumber(m, "bottom").value_or(0);
+        Proposal inner;
+        if (p.width) {
+            inner.width = std::max(0.0, *p.width - dx);
+        }
+        if (p.height) {
+            inner.height = std::max(0.0, *p.height - dy);
+        }
+        const Size s = measureWith(node, inner, k - 1, axis);
+        return {s.width + dx, s.height + dy};
+    }
+    case ModifierKind::frame: {
+        const auto width = modifierNumber(m, "width");
+        const auto height = modifierNumber(m, "height");
+        const auto minW = modifierNumber(m, "minWidth");
+        const auto maxW = modifierNumber(m, "maxWidth");
+        const auto minH = modifierNumber(m, "minHeight");
+        const auto maxH = modifierNumber(m, "maxHeight");
+        Proposal inner;
+        inner.width =
+            width ? width
+                  : (p.width ? std::optional<double>(clampTo(*p.width, minW, maxW)) : std::nullopt);
+        inner.height = height ? height
+                              : (p.height ? std::optional<double>(clampTo(*p.height, minH, maxH))
+                                          : std::nullopt);
+        const Size child = measureWith(node, inner, k - 1, axis);
+        const auto resolve = [](std::optional<double> fixed, std::optional<double> low,
+                                std::optional<double> high, std::optional<double> offered,
+                                double content) {
+            if (fixed) {
+                return *fixed;
+            }
+            if (high) {
+                return clampTo(offered ? *offered : content, low, high);
+            }
+            if (low) {
+                return std::max(*low, content);
+            }
+            return content;
+        };
+        return {resolve(width, minW, maxW, p.width, child.width),
+                resolve(height, minH, maxH, p.height, child.height)};
+    }
+    case ModifierKind::fixedSize: {
+        Proposal inner = p;
+        const auto flag = [&m](const char *key) {
+            const auto found = m.props.find(key);
+            const auto *b = found == m.props.end() ? nullptr : std::get_if<bool>(&found->second);
+            return b && *b;
+        };
+        if (flag("horizontal")) {
+            inner.width.reset();
+        }
+        if (flag("vertical")) {
+            inner.height.reset();
+        }
+        return measureWith(node, inner, k - 1, axis);
+    }
+    default:
+        return measureWith(node, p, k - 1, axis);
+    }
+}
+
+Size Layout::measureBase(const Node &node, const Proposal &p, Axis axis) const {
+    const double lineHeight = fonts_.lineHeight(node.resolvedFont);
+    switch (node.kind) {
+    case Kind::empty:
+        return {};
+    case Kind::text:
+    case Kind::link: {
+        const std::string content = node.text();
+        const Size natural = fonts_.measure(content, node.resolvedFont);
+        const Modifier *limit = node.modifier(ModifierKind::lineLimit);
+        const double lines = limit ? modifierNumber(*limit, "lines").value_or(0) : 0;
+        if (!p.width || natural.width <= *p.width) {
+            return natural;
+        }
+        if (lines == 1 || node.kind == Kind::link) {
+            return {*p.width, natural.height};
+        }
+        Size wrapped = fonts_.measure(content, node.resolvedFont, *p.width);
+        wrapped.width = std::min(wrapped.width, *p.width);
+        if (lines > 0) {
+            wrapped.height = std::min(wrapped.height, lines * lineHeight);
+        }
+        return wrapped;
+    }
+    case Kind::image:
+        return {lineHeight, lineHeight};
+    case Kind::label: {
+        const Size title = fonts_.measure(node.text(), node.resolvedFont);
+        return {lineHeight + 6 + title.width, std::max(lineHeight, title.height)};
+    }
+    case Kind::toggle: {
+        const Size title = fonts_.measure(node.text(), node.resolvedFont);
+        return {14 + 6 + title.width, std::max(14.0, title.height)};
+    }
+    case Kind::textField:
+        return {p.width.value_or(120), lineHeight + 6};
+    case Kind::progress:
+        return {progressSide, progressSide};
+    case Kind::spacer: {
+        const double least = number(node, "minLength", 0);
+        if (axis == Axis::horizontal) {
+            return {std::max(least, p.width.value_or(least)), 0};
+        }
+        if (axis == Axis::vertical) {
+            return {0, std::max(least, p.height.value_or(least))};
+        }
+        return {least, least};
+    }
+    case Kind::divider:
+        if (axis == Axis::horizontal) {
+            return {1, p.height.value_or(0)};
+        }
+        return {p.width.value_or(0), 1};
+    case Kind::button: {
+        const Value *style = node.prop("style");
+        const auto *name = style ? std::get_if<std::string>(style) : nullptr;
+        const bool bordered = !name || *name == "bordered";
+        const double dx = bordered ? 2 * buttonPaddingX : 0;
+        const double dy = bordered ? 2 * buttonPaddingY : 0;
+        Proposal inner;
+        if (p.width) {
+            inner.width = std::max(0.0, *p.width - dx);
+        }
+        const Size content = node.children.empty()
+                                 ? Size{}
+                                 : measureWith(node.children.front(), inner,
+                                               node.children.front().modifiers.size(), Axis::none);
+        return {content.width + dx, content.height + dy};
+    }
+    case Kind::component:
+        return node.children.empty() ? Size{}
+                                     : measureWith(node.children.front(), p,
+                                                   node.children.front().modifiers.size(), axis);
+    case Kind::zstack: {
+        Size size;
+        for (const Node &child : node.children) {
+            const Size s = measureWith(child, p, child.modifiers.size(), Axis::none);
+            size = {std::max(size.width, s.width), std::max(size.height, s.height)};
+        }
+        return size;
+    }
+    case Kind::vstack: {
+        const double spacing = spacingOf(node);
+        const std::size_t count = spacedCount(node);
+        Size size{0, count > 1 ? spacing * static_cast<double>(count - 1) : 0};
+        std::size_t spacers = 0;
+        for (const Node &child : node.children) {
+            if (child.kind == Kind::spacer) {
+                ++spacers;
+            }
+            const Size s =
+                measureWith(child, {p.width, std::nullopt}, child.modifiers.size(), Axis::vertical);
+            size.width = std::max(size.width, s.width);
+            size.height += s.height;
+        }
+        if (spacers > 0 && p.height && *p.height > size.height) {
+            size.height = *p.height;
+        }
+        return size;
+    }
+    case Kind::hstack: {
+        const double spacing = spacingOf(node);
+        const std::size_t count = spacedCount(node);
+        const double gaps = count > 1 ? spacing * static_cast<double>(count - 1) : 0;
+        Size size{gaps, 0};
+        if (!p.width) {
+            for (const Node &child : node.children) {
+                const Size s = measureWith(child, {std::nullopt, p.height}, child.modifiers.size(),
+                                           Axis::horizontal);
+                size.width += s.width;
+                size.height = std::max(size.height, s.height);
+            }
+            return size;
+        }
+        // The least flexible children are offered their share first, so what they leave goes
+        // to text that can wrap and to spacers.
+        struct Entry {
+            const Node *node;
+            double flexibility;
+        };
+        std::vector<Entry> entries;
+        for (const Node &child : node.children) {
+            if (!takesSpace(child)) {
+                continue;
+            }
+            const double least =
+                measureWith(child, {0.0, p.height}, child.modifiers.size(), Axis::horizontal).width;
+            const double most =
+                measureWith(child, {infinity, p.height}, child.modifiers.size(), Axis::horizontal)
+                    .width;
+            entries.push_back({&child, most - least});
+        }
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+            return a.flexibility < b.flexibility;
+        });
+        double remaining = std::max(0.0, *p.width - gaps);
+        std::size_t left = entries.size();
+        for (const Entry &entry : entries) {
+            const double share = remaining / static_cast<double>(left--);
+            const Size s = measureWith(*entry.node, {share, p.height}, entry.node->modifiers.size(),
+                                       Axis::horizontal);
+            remaining = std::max(0.0, remaining - s.width);
+            size.width += s.width;
+            size.height = std::max(size.height, s.height);
+        }
+        return size;
+    }
+    case Kind::grid: {
+        const int columns = static_cast<int>(number(node, "columns", 1));
+        const double spacing = number(node, "spacing", defaultSpacing);
+        const double rowSpacing = number(node, "rowSpacing", defaultSpacing);
+        const double least = number(node, "minColumnWidth", 0);
+        double columnWidth = least;
+        if (p.width) {
+            columnWidth = std::max(least, (*p.width - spacing * (columns - 1)) / columns);
+        } else {
+            for (const Node &cell : node.children) {
+                columnWidth = std::max(
+                    columnWidth, measureWith(cell, {}, cell.modifiers.size(), Axis::none).width);
+            }
+        }
+        double height = 0;
+        std::size_t rows = 0;
+        for (std::size_t start = 0; start < node.children.size();
+             start += static_cast<std::size_t>(columns)) {
+            double row = 0;
+            for (std::size_t i = start; i < std::min(node.children.size(), start + columns); ++i) {
+                const Node &cell = node.children[i];
+                row = std::max(row, measureWith(cell, {columnWidth, std::nullopt},
+                                                cell.modifiers.size(), Axis::none)
+                                        .height);
+            }
+            height += row;
+            ++rows;
+        }
+        if (rows > 1) {
+            height += rowSpacing * static_cast<double>(rows - 1);
+        }
+        return {columnWidth * columns + spacing * (columns - 1), height};
+    }
+    }
+    return {};
+}
+
+void Layout::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
+    if (k == node.modifiers.size()) {
+        node.placedFrame = frame;
+    }
+    if (k == 0) {
+        placeBase(node, frame);
+        return;
+    }
+    const Modifier &m = node.modifiers[k - 1];
+    switch (m.kind) {
+    case ModifierKind::padding: {
+        const double top = modifierNumber(m, "top").value_or(0);
+        const double leading = modifierNumber(m, "leading").value_or(0);
+        const double dx = leading + modifierNumber(m, "trailing").value_or(0);
+        const double dy = top + modifierNumber(m, "bottom").value_or(0);
+        placeWith(node,
+                  {{frame.origin.x + leading, frame.origin.y + top},
+                   {std::max(0.0, frame.size.width - dx), std::max(0.0, frame.size.height - dy)}},
+                  k - 1, axis);
+        return;
+    }
+    case ModifierKind::frame: {
+        const auto width = modifierNumber(m, "width");
+        const auto height = modifierNumber(m, "height");
+        Proposal inner;
+        inner.width =
+            width ? width
+                  : std::optional<double>(clampTo(frame.size.width, modifierNumber(m, "minWidth"),
+                                                  modifierNumber(m, "maxWidth")));
+        inner.height =
+            height
+                ? height
+                : std::optional<double>(clampTo(frame.size.height, modifierNumber(m, "minHeight"),
+                                                modifierNumber(m, "maxHeight")));
+        Size child = measureWith(node, inner, k - 1, axis);
+        child = {std::min(child.width, frame.size.width),
+                 std::min(child.height, frame.size.height)};
+        const std::string_view align = layoutAlignment(m.props);
+        const double x = alignedOffset(align, frame.size.width, child.width, false);
+        const double y = alignedOffset(align, frame.size.height, child.height, true);
+        placeWith(node, {{frame.origin.x + x, frame.origin.y + y}, child}, k - 1, axis);
+        return;
+    }
+    default:
+        placeWith(node, frame, k - 1, axis);
+        return;
+    }
+}
+
+void Layout::placeBase(Node &node, Rect frame) const {
+    switch (node.kind) {
+    case Kind::button:
+    case Kind::component:
+    case Kind::zstack:
+        for (Node &child : node.children) {
+            const Size s = measure(child, {frame.size.width, frame.size.height});
+            const Size fitted{std::min(s.width, frame.size.width),
+                              std::min(s.height, frame.size.height)};
+            place(child, {{frame.origin.x + (frame.size.width - fitted.width) / 2,
+                           frame.origin.y + (frame.size.height - fitted.height) / 2},
+                          fitted});
+        }
+        return;
+    case Kind::vstack:
+    case Kind::hstack: {
+        const bool vertical = node.kind == Kind::vstack;
+        const Axis axis = vertical ? Axis::vertical : Axis::horizontal;
+        const double spacing = spacingOf(node);
+        const std::string_view align = layoutAlignment(node.props);
+        // Sizes as measured with the frame offered, spacers sharing what is left.
+        std::vector<Size> sizes;
+        double used = 0;
+        std::size_t spacers = 0;
+        for (const Node &child : node.children) {
+            Proposal offer = vertical ? Proposal{frame.size.width, std::nullopt}
+                                      : Proposal{std::nullopt, frame.size.height};
+            Size s = measureWith(child, offer, child.modifiers.size(), axis);
+            if (!vertical && s.width > frame.size.width) {
+                s = measureWith(child, {frame.size.width, frame.size.height},
+                                child.modifiers.size(), axis);
+            }
+            if (child.kind == Kind::spacer) {
+                ++spacers;
+            }
+            used += vertical ? s.height : s.width;
+            sizes.push_back(s);
+        }
+        const std::size_t count = spacedCount(node);
+        used += count > 1 ? spacing * static_cast<double>(count - 1) : 0;
+        const double extent = vertical ? frame.size.height : frame.size.width;
+        const double extra =
+            spacers > 0 ? std::max(0.0, extent - used) / static_cast<double>(spacers) : 0;
+        double cursor = 0;
+        bool first = true;
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            Node &child = node.children[i];
+            if (!takesSpace(child)) {
+                child.placedFrame = {{frame.origin.x, frame.origin.y}, {}};
+                continue;
+            }
+            if (!first) {
+                cursor += spacing;
+            }
+            first = false;
+            Size s = sizes[i];
+            if (child.kind == Kind::spacer) {
+                (vertical ? s.height : s.width) += extra;
+            }
+            if (vertical) {
+                s.width = std::min(s.width, frame.size.width);
+                const double x = alignedOffset(align, frame.size.width, s.width, false);
+                place(child, {{frame.origin.x + x, frame.origin.y + cursor}, s});
+                cursor += s.height;
+            } else {
+                s.height = std::min(s.height, frame.size.height);
+                const double y = alignedOffset(align, frame.size.height, s.height, true);
+                place(child, {{frame.origin.x + cursor, frame.origin.y + y}, s});
+                cursor += s.width;
+            }
+        }
+        return;
+    }
+    case Kind::grid: {
+        const int columns = static_cast<int>(number(node, "columns", 1));
+        const double spacing = number(node, "spacing", defaultSpacing);
+        const double rowSpacing = number(node, "rowSpacing", defaultSpacing);
+        const double columnWidth = std::max(number(node, "minColumnWidth", 0),
+                                            (frame.size.width - spacing * (columns - 1)) / columns);
+        double y = frame.origin.y;
+        for (std::size_t start = 0; start < node.children.size();
+             start += static_cast<std::size_t>(columns)) {
+            const std::size_t end = std::min(node.children.size(), start + columns);
+            double row = 0;
+            for (std::size_t i = start; i < end; ++i) {
+                row = std::max(row, measure(node.children[i], {columnWidth, std::nullopt}).height);
+            }
+            for (std::size_t i = start; i < end; ++i) {
+                Node &cell = node.children[i];
+                const Size s = measure(cell, {columnWidth, std::nullopt});
+                const double x =
+                    frame.origin.x + static_cast<double>(i - start) * (columnWidth + spacing);
+                place(cell, {{x + (columnWidth - std::min(s.width, columnWidth)) / 2,
+                              y + (row - s.height) / 2},
+                             {std::min(s.width, columnWidth), s.height}});
+            }
+            y += row + rowSpacing;
+        }
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace moorlane::ui

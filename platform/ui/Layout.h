@@ -1,0 +1,51 @@
+// Sizes and frames of an expanded view tree: stacks with spacing and alignment, padding,
+// frames, fixed sizes, grids, and text measured through Fonts. Host uses it; it keeps no state.
+//
+//     ui::Layout layout(fonts);
+//     Size ideal = layout.measure(tree, {});                // each axis at its ideal size
+//     layout.place(tree, {{0, 0}, {320, ideal.height}});    // every node's frame, y down
+//
+// A horizontal stack offers its width to the least flexible children first, as the system's
+// stacks do; vertical stacks give their children their ideal heights and the rest to spacers.
+#pragma once
+
+#include "foundation/Geometry.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace moorlane::platform {
+class Fonts;
+}
+
+namespace moorlane::ui {
+
+class Node;
+struct Proposal;
+
+class Layout {
+  public:
+    // Between children of a stack and columns of a grid when none is given.
+    static constexpr double defaultSpacing = 8;
+    // Around a bordered button's title: left and right, top and bottom.
+    static constexpr double buttonPaddingX = 8;
+    static constexpr double buttonPaddingY = 3;
+    static constexpr double progressSide = 16;
+
+    explicit Layout(const platform::Fonts &fonts) : fonts_(fonts) {}
+
+    Size measure(const Node &node, const Proposal &proposal) const;
+    void place(Node &node, Rect frame) const;
+
+  private:
+    enum class Axis { none, vertical, horizontal };
+    Size measureWith(const Node &node, const Proposal &proposal, std::size_t modifiers,
+                     Axis axis) const;
+    Size measureBase(const Node &node, const Proposal &proposal, Axis axis) const;
+    void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
+    void placeBase(Node &node, Rect frame) const;
+
+    const platform::Fonts &fonts_;
+};
+
+} // namespace moorlane::ui

@@ -1,0 +1,463 @@
+#include "platform/ui/Node.h"
+
+#include <array>
+
+namespace moorlane::ui {
+
+namespace {
+
+constexpr std::array<std::string_view, 16> nodeKindNames{
+    "empty", "vstack", "hstack",  "zstack", "text",      "image", "label",    "button",
+    "link",  "spacer", "divider", "toggle", "textField", "grid",  "progress", "component"};
+
+constexpr std::array<std::string_view, 35> nodeModifierNames{"padding",      "frame",
+                                                             "fixedSize",    "font",
+                                                             "fontWeight",   "foreground",
+                                                             "background",   "opacity",
+                                                             "disabled",     "colorScheme",
+                                                             "textScale",    "contrast",
+                                                             "id",           "anchor",
+                                                             "probe",        "lineLimit",
+                                                             "truncation",   "multilineAlignment",
+                                                             "buttonStyle",  "keyboardShortcut",
+                                                             "contentShape", "accessibility",
+                                                             "focused",      "onTap",
+                                                             "onHover",      "onAppear",
+                                                             "onDisappear",  "task",
+                                                             "onDrop",       "onDrag",
+                                                             "contextMenu",  "onKey",
+                                                             "animation",    "transition",
+                                                             "help"};
+
+std::string alignmentName(Alignment align) {
+    switch (align) {
+    case Alignment::leading:
+        return "leading";
+    case Alignment::trailing:
+        return "trailing";
+    case Alignment::top:
+        return "top";
+    case Alignment::bottom:
+        return "bottom";
+    case Alignment::center:
+        break;
+    }
+    return "center";
+}
+
+std::string weightName(platform::FontWeight weight) {
+    static constexpr std::array<std::string_view, 9> names{
+        "ultraLight", "thin", "light", "regular", "medium", "semibold", "bold", "heavy", "black"};
+    return std::string(names.at(static_cast<std::size_t>(weight)));
+}
+
+Node stackNode(Kind kind, StackOptions options, std::vector<Node> children) {
+    Node node(kind);
+    node.props["align"] = alignmentName(options.align);
+    if (options.spacing) {
+        node.props["spacing"] = *options.spacing;
+    }
+    node.children = std::move(children);
+    return node;
+}
+
+} // namespace
+
+std::string_view kindName(Kind kind) { return nodeKindNames.at(static_cast<std::size_t>(kind)); }
+
+std::string_view modifierName(ModifierKind kind) {
+    return nodeModifierNames.at(static_cast<std::size_t>(kind));
+}
+
+platform::Font fontFor(TextStyle style, double textScale,
+                       std::optional<platform::FontWeight> weight) {
+    double size = 13;
+    platform::FontWeight standard = platform::FontWeight::regular;
+    switch (style) {
+    case TextStyle::largeTitle:
+        size = 26;
+        break;
+    case TextStyle::title:
+        size = 22;
+        break;
+    case TextStyle::title2:
+        size = 17;
+        break;
+    case TextStyle::title3:
+        size = 15;
+        break;
+    case TextStyle::headline:
+        standard = platform::FontWeight::bold;
+        break;
+    case TextStyle::subheadline:
+        size = 11;
+        break;
+    case TextStyle::body:
+        break;
+    case TextStyle::callout:
+        size = 12;
+        break;
+    case TextStyle::footnote:
+    case TextStyle::caption:
+        size = 10;
+        break;
+    case TextStyle::caption2:
+        size = 10;
+        standard = platform::FontWeight::medium;
+        break;
+    }
+    return platform::Font::system(size * textScale, weight.value_or(standard));
+}
+
+const Value *Node::prop(std::string_view key) const {
+    const auto found = props.find(key);
+    return found == props.end() ? nullptr : &found->second;
+}
+
+std::string Node::text() const {
+    const Value *value = prop("text");
+    if (!value) {
+        value = prop("title");
+    }
+    const auto *s = value ? std::get_if<std::string>(value) : nullptr;
+    return s ? *s : std::string();
+}
+
+const Modifier *Node::modifier(ModifierKind k) const {
+    for (const Modifier &m : modifiers) {
+        if (m.kind == k) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+std::optional<std::string> Node::accessibility(std::string_view key) const {
+    std::optional<std::string> found;
+    for (const Modifier &m : modifiers) {
+        if (m.kind != ModifierKind::accessibility) {
+            continue;
+        }
+        const auto entry = m.props.find(key);
+        if (entry == m.props.end()) {
+            continue;
+        }
+        if (const auto *s = std::get_if<std::string>(&entry->second)) {
+            found = *s;
+        } else if (const auto *b = std::get_if<bool>(&entry->second)) {
+            found = *b ? "true" : "false";
+        }
+    }
+    return found;
+}
+
+bool Node::hasTap(int count) const {
+    if (!handlers) {
+        return false;
+    }
+    return handlers->taps.count(count) != 0 || (count == 1 && handlers->action);
+}
+
+Handlers &Node::mutableHandlers() {
+    if (!handlers) {
+        handlers = std::make_shared<Handlers>();
+    }
+    return *handlers;
+}
+
+Node &&Node::add(ModifierKind k, Props p) {
+    modifiers.push_back(Modifier{k, std::move(p)});
+    return std::move(*this);
+}
+
+Node &&Node::padding(double all) && { return std::move(*this).padding(Insets{all, all, all, all}); }
+Node &&Node::padding(Insets i) && {
+    return add(
+        ModifierKind::padding,
+        {{"top", i.top}, {"leading", i.leading}, {"bottom", i.bottom}, {"trailing", i.trailing}});
+}
+Node &&Node::frame(FrameSpec s) && {
+    Props p{{"align", alignmentName(s.align)}};
+    const auto put = [&p](const char *key, const std::optional<double> &v) {
+        if (v) {
+            p[key] = *v;
+        }
+    };
+    put("width", s.width);
+    put("height", s.height);
+    put("minWidth", s.minWidth);
+    put("maxWidth", s.maxWidth);
+    put("minHeight", s.minHeight);
+    put("maxHeight", s.maxHeight);
+    return add(ModifierKind::frame, std::move(p));
+}
+Node &&Node::frame(double width, double height) && {
+    return std::move(*this).frame(FrameSpec{.width = width, .height = height});
+}
+Node &&Node::fixedSize(bool horizontal, bool vertical) && {
+    return add(ModifierKind::fixedSize, {{"horizontal", horizontal}, {"vertical", vertical}});
+}
+Node &&Node::font(TextStyle style) && {
+    static constexpr std::array<std::string_view, 11> names{
+        "largeTitle", "title",   "title2",   "title3",  "headline", "subheadline",
+        "body",       "callout", "footnote", "caption", "caption2"};
+    return add(ModifierKind::font,
+               {{"style", std::string(names.at(static_cast<std::size_t>(style)))},
+                {"index", static_cast<double>(style)}});
+}
+Node &&Node::fontWeight(platform::FontWeight weight) && {
+    return add(ModifierKind::fontWeight,
+               {{"weight", weightName(weight)}, {"index", static_cast<double>(weight)}});
+}
+Node &&Node::foreground(Shade shade) && {
+    static constexpr std::array<std::string_view, 3> names{"primary", "secondary", "accent"};
+    return add(ModifierKind::foreground,
+               {{"shade", std::string(names.at(static_cast<std::size_t>(shade)))}});
+}
+Node &&Node::foreground(platform::Color c) && {
+    return add(ModifierKind::foreground,
+               {{"red", c.red}, {"green", c.green}, {"blue", c.blue}, {"alpha", c.alpha}});
+}
+Node &&Node::background(Props description) && {
+    return add(ModifierKind::background, std::move(description));
+}
+Node &&Node::opacity(double value) && { return add(ModifierKind::opacity, {{"value", value}}); }
+Node &&Node::disabled(bool value) && { return add(ModifierKind::disabled, {{"value", value}}); }
+Node &&Node::colorScheme(platform::Appearance scheme) && {
+    return add(ModifierKind::colorScheme,
+               {{"scheme", std::string(scheme == platform::Appearance::dark ? "dark" : "light")}});
+}
+Node &&Node::textScale(double scale) && { return add(ModifierKind::textScale, {{"scale", scale}}); }
+Node &&Node::increasedContrast(bool value) && {
+    return add(ModifierKind::contrast, {{"increased", value}});
+}
+Node &&Node::id(std::string value) && {
+    return add(ModifierKind::id, {{"value", std::move(value)}});
+}
+Node &&Node::anchor(std::string name) && {
+    return add(ModifierKind::anchor, {{"name", std::move(name)}});
+}
+Node &&Node::probe(std::string name) && {
+    return add(ModifierKind::probe, {{"name", std::move(name)}});
+}
+Node &&Node::lineLimit(int lines) && {
+    return add(ModifierKind::lineLimit, {{"lines", static_cast<double>(lines)}});
+}
+Node &&Node::truncation(Truncation mode) && {
+    static constexpr std::array<std::string_view, 3> names{"head", "middle", "tail"};
+    return add(ModifierKind::truncation,
+               {{"mode", std::string(names.at(static_cast<std::size_t>(mode)))}});
+}
+Node &&Node::multilineAlignment(Alignment align) && {
+    return add(ModifierKind::multilineAlignment, {{"align", alignmentName(align)}});
+}
+Node &&Node::buttonStyle(ButtonStyle style) && {
+    static constexpr std::array<std::string_view, 3> names{"bordered", "borderless", "plain"};
+    return add(ModifierKind::buttonStyle,
+               {{"style", std::string(names.at(static_cast<std::size_t>(style)))}});
+}
+Node &&Node::keyboardShortcut(ShortcutRole role) && {
+    return add(ModifierKind::keyboardShortcut,
+               {{"role", std::string(role == ShortcutRole::defaultAction ? "defaultAction"
+                                                                         : "cancelAction")}});
+}
+Node &&Node::contentShape(std::string shape) && {
+    return add(ModifierKind::contentShape, {{"shape", std::move(shape)}});
+}
+Node &&Node::accessibilityLabel(std::string t) && {
+    return add(ModifierKind::accessibility, {{"label", std::move(t)}});
+}
+Node &&Node::accessibilityValue(std::string t) && {
+    return add(ModifierKind::accessibility, {{"value", std::move(t)}});
+}
+Node &&Node::accessibilityHint(std::string t) && {
+    return add(ModifierKind::accessibility, {{"hint", std::move(t)}});
+}
+Node &&Node::accessibilityHeading() && {
+    return add(ModifierKind::accessibility, {{"heading", true}});
+}
+Node &&Node::accessibilityHidden(bool hidden) && {
+    return add(ModifierKind::accessibility, {{"hidden", hidden}});
+}
+Node &&Node::accessibilityCombine() && {
+    return add(ModifierKind::accessibility, {{"combine", true}});
+}
+Node &&Node::accessibilityAction(std::string name, std::function<bool()> handler) && {
+    mutableHandlers().accessibilityActions[name] = std::move(handler);
+    return add(ModifierKind::accessibility, {{"action", std::move(name)}});
+}
+Node &&Node::onTap(int count, std::function<void()> handler) && {
+    mutableHandlers().taps[count] = std::move(handler);
+    return add(ModifierKind::onTap, {{"count", static_cast<double>(count)}});
+}
+Node &&Node::onHover(std::function<void(bool)> handler) && {
+    mutableHandlers().hover = std::move(handler);
+    return add(ModifierKind::onHover);
+}
+Node &&Node::onAppear(std::function<void()> handler) && {
+    mutableHandlers().onAppear = std::move(handler);
+    return add(ModifierKind::onAppear);
+}
+Node &&Node::onDisappear(std::function<void()> handler) && {
+    mutableHandlers().onDisappear = std::move(handler);
+    return add(ModifierKind::onDisappear);
+}
+Node &&Node::task(std::string id, std::function<void(TaskScope &)> work) && {
+    Handlers &h = mutableHandlers();
+    h.taskID = id;
+    h.task = std::move(work);
+    return add(ModifierKind::task, {{"id", std::move(id)}});
+}
+Node &&Node::onDrop(std::vector<std::string> types, Binding<bool> targeted,
+                    std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform) && {
+    std::string joined;
+    for (const std::string &type : types) {
+        joined += (joined.empty() ? "" : ",") + type;
+    }
+    mutableHandlers().drop =
+        DropTarget{std::move(types), std::move(targeted.set), std::move(perform)};
+    return add(ModifierKind::onDrop, {{"types", std::move(joined)}});
+}
+Node &&Node::onDrag(std::function<std::optional<Url>()> provider) && {
+    mutableHandlers().drag = std::move(provider);
+    return add(ModifierKind::onDrag);
+}
+Node &&Node::contextMenu(std::function<std::vector<MenuItem>()> items) && {
+    mutableHandlers().menu = std::move(items);
+    return add(ModifierKind::contextMenu);
+}
+Node &&Node::onKey(std::function<bool(std::uint16_t)> handler) && {
+    mutableHandlers().key = std::move(handler);
+    return add(ModifierKind::onKey);
+}
+Node &&Node::animation(std::string description) && {
+    return add(ModifierKind::animation, {{"description", std::move(description)}});
+}
+Node &&Node::transition(std::string description) && {
+    return add(ModifierKind::transition, {{"description", std::move(description)}});
+}
+
+Node &&Node::help(std::string text) && {
+    return add(ModifierKind::help, {{"text", std::move(text)}});
+}
+
+Node empty() { return Node(Kind::empty); }
+
+Node text(std::string content) {
+    Node node(Kind::text);
+    node.props["text"] = std::move(content);
+    return node;
+}
+
+Node image(std::string symbolName) {
+    Node node(Kind::image);
+    node.props["symbol"] = std::move(symbolName);
+    return node;
+}
+
+Node label(std::string title, std::string symbolName) {
+    Node node(Kind::label);
+    node.props["title"] = std::move(title);
+    node.props["symbol"] = std::move(symbolName);
+    return node;
+}
+
+Node button(std::string title, std::function<void()> action) {
+    return button(text(std::move(title)), std::move(action));
+}
+
+Node button(Node content, std::function<void()> action) {
+    Node node(Kind::button);
+    node.children.push_back(std::move(content));
+    node.mutableHandlers().action = std::move(action);
+    return node;
+}
+
+Node link(std::string title, std::string address) {
+    Node node(Kind::link);
+    node.props["title"] = std::move(title);
+    node.props["address"] = std::move(address);
+    return node;
+}
+
+Node spacer(double minLength) {
+    Node node(Kind::spacer);
+    node.props["minLength"] = minLength;
+    return node;
+}
+
+Node divider() { return Node(Kind::divider); }
+
+Node toggle(std::string title, Binding<bool> value) {
+    Node node(Kind::toggle);
+    node.props["title"] = std::move(title);
+    node.props["isOn"] = value.get();
+    Handlers &h = node.mutableHandlers();
+    h.get = [get = value.get] { return Value(get()); };
+    h.set = [set = value.set](const Value &v) {
+        if (const auto *b = std::get_if<bool>(&v)) {
+            set(*b);
+        }
+    };
+    h.action = [value] { value.set(!value.get()); };
+    return node;
+}
+
+Node textField(std::string placeholder, Binding<std::string> value) {
+    Node node(Kind::textField);
+    node.props["placeholder"] = std::move(placeholder);
+    node.props["text"] = value.get();
+    Handlers &h = node.mutableHandlers();
+    h.get = [get = value.get] { return Value(get()); };
+    h.set = [set = value.set](const Value &v) {
+        if (const auto *s = std::get_if<std::string>(&v)) {
+            set(*s);
+        }
+    };
+    return node;
+}
+
+Node progress() {
+    Node node(Kind::progress);
+    node.props["indeterminate"] = true;
+    return node;
+}
+
+Node vstack(StackOptions options, std::vector<Node> children) {
+    return stackNode(Kind::vstack, options, std::move(children));
+}
+
+Node hstack(StackOptions options, std::vector<Node> children) {
+    return stackNode(Kind::hstack, options, std::move(children));
+}
+
+Node zstack(std::vector<Node> children) {
+    Node node(Kind::zstack);
+    node.children = std::move(children);
+    return node;
+}
+
+Node grid(GridOptions options, std::vector<Node> cells) {
+    Node node(Kind::grid);
+    node.props["columns"] = static_cast<double>(options.columns < 1 ? 1 : options.columns);
+    node.props["minColumnWidth"] = options.minColumnWidth;
+    node.props["align"] = alignmentName(options.align);
+    node.props["lazy"] = true;
+    if (options.spacing) {
+        node.props["spacing"] = *options.spacing;
+    }
+    if (options.rowSpacing) {
+        node.props["rowSpacing"] = *options.rowSpacing;
+    }
+    node.children = std::move(cells);
+    return node;
+}
+
+Node component(std::string name, std::function<Node(Context &)> body) {
+    Node node(Kind::component);
+    node.props["name"] = std::move(name);
+    node.mutableHandlers().body = std::move(body);
+    return node;
+}
+
+} // namespace moorlane::ui

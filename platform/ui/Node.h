@@ -1,0 +1,337 @@
+// The declarative view tree: a screen written as nested values of stacks, texts, controls and
+// modifiers, which a Host (ui/Host.h) expands, measures, drives and dumps.
+//
+//     ui::Node row = ui::hstack({.align = ui::Alignment::center},
+//                               ui::image("doc"), ui::text(name).lineLimit(1), ui::spacer())
+//                        .padding(6)
+//                        .onTap(2, [=] { open(path); })
+//                        .accessibilityLabel(name);
+//
+// A Node is a value: kind, props, modifiers in the order written (the last one is the
+// outermost) and children. Handlers live beside the props and are never dumped or compared.
+// Identity is structural (position and kind under the parent), or an explicit `.id(...)`; state
+// kept by a component (ui::component) lives as long as a node of its identity is in the tree.
+// Main thread only.
+#pragma once
+
+#include "foundation/Geometry.h"
+#include "foundation/Url.h"
+#include "platform/graphics/Appearance.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/State.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace moorlane::ui {
+
+class ItemProvider;
+class Node;
+
+// A prop's or modifier's value: what a dump shows and a test sets.
+using Value = std::variant<bool, double, std::string>;
+using Props = std::map<std::string, Value, std::less<>>;
+
+enum class Kind {
+    empty,
+    vstack,
+    hstack,
+    zstack,
+    text,
+    image,
+    label,
+    button,
+    link,
+    spacer,
+    divider,
+    toggle,
+    textField,
+    grid,
+    progress,
+    component,
+};
+std::string_view kindName(Kind kind);
+
+// Across a vertical stack (leading, center, trailing) or a horizontal one (top, center, bottom).
+enum class Alignment { leading, center, trailing, top, bottom };
+
+// The system's text styles; their sizes follow the environment's text scale.
+enum class TextStyle {
+    largeTitle,
+    title,
+    title2,
+    title3,
+    headline,
+    subheadline,
+    body,
+    callout,
+    footnote,
+    caption,
+    caption2
+};
+platform::Font fontFor(TextStyle style, double textScale = 1,
+                       std::optional<platform::FontWeight> weight = std::nullopt);
+
+// Colours a node may be drawn in: a fixed one or one the appearance decides.
+enum class Shade { primary, secondary, accent };
+
+enum class Truncation { head, middle, tail };
+enum class ButtonStyle { bordered, borderless, plain };
+enum class ShortcutRole { defaultAction, cancelAction };
+
+enum class ModifierKind {
+    padding,
+    frame,
+    fixedSize,
+    font,
+    fontWeight,
+    foreground,
+    background,
+    opacity,
+    disabled,
+    colorScheme,
+    textScale,
+    contrast,
+    id,
+    anchor,
+    probe,
+    lineLimit,
+    truncation,
+    multilineAlignment,
+    buttonStyle,
+    keyboardShortcut,
+    contentShape,
+    accessibility,
+    focused,
+    onTap,
+    onHover,
+    onAppear,
+    onDisappear,
+    task,
+    onDrop,
+    onDrag,
+    contextMenu,
+    onKey,
+    animation,
+    transition,
+    help,
+};
+std::string_view modifierName(ModifierKind kind);
+
+struct Modifier {
+    ModifierKind kind;
+    Props props{};
+};
+
+struct StackOptions {
+    Alignment align = Alignment::center;
+    // Nothing: the default spacing.
+    std::optional<double> spacing{};
+};
+
+struct GridOptions {
+    int columns = 1;
+    double minColumnWidth = 0;
+    // Nothing: the default spacing.
+    std::optional<double> spacing{};
+    std::optional<double> rowSpacing{};
+    Alignment align = Alignment::center;
+};
+
+struct Insets {
+    double top = 0;
+    double leading = 0;
+    double bottom = 0;
+    double trailing = 0;
+};
+
+// A frame modifier: fixed sizes, or bounds the content is held within (infinity: as large as
+// offered).
+struct FrameSpec {
+    std::optional<double> width{};
+    std::optional<double> height{};
+    std::optional<double> minWidth{};
+    std::optional<double> maxWidth{};
+    std::optional<double> minHeight{};
+    std::optional<double> maxHeight{};
+    Alignment align = Alignment::center;
+};
+inline constexpr double infinity = std::numeric_limits<double>::infinity();
+
+// A context menu's entries, as data.
+struct MenuItem {
+    std::string title;
+    std::function<void()> action{};
+    bool destructive = false;
+    bool enabled = true;
+    bool separator = false;
+};
+
+// What a drop target does: the types it takes, the flag it raises while a drag is over it,
+// and what it does with the dropped items (true: taken).
+struct DropTarget {
+    std::vector<std::string> types;
+    std::function<void(bool)> targeted;
+    std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform;
+};
+
+// The handlers of one node; never dumped.
+struct Handlers {
+    std::function<void()> action{};
+    std::map<int, std::function<void()>> taps{};
+    std::function<void(const Value &)> set{};
+    std::function<Value()> get{};
+    std::function<void(bool)> hover{};
+    std::function<void()> onAppear{};
+    std::function<void()> onDisappear{};
+    std::string taskID{};
+    std::function<void(TaskScope &)> task{};
+    std::optional<DropTarget> drop{};
+    // The file a drag out of the node carries; nothing: the drag carries nothing.
+    std::function<std::optional<Url>()> drag{};
+    std::function<std::vector<MenuItem>()> menu{};
+    std::function<bool(std::uint16_t keyCode)> key{};
+    std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
+    std::function<void()> takeFocus{};
+    std::function<bool()> isFocused{};
+    std::function<Node(Context &)> body{};
+};
+
+class Node {
+  public:
+    Kind kind = Kind::empty;
+    Props props{};
+    std::vector<Modifier> modifiers{};
+    std::vector<Node> children{};
+    std::shared_ptr<Handlers> handlers{};
+
+    // Filled by the host when it expands the tree.
+    std::string identity{};
+    bool enabled = true;
+    platform::Font resolvedFont{};
+    platform::Appearance scheme = platform::Appearance::light;
+    // Top-left origin, y down, in the host's root coordinates; set by Host::layout.
+    Rect placedFrame{};
+
+    Node() = default;
+    explicit Node(Kind k) : kind(k) {}
+
+    // A prop, or nothing.
+    const Value *prop(std::string_view key) const;
+    std::string text() const;
+    // The first modifier of the kind, or nullptr.
+    const Modifier *modifier(ModifierKind kind) const;
+    // The value of an accessibility prop (label, value, hint, ...), or nothing.
+    std::optional<std::string> accessibility(std::string_view key) const;
+    bool hasTap(int count = 1) const;
+
+    Node &&padding(double all) &&;
+    Node &&padding(Insets insets) &&;
+    Node &&frame(FrameSpec spec) &&;
+    Node &&frame(double width, double height) &&;
+    Node &&fixedSize(bool horizontal = true, bool vertical = true) &&;
+    Node &&font(TextStyle style) &&;
+    Node &&fontWeight(platform::FontWeight weight) &&;
+    Node &&foreground(Shade shade) &&;
+    Node &&foreground(platform::Color color) &&;
+    // A fill behind the node: a colour, a material (by name) or a shape, recorded.
+    Node &&background(Props description) &&;
+    Node &&opacity(double value) &&;
+    Node &&disabled(bool value = true) &&;
+    Node &&colorScheme(platform::Appearance scheme) &&;
+    Node &&textScale(double scale) &&;
+    Node &&increasedContrast(bool value) &&;
+    // An explicit identity among its siblings: state follows it rather than the position.
+    Node &&id(std::string value) &&;
+    // A name tests and the viewer find the node by.
+    Node &&anchor(std::string name) &&;
+    Node &&probe(std::string name) &&;
+    Node &&lineLimit(int lines) &&;
+    Node &&truncation(Truncation mode) &&;
+    Node &&multilineAlignment(Alignment align) &&;
+    Node &&buttonStyle(ButtonStyle style) &&;
+    Node &&keyboardShortcut(ShortcutRole role) &&;
+    Node &&contentShape(std::string shape) &&;
+    Node &&accessibilityLabel(std::string text) &&;
+    Node &&accessibilityValue(std::string text) &&;
+    Node &&accessibilityHint(std::string text) &&;
+    Node &&accessibilityHeading() &&;
+    Node &&accessibilityHidden(bool hidden = true) &&;
+    Node &&accessibilityCombine() &&;
+    Node &&accessibilityAction(std::string name, std::function<bool()> handler) &&;
+    Node &&onTap(int count, std::function<void()> handler) &&;
+    Node &&onHover(std::function<void(bool)> handler) &&;
+    Node &&onAppear(std::function<void()> handler) &&;
+    Node &&onDisappear(std::function<void()> handler) &&;
+    // Starts once the node appears, again (the old one cancelled) when `id` changes, and is
+    // cancelled when the node goes.
+    Node &&task(std::string id, std::function<void(TaskScope &)> work) &&;
+    Node &&onDrop(std::vector<std::string> types, Binding<bool> targeted,
+                  std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform) &&;
+    Node &&onDrag(std::function<std::optional<Url>()> provider) &&;
+    Node &&contextMenu(std::function<std::vector<MenuItem>()> items) &&;
+    Node &&onKey(std::function<bool(std::uint16_t keyCode)> handler) &&;
+    Node &&animation(std::string description) &&;
+    Node &&transition(std::string description) &&;
+    // The tooltip.
+    Node &&help(std::string text) &&;
+    // The node takes the focus state's value `tag` when focused.
+    template <class T> Node &&focused(FocusState<T> state, T tag) &&;
+
+    Handlers &mutableHandlers();
+
+  private:
+    Node &&add(ModifierKind kind, Props props = {});
+};
+
+Node empty();
+Node text(std::string content);
+Node image(std::string symbolName);
+Node label(std::string title, std::string symbolName);
+Node button(std::string title, std::function<void()> action);
+Node button(Node content, std::function<void()> action);
+Node link(std::string title, std::string address);
+Node spacer(double minLength = 0);
+Node divider();
+Node toggle(std::string title, Binding<bool> value);
+Node textField(std::string placeholder, Binding<std::string> value);
+// An indeterminate progress indicator.
+Node progress();
+Node vstack(StackOptions options, std::vector<Node> children);
+Node hstack(StackOptions options, std::vector<Node> children);
+Node zstack(std::vector<Node> children);
+// Its cells are made when the host expands the tree, row by row.
+Node grid(GridOptions options, std::vector<Node> cells);
+// A piece of the tree with its own state, built afresh by `body` at every rebuild.
+Node component(std::string name, std::function<Node(Context &)> body);
+
+template <class... Children> Node vstack(StackOptions options, Children &&...children) {
+    std::vector<Node> list;
+    list.reserve(sizeof...(children));
+    (list.push_back(std::forward<Children>(children)), ...);
+    return vstack(options, std::move(list));
+}
+template <class... Children> Node hstack(StackOptions options, Children &&...children) {
+    std::vector<Node> list;
+    list.reserve(sizeof...(children));
+    (list.push_back(std::forward<Children>(children)), ...);
+    return hstack(options, std::move(list));
+}
+
+template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {
+    Handlers &h = mutableHandlers();
+    h.takeFocus = [state, tag]() mutable { state.set(tag); };
+    h.isFocused = [state, tag] { return state.get() == std::optional<T>(tag); };
+    return add(ModifierKind::focused);
+}
+
+} // namespace moorlane::ui

@@ -1,0 +1,152 @@
+// State of the view tree: bindings, state kept by a component's identity, focus state, the
+// environment passed down, the context a component's body is built in, and the scope of a task.
+//
+//     ui::component("counter", [](ui::Context &ctx) {
+//         ui::State<int> count = ctx.state<int>("count", 0);
+//         return ui::button(std::to_string(count.get()), [count]() mutable { count.set(count.get()
+//         + 1); });
+//     });
+//
+// A State's value lives in its host as long as a node of the component's identity is in the
+// tree; setting it asks the host for one rebuild on the next turn. Main thread only.
+#pragma once
+
+#include "platform/graphics/Appearance.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace moorlane::ui {
+
+template <class T> struct Binding {
+    std::function<T()> get;
+    std::function<void(T)> set;
+
+    static Binding constant(T value) {
+        return {[value] { return value; }, [](T) {}};
+    }
+};
+
+// What a host passes down its tree; modifiers change it for a subtree.
+struct Environment {
+    platform::Appearance colorScheme = platform::Appearance::light;
+    bool increasedContrast = false;
+    bool enabled = true;
+    double textScale = 1;
+
+    bool operator==(const Environment &) const = default;
+};
+
+namespace detail {
+
+struct SlotBase {
+    virtual ~SlotBase() = default;
+};
+template <class T> struct Slot final : SlotBase {
+    explicit Slot(T v) : value(std::move(v)) {}
+    T value;
+};
+// Asks the host for a rebuild; outlived safely by the states it is handed to.
+struct Invalidator {
+    std::function<void()> invalidate;
+};
+
+} // namespace detail
+
+template <class T> class State {
+  public:
+    State(std::shared_ptr<detail::Slot<T>> slot, std::weak_ptr<detail::Invalidator> host)
+        : slot_(std::move(slot)), host_(std::move(host)) {}
+
+    const T &get() const { return slot_->value; }
+    void set(T value) {
+        slot_->value = std::move(value);
+        if (auto host = host_.lock()) {
+            host->invalidate();
+        }
+    }
+    Binding<T> binding() const {
+        State self = *this;
+        return {[self] { return self.get(); },
+                [self](T value) mutable { self.set(std::move(value)); }};
+    }
+
+  private:
+    std::shared_ptr<detail::Slot<T>> slot_;
+    std::weak_ptr<detail::Invalidator> host_;
+};
+
+// Which of a component's fields holds the focus: the tag of the focused one, or nothing.
+template <class T> class FocusState {
+  public:
+    explicit FocusState(State<std::optional<T>> state) : state_(std::move(state)) {}
+    std::optional<T> get() const { return state_.get(); }
+    void set(std::optional<T> tag) { state_.set(std::move(tag)); }
+
+  private:
+    State<std::optional<T>> state_;
+};
+
+// What a component's body is built with: its identity's state, the environment here, and the
+// host's invalidation.
+class Context {
+  public:
+    Context(std::string identity, Environment environment,
+            std::function<std::shared_ptr<detail::SlotBase> &(std::string_view key)> slots,
+            std::weak_ptr<detail::Invalidator> host)
+        : identity_(std::move(identity)), environment_(environment), slots_(std::move(slots)),
+          host_(std::move(host)) {}
+
+    // The state under `key`, made with `initial` the first time this identity asks.
+    template <class T> State<T> state(std::string_view key, T initial) {
+        std::shared_ptr<detail::SlotBase> &slot = slots_(key);
+        auto typed = std::dynamic_pointer_cast<detail::Slot<T>>(slot);
+        if (!typed) {
+            typed = std::make_shared<detail::Slot<T>>(std::move(initial));
+            slot = typed;
+        }
+        return State<T>(std::move(typed), host_);
+    }
+    template <class T> FocusState<T> focusState(std::string_view key) {
+        return FocusState<T>(state<std::optional<T>>(key, std::nullopt));
+    }
+
+    const Environment &environment() const { return environment_; }
+    const std::string &identity() const { return identity_; }
+    // A call that asks the host for a rebuild later (nothing once the host is gone), for
+    // observers outside the tree such as a store's change announcements.
+    std::function<void()> invalidator() const {
+        std::weak_ptr<detail::Invalidator> host = host_;
+        return [host] {
+            if (auto live = host.lock()) {
+                live->invalidate();
+            }
+        };
+    }
+    void invalidate() const {
+        if (auto host = host_.lock()) {
+            host->invalidate();
+        }
+    }
+
+  private:
+    std::string identity_;
+    Environment environment_;
+    std::function<std::shared_ptr<detail::SlotBase> &(std::string_view)> slots_;
+    std::weak_ptr<detail::Invalidator> host_;
+};
+
+// A task's hold on the main loop: work it schedules runs only while the task is not cancelled.
+class TaskScope {
+  public:
+    virtual ~TaskScope() = default;
+    virtual bool isCancelled() const = 0;
+    // Runs `work` on the main loop `seconds` later unless the task is cancelled by then.
+    virtual void after(double seconds, std::function<void()> work) = 0;
+};
+
+} // namespace moorlane::ui

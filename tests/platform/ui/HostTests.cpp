@@ -1,0 +1,292 @@
+#include "platform/input/KeyCodes.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/ui/Host.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::sim::SimulatedFonts;
+using platform::sim::VirtualTime;
+
+struct TreeFixture : ::testing::Test {
+    VirtualTime time;
+    SimulatedFonts fonts;
+};
+
+// A counter whose state lives in its component; the outer component shows or hides it.
+Node counterTree(std::vector<std::string> &log) {
+    return component("outer", [&log](Context &ctx) {
+        State<bool> shown = ctx.state<bool>("shown", true);
+        Node counter = component("counter", [&log](Context &inner) {
+            State<int> count = inner.state<int>("count", 0);
+            return vstack({.align = Alignment::leading, .spacing = 4},
+                          text("count " + std::to_string(count.get())),
+                          button("Add", [count]() mutable { count.set(count.get() + 1); }))
+                .onAppear([&log] { log.push_back("appear"); })
+                .onDisappear([&log] { log.push_back("disappear"); });
+        });
+        return vstack({}, shown.get() ? std::move(counter) : empty(),
+                      button("Toggle", [shown]() mutable { shown.set(!shown.get()); }));
+    });
+}
+
+TEST_F(TreeFixture, StateFollowsIdentityAndRebuildsOncePerTurn) {
+    std::vector<std::string> log;
+    Host host(counterTree(log), time.mainLoop(), fonts);
+    EXPECT_EQ(host.rebuildCount(), 0u);
+    ASSERT_NE(host.find(Query::text("count 0")), nullptr);
+    EXPECT_EQ(host.rebuildCount(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"appear"}));
+
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(host.click(Query::label("Add")));
+    }
+    host.invalidate();
+    // Never inside the call that changed the state.
+    EXPECT_NE(host.find(Query::text("count 0")), nullptr);
+    time.runUntilIdle();
+    EXPECT_EQ(host.rebuildCount(), 2u);
+    EXPECT_NE(host.find(Query::text("count 3")), nullptr);
+
+    // Hidden, the counter's identity leaves the tree and its state with it.
+    host.click(Query::label("Toggle"));
+    time.runUntilIdle();
+    EXPECT_EQ(host.find(Query::label("Add")), nullptr);
+    host.click(Query::label("Toggle"));
+    time.runUntilIdle();
+    EXPECT_NE(host.find(Query::text("count 0")), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"appear", "disappear", "appear"}));
+}
+
+TEST_F(TreeFixture, TasksStartRestartOnANewIDAndStopWhenTheirNodeGoes) {
+    std::vector<std::string> ran;
+    Node root = component("tasks", [&ran](Context &ctx) {
+        State<int> generation = ctx.state<int>("generation", 1);
+        State<bool> shown = ctx.state<bool>("shown", true);
+        const std::string id = "g" + std::to_string(generation.get());
+        Node worker = text("worker").task(id, [&ran, id](TaskScope &scope) {
+            ran.push_back("start " + id);
+            scope.after(1.0, [&ran, id] { ran.push_back("tick " + id); });
+        });
+        return vstack(
+            {}, shown.get() ? std::move(worker) : empty(),
+            button("Next", [generation]() mutable { generation.set(generation.get() + 1); }),
+            button("Hide", [shown]() mutable { shown.set(false); }));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.tree();
+    EXPECT_TRUE(ran.empty()); // tasks start on the main loop, not inside the build
+    time.runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"start g1"}));
+
+    time.advance(0.5);
+    host.click(Query::label("Next"));
+    time.runUntilIdle();
+    time.advance(1.0);
+    EXPECT_EQ(ran, (std::vector<std::string>{"start g1", "start g2", "tick g2"}));
+
+    host.click(Query::label("Next"));
+    time.runUntilIdle();
+    host.click(Query::label("Hide"));
+    time.runUntilIdle();
+    time.advance(5);
+    EXPECT_EQ(ran, (std::vector<std::string>{"start g1", "start g2", "tick g2", "start g3"}));
+}
+
+TEST_F(TreeFixture, FittingSizeOfStacksPaddingFramesAndText) {
+    // Body text is 13 points: 7.8 per character, lines 15.6 high.
+    struct Case {
+        const char *name;
+        Node tree;
+        Proposal proposal;
+        Size expected;
+    };
+    Case cases[] = {
+        {"text", text("abcd"), {}, {31.2, 15.6}},
+        {"vstack spacing", vstack({.spacing = 10}, text("ab"), text("abcd")), {}, {31.2, 41.2}},
+        {"padding", text("ab").padding(18), {}, {15.6 + 36, 15.6 + 36}},
+        {"hstack default spacing", hstack({}, text("a"), text("b")), {}, {7.8 * 2 + 8, 15.6}},
+        {"fixed frame", text("abcdefgh").frame(20, 30), {}, {20, 30}},
+        {"max width takes the offer",
+         text("a").frame({.maxWidth = infinity}),
+         {{200.0}, {}},
+         {200, 15.6}},
+        {"wraps to the offer", text("aaaa bbbb"), {{40.0}, {}}, {31.2, 31.2}},
+        {"one line is cut", text("aaaa bbbb").lineLimit(1), {{40.0}, {}}, {40, 15.6}},
+        {"fixed size ignores the offer", text("aaaa bbbb").fixedSize(), {{40.0}, {}}, {70.2, 15.6}},
+        {"headline and caption",
+         vstack({.spacing = 0}, text("a").font(TextStyle::caption),
+                text("a").font(TextStyle::largeTitle)),
+         {},
+         {15.6, 12 + 31.2}},
+        {"spacer fills the offered width",
+         hstack({.spacing = 0}, text("a"), spacer(), text("b")),
+         {{100.0}, {}},
+         {100, 15.6}},
+        {"grid",
+         grid({.columns = 2, .minColumnWidth = 10, .spacing = 4, .rowSpacing = 9},
+              {text("a"), text("b"), text("c")}),
+         {{104.0}, {}},
+         {104, 15.6 * 2 + 9}},
+        {"bordered button", button("ab", [] {}), {}, {15.6 + 16, 15.6 + 6}},
+        {"empty takes no room or spacing",
+         vstack({.spacing = 10}, text("a"), empty(), text("a")),
+         {},
+         {7.8, 41.2}},
+    };
+    for (Case &c : cases) {
+        Host host(std::move(c.tree), time.mainLoop(), fonts);
+        const Size size = host.fittingSize(c.proposal);
+        EXPECT_NEAR(size.width, c.expected.width, 1e-9) << c.name;
+        EXPECT_NEAR(size.height, c.expected.height, 1e-9) << c.name;
+    }
+}
+
+TEST_F(TreeFixture, DrivesClicksFieldsKeysAndMenus) {
+    std::vector<std::string> log;
+    Node root = component("form", [&log](Context &ctx) {
+        State<std::string> name = ctx.state<std::string>("name", "");
+        State<bool> on = ctx.state<bool>("on", false);
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        return vstack({},
+                      text("row")
+                          .onTap(1, [&log] { log.push_back("single"); })
+                          .onTap(2, [&log] { log.push_back("double"); })
+                          .contextMenu([&log] {
+                              return std::vector<MenuItem>{
+                                  {"Open", [&log] { log.push_back("open"); }},
+                                  {"Gone", nullptr, false, false}};
+                          }),
+                      textField("Name", name.binding())
+                          .anchor("name")
+                          .focused(focus, 1)
+                          .onKey([&log](std::uint16_t code) {
+                              log.push_back("key " + std::to_string(code));
+                              return true;
+                          }),
+                      toggle("Enabled", on.binding()),
+                      text(name.get() + (on.get() ? " on" : " off")).anchor("echo"),
+                      button("OK", [&log] { log.push_back("ok"); })
+                          .keyboardShortcut(ShortcutRole::defaultAction),
+                      button("Cancel", [&log] { log.push_back("cancel"); })
+                          .keyboardShortcut(ShortcutRole::cancelAction),
+                      button("Off", [&log] { log.push_back("off"); }).disabled());
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    EXPECT_TRUE(host.click(Query::text("row")));
+    EXPECT_TRUE(host.click(Query::text("row"), 2));
+    EXPECT_FALSE(host.click(Query::label("Off")));
+    EXPECT_FALSE(host.click(Query::label("Nothing here")));
+    EXPECT_TRUE(host.type(Query::anchor("name"), "Ada"));
+    EXPECT_TRUE(host.type(Query::anchor("name"), " L"));
+    EXPECT_TRUE(host.set(Query::label("Enabled"), true));
+    time.runUntilIdle();
+    ASSERT_NE(host.find(Query::anchor("echo")), nullptr);
+    EXPECT_EQ(host.find(Query::anchor("echo"))->text(), "Ada L on");
+
+    EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
+    EXPECT_TRUE(host.key(platform::KeyCode::escape));
+    EXPECT_FALSE(host.key(0)); // nothing focused yet
+    EXPECT_TRUE(host.focus(Query::anchor("name")));
+    time.runUntilIdle();
+    EXPECT_TRUE(host.key(0));
+    EXPECT_TRUE(host.chooseMenuItem(Query::text("row"), "Open"));
+    EXPECT_FALSE(host.chooseMenuItem(Query::text("row"), "Gone"));
+    EXPECT_EQ(log, (std::vector<std::string>{"single", "double", "ok", "cancel", "key 0", "open"}));
+}
+
+TEST_F(TreeFixture, DropsTargetTheNodeUnderThePointAndLoadInScriptedOrder) {
+    std::vector<std::string> events;
+    Node root = component("drop", [&events](Context &ctx) {
+        State<bool> targeted = ctx.state<bool>("targeted", false);
+        return vstack({.spacing = 0}, text(targeted.get() ? "targeted" : "idle").frame(100, 50),
+                      text("well").frame(100, 50).onDrop(
+                          {"public.file-url", "public.url"}, targeted.binding(),
+                          [&events](std::vector<std::shared_ptr<ItemProvider>> providers) {
+                              for (const auto &provider : providers) {
+                                  provider->loadFileURL([&events](std::optional<Url> url) {
+                                      events.push_back(url ? url->filePath() : "none");
+                                  });
+                              }
+                              return true;
+                          }));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.layout({100, 100});
+    EXPECT_FALSE(host.dragEntered({"public.file-url"}, {50, 25}));
+    EXPECT_FALSE(host.dragEntered({"public.utf8-plain-text"}, {50, 75}));
+    EXPECT_TRUE(host.dragEntered({"public.file-url"}, {50, 75}));
+    time.runUntilIdle();
+    EXPECT_NE(host.find(Query::text("targeted")), nullptr);
+    host.dragExited();
+    time.runUntilIdle();
+    EXPECT_NE(host.find(Query::text("idle")), nullptr);
+
+    host.layout({100, 100});
+    host.setDropLoadLatencies({0.3, 0.1, 0.2});
+    ASSERT_TRUE(host.drop(
+        {Url::fileURL("/a"), Url::fileURL("/b"), *Url::parse("https://example.com/")}, {50, 75}));
+    EXPECT_TRUE(events.empty()); // loads answer on later turns
+    time.advance(1);
+    EXPECT_EQ(events, (std::vector<std::string>{"/b", "none", "/a"}));
+    EXPECT_FALSE(host.drop({Url::fileURL("/c")}, {50, 25}));
+}
+
+TEST_F(TreeFixture, DumpIsStableSortedAndShowsNoHandlers) {
+    const auto make = [] {
+        return vstack({.align = Alignment::leading, .spacing = 10},
+                      text("Title").font(TextStyle::headline).accessibilityHeading(),
+                      button("Go", [] {}).keyboardShortcut(ShortcutRole::defaultAction).disabled(),
+                      link("Licence", "https://example.com/doc/License"),
+                      progress().accessibilityLabel("Loading"))
+            .padding(18)
+            .frame({.width = 320});
+    };
+    Host first(make(), time.mainLoop(), fonts);
+    Host second(make(), time.mainLoop(), fonts);
+    const std::string dump = first.dump();
+    EXPECT_EQ(dump, second.dump());
+    EXPECT_EQ(
+        dump,
+        "vstack /0.vstack {align=\"leading\", spacing=10} .padding{bottom=18, leading=18, top=18, "
+        "trailing=18} .frame{align=\"center\", width=320}\n"
+        "  text /0.vstack/0.text {text=\"Title\"} .font{index=4, style=\"headline\"} "
+        ".accessibility{heading=true}\n"
+        "  button /0.vstack/1.button {style=\"bordered\"} disabled "
+        ".keyboardShortcut{role=\"defaultAction\"} "
+        ".disabled{value=true}\n"
+        "    text /0.vstack/1.button/0.text {text=\"Go\"} disabled\n"
+        "  link /0.vstack/2.link {address=\"https://example.com/doc/License\", title=\"Licence\"}\n"
+        "  progress /0.vstack/3.progress {indeterminate=true} .accessibility{label=\"Loading\"}\n");
+}
+
+TEST_F(TreeFixture, TellsOfASizeChangeAfterARebuild) {
+    Node root = component("grows", [](Context &ctx) {
+        State<int> rows = ctx.state<int>("rows", 1);
+        std::vector<Node> list;
+        for (int i = 0; i < rows.get(); ++i) {
+            list.push_back(text("row"));
+        }
+        list.push_back(button("More", [rows]() mutable { rows.set(rows.get() + 1); }));
+        list.push_back(button("Same", [rows]() mutable { rows.set(rows.get()); }));
+        return vstack({}, std::move(list));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    int changes = 0;
+    host.setOnSizeChange([&changes] { ++changes; });
+    host.tree();
+    host.click(Query::label("Same"));
+    time.runUntilIdle();
+    EXPECT_EQ(changes, 0);
+    host.click(Query::label("More"));
+    time.runUntilIdle();
+    EXPECT_EQ(changes, 1);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui

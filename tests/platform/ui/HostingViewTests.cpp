@@ -1,0 +1,89 @@
+// A view tree in a window of the simulated desktop: drawn as its opaque placeholder, hit by the
+// pointer, clicked through sim::Input, and given files dropped from another application.
+#include "platform/ui/HostingView.h"
+
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/drawing/RendererForTests.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class HostingViewTest : public ::testing::Test {
+  protected:
+    platform::CairoDrawingInstalled drawing;
+    platform::TemporaryFolder temp;
+    platform::sim::VirtualTime time;
+    std::shared_ptr<platform::sim::Desktop> desktop =
+        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
+                                     time.clock(), std::make_shared<platform::LinuxFiles>());
+    std::unique_ptr<platform::Platform> platform =
+        platform::sim::makePlatform(time, *desktop, temp.path());
+    platform::ScopedPlatform scoped{*platform};
+    platform::sim::Input input{*platform, *desktop};
+};
+
+TEST_F(HostingViewTest, TheTreeIsDrawnOpaqueClickedAndTakesDrops) {
+    int pressed = 0;
+    int doubled = 0;
+    std::vector<std::string> dropped;
+    Node root = component("panel", [&](Context &ctx) {
+        State<bool> targeted = ctx.state<bool>("targeted", false);
+        return vstack({.spacing = 0}, button("Press", [&pressed] { ++pressed; }).frame(200, 40),
+                      text(targeted.get() ? "over" : "well")
+                          .frame(200, 60)
+                          .onTap(2, [&doubled] { ++doubled; })
+                          .onDrop({"public.file-url"}, targeted.binding(),
+                                  [&dropped](std::vector<std::shared_ptr<ItemProvider>> items) {
+                                      for (const auto &item : items) {
+                                          item->loadFileURL([&dropped](std::optional<Url> url) {
+                                              dropped.push_back(url ? url->filePath() : "-");
+                                          });
+                                      }
+                                      return true;
+                                  }));
+    });
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    EXPECT_EQ(view->fittingSize(), (Size{200, 100}));
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+
+    // Opaque everywhere, so the pointer finds the window even where the tree draws nothing.
+    EXPECT_GT(platform::Renderer::alphaAt(*window, {190, 5}), 0.99);
+    EXPECT_EQ(platform->windows->windowAt({490, 305}), window);
+
+    // Flipped: the button is the top 40 points, at screen y 360 to 400.
+    input.moveTo({400, 380});
+    input.click();
+    input.moveTo({400, 320});
+    input.click(1);
+    input.click(2);
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(doubled, 1);
+
+    input.moveTo({900, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL("/tmp/a.txt"))}, 812);
+    input.moveTo({400, 320});
+    time.runUntilIdle();
+    EXPECT_NE(view->host().find(Query::text("over")), nullptr);
+    input.up();
+    time.runUntilIdle();
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a.txt"}));
+    EXPECT_NE(view->host().find(Query::text("well")), nullptr);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
