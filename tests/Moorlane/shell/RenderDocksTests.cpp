@@ -353,6 +353,49 @@ TEST_F(RenderDocksRun, AClickOpensTheStackPanelAboveItsTileAndASecondClosesIt) {
     EXPECT_EQ(aboveTile("closed", 2), 0);
 }
 
+// A folder tile set to show a stack is drawn with its entries' picture, not the folder's icon:
+// the listing and the entries' icons arrive before the picture is taken.
+TEST_F(RenderDocksRun, AFolderTileSetToShowAStackIsDrawnWithItsEntries) {
+    const Path stack = temp.write("Pile/Report.txt", "x").parent_path();
+    temp.write("Pile/Notes.txt", "x");
+    temp.write("Pile/Plan.txt", "x");
+    const auto tilePixels = [&](const std::string &name, StackTileIcon icon) {
+        DockSettings settings;
+        settings.didInitialImport = true;
+        settings.addDockForNewDisplays = false;
+        settings.addDock(testing::displayOne, DockEdge::bottom);
+        DockItem folder{.id = Uuid::random(), .kind = DockItemKind::folder, .path = stack.native()};
+        folder.tileIcon = icon;
+        settings.sharedTabs.tabs.front().layout.items = {folder};
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+                   std::string(bytes.begin(), bytes.end()));
+        const testing::Outcome outcome = run({"--render-docks", out(name).native()});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        // The one tile sits in the middle of the bottom bar (800 × 500 points, scale 2).
+        std::vector<std::uint8_t> pixels;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = 4; y < 60; ++y) {
+                for (int x = 370; x < 430; ++x) {
+                    const auto *pixel = display->pixel(x * 2, display->height - 1 - y * 2);
+                    pixels.insert(pixels.end(), pixel, pixel + 4);
+                }
+            }
+        }
+        return pixels;
+    };
+    const auto standard = tilePixels("standard", StackTileIcon::standard);
+    const auto stacked = tilePixels("stack", StackTileIcon::stack);
+    ASSERT_FALSE(standard.empty());
+    ASSERT_EQ(standard.size(), stacked.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < standard.size(); i += 4) {
+        differing +=
+            std::equal(standard.begin() + i, standard.begin() + i + 4, stacked.begin() + i) ? 0 : 1;
+    }
+    EXPECT_GT(differing, standard.size() / 4 / 10) << "the stack tile shows the folder's icon";
+}
+
 TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
     const std::vector<std::string> wrong[] = {
         {"--render-docks"},
