@@ -69,7 +69,7 @@ bool isQuickNfc(std::string_view text) {
     return isValidUtf8(text);
 }
 
-enum class Transform { nfc, nfkd, searchFold, canonicalSearchFold };
+enum class Transform { nfc, nfd, nfkd, searchFold, canonicalSearchFold };
 
 std::string encode(const utf8proc_int32_t *scalars, std::size_t count) {
     std::string out;
@@ -85,6 +85,9 @@ std::string transform(std::string_view text, Transform kind) {
     switch (kind) {
     case Transform::nfc:
         options = utf8proc_option_t(options | UTF8PROC_COMPOSE);
+        break;
+    case Transform::nfd:
+        options = utf8proc_option_t(options | UTF8PROC_DECOMPOSE);
         break;
     case Transform::nfkd:
         options = utf8proc_option_t(options | UTF8PROC_DECOMPOSE | UTF8PROC_COMPAT);
@@ -126,7 +129,7 @@ std::string transform(std::string_view text, Transform kind) {
         });
         count = end - buffer.data();
     }
-    if (kind != Transform::nfkd) {
+    if (kind != Transform::nfkd && kind != Transform::nfd) {
         count = utf8proc_normalize_utf32(buffer.data(), count,
                                          utf8proc_option_t(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
         if (count < 0) {
@@ -412,6 +415,14 @@ std::string nfc(std::string_view text) {
     return transform(text, Transform::nfc);
 }
 
+std::string nfd(std::string_view text) {
+    // Below U+0300 only ASCII is sure to have no decomposition ("é" is U+00E9).
+    if (isAscii(text)) {
+        return std::string(text);
+    }
+    return transform(text, Transform::nfd);
+}
+
 std::string nfkd(std::string_view text) {
     if (isAscii(text)) {
         return std::string(text);
@@ -530,6 +541,27 @@ std::string uppercased(std::string_view text) {
                                 utf8proc_toupper(static_cast<utf8proc_int32_t>(scalar))));
         }
     });
+}
+
+std::size_t caseFolded(char32_t scalar, char32_t out[3]) {
+    if (scalar < 0x80) {
+        out[0] = (scalar >= U'A' && scalar <= U'Z') ? scalar + (U'a' - U'A') : scalar;
+        return 1;
+    }
+    utf8proc_int32_t folded[4];
+    int boundclass = 0;
+    const auto count = scalar > 0x10FFFF
+                           ? 0
+                           : utf8proc_decompose_char(static_cast<utf8proc_int32_t>(scalar), folded,
+                                                     4, UTF8PROC_CASEFOLD, &boundclass);
+    if (count < 1 || count > 3) {
+        out[0] = scalar;
+        return 1;
+    }
+    for (utf8proc_ssize_t i = 0; i < count; ++i) {
+        out[i] = static_cast<char32_t>(folded[i]);
+    }
+    return static_cast<std::size_t>(count);
 }
 
 std::string foldForSearch(std::string_view text) {

@@ -102,8 +102,9 @@ std::size_t utf8Length(char32_t scalar);
 
 std::size_t scalarCount(std::string_view text);
 
-// Normalisation forms C and KD.
+// Normalisation forms C, D and KD.
 std::string nfc(std::string_view text);
+std::string nfd(std::string_view text);
 std::string nfkd(std::string_view text);
 
 // Canonical equivalence, case-sensitive: the NFC forms are compared.
@@ -170,6 +171,11 @@ std::string_view trimSpacesAndTabs(std::string_view text);
 // in upper case, as the simple mapping of the Unicode data has it.
 std::string lowercased(std::string_view text);
 std::string uppercased(std::string_view text);
+
+// Full case folding of one scalar, without a locale (the C and F mappings of the Unicode
+// case folding data, the Turkic ones left out): writes one to three scalars to `out` and
+// returns their number. "ß" folds to "ss", "K" and U+212A KELVIN SIGN to "k".
+std::size_t caseFolded(char32_t scalar, char32_t out[3]);
 
 // Folding for matching typed text against names, without a locale: NFKD, full
 // case folding, nonspacing marks (Mn) removed, then NFC. "Ｃafé" and "CAFE"

@@ -110,22 +110,23 @@ TEST(Unicode, EncodesAndDecodesScalarsAtEveryLengthBoundary) {
 
 TEST(Unicode, NormalisationForms) {
     struct Case {
-        std::string_view input, nfc, nfkd;
+        std::string_view input, nfc, nfd, nfkd;
     };
     const Case cases[] = {
-        {"", "", ""},
-        {"plain", "plain", "plain"},
-        {"\u00E9", "\u00E9", "e\u0301"},
-        {"e\u0301", "\u00E9", "e\u0301"},
-        {"\u212B", "\u00C5", "A\u030A"},                        // ANGSTROM SIGN
-        {"a\u0302\u0323", "\u1EAD", "a\u0323\u0302"},           // marks reordered
-        {"\uFB01le", "\uFB01le", "file"},                       // compatibility only
-        {"\u1100\u1161\u11A8", "\uAC01", "\u1100\u1161\u11A8"}, // Hangul
-        {"\xFF", "\uFFFD", "\uFFFD"},
+        {"", "", "", ""},
+        {"plain", "plain", "plain", "plain"},
+        {"\u00E9", "\u00E9", "e\u0301", "e\u0301"},
+        {"e\u0301", "\u00E9", "e\u0301", "e\u0301"},
+        {"\u212B", "\u00C5", "A\u030A", "A\u030A"},                       // ANGSTROM SIGN
+        {"a\u0302\u0323", "\u1EAD", "a\u0323\u0302", "a\u0323\u0302"},    // marks reordered
+        {"\uFB01le", "\uFB01le", "\uFB01le", "file"},                     // compatibility only
+        {"\uAC01", "\uAC01", "\u1100\u1161\u11A8", "\u1100\u1161\u11A8"}, // Hangul
+        {"\xFF", "\uFFFD", "\uFFFD", "\uFFFD"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(hex(c.input));
         EXPECT_EQ(nfc(c.input), c.nfc);
+        EXPECT_EQ(nfd(c.input), c.nfd);
         EXPECT_EQ(nfkd(c.input), c.nfkd);
     }
 }
@@ -264,6 +265,31 @@ TEST(Unicode, CaseMapping) {
         SCOPED_TRACE(hex(c.input));
         EXPECT_EQ(lowercased(c.input), c.lower);
         EXPECT_EQ(uppercased(c.input), c.upper);
+    }
+}
+
+TEST(Unicode, FullCaseFoldingOfOneScalar) {
+    struct Case {
+        char32_t scalar;
+        std::u32string folded;
+    };
+    const Case cases[] = {
+        {U'A', U"a"},
+        {U'/', U"/"},
+        {U'\u00DF', U"ss"},
+        {U'\u1E9E', U"ss"},
+        {U'\u017F', U"s"},       // LONG S
+        {U'\u212A', U"k"},       // KELVIN SIGN
+        {U'\u0130', U"i\u0307"}, // not the Turkic dotless mapping
+        {U'\u03C2', U"\u03C3"},  // final sigma
+        {U'\uFB03', U"ffi"},
+        {U'\U00010400', U"\U00010428"},
+        {char32_t{0x110000}, std::u32string(1, char32_t{0x110000})}, // beyond the code space
+    };
+    for (const Case &c : cases) {
+        char32_t out[3];
+        const auto count = caseFolded(c.scalar, out);
+        EXPECT_EQ(std::u32string(out, count), c.folded) << static_cast<unsigned>(c.scalar);
     }
 }
 
