@@ -216,14 +216,26 @@ void DockWeatherStore::start(const Uuid &id, const DockWeatherLocation &location
     run->pause = loop_->postAfter(0, [weak = weak_from_this(), run] { cycle(weak, run, true); });
 }
 
+std::shared_ptr<DockWeatherStore>
+DockWeatherStore::forRun(const std::weak_ptr<DockWeatherStore> &weak, const Run &run) {
+    auto self = weak.lock();
+    if (self && run.cancelled) {
+        self->finish(run);
+        return nullptr;
+    }
+    return self;
+}
+
+void DockWeatherStore::settle(const std::shared_ptr<Run> &run, State state) {
+    setState(run->id, std::move(state));
+    changed();
+    pause(run);
+}
+
 void DockWeatherStore::cycle(const std::weak_ptr<DockWeatherStore> &weak,
                              const std::shared_ptr<Run> &run, bool first) {
-    const auto self = weak.lock();
+    const auto self = forRun(weak, *run);
     if (!self) {
-        return;
-    }
-    if (run->cancelled) {
-        self->finish(*run);
         return;
     }
     if (!self->consent_()) {
@@ -242,39 +254,25 @@ void DockWeatherStore::cycle(const std::weak_ptr<DockWeatherStore> &weak,
     run->service->reading(
         run->location, first && run->force, run->cancel, onMain,
         [weak, run, onMain](DockWeatherService::Result result) {
-            const auto self = weak.lock();
+            const auto self = forRun(weak, *run);
             if (!self) {
                 return;
             }
             if (auto *reading = std::get_if<DockWeatherReading>(&result)) {
-                if (run->cancelled) {
-                    self->finish(*run);
-                    return;
-                }
-                self->setState(run->id, State{*reading, std::nullopt, false});
-                self->changed();
-                self->pause(run);
+                self->settle(run, State{*reading, std::nullopt, false});
                 return;
             }
             const WeatherFailure failure = std::get<WeatherFailure>(std::move(result));
-            if (isCancellation(failure) || run->cancelled) {
+            if (isCancellation(failure)) {
                 self->finish(*run);
                 return;
             }
             run->service->cached(
                 run->location, onMain,
                 [weak, run, text = message(failure)](std::optional<DockWeatherReading> held) {
-                    const auto self = weak.lock();
-                    if (!self) {
-                        return;
+                    if (const auto self = forRun(weak, *run)) {
+                        self->settle(run, State{std::move(held), text, false});
                     }
-                    if (run->cancelled) {
-                        self->finish(*run);
-                        return;
-                    }
-                    self->setState(run->id, State{std::move(held), text, false});
-                    self->changed();
-                    self->pause(run);
                 });
         });
 }

@@ -126,6 +126,12 @@ class DockWeatherStore : public std::enable_shared_from_this<DockWeatherStore> {
     void changed() const;
     DockWeatherService &service();
 
+    // The store while the run may still act: null when the store is gone, or when the run was
+    // cancelled meanwhile, whose job then ends here.
+    static std::shared_ptr<DockWeatherStore> forRun(const std::weak_ptr<DockWeatherStore> &weak,
+                                                    const Run &run);
+    // Keeps the run's outcome, redraws and waits for the next cycle.
+    void settle(const std::shared_ptr<Run> &run, State state);
     static void cycle(const std::weak_ptr<DockWeatherStore> &weak, const std::shared_ptr<Run> &run,
                       bool first);
     void pause(const std::shared_ptr<Run> &run);

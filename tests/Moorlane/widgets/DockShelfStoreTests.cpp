@@ -13,6 +13,7 @@
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedBookmarks.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/widgets/WidgetStoreRigs.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,7 @@ using platform::modeOf;
 class ShelfStoreTest : public ::testing::Test {
   protected:
     ShelfStoreTest() {
-        auto faulty = std::make_unique<FaultyFiles>();
-        files = faulty.get();
-        app.record->files = std::move(faulty);
-        app.record->bookmarks = std::make_unique<platform::LinuxBookmarks>();
-        app.record->trash = std::make_unique<platform::LinuxTrash>(
-            app.temp / "share/Trash", platform::LinuxTrash::Options{.uid = 1000});
+        files = &testing::installShelfPlatform(app);
         store->onChange = [this] { ++changes; };
     }
 

@@ -11,6 +11,7 @@
 #include "platform/sim/FaultyFiles.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/widgets/WidgetStoreRigs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,7 @@ using platform::sim::SystemCall;
 class ShelfPopoverTest : public ::testing::Test {
   protected:
     ShelfPopoverTest() {
-        auto faulty = std::make_unique<platform::sim::FaultyFiles>();
-        files = faulty.get();
-        app.record->files = std::move(faulty);
-        app.record->bookmarks = std::make_unique<platform::LinuxBookmarks>();
-        app.record->trash = std::make_unique<platform::LinuxTrash>(
-            app.temp / "share/Trash", platform::LinuxTrash::Options{.uid = 1000});
+        files = &testing::installShelfPlatform(app);
         store->onChange = [this] { ++changes; };
     }
     Path file(const std::string &relative) { return app.temp.write(relative, "x"); }

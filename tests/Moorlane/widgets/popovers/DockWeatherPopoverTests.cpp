@@ -9,6 +9,7 @@
 #include "platform/sim/SimulatedHttpClient.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/widgets/WidgetStoreRigs.h"
 #include "weather/DockWeatherService.h"
 #include "weather/DockWeatherTransport.h"
 #include "weather/ForecastExchange.h"
@@ -67,11 +68,9 @@ class WeatherPopoverTest : public ::testing::Test {
     SimulatedApplication app;
     platform::sim::VirtualTime &time = app.time;
     const double start = time.clock().wall();
-    std::shared_ptr<platform::sim::SimulatedHttpClient> http =
-        std::make_shared<platform::sim::SimulatedHttpClient>(time.queues().serial("Moorlane.http"));
-    std::shared_ptr<DockWeatherService> service = DockWeatherService::make(
-        std::make_shared<URLSessionDockWeatherTransport>(http, 20),
-        time.queues().serial("Moorlane.weather"), [this] { return time.clock().wall(); });
+    testing::WeatherServiceRig weather{time};
+    std::shared_ptr<platform::sim::SimulatedHttpClient> &http = weather.http;
+    std::shared_ptr<DockWeatherService> &service = weather.service;
     std::shared_ptr<DockWeatherStore> store =
         DockWeatherStore::make({.loop = &time.mainLoop(),
                                 .service = [this]() -> DockWeatherService & { return *service; },
