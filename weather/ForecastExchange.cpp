@@ -197,9 +197,10 @@ handleReply(const ForecastTransfer &transfer, double now,
         }
         forecast = std::move(fresh);
     } else {
-        return WeatherFailure(DockWeatherError::unavailable(
-            response.status == 203 ? std::string(DockWeatherError::providerChangedMessage)
-                                   : std::string("Weather unavailable. Try again later.")));
+        const std::string_view message = response.status == 203
+                                             ? DockWeatherError::providerChangedMessage
+                                             : "Weather unavailable. Try again later.";
+        return WeatherFailure(DockWeatherError::unavailable(std::string(message)));
     }
 
     std::optional<std::string> lastModified;

@@ -76,7 +76,10 @@ std::optional<std::string> StackPresentation::stateText() const {
         std::string text = StringTables::lookup("Moorlane may not read this folder.") + "\n";
         int number = 0;
         for (const std::string_view step : deniedSteps()) {
-            text += "\n" + std::to_string(++number) + ". " + StringTables::lookup(step);
+            text += '\n';
+            text += std::to_string(++number);
+            text += ". ";
+            text += StringTables::lookup(step);
         }
         return text;
     }
