@@ -116,7 +116,8 @@ void dumpNode(const Node &node, int depth, std::string &out) {
     out += " ";
     out += node.identity.empty() ? "/" : node.identity;
     if (!node.props.empty()) {
-        out += " " + describe(node.props);
+        out += ' ';
+        out += describe(node.props);
     }
     if (!node.enabled) {
         out += " disabled";
