@@ -102,8 +102,18 @@ void DockShelfStore::bind(const Path &file) {
         }
     }
     contents_.set(std::move(read));
-    if (onChange) {
-        const auto hook = onChange;
+    announceChange();
+}
+
+void DockShelfStore::change(ShelfContents next) {
+    contents_.set(std::move(next));
+    save();
+    announceChange();
+}
+
+void DockShelfStore::announceChange() const {
+    // A copy: the hook may replace itself.
+    if (const auto hook = onChange) {
         hook();
     }
 }
@@ -159,12 +169,7 @@ DockShelfStore::Addition DockShelfStore::add(const std::vector<Path> &files, con
     ShelfContents next = contents_.value();
     const ShelfContents::Addition added = next.add(entries, shelf, at);
     if (added.added > 0) {
-        contents_.set(std::move(next));
-        save();
-        if (onChange) {
-            const auto hook = onChange;
-            hook();
-        }
+        change(std::move(next));
     }
     return {.added = static_cast<std::int64_t>(added.added),
             .refused = static_cast<std::int64_t>(added.refused) + unstorable,

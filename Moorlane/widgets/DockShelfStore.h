@@ -85,7 +85,7 @@ class DockShelfStore : public std::enable_shared_from_this<DockShelfStore> {
     DockShelfStore(const DockShelfStore &) = delete;
     DockShelfStore &operator=(const DockShelfStore &) = delete;
 
-    // Called after `add` added something (and by the popover after it removed entries).
+    // Called after a change the user made (`add` or `change`), and once when the store is bound.
     std::function<void()> onChange;
     // The shelf file; while none, nothing is ever written.
     std::optional<Path> fileURL;
@@ -93,6 +93,8 @@ class DockShelfStore : public std::enable_shared_from_this<DockShelfStore> {
     // Every change announced before it is stored.
     const platform::Published<ShelfContents> &contents() const { return contents_; }
     void setContents(ShelfContents contents) { contents_.set(std::move(contents)); }
+    // Stores a change the user made (entries added or removed), saves it and calls `onChange`.
+    void change(ShelfContents next);
     [[nodiscard]] platform::Subscription
     onContentsWillChange(std::function<void(const ShelfContents &next)> observer) {
         return contents_.onWillChange(std::move(observer));
@@ -122,6 +124,7 @@ class DockShelfStore : public std::enable_shared_from_this<DockShelfStore> {
     static std::string summary(std::int64_t count, std::int64_t missing);
 
   private:
+    void announceChange() const;
     struct Located {
         Path url;
         std::optional<Bytes> bookmark;

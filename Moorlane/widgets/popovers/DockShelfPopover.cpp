@@ -37,27 +37,15 @@ struct URLBox {
 
 void removeEntries(DockShelfStore &store, const Uuid &shelf, const std::set<Uuid> &ids) {
     ShelfContents contents = store.contents().value();
-    if (!contents.remove(ids, shelf, store.now())) {
-        return;
-    }
-    store.setContents(std::move(contents));
-    store.save();
-    if (store.onChange) {
-        const auto changed = store.onChange;
-        changed();
+    if (contents.remove(ids, shelf, store.now())) {
+        store.change(std::move(contents));
     }
 }
 
 void removeAll(DockShelfStore &store, const Uuid &shelf) {
     ShelfContents contents = store.contents().value();
-    if (!contents.clear(shelf)) {
-        return;
-    }
-    store.setContents(std::move(contents));
-    store.save();
-    if (store.onChange) {
-        const auto changed = store.onChange;
-        changed();
+    if (contents.clear(shelf)) {
+        store.change(std::move(contents));
     }
 }
 
