@@ -46,6 +46,21 @@ bool updateShownTiles(const std::map<Uuid, std::shared_ptr<DockPanelController>>
     return anyBar;
 }
 
+// Every tile of the bars of panels that are not parked, bar after bar in dock order.
+void forEachShownTile(const std::vector<DockConfig> &docks,
+                      const std::map<Uuid, std::shared_ptr<DockPanelController>> &controllers,
+                      const std::function<void(const Tile &)> &visit) {
+    for (const DockConfig &dock : docks) {
+        const auto panel = controllers.find(dock.id);
+        if (panel == controllers.end() || panel->second->isParked) {
+            continue;
+        }
+        for (const Tile &tile : panel->second->barView().tiles) {
+            visit(tile);
+        }
+    }
+}
+
 } // namespace
 
 void DockManager::setWidgetTicker(std::shared_ptr<WidgetTicker> ticker) {
@@ -124,32 +139,21 @@ void DockManager::releaseStores() {
 
 std::vector<DockItem> DockManager::shownItems() const {
     std::vector<DockItem> items;
-    for (const DockConfig &dock : settings->docks) {
-        const auto panel = controllers_.find(dock.id);
-        if (panel == controllers_.end() || panel->second->isParked) {
-            continue;
+    forEachShownTile(settings->docks, controllers_, [&](const Tile &tile) {
+        if (tile.source.item) {
+            items.push_back(*tile.source.item);
         }
-        for (const Tile &tile : panel->second->barView().tiles) {
-            if (tile.source.item) {
-                items.push_back(*tile.source.item);
-            }
-        }
-    }
+    });
     return items;
 }
 
 std::set<DockWidget> DockManager::shownWidgetKinds() const {
     std::set<DockWidget> shown;
-    for (const auto &[dockID, panel] : controllers_) {
-        if (panel->isParked) {
-            continue;
+    forEachShownTile(settings->docks, controllers_, [&](const Tile &tile) {
+        if (tile.widgetFace) {
+            shown.insert(tile.widgetFace->widget);
         }
-        for (const Tile &tile : panel->barView().tiles) {
-            if (tile.widgetFace) {
-                shown.insert(tile.widgetFace->widget);
-            }
-        }
-    }
+    });
     return shown;
 }
 
