@@ -14,9 +14,29 @@
 # "Radozov" or holds "Process" or "Stdio") runs alone: each of its tests takes seconds of real
 # time, and alone it can run beside the others instead of lengthening one group past the
 # timeout on a busy machine.
+#
+# A group holding a suite known to take long (MOORLANE_COSTLY_SUITES: the fuzzers, the suites
+# that start real processes, the longest test of all) is given a cost, so ctest starts it
+# first: a fresh build folder has no timings of earlier runs, and such a group started last
+# would keep one core busy after the others have run out of work.
 set(MOORLANE_GROUP_TESTS 16)
 set(MOORLANE_GROUP_SUITES 4)
 set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
+set(MOORLANE_COSTLY_SUITES "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest")
+# Appends the group in `names` and `filter` to `registered`, with its cost when it holds a
+# costly suite.
+macro(moorlane_register_group)
+    string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
+        "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
+    string(REPLACE "+" ";" group_suites "${names}")
+    foreach(group_suite IN LISTS group_suites)
+        if(group_suite MATCHES "${MOORLANE_COSTLY_SUITES}")
+            string(APPEND registered "set_tests_properties([==[${names}]==] PROPERTIES COST 100)\n")
+            break()
+        endif()
+    endforeach()
+endmacro()
+
 if(NOT EXISTS "${MOORLANE_SUITE_EXECUTABLE}")
     get_filename_component(missing "${MOORLANE_SUITE_EXECUTABLE}" NAME)
     add_test("${missing}_NOT_BUILT" "${MOORLANE_SUITE_EXECUTABLE}")
@@ -53,8 +73,7 @@ if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
             endif()
             if(tests GREATER_EQUAL MOORLANE_GROUP_TESTS OR count EQUAL MOORLANE_GROUP_SUITES
                OR (count GREATER 0 AND (alone OR previous_alone)))
-                string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
-                    "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
+                moorlane_register_group()
                 set(names "")
                 set(filter "")
                 set(tests 0)
@@ -73,8 +92,7 @@ if(NOT EXISTS "${MOORLANE_SUITE_LISTING}"
         endif()
     endforeach()
     if(NOT names STREQUAL "")
-        string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
-            "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
+        moorlane_register_group()
     endif()
     file(WRITE "${MOORLANE_SUITE_LISTING}" "${registered}")
 endif()
