@@ -17,9 +17,27 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace moorlane::wendrel {
+
+// How GoogleTest shows an outcome.
+inline void PrintTo(const UpdateOutcome &outcome, std::ostream *out) {
+    static const char *const kinds[] = {"available", "unsupported", "offline", "invalid",
+                                        "upToDate"};
+    *out << kinds[static_cast<int>(outcome.kind)];
+    if (outcome.failure) {
+        *out << " " << rawValue(*outcome.failure);
+    }
+    if (outcome.manifest) {
+        *out << " build " << outcome.manifest->build << " " << outcome.manifest->download;
+    }
+}
+
+} // namespace moorlane::wendrel
 
 namespace moorlane::testing {
 
