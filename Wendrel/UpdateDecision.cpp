@@ -75,9 +75,13 @@ std::string withoutControls(std::string_view text) {
 } // namespace
 
 std::string Version3::text() const {
-    std::string text = std::to_string(major) + "." + std::to_string(minor);
+    // Appended piece by piece: GCC 12 warns (wrongly) about "." + a temporary here.
+    std::string text = std::to_string(major);
+    text += '.';
+    text += std::to_string(minor);
     if (patch != 0) {
-        text += "." + std::to_string(patch);
+        text += '.';
+        text += std::to_string(patch);
     }
     return text;
 }
