@@ -8,7 +8,9 @@
 #   cmake -DROOT=<checkout> -DRULES=<file> -P CheckLayers.cmake
 #
 # RULES holds one line per module folder: "<folder>=<folder>,<folder>,..." with
-# the folders it may include (its own first). A file belongs to the longest
+# the folders it may include (its own first). An entry may also name a single header: the update
+# plug-in (Wendrel/) uses no Moorlane module and may include only the headers of the few sources
+# compiled into it. A file belongs to the longest
 # folder that holds it. Tests under tests/<folder>/ may include what <folder>
 # may, plus tests/ and bench/; a test file just above module folders
 # (tests/control/X.h) may include what any of them may. Only platform/linux, platform/sim, tests and
@@ -69,6 +71,7 @@ file(GLOB_RECURSE files RELATIVE ${ROOT}
     ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
     ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
     ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/weather/*.h ${ROOT}/weather/*.cpp
+    ${ROOT}/Wendrel/*.h ${ROOT}/Wendrel/*.cpp ${ROOT}/Wendrel/*.cc
     ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
 
 # The executable's own file.
@@ -136,7 +139,10 @@ foreach(file IN LISTS files)
             endif()
         else()
             owner_of("${target}" target_owner)
-            if(target_owner STREQUAL "")
+            list(FIND allowed "${target}" allowed_file)
+            if(NOT allowed_file EQUAL -1)
+                # A header allowed by name.
+            elseif(target_owner STREQUAL "")
                 set(problem "it lies in no module folder")
             else()
                 list(FIND allowed "${target_owner}" found)

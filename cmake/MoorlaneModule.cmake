@@ -246,6 +246,8 @@ function(moorlane_check_layers)
         ${PROJECT_SOURCE_DIR}/QuilletUI/*.h ${PROJECT_SOURCE_DIR}/QuilletUI/*.cpp
         ${PROJECT_SOURCE_DIR}/Moorlane/*.h ${PROJECT_SOURCE_DIR}/Moorlane/*.cpp
         ${PROJECT_SOURCE_DIR}/weather/*.h ${PROJECT_SOURCE_DIR}/weather/*.cpp
+        ${PROJECT_SOURCE_DIR}/Wendrel/*.h ${PROJECT_SOURCE_DIR}/Wendrel/*.cpp
+        ${PROJECT_SOURCE_DIR}/Wendrel/*.cc
         ${PROJECT_SOURCE_DIR}/tests/*.h ${PROJECT_SOURCE_DIR}/tests/*.cpp
         ${PROJECT_SOURCE_DIR}/bench/*.cpp)
     set(stamp ${CMAKE_BINARY_DIR}/moorlane_layers.stamp)

@@ -15,6 +15,8 @@ enum class UrlErrorKind {
     cannotConnectToHost,
     notConnectedToInternet,
     networkConnectionLost,
+    // The TLS handshake failed or the server's certificate was refused.
+    secureConnectionFailed,
     cancelled,
     // The body was announced or grew beyond the request's cap.
     dataLengthExceedsMaximum,

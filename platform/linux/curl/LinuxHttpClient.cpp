@@ -64,6 +64,17 @@ UrlError errorFor(CURLcode code, const char *detail) {
     case CURLE_PARTIAL_FILE:
         kind = UrlErrorKind::networkConnectionLost;
         break;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_USE_SSL_FAILED:
+        kind = UrlErrorKind::secureConnectionFailed;
+        break;
     default:
         break;
     }

@@ -69,13 +69,15 @@ void addExtension(X509 *certificate, X509 *issuer, int nid, const char *value) {
 }
 
 OwnedCertificate makeCertificate(EVP_PKEY *key, const std::string &commonName, X509 *issuer,
-                            EVP_PKEY *issuerKey, long serial, bool authority) {
+                                 EVP_PKEY *issuerKey, long serial, bool authority,
+                                 bool expired = false) {
     OwnedCertificate certificate(X509_new());
     require(certificate != nullptr, "certificate");
     X509_set_version(certificate.get(), 2);
     ASN1_INTEGER_set(X509_get_serialNumber(certificate.get()), serial);
-    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), 86400);
+    // An expired leaf ended an hour ago, a day after it began.
+    X509_gmtime_adj(X509_getm_notBefore(certificate.get()), expired ? -90000 : -3600);
+    X509_gmtime_adj(X509_getm_notAfter(certificate.get()), expired ? -3600 : 86400);
     X509_set_pubkey(certificate.get(), key);
     X509_NAME *name = X509_get_subject_name(certificate.get());
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
@@ -196,9 +198,10 @@ LoopbackTlsServer::LoopbackTlsServer(const Path &folder, Options options)
                                       nullptr, 1, true);
     tls_->leafKey = makeKey();
     const std::string leafName =
-        options.certificate == Certificate::host ? options.host : std::string("wrong.example");
+        options.certificate == Certificate::wrongHost ? std::string("wrong.example") : options.host;
     tls_->leaf = makeCertificate(tls_->leafKey.get(), leafName, tls_->authority.get(),
-                                 tls_->authorityKey.get(), 2, false);
+                                 tls_->authorityKey.get(), 2, false,
+                                 options.certificate == Certificate::expired);
 
     caFile_ = (folder / "test-authority.pem").string();
     FILE *file = std::fopen(caFile_.c_str(), "w");

@@ -72,7 +72,7 @@ struct RecordedRequest {
 class LoopbackTlsServer {
   public:
     enum class Protocols { modern, tls11Only };
-    enum class Certificate { host, wrongHost };
+    enum class Certificate { host, wrongHost, expired };
 
     struct Options {
         // The name the server's certificate is made for.
