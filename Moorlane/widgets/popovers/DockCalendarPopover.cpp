@@ -33,11 +33,6 @@ std::string monthTitle(double month, const WidgetLocale &calendar) {
         .value_or(std::string());
 }
 
-bool isToday(double date, double now, const CalendarSetting &calendar) {
-    const std::optional<double> dayEnds = LocaleFormat::endOfDay(date, calendar);
-    return dayEnds && dayEnds == LocaleFormat::endOfDay(now, calendar);
-}
-
 std::vector<ui::Node> weekdayRow(const WidgetLocale &calendar) {
     const std::vector<std::string> names =
         LocaleFormat::shortStandaloneWeekdays(calendar.calendar, calendar.locale);
@@ -51,14 +46,15 @@ std::vector<ui::Node> weekdayRow(const WidgetLocale &calendar) {
     return row;
 }
 
-ui::Node dayCell(const std::optional<double> &date, double now, const WidgetLocale &calendar,
-                 const std::string &fullDatePattern) {
+// A day is today when it ends when today does.
+ui::Node dayCell(const std::optional<double> &date, const std::optional<double> &todayEnds,
+                 const WidgetLocale &calendar, const std::string &fullDatePattern) {
     if (!date) {
         return ui::zstack({}).frame({.height = cellSide});
     }
     const std::optional<DateFields> fields = LocaleFormat::dateFields(*date, calendar.calendar);
     ui::Props circle{{"shape", std::string("circle")}};
-    if (isToday(*date, now, calendar.calendar)) {
+    if (todayEnds && LocaleFormat::endOfDay(*date, calendar.calendar) == todayEnds) {
         circle["fill"] = std::string("accent");
         circle["opacity"] = 0.25;
     } else {
@@ -122,8 +118,9 @@ ui::Node DockCalendarPopover::body() const {
         std::vector<ui::Node> cells = weekdayRow(calendar);
         const std::string fullDatePattern =
             LocaleFormat::fullDatePattern(calendar.calendar, calendar.locale);
+        const std::optional<double> todayEnds = LocaleFormat::endOfDay(drawnAt, calendar.calendar);
         for (const std::optional<double> &date : days(month.get(), calendar)) {
-            cells.push_back(dayCell(date, drawnAt, calendar, fullDatePattern));
+            cells.push_back(dayCell(date, todayEnds, calendar, fullDatePattern));
         }
         ui::Node grid = ui::grid(
             {.columns = 7, .minColumnWidth = 10, .rowSpacing = 9, .align = ui::Alignment::center},
