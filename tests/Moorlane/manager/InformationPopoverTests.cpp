@@ -140,6 +140,7 @@ TEST_F(InformationPopoverOnDock, ACalendarTileShowsTheMonthAndRefitsToItsWeeks) 
     const auto popover =
         std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
     ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->accessibilityLabel(), "Dock information");
     ui::Host &view = popover->host().host();
     EXPECT_NE(view.find(ui::Query::text("January 2026")), nullptr) << "the clock's month";
 
