@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/popovers/DockCalendarPopover.h"
 #include "Moorlane/widgets/popovers/DockInformationPopover.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
@@ -20,8 +21,8 @@ namespace moorlane {
 
 namespace {
 
-// The popover of a weather, date, calendar or shelf tile. Date and calendar tiles show an empty
-// panel of the popover's minimum size until their month view comes.
+// The popover of a weather, date, calendar or shelf tile; date and calendar tiles show a new
+// month view at the current month.
 std::shared_ptr<DockInformationPopover> informationPopover(const DockItem &item) {
     if (item.widget == DockWidget::weather) {
         return DockInformationPopover::weather(item);
@@ -29,7 +30,7 @@ std::shared_ptr<DockInformationPopover> informationPopover(const DockItem &item)
     if (item.widget == DockWidget::shelf) {
         return DockInformationPopover::shelf(item);
     }
-    return DockInformationPopover::make(ui::empty());
+    return DockInformationPopover::make(DockCalendarPopover{}.body());
 }
 
 } // namespace

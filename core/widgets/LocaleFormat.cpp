@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <mutex>
@@ -14,7 +15,9 @@ namespace moorlane {
 
 bool LocaleFormatEntryPoints::usable() const {
     return version == currentVersion && bestPattern && formatDate && formatPercent &&
-           formatInteger && upperCased && formatCelsius && endOfMinute && endOfDay;
+           formatInteger && upperCased && formatCelsius && endOfMinute && endOfDay &&
+           firstWeekday && shortStandaloneWeekdays && fullDatePattern && dateFields &&
+           monthInterval && dayRange && adding;
 }
 
 namespace LocaleFormat {
@@ -191,6 +194,73 @@ std::optional<double> nextBoundaryWithoutLocale(double unixSeconds, const Calend
     return static_cast<double>(next);
 }
 
+int daysInMonth(long year, int month0) {
+    static constexpr std::array<int, 12> lengths = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month0 == 1 && leap ? 29 : lengths.at(static_cast<std::size_t>(month0));
+}
+
+// The time of broken-down fields (normalised as the C library does), with the fraction of a
+// second kept; nothing outside the years shown.
+std::optional<double> composed(tm fields, const CalendarSetting &calendar, double fraction) {
+    fields.tm_isdst = -1;
+    const time_t made = isUTC(calendar) ? timegm(&fields) : mktime(&fields);
+    // -1 is also the last second of 1969, which the normalised fields then show.
+    if (made == static_cast<time_t>(-1) && fields.tm_year != 69) {
+        return std::nullopt;
+    }
+    const double seconds = static_cast<double>(made) + fraction;
+    if (seconds < earliestShown || seconds >= latestShown) {
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+std::optional<DateInterval> monthIntervalWithoutLocale(double unixSeconds,
+                                                       const CalendarSetting &calendar) {
+    auto fields = brokenDown(unixSeconds, calendar);
+    if (!fields) {
+        return std::nullopt;
+    }
+    fields->tm_mday = 1;
+    fields->tm_hour = 0;
+    fields->tm_min = 0;
+    fields->tm_sec = 0;
+    const auto start = composed(*fields, calendar, 0);
+    fields->tm_mon += 1;
+    const auto end = composed(*fields, calendar, 0);
+    if (!start || !end) {
+        return std::nullopt;
+    }
+    return DateInterval{*start, *end};
+}
+
+std::optional<double> addingWithoutLocale(double unixSeconds, CalendarUnit unit, int amount,
+                                          const CalendarSetting &calendar) {
+    auto fields = brokenDown(unixSeconds, calendar);
+    // More than the 10,000 years shown cannot land inside them.
+    constexpr int farthest = 10000 * 366;
+    if (!fields || amount > farthest || amount < -farthest) {
+        return std::nullopt;
+    }
+    const double fraction = unixSeconds - std::floor(unixSeconds);
+    if (unit == CalendarUnit::day) {
+        fields->tm_mday += amount;
+        return composed(*fields, calendar, fraction);
+    }
+    const long total = static_cast<long>(fields->tm_mon) + amount;
+    const long years = total >= 0 ? total / 12 : -((-total + 11) / 12);
+    const long year = static_cast<long>(fields->tm_year) + 1900 + years;
+    if (year < 1 || year > 9999) {
+        return std::nullopt;
+    }
+    const int month0 = static_cast<int>(total - years * 12);
+    fields->tm_year = static_cast<int>(year - 1900);
+    fields->tm_mon = month0;
+    fields->tm_mday = std::min(fields->tm_mday, daysInMonth(year, month0));
+    return composed(*fields, calendar, fraction);
+}
+
 } // namespace
 
 void setLoader(Loader loader) {
@@ -289,3 +359,85 @@ std::optional<double> endOfDay(double unixSeconds, const CalendarSetting &calend
 } // namespace LocaleFormat
 
 } // namespace moorlane
+
+namespace moorlane::LocaleFormat {
+
+int firstWeekday(const CalendarSetting &calendar, std::string_view locale) {
+    if (calendar.firstWeekday && *calendar.firstWeekday >= 1 && *calendar.firstWeekday <= 7) {
+        return *calendar.firstWeekday;
+    }
+    if (const auto *points = current()) {
+        if (const auto day = points->firstWeekday(calendar, locale);
+            day && *day >= 1 && *day <= 7) {
+            return *day;
+        }
+    }
+    return 1;
+}
+
+std::vector<std::string> shortStandaloneWeekdays(const CalendarSetting &calendar,
+                                                 std::string_view locale) {
+    if (const auto *points = current()) {
+        if (auto names = points->shortStandaloneWeekdays(calendar, locale);
+            names && names->size() == 7) {
+            return std::move(*names);
+        }
+    }
+    std::vector<std::string> names;
+    for (const char *name : weekdayNames) {
+        names.push_back(named(name, 3));
+    }
+    return names;
+}
+
+std::string fullDatePattern(const CalendarSetting &calendar, std::string_view locale) {
+    if (const auto *points = current()) {
+        if (auto pattern = points->fullDatePattern(calendar, locale);
+            pattern && !pattern->empty()) {
+            return std::move(*pattern);
+        }
+    }
+    return "EEEE, MMMM d, y";
+}
+
+std::optional<DateFields> dateFields(double unixSeconds, const CalendarSetting &calendar) {
+    if (const auto *points = current()) {
+        return points->dateFields(unixSeconds, calendar);
+    }
+    const auto fields = brokenDown(unixSeconds, calendar);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return DateFields{.year = fields->tm_year + 1900,
+                      .month = fields->tm_mon + 1,
+                      .day = fields->tm_mday,
+                      .weekday = fields->tm_wday + 1};
+}
+
+std::optional<DateInterval> monthInterval(double unixSeconds, const CalendarSetting &calendar) {
+    if (const auto *points = current()) {
+        return points->monthInterval(unixSeconds, calendar);
+    }
+    return monthIntervalWithoutLocale(unixSeconds, calendar);
+}
+
+std::optional<DayRange> dayRange(double unixSeconds, const CalendarSetting &calendar) {
+    if (const auto *points = current()) {
+        return points->dayRange(unixSeconds, calendar);
+    }
+    const auto fields = brokenDown(unixSeconds, calendar);
+    if (!fields) {
+        return std::nullopt;
+    }
+    return DayRange{1, daysInMonth(static_cast<long>(fields->tm_year) + 1900, fields->tm_mon) + 1};
+}
+
+std::optional<double> adding(double unixSeconds, CalendarUnit unit, int amount,
+                             const CalendarSetting &calendar) {
+    if (const auto *points = current()) {
+        return points->adding(unixSeconds, unit, amount, calendar);
+    }
+    return addingWithoutLocale(unixSeconds, unit, amount, calendar);
+}
+
+} // namespace moorlane::LocaleFormat

@@ -8,6 +8,7 @@
 //     LocaleFormat::formatPercent(0.42, "en_US");                     // "42%"
 //     LocaleFormat::endOfDay(t, berlin);                              // the next local midnight
 //     LocaleFormat::formatCelsius(12.3, "en_US");                     // "12°C"
+//     LocaleFormat::adding(jan31, CalendarUnit::month, 1, berlin);    // Feb 28, same wall time
 //
 // The locale data comes from ICU, which a radozov call (the same executable) must never map: its
 // implementation lives in a module beside the executable (core/widgets/icu), which the
@@ -16,7 +17,8 @@
 // still answers, without locale data: no pattern for a template and no locale's percent or number
 // style (nothing, so callers use their own fallback texts); dates in digits and English names;
 // times in UTC for a UTC zone and in the system's own zone for any other (the zone the user's
-// calendar follows); simple upper-casing.
+// calendar follows), in the Gregorian calendar whatever the calendar's system; weeks from Sunday;
+// simple upper-casing.
 //
 // Locales are identifiers such as "en_US" or "ja_JP"; one ICU does not know gets its root data.
 // A time zone ICU does not know counts as UTC. Every call builds its own formatter and shares
@@ -27,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace moorlane {
 
@@ -35,15 +38,48 @@ namespace moorlane {
 struct CalendarSetting {
     std::string identifier = "gregorian";
     std::string timeZone = "UTC";
+    // The day weeks start on, 1 (Sunday) to 7 (Saturday), where the user chose one; nothing: the
+    // locale's.
+    std::optional<int> firstWeekday{};
 
     bool operator==(const CalendarSetting &) const = default;
 };
+
+// A span of time in Unix seconds, its start included and its end not.
+struct DateInterval {
+    double start = 0;
+    double end = 0;
+
+    bool operator==(const DateInterval &) const = default;
+};
+
+// The day numbers of a month, the lower included and the upper not: {1, 29} for a February of
+// 28 days.
+struct DayRange {
+    int lower = 1;
+    int upper = 1;
+
+    bool operator==(const DayRange &) const = default;
+};
+
+// Where a time falls in a calendar, in its time zone; `weekday` from 1 (Sunday) to 7 (Saturday).
+struct DateFields {
+    int year = 1;
+    int month = 1;
+    int day = 1;
+    int weekday = 1;
+
+    bool operator==(const DateFields &) const = default;
+};
+
+// The units `adding` moves a time by.
+enum class CalendarUnit { day, month };
 
 // What an implementation of the locale data offers, one function per facility below. The module
 // is built from the same sources by the same compiler, so the C++ types passed through it are
 // the same; nothing thrown crosses it.
 struct LocaleFormatEntryPoints {
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
     int version = currentVersion;
     std::optional<std::string> (*bestPattern)(std::string_view skeleton,
                                               std::string_view locale) = nullptr;
@@ -60,6 +96,20 @@ struct LocaleFormatEntryPoints {
                                          const CalendarSetting &calendar) = nullptr;
     std::optional<double> (*endOfDay)(double unixSeconds,
                                       const CalendarSetting &calendar) = nullptr;
+    std::optional<int> (*firstWeekday)(const CalendarSetting &calendar,
+                                       std::string_view locale) = nullptr;
+    std::optional<std::vector<std::string>> (*shortStandaloneWeekdays)(
+        const CalendarSetting &calendar, std::string_view locale) = nullptr;
+    std::optional<std::string> (*fullDatePattern)(const CalendarSetting &calendar,
+                                                  std::string_view locale) = nullptr;
+    std::optional<DateFields> (*dateFields)(double unixSeconds,
+                                            const CalendarSetting &calendar) = nullptr;
+    std::optional<DateInterval> (*monthInterval)(double unixSeconds,
+                                                 const CalendarSetting &calendar) = nullptr;
+    std::optional<DayRange> (*dayRange)(double unixSeconds,
+                                        const CalendarSetting &calendar) = nullptr;
+    std::optional<double> (*adding)(double unixSeconds, CalendarUnit unit, int amount,
+                                    const CalendarSetting &calendar) = nullptr;
 
     // Every function present and the version this program was built with.
     bool usable() const;
@@ -104,6 +154,29 @@ std::string upperCased(std::string_view text, std::string_view locale);
 // when the time is not finite or the calendar cannot place it.
 std::optional<double> endOfMinute(double unixSeconds, const CalendarSetting &calendar);
 std::optional<double> endOfDay(double unixSeconds, const CalendarSetting &calendar);
+
+// The day weeks start on, 1 (Sunday) to 7 (Saturday): the calendar's own choice, else the
+// locale's; Sunday without locale data.
+int firstWeekday(const CalendarSetting &calendar, std::string_view locale);
+// The short weekday names as a heading shows them alone ("Sun", "Mon", ...), Sunday first:
+// always seven; English without locale data.
+std::vector<std::string> shortStandaloneWeekdays(const CalendarSetting &calendar,
+                                                 std::string_view locale);
+// The locale's pattern of a complete date without a time ("EEEE, MMMM d, y" in English, which
+// is also the pattern without locale data).
+std::string fullDatePattern(const CalendarSetting &calendar, std::string_view locale);
+// The year, month, day and weekday of the time. Nothing when the time is not finite or the
+// calendar cannot place it (the same holds for the three below).
+std::optional<DateFields> dateFields(double unixSeconds, const CalendarSetting &calendar);
+// The month that holds the time: from its first moment to the first moment of the next.
+std::optional<DateInterval> monthInterval(double unixSeconds, const CalendarSetting &calendar);
+// The day numbers of the month that holds the time.
+std::optional<DayRange> dayRange(double unixSeconds, const CalendarSetting &calendar);
+// The time moved by whole days or months, keeping the wall time. Months carry into years and
+// keep the day where the month has it, else take the month's last day: 31 January plus one
+// month is 28 February (29 in a leap year), never a day of March.
+std::optional<double> adding(double unixSeconds, CalendarUnit unit, int amount,
+                             const CalendarSetting &calendar);
 
 } // namespace LocaleFormat
 

@@ -501,6 +501,12 @@ void Host::setOpenURL(std::function<void(const std::string &)> open) {
 }
 void Host::setOnSizeChange(std::function<void()> changed) {
     impl_->onSizeChange = std::move(changed);
+    // Changes count from the tree as it stands now: a handler set after the first build must
+    // hear of the next rebuild's change too.
+    impl_->idealSize.reset();
+    if (impl_->onSizeChange && impl_->built) {
+        impl_->idealSize = impl_->layout.measure(impl_->tree, {});
+    }
 }
 
 Size Host::fittingSize(Proposal proposal) {

@@ -83,7 +83,8 @@ class Host {
     // What a click on a link does with its address.
     void setOpenURL(std::function<void(const std::string &address)> open);
 
-    // Called after a rebuild that changed the tree's ideal size (never after the first build).
+    // Called after a rebuild that changed the tree's ideal size from what it was at the last
+    // rebuild, or when the handler was set (never after the first build).
     void setOnSizeChange(std::function<void()> changed);
 
     Size fittingSize(Proposal proposal);

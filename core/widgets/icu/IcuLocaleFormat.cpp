@@ -1,6 +1,8 @@
 #include "core/widgets/icu/IcuLocaleFormat.h"
 
 #include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/dtfmtsym.h>
 #include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/measunit.h>
@@ -15,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace moorlane {
 
@@ -203,6 +206,148 @@ std::optional<double> icuEndOfDay(double unixSeconds, const CalendarSetting &cal
     return boundaryAfter(unixSeconds, calendar, true);
 }
 
+// A calendar of the setting's system and zone standing at the time; nullptr when the time is
+// not finite or ICU cannot place it.
+std::unique_ptr<icu::Calendar> calendarAt(double unixSeconds, const CalendarSetting &setting) {
+    const auto ms = millisecondsOf(unixSeconds);
+    if (!ms) {
+        return nullptr;
+    }
+    auto calendar = calendarOf(setting, localeWithCalendar("en_US_POSIX", setting));
+    if (!calendar) {
+        return nullptr;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->setTime(*ms, status);
+    calendar->get(UCAL_DATE, status); // computes the fields, and fails for a time out of reach
+    if (U_FAILURE(status)) {
+        return nullptr;
+    }
+    return calendar;
+}
+
+std::optional<double> secondsOf(const icu::Calendar &calendar) {
+    UErrorCode status = U_ZERO_ERROR;
+    const UDate time = calendar.getTime(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return time / 1000;
+}
+
+std::optional<int> icuFirstWeekday(const CalendarSetting &setting, std::string_view locale) {
+    const auto calendar = calendarOf(setting, localeWithCalendar(locale, setting));
+    if (!calendar) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const UCalendarDaysOfWeek day = calendar->getFirstDayOfWeek(status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(day);
+}
+
+std::optional<std::vector<std::string>> icuShortStandaloneWeekdays(const CalendarSetting &setting,
+                                                                   std::string_view locale) {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::DateFormatSymbols symbols(localeWithCalendar(locale, setting), status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    int32_t count = 0;
+    // What ICU calls abbreviated ("Sun"); its "short" is the two-letter width.
+    const icu::UnicodeString *names = symbols.getWeekdays(count, icu::DateFormatSymbols::STANDALONE,
+                                                          icu::DateFormatSymbols::ABBREVIATED);
+    // Indexed by the calendar's weekday: the first entry is empty.
+    if (names == nullptr || count <= UCAL_SATURDAY) {
+        return std::nullopt;
+    }
+    std::vector<std::string> out;
+    for (int day = UCAL_SUNDAY; day <= UCAL_SATURDAY; ++day) {
+        out.push_back(utf8(names[day]));
+    }
+    return out;
+}
+
+std::optional<std::string> icuFullDatePattern(const CalendarSetting &setting,
+                                              std::string_view locale) {
+    const std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateInstance(
+        icu::DateFormat::kFull, localeWithCalendar(locale, setting)));
+    if (!format || format->getDynamicClassID() != icu::SimpleDateFormat::getStaticClassID()) {
+        return std::nullopt;
+    }
+    const auto *simple = static_cast<const icu::SimpleDateFormat *>(format.get());
+    icu::UnicodeString pattern;
+    simple->toPattern(pattern);
+    return utf8(pattern);
+}
+
+std::optional<DateFields> icuDateFields(double unixSeconds, const CalendarSetting &setting) {
+    const auto calendar = calendarAt(unixSeconds, setting);
+    if (!calendar) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const DateFields fields{.year = calendar->get(UCAL_YEAR, status),
+                            .month = calendar->get(UCAL_MONTH, status) + 1,
+                            .day = calendar->get(UCAL_DATE, status),
+                            .weekday = calendar->get(UCAL_DAY_OF_WEEK, status)};
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return fields;
+}
+
+std::optional<DateInterval> icuMonthInterval(double unixSeconds, const CalendarSetting &setting) {
+    const auto calendar = calendarAt(unixSeconds, setting);
+    if (!calendar) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    calendar->set(UCAL_DATE, calendar->getActualMinimum(UCAL_DATE, status));
+    calendar->set(UCAL_HOUR_OF_DAY, 0);
+    calendar->set(UCAL_MINUTE, 0);
+    calendar->set(UCAL_SECOND, 0);
+    calendar->set(UCAL_MILLISECOND, 0);
+    const auto start = secondsOf(*calendar);
+    calendar->add(UCAL_MONTH, 1, status);
+    const auto end = secondsOf(*calendar);
+    if (U_FAILURE(status) || !start || !end || !(*end > *start)) {
+        return std::nullopt;
+    }
+    return DateInterval{*start, *end};
+}
+
+std::optional<DayRange> icuDayRange(double unixSeconds, const CalendarSetting &setting) {
+    const auto calendar = calendarAt(unixSeconds, setting);
+    if (!calendar) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const DayRange range{calendar->getActualMinimum(UCAL_DATE, status),
+                         calendar->getActualMaximum(UCAL_DATE, status) + 1};
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return range;
+}
+
+std::optional<double> icuAdding(double unixSeconds, CalendarUnit unit, int amount,
+                                const CalendarSetting &setting) {
+    const auto calendar = calendarAt(unixSeconds, setting);
+    if (!calendar) {
+        return std::nullopt;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    // Adding months pins the day to the month's last where it has fewer.
+    calendar->add(unit == CalendarUnit::day ? UCAL_DATE : UCAL_MONTH, amount, status);
+    if (U_FAILURE(status)) {
+        return std::nullopt;
+    }
+    return secondsOf(*calendar);
+}
+
 } // namespace
 
 const LocaleFormatEntryPoints &icuLocaleFormat() {
@@ -213,7 +358,15 @@ const LocaleFormatEntryPoints &icuLocaleFormat() {
                                                 .upperCased = icuUpperCased,
                                                 .formatCelsius = icuFormatCelsius,
                                                 .endOfMinute = icuEndOfMinute,
-                                                .endOfDay = icuEndOfDay};
+                                                .endOfDay = icuEndOfDay,
+                                                .firstWeekday = icuFirstWeekday,
+                                                .shortStandaloneWeekdays =
+                                                    icuShortStandaloneWeekdays,
+                                                .fullDatePattern = icuFullDatePattern,
+                                                .dateFields = icuDateFields,
+                                                .monthInterval = icuMonthInterval,
+                                                .dayRange = icuDayRange,
+                                                .adding = icuAdding};
     return points;
 }
 

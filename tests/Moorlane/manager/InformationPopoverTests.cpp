@@ -1,9 +1,12 @@
 // A weather tile clicked on a running manager's bottom dock through the simulated pointer: the
 // information popover opens above the tile inside the visible frame, holds the dock revealed,
-// and closes on a click outside it.
+// and closes on a click outside it. A calendar tile's month view refits as months change their
+// number of weeks; a file dropped on the shelf's popover joins the shelf.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/widgets/popovers/DockCalendarPopover.h"
 #include "Moorlane/widgets/popovers/DockInformationPopover.h"
+#include "foundation/Time.h"
 #include "platform/desktop/Screens.h"
 #include "platform/sim/Input.h"
 #include "platform/ui/HostingView.h"
@@ -30,7 +33,7 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
             for (DockTab &tab : s.sharedTabs.tabs) {
                 if (tab.id == shown.tabID) {
                     tab.layout.items = {DockItem::app("/opt/Mail.app", "com.example.mail"), weather,
-                                        shelf};
+                                        shelf, calendar};
                     ++tab.contentRevision;
                 }
             }
@@ -67,6 +70,7 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
 
     DockItem weather = DockItem::widgetItem(DockWidget::weather);
     DockItem shelf = DockItem::widgetItem(DockWidget::shelf);
+    DockItem calendar = DockItem::widgetItem(DockWidget::calendar);
     Uuid dock;
 };
 
@@ -126,6 +130,39 @@ TEST_F(InformationPopoverOnDock, AFileDroppedOnTheShelfPopoverJoinsTheShelfAndIt
     EXPECT_EQ(tileOf(shelf.id).widgetFace->value, "1");
     EXPECT_NE(popover->host().host().find(ui::Query::label("report.txt")), nullptr);
     EXPECT_TRUE(manager->popovers().current()) << "a drop is no click outside";
+}
+
+TEST_F(InformationPopoverOnDock, ACalendarTileShowsTheMonthAndRefitsToItsWeeks) {
+    const Rect tile = tileOnScreen(calendar.id);
+    input.moveTo({tile.midX(), tile.midY()});
+    input.click();
+    app.time.runUntilIdle();
+    const auto popover =
+        std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    ASSERT_TRUE(popover);
+    EXPECT_EQ(popover->accessibilityLabel(), "Dock information");
+    ui::Host &view = popover->host().host();
+    EXPECT_NE(view.find(ui::Query::text("January 2026")), nullptr) << "the clock's month";
+
+    // February 2026 and March 2026 differ by a week in a week from Sunday or from Monday.
+    const WidgetLocale shown = PopoverTime::system().locale();
+    const auto weeks = [&shown](const char *iso) {
+        return static_cast<double>(
+            (DockCalendarPopover::days(*parseISO8601UTC(iso), shown).size() + 6) / 7);
+    };
+    std::vector<Rect> frames;
+    for (const char *title : {"February 2026", "March 2026"}) {
+        ASSERT_TRUE(view.click(ui::Query::label("Next month")));
+        app.time.runUntilIdle();
+        EXPECT_NE(view.find(ui::Query::text(title)), nullptr);
+        frames.push_back(popover->panel().window().frame());
+        EXPECT_EQ(frames.back().minY(), tile.maxY() + DockInformationPopover::gap) << title;
+        EXPECT_EQ(frames.back().height(), view.fittingSize({.width = 320}).height) << title;
+    }
+    EXPECT_EQ(frames[1].height() - frames[0].height(),
+              (weeks("2026-03-01T00:00:00Z") - weeks("2026-02-01T00:00:00Z")) * (28 + 9));
+    EXPECT_NE(frames[1].height(), frames[0].height());
+    EXPECT_EQ(informationHolds(), 1u);
 }
 
 } // namespace MOORLANE_UNITY_ID

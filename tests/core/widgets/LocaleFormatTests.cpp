@@ -11,6 +11,7 @@
 #include <limits>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -128,7 +129,26 @@ LocaleFormatEntryPoints standIn() {
             return "celsius";
         },
         .endOfMinute = [](double, const CalendarSetting &) -> std::optional<double> { return 1; },
-        .endOfDay = [](double, const CalendarSetting &) -> std::optional<double> { return 2; }};
+        .endOfDay = [](double, const CalendarSetting &) -> std::optional<double> { return 2; },
+        .firstWeekday = [](const CalendarSetting &, std::string_view) -> std::optional<int> {
+            return 4;
+        },
+        .shortStandaloneWeekdays = [](const CalendarSetting &, std::string_view)
+            -> std::optional<std::vector<std::string>> { return std::nullopt; },
+        .fullDatePattern = [](const CalendarSetting &,
+                              std::string_view) -> std::optional<std::string> { return "full"; },
+        .dateFields = [](double, const CalendarSetting &) -> std::optional<DateFields> {
+            return DateFields{.year = 3};
+        },
+        .monthInterval = [](double, const CalendarSetting &) -> std::optional<DateInterval> {
+            return std::nullopt;
+        },
+        .dayRange = [](double, const CalendarSetting &) -> std::optional<DayRange> {
+            return std::nullopt;
+        },
+        .adding = [](double, CalendarUnit, int, const CalendarSetting &) -> std::optional<double> {
+            return 5;
+        }};
 }
 
 int loaderCalls = 0;
@@ -188,6 +208,12 @@ TEST_F(WithoutLocaleData, TheLoaderIsAskedOnceOnFirstUse) {
     const LocaleFormatEntryPoints installed = standIn();
     LocaleFormat::install(&installed);
     EXPECT_EQ(LocaleFormat::endOfDay(0, {}), 2);
+    EXPECT_EQ(LocaleFormat::firstWeekday({}, "en_US"), 4);
+    EXPECT_EQ(LocaleFormat::firstWeekday({.firstWeekday = 2}, "en_US"), 2) << "the user's choice";
+    EXPECT_EQ(LocaleFormat::fullDatePattern({}, "en_US"), "full");
+    EXPECT_EQ(LocaleFormat::shortStandaloneWeekdays({}, "en_US").front(), "Sun")
+        << "seven names whatever the implementation answers";
+    EXPECT_EQ(LocaleFormat::adding(0, CalendarUnit::month, 1, {}), 5);
     LocaleFormat::install(nullptr);
     EXPECT_EQ(LocaleFormat::formatPercent(0.42, "en_US"), std::nullopt);
     EXPECT_EQ(loaderCalls, 2);

@@ -275,16 +275,23 @@ TEST_F(TreeFixture, TellsOfASizeChangeAfterARebuild) {
         list.push_back(button("Same", [rows]() mutable { rows.set(rows.get()); }));
         return vstack({}, std::move(list));
     });
-    Host host(std::move(root), time.mainLoop(), fonts);
-    int changes = 0;
-    host.setOnSizeChange([&changes] { ++changes; });
-    host.tree();
-    host.click(Query::label("Same"));
-    time.runUntilIdle();
-    EXPECT_EQ(changes, 0);
-    host.click(Query::label("More"));
-    time.runUntilIdle();
-    EXPECT_EQ(changes, 1);
+    // Told from the first build, or from a tree already measured when the handler comes (as a
+    // popover measures its content before it listens).
+    for (const bool builtFirst : {false, true}) {
+        Host host(root, time.mainLoop(), fonts);
+        if (builtFirst) {
+            host.fittingSize({});
+        }
+        int changes = 0;
+        host.setOnSizeChange([&changes] { ++changes; });
+        host.tree();
+        host.click(Query::label("Same"));
+        time.runUntilIdle();
+        EXPECT_EQ(changes, 0) << builtFirst;
+        host.click(Query::label("More"));
+        time.runUntilIdle();
+        EXPECT_EQ(changes, 1) << builtFirst;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -5,6 +5,7 @@
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
+#include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/Window.h"
@@ -82,6 +83,42 @@ TEST_F(HostingViewTest, TheTreeIsDrawnOpaqueClickedAndTakesDrops) {
     time.runUntilIdle();
     EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/a.txt"}));
     EXPECT_NE(view->host().find(Query::text("well")), nullptr);
+}
+
+// A press on a node that gives a file, then a move past the threshold, begins a drag of it;
+// a node that gives none begins nothing.
+TEST_F(HostingViewTest, ADragOutOfANodeCarriesItsFile) {
+    Node root = vstack({.spacing = 0}, text("file").frame(200, 50).onDrag([] {
+        return std::optional<Url>(Url::fileURL("/tmp/report.txt"));
+    }),
+                       text("missing").frame(200, 50).onDrag([] { return std::optional<Url>(); }));
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    auto &drags = static_cast<platform::sim::SimulatedDrags &>(*platform->drags);
+
+    // The lower half, flipped: "missing".
+    input.moveTo({400, 320});
+    input.down();
+    input.moveTo({420, 330});
+    EXPECT_FALSE(drags.active());
+    input.up();
+
+    input.moveTo({400, 380});
+    input.down();
+    input.moveTo({402, 381});
+    EXPECT_FALSE(drags.active()) << "below the threshold";
+    input.moveTo({430, 390});
+    ASSERT_TRUE(drags.active());
+    ASSERT_NE(drags.pasteboard(), nullptr);
+    EXPECT_EQ(drags.pasteboard()->urls(true), std::vector<Url>{Url::fileURL("/tmp/report.txt")});
+    input.moveTo({900, 700});
+    input.up();
+    time.runUntilIdle();
+    EXPECT_FALSE(drags.active());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -205,6 +205,15 @@ TEST_F(WeatherPopoverTest, OutOfDateFromExpiryInTheSchemesColour) {
         EXPECT_EQ(std::get<double>(colour->props.at("green")), expected.green);
         EXPECT_EQ(std::get<double>(colour->props.at("blue")), expected.blue);
     }
+
+    // Without consent the request comes back, whatever the tile's state still holds.
+    MachineState::set(false, MachineState::Key::weatherTransferConsent);
+    host().invalidate();
+    time.runUntilIdle();
+    ASSERT_TRUE(store->state(item.id).reading);
+    EXPECT_TRUE(shows("Weather needs your consent"));
+    EXPECT_FALSE(shows("Out of date"));
+    EXPECT_FALSE(shows("Snow"));
 }
 
 } // namespace MOORLANE_UNITY_ID
