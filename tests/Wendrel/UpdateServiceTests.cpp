@@ -201,14 +201,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(UpdateServiceUnreachable, AClosedPortAndAnUnknownHostAreOffline) {
     platform::TemporaryFolder folder;
     TestSigner signer;
+    // A label over 63 bytes cannot be put in a query, so the resolver fails at once without
+    // asking any name server: no test sends a packet off this machine.
+    const std::string unknownHost = std::string(64, 'a') + ".example";
     const struct {
         std::shared_ptr<platform::HttpClient> client;
-        const char *host;
+        std::string host;
         UpdateFailure reason;
     } cases[] = {
         {testing::realHttpClient({closedPort(), (folder.path() / "none.pem").string()}),
          "updates.example", UpdateFailure::unreachable},
-        {moorlane_http_entry()->makeClient(nullptr), "nowhere.invalid", UpdateFailure::dns},
+        {moorlane_http_entry()->makeClient(nullptr), unknownHost, UpdateFailure::dns},
     };
     for (const auto &row : cases) {
         ASSERT_TRUE(row.client);
