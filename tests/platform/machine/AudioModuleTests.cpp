@@ -11,7 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstring>
 
 namespace moorlane::platform {
 namespace {
@@ -60,6 +65,43 @@ TEST(AudioModule, TheModuleBesideTheProgramFailsSoftWithoutASoundServer) {
     // Refused at once and not asked again within the retry interval: far below one time-out
     // per question.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
+
+TEST(AudioModule, AServerThatNeverAnswersCostsOneTimeOutThenFailsAtOnce) {
+    LinuxPluginLoader loader;
+    const std::shared_ptr<Plugin> plugin =
+        loader.load(testing::builtBeside(AudioModule::moduleFileName));
+    ASSERT_NE(plugin, nullptr);
+    using Entry = const AudioEntryPoints *(*)();
+    const auto entry = reinterpret_cast<Entry>(plugin->symbol(AudioModule::entryName));
+    ASSERT_NE(entry, nullptr);
+
+    // A socket that takes the connection and never says a word, as a hung server.
+    TemporaryFolder folder;
+    const std::string path = (folder.path() / "native").native();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+
+    const std::string server = "unix:" + path;
+    std::unique_ptr<AudioSystem> system = entry()->makeSystem(server.c_str());
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(system->dataSize(systemObject, {devices}), std::nullopt);
+    const auto waited = std::chrono::steady_clock::now() - started;
+    EXPECT_GE(waited, std::chrono::milliseconds(200));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    // Within the retry interval the next questions fail without asking the server again.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(system->readUInt32(systemObject, {defaultOutput}), std::nullopt);
+    EXPECT_FALSE(system->has(systemObject, {devices}));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(200));
+    system.reset();
+    ::close(listener);
 }
 
 TEST(AudioModule, ADeferredSystemAsksForTheModuleOnceAndFailsWithoutOne) {
