@@ -23,6 +23,7 @@
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
+#include "platform/machine/AudioModule.h"
 #include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
@@ -168,6 +169,8 @@ int main(int argc, char **argv) {
     LocaleFormat::setLoader(&LocaleFormatModule::loadBesideExecutable);
     // The HTTP client over libcurl (the weather forecasts), loaded on first use.
     platform::HttpModule::setLoader(&platform::HttpModule::loadBesideExecutable);
+    // The sound server's client over libpulse (the action tiles' sound), loaded on first use.
+    platform::AudioModule::setLoader(&platform::AudioModule::loadBesideExecutable);
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

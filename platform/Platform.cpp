@@ -24,6 +24,8 @@
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
 #include "platform/input/Pasteboard.h"
+#include "platform/machine/AudioSystem.h"
+#include "platform/machine/Brightness.h"
 #include "platform/machine/Geocoder.h"
 #include "platform/machine/SystemReadings.h"
 #include "platform/runtime/Clock.h"

@@ -56,6 +56,8 @@ class AXClient;
 class Drags;
 class HelperConnector;
 class SystemReadings;
+class AudioSystem;
+class Brightness;
 class Geocoder;
 class Thumbnails;
 
@@ -107,6 +109,11 @@ struct Platform {
     // The machine's batteries, load and addresses for the information tiles; null in a control
     // call.
     std::unique_ptr<SystemReadings> readings;
+    // The sound devices: the sound server through the audio module in the application, the
+    // simulated ones in tests; null in a control call.
+    std::unique_ptr<AudioSystem> audio;
+    // The displays' brightness: simulated (Linux has no general route); null in a control call.
+    std::unique_ptr<Brightness> brightness;
     // The place search for weather places: simulated and offline (Linux has none); null in a
     // control call.
     std::unique_ptr<Geocoder> geocoder;

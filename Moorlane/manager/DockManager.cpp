@@ -1,5 +1,6 @@
 #include "Moorlane/manager/DockManager.h"
 
+#include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/appicons/AppIconsFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/editing/DockEditFeature.h"
@@ -60,6 +61,9 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
       // Start replaces both once the location is bound.
       settingsURL_(settingsURL ? *settingsURL : ManagerSeams::defaultSettingsURL()),
       requestedSettingsURL_(settingsURL_) {
+    actionExecutor = [](const DockAction &action, std::optional<std::int32_t> targetPID) {
+        DockActionServices::shared().execute(action, targetPID);
+    };
     announcements_.push_back(forwardWillChange(diagnosticsErasing, objectWillChange));
     announcements_.push_back(forwardWillChange(diagnosticsDeletionResult, objectWillChange));
     announcements_.push_back(forwardWillChange(settings, objectWillChange));

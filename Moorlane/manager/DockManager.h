@@ -900,7 +900,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::function<bool(const DockItem &group, const Uuid &dockID)> bundleOpener;
     // The areas above the manager: the folder menu, the Trash, widget popovers and the actions.
     // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
-    // information popover, and actions that do nothing.
+    // information popover; the actions run through the shared action services unless replaced.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>

@@ -1,6 +1,8 @@
 // The tiles of each dock from the tile builder, and what the builder asks of the manager: the
 // icon cache, where items are, the Trash state, badges and the window catalogue's verdicts.
 #include "Moorlane/manager/DockManager.h"
+
+#include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/GroupIcons.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
@@ -72,6 +74,10 @@ TileServices DockManager::tileServices() const {
         return front ? std::optional<std::int32_t>(front->pid()) : std::nullopt;
     };
     services.files = fileFacts_.get();
+    services.actionPresentation = [](const DockAction &action,
+                                     std::optional<std::int32_t> targetPID) {
+        return DockActionServices::shared().presentation(action, targetPID);
+    };
     const std::weak_ptr<const DockManager> weak = weak_from_this();
     services.widgetFace = [weak](DockWidget kind, const DockItem &item) {
         const auto self = weak.lock();

@@ -40,6 +40,8 @@ struct DockActionPresentation {
     // A short state text, such as a missing drive to eject.
     std::optional<std::string> status{};
     bool available = true;
+
+    bool operator==(const DockActionPresentation &) const = default;
 };
 
 struct TileServices {

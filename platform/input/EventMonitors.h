@@ -22,6 +22,7 @@
 #include "platform/input/Event.h"
 #include "platform/runtime/Subscription.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -55,6 +56,15 @@ class EventMonitors {
 
     virtual std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) = 0;
     virtual std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) = 0;
+
+    // Keystrokes to another process: whether key events can be made at all, and the key-down
+    // and key-up of one key with the modifier flags posted to the process (false: not posted).
+    // Linux has no general way to send a key to one process; only the simulated desktop can.
+    virtual bool canPostKeys() const { return false; }
+    virtual bool postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) {
+        (void)pid, (void)key, (void)flags;
+        return false;
+    }
 };
 
 } // namespace moorlane::platform

@@ -26,6 +26,7 @@
 #include "platform/linux/LinuxTrash.h"
 #include "platform/linux/LinuxUserDefaults.h"
 #include "platform/linux/UnixHelperConnection.h"
+#include "platform/machine/AudioModule.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopPermissions.h"
@@ -36,6 +37,7 @@
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedBrightness.h"
 #include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedEventMonitors.h"
@@ -173,6 +175,9 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
         std::make_unique<UnixHelperConnector>(*platform->processes, platform->paths->runtimeDir());
     // The machine's own batteries and load: Linux has them.
     platform->readings = std::make_unique<LinuxReadings>(*platform->files, *platform->mainLoop);
+    // The sound server through the audio module, loaded on first use (no devices without one).
+    platform->audio = AudioModule::makeDeferred();
+    platform->brightness = std::make_unique<sim::SimulatedBrightness>();
     platform->geocoder = std::make_unique<sim::SimulatedGeocoder>(*platform->mainLoop);
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;

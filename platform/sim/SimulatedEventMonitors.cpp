@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -64,6 +66,13 @@ std::optional<Monitor> SimulatedEventMonitors::addGlobal(EventMask mask, GlobalH
     entry->mask = mask;
     entry->global = std::move(handler);
     return state_->add(std::move(entry), state_);
+}
+
+bool SimulatedEventMonitors::postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) {
+    char hex[24];
+    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(flags));
+    log_.record({"monitors", "postKey", {std::to_string(pid), std::to_string(key), hex}});
+    return true;
 }
 
 std::optional<Monitor> SimulatedEventMonitors::addLocal(EventMask mask, LocalHandler handler) {

@@ -27,6 +27,9 @@ class SimulatedEventMonitors final : public EventMonitors {
 
     std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) override;
     std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) override;
+    // Posted keys are logged ("monitors" "postKey" {pid, key, flags in hexadecimal}).
+    bool canPostKeys() const override { return true; }
+    bool postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) override;
 
     // From now on every add is refused (nullopt), as a platform may refuse one.
     void setRefusing(bool refusing);

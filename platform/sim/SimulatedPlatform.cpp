@@ -1,4 +1,7 @@
 #include "platform/sim/SimulatedPlatform.h"
+
+#include "platform/sim/SimulatedAudioSystem.h"
+#include "platform/sim/SimulatedBrightness.h"
 #include "platform/sim/SimulatedGeocoder.h"
 
 #include "platform/graphics/DrawnSymbols.h"
@@ -159,6 +162,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
+    platform->audio = std::make_unique<SimulatedAudioSystem>();
+    platform->brightness = std::make_unique<SimulatedBrightness>();
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);

@@ -16,6 +16,7 @@
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAudioSystem.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedTrash.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -276,9 +277,10 @@ TEST_F(TileMenu, EachKindOfTileGetsItsBlockWithItsMarksAndEnabledFlags) {
          tileOf(DockItem{.id = Uuid::random(), .kind = DockItemKind::widget}, "Widget"),
          {"Widget (off)"},
          {}},
+        // The simulated desktop has no sound device: the action's state says so.
         {"an action",
          tileOf(actionItem(DockActionKind::toggleMute), "Mute"),
-         {"Mute (off)", "Run", "Remove from Dock"},
+         {"Mute (off)", "No audio output device (off)", "Run (off)", "Remove from Dock"},
          {}},
         {"the Trash",
          tileOf(DockItem::trash(), "Trash"),
@@ -654,7 +656,11 @@ TEST_F(TileMenu, OpeningEntriesReachTheWorkspaceTheTrashAndTheBar) {
     EXPECT_EQ(manager->noticeLog->back().text, notices()[0]);
     EXPECT_EQ(beeps, beepsBefore + 1);
 
-    // "Open" of a widget and "Run" of an action activate the tile through the bar.
+    // "Open" of a widget and "Run" of an action activate the tile through the bar; the action
+    // can run on a sound device with a mute control.
+    auto &audio = static_cast<platform::sim::SimulatedAudioSystem &>(*app.record->audio);
+    audio.setDefaultOutput(
+        audio.addDevice({.uid = "spk", .name = "Speakers", .outputs = 1, .mutes = {{0, 0}}}).id);
     std::vector<Uuid> presented;
     std::vector<DockActionKind> ran;
     manager->informationPresenter = [&](const DockItem &item, const ActivationContext &) {
