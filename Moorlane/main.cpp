@@ -18,6 +18,7 @@
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
+#include "platform/files/FileKinds.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
@@ -168,6 +169,8 @@ int main(int argc, char **argv) {
     LocaleFormat::setLoader(&LocaleFormatModule::loadBesideExecutable);
     // The HTTP client over libcurl (the weather forecasts), loaded on first use.
     platform::HttpModule::setLoader(&platform::HttpModule::loadBesideExecutable);
+    // The kinds of files over GIO (the stacks' kind descriptions), loaded on first use.
+    platform::FileKinds::setLoader(&platform::FileKinds::loadBesideExecutable);
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

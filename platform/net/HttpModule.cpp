@@ -1,8 +1,6 @@
 #include "platform/net/HttpModule.h"
 
-#include "platform/Platform.h"
-#include "platform/system/PluginLoader.h"
-#include "platform/system/Processes.h"
+#include "platform/system/ModuleBeside.h"
 
 #include <mutex>
 
@@ -55,28 +53,13 @@ std::shared_ptr<HttpClient> makeClient() {
 }
 
 const HttpEntryPoints *loadBesideExecutable() {
-    Platform &record = Platform::current();
-    if (!record.plugins || !record.processes) {
-        return nullptr;
-    }
-    const Path executable = record.processes->executable(record.processes->currentProcessID())
-                                .value_or(Path("/proc/self/exe"));
-    std::shared_ptr<Plugin> plugin =
-        record.plugins->load(executable.parent_path() / moduleFileName);
-    if (!plugin) {
-        return nullptr;
-    }
-    using Entry = const HttpEntryPoints *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin->symbol(entryName));
-    const HttpEntryPoints *points = entry != nullptr ? entry() : nullptr;
-    if (points == nullptr || !points->usable()) {
-        return nullptr;
-    }
     // libcurl keeps its global state and the clients' threads run its code: the module stays
     // mapped until the process has ended.
-    static auto *kept = new std::shared_ptr<Plugin>();
-    *kept = std::move(plugin);
-    return points;
+    using Entry = const HttpEntryPoints *(*)();
+    const auto entry =
+        reinterpret_cast<Entry>(moduleEntryBesideExecutable(moduleFileName, entryName));
+    const HttpEntryPoints *points = entry != nullptr ? entry() : nullptr;
+    return points != nullptr && points->usable() ? points : nullptr;
 }
 
 } // namespace moorlane::platform::HttpModule
