@@ -18,7 +18,6 @@
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
-#include "platform/files/FileKinds.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
@@ -32,6 +31,7 @@
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/system/FileKinds.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 

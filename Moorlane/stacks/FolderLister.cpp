@@ -8,10 +8,10 @@
 #include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
 #include "platform/Platform.h"
-#include "platform/files/FileKinds.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/FileKinds.h"
 
 #include <algorithm>
 #include <deque>

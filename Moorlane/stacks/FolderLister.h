@@ -22,7 +22,7 @@
 //   cleaned for display.
 // - The limit applies in the order the file system gives entries, before sorting.
 // - With `wantsKind`, each entry has the system's description of its kind
-//   (platform/files/FileKinds.h), a document's from its name alone; without it, or without the
+//   (platform/system/FileKinds.h), a document's from its name alone; without it, or without the
 //   kinds' module, none.
 //
 // Main thread, except `read`, which runs wherever it is called (the pool, or a test).

@@ -1,7 +1,7 @@
 // The kinds of files over GIO's content types, and the one entry point of the module the
-// application loads (moorlane-file-kinds.so, platform/files/FileKinds.h). The platform's library
+// application loads (moorlane-file-kinds.so, platform/system/FileKinds.h). The platform's library
 // leaves this folder out: nothing but the module maps GIO.
-#include "platform/files/FileKinds.h"
+#include "platform/system/FileKinds.h"
 
 #include <gio/gio.h>
 
@@ -15,9 +15,8 @@ using moorlane::platform::FileShape;
 
 // GLib's locks are its own futexes, which ThreadSanitizer does not see, and its type caches are
 // shared between the lister's threads: one lock of ours around every call orders them for it, at
-// little cost next to the read of a folder.
-// Not on the heap: the module may be closed (a test's loader), and a pointer to a mutex would
-// then be lost.
+// little cost next to the read of a folder. A plain object, not one on the heap: a test's loader
+// may close the module, which would lose the pointer.
 std::mutex gioLock;
 
 struct GFreed {

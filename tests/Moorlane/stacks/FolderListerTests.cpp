@@ -3,11 +3,11 @@
 // counts), and its reading of real folders (what is listed and how, the limit, the failures).
 #include "Moorlane/stacks/FolderLister.h"
 
-#include "platform/files/FileKinds.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/runtime/Clock.h"
 #include "platform/sim/FaultyFiles.h"
+#include "platform/system/FileKinds.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/files/FileKinds.h"
+#include "platform/system/FileKinds.h"
 
 #include "platform/system/ModuleBeside.h"
 

@@ -1,6 +1,6 @@
 // The kinds of files: the door that asks for the module once and takes only a usable one, and the
 // GIO module beside the test program, loaded through the plug-in loader as the application does.
-#include "platform/files/FileKinds.h"
+#include "platform/system/FileKinds.h"
 
 #include "platform/linux/LinuxPluginLoader.h"
 
