@@ -32,6 +32,7 @@
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/system/FileKinds.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 
@@ -171,6 +172,8 @@ int main(int argc, char **argv) {
     platform::HttpModule::setLoader(&platform::HttpModule::loadBesideExecutable);
     // The sound server's client over libpulse (the action tiles' sound), loaded on first use.
     platform::AudioModule::setLoader(&platform::AudioModule::loadBesideExecutable);
+    // The kinds of files over GIO (the stacks' kind descriptions), loaded on first use.
+    platform::FileKinds::setLoader(&platform::FileKinds::loadBesideExecutable);
     // The application's one registry of global hot keys, for the life of the process.
     HotKeyRegistry hotKeys(*live->hotKeys);
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);

@@ -1,12 +1,16 @@
 // Reading a folder of 20,000 files with the folder lister (entries built, names cleaned, sorted
-// by name) against a bare readdir with fstatat of the same folder; and 10,000 lookups in the
-// thumbnail loader's cache against the same keys in a bare std::unordered_map.
+// by name) against a bare readdir with fstatat of the same folder; the same listing with the
+// entries' kinds from the GIO module against it without; and 10,000 lookups in the thumbnail
+// loader's cache against the same keys in a bare std::unordered_map.
 #include "Moorlane/stacks/FolderLister.h"
 #include "Moorlane/stacks/ThumbnailLoader.h"
 #include "bench/BenchTiming.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Image.h"
 #include "platform/linux/LinuxFiles.h"
+#include "platform/linux/LinuxPluginLoader.h"
+#include "platform/linux/LinuxProcesses.h"
+#include "platform/system/FileKinds.h"
 
 #include <benchmark/benchmark.h>
 
@@ -77,6 +81,38 @@ void BM_FolderListingOf20000Entries(benchmark::State &state) {
     state.counters["xBareReaddir"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(BM_FolderListingOf20000Entries)->Iterations(5);
+
+void BM_FolderListingWithKindsOf20000Entries(benchmark::State &state) {
+    const ManyFiles many(20000);
+    platform::Platform bare;
+    bare.files = std::make_unique<platform::LinuxFiles>();
+    bare.plugins = std::make_unique<platform::LinuxPluginLoader>();
+    bare.processes = std::make_unique<platform::LinuxProcesses>();
+    const platform::ScopedPlatform installed(bare);
+    platform::FileKinds::setLoader(&platform::FileKinds::loadBesideExecutable);
+    if (!platform::FileKinds::current()) {
+        state.SkipWithError("moorlane-file-kinds.so is not beside the benchmarks");
+        return;
+    }
+    std::size_t described = 0;
+    const auto listed = [&](bool wantsKind) {
+        const FolderListing listing = FolderLister::read(
+            {.url = many.folder(), .wantsKind = wantsKind, .limit = 20000}, [] { return false; });
+        for (const StackEntry &entry : listing.entries) {
+            described += entry.kindDescription.has_value();
+        }
+    };
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(
+            1, [&] { listed(true); }, [&] { listed(false); });
+    }
+    benchmark::DoNotOptimize(described);
+    state.counters["xWithoutKinds"] = times.firstMedian() / times.secondMedian();
+    platform::FileKinds::setLoader(nullptr);
+    platform::FileKinds::install(nullptr);
+}
+BENCHMARK(BM_FolderListingWithKindsOf20000Entries)->Iterations(5);
 
 void BM_ThumbnailCacheLookups(benchmark::State &state) {
     platform::Platform bare;

@@ -1,11 +1,6 @@
 #include "Moorlane/legal/LegalHtmlParser.h"
 
-#include "platform/Platform.h"
-#include "platform/system/PluginLoader.h"
-#include "platform/system/Processes.h"
-
-#include <memory>
-#include <optional>
+#include "platform/system/ModuleBeside.h"
 
 namespace moorlane {
 
@@ -16,8 +11,6 @@ struct Installed {
     // Tried once per process: a module that is missing stays missing.
     bool triedModule = false;
     LegalHtmlParser::Parse moduleParse = nullptr;
-    // Keeps the module's code mapped for the life of the process.
-    std::shared_ptr<platform::Plugin> module;
 };
 
 Installed &installed() {
@@ -25,24 +18,15 @@ Installed &installed() {
     return state;
 }
 
+// The module stays mapped for the life of the process once found.
 LegalHtmlParser::Parse loadModule() {
-    platform::Platform &record = platform::Platform::current();
-    if (!record.plugins || !record.processes) {
-        return nullptr;
-    }
-    const Path executable = record.processes->executable(record.processes->currentProcessID())
-                                .value_or(Path("/proc/self/exe"));
-    auto plugin = record.plugins->load(executable.parent_path() / LegalHtmlParser::fileName);
-    if (!plugin) {
-        return nullptr;
-    }
     using Entry = const LegalHtmlEntryPoints *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin->symbol(LegalHtmlParser::entryName));
+    const auto entry = reinterpret_cast<Entry>(platform::moduleEntryBesideExecutable(
+        LegalHtmlParser::fileName, LegalHtmlParser::entryName));
     const LegalHtmlEntryPoints *points = entry ? entry() : nullptr;
     if (!points || points->version != LegalHtmlEntryPoints::currentVersion || !points->parseBody) {
         return nullptr;
     }
-    installed().module = std::move(plugin);
     return points->parseBody;
 }
 
@@ -66,7 +50,6 @@ void LegalHtmlParser::install(Parse parse) {
     if (!parse) {
         state.triedModule = false;
         state.moduleParse = nullptr;
-        state.module.reset();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/files/Files.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
+#include "platform/system/FileKinds.h"
 
 #include <algorithm>
 #include <deque>
@@ -61,6 +62,31 @@ std::optional<std::string> bundleDisplayName(platform::Files &files, const std::
 }
 
 std::string cannotBeRead() { return StringTables::lookup("This folder cannot be read."); }
+
+// The entry's kind in the system's words; nothing for what has no kind of its own (a FIFO, a
+// device), or when the system describes none.
+std::optional<std::string> kindDescription(const platform::FileKindEntryPoints &kinds,
+                                           const std::string &rawName, const StackEntry &entry,
+                                           const platform::FileFacts &facts) {
+    std::optional<platform::FileShape> shape;
+    if (entry.isAlias) {
+        shape = platform::FileShape::link;
+    } else if (entry.isApplication) {
+        shape = platform::FileShape::application;
+    } else if (entry.isFolder) {
+        shape = platform::FileShape::folder;
+    } else if (facts.isRegular) {
+        shape = platform::FileShape::document;
+    }
+    if (!shape) {
+        return std::nullopt;
+    }
+    auto described = kinds.describe(rawName, *shape);
+    if (described) {
+        described = TextHygiene::display(*described);
+    }
+    return described;
+}
 
 } // namespace
 
@@ -383,6 +409,9 @@ FolderListing FolderLister::read(const Request &request, const std::function<boo
     std::vector<std::size_t> aliases;
     bool truncated = false;
     bool cancelled = false;
+    // Only asked for when wanted: a kind is looked up for every entry.
+    const platform::FileKindEntryPoints *kinds =
+        request.wantsKind ? platform::FileKinds::current() : nullptr;
     const auto walked = files->forEachEntry(*folder, [&](const platform::DirEntry &found) {
         if (found.rawName.empty() || found.rawName.front() == '.') {
             return true;
@@ -411,6 +440,9 @@ FolderListing FolderLister::read(const Request &request, const std::function<boo
             }
             if (entry.isAlias) {
                 aliases.push_back(entries.size());
+            }
+            if (kinds) {
+                entry.kindDescription = kindDescription(*kinds, found.rawName, entry, facts);
             }
         }
         entries.push_back(std::move(entry));

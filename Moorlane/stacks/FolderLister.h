@@ -21,6 +21,9 @@
 //   one whose target cannot be reached is in `broken`. Paths keep their raw bytes; names are
 //   cleaned for display.
 // - The limit applies in the order the file system gives entries, before sorting.
+// - With `wantsKind`, each entry has the system's description of its kind
+//   (platform/system/FileKinds.h), a document's from its name alone; without it, or without the
+//   kinds' module, none.
 //
 // Main thread, except `read`, which runs wherever it is called (the pool, or a test).
 #pragma once
@@ -64,7 +67,7 @@ class FolderLister {
         Path url{};
         StackSortKey sortKey = StackSortKey::name;
         bool ascending = true;
-        // Whether each entry's kind description is read (for sorting by kind).
+        // Whether each entry's kind description is read (for sorting by kind, or a list).
         bool wantsKind = false;
         std::size_t limit = 2000;
     };

@@ -232,11 +232,12 @@ std::string PangoFonts::resolvedFamily(const Font &font) {
 } // namespace moorlane::platform
 
 // fontconfig, Pango, HarfBuzz and GLib keep caches for the life of the process (the pinned
-// configuration, font sets, shaped glyphs); the leak checker of sanitizer builds would report
-// them at exit. Only the leak checker reads this hook.
+// configuration, font sets, shaped glyphs; GIO its content types, for the kinds of files); the
+// leak checker of sanitizer builds would report them at exit. Only the leak checker reads this
+// hook, which the test programs get from here.
 extern "C" const char *__lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libpango\nleak:libharfbuzz.so\nleak:libglib-2.0.so\n"
-           "leak:libgobject-2.0.so\nleak:libcairo.so\nleak:libfreetype.so\n";
+           "leak:libgobject-2.0.so\nleak:libcairo.so\nleak:libfreetype.so\nleak:libgio-2.0.so\n";
 }
 
 // Pango starts fontconfig on a thread of its own and hands the result over with GLib's locks,
@@ -244,6 +245,7 @@ extern "C" const char *__lsan_default_suppressions() {
 // inside them is not a race of ours. Only ThreadSanitizer reads this hook.
 extern "C" const char *__tsan_default_suppressions() {
     return "race:libfontconfig.so\nrace:libpango\nrace:libglib-2.0.so\nrace:libgobject-2.0.so\n"
+           "race:libgio-2.0.so\n"
            "race:libharfbuzz.so\nrace:libcairo.so\nrace:libpixman-1.so\nrace:libfreetype.so\n"
            "called_from_lib:libfontconfig.so\n";
 }

@@ -2,33 +2,13 @@
 
 #include "platform/system/ModuleBeside.h"
 
-#include <mutex>
-
 namespace moorlane::platform {
 
 namespace {
 
-struct AudioLoaderState {
-    std::mutex mutex;
-    AudioModule::Loader loader = nullptr;
-    bool asked = false;
-    const AudioEntryPoints *points = nullptr;
-};
-
-AudioLoaderState &audioLoaderState() {
-    static auto *state = new AudioLoaderState();
-    return *state;
-}
-
-const AudioEntryPoints *audioEntryPoints() {
-    AudioLoaderState &state = audioLoaderState();
-    const std::lock_guard lock(state.mutex);
-    if (!state.asked && state.loader != nullptr) {
-        state.asked = true;
-        const AudioEntryPoints *loaded = state.loader();
-        state.points = loaded != nullptr && loaded->usable() ? loaded : nullptr;
-    }
-    return state.points;
+ModuleDoor<AudioEntryPoints> &audioDoor() {
+    static auto *door = new ModuleDoor<AudioEntryPoints>();
+    return *door;
 }
 
 class DeferredAudioSystem final : public AudioSystem {
@@ -80,7 +60,7 @@ class DeferredAudioSystem final : public AudioSystem {
     AudioSystem *system() {
         if (!made_) {
             made_ = true;
-            if (const AudioEntryPoints *points = audioEntryPoints()) {
+            if (const AudioEntryPoints *points = audioDoor().current()) {
                 real_ = points->makeSystem(nullptr);
             }
         }
@@ -95,22 +75,13 @@ class DeferredAudioSystem final : public AudioSystem {
 
 namespace AudioModule {
 
-void setLoader(Loader loader) {
-    AudioLoaderState &state = audioLoaderState();
-    const std::lock_guard lock(state.mutex);
-    state.loader = loader;
-    state.asked = false;
-    state.points = nullptr;
-}
+void setLoader(Loader loader) { audioDoor().setLoader(loader); }
 
 std::unique_ptr<AudioSystem> makeDeferred() { return std::make_unique<DeferredAudioSystem>(); }
 
 const AudioEntryPoints *loadBesideExecutable() {
     // The client's main loop thread runs the module's code: it stays mapped for good.
-    using Entry = const AudioEntryPoints *(*)();
-    const auto entry = reinterpret_cast<Entry>(entryBesideExecutable(moduleFileName, entryName));
-    const AudioEntryPoints *points = entry != nullptr ? entry() : nullptr;
-    return points != nullptr && points->usable() ? points : nullptr;
+    return entryPointsBesideExecutable<AudioEntryPoints>(moduleFileName, entryName);
 }
 
 } // namespace AudioModule

@@ -233,7 +233,7 @@ Result<void> FaultyFiles::forEachEntry(const Path &folder, const EntryVisitor &v
 }
 
 bool FaultyFiles::mayChangeEntries(const Path &folder) const {
-    return inner_.mayChangeEntries(folder);
+    return injected(FileOp::mayChangeEntries, {&folder}) == 0 && inner_.mayChangeEntries(folder);
 }
 
 Path FaultyFiles::resolveLinks(const Path &path) const {

@@ -80,6 +80,9 @@ enum class FileOp {
     publish,
     resolveLinks,
     forEachEntry,
+    // Fails as "may not": the answer is false, as for a folder the user may not write, or one on a
+    // read-only file system.
+    mayChangeEntries,
 };
 
 // The system calls a SystemCall rule can fail, each standing for the *at

@@ -11,6 +11,7 @@
 #include "platform/system/AppBundle.h"
 #include "platform/system/Processes.h"
 #include "platform/system/UserDefaults.h"
+#include "tests/platform/ScopedVariable.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -62,27 +63,7 @@ TEST(Platform, ScopesInstallAndRestoreTheCurrentRecord) {
     EXPECT_THROW(Platform::current(), std::logic_error);
 }
 
-// Sets an environment variable for one scope.
-class ScopedVariable {
-  public:
-    ScopedVariable(const char *name, const std::string &value) : name_(name) {
-        if (const char *before = std::getenv(name)) {
-            previous_ = before;
-        }
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable() {
-        if (previous_) {
-            setenv(name_, previous_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-
-  private:
-    const char *name_;
-    std::optional<std::string> previous_;
-};
+using testing::ScopedVariable;
 
 TEST(Platform, TheLiveRecordReadsTheDesktopDescribedInTheApplicationsFolder) {
     TemporaryFolder config;

@@ -172,8 +172,11 @@ TEST_F(DropWork, TheSnapshotIsReadOncePerDragAndKnowsApplications) {
     EXPECT_EQ(DragSnapshot::current(&board, paths), first);
     EXPECT_NE(DragSnapshot::current(nullptr, paths), first);
     EXPECT_EQ(DragSnapshot::current(&board, paths), first); // left in place
+    const auto fewer = DragSnapshot::current(&board, {paths[0]});
+    EXPECT_NE(fewer, first);
+    EXPECT_EQ(DragSnapshot::current(&board, {paths[0]}), fewer);
     board.clear();
-    EXPECT_NE(DragSnapshot::current(&board, paths), first);
+    EXPECT_NE(DragSnapshot::current(&board, {paths[0]}), fewer);
 
     ASSERT_EQ(first->sources().size(), 2u);
     const DragSnapshot::Source &a = first->sources()[0];

@@ -3,11 +3,13 @@
 #include "Moorlane/stacks/StacksFeature.h"
 
 #include "core/settings/DockSettings.h"
+#include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -144,6 +146,38 @@ TEST_F(FolderDrops, MovedFilesAreToldAndTheBusyMarkComesAndGoes) {
     app.time.runUntilIdle();
     EXPECT_EQ(host->events[0], "busy tile");
     EXPECT_EQ(host->events[1], "flash 1 item moved to “Into”.");
+}
+
+// Folders the user may not change, through write checks made to fail (the tests run as root, who
+// may change any folder): a read-only source is copied, a read-only destination takes nothing.
+TEST_F(FolderDrops, AReadOnlySourceIsCopiedAndAReadOnlyDestinationTakesNothing) {
+    const auto two = files({"a", "b"});
+    std::unique_ptr<platform::Files> real = std::move(app.record->files);
+    auto checked = std::make_unique<platform::sim::FaultyFiles>(*real);
+    platform::sim::FaultyFiles &checks = *checked;
+    app.record->files = std::move(checked);
+    using platform::sim::FileOp;
+
+    checks.failAlways(FileOp::mayChangeEntries, from.native(), EACCES);
+    EXPECT_EQ(stacks->plan(two, into, DragOperation::every, board),
+              (FolderDropPlan{DragOperation::copy, false}));
+    EXPECT_TRUE(drop(two));
+    app.time.runUntilIdle();
+    for (const Path &file : two) {
+        EXPECT_TRUE(std::filesystem::exists(file)) << file;
+        EXPECT_TRUE(std::filesystem::exists(into / file.filename())) << file;
+    }
+
+    checks.clear();
+    checks.failAlways(FileOp::mayChangeEntries, into.native(), EROFS);
+    board.clear(); // a new drag: the snapshot is read again
+    const auto others = files({"c"});
+    EXPECT_EQ(stacks->plan(others, into, DragOperation::every, board), FolderDropPlan{});
+    checks.clear();
+    board.clear();
+    EXPECT_EQ(stacks->plan(others, into, DragOperation::every, board),
+              (FolderDropPlan{DragOperation::move, true}));
+    app.record->files = std::move(real);
 }
 
 // Every message of one drop in the order the user reads them; only the summary without a beep.

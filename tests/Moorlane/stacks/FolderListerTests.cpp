@@ -3,11 +3,16 @@
 // counts), and its reading of real folders (what is listed and how, the limit, the failures).
 #include "Moorlane/stacks/FolderLister.h"
 
+#include "platform/linux/LinuxPluginLoader.h"
+#include "platform/linux/LinuxProcesses.h"
 #include "platform/runtime/Clock.h"
 #include "platform/sim/FaultyFiles.h"
+#include "platform/system/FileKinds.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -256,7 +261,11 @@ class ListerReading : public ::testing::Test {
         app.record->files = std::make_unique<platform::sim::FaultyFiles>(*real);
         folder = std::filesystem::canonical(app.temp.folder("Stuff"));
     }
-    void TearDown() override { app.record->files = std::move(real); }
+    void TearDown() override {
+        app.record->files = std::move(real);
+        platform::FileKinds::setLoader(nullptr);
+        platform::FileKinds::install(nullptr);
+    }
     platform::sim::FaultyFiles &files() {
         return static_cast<platform::sim::FaultyFiles &>(*app.record->files);
     }
@@ -387,6 +396,55 @@ TEST_F(ListerReading, FailuresBecomeTheirListings) {
     EXPECT_EQ(notAFolder.text, "Not a directory");
     // A cancelled read gives up.
     EXPECT_EQ(FolderLister::read({.url = folder}, [] { return true; }).kind, Kind::timedOut);
+}
+
+// Kinds only when asked for, from the module beside the tests loaded through the plug-in loader as
+// the application loads it; without the module, none.
+TEST_F(ListerReading, KindsAreReadOnlyWhenAskedForAndOnlyWithTheModule) {
+    app.temp.write("Stuff/shot.png", "no picture inside: the name alone decides");
+    app.temp.write("Stuff/notes.txt", "x");
+    app.temp.folder("Stuff/Sub");
+    app.temp.link("Stuff/to-notes", "notes.txt");
+    ASSERT_EQ(mkfifo(in("pipe").c_str(), 0600), 0);
+    const auto kindsOf = [this](bool wantsKind) {
+        std::map<std::string, std::optional<std::string>> kinds;
+        const FolderListing listing =
+            FolderLister::read({.url = folder, .wantsKind = wantsKind}, [] { return false; });
+        for (const StackEntry &entry : listing.entries) {
+            kinds[entry.name] = entry.kindDescription;
+        }
+        return kinds;
+    };
+    const std::map<std::string, std::optional<std::string>> none{{"Sub", std::nullopt},
+                                                                 {"notes.txt", std::nullopt},
+                                                                 {"pipe", std::nullopt},
+                                                                 {"shot.png", std::nullopt},
+                                                                 {"to-notes", std::nullopt}};
+
+    platform::FileKinds::install(nullptr);
+    platform::FileKinds::setLoader(&platform::FileKinds::loadBesideExecutable);
+    // The simulated record's plug-in loader has no module there: as a process without it.
+    EXPECT_EQ(kindsOf(true), none);
+
+    app.record->plugins = std::make_unique<platform::LinuxPluginLoader>();
+    app.record->processes = std::make_unique<platform::LinuxProcesses>();
+    platform::FileKinds::setLoader(&platform::FileKinds::loadBesideExecutable);
+    const platform::FileKindEntryPoints *module = platform::FileKinds::current();
+    ASSERT_NE(module, nullptr);
+    const auto said = [module](std::string_view name, platform::FileShape shape) {
+        return module->describe(name, shape);
+    };
+    const auto kinds = kindsOf(true);
+    EXPECT_EQ(kinds, (std::map<std::string, std::optional<std::string>>{
+                         {"Sub", said("Sub", platform::FileShape::folder)},
+                         {"notes.txt", said("notes.txt", platform::FileShape::document)},
+                         {"pipe", std::nullopt},
+                         {"shot.png", said("shot.png", platform::FileShape::document)},
+                         {"to-notes", said("to-notes", platform::FileShape::link)}}));
+    ASSERT_TRUE(kinds.at("shot.png") && kinds.at("notes.txt") && kinds.at("Sub"));
+    EXPECT_NE(*kinds.at("shot.png"), *kinds.at("notes.txt"));
+    EXPECT_NE(*kinds.at("notes.txt"), *kinds.at("Sub"));
+    EXPECT_EQ(kindsOf(false), none);
 }
 
 // Through a link: entries inside the target, the count under the path as asked.
