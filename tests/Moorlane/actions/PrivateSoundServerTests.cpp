@@ -100,8 +100,8 @@ class PrivateSoundServer {
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT, 0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         posix_spawn_file_actions_addchdir_np(&actions, folder_.path().c_str());
-        const int spawned = ::posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(),
-                                           envp.data());
+        const int spawned =
+            ::posix_spawnp(&pid_, "pulseaudio", &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             pid_ = -1;
@@ -152,7 +152,8 @@ class SoundServerProcess : public ::testing::Test {
         plugin = loader.load(testing::builtBeside(platform::AudioModule::moduleFileName));
         ASSERT_NE(plugin, nullptr);
         using Entry = const platform::AudioEntryPoints *(*)();
-        const auto entry = reinterpret_cast<Entry>(plugin->symbol(platform::AudioModule::entryName));
+        const auto entry =
+            reinterpret_cast<Entry>(plugin->symbol(platform::AudioModule::entryName));
         ASSERT_NE(entry, nullptr);
         system = entry()->makeSystem(server.address().c_str());
         ASSERT_NE(system, nullptr);
