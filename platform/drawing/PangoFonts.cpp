@@ -125,6 +125,12 @@ LayoutPtr makeLayout(PangoContext *context, std::string_view text, const Font &f
     pango_font_description_set_absolute_size(description.get(),
                                              std::round(font.size * PANGO_SCALE));
     pango_layout_set_font_description(layout.get(), description.get());
+    if (font.monospacedDigits) {
+        PangoAttrList *attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum"));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+    }
     return layout;
 }
 

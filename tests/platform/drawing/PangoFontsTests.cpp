@@ -62,6 +62,15 @@ TEST(PangoFonts, TheFamilyIsDejaVuSansEvenWithAnotherFontFolderAdded) {
     FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8 *>(other.c_str()));
     EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13)), "DejaVu Sans");
     EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13, FontWeight::bold)), "DejaVu Sans");
+    EXPECT_EQ(PangoFonts::resolvedFamily(Font::monospacedDigit(13)), "DejaVu Sans");
+}
+
+TEST(PangoFonts, MonospacedDigitsSetEveryDigitEquallyWide) {
+    const PangoFonts fonts;
+    const Font digits = Font::monospacedDigit(40, FontWeight::semibold);
+    const double one = fonts.measure("1111", digits).width;
+    EXPECT_GT(one, 0);
+    EXPECT_DOUBLE_EQ(fonts.measure("0808", digits).width, one);
 }
 
 TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
