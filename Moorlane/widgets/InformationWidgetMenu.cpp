@@ -152,7 +152,10 @@ void requestLocalAddresses(WidgetTicker &ticker) {
     if (ticker.localAddressesEnabled()) {
         std::string lines;
         for (const LocalInterfaceAddress &address : ticker.information().localAddresses()) {
-            lines += (lines.empty() ? "" : "\n") + addressLine(address);
+            if (!lines.empty()) {
+                lines += '\n';
+            }
+            lines.append(addressLine(address));
         }
         alert.informative =
             lines.empty() ? StringTables::lookup("No active network interface") : lines;
