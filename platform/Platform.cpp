@@ -25,6 +25,7 @@
 #include "platform/input/Menus.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/machine/Geocoder.h"
+#include "platform/machine/MediaPlayers.h"
 #include "platform/machine/SystemReadings.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"

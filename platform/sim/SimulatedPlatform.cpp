@@ -1,5 +1,6 @@
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/SimulatedGeocoder.h"
+#include "platform/sim/SimulatedMediaPlayers.h"
 
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
@@ -160,6 +161,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->fonts = std::make_unique<SimulatedFonts>();
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
+    platform->mediaPlayers =
+        std::make_unique<SimulatedMediaPlayers>(*platform->queues, *platform->clock);
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();
