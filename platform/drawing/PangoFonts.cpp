@@ -181,7 +181,7 @@ void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, doubl
     const LayoutPtr layout = makeLayout(context.get(), text, style.font);
     // A layout with a width always breaks lines; text that neither wraps nor truncates gets none,
     // is aligned here, and is clipped at the box.
-    const bool bounded = style.wraps || style.truncatesEnd;
+    const bool bounded = style.wraps || style.truncatesEnd || style.truncatesMiddle;
     double shift = 0;
     if (bounded) {
         pango_layout_set_width(layout.get(), pangoUnits(width));
@@ -195,7 +195,9 @@ void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, doubl
         }
     } else {
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-        if (style.truncatesEnd) {
+        if (style.truncatesMiddle) {
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_MIDDLE);
+        } else if (style.truncatesEnd) {
             pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
         }
     }

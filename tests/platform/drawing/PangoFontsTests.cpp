@@ -73,7 +73,7 @@ TEST(PangoFonts, MonospacedDigitsSetEveryDigitEquallyWide) {
     EXPECT_DOUBLE_EQ(fonts.measure("0808", digits).width, one);
 }
 
-TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
+TEST(PangoFonts, TextIsTruncatedAtTheEndOrInTheMiddleOrWrappedByWords) {
     const TextStyle plain{.font = Font::system(10), .color = Color::black()};
     TextStyle truncated = plain;
     truncated.truncatesEnd = true;
@@ -87,8 +87,15 @@ TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
                    })
             .value();
     };
+    TextStyle middle = plain;
+    middle.truncatesMiddle = true;
     const Bitmap clipped = set(plain);
     const Bitmap ellipsized = set(truncated);
+    const Bitmap shortened = set(middle);
+    // Cut in the middle: one line that keeps the text's end, so it differs from both.
+    EXPECT_EQ(inkRight(shortened, 14, 40), -1);
+    EXPECT_NE(shortened, ellipsized);
+    EXPECT_NE(shortened, clipped);
     const Bitmap broken = set(wrapped);
     // One line at the top (y up: the rectangle's top is the first row).
     EXPECT_GE(inkRight(clipped, 0, 14), 36);
