@@ -80,7 +80,9 @@ MediaReply::Status SimulatedMediaPlayers::send(std::int32_t pid, std::uint32_t e
         return MediaReply::Status::timedOut;
     }
     const std::lock_guard lock(mutex_);
-    sent_.push_back(std::to_string(pid) + " " + codeText(eventClass) + " " + codeText(eventID));
+    std::string line = std::to_string(pid);
+    line.append(" ").append(codeText(eventClass)).append(" ").append(codeText(eventID));
+    sent_.push_back(std::move(line));
     return MediaReply::Status::ok;
 }
 
@@ -94,7 +96,7 @@ MediaReply SimulatedMediaPlayers::get(std::int32_t pid, const std::vector<std::u
         }
         std::string line = std::to_string(pid) + " get";
         for (const std::uint32_t code : path) {
-            line += " " + codeText(code);
+            line.append(" ").append(codeText(code));
         }
         sent_.push_back(line);
     }
