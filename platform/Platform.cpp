@@ -27,6 +27,7 @@
 #include "platform/machine/AudioSystem.h"
 #include "platform/machine/Brightness.h"
 #include "platform/machine/Geocoder.h"
+#include "platform/machine/MediaPlayers.h"
 #include "platform/machine/SystemReadings.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"

@@ -59,6 +59,7 @@ class SystemReadings;
 class AudioSystem;
 class Brightness;
 class Geocoder;
+class MediaPlayers;
 class Thumbnails;
 
 struct Platform {
@@ -117,6 +118,9 @@ struct Platform {
     // The place search for weather places: simulated and offline (Linux has none); null in a
     // control call.
     std::unique_ptr<Geocoder> geocoder;
+    // The music players the media controls steer: simulated (Linux has no such events); null in
+    // a control call.
+    std::unique_ptr<MediaPlayers> mediaPlayers;
     // Pictures of PNG and JPEG files for the stacks; a control call has none.
     std::unique_ptr<Thumbnails> thumbnails;
     // Texts that change "from version 27 on" keep the older form on Linux.

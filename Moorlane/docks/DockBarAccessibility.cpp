@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockBarView.h"
 
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/WidgetArtwork.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
@@ -430,7 +431,7 @@ std::optional<std::string> DockBarView::accessibilityStatus(const std::string &i
                formatText("Tab %1$d of %2$d.", {position->index + 1, position->count});
     }
     if (tile.widgetFace) {
-        return tile.widgetFace->spoken;
+        return WidgetArtwork::spokenValue(*tile.widgetFace);
     }
     if (tile.source.kind == Tile::Source::Kind::window) {
         if (!tile.source.window) {

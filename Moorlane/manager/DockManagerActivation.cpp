@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/WidgetActions.h"
 #include "Moorlane/widgets/popovers/DockCalendarPopover.h"
 #include "Moorlane/widgets/popovers/DockInformationPopover.h"
 #include "platform/Platform.h"
@@ -75,6 +76,12 @@ TileActivation &DockManager::activation() {
     services.refreshInformationTiles = [weak] {
         if (const auto self = weak.lock()) {
             self->refreshInformationTiles();
+        }
+    };
+    services.openWidget = [weak](const DockItem &item) {
+        const auto self = weak.lock();
+        if (self && item.widget) {
+            WidgetActions::open(*item.widget, self->widgetTicker_.get());
         }
     };
     services.appActivator = [weak](const Tile &tile, const Uuid &dockID,

@@ -1,5 +1,6 @@
 // The tiles of each dock from the tile builder, and what the builder asks of the manager: the
 // icon cache, where items are, the Trash state, badges and the window catalogue's verdicts.
+#include "Moorlane/docks/WidgetArtwork.h"
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/actions/DockActionServices.h"
@@ -82,6 +83,11 @@ TileServices DockManager::tileServices() const {
     services.widgetFace = [weak](DockWidget kind, const DockItem &item) {
         const auto self = weak.lock();
         return self ? self->widgetFace(kind, item) : TileBuilder::placeholderFace(kind);
+    };
+    services.widgetImage = [](const WidgetFace &face) { return WidgetArtwork::image(face); };
+    services.actionImage = [](const std::string &symbolName, bool available,
+                              const std::string &description) {
+        return WidgetArtwork::actionImage(symbolName, available, description);
     };
     return services;
 }

@@ -8,36 +8,6 @@
 
 namespace moorlane {
 
-std::shared_ptr<ActionMenuItem> ActionMenuItem::make(std::string title,
-                                                     platform::MenuItemState state, bool enabled,
-                                                     std::shared_ptr<const platform::Image> image,
-                                                     Handler handler) {
-    return std::make_shared<ActionMenuItem>(Made{}, std::move(title), state, enabled,
-                                            std::move(image), std::move(handler));
-}
-
-ActionMenuItem::ActionMenuItem(Made, std::string title, platform::MenuItemState state, bool enabled,
-                               std::shared_ptr<const platform::Image> image, Handler handler)
-    : image(std::move(image)) {
-    this->title = std::move(title);
-    this->state = state;
-    this->enabled = enabled;
-    this->handler = std::move(handler);
-}
-
-void ActionMenuItem::run() const {
-    if (handler) {
-        handler();
-    }
-}
-
-void ActionMenuItem::wrap(Wrapper wrapper) {
-    // The previous handler is captured by value, so a later wrap nests around this one.
-    handler = [previous = std::move(handler), wrapper = std::move(wrapper)] {
-        wrapper(previous ? previous : Handler([] {}));
-    };
-}
-
 std::shared_ptr<NoteMenuItem> addNote(platform::Menu &menu, std::string_view text,
                                       std::size_t lineLength) {
     auto item = std::make_shared<NoteMenuItem>();

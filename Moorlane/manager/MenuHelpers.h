@@ -1,6 +1,6 @@
-// Menus built from closures: an item that runs its handler, a disabled note in small type with
-// its lines wrapped by characters, and the user-visible titles of a few configuration choices
-// that menus and settings pages share.
+// Menus built from closures: an item that runs its handler (Moorlane/kit), a disabled note in small
+// type with its lines wrapped by characters, and the user-visible titles of a few configuration
+// choices that menus and settings pages share.
 //
 //     auto item = ActionMenuItem::make("Remove Dock", MenuItemState::off, true, nullptr,
 //                                      [weak] { ... });
@@ -11,6 +11,7 @@
 // Main thread only; handlers run there when the user chooses an item.
 #pragma once
 
+#include "Moorlane/kit/ActionMenuItem.h"
 #include "core/model/DockOptions.h"
 #include "platform/input/Menus.h"
 
@@ -22,34 +23,6 @@
 #include <vector>
 
 namespace moorlane {
-
-namespace platform {
-class Image;
-}
-
-class ActionMenuItem : public platform::MenuItem {
-    struct Made {};
-
-  public:
-    using Handler = std::function<void()>;
-    // Receives the handler in place before it, and decides whether to call it.
-    using Wrapper = std::function<void(const Handler &previous)>;
-
-    static std::shared_ptr<ActionMenuItem> make(std::string title, platform::MenuItemState state,
-                                                bool enabled,
-                                                std::shared_ptr<const platform::Image> image,
-                                                Handler handler);
-
-    ActionMenuItem(Made, std::string title, platform::MenuItemState state, bool enabled,
-                   std::shared_ptr<const platform::Image> image, Handler handler);
-
-    std::shared_ptr<const platform::Image> image;
-
-    // What choosing the item does: calls the handler.
-    void run() const;
-    // Puts `wrapper` around the current handler; wrapping again nests around the result.
-    void wrap(Wrapper wrapper);
-};
 
 // A disabled item without action whose title is the text and whose displayed title is the text
 // wrapped into lines, shown in small type.

@@ -19,9 +19,9 @@
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileBuilder.h"
+#include "core/model/DockLayout.h"
 #include "foundation/RawEnum.h"
 #include "foundation/TextHygiene.h"
-#include "core/model/DockLayout.h"
 
 #include <utility>
 
@@ -317,7 +317,7 @@ void addInformationBlock(platform::Menu &menu, const TileBlock &block, const Doc
     }
     const DockWidget widget = *item.widget;
     const TileMenuServices &services = TileMenuServices::current();
-    services.widgetEntries(menu, widget);
+    services.widgetEntries(*block.manager, menu, widget);
     const bool opensApp = widget == DockWidget::date || widget == DockWidget::calendar ||
                           widget == DockWidget::weather;
     addTileEntry(

@@ -5,8 +5,10 @@
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TileBuilder.h"
-#include "foundation/RawEnum.h"
+#include "Moorlane/widgets/InformationWidgetMenu.h"
+#include "Moorlane/widgets/WidgetActions.h"
 #include "core/model/DockLayout.h"
+#include "foundation/RawEnum.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"
@@ -78,8 +80,10 @@ TileMenuServices TileMenuServices::system() {
                            .allowsMultiple = true})
             .value_or(std::vector<Path>{});
     };
-    services.widgetEntries = [](platform::Menu &, DockWidget) {};
-    services.widgetCanOpen = [](DockWidget) { return false; };
+    services.widgetEntries = [](DockManager &manager, platform::Menu &menu, DockWidget widget) {
+        InformationWidgetMenu::append(menu, widget, manager.widgetTicker());
+    };
+    services.widgetCanOpen = [](DockWidget widget) { return WidgetActions::canOpen(widget); };
     services.actionPresentation = [](DockManager &manager, const DockAction &action) {
         const TileServices tiles = manager.tileServices();
         if (!tiles.actionPresentation) {

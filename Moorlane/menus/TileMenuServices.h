@@ -16,11 +16,11 @@
 #pragma once
 
 #include "Moorlane/tiles/TileServices.h"
+#include "core/model/ContentContext.h"
+#include "core/model/DockWidget.h"
 #include "foundation/Path.h"
 #include "foundation/Url.h"
 #include "foundation/Uuid.h"
-#include "core/model/ContentContext.h"
-#include "core/model/DockWidget.h"
 
 #include <cstdint>
 #include <functional>
@@ -61,7 +61,8 @@ struct TileMenuServices {
     // The files the user chose under the title; empty when cancelled.
     std::function<std::vector<Path>(const std::string &title)> chooseItems;
     // Appends the widget's own entries.
-    std::function<void(platform::Menu &menu, DockWidget widget)> widgetEntries;
+    std::function<void(DockManager &manager, platform::Menu &menu, DockWidget widget)>
+        widgetEntries;
     // The widget has an application or settings pane to open.
     std::function<bool(DockWidget widget)> widgetCanOpen;
     // How the action shows now for the frontmost application.

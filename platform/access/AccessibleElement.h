@@ -25,7 +25,7 @@
 
 namespace moorlane::platform {
 
-enum class AccessibleRole { list, button, menuButton, tabGroup, radioButton, group };
+enum class AccessibleRole { list, button, menuButton, tabGroup, radioButton, group, staticText };
 
 enum class AccessibleOrientation { horizontal, vertical };
 
@@ -46,7 +46,8 @@ template <> struct RawEnumTable<platform::AccessibleRole> {
     static constexpr RawEnumEntry<R> entries[] = {
         MOORLANE_RAW_CASE(R, list),        MOORLANE_RAW_CASE(R, button),
         MOORLANE_RAW_CASE(R, menuButton),  MOORLANE_RAW_CASE(R, tabGroup),
-        MOORLANE_RAW_CASE(R, radioButton), MOORLANE_RAW_CASE(R, group)};
+        MOORLANE_RAW_CASE(R, radioButton), MOORLANE_RAW_CASE(R, group),
+        MOORLANE_RAW_CASE(R, staticText)};
 };
 template <> struct RawEnumTable<platform::AccessibleAction> {
     using A = platform::AccessibleAction;

@@ -125,6 +125,12 @@ LayoutPtr makeLayout(PangoContext *context, std::string_view text, const Font &f
     pango_font_description_set_absolute_size(description.get(),
                                              std::round(font.size * PANGO_SCALE));
     pango_layout_set_font_description(layout.get(), description.get());
+    if (font.monospacedDigits) {
+        PangoAttrList *attributes = pango_attr_list_new();
+        pango_attr_list_insert(attributes, pango_attr_font_features_new("tnum"));
+        pango_layout_set_attributes(layout.get(), attributes);
+        pango_attr_list_unref(attributes);
+    }
     return layout;
 }
 
@@ -175,7 +181,7 @@ void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, doubl
     const LayoutPtr layout = makeLayout(context.get(), text, style.font);
     // A layout with a width always breaks lines; text that neither wraps nor truncates gets none,
     // is aligned here, and is clipped at the box.
-    const bool bounded = style.wraps || style.truncatesEnd;
+    const bool bounded = style.wraps || style.truncatesEnd || style.truncatesMiddle;
     double shift = 0;
     if (bounded) {
         pango_layout_set_width(layout.get(), pangoUnits(width));
@@ -189,7 +195,9 @@ void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, doubl
         }
     } else {
         pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-        if (style.truncatesEnd) {
+        if (style.truncatesMiddle) {
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_MIDDLE);
+        } else if (style.truncatesEnd) {
             pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
         }
     }

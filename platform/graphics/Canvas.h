@@ -53,6 +53,8 @@ struct TextStyle {
     TextAlignment alignment = TextAlignment::left;
     // A text wider than its rectangle ends in "…".
     bool truncatesEnd = false;
+    // A text wider than its rectangle keeps its start and end, with "…" in the middle (one line).
+    bool truncatesMiddle = false;
     // The text breaks into lines by words to fit the rectangle's width.
     bool wraps = false;
 

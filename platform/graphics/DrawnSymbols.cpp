@@ -137,6 +137,25 @@ void globeLines(const Pen &pen) {
 
 using Drawing = void (*)(const Pen &);
 
+// A speaker pointing right: a box and its cone, over the left half.
+void speaker(const Pen &p) {
+    p.fill(polyline(
+        {{0.06, 0.36}, {0.22, 0.36}, {0.46, 0.14}, {0.46, 0.86}, {0.22, 0.64}, {0.06, 0.64}},
+        true));
+}
+
+// A sheet with a folded corner over the box.
+void sheet(const Pen &p, Rect r, double scale = 1) {
+    const double fold = 0.3 * r.width();
+    p.stroke(polyline({{r.minX(), r.minY()},
+                       {r.maxX(), r.minY()},
+                       {r.maxX(), r.maxY() - fold},
+                       {r.maxX() - fold, r.maxY()},
+                       {r.minX(), r.maxY()}},
+                      true),
+             scale);
+}
+
 // A line that runs along the top, turns down through a half circle and comes back along the
 // bottom, with its head at the start: pointing left (backward) or, mirrored, right (forward).
 void uturn(const Pen &p, bool forward) {
@@ -363,6 +382,86 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
          }},
         {"arrow.uturn.backward", [](const Pen &p) { uturn(p, false); }},
         {"arrow.uturn.forward", [](const Pen &p) { uturn(p, true); }},
+        // Actions.
+        {"speaker.plus.fill",
+         [](const Pen &p) {
+             speaker(p);
+             p.stroke(polyline({{0.6, 0.5}, {0.92, 0.5}}));
+             p.stroke(polyline({{0.76, 0.34}, {0.76, 0.66}}));
+         }},
+        {"speaker.minus.fill",
+         [](const Pen &p) {
+             speaker(p);
+             p.stroke(polyline({{0.6, 0.5}, {0.92, 0.5}}));
+         }},
+        {"speaker.slash.fill",
+         [](const Pen &p) {
+             speaker(p);
+             p.stroke(polyline({{0.6, 0.36}, {0.88, 0.64}}));
+             p.stroke(polyline({{0.6, 0.64}, {0.88, 0.36}}));
+         }},
+        {"speaker.wave.2.fill",
+         [](const Pen &p) {
+             speaker(p);
+             BezierPath near;
+             near.arc({0.46, 0.5}, 0.2, -pi / 4, pi / 4, false);
+             p.stroke(near);
+             BezierPath far;
+             far.arc({0.46, 0.5}, 0.38, -pi / 4, pi / 4, false);
+             p.stroke(far);
+         }},
+        {"sun.min.fill",
+         [](const Pen &p) {
+             sun(p, {0.5, 0.5}, 0.17);
+         }},
+        {"doc.on.doc",
+         [](const Pen &p) {
+             sheet(p, box(0.3, 0.04, 0.56, 0.7));
+             sheet(p, box(0.12, 0.26, 0.56, 0.7));
+         }},
+        {"doc.on.clipboard",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.12, 0.04, 0.64, 0.84), 0.08));
+             p.fill(BezierPath::roundedRect(box(0.3, 0.82, 0.28, 0.14), 0.05));
+             sheet(p, box(0.44, 0.1, 0.46, 0.56), 0.8);
+         }},
+        {"hifispeaker.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.2, 0.04, 0.6, 0.92), 0.1));
+             p.cut(BezierPath::ellipse(box(0.32, 0.12, 0.36, 0.36)));
+             p.cut(BezierPath::ellipse(box(0.42, 0.64, 0.16, 0.16)));
+         }},
+        {"mic.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.36, 0.36, 0.28, 0.58), 0.14));
+             BezierPath stand;
+             stand.arc({0.5, 0.52}, 0.24, pi, 0, false);
+             p.stroke(stand);
+             p.stroke(polyline({{0.5, 0.28}, {0.5, 0.08}}));
+             p.stroke(polyline({{0.34, 0.08}, {0.66, 0.08}}));
+         }},
+        {"eject.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.5, 0.88}, {0.9, 0.4}, {0.1, 0.4}}, true));
+             p.fill(BezierPath::roundedRect(box(0.1, 0.12, 0.8, 0.14), 0.04));
+         }},
+        {"list.bullet.rectangle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.04, 0.12, 0.92, 0.76), 0.12));
+             for (const double y : {0.32, 0.5, 0.68}) {
+                 p.fill(BezierPath::ellipse(box(0.2, y - 0.04, 0.08, 0.08)));
+                 p.stroke(polyline({{0.38, y}, {0.8, y}}), 0.8);
+             }
+         }},
+        {"magnifyingglass.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.canvas.save();
+             p.canvas.setBlendMode(BlendMode::clear);
+             p.stroke(BezierPath::ellipse(box(0.26, 0.38, 0.36, 0.36)));
+             p.stroke(polyline({{0.58, 0.42}, {0.74, 0.26}}), 1.3);
+             p.canvas.restore();
+         }},
     };
     return table;
 }

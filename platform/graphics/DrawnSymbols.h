@@ -26,7 +26,7 @@ class DrawnSymbols final : public Symbols {
                                        FontWeight weight = FontWeight::regular) const override;
 
     // Every name drawn, in the order of their groups: weather, power, tiles and widgets,
-    // controls and media, editing.
+    // controls and media, editing, actions.
     static std::vector<std::string_view> names();
 
     // The names asked for, and of them those not drawn.

@@ -12,9 +12,15 @@ enum class ControlSize { mini, small, regular, large };
 struct Font {
     double size = 13;
     FontWeight weight = FontWeight::regular;
+    // Digits of equal width (tabular figures), so that changing numbers do not shift.
+    bool monospacedDigits = false;
 
     static constexpr Font system(double size, FontWeight weight = FontWeight::regular) {
         return {size, weight};
+    }
+    // The system face with digits of equal width.
+    static constexpr Font monospacedDigit(double size, FontWeight weight = FontWeight::regular) {
+        return {size, weight, true};
     }
     // The face of menu items.
     static constexpr Font menu() { return {14, FontWeight::regular}; }

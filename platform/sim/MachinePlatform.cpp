@@ -43,6 +43,7 @@
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedGeocoder.h"
+#include "platform/sim/SimulatedMediaPlayers.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -179,6 +180,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->audio = AudioModule::makeDeferred();
     platform->brightness = std::make_unique<sim::SimulatedBrightness>();
     platform->geocoder = std::make_unique<sim::SimulatedGeocoder>(*platform->mainLoop);
+    // No player of this machine answers these events: the simulated players stand in, with none
+    // scripted, so the media controls read the unknown state.
+    platform->mediaPlayers =
+        std::make_unique<sim::SimulatedMediaPlayers>(*platform->queues, *platform->clock);
     platform->holdDesktop = [desktop] { return desktop->hold(); };
     return platform;
 }

@@ -3,6 +3,7 @@
 #include "platform/sim/SimulatedAudioSystem.h"
 #include "platform/sim/SimulatedBrightness.h"
 #include "platform/sim/SimulatedGeocoder.h"
+#include "platform/sim/SimulatedMediaPlayers.h"
 
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
@@ -165,6 +166,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->audio = std::make_unique<SimulatedAudioSystem>();
     platform->brightness = std::make_unique<SimulatedBrightness>();
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
+    platform->mediaPlayers =
+        std::make_unique<SimulatedMediaPlayers>(*platform->queues, *platform->clock);
     platform->displayLinks =
         std::make_unique<SimulatedDisplayLinks>(*platform->mainLoop, *platform->clock);
     platform->symbols = std::make_unique<DrawnSymbols>();

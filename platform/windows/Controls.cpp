@@ -42,8 +42,9 @@ void Label::draw(Canvas &canvas) {
         {.font = font,
          .color = color.value_or(systemColor(SystemColor::label, effectiveAppearance())),
          .alignment = alignment,
-         .truncatesEnd = truncatesEnd,
-         .wraps = wraps});
+         .truncatesEnd = truncatesEnd && !truncatesMiddle,
+         .truncatesMiddle = truncatesMiddle,
+         .wraps = wraps && !truncatesMiddle});
 }
 
 PushButton::PushButton(const Fonts &fonts, std::string title)
@@ -69,7 +70,26 @@ Size PushButton::fittingSize() const {
 
 void PushButton::draw(Canvas &canvas) {
     const Appearance appearance = effectiveAppearance();
-    const bool border = !showsBorderOnlyWhileMouseInside || mouseInside;
+    const auto &shown = isOn && alternateImage ? alternateImage : image;
+    if (bezel == Bezel::borderless && title.empty()) {
+        if (shown) {
+            const Size size = shown->size();
+            const Rect room = bounds();
+            const double scale =
+                size.width > 0 && size.height > 0
+                    ? std::min({1.0, room.width() / size.width, room.height() / size.height})
+                    : 0;
+            if (scale > 0) {
+                const Size fitted{size.width * scale, size.height * scale};
+                canvas.drawImage(
+                    *shown,
+                    {{room.midX() - fitted.width / 2, room.midY() - fitted.height / 2}, fitted});
+            }
+        }
+        return;
+    }
+    const bool border =
+        bezel != Bezel::borderless && (!showsBorderOnlyWhileMouseInside || mouseInside);
     if (border) {
         drawBezel(canvas, bounds(), appearance, bezel == Bezel::recessed && (isOn || mouseInside));
     }
@@ -77,7 +97,6 @@ void PushButton::draw(Canvas &canvas) {
     const Rect inner = bounds().insetBy(horizontalPadding, 0);
     double x = inner.minX();
     const double y = bounds().midY() - line / 2;
-    const auto &shown = isOn && alternateImage ? alternateImage : image;
     if (shown) {
         const Size size = imageSize(*shown, line);
         canvas.drawImage(*shown, {{x, y}, size});

@@ -40,6 +40,8 @@ class Label : public View {
     std::optional<Color> color{};
     TextAlignment alignment = TextAlignment::left;
     bool truncatesEnd = true;
+    // One line, shortened in the middle (takes the place of truncatesEnd).
+    bool truncatesMiddle = false;
     bool wraps = false;
 
     Size fittingSize() const;
@@ -52,7 +54,8 @@ class Label : public View {
 class PushButton : public View {
   public:
     enum class Type { momentary, pushOnPushOff };
-    enum class Bezel { rounded, recessed };
+    // Borderless: no bezel at all; an image without a title is scaled down to fit, centred.
+    enum class Bezel { rounded, recessed, borderless };
     static constexpr double horizontalPadding = 8;
     static constexpr double verticalPadding = 3;
     // Between a leading image and the title.

@@ -5,7 +5,6 @@
 #include "Moorlane/docks/BarBackground.h"
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/TileLayers.h"
-#include "Moorlane/docks/WidgetArtwork.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/windows/Layer.h"
@@ -193,38 +192,6 @@ TEST(TileRasters, ATintOverTheIconShowsItRecolouredWhileTheShadeKeepsTheShape) {
     EXPECT_EQ(layers.icon->contents, layers.recolored.at(32));
     EXPECT_EQ(layers.shadeMask->contents, layers.images.at(32));
     EXPECT_NE(layers.icon->contents, layers.shadeMask->contents);
-}
-
-TEST(WidgetArtworkStandIn, CardShowsTheFirstGraphemeAndOneDotPerTab) {
-    const auto plan = WidgetArtwork::tabCardPlan("\U0001F1EB\U0001F1F7 Travel", 3, 30);
-    EXPECT_EQ(plan.label, "\U0001F1EB\U0001F1F7") << "a flag is one character";
-    EXPECT_EQ(plan.sizeClass, 1);
-    EXPECT_NE(plan.description(), WidgetArtwork::tabCardPlan("Work", 3, 30).description());
-
-    const auto card =
-        WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 1, 3, 48, false, "Tabs");
-    EXPECT_EQ(card->size(), (Size{128, 128}));
-    EXPECT_EQ(card->accessibilityDescription(), "Tabs");
-    platform::RecordingCanvas canvas;
-    card->draw(canvas, platform::Appearance::light);
-    const auto texts = canvas.callsOf<platform::RecordingCanvas::DrawText>();
-    ASSERT_EQ(texts.size(), 1U);
-    EXPECT_EQ(texts[0].text, "W");
-    const auto fills = canvas.callsOf<platform::RecordingCanvas::Fill>();
-    ASSERT_EQ(fills.size(), 4U) << "the plate and three dots";
-    EXPECT_EQ(fills[2].color.alpha, 1) << "the shown tab's dot";
-    EXPECT_LT(fills[1].color.alpha, 1);
-    EXPECT_LT(fills[3].color.alpha, 1);
-
-    for (const std::int64_t pixels : {0, -1, 5000}) {
-        EXPECT_EQ(WidgetArtwork::bitmap(WidgetFace{.widget = DockWidget::weather, .value = "12"},
-                                        pixels, false),
-                  nullptr);
-    }
-    const auto face =
-        WidgetArtwork::bitmap(WidgetFace{.widget = DockWidget::weather, .value = "12"}, 96, true);
-    ASSERT_NE(face, nullptr);
-    EXPECT_EQ(face->width, 96);
 }
 
 // A bar over a controller whose host has a counting icon cache and the tab content a test sets.

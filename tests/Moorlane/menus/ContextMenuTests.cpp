@@ -10,7 +10,9 @@
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tabs/DockTabsView.h"
+#include "Moorlane/widgets/WidgetTicker.h"
 #include "platform/access/AccessibleElement.h"
+#include "platform/graphics/Image.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedAXClient.h"
@@ -447,6 +449,53 @@ TEST_F(ContextMenu, ARightClickOnARunningApplicationShowsItsWindowsReadThroughAc
     }
     EXPECT_GT(windowReads, 0u);
     EXPECT_EQ(*manager->settings, before);
+}
+
+TEST_F(ContextMenu, TheTimerTilesEntriesStartTheCountdownOnItsFace) {
+    const DockItem timer = DockItem::widgetItem(DockWidget::timer);
+    const Tile tile = added(timer, 0);
+    app.time.advance(1);
+    const auto shownTile = [&]() -> std::optional<Tile> {
+        const auto panel = manager->controller(dock);
+        if (!panel) {
+            return std::nullopt;
+        }
+        for (const Tile &shown : panel->barView().tiles) {
+            if (shown.source.item && shown.source.item->id == timer.id) {
+                return shown;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto shownFace = [&]() -> std::optional<WidgetFace> {
+        const auto shown = shownTile();
+        return shown ? shown->widgetFace : std::nullopt;
+    };
+    ASSERT_TRUE(shownFace());
+    EXPECT_EQ(shownFace()->value, "5:00");
+    // The tile's icon is the face's artwork, described by its spoken text.
+    ASSERT_TRUE(shownTile()->icon);
+    EXPECT_EQ(shownTile()->icon->size(), (Size{128, 128}));
+    EXPECT_EQ(shownTile()->icon->accessibilityDescription(), shownFace()->spoken);
+    const auto menu = build(tile);
+    const auto lines = menuLines(*menu, true);
+    const std::vector<std::string> own{
+        "One countdown for all docks; resets when the app quits. (off)",
+        "Start or Resume Countdown", "Start Countdown ▸", "Reset Countdown", "Open"};
+    // After the tile's title, before the tile's own "Open".
+    ASSERT_GE(lines.size(), own.size() + 1);
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 6), own);
+
+    choose(menu, {"Start Countdown", "5 min"});
+    ASSERT_TRUE(manager->widgetTicker());
+    EXPECT_TRUE(manager->widgetTicker()->countdownRunning());
+    // The face wakes once a second, a little after each whole second.
+    app.time.advance(60.5);
+    ASSERT_TRUE(shownFace());
+    EXPECT_EQ(shownFace()->value, "4:00") << "the face counts down in place";
+    // "Open", as a click on the tile, toggles the countdown.
+    choose(build(tile), {"Open"});
+    EXPECT_FALSE(manager->widgetTicker()->countdownRunning());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -62,9 +62,18 @@ TEST(PangoFonts, TheFamilyIsDejaVuSansEvenWithAnotherFontFolderAdded) {
     FcConfigAppFontAddDir(nullptr, reinterpret_cast<const FcChar8 *>(other.c_str()));
     EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13)), "DejaVu Sans");
     EXPECT_EQ(PangoFonts::resolvedFamily(Font::system(13, FontWeight::bold)), "DejaVu Sans");
+    EXPECT_EQ(PangoFonts::resolvedFamily(Font::monospacedDigit(13)), "DejaVu Sans");
 }
 
-TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
+TEST(PangoFonts, MonospacedDigitsSetEveryDigitEquallyWide) {
+    const PangoFonts fonts;
+    const Font digits = Font::monospacedDigit(40, FontWeight::semibold);
+    const double one = fonts.measure("1111", digits).width;
+    EXPECT_GT(one, 0);
+    EXPECT_DOUBLE_EQ(fonts.measure("0808", digits).width, one);
+}
+
+TEST(PangoFonts, TextIsTruncatedAtTheEndOrInTheMiddleOrWrappedByWords) {
     const TextStyle plain{.font = Font::system(10), .color = Color::black()};
     TextStyle truncated = plain;
     truncated.truncatesEnd = true;
@@ -78,8 +87,15 @@ TEST(PangoFonts, TextIsTruncatedAtTheEndOrWrappedByWords) {
                    })
             .value();
     };
+    TextStyle middle = plain;
+    middle.truncatesMiddle = true;
     const Bitmap clipped = set(plain);
     const Bitmap ellipsized = set(truncated);
+    const Bitmap shortened = set(middle);
+    // Cut in the middle: one line that keeps the text's end, so it differs from both.
+    EXPECT_EQ(inkRight(shortened, 14, 40), -1);
+    EXPECT_NE(shortened, ellipsized);
+    EXPECT_NE(shortened, clipped);
     const Bitmap broken = set(wrapped);
     // One line at the top (y up: the rectangle's top is the first row).
     EXPECT_GE(inkRight(clipped, 0, 14), 36);

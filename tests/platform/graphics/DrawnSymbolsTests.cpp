@@ -74,7 +74,19 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "forward.fill",
                                                     "plus",
                                                     "arrow.uturn.backward",
-                                                    "arrow.uturn.forward"};
+                                                    "arrow.uturn.forward",
+                                                    "speaker.plus.fill",
+                                                    "speaker.minus.fill",
+                                                    "speaker.slash.fill",
+                                                    "speaker.wave.2.fill",
+                                                    "sun.min.fill",
+                                                    "doc.on.doc",
+                                                    "doc.on.clipboard",
+                                                    "hifispeaker.fill",
+                                                    "mic.fill",
+                                                    "eject.fill",
+                                                    "list.bullet.rectangle",
+                                                    "magnifyingglass.circle.fill"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

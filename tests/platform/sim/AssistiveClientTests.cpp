@@ -158,6 +158,7 @@ TEST_F(AssistiveClientTest, AnElementAnswersWhatItDoesNotOverrideWithTheEmptyAns
     EXPECT_FALSE(plain.focused());
     EXPECT_EQ(plain.orientation(), std::nullopt);
     EXPECT_EQ(rawValue(AccessibleRole::menuButton), "menuButton");
+    EXPECT_EQ(rawValue(AccessibleRole::staticText), "staticText");
     EXPECT_EQ(rawValue(AccessibleNotification::focusedElementChanged), "focusedElementChanged");
 }
 

@@ -92,6 +92,45 @@ TEST(Controls, PushOnPushOffButtonsToggleAndShowTheirAlternateImage) {
     EXPECT_EQ(clicks, 2);
 }
 
+TEST(Controls, ABorderlessImageButtonDrawsOnlyItsImageFittedAndCentred) {
+    const sim::SimulatedFonts fonts;
+    PushButton button(fonts);
+    button.bezel = PushButton::Bezel::borderless;
+    button.setFrame({{0, 0}, {28, 28}});
+    struct Case {
+        Size image;
+        Rect drawn;
+    };
+    for (const Case &c : {Case{{40, 20}, {{0, 7}, {28, 14}}}, Case{{12, 12}, {{8, 8}, {12, 12}}}}) {
+        button.image = Image::drawn(c.image, [](Canvas &, Appearance) {});
+        RecordingCanvas canvas;
+        button.draw(canvas);
+        const auto images = canvas.callsOf<RecordingCanvas::DrawImage>();
+        ASSERT_EQ(images.size(), 1U);
+        EXPECT_EQ(images[0].rect, c.drawn) << "scaled down only, never up";
+        EXPECT_EQ(canvas.calls().size(), 1U) << "no bezel";
+    }
+    button.image = nullptr;
+    RecordingCanvas empty;
+    button.draw(empty);
+    EXPECT_TRUE(empty.calls().empty());
+}
+
+TEST(Controls, ALabelTruncatedInTheMiddleAsksForOneLineCutInTheMiddle) {
+    const sim::SimulatedFonts fonts;
+    Label label(fonts, "A long title – An artist");
+    label.truncatesMiddle = true;
+    label.wraps = true;
+    label.setFrame({{0, 0}, {60, 16}});
+    RecordingCanvas canvas;
+    label.draw(canvas);
+    const auto texts = canvas.callsOf<RecordingCanvas::DrawText>();
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_TRUE(texts[0].style.truncatesMiddle);
+    EXPECT_FALSE(texts[0].style.truncatesEnd);
+    EXPECT_FALSE(texts[0].style.wraps);
+}
+
 TEST(Controls, EffectViewsAndSystemColoursHaveOneValuePerAppearance) {
     std::set<std::tuple<double, double, double, double>> fills;
     for (auto material : {EffectView::Material::menu, EffectView::Material::popover,
