@@ -43,7 +43,8 @@ const nlohmann::json *replyMember(const nlohmann::json &object, const char *key)
 
 const std::string *replyString(const nlohmann::json &object, const char *key) {
     const nlohmann::json *value = replyMember(object, key);
-    return value != nullptr && value->is_string() ? &value->get_ref<const std::string &>() : nullptr;
+    return value != nullptr && value->is_string() ? &value->get_ref<const std::string &>()
+                                                  : nullptr;
 }
 
 bool isPathByte(char c) {

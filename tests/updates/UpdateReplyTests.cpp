@@ -134,9 +134,8 @@ TEST(UpdateReplyValues, PinnedURLAcceptsOnlyAPlainHttpsAddressOnTheHost) {
 
 TEST(UpdateReplyValues, PlainHostsAndDisplayVersions) {
     const std::string longest = std::string(249, 'a') + ".app";
-    for (const std::string &good :
-         {std::string("a.bc"), std::string("127.0.0.1"), std::string("a..b"),
-          std::string("x-y.example"), longest}) {
+    for (const std::string &good : {std::string("a.bc"), std::string("127.0.0.1"),
+                                    std::string("a..b"), std::string("x-y.example"), longest}) {
         EXPECT_TRUE(UpdateReply::isPlainHost(good)) << good;
     }
     for (const std::string &bad :
@@ -148,8 +147,8 @@ TEST(UpdateReplyValues, PlainHostsAndDisplayVersions) {
     for (const char *good : {"1", "1.2", "1.2.3", "01.002.0003", "123456789.0"}) {
         EXPECT_TRUE(UpdateReply::isDisplayVersion(good)) << good;
     }
-    for (const char *bad : {"", "1.2.3.4", "1..2", ".1", "1.", "1234567890", "1.a", "1.-2",
-                            " 1", "1.2 ", "\xD9\xA1"}) {
+    for (const char *bad : {"", "1.2.3.4", "1..2", ".1", "1.", "1234567890", "1.a", "1.-2", " 1",
+                            "1.2 ", "\xD9\xA1"}) {
         EXPECT_FALSE(UpdateReply::isDisplayVersion(bad)) << bad;
     }
 }
@@ -170,8 +169,8 @@ TEST(UpdateReplyValues, IntegersAndWords) {
     for (const auto &w : words) {
         EXPECT_EQ(UpdateReply::word(&w), w.get<std::string>());
     }
-    const nlohmann::json notWords = {"", forty + "x", "dns1", "no route", "no_route", "caf\u00e9",
-                                     7, true, nullptr};
+    const nlohmann::json notWords = {"",          forty + "x", "dns1", "no route", "no_route",
+                                     "caf\u00e9", 7,           true,   nullptr};
     for (const auto &w : notWords) {
         EXPECT_EQ(UpdateReply::word(&w), "reply") << w.dump();
     }
@@ -179,8 +178,12 @@ TEST(UpdateReplyValues, IntegersAndWords) {
 }
 
 TEST(UpdateReplyValues, PlainTextDropsControlsAndCountsGraphemes) {
-    EXPECT_EQ(UpdateReply::plainText("a\tb\r\nc\x7F" "d\xC2\x85" "e\xE2\x80\x8B" "f\x01"),
-              "ab\ncde\xE2\x80\x8B" "f");
+    EXPECT_EQ(UpdateReply::plainText("a\tb\r\nc\x7F"
+                                     "d\xC2\x85"
+                                     "e\xE2\x80\x8B"
+                                     "f\x01"),
+              "ab\ncde\xE2\x80\x8B"
+              "f");
     const std::string letters(2500, 'n');
     EXPECT_EQ(UpdateReply::plainText(letters), std::string(2000, 'n'));
     // A family emoji of seven scalars counts as one character.
@@ -225,9 +228,9 @@ TEST(UpdateReplyPending, PendingTextsGiveTheVersionOrClearIt) {
         EXPECT_EQ(UpdateReply::pendingVersion(c.text, "1.2", 412), c.expected) << c.text;
     }
     // The running build must be known.
-    EXPECT_EQ(UpdateReply::pendingVersion(R"({"version":"1.3","build":"413"})", "1.2",
-                                          std::nullopt),
-              std::nullopt);
+    EXPECT_EQ(
+        UpdateReply::pendingVersion(R"({"version":"1.3","build":"413"})", "1.2", std::nullopt),
+        std::nullopt);
 }
 
 } // namespace MOORLANE_UNITY_ID
