@@ -193,6 +193,10 @@ void describe(WendrelObject self, WendrelTextBlock result) {
 
 void checkWithRequest(WendrelObject self, const char *request, size_t length,
                       WendrelTextBlock completion) {
+#ifdef WENDREL_TEST_ENTRY
+    // Test settings given after the instance was made hold for the checks that start later.
+    self->seams = liveSeams();
+#endif
     // Every reply, also one decided at once, reaches the completion later on the main queue.
     wendrel::check(
         self->seams, std::string_view(request == nullptr ? "" : request, length),

@@ -77,6 +77,19 @@ TEST(UpdateReplyParse, OutcomesWithoutOfferTakeTheirReasonAsAWord) {
     EXPECT_EQ(parsed(R"({"outcome":"invalid","reason":["x"]})"), UpdateResult::invalid("reply"));
 }
 
+// The application's rule is stricter than the plug-in's pinning: replies the plug-in would send
+// for such addresses are read as invalid, not repaired.
+TEST(UpdateReplyParse, AddressesOnlyThePluginAcceptsAreInvalidReplies) {
+    EXPECT_EQ(parsed(availableReply(R"({"download":"https://updates.moorlane.app/m/.b.zip"})")),
+              UpdateResult::invalid("reply"));
+    const nlohmann::json shortHost = {{"download", "https://a.b/M.zip"}};
+    EXPECT_EQ(UpdateReply::parse(availableReply(shortHost.dump()), "a.b", 412),
+              UpdateResult::invalid("reply"));
+    const nlohmann::json longAddress = {
+        {"download", "https://updates.moorlane.app/" + std::string(380, 'm')}};
+    EXPECT_EQ(parsed(availableReply(longAddress.dump())), UpdateResult::invalid("reply"));
+}
+
 TEST(UpdateReplyParse, TheBuildMustBeAboveTheRunningOne) {
     EXPECT_EQ(UpdateReply::parse(availableReply(R"({"build":413})"), host, 413),
               UpdateResult::invalid("reply"));
