@@ -71,7 +71,7 @@ file(GLOB_RECURSE files RELATIVE ${ROOT}
     ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
     ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
     ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/weather/*.h ${ROOT}/weather/*.cpp
-    ${ROOT}/Wendrel/*.h ${ROOT}/Wendrel/*.cpp ${ROOT}/Wendrel/*.cc
+    ${ROOT}/Wendrel/*.h ${ROOT}/Wendrel/*.cpp ${ROOT}/Wendrel/*.cc ${ROOT}/updates/*.h ${ROOT}/updates/*.cpp
     ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
 
 # The executable's own file.

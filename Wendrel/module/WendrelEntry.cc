@@ -2,6 +2,8 @@
 // with the live seams (the application's Info, the HTTP client compiled in, the runtime table's
 // system version) and every reply posted to the application's main queue.
 #include "Wendrel/ApplicationInfo.h"
+#include "Wendrel/InstallerDriving.h"
+#include "Wendrel/UpdateConfiguration.h"
 #include "Wendrel/UpdateService.h"
 #include "Wendrel/WendrelABI.h"
 #include "Wendrel/WendrelPlugin.h"
@@ -109,11 +111,67 @@ wendrel::WendrelSeams liveSeams() {
     return seams;
 }
 
+// No application-update framework exists on this system: its updater can never start a check,
+// so every installer run answers the busy text. The application's Info names no feed, so the
+// installer is never offered to begin with.
+class AbsentUpdater final : public wendrel::Updater {
+  public:
+    bool canCheckForUpdates() const override { return false; }
+    void setAutomaticallyChecksForUpdates(bool) override {}
+    void setAutomaticallyDownloadsUpdates(bool) override {}
+    void setSendsSystemProfile(bool) override {}
+    void setUpdateCheckInterval(double) override {}
+    void setUserAgent(const std::string &) override {}
+    void resetUpdateCycle() override {}
+    void checkForUpdatesInBackground() override {}
+};
+
+class AbsentController final : public wendrel::UpdaterController {
+  public:
+    void startUpdater() override {}
+    void checkForUpdates() override {}
+    wendrel::Updater &updater() override { return updater_; }
+
+  private:
+    AbsentUpdater updater_;
+};
+
+std::shared_ptr<wendrel::Installer> liveInstaller(const wendrel::WendrelSeams &seams) {
+    wendrel::InstallerEnvironment environment;
+    environment.makeController = [](wendrel::Installer &) {
+        return std::make_unique<AbsentController>();
+    };
+    const std::optional<nlohmann::json> info = seams.info ? seams.info() : std::nullopt;
+    const nlohmann::json *infoObject = info ? &*info : nullptr;
+    environment.feedEntry = wendrel::infoText(infoObject, wendrel::InfoKeys::feedAddress);
+    environment.bundleIdentifier = wendrel::infoText(infoObject, "CFBundleIdentifier");
+    environment.developmentFeeds = seams.developmentFeeds;
+    // The runtime table carries no distributed notifications yet: no check-now observer.
+    return std::make_shared<wendrel::Installer>(std::move(environment));
+}
+
+// A block as a text handler: called as often as the handler is, released once with its last copy.
+wendrel::InstallerText textHandler(WendrelTextBlock block) {
+    struct Held {
+        explicit Held(WendrelTextBlock given) : block(given) {}
+        WendrelTextBlock block;
+        Held(const Held &) = delete;
+        Held &operator=(const Held &) = delete;
+        ~Held() { release(block); }
+    };
+    auto held = std::make_shared<Held>(block);
+    return [held](std::string text) {
+        if (held->block.call != nullptr) {
+            held->block.call(held->block.context, text.data(), text.size());
+        }
+    };
+}
+
 } // namespace
 
 struct WendrelInstance {
     wendrel::WendrelSeams seams = liveSeams();
-    std::optional<WendrelTextBlock> pendingObserver{};
+    std::shared_ptr<wendrel::Installer> installer = liveInstaller(seams);
 };
 
 namespace {
@@ -125,15 +183,7 @@ WendrelObject make() {
     return new WendrelInstance();
 }
 
-void releaseInstance(WendrelObject object) {
-    if (object == nullptr) {
-        return;
-    }
-    if (object->pendingObserver) {
-        release(*object->pendingObserver);
-    }
-    delete object;
-}
+void releaseInstance(WendrelObject object) { delete object; }
 
 int64_t abiVersion(WendrelObject) { return 1; }
 
@@ -143,6 +193,10 @@ void describe(WendrelObject self, WendrelTextBlock result) {
 
 void checkWithRequest(WendrelObject self, const char *request, size_t length,
                       WendrelTextBlock completion) {
+#ifdef WENDREL_TEST_ENTRY
+    // Test settings given after the instance was made hold for the checks that start later.
+    self->seams = liveSeams();
+#endif
     // Every reply, also one decided at once, reaches the completion later on the main queue.
     wendrel::check(
         self->seams, std::string_view(request == nullptr ? "" : request, length),
@@ -152,19 +206,18 @@ void checkWithRequest(WendrelObject self, const char *request, size_t length,
         });
 }
 
-// The installer comes with its own work: until then these do nothing, and a request for an
-// installer cycle is refused at once as busy.
-void installUpdates(WendrelObject) {}
-void installUpdatesWithCompletion(WendrelObject, WendrelTextBlock completion) {
-    deliver(completion, wendrel::writeJSON({{"outcome", "invalid"}, {"reason", "busy"}}));
+void installUpdates(WendrelObject self) { self->installer->installUpdates(); }
+void installUpdatesWithCompletion(WendrelObject self, WendrelTextBlock completion) {
+    self->installer->installUpdatesWithCompletion(textHandler(completion));
 }
-void configureAutomatically(WendrelObject, bool) {}
-
+void configureAutomaticChecks(WendrelObject self, bool on) {
+    self->installer->configureAutomaticChecks(on);
+}
+void configureAutomaticUpdates(WendrelObject self, bool on) {
+    self->installer->configureAutomaticUpdates(on);
+}
 void observePendingUpdate(WendrelObject self, WendrelTextBlock observer) {
-    if (self->pendingObserver) {
-        release(*self->pendingObserver);
-    }
-    self->pendingObserver = observer;
+    self->installer->observePendingUpdate(textHandler(observer));
 }
 
 template <class F> WendrelMethod method(F function) {
@@ -191,8 +244,11 @@ WendrelMethod methodOf(const char *selector) {
     if (name == "installUpdatesWithCompletion:") {
         return method(static_cast<WendrelBlockMethod>(&installUpdatesWithCompletion));
     }
-    if (name == "configureAutomaticChecks:" || name == "configureAutomaticUpdates:") {
-        return method(static_cast<WendrelSwitchMethod>(&configureAutomatically));
+    if (name == "configureAutomaticChecks:") {
+        return method(static_cast<WendrelSwitchMethod>(&configureAutomaticChecks));
+    }
+    if (name == "configureAutomaticUpdates:") {
+        return method(static_cast<WendrelSwitchMethod>(&configureAutomaticUpdates));
     }
     if (name == "observePendingUpdate:") {
         return method(static_cast<WendrelBlockMethod>(&observePendingUpdate));

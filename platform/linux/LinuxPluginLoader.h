@@ -5,7 +5,8 @@
 //     auto plugin = loader.load(path);    // nullptr: refused or not loadable
 //
 // The checks are made on the opened file and the library is loaded through that same open file,
-// so a file swapped for another between the check and the load is never loaded.
+// so a file swapped for another between the check and the load is never loaded. loadBelow walks
+// the folders down from the root by their opened descriptors, so no folder can be swapped either.
 #pragma once
 
 #include "platform/system/PluginLoader.h"
@@ -15,6 +16,7 @@ namespace moorlane::platform {
 class LinuxPluginLoader final : public PluginLoader {
   public:
     std::shared_ptr<Plugin> load(const Path &file) override;
+    std::shared_ptr<Plugin> loadBelow(const Path &root, std::string_view relative) override;
 };
 
 } // namespace moorlane::platform

@@ -34,6 +34,10 @@ std::shared_ptr<Plugin> SimulatedPlugins::load(const Path &file) {
     return found;
 }
 
+std::shared_ptr<Plugin> SimulatedPlugins::loadBelow(const Path &root, std::string_view relative) {
+    return load(root / Path(std::string(relative)));
+}
+
 Result<void> SimulatedLoginItems::setEnabled(bool enabled) {
     enabled_ = enabled;
     log_.record({"loginItems", "setEnabled", {enabled ? "true" : "false"}});

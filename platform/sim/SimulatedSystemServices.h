@@ -24,6 +24,8 @@ class SimulatedPlugins final : public PluginLoader {
     void add(const Path &file, std::map<std::string, void *> symbols);
     // Logged under "plugins" as "load" {path}, result "loaded" or "refused".
     std::shared_ptr<Plugin> load(const Path &file) override;
+    // As load(root / relative): the simulated plug-ins have no folders to check.
+    std::shared_ptr<Plugin> loadBelow(const Path &root, std::string_view relative) override;
 
   private:
     CallLog &log_;

@@ -28,6 +28,11 @@ class PluginLoader {
     // nullptr: refused (not a regular file, owned by someone else, writable by group or
     // others) or not loadable.
     virtual std::shared_ptr<Plugin> load(const Path &file) = 0;
+    // `relative` (plain names joined by "/") below the folder `root`: the same checks on the
+    // file, and on every folder from `root` down, each a folder owned by the user or root that
+    // group and others may not write. Neither a folder nor the file may be a symbolic link.
+    // nullptr: refused or not loadable.
+    virtual std::shared_ptr<Plugin> loadBelow(const Path &root, std::string_view relative) = 0;
 };
 
 } // namespace moorlane::platform
