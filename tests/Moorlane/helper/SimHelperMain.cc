@@ -15,7 +15,7 @@
 #include "platform/sim/Helper.h"
 #include "platform/sim/SimulatedTrash.h"
 
-#include "tests/Moorlane/helper/SimulatedHelperService.h"
+#include "tests/helperkit/SimulatedHelperService.h"
 
 #include <unistd.h>
 

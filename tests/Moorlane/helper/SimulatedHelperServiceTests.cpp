@@ -2,7 +2,7 @@
 // through its preferences and the hide plan, windows by their helper ID, the Trash, and replies
 // that take their time on the virtual clock.
 #include "tests/Moorlane/helper/HelperLinkFixture.h"
-#include "tests/Moorlane/helper/SimulatedHelperService.h"
+#include "tests/helperkit/SimulatedHelperService.h"
 
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedTrash.h"
@@ -140,6 +140,9 @@ TEST_F(SimulatedHelperServiceTest, WindowsAreNamedByTheirHelperIDAndChangedOnThe
     EXPECT_EQ(action(3, HelperWindowAction::minimize), HelperReply::done());
     ASSERT_NE(window(8), nullptr);
     EXPECT_TRUE(window(8)->minimized);
+    for (const SimulatedWindow &shown : desktop->world()->allWindows()) {
+        EXPECT_TRUE(shown.number != 8 || !shown.onScreen) << "a minimized window is off screen";
+    }
     EXPECT_EQ(action(3, HelperWindowAction::raise), HelperReply::done());
     EXPECT_EQ(desktop->world()->windows.front().number, 8U);
     const Rect placed{{0, 24}, {640, 480}};

@@ -1,4 +1,6 @@
-#include "tests/Moorlane/helper/SimulatedHelperService.h"
+#include "tests/helperkit/SimulatedHelperService.h"
+
+#include "helperkit/SystemDockVisibility.h"
 
 #include "platform/files/Trash.h"
 #include "platform/sim/Desktop.h"
@@ -11,37 +13,12 @@
 
 namespace moorlane::testing {
 
-namespace {
-namespace MOORLANE_UNITY_ID {
-
-std::optional<double> numberAt(const RawValue &domain, std::string_view key) {
-    const RawValue *value = domain.find(key);
-    return value ? value->number() : std::nullopt;
-}
-
-std::optional<bool> booleanAt(const RawValue &domain, std::string_view key) {
-    const RawValue *value = domain.find(key);
-    return value ? value->boolean() : std::nullopt;
-}
-
-// The value a change leaves: nothing removes the preference, and keep is not asked here.
-std::optional<RawValue> written(const SystemDockPlan::DelayChange &change) {
-    if (change.kind() == SystemDockPlan::DelayChange::Kind::set) {
-        return RawValue(change.value());
-    }
-    return std::nullopt;
-}
-
-std::optional<RawValue> written(const std::optional<bool> &value) {
-    return value ? std::optional<RawValue>(RawValue(*value)) : std::nullopt;
-}
-
-} // namespace MOORLANE_UNITY_ID
-} // namespace
-
 SimulatedHelperService::SimulatedHelperService(std::shared_ptr<platform::sim::Desktop> desktop,
                                                platform::TrashService &trash)
-    : desktop_(std::move(desktop)), trash_(trash) {}
+    : desktop_(std::move(desktop)), trash_(trash),
+      dock_(std::make_unique<platform::sim::DesktopSystemDock>(desktop_)) {}
+
+SimulatedHelperService::~SimulatedHelperService() = default;
 
 void SimulatedHelperService::serve(platform::sim::Helper &helper) {
     helper_ = helper.weak_from_this();
@@ -73,87 +50,48 @@ platform::sim::Helper::Answer SimulatedHelperService::answer(const Bytes &bytes)
     return {HelperProtocol::encode(reply), delay};
 }
 
-SystemDockPlan::State SimulatedHelperService::stateOf(const RawValue &domain) {
-    using namespace MOORLANE_UNITY_ID;
-    SystemDockPlan::State state;
-    state.autohide = booleanAt(domain, "autohide").value_or(false);
-    state.delay = numberAt(domain, "autohide-delay");
-    state.timeModifier = numberAt(domain, "autohide-time-modifier");
-    state.animations = SystemDockPlan::Animations{booleanAt(domain, "no-bouncing"),
-                                                  booleanAt(domain, "launchanim")};
-    return state;
+SystemDockVisibility::Backend SimulatedHelperService::dockBackend() const {
+    return SystemDockVisibility::Backend::preferences(*dock_, helperDefaults_, nullptr);
 }
 
-HelperReply SimulatedHelperService::applyDockStep(const SystemDockPlan::Step &step) {
-    using namespace MOORLANE_UNITY_ID;
-    platform::sim::DesktopSystemDock dock(desktop_);
-    // In the executor's order: remember, animations, the auto-hide values, forget, restart; a
-    // refused write ends the step there.
-    if (step.remember) {
-        remembered_ = step.remember;
-    }
-    const auto refused = [] { return HelperReply::failed(HelperFailure::systemRefused); };
-    if (step.animations) {
-        if (!dock.setValue("no-bouncing", written(step.animations->noBouncing)) ||
-            !dock.setValue("launchanim", written(step.animations->launchAnimation))) {
-            return refused();
-        }
-    }
-    using Kind = SystemDockPlan::DelayChange::Kind;
-    if (step.autohide || step.delay.kind() != Kind::keep ||
-        step.timeModifier.kind() != Kind::keep) {
-        if (step.autohide && !dock.setValue("autohide", RawValue(*step.autohide))) {
-            return refused();
-        }
-        if (step.delay.kind() != Kind::keep &&
-            !dock.setValue("autohide-delay", written(step.delay))) {
-            return refused();
-        }
-        if (step.timeModifier.kind() != Kind::keep &&
-            !dock.setValue("autohide-time-modifier", written(step.timeModifier))) {
-            return refused();
-        }
-        if (!dock.synchronize()) {
-            return refused();
-        }
-    }
-    if (step.forget) {
-        remembered_.reset();
-    }
-    if (step.restartDock && !dock.restart()) {
-        return refused();
-    }
-    return HelperReply::done();
+std::optional<SystemDockPlan::State> SimulatedHelperService::remembered() const {
+    return dockBackend().saved();
 }
 
 HelperReply SimulatedHelperService::perform(const HelperRequest &request) {
     using Kind = HelperRequest::Kind;
-    const platform::sim::DesktopSystemDock dock(desktop_);
     switch (request.kind()) {
     case Kind::systemDockState:
     case Kind::setSystemDockHidden:
     case Kind::finishSystemDockHide:
     case Kind::restartIgnoredSystemDockHide: {
-        const auto domain = dock.domain();
+        const auto domain = dock_->domain();
         if (!domain || !domain->dictionary()) {
             return HelperReply::failed(HelperFailure::systemRefused);
         }
-        const SystemDockPlan::State current = stateOf(*domain);
+        const SystemDockVisibility::Backend backend = dockBackend();
+        const SystemDockPlan::State current = backend.read();
+        const std::optional<SystemDockPlan::State> saved = backend.saved();
         if (request.kind() == Kind::systemDockState) {
             const RawValue *orientation = domain->find("orientation");
             return HelperReply::systemDock(
                 {SystemDockPlan::isHiddenByUs(current),
-                 SystemDockPlan::isHiddenByThisEdition(current, remembered_), current.autohide,
+                 SystemDockPlan::isHiddenByThisEdition(current, saved), current.autohide,
                  current.timeModifier == SystemDockPlan::hiddenTimeModifier,
                  orientation && orientation->string() ? std::optional(*orientation->string())
                                                       : std::nullopt});
         }
+        SystemDockPlan::Step step;
         if (const auto *set = request.as<HelperRequest::SetSystemDockHidden>()) {
-            return applyDockStep(SystemDockPlan::step(current, remembered_, set->hidden));
+            step = SystemDockPlan::step(current, saved, set->hidden);
+        } else if (request.kind() == Kind::finishSystemDockHide) {
+            step = SystemDockPlan::finishHide(current, saved);
+        } else {
+            step = SystemDockPlan::restartIgnoredHide(current, saved);
         }
-        return applyDockStep(request.kind() == Kind::finishSystemDockHide
-                                 ? SystemDockPlan::finishHide(current, remembered_)
-                                 : SystemDockPlan::restartIgnoredHide(current, remembered_));
+        return SystemDockVisibility::execute(step, backend)
+                   ? HelperReply::done()
+                   : HelperReply::failed(HelperFailure::systemRefused);
     }
     case Kind::windows: {
         const auto pid = request.as<HelperRequest::Windows>()->pid;

@@ -9,9 +9,10 @@
 //     service.serve(*helper);                          // answers the helper's requests from now on
 //     service.setDelay(HelperRequest::Kind::emptyTrash, 100);   // virtual seconds
 //
-// - The macOS Dock: its preference domain through the hide plan, the user's values remembered
-//   here as the installed helper keeps them; a step that restarts the macOS Dock restarts the
-//   desktop's (after its scripted delay).
+// - The macOS Dock: its preference domain through the hide plan, each step executed as the
+//   application's own executor does (helperkit/SystemDockVisibility.h), the user's values
+//   remembered here as the installed helper keeps them; a step that restarts the macOS Dock
+//   restarts the desktop's (after its scripted delay).
 // - Windows: a process's windows of the normal level, front first, named by their helper ID
 //   (never their number); actions change the desktop's windows; a window or process that is not
 //   there is failed(targetRefused). A watched process whose windows changed after a request is
@@ -25,8 +26,9 @@
 
 #include "core/coexistence/HelperProtocol.h"
 #include "core/coexistence/SystemDockPlan.h"
-#include "foundation/RawValue.h"
+#include "helperkit/SystemDockVisibility.h"
 #include "platform/sim/Helper.h"
+#include "platform/sim/SimulatedUserDefaults.h"
 
 #include <cstdint>
 #include <map>
@@ -41,7 +43,8 @@ class TrashService;
 }
 namespace moorlane::platform::sim {
 class Desktop;
-}
+class DesktopSystemDock;
+} // namespace moorlane::platform::sim
 
 namespace moorlane::testing {
 
@@ -50,6 +53,7 @@ class SimulatedHelperService {
     // Both must outlive the service.
     SimulatedHelperService(std::shared_ptr<platform::sim::Desktop> desktop,
                            platform::TrashService &trash);
+    ~SimulatedHelperService();
 
     // The helper answers through this service from now on and sends its events; the service
     // must outlive the helper's use of it.
@@ -67,31 +71,32 @@ class SimulatedHelperService {
 
     // ---- What it did ----
     // The user's values it keeps while it hides the macOS Dock.
-    const std::optional<SystemDockPlan::State> &remembered() const { return remembered_; }
+    std::optional<SystemDockPlan::State> remembered() const;
     const std::vector<PinGuardZone> &clampZones() const { return zones_; }
     const std::set<std::int32_t> &watched() const { return watched_; }
     // Sends one windowsChanged event for the watched processes whose windows changed since the
     // last look.
     void noticeWindowChanges();
 
-    // What the preference domain says, as the hide plan reads it.
-    static SystemDockPlan::State stateOf(const RawValue &domain);
-
   private:
     HelperReply perform(const HelperRequest &request);
-    HelperReply applyDockStep(const SystemDockPlan::Step &step);
+    // The in-process executor's backend over the desktop's macOS Dock and the helper's own
+    // defaults.
+    SystemDockVisibility::Backend dockBackend() const;
     HelperReply act(const HelperRequest &request);
     std::vector<HelperWindow> windowsOf(std::int32_t pid) const;
     void log(std::string name, std::vector<std::string> arguments);
 
     std::shared_ptr<platform::sim::Desktop> desktop_;
     platform::TrashService &trash_;
+    std::unique_ptr<platform::sim::DesktopSystemDock> dock_;
+    // The helper's own defaults, where it keeps the user's values while it hides the macOS Dock.
+    mutable platform::sim::SimulatedUserDefaults helperDefaults_;
     std::weak_ptr<platform::sim::Helper> helper_;
     std::map<HelperRequest::Kind, double> delays_;
     std::map<HelperRequest::Kind, HelperFailure> failures_;
     std::optional<Bytes> picture_;
     std::map<std::string, std::string> badges_;
-    std::optional<SystemDockPlan::State> remembered_;
     std::vector<PinGuardZone> zones_;
     std::set<std::int32_t> watched_;
     std::map<std::int32_t, std::vector<HelperWindow>> lastSeen_;
