@@ -22,6 +22,7 @@
 #include "platform/input/Event.h"
 #include "platform/runtime/Subscription.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -55,6 +56,19 @@ class EventMonitors {
 
     virtual std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) = 0;
     virtual std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) = 0;
+
+    // Whether synthetic key events can be made and posted to another process; none where the
+    // platform has no such events.
+    virtual bool canPostKeys() const { return false; }
+    // Posts one key event with the modifiers to the process (down, or up); nothing happens where
+    // keys cannot be posted.
+    virtual void postKey(std::int32_t pid, std::uint16_t keyCode, ModifierFlags modifiers,
+                         bool down) {
+        static_cast<void>(pid);
+        static_cast<void>(keyCode);
+        static_cast<void>(modifiers);
+        static_cast<void>(down);
+    }
 };
 
 } // namespace moorlane::platform

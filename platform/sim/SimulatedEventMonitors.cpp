@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -79,6 +80,23 @@ std::optional<Monitor> SimulatedEventMonitors::addLocal(EventMask mask, LocalHan
 }
 
 void SimulatedEventMonitors::setRefusing(bool refusing) { state_->refusing = refusing; }
+
+bool SimulatedEventMonitors::canPostKeys() const { return !keysUnavailable_; }
+
+void SimulatedEventMonitors::postKey(std::int32_t pid, std::uint16_t keyCode,
+                                     ModifierFlags modifiers, bool down) {
+    if (keysUnavailable_) {
+        return;
+    }
+    log_.record({"monitors",
+                 "postKey",
+                 {std::to_string(pid), std::to_string(keyCode), std::to_string(modifiers.raw()),
+                  down ? "down" : "up"}});
+}
+
+void SimulatedEventMonitors::setKeysUnavailable(bool unavailable) {
+    keysUnavailable_ = unavailable;
+}
 
 void SimulatedEventMonitors::deliverGlobal(const Event &event) {
     for (const auto &entry : state_->listening(event.type, true)) {
