@@ -27,9 +27,55 @@ namespace moorlane {
 
 namespace {
 
+// The live preferences backend over the platform installed when it is called (a record that
+// is replaced, as between tests, is never reached through a stale reference); without a macOS
+// Dock or defaults nothing reads hidden and every change is refused.
+std::optional<SystemDockVisibility::Backend> currentPreferences() {
+    platform::Platform &live = platform::Platform::current();
+    if (!live.systemDock || !live.defaults) {
+        return std::nullopt;
+    }
+    return SystemDockVisibility::Backend::preferences(
+        *live.systemDock, *live.defaults,
+        [](bool refused) { EnvironmentProbe::shared().noteSystemDockControlRefused(refused); });
+}
+
+SystemDockVisibility::Backend liveBackend() {
+    using Plan = SystemDockPlan;
+    SystemDockVisibility::Backend backend;
+    backend.read = [] {
+        const auto current = currentPreferences();
+        return current ? current->read() : Plan::State{};
+    };
+    backend.write = [](std::optional<bool> autohide, Plan::DelayChange delay,
+                       Plan::DelayChange timeModifier) {
+        const auto current = currentPreferences();
+        return current && current->write(autohide, delay, timeModifier);
+    };
+    backend.saved = []() -> std::optional<Plan::State> {
+        const auto current = currentPreferences();
+        return current ? current->saved() : std::nullopt;
+    };
+    backend.setSaved = [](const std::optional<Plan::State> &state) {
+        if (const auto current = currentPreferences()) {
+            current->setSaved(state);
+        }
+    };
+    backend.restartDock = [] {
+        if (const auto current = currentPreferences()) {
+            current->restartDock();
+        }
+    };
+    backend.writeAnimations = [](const Plan::Animations &animations) {
+        const auto current = currentPreferences();
+        return current && current->writeAnimations(animations);
+    };
+    return backend;
+}
+
 struct DockState {
     SystemDock::Services services = SystemDock::Services::system();
-    std::optional<SystemDockVisibility::Backend> backend;
+    SystemDockVisibility::Backend backend = liveBackend();
     int refusedTestRunWrites = 0;
     AppActivationPlan activation;
 };
@@ -137,34 +183,10 @@ SystemDock::Services SystemDock::Services::system() {
 
 SystemDock::Services &SystemDock::services() { return state().services; }
 
-SystemDockVisibility::Backend &SystemDock::visibilityBackend() {
-    DockState &shared = state();
-    if (!shared.backend) {
-        platform::Platform &live = platform::Platform::current();
-        if (live.systemDock && live.defaults) {
-            shared.backend = SystemDockVisibility::Backend::preferences(
-                *live.systemDock, *live.defaults, [](bool refused) {
-                    EnvironmentProbe::shared().noteSystemDockControlRefused(refused);
-                });
-        } else {
-            // No macOS Dock to reach: nothing reads hidden, every change is refused.
-            SystemDockVisibility::Backend none;
-            none.read = [] { return SystemDockPlan::State{}; };
-            none.write = [](std::optional<bool>, SystemDockPlan::DelayChange,
-                            SystemDockPlan::DelayChange) { return false; };
-            none.saved = [] { return std::optional<SystemDockPlan::State>(); };
-            none.setSaved = [](const std::optional<SystemDockPlan::State> &) {};
-            none.restartDock = [] {};
-            shared.backend = std::move(none);
-        }
-    }
-    return *shared.backend;
-}
+SystemDockVisibility::Backend &SystemDock::visibilityBackend() { return state().backend; }
 
 void SystemDock::useReadOnlyBackend() {
-    SystemDockVisibility::Backend readOnly =
-        visibilityBackend().readOnly([] { ++state().refusedTestRunWrites; });
-    state().backend = std::move(readOnly);
+    state().backend = liveBackend().readOnly([] { ++state().refusedTestRunWrites; });
 }
 
 int SystemDock::refusedTestRunWrites() { return state().refusedTestRunWrites; }
@@ -174,7 +196,7 @@ AppActivationPlan &SystemDock::activation() { return state().activation; }
 void SystemDock::reset() {
     DockState &shared = state();
     shared.services = Services::system();
-    shared.backend.reset();
+    shared.backend = liveBackend();
     shared.refusedTestRunWrites = 0;
     shared.activation = AppActivationPlan{};
 }

@@ -69,8 +69,9 @@ class SystemDock {
     };
     static Services &services();
 
-    // The preferences backend of the in-process work; SystemDockVisibility's live backend over
-    // the platform's macOS Dock and user defaults, the refusals told to the environment probe.
+    // The preferences backend of the in-process work: SystemDockVisibility's live backend over
+    // the macOS Dock and user defaults of the platform installed at each call, the refusals told
+    // to the environment probe.
     static SystemDockVisibility::Backend &visibilityBackend();
     // A test run: from now on the backend changes nothing and counts what it refused.
     static void useReadOnlyBackend();
