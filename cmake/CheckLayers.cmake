@@ -2,7 +2,8 @@
 #
 # The top-level folders are floors, each standing only on those below it:
 #     foundation/ <- platform/ <- core/ <- control/ <- Moorlane/
-# with QuilletUI/ over the platform beside the core and control. The module rules below hold
+# with QuilletUI/ over the platform beside the core and control, and helperkit/ over the core
+# beside control. The module rules below hold
 # each folder to that order; a module's folder sits on the floor of what it uses.
 #
 #   cmake -DROOT=<checkout> -DRULES=<file> -P CheckLayers.cmake
@@ -72,6 +73,7 @@ file(GLOB_RECURSE files RELATIVE ${ROOT}
     ${ROOT}/control/*.h ${ROOT}/control/*.cpp ${ROOT}/QuilletUI/*.h ${ROOT}/QuilletUI/*.cpp
     ${ROOT}/Moorlane/*.h ${ROOT}/Moorlane/*.cpp ${ROOT}/weather/*.h ${ROOT}/weather/*.cpp
     ${ROOT}/Wendrel/*.h ${ROOT}/Wendrel/*.cpp ${ROOT}/Wendrel/*.cc ${ROOT}/updates/*.h ${ROOT}/updates/*.cpp
+    ${ROOT}/helperkit/*.h ${ROOT}/helperkit/*.cpp
     ${ROOT}/tests/*.h ${ROOT}/tests/*.cpp)
 
 # The executable's own file.

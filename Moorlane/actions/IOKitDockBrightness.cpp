@@ -7,6 +7,7 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
 #include "platform/machine/Brightness.h"
+#include "platform/system/PluginLoader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,10 @@ IOKitDockBrightness::Services IOKitDockBrightness::Services::system() {
     };
     services.builtIn = BuiltInBrightnessSource::displayServices(
         [] { return AppEnvironment::current().facts.sandboxed(); },
-        BuiltInBrightnessSource::loadThroughPlatform());
+        [](const Path &framework) -> std::shared_ptr<platform::Plugin> {
+            platform::PluginLoader *plugins = platform::Platform::current().plugins.get();
+            return plugins != nullptr ? plugins->load(framework) : nullptr;
+        });
     services.isBuiltIn = [](std::uint32_t displayID) {
         platform::Screens *screens = platform::Platform::current().screens.get();
         const auto facts = screens != nullptr ? screens->display(displayID) : std::nullopt;

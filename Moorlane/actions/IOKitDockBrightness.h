@@ -10,7 +10,7 @@
 #pragma once
 
 #include "Moorlane/actions/DockActionServices.h"
-#include "Moorlane/helper/BuiltInBrightnessSource.h"
+#include "helperkit/BuiltInBrightnessSource.h"
 
 #include <cstdint>
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "Moorlane/actions/DockActionError.h"
 #include "Moorlane/helper/HelperLink.h"
-#include "Moorlane/helper/KeyCommandCore.h"
 #include "control/store/EnvironmentProbe.h"
+#include "helperkit/KeyCommandCore.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"
@@ -64,7 +64,14 @@ void NativeDockKeyboardEnvironment::post(std::uint16_t key, std::uint64_t flags,
                                              .availability(Capability::keyboardCommands)
                                              .isAvailable();
     };
-    switch (KeyCommandCore::send(key, flags, pid, recheck)) {
+    platform::Platform &platform = platform::Platform::current();
+    if (!platform.monitors) {
+        throw DockActionError("Keyboard command could not be created");
+    }
+    const KeyCommandCore::Services services{platform.ax.get(), *platform.monitors};
+    switch (KeyCommandCore::send(
+        key, platform::ModifierFlags::fromRaw(static_cast<std::uint32_t>(flags)), pid, recheck,
+        services)) {
     case KeyCommandCore::Outcome::sent:
         return;
     case KeyCommandCore::Outcome::eventsUnavailable:

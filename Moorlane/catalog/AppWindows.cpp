@@ -1,8 +1,8 @@
 #include "Moorlane/catalog/AppWindows.h"
 
 #include "Moorlane/support/AppEnvironment.h"
-#include "Moorlane/support/WindowReadBudget.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
+#include "helperkit/WindowReadBudget.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/SystemDockHost.h"

@@ -13,8 +13,11 @@
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
+#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/PinFeature.h"
+#include "Moorlane/systemdock/SystemDock.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
 
@@ -63,6 +66,19 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
       requestedSettingsURL_(settingsURL_) {
     actionExecutor = [](const DockAction &action, std::optional<std::int32_t> targetPID) {
         DockActionServices::shared().execute(action, targetPID);
+    };
+    // The macOS Dock is reached through its one control point.
+    seams.systemDockSightingProvider = [] { return SystemDock::sighting(); };
+    seams.systemDockHiddenByUsProvider = []() -> std::optional<bool> {
+        if (!SystemDockControl::isEnabled() ||
+            !AppEnvironment::current().usable(Capability::systemDockControl).isAvailable()) {
+            return std::nullopt;
+        }
+        return SystemDock::wasLeftHidden();
+    };
+    seams.setSystemDockHidden = [](bool hidden) { SystemDock::setHidden(hidden); };
+    pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
+        SystemDock::readBadges(std::move(done));
     };
     announcements_.push_back(forwardWillChange(diagnosticsErasing, objectWillChange));
     announcements_.push_back(forwardWillChange(diagnosticsDeletionResult, objectWillChange));

@@ -4,8 +4,10 @@
 // fills; a poll whose hook is unset does nothing.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
 #include "core/coexistence/WindowOverlap.h"
@@ -158,16 +160,13 @@ void DockManager::readTrash() {
     if (didShutDown_ || !environment().usable(Capability::trash).isAvailable()) {
         return;
     }
-    const platform::TrashService *trash = platform::Platform::current().trash.get();
-    if (trash == nullptr) {
-        return;
-    }
     ++counters_.trashReads;
-    const bool full = trash->isFull();
-    if (full != trashFull_) {
-        trashFull_ = full;
-        rebuildPanels();
-    }
+    SystemDock::readTrash(guarded([](DockManager &manager, bool full) {
+        if (full != manager.trashFull_) {
+            manager.trashFull_ = full;
+            manager.rebuildPanels();
+        }
+    }));
 }
 
 void DockManager::trustDidChange() {

@@ -6,8 +6,8 @@
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
-#include "Moorlane/support/WindowReadBudget.h"
 #include "control/store/EnvironmentProbe.h"
+#include "helperkit/WindowReadBudget.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Permissions.h"

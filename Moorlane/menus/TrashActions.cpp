@@ -3,6 +3,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "control/store/EnvironmentProbe.h"
+#include "helperkit/Trash.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"
@@ -24,7 +25,7 @@ void open() {
     if (!live.trash || !live.workspace) {
         return;
     }
-    live.workspace->open(Url::fileURL((live.trash->homeTrash() / "files").native()));
+    Trash::open(*live.trash, *live.workspace);
 }
 
 void emptyWithConfirmation(std::function<void(const std::string &)> onError) {
@@ -54,9 +55,9 @@ void emptyWithConfirmation(std::function<void(const std::string &)> onError) {
     platform::MainLoop *mainLoop = live.mainLoop.get();
     live.queues->serial(emptyingQueue)
         ->async([trash, mainLoop, onError = std::move(onError)]() mutable {
-            Result<void> emptied = trash->empty();
-            mainLoop->post([emptied = std::move(emptied), onError = std::move(onError)] {
-                if (emptied) {
+            std::optional<SystemError> failed = Trash::empty(*trash);
+            mainLoop->post([failed = std::move(failed), onError = std::move(onError)] {
+                if (!failed) {
                     EnvironmentProbe::shared().noteAutomationFinderRefused(false);
                     return;
                 }
@@ -66,7 +67,7 @@ void emptyWithConfirmation(std::function<void(const std::string &)> onError) {
                     onError(formatText("The Trash could not be emptied. Allow Moorlane to control "
                                        "Finder under System Settings › Privacy & Security › "
                                        "Automation, then try again. (macOS says: %@)",
-                                       {emptied.error().text}));
+                                       {failed->text}));
                 }
             });
         });

@@ -17,13 +17,11 @@ namespace moorlane {
 
 class SettingsWindow {
   public:
-    // Opens the window (here: records it), selecting a page when one is named.
-    void show(std::optional<std::string> selecting) {
-        requests_.push_back(std::move(selecting));
-        visible_ = true;
-    }
+    // Opens the window (here: records it), selecting a page when one is named. While it is
+    // open the application is a regular one (SystemDock::activation()).
+    void show(std::optional<std::string> selecting);
     // Closes it as its close button would.
-    void close() { visible_ = false; }
+    void close();
     bool exists() const { return !requests_.empty(); }
     bool isVisible() const { return visible_; }
     int showCount() const { return static_cast<int>(requests_.size()); }

@@ -1,6 +1,6 @@
 // The bounded reads of another application's menus and the checked press of one item.
-#include "Moorlane/support/WindowReadBudget.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
+#include "helperkit/WindowReadBudget.h"
 
 #include "foundation/Unicode.h"
 #include "platform/desktop/Workspace.h"

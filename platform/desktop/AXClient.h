@@ -11,6 +11,8 @@
 // axErrorNumber. Safe on any thread.
 #pragma once
 
+#include "foundation/Url.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -43,8 +45,9 @@ struct AXElement {
     bool operator==(const AXElement &) const = default;
 };
 
+// An attribute's value; a URL attribute ("AXURL") is a Url.
 using AXValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, AXElement,
-                             std::vector<AXElement>>;
+                             std::vector<AXElement>, Url>;
 
 class AXClient {
   public:

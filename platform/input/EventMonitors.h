@@ -57,13 +57,17 @@ class EventMonitors {
     virtual std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) = 0;
     virtual std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) = 0;
 
-    // Keystrokes to another process: whether key events can be made at all, and the key-down
-    // and key-up of one key with the modifier flags posted to the process (false: not posted).
-    // Linux has no general way to send a key to one process; only the simulated desktop can.
+    // Whether synthetic key events can be made and posted to another process; none where the
+    // platform has no such events.
     virtual bool canPostKeys() const { return false; }
-    virtual bool postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) {
-        (void)pid, (void)key, (void)flags;
-        return false;
+    // Posts one key event with the modifiers to the process (down, or up); nothing happens where
+    // keys cannot be posted.
+    virtual void postKey(std::int32_t pid, std::uint16_t keyCode, ModifierFlags modifiers,
+                         bool down) {
+        static_cast<void>(pid);
+        static_cast<void>(keyCode);
+        static_cast<void>(modifiers);
+        static_cast<void>(down);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/system/Processes.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <variant>
 #include <vector>
@@ -49,6 +52,51 @@ std::optional<HelperError> checkSocketPath(const Path &socketPath, std::uint32_t
     return std::nullopt;
 }
 
+// The digest of the file a descriptor reads, or nothing when reading it failed.
+std::optional<Sha256::Digest> digestOf(int fd) {
+    Sha256 hasher;
+    std::vector<std::uint8_t> buffer(1 << 16);
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return std::nullopt;
+        }
+        if (n == 0) {
+            return hasher.finish();
+        }
+        hasher.update(std::span(buffer.data(), static_cast<std::size_t>(n)));
+    }
+}
+
+// Exactly the signature's bytes, or nothing: a missing file or one of another size.
+std::optional<Bytes> readSignature(const Path &file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    Bytes bytes(HelperPeerRequirement::signatureSize + 1);
+    std::size_t filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + filled, bytes.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (filled != HelperPeerRequirement::signatureSize) {
+        return std::nullopt;
+    }
+    bytes.resize(filled);
+    return bytes;
+}
+
 bool writeAll(int fd, const Bytes &bytes) {
     std::size_t written = 0;
     while (written < bytes.size()) {
@@ -69,7 +117,19 @@ bool writeAll(int fd, const Bytes &bytes) {
 HelperPeerFacts HelperPeerFacts::system(const Processes &processes) {
     return {[&processes](std::int32_t pid) { return processes.executable(pid); },
             [&processes](std::int32_t pid) { return processes.startTicks(pid); },
-            [] { return static_cast<std::uint32_t>(::getuid()); }};
+            [] { return static_cast<std::uint32_t>(::getuid()); },
+            [](std::int32_t pid) -> std::optional<Sha256::Digest> {
+                // The process's own image, which stays what it runs even when its path is
+                // replaced meanwhile.
+                const std::string image = "/proc/" + std::to_string(pid) + "/exe";
+                const int fd = ::open(image.c_str(), O_RDONLY | O_CLOEXEC);
+                if (fd < 0) {
+                    return std::nullopt;
+                }
+                auto digest = digestOf(fd);
+                ::close(fd);
+                return digest;
+            }};
 }
 
 struct UnixHelperConnection::Impl : std::enable_shared_from_this<UnixHelperConnection::Impl> {
@@ -122,6 +182,10 @@ struct UnixHelperConnection::Impl : std::enable_shared_from_this<UnixHelperConne
         // between names another process, which must not pass as the helper.
         const auto before = facts.startTicks(credentials.pid);
         const auto executable = facts.executable(credentials.pid);
+        std::optional<Sha256::Digest> digest;
+        if (requirement.signature && facts.executableDigest) {
+            digest = facts.executableDigest(credentials.pid);
+        }
         const auto after = facts.startTicks(credentials.pid);
         if (!before || !after || *before != *after) {
             return helperError(HelperError::peerRejected, "The helper's process changed.");
@@ -129,7 +193,26 @@ struct UnixHelperConnection::Impl : std::enable_shared_from_this<UnixHelperConne
         if (!executable || executable->native() != requirement.executable.native()) {
             return helperError(HelperError::peerRejected, "The peer is not the helper.");
         }
+        if (requirement.signature && !signedByMaker(*requirement.signature, digest)) {
+            return helperError(HelperError::peerRejected, "The helper is not signed by its maker.");
+        }
         return std::nullopt;
+    }
+
+    // The digest and the team identifier, signed with the maker's key in the signature file.
+    static bool signedByMaker(const HelperPeerSignature &signature,
+                              const std::optional<Sha256::Digest> &digest) {
+        if (!signature.verify || !digest) {
+            return false;
+        }
+        const auto signed_ = readSignature(signature.signatureFile);
+        if (!signed_) {
+            return false;
+        }
+        Bytes message(digest->begin(), digest->end());
+        message.insert(message.end(), HelperPeerRequirement::teamIdentifier.begin(),
+                       HelperPeerRequirement::teamIdentifier.end());
+        return signature.verify(signature.publicKey, message, *signed_);
     }
 
     // A connected, checked descriptor, or why there is none. Called under `mutex`.

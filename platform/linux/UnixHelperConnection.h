@@ -7,8 +7,9 @@
 //
 // Before the first frame of each connection the peer is checked: the socket folder and the
 // socket belong to this user, the folder is writable by nobody else and the socket is no link;
-// the peer's uid (SO_PEERCRED) is ours; its executable is the fixed install path; and its start
-// time is the same before and after that executable was read, so that a pid reused meanwhile
+// the peer's uid (SO_PEERCRED) is ours; its executable is the fixed install path; where the
+// requirement carries a maker key, that executable's digest is signed by it; and its start
+// time is the same before and after the executable was read, so that a pid reused meanwhile
 // cannot pass as the helper. A failed check gives 4102 and sends nothing; nothing to connect to
 // gives 4099; end of file or a reset fail every pending call with 4097. One reader thread per
 // connection delivers answers, events and handlers; writes go under a mutex. The install path
@@ -16,23 +17,48 @@
 // settings file.
 #pragma once
 
+#include "foundation/Sha256.h"
 #include "platform/helper/HelperFrames.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 namespace moorlane::platform {
 
 class Processes;
 
-// Who the peer must be. Tests name another executable; the application uses the fixed one.
+// The optional fourth check: the helper's executable carries an Ed25519 signature by the
+// maker's key over its SHA-256 digest followed by the team identifier, the 64 bytes of
+// `signatureFile` (installed beside it). The key and the function that checks it come together
+// (platform/linux/signature/Ed25519.h: verifyEd25519), both compiled in by whoever trusts the
+// key; a requirement with a key and no function refuses every peer.
+struct HelperPeerSignature {
+    using Verify = bool (*)(std::span<const std::uint8_t> publicKey,
+                            std::span<const std::uint8_t> message,
+                            std::span<const std::uint8_t> signature);
+
+    std::array<std::uint8_t, 32> publicKey{};
+    Path signatureFile;
+    Verify verify = nullptr;
+};
+
+// Who the peer must be. Tests name another executable; the application uses the fixed one and,
+// since there is no maker key to trust, no signature.
 struct HelperPeerRequirement {
     static constexpr const char *installPath = "/usr/libexec/moorlane/moorlane-helper";
+    // The maker's developer team identifier, signed with the executable's digest.
+    static constexpr std::string_view teamIdentifier = "Q3T7W2K8M5";
+    static constexpr std::size_t signatureSize = 64;
 
     Path executable = installPath;
+    std::optional<HelperPeerSignature> signature{};
 };
 
 // What the checks read of the peer's process; replaceable so that a test can make the start
@@ -41,6 +67,9 @@ struct HelperPeerFacts {
     std::function<std::optional<Path>(std::int32_t pid)> executable;
     std::function<std::optional<std::uint64_t>(std::int32_t pid)> startTicks;
     std::function<std::uint32_t()> userID;
+    // The SHA-256 digest of the running process's executable (its image, not whatever its path
+    // names now); read only for a requirement with a signature.
+    std::function<std::optional<Sha256::Digest>(std::int32_t pid)> executableDigest;
 
     static HelperPeerFacts system(const Processes &processes);
 };

@@ -296,9 +296,9 @@ SimulatedApplication readApplication(const nlohmann::json &value, const std::str
 }
 
 SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place) {
-    const Members members(
-        value, place,
-        {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName", "space"});
+    const Members members(value, place,
+                          {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName",
+                           "space", "helperID", "title", "minimized"});
     SimulatedWindow window;
     const auto number = members.identifier("number");
     const auto pid = members.processID("pid");
@@ -317,6 +317,10 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
     window.ownerName = members.text("ownerName");
     window.space = static_cast<std::uint32_t>(
         members.integer("space", 0, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+    window.helperID = static_cast<std::uint32_t>(
+        members.integer("helperID", 0, std::numeric_limits<std::uint32_t>::max()).value_or(0));
+    window.title = members.text("title");
+    window.minimized = members.boolean("minimized", false);
     return window;
 }
 

@@ -28,7 +28,8 @@
 //       "applications": [{"pid": 300, "bundleID": "…", "name": "…", "bundlePath": "…",
 //                         "policy": "regular", "hidden": false, "launchDate": 1767225600}],
 //       "windows": [{"number": 7, "pid": 300, "layer": 0, "bounds": {…}, "onScreen": true,
-//                    "alpha": 1, "ownerName": "…", "space": 0}],
+//                    "alpha": 1, "ownerName": "…", "space": 0, "helperID": 0, "title": "…",
+//                    "minimized": false}],
 //       "input": {"pointer": {"x": 10, "y": 20}, "pressedButtons": 0, "keyWindow": 7,
 //                 "activeApplication": 300},
 //       "permissions": {"accessibility": false, "screenCapture": false,
@@ -48,6 +49,8 @@
 // (its pixels are its points times the scale); a display's "space" is the Space it shows while
 // displays have separate Spaces (left out: "activeSpace"); a window's "space" 0 is on every
 // Space, any other shows only where its display (the one holding its centre) shows that Space.
+// A window's "helperID" 0 is its number plus SimulatedWindow::helperIDOffset; a minimized one is
+// never on screen.
 // Members not named here are refused, so that a misspelt one does not pass unnoticed.
 #pragma once
 

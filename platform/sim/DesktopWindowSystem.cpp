@@ -502,6 +502,20 @@ void DesktopWindowSystem::activateApp() {
         [pid = shared_->pid](DesktopWorld &world) { world.input.activeApplication = pid; });
 }
 
+void DesktopWindowSystem::setActivationPolicy(ActivationPolicy policy) {
+    static constexpr const char *names[] = {"regular", "accessory", "prohibited"};
+    shared_->desktop->log().record(
+        {"windows", "setActivationPolicy", {names[static_cast<int>(policy)]}});
+    if (!shared_->desktop->isLive()) {
+        return;
+    }
+    shared_->desktop->change([pid = shared_->pid, policy](DesktopWorld &world) {
+        if (SimulatedApplication *own = world.application(pid)) {
+            own->policy = policy;
+        }
+    });
+}
+
 Subscription
 DesktopWindowSystem::onKeyChange(std::function<void(Window &, bool becameKey)> onMain) {
     const std::uint64_t id = ++shared_->nextObserver;

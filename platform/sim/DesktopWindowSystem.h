@@ -33,6 +33,8 @@ class DesktopWindowSystem final : public WindowSystem {
     std::shared_ptr<Window> keyWindow() const override;
     bool appIsActive() const override;
     void activateApp() override;
+    // Logged as "windows" "setActivationPolicy" {"regular", "accessory" or "prohibited"}.
+    void setActivationPolicy(ActivationPolicy policy) override;
     Subscription onKeyChange(std::function<void(Window &, bool becameKey)> onMain) override;
     bool hasModalWindow() const override;
     std::vector<std::shared_ptr<Window>> orderedWindows() const override;

@@ -159,7 +159,8 @@ std::vector<SimulatedWindow> DesktopWorld::allWindows() const {
         const SimulatedApplication *owner = application(window.pid);
         const SimulatedDisplay *on = displayOf(window.bounds);
         const std::uint32_t shown = on != nullptr ? spaceShown(*on) : activeSpace;
-        window.onScreen = window.onScreen && (owner == nullptr || !owner->hidden) &&
+        window.onScreen = window.onScreen && !window.minimized &&
+                          (owner == nullptr || !owner->hidden) &&
                           (window.space == 0 || window.space == shown);
         all.push_back(std::move(window));
     };

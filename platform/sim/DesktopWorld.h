@@ -81,6 +81,18 @@ struct SimulatedWindow {
     std::optional<std::string> ownerName{};
     // The Space it is on; 0: every Space.
     std::uint32_t space = 0;
+    // The identifier the privileged helper names it by, which is not its number; 0: its number
+    // plus helperIDOffset (see helperIdentifier()).
+    std::uint32_t helperID = 0;
+    // What its title bar says, as the application set it.
+    std::optional<std::string> title{};
+    // In the Dock's minimized windows: never on screen.
+    bool minimized = false;
+
+    static constexpr std::uint32_t helperIDOffset = 100000;
+    std::uint32_t helperIdentifier() const {
+        return helperID != 0 ? helperID : number + helperIDOffset;
+    }
 
     bool operator==(const SimulatedWindow &) const = default;
 };

@@ -288,7 +288,7 @@ std::shared_ptr<Helper> Helper::make(MainLoop &loop, CallLog *log) {
 Helper::Helper(MainLoop &loop, CallLog *log) : loop_(loop), log_(log) {
     service_ = [](const Bytes &) {
         const std::string done = R"({"done":{}})";
-        return Bytes(done.begin(), done.end());
+        return Answer{Bytes(done.begin(), done.end())};
     };
 }
 
@@ -305,6 +305,11 @@ void Helper::setRawHelloPayload(std::optional<Bytes> payload) {
     rawHello_ = std::move(payload);
 }
 void Helper::setService(Service service) {
+    setTimedService([service = std::move(service)](const Bytes &request) {
+        return Answer{service ? service(request) : Bytes{}};
+    });
+}
+void Helper::setTimedService(TimedService service) {
     const std::lock_guard lock(mutex_);
     service_ = std::move(service);
 }
@@ -464,12 +469,16 @@ void Helper::handle(Session &session, const HelperFrame &frame) {
         }
     }
     if (frame.kind == HelperFrameKind::perform) {
-        Service service;
+        TimedService service;
         {
             const std::lock_guard lock(mutex_);
             service = service_;
         }
-        payload = service ? service(frame.payload) : Bytes{};
+        if (service) {
+            Answer answer = service(frame.payload);
+            payload = std::move(answer.reply);
+            delay += answer.delay;
+        }
     }
     const std::uint64_t callID = frame.callID;
     loop_.postAfter(delay, [weak = weak_from_this(), id = session.id, kind, callID,

@@ -42,6 +42,12 @@ class SimulatedHelperConnection;
 class Helper : public std::enable_shared_from_this<Helper> {
   public:
     using Service = std::function<Bytes(const Bytes &request)>;
+    // A reply and the virtual seconds it takes on top of the reply delay.
+    struct Answer {
+        Bytes reply;
+        double delay = 0;
+    };
+    using TimedService = std::function<Answer(const Bytes &request)>;
 
     // The fixed install path the simulated connector reports while installed.
     static constexpr const char *installPath = "/usr/libexec/moorlane/moorlane-helper";
@@ -64,6 +70,8 @@ class Helper : public std::enable_shared_from_this<Helper> {
     // Sent as the hello reply's payload instead of the answer (malformed answers).
     void setRawHelloPayload(std::optional<Bytes> payload);
     void setService(Service service);
+    // A service whose replies take their own time (a long emptying of the Trash).
+    void setTimedService(TimedService service);
     // Virtual seconds before a hello or a request is answered.
     void setHelloDelay(double seconds);
     void setReplyDelay(double seconds);
@@ -120,7 +128,7 @@ class Helper : public std::enable_shared_from_this<Helper> {
     mutable std::mutex mutex_;
     HelperHelloAnswer hello_{4, {}, {}};
     std::optional<Bytes> rawHello_;
-    Service service_;
+    TimedService service_;
     double helloDelay_ = 0;
     double replyDelay_ = 0;
     bool silent_ = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -68,13 +67,6 @@ std::optional<Monitor> SimulatedEventMonitors::addGlobal(EventMask mask, GlobalH
     return state_->add(std::move(entry), state_);
 }
 
-bool SimulatedEventMonitors::postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) {
-    char hex[24];
-    std::snprintf(hex, sizeof hex, "0x%llx", static_cast<unsigned long long>(flags));
-    log_.record({"monitors", "postKey", {std::to_string(pid), std::to_string(key), hex}});
-    return true;
-}
-
 std::optional<Monitor> SimulatedEventMonitors::addLocal(EventMask mask, LocalHandler handler) {
     if (state_->refusing || !handler) {
         log_.record({"monitors", "addLocal", {}, "refused"});
@@ -88,6 +80,23 @@ std::optional<Monitor> SimulatedEventMonitors::addLocal(EventMask mask, LocalHan
 }
 
 void SimulatedEventMonitors::setRefusing(bool refusing) { state_->refusing = refusing; }
+
+bool SimulatedEventMonitors::canPostKeys() const { return !keysUnavailable_; }
+
+void SimulatedEventMonitors::postKey(std::int32_t pid, std::uint16_t keyCode,
+                                     ModifierFlags modifiers, bool down) {
+    if (keysUnavailable_) {
+        return;
+    }
+    log_.record({"monitors",
+                 "postKey",
+                 {std::to_string(pid), std::to_string(keyCode), std::to_string(modifiers.raw()),
+                  down ? "down" : "up"}});
+}
+
+void SimulatedEventMonitors::setKeysUnavailable(bool unavailable) {
+    keysUnavailable_ = unavailable;
+}
 
 void SimulatedEventMonitors::deliverGlobal(const Event &event) {
     for (const auto &entry : state_->listening(event.type, true)) {

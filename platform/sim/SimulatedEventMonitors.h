@@ -1,7 +1,7 @@
 // The application's event monitors on the simulated desktop. sim::Input hands them the events
 // it routes: those that reach the desktop to the global monitors, those of the application's
 // windows to the local ones, before any view. Adding is logged ("monitors" "addGlobal" /
-// "addLocal", "refused" while refusing).
+// "addLocal", "refused" while refusing), and so is every key posted to another process.
 //
 //     SimulatedEventMonitors monitors(desktop.log());
 //     auto watch = monitors.addGlobal(EventType::leftDown, [&](const Event &) { ++clicks; });
@@ -13,7 +13,9 @@
 
 #include "platform/input/EventMonitors.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 namespace moorlane::platform::sim {
@@ -27,12 +29,16 @@ class SimulatedEventMonitors final : public EventMonitors {
 
     std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) override;
     std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) override;
-    // Posted keys are logged ("monitors" "postKey" {pid, key, flags in hexadecimal}).
-    bool canPostKeys() const override { return true; }
-    bool postKey(std::int32_t pid, std::uint16_t key, std::uint64_t flags) override;
 
     // From now on every add is refused (nullopt), as a platform may refuse one.
     void setRefusing(bool refusing);
+
+    // Keys are posted unless the test made them unavailable; each is logged as "monitors"
+    // "postKey" {pid, key code, modifier bits, "down" or "up"}.
+    bool canPostKeys() const override;
+    void postKey(std::int32_t pid, std::uint16_t keyCode, ModifierFlags modifiers,
+                 bool down) override;
+    void setKeysUnavailable(bool unavailable);
 
     // Hands the event to every global monitor whose mask has its type.
     void deliverGlobal(const Event &event);
@@ -49,6 +55,8 @@ class SimulatedEventMonitors final : public EventMonitors {
   private:
     CallLog &log_;
     std::shared_ptr<State> state_;
+    // Read on the thread that posts keys.
+    std::atomic<bool> keysUnavailable_{false};
 };
 
 } // namespace moorlane::platform::sim

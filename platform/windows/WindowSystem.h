@@ -19,6 +19,8 @@
 
 namespace moorlane::platform {
 
+enum class ActivationPolicy; // platform/desktop/Workspace.h
+
 class WindowSystem {
   public:
     virtual ~WindowSystem() = default;
@@ -32,6 +34,9 @@ class WindowSystem {
     virtual bool appIsActive() const = 0;
     // Makes the application active (a panel that turns key without it leaves it as it is).
     virtual void activateApp() = 0;
+    // The application's activation policy from now on (regular: in the system's application
+    // switcher with a menu bar); its running application's policy() reads it back.
+    virtual void setActivationPolicy(ActivationPolicy policy) = 0;
     // Tells `onMain` of each window of the application that turns key (true) or stops being
     // key (false), on a later turn of the main loop, in the order the changes happened; a
     // window gone by then is not told about, nor one that was key when it was destroyed.

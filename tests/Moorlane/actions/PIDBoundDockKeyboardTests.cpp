@@ -35,13 +35,13 @@ class PIDBoundDockKeyboardTest : public ::testing::Test {
         return PIDBoundDockKeyboard(std::make_unique<NativeDockKeyboardEnvironment>(),
                                     [this] { return RuntimeEnvironment(facts); });
     }
-    // The keys posted, as "pid key flags".
+    // The keys posted, as "pid key modifier-bits down|up".
     std::vector<std::string> posted() const {
         std::vector<std::string> out;
         for (const auto &call : app.desktop->log().calls("monitors")) {
             if (call.name == "postKey") {
                 out.push_back(call.arguments.at(0) + " " + call.arguments.at(1) + " " +
-                              call.arguments.at(2));
+                              call.arguments.at(2) + " " + call.arguments.at(3));
             }
         }
         return out;
@@ -69,8 +69,11 @@ TEST_F(PIDBoundDockKeyboardTest, TheEditingKeysGoToTheFrontApplication) {
                             DockActionKind::redo}) {
         EXPECT_EQ(thrown([&] { keys.send(kind, 301); }), std::nullopt);
     }
-    EXPECT_EQ(posted(), (std::vector<std::string>{"301 8 0x100000", "301 9 0x100000",
-                                                  "301 6 0x100000", "301 6 0x120000"}));
+    // Command is 1 << 20 (1048576), with Shift 1 << 17 more (1179648); each key down, then up.
+    EXPECT_EQ(posted(), (std::vector<std::string>{"301 8 1048576 down", "301 8 1048576 up",
+                                                  "301 9 1048576 down", "301 9 1048576 up",
+                                                  "301 6 1048576 down", "301 6 1048576 up",
+                                                  "301 6 1179648 down", "301 6 1179648 up"}));
     EXPECT_EQ(keys.unavailableReason(301), std::nullopt);
     EXPECT_EQ(thrown([&] { keys.send(DockActionKind::volumeUp, 301); }),
               "Unsupported keyboard action");

@@ -3,7 +3,7 @@
 #include "Moorlane/catalog/AppWindows.h"
 
 #include "Moorlane/support/AppEnvironment.h"
-#include "Moorlane/support/WindowReadBudget.h"
+#include "helperkit/WindowReadBudget.h"
 #include "platform/runtime/Clock.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "tests/Moorlane/SimulatedApplication.h"

@@ -150,7 +150,13 @@ class HelperLinkProbeTest : public ::testing::Test {
 };
 
 TEST_F(HelperLinkProbeTest, TheProbeConnectsAndListsWindowsThroughTheSimulatedHelper) {
-    PipedChild helper({helperProgram, socketPath}, {});
+    // The helper lists the described desktop's windows by their helper ID, not their number.
+    runtime.write("desktop.json", R"({"applications": [{"pid": 501, "name": "Atlas"}],
+        "windows": [{"number": 7, "pid": 501, "helperID": 77, "title": "Inbox",
+                     "bounds": {"x": 10, "y": 20, "width": 300, "height": 200}},
+                    {"number": 8, "pid": 502, "title": "Elsewhere"}]})");
+    PipedChild helper(
+        {helperProgram, socketPath, "--desktop", (runtime.path() / "desktop.json").string()}, {});
     ASSERT_EQ(helper.readLine(), "listening");
     PipedChild link = probe();
     EXPECT_EQ(link.readLine(), R"({"state":"absent"})");
@@ -158,7 +164,9 @@ TEST_F(HelperLinkProbeTest, TheProbeConnectsAndListsWindowsThroughTheSimulatedHe
     link.writeLine(R"({"windows":{"pid":501}})");
     const auto reply = link.readUntil(R"("reply")");
     ASSERT_FALSE(reply.empty());
-    EXPECT_NE(reply.back().find("Window of 501"), std::string::npos) << reply.back();
+    EXPECT_EQ(reply.back(),
+              R"({"reply":{"windows":{"_0":[{"frame":[[10.0,20.0],[300.0,200.0]],"id":77,)"
+              R"("main":true,"minimized":false,"title":"Inbox","windowNumber":7}]}}})");
     helper.readUntil("received windows"); // after the link's own macOS Dock request
     link.closeInput();
     EXPECT_EQ(link.wait(), 0);

@@ -4,6 +4,8 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/systemdock/SystemDock.h"
+#include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -25,12 +27,35 @@ class Shutdown : public ManagerFixture {
   protected:
     void SetUp() override {
         hideSystemDock();
+        live = manager->seams.setSystemDockHidden;
         manager->seams.setSystemDockHidden = [this](bool hidden) { shownAgain += !hidden; };
         manager->seams.log = [this](const std::string &line) { lines.push_back(line); };
     }
     int shownAgain = 0;
     std::vector<std::string> lines;
+    // The manager's own seam, through the macOS Dock's control point.
+    std::function<void(bool)> live;
 };
+
+TEST_F(Shutdown, QuittingGivesTheSimulatedMacOSDockBackWithTheUsersValues) {
+    SystemDockControl::setEnabled(true);
+    app.desktop->change(
+        [](platform::sim::DesktopWorld &world) { world.accessibilityTrusted = true; });
+    start();
+    reconcile();
+    const RawValue before = *app.desktop->world()->systemDock->preferences;
+    SystemDock::setHidden(true);
+    reconcile();
+    ASSERT_TRUE(SystemDock::wasLeftHidden()) << "hidden with the trust the probe found";
+    ASSERT_NE(*app.desktop->world()->systemDock->preferences, before);
+    manager->seams.setSystemDockHidden = live;
+    manager->shutdown();
+    reconcile();
+    EXPECT_FALSE(SystemDock::wasLeftHidden());
+    EXPECT_EQ(*app.desktop->world()->systemDock->preferences, before);
+    SystemDockControl::setEnabled(false);
+    SystemDock::reset();
+}
 
 TEST_F(Shutdown, BeforeStartNothingHappensAndStartStillRuns) {
     manager->shutdown();

@@ -1,7 +1,7 @@
 // Reading another application's menus within the budget and pressing a planned item only
 // after checking it again, over scripted Accessibility answers on virtual time.
-#include "Moorlane/support/WindowReadBudget.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
+#include "helperkit/WindowReadBudget.h"
 
 #include "platform/runtime/Clock.h"
 #include "platform/sim/Desktop.h"

@@ -1,4 +1,4 @@
-#include "Moorlane/support/WindowReadBudget.h"
+#include "helperkit/WindowReadBudget.h"
 
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
