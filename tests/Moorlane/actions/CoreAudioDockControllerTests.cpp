@@ -5,6 +5,7 @@
 #include "Moorlane/actions/DockActionError.h"
 #include "platform/sim/SimulatedAudioSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/actions/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -35,15 +36,6 @@ class CoreAudioDockControllerTest : public ::testing::Test {
     }
 
     SimulatedAudioDevice &device(std::uint32_t id) { return *audio.device(id); }
-    // The English text the call threw; nothing when it returned.
-    static std::optional<std::string> thrown(const std::function<void()> &call) {
-        try {
-            call();
-        } catch (const DockActionError &error) {
-            return error.text();
-        }
-        return std::nullopt;
-    }
 
     // The texts are looked up through the installed platform's bundle.
     SimulatedApplication app;
@@ -104,7 +96,8 @@ TEST_F(CoreAudioDockControllerTest, MuteTogglesEveryChannelAndNeedsAControl) {
     EXPECT_EQ(device(speakers).mutes, (std::map<std::uint32_t, std::uint32_t>{{1, 1}, {2, 1}}));
 
     device(speakers).mutes.clear();
-    EXPECT_EQ(thrown([&] { controller.toggleMute(); }), "This audio device does not support mute");
+    EXPECT_EQ(testing::thrownText([&] { controller.toggleMute(); }),
+              "This audio device does not support mute");
     EXPECT_EQ(controller.state().muted, std::nullopt);
 }
 
@@ -132,20 +125,21 @@ TEST_F(CoreAudioDockControllerTest, SelectMakesTheDeviceTheDefaultAndChecksIt) {
     controller.select("usb", true);
     EXPECT_EQ(audio.defaultInputID(), usb);
 
-    EXPECT_EQ(thrown([&] { controller.select("spk", true); }),
+    EXPECT_EQ(testing::thrownText([&] { controller.select("spk", true); }),
               "The selected audio device is disconnected");
     // Unplugged after the list was shown.
     audio.setDefaultOutput(speakers);
     audio.removeDevice(usb);
-    EXPECT_EQ(thrown([&] { controller.select("usb", false); }),
+    EXPECT_EQ(testing::thrownText([&] { controller.select("usb", false); }),
               "The selected audio device is disconnected");
     // The system keeps its old default after the write.
     audio.setDefaultOutput(platform::audio::noObject);
     audio.keepsDefaults = true;
-    EXPECT_EQ(thrown([&] { controller.select("spk", false); }), "Audio device rejected the change");
+    EXPECT_EQ(testing::thrownText([&] { controller.select("spk", false); }),
+              "Audio device rejected the change");
     audio.keepsDefaults = false;
     audio.fixedDefaults = true;
-    EXPECT_EQ(thrown([&] { controller.select("spk", false); }),
+    EXPECT_EQ(testing::thrownText([&] { controller.select("spk", false); }),
               "This audio device does not support this control");
 }
 
@@ -198,7 +192,7 @@ TEST_F(CoreAudioDockControllerTest, EveryFailureHasItsText) {
                        .id;
         audio.setDefaultOutput(speakers);
         c.script();
-        EXPECT_EQ(thrown(c.call), c.text) << c.what;
+        EXPECT_EQ(testing::thrownText(c.call), c.text) << c.what;
     }
 }
 
@@ -206,7 +200,8 @@ TEST_F(CoreAudioDockControllerTest, ChannelsWrittenBeforeAFailureStayWritten) {
     device(speakers).unreadableVolumes = {2};
     // The channel that cannot be read is left out of the mean.
     EXPECT_EQ(controller.state().volume, 0.25f);
-    EXPECT_EQ(thrown([&] { controller.adjustVolume(0.0625f); }), "Audio device is unavailable");
+    EXPECT_EQ(testing::thrownText([&] { controller.adjustVolume(0.0625f); }),
+              "Audio device is unavailable");
     EXPECT_FLOAT_EQ(device(speakers).volumes[1], 0.3125f);
     EXPECT_FLOAT_EQ(device(speakers).volumes[2], 0.75f);
 }

@@ -4,6 +4,7 @@
 #include "Moorlane/actions/DockActionError.h"
 #include "Moorlane/actions/PIDBoundDockKeyboard.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/actions/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -46,14 +47,6 @@ class PIDBoundDockKeyboardTest : public ::testing::Test {
         }
         return out;
     }
-    static std::optional<std::string> thrown(const std::function<void()> &call) {
-        try {
-            call();
-        } catch (const DockActionError &error) {
-            return error.text();
-        }
-        return std::nullopt;
-    }
     void bringToFront(std::int32_t pid) {
         app.desktop->change(
             [pid](platform::sim::DesktopWorld &w) { w.input.activeApplication = pid; });
@@ -67,7 +60,7 @@ TEST_F(PIDBoundDockKeyboardTest, TheEditingKeysGoToTheFrontApplication) {
     PIDBoundDockKeyboard keys = keyboard();
     for (const auto kind : {DockActionKind::copy, DockActionKind::paste, DockActionKind::undo,
                             DockActionKind::redo}) {
-        EXPECT_EQ(thrown([&] { keys.send(kind, 301); }), std::nullopt);
+        EXPECT_EQ(testing::thrownText([&] { keys.send(kind, 301); }), std::nullopt);
     }
     // Command is 1 << 20 (1048576), with Shift 1 << 17 more (1179648); each key down, then up.
     EXPECT_EQ(posted(), (std::vector<std::string>{"301 8 1048576 down", "301 8 1048576 up",
@@ -75,7 +68,7 @@ TEST_F(PIDBoundDockKeyboardTest, TheEditingKeysGoToTheFrontApplication) {
                                                   "301 6 1048576 down", "301 6 1048576 up",
                                                   "301 6 1179648 down", "301 6 1179648 up"}));
     EXPECT_EQ(keys.unavailableReason(301), std::nullopt);
-    EXPECT_EQ(thrown([&] { keys.send(DockActionKind::volumeUp, 301); }),
+    EXPECT_EQ(testing::thrownText([&] { keys.send(DockActionKind::volumeUp, 301); }),
               "Unsupported keyboard action");
 }
 
@@ -84,7 +77,8 @@ TEST_F(PIDBoundDockKeyboardTest, ImproperTargetsAreRefusedWithNothingPosted) {
     const std::int32_t self = static_cast<std::int32_t>(::getpid());
     for (const std::int32_t pid : {0, -1, self, 302, 999, 201}) {
         EXPECT_EQ(keys.unavailableReason(pid), selectTarget) << pid;
-        EXPECT_EQ(thrown([&] { keys.send(DockActionKind::copy, pid); }), selectTarget) << pid;
+        EXPECT_EQ(testing::thrownText([&] { keys.send(DockActionKind::copy, pid); }), selectTarget)
+            << pid;
     }
     EXPECT_EQ(keys.unavailableReason(std::nullopt), selectTarget);
     EXPECT_TRUE(posted().empty());
@@ -98,12 +92,12 @@ TEST_F(PIDBoundDockKeyboardTest, AFrontThatMovedBeforeThePostIsRefusedByTheReche
     // What send() checked at the click no longer holds when the events go out.
     bringToFront(201);
     NativeDockKeyboardEnvironment environment;
-    EXPECT_EQ(thrown([&] { environment.post(8, 0x100000, 301); }), selectTarget);
+    EXPECT_EQ(testing::thrownText([&] { environment.post(8, 0x100000, 301); }), selectTarget);
     EXPECT_TRUE(posted().empty());
 
     bringToFront(301);
     app.desktop->change([](platform::sim::DesktopWorld &w) { w.accessibilityTrusted = false; });
-    EXPECT_EQ(thrown([&] { environment.post(8, 0x100000, 301); }),
+    EXPECT_EQ(testing::thrownText([&] { environment.post(8, 0x100000, 301); }),
               "Enable Accessibility for Moorlane in System Settings to send keyboard commands");
     EXPECT_TRUE(posted().empty());
 }
@@ -112,7 +106,7 @@ TEST_F(PIDBoundDockKeyboardTest, TheHelperTakesTheKeystrokeInTheSandboxAndAFailu
     facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
     facts.helperOperations = {HelperOperation::keyCommand};
     PIDBoundDockKeyboard keys = keyboard();
-    EXPECT_EQ(thrown([&] { keys.send(DockActionKind::paste, 301); }), std::nullopt);
+    EXPECT_EQ(testing::thrownText([&] { keys.send(DockActionKind::paste, 301); }), std::nullopt);
     // The link is not connected here: its failed reply comes on the main loop and only beeps.
     app.time.runUntilIdle();
     EXPECT_TRUE(posted().empty());

@@ -7,6 +7,7 @@
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/machine/AudioModule.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/actions/ThrownText.h"
 #include "tests/platform/BuiltBeside.h"
 #include "tests/platform/TemporaryFolder.h"
 
@@ -160,15 +161,6 @@ class SoundServerProcess : public ::testing::Test {
     }
     void TearDown() override { system.reset(); }
 
-    static std::optional<std::string> thrown(const std::function<void()> &call) {
-        try {
-            call();
-        } catch (const DockActionError &error) {
-            return error.text();
-        }
-        return std::nullopt;
-    }
-
     // The texts are looked up through the installed platform's bundle.
     SimulatedApplication app;
     PrivateSoundServer server;
@@ -206,10 +198,12 @@ TEST_F(SoundServerProcess, ListsStepsMutesAndSwitchesTheServersOutputs) {
 TEST_F(SoundServerProcess, AStoppedServerLeavesTheDeviceUnavailable) {
     ASSERT_TRUE(controller.state().volume);
     server.stop();
-    EXPECT_EQ(thrown([&] { controller.adjustVolume(0.0625f); }), "Audio device is unavailable");
-    EXPECT_EQ(thrown([&] { controller.toggleMute(); }), "Audio device is unavailable");
-    EXPECT_EQ(thrown([&] { controller.state(); }), "Audio device is unavailable");
-    EXPECT_EQ(thrown([&] { controller.select("second", false); }), "Audio device is unavailable");
+    EXPECT_EQ(testing::thrownText([&] { controller.adjustVolume(0.0625f); }),
+              "Audio device is unavailable");
+    EXPECT_EQ(testing::thrownText([&] { controller.toggleMute(); }), "Audio device is unavailable");
+    EXPECT_EQ(testing::thrownText([&] { controller.state(); }), "Audio device is unavailable");
+    EXPECT_EQ(testing::thrownText([&] { controller.select("second", false); }),
+              "Audio device is unavailable");
 }
 
 } // namespace MOORLANE_UNITY_ID
