@@ -16,6 +16,7 @@
 namespace moorlane::platform {
 
 namespace {
+namespace mount_table {
 
 constexpr std::array<std::string_view, 12> networkTypes = {"nfs",       "nfs4",  "cifs", "smb3",
                                                            "smbfs",     "ncpfs", "afs",  "ceph",
@@ -42,6 +43,9 @@ bool isBelow(std::string_view path, std::string_view folder) {
 
 // The table's escapes: a backslash and three octal digits stand for one byte.
 std::string unescapeOctal(std::string_view field) {
+    if (field.find('\\') == std::string_view::npos) {
+        return std::string(field);
+    }
     std::string out;
     out.reserve(field.size());
     for (std::size_t i = 0; i < field.size(); ++i) {
@@ -79,8 +83,9 @@ std::string unescapeHex(std::string_view name) {
     return out;
 }
 
-std::vector<std::string_view> fields(std::string_view line) {
-    std::vector<std::string_view> out;
+// The line's fields into `out`, which keeps its storage from line to line.
+void fields(std::string_view line, std::vector<std::string_view> &out) {
+    out.clear();
     std::size_t at = 0;
     while (at < line.size()) {
         const std::size_t end = std::min(line.find(' ', at), line.size());
@@ -89,7 +94,6 @@ std::vector<std::string_view> fields(std::string_view line) {
         }
         at = end + 1;
     }
-    return out;
 }
 
 std::optional<std::string> realPath(const Path &path) {
@@ -114,7 +118,10 @@ std::string lastComponent(std::string_view path) {
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
+} // namespace mount_table
 } // namespace
+
+using namespace mount_table;
 
 LinuxVolumes::LinuxVolumes(Files &files, MainLoop *loop, std::shared_ptr<VolumeEjector> ejector)
     : LinuxVolumes(files, loop, std::move(ejector), Roots{}) {}
@@ -127,10 +134,11 @@ LinuxVolumes::~LinuxVolumes() = default;
 
 std::vector<LinuxVolumes::MountEntry> LinuxVolumes::parseMountInfo(std::string_view table) {
     std::vector<MountEntry> entries;
+    std::vector<std::string_view> parts;
     std::size_t at = 0;
     while (at < table.size()) {
         const std::size_t end = std::min(table.find('\n', at), table.size());
-        const std::vector<std::string_view> parts = fields(table.substr(at, end - at));
+        fields(table.substr(at, end - at), parts);
         at = end + 1;
         // id, parent, major:minor, root, mount point, options, optional fields, "-", type,
         // source, super options.
