@@ -29,6 +29,7 @@
 #include "platform/machine/Geocoder.h"
 #include "platform/machine/MediaPlayers.h"
 #include "platform/machine/SystemReadings.h"
+#include "platform/machine/Volumes.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"

@@ -61,6 +61,7 @@ class Brightness;
 class Geocoder;
 class MediaPlayers;
 class Thumbnails;
+class Volumes;
 
 struct Platform {
     std::unique_ptr<Clock> clock;
@@ -123,6 +124,9 @@ struct Platform {
     std::unique_ptr<MediaPlayers> mediaPlayers;
     // Pictures of PNG and JPEG files for the stacks; a control call has none.
     std::unique_ptr<Thumbnails> thumbnails;
+    // The mounted volumes and ejecting them: the mount table is real on Linux, ejecting
+    // simulated; null in a control call.
+    std::unique_ptr<Volumes> volumes;
     // Texts that change "from version 27 on" keep the older form on Linux.
     int systemMajorVersion = 26;
     // Until the returned subscription ends, the desktop seams (screens, window server,

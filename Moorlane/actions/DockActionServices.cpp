@@ -1,16 +1,21 @@
 #include "Moorlane/actions/DockActionServices.h"
 
+#include "Moorlane/actions/CachedDockVolumes.h"
 #include "Moorlane/actions/CoreAudioDockController.h"
 #include "Moorlane/actions/DockActionError.h"
+#include "Moorlane/actions/FileManagerDockVolumes.h"
 #include "Moorlane/actions/IOKitDockBrightness.h"
 #include "Moorlane/actions/PIDBoundDockKeyboard.h"
 #include "Moorlane/support/StringTables.h"
 #include "control/store/EnvironmentProbe.h"
+#include "platform/Platform.h"
 #include "platform/machine/AudioSystem.h"
+#include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <mutex>
 
 namespace moorlane {
 
@@ -98,8 +103,116 @@ DockActionServices &DockActionServices::shared() {
         std::make_unique<CoreAudioDockController>(platform::audio::systemObject),
         std::make_unique<IOKitDockBrightness>(IOKitDockBrightness::Services::system()),
         std::make_unique<PIDBoundDockKeyboard>(std::make_unique<NativeDockKeyboardEnvironment>()),
-        std::make_unique<NoDockVolumes>());
+        std::make_unique<CachedDockVolumes>(
+            std::make_shared<FileManagerDockVolumes>(FileManagerDockVolumes::localMountPoints,
+                                                     FileManagerDockVolumes::describe, 2.0),
+            30.0));
     return *services;
+}
+
+namespace {
+
+// One eject of several volumes: each answer is taken once, and the result is handed on once,
+// when the last answered or the deadline passed, whichever came first.
+struct EjectRound {
+    std::mutex lock;
+    std::vector<DockVolume> volumes;
+    std::vector<bool> answered;
+    std::vector<bool> failed;
+    std::size_t remaining = 0;
+    bool reported = false;
+    std::function<void(std::optional<std::string>)> completion;
+    platform::MainLoop *loop = nullptr;
+
+    // Under the lock: whether this call is the one that reports.
+    bool takeReport() {
+        if (reported) {
+            return false;
+        }
+        reported = true;
+        return true;
+    }
+
+    std::optional<std::string> message() {
+        std::string names;
+        for (std::size_t i = 0; i < volumes.size(); ++i) {
+            if (failed[i]) {
+                names += (names.empty() ? "" : ", ") + volumes[i].name;
+            }
+        }
+        if (names.empty()) {
+            return std::nullopt;
+        }
+        return formatText("“%@” could not be ejected. It may still be in use – quit the apps "
+                          "using it and try again.",
+                          {names});
+    }
+
+    void report(std::optional<std::string> text) {
+        loop->post([completion = completion, text = std::move(text)] {
+            if (completion) {
+                completion(text);
+            }
+        });
+    }
+};
+
+} // namespace
+
+void DockActionServices::eject(const std::vector<DockVolume> &volumes,
+                               std::function<void(std::optional<std::string> message)> completion) {
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (volumes.empty()) {
+        loop->post([completion = std::move(completion)] {
+            if (completion) {
+                completion(StringTables::lookup("No drive to eject"));
+            }
+        });
+        return;
+    }
+    auto round = std::make_shared<EjectRound>();
+    round->volumes = volumes;
+    round->answered.assign(volumes.size(), false);
+    round->failed.assign(volumes.size(), false);
+    round->remaining = volumes.size();
+    round->completion = std::move(completion);
+    round->loop = loop;
+    // An eject that never answers must not hold the others' report forever: at the deadline it
+    // counts as failed, and its late answer changes nothing.
+    loop->postAfter(ejectDeadline, [round] {
+        std::optional<std::string> text;
+        {
+            const std::lock_guard guard(round->lock);
+            if (!round->takeReport()) {
+                return;
+            }
+            for (std::size_t i = 0; i < round->volumes.size(); ++i) {
+                if (!round->answered[i]) {
+                    round->failed[i] = true;
+                }
+            }
+            text = round->message();
+        }
+        round->report(std::move(text));
+    });
+    for (std::size_t index = 0; index < volumes.size(); ++index) {
+        volumes_->eject(volumes[index], [round, index](std::optional<std::string> error) {
+            std::optional<std::string> text;
+            {
+                const std::lock_guard guard(round->lock);
+                if (round->answered[index]) {
+                    return;
+                }
+                round->answered[index] = true;
+                round->failed[index] = error.has_value();
+                if (--round->remaining != 0 || !round->takeReport()) {
+                    return;
+                }
+                text = round->message();
+            }
+            round->report(std::move(text));
+        });
+    }
 }
 
 void DockActionServices::execute(const DockAction &action, std::optional<std::int32_t> targetPID) {

@@ -27,6 +27,10 @@
 
 namespace moorlane {
 
+namespace platform {
+class Image;
+}
+
 class DockBrightnessControlling {
   public:
     virtual ~DockBrightnessControlling() = default;
@@ -44,12 +48,16 @@ class DockKeyboardControlling {
     virtual std::optional<std::string> unavailableReason(std::optional<std::int32_t> targetPID) = 0;
 };
 
-// An ejectable volume.
+// An ejectable volume: its mount point (raw bytes), the name shown, and its icon for menus.
+// Two volumes are equal when mount point and name are; the icon is not compared.
 struct DockVolume {
     Path mountPoint{};
     std::string name{};
+    std::shared_ptr<const platform::Image> icon{};
 
-    bool operator==(const DockVolume &) const = default;
+    bool operator==(const DockVolume &other) const {
+        return mountPoint.native() == other.mountPoint.native() && name == other.name;
+    }
 };
 
 class DockVolumeControlling {
@@ -100,6 +108,13 @@ class DockActionServices {
     void execute(const DockAction &action, std::optional<std::int32_t> targetPID);
     DockActionPresentation presentation(const DockAction &action,
                                         std::optional<std::int32_t> targetPID);
+
+    // Ejects the volumes side by side and calls `completion` once on the main loop: nothing when
+    // every one went, else the text naming those that did not (in the order given). An eject
+    // that does not answer within `ejectDeadline` counts as failed.
+    void eject(const std::vector<DockVolume> &volumes,
+               std::function<void(std::optional<std::string> message)> completion);
+    static constexpr double ejectDeadline = 60.0;
 
     DockAudioControlling &audio() { return *audio_; }
     DockBrightnessControlling &brightness() { return *brightness_; }

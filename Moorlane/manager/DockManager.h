@@ -915,6 +915,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     WindowPlacer windowPlacer = WindowPlacer::standIn();
     // The bundle identifiers of the applications launched, keyed by what lies at the path.
     BundleIdentifierCache bundleIdentifiers = BundleIdentifierCache::system();
+    // The eject tile's menu for a dock; installed by the menus. Unset: the one disabled "No drive
+    // to eject".
+    std::function<std::shared_ptr<platform::Menu>(const Uuid &dockID)> ejectMenuBuilder;
     // Pops up the eject menu over the tile, tracked once (with a dock's menu open flag).
     void presentEjectMenu(const ActivationContext &context);
     // A widget's popover over its tile, through the popover coordinator, holding the dock

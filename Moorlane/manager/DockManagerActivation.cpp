@@ -316,13 +316,16 @@ void DockManager::presentEjectMenu(const ActivationContext &context) {
     if (!host) {
         return;
     }
-    // No drive can be ejected on this system: the menu says so.
-    auto menu = std::make_shared<platform::Menu>();
-    menu->autoenablesItems = false;
-    auto none = std::make_shared<platform::MenuItem>();
-    none->title = StringTables::lookup("No drive to eject");
-    none->enabled = false;
-    menu->insert(none, 0);
+    std::shared_ptr<platform::Menu> menu = ejectMenuBuilder ? ejectMenuBuilder(context.dockID)
+                                                            : nullptr;
+    if (!menu) {
+        menu = std::make_shared<platform::Menu>();
+        menu->autoenablesItems = false;
+        auto none = std::make_shared<platform::MenuItem>();
+        none->title = StringTables::lookup("No drive to eject");
+        none->enabled = false;
+        menu->insert(none, 0);
+    }
 
     const std::shared_ptr<DockPanelController> panel = controller(context.dockID);
     if (panel) {

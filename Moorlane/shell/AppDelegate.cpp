@@ -6,6 +6,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/DockMenus.h"
+#include "Moorlane/menus/EjectMenu.h"
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
@@ -165,6 +166,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Folder tiles that no feature takes over open as menus of their contents; the Trash tile
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
+    EjectMenu::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
     manager_->trashMover = [](const std::vector<Url> &files) {
         return TrashActions::moveToTrash(files);

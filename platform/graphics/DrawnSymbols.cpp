@@ -257,6 +257,11 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
          }},
         {"network", [](const Pen &p) { globeLines(p); }},
         {"tray", [](const Pen &p) { p.stroke(tray()); }},
+        {"externaldrive",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.28, 0.88, 0.44), 0.1));
+             p.fill(BezierPath::ellipse(box(0.72, 0.44, 0.1, 0.1)));
+         }},
         {"tray.full",
          [](const Pen &p) {
              p.stroke(tray());

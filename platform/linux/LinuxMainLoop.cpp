@@ -338,10 +338,18 @@ Timer LinuxMainLoop::startRepeating(double interval, double tolerance, std::func
 }
 
 Subscription LinuxMainLoop::watchReadable(int fd, std::function<void()> readable) {
+    return watch(fd, EPOLLIN, std::move(readable));
+}
+
+Subscription LinuxMainLoop::watchPriority(int fd, std::function<void()> signalled) {
+    return watch(fd, EPOLLPRI, std::move(signalled));
+}
+
+Subscription LinuxMainLoop::watch(int fd, std::uint32_t events, std::function<void()> readable) {
     State &state = *state_;
     const std::uint64_t id = state.nextWatchId++;
     epoll_event event{};
-    event.events = EPOLLIN;
+    event.events = events;
     event.data.u64 = id;
     if (epoll_ctl(state.epoll, EPOLL_CTL_ADD, fd, &event) != 0) {
         throwErrno("watchReadable");

@@ -16,6 +16,7 @@
 
 #include "platform/runtime/MainLoop.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace moorlane::platform {
@@ -35,6 +36,7 @@ class LinuxMainLoop final : public MainLoop {
     WorkItem postAt(double monotonicDeadline, std::function<void()> work) override;
     Timer startRepeating(double interval, double tolerance, std::function<void()> fire) override;
     Subscription watchReadable(int fd, std::function<void()> readable) override;
+    Subscription watchPriority(int fd, std::function<void()> signalled) override;
     void runNested(RunLoopModes mode, const std::function<bool()> &finished) override;
     bool isMainThread() const override;
     int run() override;
@@ -43,6 +45,8 @@ class LinuxMainLoop final : public MainLoop {
     struct State;
 
   private:
+    Subscription watch(int fd, std::uint32_t events, std::function<void()> callback);
+
     std::shared_ptr<State> state_;
 };
 

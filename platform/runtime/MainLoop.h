@@ -53,6 +53,13 @@ class MainLoop {
     // (level-triggered: the callback must drain it). The descriptor stays
     // the caller's; it must stay open while the subscription lives.
     virtual Subscription watchReadable(int fd, std::function<void()> readable) = 0;
+    // Calls `signalled` when the descriptor reports a priority event (the mount table's change
+    // notice); an empty subscription where the loop cannot watch for one.
+    virtual Subscription watchPriority(int fd, std::function<void()> signalled) {
+        (void)fd;
+        (void)signalled;
+        return {};
+    }
 
     // Turns the loop in `mode` until `finished` holds (asked before every
     // turn), or until quit() was called (run() then ends after it). On the

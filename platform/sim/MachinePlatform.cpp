@@ -25,6 +25,7 @@
 #include "platform/linux/LinuxThumbnails.h"
 #include "platform/linux/LinuxTrash.h"
 #include "platform/linux/LinuxUserDefaults.h"
+#include "platform/linux/LinuxVolumes.h"
 #include "platform/linux/UnixHelperConnection.h"
 #include "platform/machine/AudioModule.h"
 #include "platform/sim/Desktop.h"
@@ -47,6 +48,7 @@
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
+#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedPlatform.h"
 
 #include <unistd.h>
@@ -179,6 +181,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // The sound server through the audio module, loaded on first use (no devices without one).
     platform->audio = AudioModule::makeDeferred();
     platform->brightness = std::make_unique<sim::SimulatedBrightness>();
+    // The machine's real mount table; ejecting acts on the simulated desktop.
+    platform->volumes = std::make_unique<LinuxVolumes>(
+        *platform->files, platform->mainLoop.get(),
+        std::make_shared<sim::SimulatedEjector>(*platform->mainLoop));
     platform->geocoder = std::make_unique<sim::SimulatedGeocoder>(*platform->mainLoop);
     // No player of this machine answers these events: the simulated players stand in, with none
     // scripted, so the media controls read the unknown state.

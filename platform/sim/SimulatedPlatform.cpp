@@ -2,6 +2,7 @@
 
 #include "platform/sim/SimulatedAudioSystem.h"
 #include "platform/sim/SimulatedBrightness.h"
+#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedGeocoder.h"
 #include "platform/sim/SimulatedMediaPlayers.h"
 
@@ -79,6 +80,9 @@ class TimeLoop final : public MainLoop {
     }
     Subscription watchReadable(int fd, std::function<void()> readable) override {
         return loop_.watchReadable(fd, std::move(readable));
+    }
+    Subscription watchPriority(int fd, std::function<void()> signalled) override {
+        return loop_.watchPriority(fd, std::move(signalled));
     }
     void runNested(RunLoopModes mode, const std::function<bool()> &finished) override {
         loop_.runNested(mode, finished);
@@ -165,6 +169,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
     platform->audio = std::make_unique<SimulatedAudioSystem>();
     platform->brightness = std::make_unique<SimulatedBrightness>();
+    platform->volumes = std::make_unique<SimulatedVolumes>(
+        std::make_shared<SimulatedEjector>(*platform->mainLoop));
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
     platform->mediaPlayers =
         std::make_unique<SimulatedMediaPlayers>(*platform->queues, *platform->clock);

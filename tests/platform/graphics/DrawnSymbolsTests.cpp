@@ -52,6 +52,7 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "timer",
                                                     "network",
                                                     "tray",
+                                                    "externaldrive",
                                                     "tray.full",
                                                     "trash",
                                                     "folder",
