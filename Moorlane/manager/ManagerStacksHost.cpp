@@ -242,6 +242,14 @@ class ManagerStacksHost final : public StacksHost {
         }
         return nullptr;
     }
+    void trackMenu(const std::shared_ptr<platform::Window> &window,
+                   const std::function<void()> &track) override {
+        if (const auto manager = live()) {
+            manager->withTrackingMenu(window, track);
+        } else {
+            track();
+        }
+    }
     void presentFolderMenu(const Path &folder, const ActivationContext &context) override {
         const auto manager = live();
         if (manager && manager->folderMenuPresenter) {

@@ -1,8 +1,11 @@
 #include "Moorlane/stackpanel/StackEntriesView.h"
 
+#include "Moorlane/stackpanel/StackPanelController.h"
+#include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "foundation/Unicode.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -10,6 +13,11 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/graphics/UprightCanvas.h"
+#include "platform/input/Menus.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +42,225 @@ Size measured(std::string_view text, const platform::Font &font, std::optional<d
     return fonts ? fonts->measure(text, font, wrap) : Size{};
 }
 
+Rect onScreen(const platform::View &view, Rect rect) {
+    const platform::Window *shown = view.window();
+    if (!shown) {
+        return {};
+    }
+    const Rect inWindow = view.convertToView(rect, nullptr);
+    return {shown->convertToScreen(inWindow.origin), inWindow.size};
+}
+
+// The entries as one list for assistive clients; its children are the entries' elements.
+class StackEntriesListElement final : public platform::AccessibleElement {
+  public:
+    explicit StackEntriesListElement(StackEntriesView &view) : view_(view) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::list; }
+    std::optional<platform::AccessibleOrientation> orientation() const override {
+        return platform::AccessibleOrientation::vertical;
+    }
+    std::optional<std::string> label() const override {
+        const auto controller = view_.controller.lock();
+        return controller ? std::optional(controller->title()) : std::nullopt;
+    }
+    platform::AccessibleValue value() const override {
+        const std::size_t n = view_.cells().size();
+        return n == 1 ? StringTables::lookup("1 item")
+                      : formatText("%d items", {static_cast<std::int64_t>(n)});
+    }
+    bool enabled() const override { return true; }
+    Rect screenFrame() const override { return onScreen(view_, view_.bounds()); }
+    platform::AccessibleElement *parent() const override { return nullptr; }
+    std::vector<platform::AccessibleElement *> children() const override {
+        return view_.accessibilityChildren();
+    }
+    platform::AccessibleElement *focusedElement() const override {
+        if (view_.highlighted) {
+            if (auto *element = view_.accessibilityElementAt(*view_.highlighted)) {
+                return element;
+            }
+        }
+        return const_cast<StackEntriesListElement *>(this);
+    }
+    platform::AccessibleElement *hitTest(Point screen) override {
+        const platform::Window *shown = view_.window();
+        if (!shown) {
+            return this;
+        }
+        const Point local = view_.convertFromView(shown->convertFromScreen(screen), nullptr);
+        if (const auto index = view_.index(local)) {
+            if (auto *element = view_.accessibilityElementAt(*index)) {
+                return element;
+            }
+        }
+        return this;
+    }
+
+  private:
+    StackEntriesView &view_;
+};
+
 } // namespace
+
+// ---- Accessibility of the entries ----
+
+const StackCell *StackCellAccessibilityElement::cell() const {
+    const auto view = view_.lock();
+    if (!view || index_ < 0 || index_ >= static_cast<std::int64_t>(view->cells().size())) {
+        return nullptr;
+    }
+    return &view->cells()[static_cast<std::size_t>(index_)];
+}
+
+std::optional<std::string> StackCellAccessibilityElement::label() const {
+    const StackCell *shown = cell();
+    return shown ? std::optional(shown->title) : std::nullopt;
+}
+
+platform::AccessibleValue StackCellAccessibilityElement::value() const {
+    const StackCell *shown = cell();
+    return shown ? shown->accessibilityValue() : std::nullopt;
+}
+
+platform::AccessibleElement *StackCellAccessibilityElement::parent() const {
+    const auto view = view_.lock();
+    return view ? view->accessibilityElement() : nullptr;
+}
+
+Rect StackCellAccessibilityElement::screenFrame() const {
+    const auto view = view_.lock();
+    if (!view || !cell()) {
+        return {};
+    }
+    return onScreen(*view, view->frameOf(index_));
+}
+
+bool StackCellAccessibilityElement::focused() const {
+    const auto view = view_.lock();
+    return view && view->highlighted == index_;
+}
+
+bool StackCellAccessibilityElement::perform(platform::AccessibleAction action) {
+    using platform::AccessibleAction;
+    if (action != AccessibleAction::press && action != AccessibleAction::showMenu) {
+        return false;
+    }
+    const auto view = view_.lock();
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (!view || !loop || !cell()) {
+        return false;
+    }
+    const std::int64_t index = index_;
+    // Held until the action has run: the client's call returns before the panel acts.
+    loop->post([view, index, action] {
+        if (action == AccessibleAction::showMenu) {
+            view->showMenu(index);
+            return;
+        }
+        const auto controller = view->controller.lock();
+        if (controller && index >= 0 && index < static_cast<std::int64_t>(view->cells().size())) {
+            controller->activate(view->cells()[static_cast<std::size_t>(index)]);
+        }
+    });
+    return true;
+}
+
+platform::AccessibleElement *StackEntriesView::accessibilityElement() {
+    if (!listElement_) {
+        listElement_ = std::make_unique<StackEntriesListElement>(*this);
+    }
+    return listElement_.get();
+}
+
+std::vector<platform::AccessibleElement *> StackEntriesView::accessibilityChildren() {
+    const std::size_t wanted = std::min(cells_.size(), maxAccessibilityChildren);
+    if (accessibilityCells_.size() != wanted) {
+        accessibilityCells_.clear();
+        const std::weak_ptr<StackEntriesView> weakSelf =
+            std::static_pointer_cast<StackEntriesView>(weak_from_this().lock());
+        accessibilityCells_.reserve(wanted);
+        for (std::size_t i = 0; i < wanted; ++i) {
+            accessibilityCells_.push_back(std::make_unique<StackCellAccessibilityElement>(
+                weakSelf, static_cast<std::int64_t>(i)));
+        }
+    }
+    std::vector<platform::AccessibleElement *> children;
+    children.reserve(accessibilityCells_.size());
+    for (const auto &element : accessibilityCells_) {
+        children.push_back(element.get());
+    }
+    return children;
+}
+
+StackCellAccessibilityElement *StackEntriesView::accessibilityElementAt(std::int64_t index) {
+    if (index < 0 ||
+        static_cast<std::size_t>(index) >= std::min(cells_.size(), maxAccessibilityChildren)) {
+        return nullptr;
+    }
+    accessibilityChildren();
+    return accessibilityCells_[static_cast<std::size_t>(index)].get();
+}
+
+void StackEntriesView::highlight(std::optional<std::int64_t> index, bool scroll) {
+    if (!index || *index < 0 || *index >= count()) {
+        highlighted.reset();
+        return;
+    }
+    if (highlighted == index) {
+        return;
+    }
+    highlighted = index;
+    if (scroll && mode_.kind != StackLayoutMode::Kind::fan) {
+        platform::View *clip = superview();
+        if (auto *scrolling =
+                clip ? dynamic_cast<platform::ScrollView *>(clip->superview()) : nullptr) {
+            scrolling->scrollRectToVisible(frameOf(*index));
+        }
+    }
+    platform::Accessibility *accessibility =
+        window() ? platform::Platform::current().accessibility.get() : nullptr;
+    if (!accessibility) {
+        return;
+    }
+    if (auto *element = accessibilityElementAt(*index)) {
+        accessibility->post(*element, platform::AccessibleNotification::focusedElementChanged);
+        return;
+    }
+    // Entries beyond the elements are spoken instead.
+    const StackCell &cell = cells_[static_cast<std::size_t>(*index)];
+    std::string text = cell.title;
+    if (const auto value = cell.accessibilityValue()) {
+        text += ", ";
+        text += *value;
+    }
+    accessibility->announce(text, platform::AnnouncementPriority::high);
+}
+
+void StackEntriesView::showMenu(std::int64_t index) {
+    const auto panel = controller.lock();
+    if (!panel || index < 0 || index >= count()) {
+        return;
+    }
+    const std::shared_ptr<platform::Menu> menu =
+        panel->menu(cells_[static_cast<std::size_t>(index)]);
+    platform::MenuHost *menus = platform::Platform::current().menus.get();
+    const platform::Window *shown = window();
+    if (!menu || !menus || !shown) {
+        return;
+    }
+    const Rect f = frameOf(index);
+    const Point centre = convertToView(Point{f.midX(), f.midY()}, nullptr);
+    panel->menuBegan();
+    panel->trackMenu([&] { menus->popUp(menu, shown->convertToScreen(centre)); });
+    panel->menuEnded();
+}
+
+void StackEntriesView::scrollWheel(const platform::Event &event) {
+    if (platform::View *above = superview()) {
+        above->scrollWheel(event);
+    }
+}
 
 StackEntriesView::~StackEntriesView() {
     for (const auto &[key, token] : tokens_) {
@@ -212,7 +438,16 @@ void StackEntriesView::setCells(std::vector<StackCell> cells, StackLayoutMode mo
         }
     }
     std::erase_if(images_, [&](const auto &entry) { return keys.count(entry.first) == 0; });
+    accessibilityCells_.clear();
     requestVisibleImages();
+    // Only a view on screen has anyone to tell.
+    if (window()) {
+        if (platform::Accessibility *accessibility =
+                platform::Platform::current().accessibility.get()) {
+            accessibility->post(*accessibilityElement(),
+                                platform::AccessibleNotification::layoutChanged);
+        }
+    }
 }
 
 double StackEntriesView::pictureSize() const {
@@ -322,7 +557,11 @@ std::string StackEntriesView::twoLines(const std::string &title, double width) {
 
 // ---- Drawing ----
 
-void StackEntriesView::draw(platform::Canvas &canvas) { drawDirty(canvas, visibleRect()); }
+void StackEntriesView::draw(platform::Canvas &canvas) {
+    // The canvas sets text and pictures for y up; this view runs down.
+    platform::UprightCanvas upright(canvas);
+    drawDirty(upright, visibleRect());
+}
 
 void StackEntriesView::drawDirty(platform::Canvas &canvas, const Rect &dirty) {
     const bool highContrast = QuilletAccessibility::increaseContrast();

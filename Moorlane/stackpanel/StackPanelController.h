@@ -32,7 +32,12 @@
 
 namespace moorlane {
 
+namespace platform {
+class Menu;
+}
+
 class FolderWatcher;
+class StackContentView;
 class StackEntriesView;
 class PresentationRequest;
 class StacksHost;
@@ -92,6 +97,10 @@ class StackPanelController final : public DockPopover,
     // ---- Entries and header ----
     // Opens, launches or steps into what the cell stands for.
     void activate(const StackCell &cell);
+    // The cell's context menu from `entryMenu`; none without an item and a dock.
+    std::shared_ptr<platform::Menu> menu(const StackCell &cell) const;
+    // Runs a menu's tracking as the manager tracks its menus, with the panel's window.
+    void trackMenu(const std::function<void()> &track);
     void perform(StackPresentation::Action action);
     // Shows the folder below the current one, or the level above.
     void stepInto(const Path &folder);
@@ -134,8 +143,8 @@ class StackPanelController final : public DockPopover,
     int presentations() const { return presentations_; }
     // The presentation last applied, and the frame it was given.
     const StackPresentation &presentation() const { return shown_; }
-    // The view that draws the entries; until the panel has its header and state texts it is
-    // the panel's whole content, below a header's height.
+    // The panel's content view (made with the panel) and the view in it that draws the entries.
+    StackContentView &content();
     StackEntriesView &entries();
 
     // Told the item and the monotonic time when a click outside closed the shown panel.
@@ -151,6 +160,10 @@ class StackPanelController final : public DockPopover,
     std::function<void(const DockItem &group, const Uuid &dockID,
                        const std::optional<ContentContext> &context)>
         editGroup;
+    // Builds an entry's context menu for the panel's item and dock; unset, entries have none.
+    std::function<std::shared_ptr<platform::Menu>(const StackCell &cell, const DockItem &item,
+                                                  const Uuid &dockID)>
+        entryMenu;
 
     static constexpr double firstShowingWait = 0.15;
     static constexpr double fadeIn = 0.12;
@@ -178,7 +191,7 @@ class StackPanelController final : public DockPopover,
     KeyFocusController *keyFocus_;
     std::function<void(int)> internalDrag_;
     std::unique_ptr<DockPopoverPanel> panel_;
-    std::shared_ptr<StackEntriesView> entriesView_;
+    std::shared_ptr<StackContentView> content_;
 
     std::optional<DockItem> item_;
     std::optional<Uuid> dockID_;

@@ -34,7 +34,8 @@ class PresentationRequest;
 
 namespace platform {
 class Image;
-}
+class Window;
+} // namespace platform
 
 class StacksHost {
   public:
@@ -147,6 +148,11 @@ class StacksHost {
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}
+    // Runs a menu's tracking as the manager tracks its menus, with the keyboard in the window.
+    virtual void trackMenu(const std::shared_ptr<platform::Window> & /*window*/,
+                           const std::function<void()> &track) {
+        track();
+    }
     // The manager's key focus, and its count of drags inside the application.
     virtual KeyFocusController *keyFocus() { return nullptr; }
     virtual void changeInternalDrag(int /*delta*/) {}
