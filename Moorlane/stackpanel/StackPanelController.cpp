@@ -476,10 +476,12 @@ void StackPanelController::barRebuilt(const Uuid &dockID) {
 
 // ---- Entries and header ----
 
-void StackPanelController::activate(const StackCell &cell) {
+void StackPanelController::activate(const StackCell &chosen) {
     if (!item_ || !dockID_) {
         return;
     }
+    // A copy: the cell may be one of the entries view's, which closing the panel empties.
+    const StackCell cell = chosen;
     const DockItem item = *item_;
     const Uuid dockID = *dockID_;
     const std::optional<ContentContext> context = contentContext();
@@ -840,6 +842,10 @@ void StackPanelController::receive(const FolderListing &listing) {
         show();
     } else if (isShown()) {
         apply();
+        if (focus_ == StackFocus::keyboard && state_.kind == StackContentState::Kind::entries &&
+            !entries().highlighted) {
+            entries().highlight(0, true);
+        }
         announceState();
     }
 }

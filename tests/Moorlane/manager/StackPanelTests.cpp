@@ -5,6 +5,7 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/stackpanel/StackContentView.h"
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
@@ -12,6 +13,12 @@
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/layout/StackPanelGeometry.h"
+#include "platform/input/Menus.h"
+#include "platform/sim/AssistiveClient.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedMenuHost.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -448,6 +455,96 @@ TEST_F(StackPanel, ReducedMotionShowsAtFullOpacityAndTheFadeTakesAnEighthOfASeco
     EXPECT_LT(panel->panel().window().alpha(), 1);
     app.time.advance(StackPanelController::fadeIn + 0.05);
     EXPECT_EQ(panel->panel().window().alpha(), 1);
+}
+
+// The state's button on screen takes a click; the header's action closes the panel and opens
+// the folder shown.
+TEST_F(StackPanel, TheStateAndItsButtonShowOnScreenAndTheButtonsAct) {
+    const DockItem item = addFolder(StackStyle::grid);
+    click(item);
+    app.time.runUntilIdle();
+    StackContentView &content = panel->content();
+    EXPECT_EQ(panel->panel().window().contentView().get(), static_cast<platform::View *>(&content));
+    EXPECT_EQ(content.stateLabel().text, "No items");
+    EXPECT_FALSE(content.stateLabel().hidden);
+    EXPECT_EQ(content.stateButton().title, "Open in Finder");
+    EXPECT_EQ(content.titleLabel().text, "Stack");
+    EXPECT_EQ(content.frame().size, panel->panel().window().frame().size);
+
+    app.time.advance(StackPanelController::fadeIn + 0.05);
+    platform::sim::Input input{*app.record, *app.desktop};
+    const Rect button =
+        content.stateButton().convertToView(content.stateButton().bounds(), nullptr);
+    input.moveTo(panel->panel().window().convertToScreen({button.midX(), button.midY()}));
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    const auto opened = app.openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("Stack"), std::string::npos) << opened.back();
+}
+
+// For a screen reader the panel is announced when it appears, a panel opened from the keyboard
+// highlights its first entry, and entries open and show their menus a turn after they are asked.
+TEST_F(StackPanel, AScreenReaderHearsThePanelAndOpensItsEntries) {
+    touch("a.txt");
+    touch("b.txt");
+    const DockItem item = addFolder(StackStyle::list);
+    auto &accessibility =
+        static_cast<platform::sim::SimulatedAccessibility &>(*app.record->accessibility);
+    platform::sim::AssistiveClient client(panel->panel().window(), accessibility);
+    panel->toggle(item, dock, StackFocus::keyboard, nullptr);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    const auto created = client.notices(platform::AccessibleNotification::created);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].role, platform::AccessibleRole::list);
+    // The listing answered after the panel showed: its first entry takes the highlight then.
+    EXPECT_EQ(panel->entries().highlighted, 0);
+    const auto focused = client.notices(platform::AccessibleNotification::focusedElementChanged);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back().label, "a.txt");
+
+    // The list and the buttons are what the reader finds in the panel.
+    platform::AccessibleElement *list = panel->entries().accessibilityElement();
+    const auto roots = client.roots();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), list), roots.end());
+    EXPECT_EQ(list->label(), "Stack");
+    ASSERT_EQ(list->children().size(), 2u);
+    EXPECT_EQ(client.focusedElement(), list->children()[0]);
+
+    // An entry's menu comes from the panel's menu builder and keeps the panel open.
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    int revealed = 0;
+    panel->entryMenu = [&](const StackCell &cell, const DockItem &of, const Uuid &dockID) {
+        EXPECT_EQ(of.id, item.id);
+        EXPECT_EQ(dockID, dock);
+        auto menu = std::make_shared<platform::Menu>();
+        menu->title = cell.title;
+        auto reveal = std::make_shared<platform::MenuItem>();
+        reveal->title = "Reveal";
+        reveal->handler = [&revealed] { ++revealed; };
+        menu->insert(reveal, 0);
+        return menu;
+    };
+    menus.play(platform::sim::MenuScript().choose({"Reveal"}));
+    ASSERT_TRUE(list->children()[1]->perform(platform::AccessibleAction::showMenu));
+    EXPECT_TRUE(menus.shown().empty()); // not inside the reader's call
+    app.time.runUntilIdle();
+    ASSERT_EQ(menus.shown().size(), 1u);
+    EXPECT_EQ(menus.shown()[0].title, "b.txt");
+    const Rect entry = list->children()[1]->screenFrame();
+    EXPECT_EQ(menus.shown()[0].at, (Point{entry.midX(), entry.midY()}));
+    EXPECT_EQ(revealed, 1);
+    EXPECT_TRUE(shown());
+
+    // A press opens the entry on the next turn and closes the panel.
+    ASSERT_TRUE(list->children()[1]->perform(platform::AccessibleAction::press));
+    EXPECT_TRUE(shown());
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
 }
 
 TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {
