@@ -15,8 +15,10 @@
 #include "Moorlane/stackpanel/StackCell.h"
 #include "Moorlane/stackpanel/StackPresentation.h"
 #include "Moorlane/stacks/ThumbnailLoader.h"
+#include "core/model/KeyboardNavigation.h"
 #include "platform/access/AccessibleElement.h"
 #include "platform/graphics/Appearance.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/windows/View.h"
 
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,9 +115,35 @@ class StackEntriesView final : public platform::View {
     // asked, and tells assistive clients: the entry's element takes the focus, or an entry
     // beyond the elements is announced. Anything else clears the highlight.
     void highlight(std::optional<std::int64_t> index, bool scroll);
-    // Shows the entry's context menu from the controller, at the entry's centre; nothing for an
-    // index outside the cells, without a controller or when it offers no menu.
-    void showMenu(std::int64_t index);
+    // Shows the entry's context menu from the controller, where the event happened or, without
+    // one, at the entry's centre; nothing for an index outside the cells, without a controller
+    // or when it offers no menu.
+    void showMenu(std::int64_t index, const platform::Event *event = nullptr);
+    // Opens the entry through the controller, or with Command reveals it in Finder.
+    void activate(std::int64_t index, platform::ModifierFlags modifiers);
+    // Whether the key was handled (the key table of the panel).
+    bool handleKey(const platform::Event &event);
+    // Up and Down in a fan: +1 toward higher indices or -1, by the dock's edge; none otherwise.
+    std::optional<std::int64_t> fanStep(std::uint16_t keyCode) const;
+    // Highlights the first entry whose title begins with the text typed within a second of
+    // the last key; false for a text it does not take.
+    bool typeToSelect(std::string_view text);
+
+    // ---- Pointer and keys ----
+    // A click acts in a panel that is not key too.
+    bool acceptsFirstMouse(const platform::Event &event) const override {
+        (void)event;
+        return true;
+    }
+    void updateTrackingAreas() override;
+    void mouseEntered(const platform::Event &event) override;
+    void mouseMoved(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
+    void mouseDown(const platform::Event &event) override;
+    void mouseUp(const platform::Event &event) override;
+    void rightMouseDown(const platform::Event &event) override;
+    // An unhandled key with Command closes the panel; others are dropped.
+    void keyDown(const platform::Event &event) override;
     // The scroll view around the view takes the wheel.
     void scrollWheel(const platform::Event &event) override;
 
@@ -134,6 +163,10 @@ class StackEntriesView final : public platform::View {
     std::weak_ptr<StackPanelController> controller;
     std::optional<std::int64_t> highlighted;
     std::optional<std::int64_t> pressed;
+    Point pressPoint{};
+    platform::ModifierFlags pressModifiers{};
+    bool dragging = false;
+    std::optional<platform::TrackingArea::Id> tracking;
     std::optional<std::int64_t> dropIndex;
     std::optional<std::int64_t> dropGap;
     double backingScale = 2;
@@ -158,6 +191,7 @@ class StackEntriesView final : public platform::View {
     std::map<std::string, ThumbnailLoader::ImageRef> images_;
     std::map<std::string, ThumbnailLoader::Token> tokens_;
     std::map<std::string, std::string> fitted_;
+    TypeAheadBuffer typed_{{.cyclesSameLetter = false, .maxBytes = 64}};
     std::unique_ptr<platform::AccessibleElement> listElement_;
     std::vector<std::unique_ptr<StackCellAccessibilityElement>> accessibilityCells_;
     // Picture updates hold the view through this, weakly.

@@ -152,6 +152,8 @@ class StackPanelController final : public DockPopover,
     // Opens a folder in Finder (the feature's openInFinder), launches an application entry with
     // its title, and opens a group member as its own tile would; unset, nothing happens.
     std::function<void(const Path &folder)> openInFinder;
+    // Shows a file or folder in Finder (the feature's revealInFinder); unset, nothing happens.
+    std::function<void(const Path &file)> revealInFinder;
     std::function<void(const Path &application, const std::string &title, const Uuid &dockID)>
         launchApplication;
     std::function<void(const DockItem &member, const DockItem &group, const Uuid &dockID,

@@ -73,6 +73,11 @@ void StacksFeature::start(const std::shared_ptr<DockManager> &manager) {
             (*self)->openInFinder(folder);
         }
     };
+    panel->revealInFinder = [weakSelf](const Path &file) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->revealInFinder(file);
+        }
+    };
     panel->launchApplication = [weakSelf](const Path &application, const std::string &title,
                                           const Uuid &dockID) {
         if (const auto self = weakSelf.lock()) {

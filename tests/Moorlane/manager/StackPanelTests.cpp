@@ -547,6 +547,94 @@ TEST_F(StackPanel, AScreenReaderHearsThePanelAndOpensItsEntries) {
     EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
 }
 
+// The pointer and the keys on the panel's entries: hover highlights, a click opens, Command
+// reveals, Control shows the menu and keeps the panel, Delete goes back, Escape and an unknown
+// Command key close.
+TEST_F(StackPanel, PointerAndKeysOpenRevealGoBackAndClose) {
+    touch("a.txt");
+    std::filesystem::create_directory(folder / "Sub");
+    std::ofstream(folder / "Sub" / "inner.txt") << "x";
+    const DockItem item = addFolder(StackStyle::list);
+    platform::sim::Input input{*app.record, *app.desktop};
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    const auto openPanel = [&] {
+        click(item);
+        app.time.runUntilIdle();
+        app.time.advance(StackPanelController::fadeIn + 0.05);
+        ASSERT_TRUE(shown());
+    };
+    const auto entryAt = [&](std::int64_t index) {
+        StackEntriesView &view = panel->entries();
+        const Rect f = view.convertToView(view.frameOf(index), nullptr);
+        return panel->panel().window().convertToScreen({f.midX(), f.midY()});
+    };
+    const auto reveals = [&] { return app.desktop->log().calls("workspace").size(); };
+    openPanel();
+    ASSERT_EQ(panel->cells().size(), 2u);
+    ASSERT_EQ(panel->cells()[1].title, "Sub");
+
+    input.moveTo(entryAt(1));
+    EXPECT_EQ(panel->entries().highlighted, 1);
+    input.moveTo(entryAt(0));
+    EXPECT_EQ(panel->entries().highlighted, 0);
+
+    // Control-click: the entry's menu, and the panel stays.
+    panel->entryMenu = [](const StackCell &cell, const DockItem &, const Uuid &) {
+        auto menu = std::make_shared<platform::Menu>();
+        menu->title = cell.title;
+        return menu;
+    };
+    input.hold(platform::Modifier::control);
+    input.moveTo(entryAt(0));
+    input.click();
+    input.hold({});
+    ASSERT_EQ(menus.shown().size(), 1u);
+    EXPECT_EQ(menus.shown()[0].title, "a.txt");
+    EXPECT_EQ(menus.shown()[0].at, entryAt(0));
+    EXPECT_TRUE(shown());
+
+    // A click on the folder steps into it; Delete comes back; Escape closes.
+    input.moveTo(entryAt(1));
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path().size(), 2u);
+    input.key(platform::KeyCode::deleteKey);
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path().size(), 1u);
+    input.key(platform::KeyCode::escape);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::escape);
+
+    // Command-click reveals the entry in Finder and closes the panel.
+    openPanel();
+    const std::size_t before = reveals();
+    input.hold(platform::Modifier::command);
+    input.moveTo(entryAt(0));
+    input.click();
+    input.hold({});
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    const auto workspace = app.desktop->log().calls("workspace");
+    ASSERT_GT(workspace.size(), before);
+    EXPECT_EQ(workspace.back().name, "revealInFileViewer");
+
+    // Command with a key the panel does not know closes it; Return opens the highlighted entry.
+    openPanel();
+    input.key(platform::KeyCode::leftArrow, platform::Modifier::command);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::escape);
+    openPanel();
+    panel->entries().highlight(std::nullopt, false);
+    input.key(platform::KeyCode::downArrow);
+    EXPECT_EQ(panel->entries().highlighted, 0);
+    input.key(platform::KeyCode::returnKey);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    const auto opened = app.openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("a.txt"), std::string::npos) << opened.back();
+}
+
 TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {
     for (const int count : {8, 9}) {
         SCOPED_TRACE(count);
