@@ -242,6 +242,14 @@ class ManagerStacksHost final : public StacksHost {
         }
         return nullptr;
     }
+    std::shared_ptr<platform::Menu> entryMenu(const StackCell &cell,
+                                              const std::shared_ptr<StackPanelController> &panel,
+                                              const DockItem &item, const Uuid &dockID) override {
+        const auto manager = live();
+        return manager && manager->stackEntryMenu
+                   ? manager->stackEntryMenu(cell, panel, item, dockID)
+                   : nullptr;
+    }
     void trackMenu(const std::shared_ptr<platform::Window> &window,
                    const std::function<void()> &track) override {
         if (const auto manager = live()) {

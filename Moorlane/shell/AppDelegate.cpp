@@ -7,6 +7,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/FolderMenu.h"
+#include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/PermissionNames.h"
@@ -165,6 +166,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Folder tiles that no feature takes over open as menus of their contents; the Trash tile
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
+    // Entries of the stack panel have their context menus.
+    StackMenus::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
     manager_->trashMover = [](const std::vector<Url> &files) {
         return TrashActions::moveToTrash(files);

@@ -138,11 +138,11 @@ StackContentView &StackPanelController::content() {
 
 StackEntriesView &StackPanelController::entries() { return content().entries(); }
 
-std::shared_ptr<platform::Menu> StackPanelController::menu(const StackCell &cell) const {
-    if (!item_ || !dockID_ || !entryMenu) {
+std::shared_ptr<platform::Menu> StackPanelController::menu(const StackCell &cell) {
+    if (!item_ || !dockID_ || !host_) {
         return nullptr;
     }
-    return entryMenu(cell, *item_, *dockID_);
+    return host_->entryMenu(cell, shared_from_this(), *item_, *dockID_);
 }
 
 void StackPanelController::trackMenu(const std::function<void()> &track) {

@@ -97,8 +97,10 @@ class StackPanelController final : public DockPopover,
     // ---- Entries and header ----
     // Opens, launches or steps into what the cell stands for.
     void activate(const StackCell &cell);
-    // The cell's context menu from `entryMenu`; none without an item and a dock.
-    std::shared_ptr<platform::Menu> menu(const StackCell &cell) const;
+    // The cell's context menu, as the host builds it; none without an item and a dock.
+    std::shared_ptr<platform::Menu> menu(const StackCell &cell);
+    // The tab content the panel's dock showed when it opened; none without one.
+    std::optional<ContentContext> contentContext() const;
     // Runs a menu's tracking as the manager tracks its menus, with the panel's window.
     void trackMenu(const std::function<void()> &track);
     void perform(StackPresentation::Action action);
@@ -162,10 +164,6 @@ class StackPanelController final : public DockPopover,
     std::function<void(const DockItem &group, const Uuid &dockID,
                        const std::optional<ContentContext> &context)>
         editGroup;
-    // Builds an entry's context menu for the panel's item and dock; unset, entries have none.
-    std::function<std::shared_ptr<platform::Menu>(const StackCell &cell, const DockItem &item,
-                                                  const Uuid &dockID)>
-        entryMenu;
 
     static constexpr double firstShowingWait = 0.15;
     static constexpr double fadeIn = 0.12;
@@ -187,7 +185,6 @@ class StackPanelController final : public DockPopover,
     void follow(const StackCell &cell, const Path &link);
     bool requestStillCurrent() const;
     bool belowTopLevel() const;
-    std::optional<ContentContext> contentContext() const;
 
     std::shared_ptr<StacksHost> host_;
     KeyFocusController *keyFocus_;

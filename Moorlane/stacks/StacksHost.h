@@ -31,9 +31,12 @@ class DockSettings;
 class KeyFocusController;
 class PopoverCoordinator;
 class PresentationRequest;
+class StackPanelController;
+struct StackCell;
 
 namespace platform {
 class Image;
+class Menu;
 class Window;
 } // namespace platform
 
@@ -148,6 +151,12 @@ class StacksHost {
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}
+    // The context menu of an entry of the open panel; none by default.
+    virtual std::shared_ptr<platform::Menu>
+    entryMenu(const StackCell & /*cell*/, const std::shared_ptr<StackPanelController> & /*panel*/,
+              const DockItem & /*item*/, const Uuid & /*dockID*/) {
+        return nullptr;
+    }
     // Runs a menu's tracking as the manager tracks its menus, with the keyboard in the window.
     virtual void trackMenu(const std::shared_ptr<platform::Window> & /*window*/,
                            const std::function<void()> &track) {

@@ -517,7 +517,10 @@ TEST_F(StackPanel, AScreenReaderHearsThePanelAndOpensItsEntries) {
     // An entry's menu comes from the panel's menu builder and keeps the panel open.
     auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
     int revealed = 0;
-    panel->entryMenu = [&](const StackCell &cell, const DockItem &of, const Uuid &dockID) {
+    manager->stackEntryMenu = [&](const StackCell &cell,
+                                  const std::shared_ptr<StackPanelController> &from,
+                                  const DockItem &of, const Uuid &dockID) {
+        EXPECT_EQ(from, panel);
         EXPECT_EQ(of.id, item.id);
         EXPECT_EQ(dockID, dock);
         auto menu = std::make_shared<platform::Menu>();
@@ -579,7 +582,9 @@ TEST_F(StackPanel, PointerAndKeysOpenRevealGoBackAndClose) {
     EXPECT_EQ(panel->entries().highlighted, 0);
 
     // Control-click: the entry's menu, and the panel stays.
-    panel->entryMenu = [](const StackCell &cell, const DockItem &, const Uuid &) {
+    manager->stackEntryMenu = [](const StackCell &cell,
+                                 const std::shared_ptr<StackPanelController> &, const DockItem &,
+                                 const Uuid &) {
         auto menu = std::make_shared<platform::Menu>();
         menu->title = cell.title;
         return menu;
