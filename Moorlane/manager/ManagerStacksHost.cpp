@@ -242,6 +242,12 @@ class ManagerStacksHost final : public StacksHost {
         }
         return nullptr;
     }
+    void showSettings(const Uuid &dockID) override {
+        const auto manager = live();
+        if (manager && manager->settingsWindowPresenter) {
+            manager->settingsWindowPresenter(dockID);
+        }
+    }
     std::shared_ptr<platform::Menu> entryMenu(const StackCell &cell,
                                               const std::shared_ptr<StackPanelController> &panel,
                                               const DockItem &item, const Uuid &dockID) override {

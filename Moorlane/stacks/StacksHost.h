@@ -151,6 +151,8 @@ class StacksHost {
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}
+    // Brings up the settings window on the dock.
+    virtual void showSettings(const Uuid & /*dockID*/) {}
     // The context menu of an entry of the open panel; none by default.
     virtual std::shared_ptr<platform::Menu>
     entryMenu(const StackCell & /*cell*/, const std::shared_ptr<StackPanelController> & /*panel*/,

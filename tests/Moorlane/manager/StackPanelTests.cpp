@@ -9,6 +9,7 @@
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
@@ -638,6 +639,41 @@ TEST_F(StackPanel, PointerAndKeysOpenRevealGoBackAndClose) {
     const auto opened = app.openedURLs();
     ASSERT_FALSE(opened.empty());
     EXPECT_NE(opened.back().find("a.txt"), std::string::npos) << opened.back();
+}
+
+// The header's "Edit…" of a group hands the group to the settings window, unless the action is
+// taken over.
+TEST_F(StackPanel, AGroupsEditButtonAsksTheSettingsWindowToEditIt) {
+    const DockItem group = add(DockItem::group("Tools", {}));
+    std::vector<Uuid> settingsWindow;
+    manager->settingsWindowPresenter = [&](const Uuid &id) { settingsWindow.push_back(id); };
+    std::vector<std::string> offered;
+    bool takeOver = true;
+    manager->actionInterceptor = [&](const std::string &action) {
+        offered.push_back(action);
+        return action.starts_with("edit-group:") && std::exchange(takeOver, false);
+    };
+    click(group);
+    ASSERT_TRUE(shown());
+    // Taken over: the panel closes and nothing is asked of the settings window.
+    panel->content().headerButton().performClick();
+    EXPECT_FALSE(shown());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.back(), "edit-group:" + group.id.text());
+    EXPECT_FALSE(StackEditorRequest::shared().take(dock));
+    EXPECT_TRUE(settingsWindow.empty());
+
+    click(group);
+    ASSERT_TRUE(shown());
+    // The empty group's state button asks the same.
+    EXPECT_EQ(panel->content().stateButton().title, "Edit…");
+    panel->content().stateButton().performClick();
+    EXPECT_FALSE(shown());
+    const auto request = StackEditorRequest::shared().take(dock);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->first, group.id);
+    EXPECT_EQ(request->second, manager->shownContent(dock));
+    EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 }
 
 TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {
