@@ -82,6 +82,8 @@ class PresetsFeature;
 struct TabSelectionPatch;
 class PollScheduler;
 class StacksFeature;
+struct StackCell;
+class StackPanelController;
 class WidgetTicker;
 class DockWeatherStore;
 class DockShelfStore;
@@ -902,6 +904,12 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
     // information popover; the actions run through the shared action services unless replaced.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
+    // The context menu of an entry of the open stack panel, for the panel's item and dock; unset,
+    // entries have none.
+    std::function<std::shared_ptr<platform::Menu>(
+        const StackCell &cell, const std::shared_ptr<StackPanelController> &panel,
+        const DockItem &item, const Uuid &dockID)>
+        stackEntryMenu;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>
         informationPresenter;

@@ -242,6 +242,28 @@ class ManagerStacksHost final : public StacksHost {
         }
         return nullptr;
     }
+    void showSettings(const Uuid &dockID) override {
+        const auto manager = live();
+        if (manager && manager->settingsWindowPresenter) {
+            manager->settingsWindowPresenter(dockID);
+        }
+    }
+    std::shared_ptr<platform::Menu> entryMenu(const StackCell &cell,
+                                              const std::shared_ptr<StackPanelController> &panel,
+                                              const DockItem &item, const Uuid &dockID) override {
+        const auto manager = live();
+        return manager && manager->stackEntryMenu
+                   ? manager->stackEntryMenu(cell, panel, item, dockID)
+                   : nullptr;
+    }
+    void trackMenu(const std::shared_ptr<platform::Window> &window,
+                   const std::function<void()> &track) override {
+        if (const auto manager = live()) {
+            manager->withTrackingMenu(window, track);
+        } else {
+            track();
+        }
+    }
     void presentFolderMenu(const Path &folder, const ActivationContext &context) override {
         const auto manager = live();
         if (manager && manager->folderMenuPresenter) {

@@ -1,6 +1,7 @@
 #include "Moorlane/menus/TileMenuServices.h"
 
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
@@ -29,6 +30,11 @@ void refuseUntilStacksOffer(DockManager &manager) {
 TileMenuServices TileMenuServices::system() {
     TileMenuServices services;
     services.openInFinder = [](DockManager &manager, const Uuid &dockID, const Path &folder) {
+        // The stacks feature's, with the action interceptor and both failure texts.
+        if (const auto stacks = manager.stacks()) {
+            stacks->openInFinder(folder);
+            return;
+        }
         platform::Workspace *workspace = platform::Platform::current().workspace.get();
         if (!workspace || !workspace->open(Url::fileURL(folder.native()))) {
             manager.report(formatText("Finder could not open “%@”.", {folder.filename().string()}),
@@ -41,9 +47,13 @@ TileMenuServices TileMenuServices::system() {
         refuseUntilStacksOffer(manager);
         return false;
     };
-    services.editGroup = [](DockManager &manager, const Uuid &, const Uuid &,
-                            const std::optional<ContentContext> &) {
-        refuseUntilStacksOffer(manager);
+    services.editGroup = [](DockManager &manager, const Uuid &groupID, const Uuid &dockID,
+                            const std::optional<ContentContext> &context) {
+        if (const auto stacks = manager.stacks()) {
+            stacks->editGroup(groupID, dockID, context);
+        } else {
+            refuseUntilStacksOffer(manager);
+        }
     };
     services.openAll = [](DockManager &manager, const DockItem &, const Uuid &) {
         refuseUntilStacksOffer(manager);
@@ -53,6 +63,9 @@ TileMenuServices TileMenuServices::system() {
     };
     services.tile = [](DockManager &manager, const DockItem &item,
                        const std::optional<std::string> &title) {
+        if (const auto stacks = manager.stacks()) {
+            return stacks->tile(item, title);
+        }
         TileBuilder::Input input{.layout = DockLayout({item})};
         input.running = manager.seams.runningAppsProvider ? manager.seams.runningAppsProvider()
                                                           : std::vector<Tile::App>{};

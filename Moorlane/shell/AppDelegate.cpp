@@ -8,6 +8,7 @@
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/EjectMenu.h"
 #include "Moorlane/menus/FolderMenu.h"
+#include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/PermissionNames.h"
@@ -167,6 +168,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
     EjectMenu::install(manager_);
+    // Entries of the stack panel have their context menus.
+    StackMenus::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
     manager_->trashMover = [](const std::vector<Url> &files) {
         return TrashActions::moveToTrash(files);

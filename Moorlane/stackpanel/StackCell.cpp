@@ -1,9 +1,32 @@
 #include "Moorlane/stackpanel/StackCell.h"
 
+#include "Moorlane/support/StringTables.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace moorlane {
+
+std::optional<std::string> StackCell::accessibilityValue() const {
+    if (isBroken) {
+        return StringTables::lookup("not found");
+    }
+    if (isRunning) {
+        std::string value = StringTables::lookup("running");
+        if (badge) {
+            value += ", ";
+            value += formatText("%@ notifications", {*badge});
+        }
+        return value;
+    }
+    if (isAlias) {
+        return StringTables::lookup("alias");
+    }
+    if (isFolder) {
+        return StringTables::lookup("folder");
+    }
+    return std::nullopt;
+}
 
 std::int64_t StackMetrics::gridColumns(std::int64_t count, double iconSize, double availableWidth) {
     const auto ideal = static_cast<std::int64_t>(

@@ -55,6 +55,10 @@ struct StackCell {
     std::shared_ptr<const platform::Image> icon{};
 
     bool operator==(const StackCell &) const = default;
+
+    // What a screen reader says after the title: "not found", "running" (with the badge's
+    // notifications), "alias" or "folder", the first that applies; nothing for a plain file.
+    std::optional<std::string> accessibilityValue() const;
 };
 
 struct StackMetrics {

@@ -1,8 +1,12 @@
 #include "Moorlane/stackpanel/StackEntriesView.h"
 
+#include "Moorlane/stackpanel/StackPanelController.h"
+#include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
+#include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -10,6 +14,13 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/graphics/UprightCanvas.h"
+#include "platform/input/Event.h"
+#include "platform/input/Menus.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Window.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,7 +45,524 @@ Size measured(std::string_view text, const platform::Font &font, std::optional<d
     return fonts ? fonts->measure(text, font, wrap) : Size{};
 }
 
+Rect onScreen(const platform::View &view, Rect rect) {
+    const platform::Window *shown = view.window();
+    if (!shown) {
+        return {};
+    }
+    const Rect inWindow = view.convertToView(rect, nullptr);
+    return {shown->convertToScreen(inWindow.origin), inWindow.size};
+}
+
+// The entries as one list for assistive clients; its children are the entries' elements.
+class StackEntriesListElement final : public platform::AccessibleElement {
+  public:
+    explicit StackEntriesListElement(StackEntriesView &view) : view_(view) {}
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::list; }
+    std::optional<platform::AccessibleOrientation> orientation() const override {
+        return platform::AccessibleOrientation::vertical;
+    }
+    std::optional<std::string> label() const override {
+        const auto controller = view_.controller.lock();
+        return controller ? std::optional(controller->title()) : std::nullopt;
+    }
+    platform::AccessibleValue value() const override {
+        const std::size_t n = view_.cells().size();
+        return n == 1 ? StringTables::lookup("1 item")
+                      : formatText("%d items", {static_cast<std::int64_t>(n)});
+    }
+    bool enabled() const override { return true; }
+    Rect screenFrame() const override { return onScreen(view_, view_.bounds()); }
+    platform::AccessibleElement *parent() const override { return nullptr; }
+    std::vector<platform::AccessibleElement *> children() const override {
+        return view_.accessibilityChildren();
+    }
+    platform::AccessibleElement *focusedElement() const override {
+        if (view_.highlighted) {
+            if (auto *element = view_.accessibilityElementAt(*view_.highlighted)) {
+                return element;
+            }
+        }
+        return const_cast<StackEntriesListElement *>(this);
+    }
+    platform::AccessibleElement *hitTest(Point screen) override {
+        const platform::Window *shown = view_.window();
+        if (!shown) {
+            return this;
+        }
+        const Point local = view_.convertFromView(shown->convertFromScreen(screen), nullptr);
+        if (const auto index = view_.index(local)) {
+            if (auto *element = view_.accessibilityElementAt(*index)) {
+                return element;
+            }
+        }
+        return this;
+    }
+
+  private:
+    StackEntriesView &view_;
+};
+
 } // namespace
+
+// ---- Accessibility of the entries ----
+
+const StackCell *StackCellAccessibilityElement::cell() const {
+    const auto view = view_.lock();
+    if (!view || index_ < 0 || index_ >= static_cast<std::int64_t>(view->cells().size())) {
+        return nullptr;
+    }
+    return &view->cells()[static_cast<std::size_t>(index_)];
+}
+
+std::optional<std::string> StackCellAccessibilityElement::label() const {
+    const StackCell *shown = cell();
+    return shown ? std::optional(shown->title) : std::nullopt;
+}
+
+platform::AccessibleValue StackCellAccessibilityElement::value() const {
+    const StackCell *shown = cell();
+    return shown ? shown->accessibilityValue() : std::nullopt;
+}
+
+platform::AccessibleElement *StackCellAccessibilityElement::parent() const {
+    const auto view = view_.lock();
+    return view ? view->accessibilityElement() : nullptr;
+}
+
+Rect StackCellAccessibilityElement::screenFrame() const {
+    const auto view = view_.lock();
+    if (!view || !cell()) {
+        return {};
+    }
+    return onScreen(*view, view->frameOf(index_));
+}
+
+bool StackCellAccessibilityElement::focused() const {
+    const auto view = view_.lock();
+    return view && view->highlighted == index_;
+}
+
+bool StackCellAccessibilityElement::perform(platform::AccessibleAction action) {
+    using platform::AccessibleAction;
+    if (action != AccessibleAction::press && action != AccessibleAction::showMenu) {
+        return false;
+    }
+    const auto view = view_.lock();
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (!view || !loop || !cell()) {
+        return false;
+    }
+    const std::int64_t index = index_;
+    // Held until the action has run: the client's call returns before the panel acts.
+    loop->post([view, index, action] {
+        if (action == AccessibleAction::showMenu) {
+            view->showMenu(index);
+            return;
+        }
+        const auto controller = view->controller.lock();
+        if (controller && index >= 0 && index < static_cast<std::int64_t>(view->cells().size())) {
+            controller->activate(view->cells()[static_cast<std::size_t>(index)]);
+        }
+    });
+    return true;
+}
+
+platform::AccessibleElement *StackEntriesView::accessibilityElement() {
+    if (!listElement_) {
+        listElement_ = std::make_unique<StackEntriesListElement>(*this);
+    }
+    return listElement_.get();
+}
+
+std::vector<platform::AccessibleElement *> StackEntriesView::accessibilityChildren() {
+    const std::size_t wanted = std::min(cells_.size(), maxAccessibilityChildren);
+    if (accessibilityCells_.size() != wanted) {
+        accessibilityCells_.clear();
+        const std::weak_ptr<StackEntriesView> weakSelf =
+            std::static_pointer_cast<StackEntriesView>(weak_from_this().lock());
+        accessibilityCells_.reserve(wanted);
+        for (std::size_t i = 0; i < wanted; ++i) {
+            accessibilityCells_.push_back(std::make_unique<StackCellAccessibilityElement>(
+                weakSelf, static_cast<std::int64_t>(i)));
+        }
+    }
+    std::vector<platform::AccessibleElement *> children;
+    children.reserve(accessibilityCells_.size());
+    for (const auto &element : accessibilityCells_) {
+        children.push_back(element.get());
+    }
+    return children;
+}
+
+StackCellAccessibilityElement *StackEntriesView::accessibilityElementAt(std::int64_t index) {
+    if (index < 0 ||
+        static_cast<std::size_t>(index) >= std::min(cells_.size(), maxAccessibilityChildren)) {
+        return nullptr;
+    }
+    accessibilityChildren();
+    return accessibilityCells_[static_cast<std::size_t>(index)].get();
+}
+
+void StackEntriesView::highlight(std::optional<std::int64_t> index, bool scroll) {
+    if (!index || *index < 0 || *index >= count()) {
+        highlighted.reset();
+        return;
+    }
+    if (highlighted == index) {
+        return;
+    }
+    highlighted = index;
+    if (scroll && mode_.kind != StackLayoutMode::Kind::fan) {
+        platform::View *clip = superview();
+        if (auto *scrolling =
+                clip ? dynamic_cast<platform::ScrollView *>(clip->superview()) : nullptr) {
+            scrolling->scrollRectToVisible(frameOf(*index));
+        }
+    }
+    platform::Accessibility *accessibility =
+        window() ? platform::Platform::current().accessibility.get() : nullptr;
+    if (!accessibility) {
+        return;
+    }
+    if (auto *element = accessibilityElementAt(*index)) {
+        accessibility->post(*element, platform::AccessibleNotification::focusedElementChanged);
+        return;
+    }
+    // Entries beyond the elements are spoken instead.
+    const StackCell &cell = cells_[static_cast<std::size_t>(*index)];
+    std::string text = cell.title;
+    if (const auto value = cell.accessibilityValue()) {
+        text += ", ";
+        text += *value;
+    }
+    accessibility->announce(text, platform::AnnouncementPriority::high);
+}
+
+void StackEntriesView::showMenu(std::int64_t index, const platform::Event *event) {
+    const auto panel = controller.lock();
+    if (!panel || index < 0 || index >= count()) {
+        return;
+    }
+    const std::shared_ptr<platform::Menu> menu =
+        panel->menu(cells_[static_cast<std::size_t>(index)]);
+    platform::MenuHost *menus = platform::Platform::current().menus.get();
+    const platform::Window *shown = window();
+    if (!menu || !menus || !shown) {
+        return;
+    }
+    const Rect f = frameOf(index);
+    const Point at =
+        event ? event->screenLocation
+              : shown->convertToScreen(convertToView(Point{f.midX(), f.midY()}, nullptr));
+    panel->menuBegan();
+    panel->trackMenu([&] { menus->popUp(menu, at); });
+    panel->menuEnded();
+}
+
+// ---- Pointer and keys ----
+
+namespace {
+
+Point inView(const platform::View &view, const platform::Event &event) {
+    return view.convertFromView(event.locationInWindow, nullptr);
+}
+
+double monotonicNow() {
+    const platform::Clock *clock = platform::Platform::current().clock.get();
+    return clock ? clock->monotonic() : 0;
+}
+
+// Keys the system reports as characters of their own (function and arrow keys), delete, and
+// scalars no title holds are never typed ahead.
+bool typeAheadTakes(std::string_view text) {
+    if (text.empty()) {
+        return false;
+    }
+    std::size_t at = 0;
+    char32_t scalar = 0;
+    while (unicode::decodeScalar(text, at, scalar)) {
+        if (TextHygiene::isUnwanted(scalar) || scalar == 0x7F ||
+            platform::FunctionKeyCharacters::contains(scalar)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+void StackEntriesView::updateTrackingAreas() {
+    if (tracking) {
+        removeTrackingArea(*tracking);
+    }
+    using platform::TrackingArea;
+    tracking =
+        addTrackingArea({.options = TrackingArea::enteredAndExited | TrackingArea::moved |
+                                    TrackingArea::activeAlways | TrackingArea::inVisibleRect});
+}
+
+void StackEntriesView::mouseEntered(const platform::Event &event) {
+    highlight(index(inView(*this, event)), false);
+}
+
+void StackEntriesView::mouseMoved(const platform::Event &event) {
+    highlight(index(inView(*this, event)), false);
+}
+
+void StackEntriesView::mouseExited(const platform::Event &) {
+    // A key panel keeps its highlight for the keys.
+    const platform::Window *shown = window();
+    if (!shown || !shown->isKey()) {
+        highlight(std::nullopt, false);
+    }
+}
+
+void StackEntriesView::mouseDown(const platform::Event &event) {
+    const Point p = inView(*this, event);
+    if (event.modifiers.contains(platform::Modifier::control)) {
+        if (const auto hit = index(p)) {
+            highlight(hit, false);
+            showMenu(*hit, &event);
+        }
+        return;
+    }
+    if (platform::Window *shown = window()) {
+        shown->makeFirstResponder(this);
+    }
+    pressPoint = p;
+    pressModifiers = event.modifiers;
+    pressed = index(p);
+    dragging = false;
+}
+
+void StackEntriesView::mouseUp(const platform::Event &event) {
+    const std::optional<std::int64_t> was = std::exchange(pressed, std::nullopt);
+    if (!was || dragging) {
+        return;
+    }
+    if (index(inView(*this, event)) == was) {
+        activate(*was, pressModifiers);
+    }
+}
+
+void StackEntriesView::rightMouseDown(const platform::Event &event) {
+    if (const auto hit = index(inView(*this, event))) {
+        highlight(hit, false);
+        showMenu(*hit, &event);
+    }
+}
+
+void StackEntriesView::activate(std::int64_t i, platform::ModifierFlags modifiers) {
+    const auto panel = controller.lock();
+    if (!panel || i < 0 || i >= count()) {
+        return;
+    }
+    // A copy: closing the panel empties the cells.
+    const StackCell cell = cells_[static_cast<std::size_t>(i)];
+    if (modifiers.contains(platform::Modifier::command)) {
+        if (cell.url) {
+            panel->close(StackDismissReason::chosen);
+            if (panel->revealInFinder) {
+                panel->revealInFinder(*cell.url);
+            }
+        }
+        return;
+    }
+    panel->activate(cell);
+}
+
+void StackEntriesView::keyDown(const platform::Event &event) {
+    if (handleKey(event) || !event.modifiers.contains(platform::Modifier::command)) {
+        return;
+    }
+    if (const auto panel = controller.lock()) {
+        panel->close(StackDismissReason::escape);
+    }
+}
+
+std::optional<std::int64_t> StackEntriesView::fanStep(std::uint16_t keyCode) const {
+    using platform::KeyCode;
+    if (mode_.kind != StackLayoutMode::Kind::fan ||
+        (keyCode != KeyCode::upArrow && keyCode != KeyCode::downArrow)) {
+        return std::nullopt;
+    }
+    bool upward = true; // whether Up goes toward higher indices
+    switch (edge) {
+    case DockEdge::bottom:
+        upward = true;
+        break;
+    case DockEdge::top:
+        upward = false;
+        break;
+    case DockEdge::left:
+    case DockEdge::right:
+        upward = !(mode_.rows.size() >= 2 && mode_.rows[1].midY() < mode_.rows[0].midY());
+        break;
+    }
+    const bool up = keyCode == KeyCode::upArrow;
+    return up == upward ? 1 : -1;
+}
+
+bool StackEntriesView::handleKey(const platform::Event &event) {
+    using platform::KeyCode;
+    const bool command = event.modifiers.contains(platform::Modifier::command);
+    const std::int64_t n = count();
+    const auto moveTo = [this](std::int64_t target) { highlight(target, true); };
+    const auto goBack = [this] {
+        if (const auto panel = controller.lock()) {
+            panel->goBack();
+        }
+    };
+    const auto openHighlighted = [&](platform::ModifierFlags modifiers) {
+        if (highlighted) {
+            activate(*highlighted, modifiers);
+        }
+    };
+    switch (event.keyCode) {
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
+        openHighlighted(command ? platform::ModifierFlags(platform::Modifier::command)
+                                : platform::ModifierFlags());
+        return true;
+    case KeyCode::tab:
+        // The panel holds no other key view to go to.
+        return true;
+    case KeyCode::deleteKey:
+        goBack();
+        return true;
+    case KeyCode::escape:
+        if (const auto panel = controller.lock()) {
+            panel->close(StackDismissReason::escape);
+        }
+        return true;
+    case KeyCode::home:
+        if (n > 0) {
+            moveTo(0);
+        }
+        return true;
+    case KeyCode::end:
+        if (n > 0) {
+            moveTo(n - 1);
+        }
+        return true;
+    case KeyCode::pageUp:
+    case KeyCode::pageDown: {
+        if (n == 0) {
+            return true;
+        }
+        const double rowHeight = std::max(1.0, frameOf(0).height());
+        const double rows = std::floor(visibleRect().height() / rowHeight);
+        std::int64_t step = std::max<std::int64_t>(1, static_cast<std::int64_t>(rows));
+        if (mode_.kind == StackLayoutMode::Kind::grid) {
+            step *= columns();
+        }
+        if (event.keyCode == KeyCode::pageUp) {
+            step = -step;
+        }
+        moveTo(std::min(n - 1, std::max<std::int64_t>(0, highlighted.value_or(0) + step)));
+        return true;
+    }
+    case KeyCode::downArrow:
+        if (command) {
+            if (!highlighted) {
+                return false;
+            }
+            openHighlighted({});
+            return true;
+        }
+        break;
+    case KeyCode::upArrow:
+        if (command) {
+            goBack();
+            return true;
+        }
+        break;
+    case KeyCode::leftArrow:
+    case KeyCode::rightArrow:
+        if (command) {
+            return false;
+        }
+        break;
+    default:
+        if (command) {
+            const std::string key = unicode::lowercased(event.charactersIgnoringModifiers);
+            if (key == "o") {
+                openHighlighted({});
+                return true;
+            }
+            if (key == "[") {
+                goBack();
+                return true;
+            }
+            return false;
+        }
+        return typeToSelect(event.charactersIgnoringModifiers);
+    }
+    // The arrows, without Command.
+    if (!highlighted) {
+        if (n > 0) {
+            moveTo(0);
+        }
+        return true;
+    }
+    const std::int64_t h = *highlighted;
+    switch (mode_.kind) {
+    case StackLayoutMode::Kind::fan:
+        if (const auto step = fanStep(event.keyCode)) {
+            moveTo(std::min(n - 1, std::max<std::int64_t>(0, h + *step)));
+        }
+        break;
+    case StackLayoutMode::Kind::grid: {
+        const std::int64_t c = columns();
+        if (event.keyCode == KeyCode::leftArrow) {
+            moveTo(std::max<std::int64_t>(0, h - 1));
+        } else if (event.keyCode == KeyCode::rightArrow) {
+            moveTo(std::min(n - 1, h + 1));
+        } else if (event.keyCode == KeyCode::downArrow && h + c < n) {
+            moveTo(h + c);
+        } else if (event.keyCode == KeyCode::upArrow && h - c >= 0) {
+            moveTo(h - c);
+        }
+        break;
+    }
+    case StackLayoutMode::Kind::list:
+        if (event.keyCode == KeyCode::downArrow) {
+            moveTo(std::min(n - 1, h + 1));
+        } else if (event.keyCode == KeyCode::upArrow) {
+            moveTo(std::max<std::int64_t>(0, h - 1));
+        }
+        break;
+    }
+    return true;
+}
+
+bool StackEntriesView::typeToSelect(std::string_view text) {
+    const double now = monotonicNow();
+    if (!typeAheadTakes(text)) {
+        return false;
+    }
+    // A space continues a search, it never starts one.
+    if (text == " " && !typed_.isTyping(now)) {
+        return false;
+    }
+    const std::string wanted = unicode::foldForSearch(typed_.feed(text, now));
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        if (cells_[i].role.kind != StackCell::Role::Kind::finder &&
+            unicode::foldForSearch(cells_[i].title).starts_with(wanted)) {
+            highlight(static_cast<std::int64_t>(i), true);
+            break;
+        }
+    }
+    return true;
+}
+
+void StackEntriesView::scrollWheel(const platform::Event &event) {
+    if (platform::View *above = superview()) {
+        above->scrollWheel(event);
+    }
+}
 
 StackEntriesView::~StackEntriesView() {
     for (const auto &[key, token] : tokens_) {
@@ -212,7 +740,16 @@ void StackEntriesView::setCells(std::vector<StackCell> cells, StackLayoutMode mo
         }
     }
     std::erase_if(images_, [&](const auto &entry) { return keys.count(entry.first) == 0; });
+    accessibilityCells_.clear();
     requestVisibleImages();
+    // Only a view on screen has anyone to tell.
+    if (window()) {
+        if (platform::Accessibility *accessibility =
+                platform::Platform::current().accessibility.get()) {
+            accessibility->post(*accessibilityElement(),
+                                platform::AccessibleNotification::layoutChanged);
+        }
+    }
 }
 
 double StackEntriesView::pictureSize() const {
@@ -322,7 +859,11 @@ std::string StackEntriesView::twoLines(const std::string &title, double width) {
 
 // ---- Drawing ----
 
-void StackEntriesView::draw(platform::Canvas &canvas) { drawDirty(canvas, visibleRect()); }
+void StackEntriesView::draw(platform::Canvas &canvas) {
+    // The canvas sets text and pictures for y up; this view runs down.
+    platform::UprightCanvas upright(canvas);
+    drawDirty(upright, visibleRect());
+}
 
 void StackEntriesView::drawDirty(platform::Canvas &canvas, const Rect &dirty) {
     const bool highContrast = QuilletAccessibility::increaseContrast();

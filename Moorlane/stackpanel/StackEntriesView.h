@@ -15,7 +15,10 @@
 #include "Moorlane/stackpanel/StackCell.h"
 #include "Moorlane/stackpanel/StackPresentation.h"
 #include "Moorlane/stacks/ThumbnailLoader.h"
+#include "core/model/KeyboardNavigation.h"
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/Appearance.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/windows/View.h"
 
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,6 +37,37 @@ class Canvas;
 }
 
 class StackPanelController;
+class StackEntriesView;
+
+// One entry as assistive clients see it: a button that reads everything from the entries view
+// when asked, so that an element still held after the cells changed speaks for the cell now at
+// its index, or for nothing. It never keeps the view alive.
+class StackCellAccessibilityElement final : public platform::AccessibleElement {
+  public:
+    StackCellAccessibilityElement(std::weak_ptr<StackEntriesView> view, std::int64_t index)
+        : view_(std::move(view)), index_(index) {}
+
+    std::int64_t index() const { return index_; }
+
+    platform::AccessibleRole role() const override { return platform::AccessibleRole::button; }
+    std::optional<std::string> label() const override;
+    platform::AccessibleValue value() const override;
+    platform::AccessibleElement *parent() const override;
+    // The entry's rectangle on screen; zero without the view, a window or the cell.
+    Rect screenFrame() const override;
+    // Broken entries too.
+    bool enabled() const override { return true; }
+    bool focused() const override;
+    // Press opens the entry, showMenu shows its menu, each on the next turn of the main loop, so
+    // that the client's call returns first; refused for an index outside the cells.
+    bool perform(platform::AccessibleAction action) override;
+
+  private:
+    const StackCell *cell() const;
+
+    std::weak_ptr<StackEntriesView> view_;
+    std::int64_t index_ = 0;
+};
 
 class StackEntriesView final : public platform::View {
   public:
@@ -75,6 +110,49 @@ class StackEntriesView final : public platform::View {
 
     // Asks for the pictures of the visible folder entries and drops requests of the others.
     void requestVisibleImages();
+
+    // Moves the highlight to a valid index, scrolling it into view in a grid or a list when
+    // asked, and tells assistive clients: the entry's element takes the focus, or an entry
+    // beyond the elements is announced. Anything else clears the highlight.
+    void highlight(std::optional<std::int64_t> index, bool scroll);
+    // Shows the entry's context menu from the controller, where the event happened or, without
+    // one, at the entry's centre; nothing for an index outside the cells, without a controller
+    // or when it offers no menu.
+    void showMenu(std::int64_t index, const platform::Event *event = nullptr);
+    // Opens the entry through the controller, or with Command reveals it in Finder.
+    void activate(std::int64_t index, platform::ModifierFlags modifiers);
+    // Whether the key was handled (the key table of the panel).
+    bool handleKey(const platform::Event &event);
+    // Up and Down in a fan: +1 toward higher indices or -1, by the dock's edge; none otherwise.
+    std::optional<std::int64_t> fanStep(std::uint16_t keyCode) const;
+    // Highlights the first entry whose title begins with the text typed within a second of
+    // the last key; false for a text it does not take.
+    bool typeToSelect(std::string_view text);
+
+    // ---- Pointer and keys ----
+    // A click acts in a panel that is not key too.
+    bool acceptsFirstMouse(const platform::Event &event) const override {
+        (void)event;
+        return true;
+    }
+    void updateTrackingAreas() override;
+    void mouseEntered(const platform::Event &event) override;
+    void mouseMoved(const platform::Event &event) override;
+    void mouseExited(const platform::Event &event) override;
+    void mouseDown(const platform::Event &event) override;
+    void mouseUp(const platform::Event &event) override;
+    void rightMouseDown(const platform::Event &event) override;
+    // An unhandled key with Command closes the panel; others are dropped.
+    void keyDown(const platform::Event &event) override;
+    // The scroll view around the view takes the wheel.
+    void scrollWheel(const platform::Event &event) override;
+
+    // The list of entries; its children are made for the first 2,000 cells only.
+    platform::AccessibleElement *accessibilityElement() override;
+    std::vector<platform::AccessibleElement *> accessibilityChildren();
+    // The element of the entry at the index; nullptr beyond the elements.
+    StackCellAccessibilityElement *accessibilityElementAt(std::int64_t index);
+    static constexpr std::size_t maxAccessibilityChildren = 2000;
     // Where entries are visible; by default the view's visible rectangle.
     std::function<Rect()> visibleArea;
 
@@ -85,6 +163,10 @@ class StackEntriesView final : public platform::View {
     std::weak_ptr<StackPanelController> controller;
     std::optional<std::int64_t> highlighted;
     std::optional<std::int64_t> pressed;
+    Point pressPoint{};
+    platform::ModifierFlags pressModifiers{};
+    bool dragging = false;
+    std::optional<platform::TrackingArea::Id> tracking;
     std::optional<std::int64_t> dropIndex;
     std::optional<std::int64_t> dropGap;
     double backingScale = 2;
@@ -109,6 +191,9 @@ class StackEntriesView final : public platform::View {
     std::map<std::string, ThumbnailLoader::ImageRef> images_;
     std::map<std::string, ThumbnailLoader::Token> tokens_;
     std::map<std::string, std::string> fitted_;
+    TypeAheadBuffer typed_{{.cyclesSameLetter = false, .maxBytes = 64}};
+    std::unique_ptr<platform::AccessibleElement> listElement_;
+    std::vector<std::unique_ptr<StackCellAccessibilityElement>> accessibilityCells_;
     // Picture updates hold the view through this, weakly.
     std::shared_ptr<StackEntriesView *> self_ = std::make_shared<StackEntriesView *>(this);
 };

@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/keyboard/PresentationRequest.h"
+#include "Moorlane/stackpanel/StackContentView.h"
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stacks/FolderWatcher.h"
 #include "Moorlane/stacks/StacksHost.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <stdexcept>
 
 namespace moorlane {
 
@@ -106,18 +108,49 @@ StackPanelController::~StackPanelController() {
 DockPopoverPanel &StackPanelController::panel() {
     if (!panel_) {
         panel_ = std::make_unique<DockPopoverPanel>();
-        panel_->window().setContentView(
-            std::shared_ptr<platform::View>(entries().shared_from_this()));
+        panel_->window().setContentView(content_ ? content_ : content().shared_from_this());
     }
     return *panel_;
 }
 
-StackEntriesView &StackPanelController::entries() {
-    if (!entriesView_) {
-        entriesView_ = std::make_shared<StackEntriesView>();
-        entriesView_->controller = weak_from_this();
+StackContentView &StackPanelController::content() {
+    if (!content_) {
+        const platform::Platform &platform = platform::Platform::current();
+        if (!platform.fonts) {
+            throw std::logic_error("the stack panel needs the platform's fonts");
+        }
+        content_ = std::make_shared<StackContentView>(*platform.fonts, platform.symbols.get());
+        content_->entries().controller = weak_from_this();
+        const std::weak_ptr<StackPanelController> weakSelf = weak_from_this();
+        content_->onBack = [weakSelf] {
+            if (const auto self = weakSelf.lock()) {
+                self->goBack();
+            }
+        };
+        content_->onAction = [weakSelf](StackPresentation::Action action) {
+            if (const auto self = weakSelf.lock()) {
+                self->perform(action);
+            }
+        };
     }
-    return *entriesView_;
+    return *content_;
+}
+
+StackEntriesView &StackPanelController::entries() { return content().entries(); }
+
+std::shared_ptr<platform::Menu> StackPanelController::menu(const StackCell &cell) {
+    if (!item_ || !dockID_ || !host_) {
+        return nullptr;
+    }
+    return host_->entryMenu(cell, shared_from_this(), *item_, *dockID_);
+}
+
+void StackPanelController::trackMenu(const std::function<void()> &track) {
+    if (host_ && panel_) {
+        host_->trackMenu(panel_->sharedWindow(), track);
+    } else {
+        track();
+    }
 }
 
 bool StackPanelController::isShown() const {
@@ -289,6 +322,14 @@ void StackPanelController::show() {
     } else {
         window.animateAlpha(1, fadeIn, nullptr);
     }
+    if (platform::Accessibility *accessibility =
+            platform::Platform::current().accessibility.get()) {
+        accessibility->post(*entries().accessibilityElement(),
+                            platform::AccessibleNotification::created);
+    }
+    if (focus_ == StackFocus::keyboard) {
+        entries().highlight(0, true);
+    }
     announceState();
 }
 
@@ -352,8 +393,8 @@ void StackPanelController::cleanUp() {
     entryDragEnded();
     shown_.cells.clear();
     shown_.mode = StackLayoutMode::list();
-    if (entriesView_) {
-        entriesView_->setCells({}, StackLayoutMode::list());
+    if (content_) {
+        content_->entries().setCells({}, StackLayoutMode::list());
     }
 }
 
@@ -435,10 +476,12 @@ void StackPanelController::barRebuilt(const Uuid &dockID) {
 
 // ---- Entries and header ----
 
-void StackPanelController::activate(const StackCell &cell) {
+void StackPanelController::activate(const StackCell &chosen) {
     if (!item_ || !dockID_) {
         return;
     }
+    // A copy: the cell may be one of the entries view's, which closing the panel empties.
+    const StackCell cell = chosen;
     const DockItem item = *item_;
     const Uuid dockID = *dockID_;
     const std::optional<ContentContext> context = contentContext();
@@ -799,6 +842,10 @@ void StackPanelController::receive(const FolderListing &listing) {
         show();
     } else if (isShown()) {
         apply();
+        if (focus_ == StackFocus::keyboard && state_.kind == StackContentState::Kind::entries &&
+            !entries().highlighted) {
+            entries().highlight(0, true);
+        }
         announceState();
     }
 }
@@ -984,15 +1031,10 @@ void StackPanelController::apply() {
     if (window.frame() != frame) {
         window.setFrame(frame, false);
     }
-    StackEntriesView &view = entries();
-    view.edge = p.edge;
-    view.backingScale = p.backingScale;
-    view.showsPreviews = p.showsPreviews;
-    const double header = fan ? 0 : p.contentSize().height - StackPresentation::headerHeight;
-    view.setFrame(fan ? Rect{{0, 0}, frame.size}
-                      : Rect{{0, 0}, {frame.width(), std::max(0.0, header)}});
-    view.setCells(p.cells, p.mode);
-    shown_ = std::move(p);
+    StackContentView &view = content();
+    view.setFrame({{0, 0}, frame.size});
+    shown_ = p;
+    view.show(std::move(p));
 }
 
 // ---- Drags and menus of entries ----

@@ -32,7 +32,12 @@
 
 namespace moorlane {
 
+namespace platform {
+class Menu;
+}
+
 class FolderWatcher;
+class StackContentView;
 class StackEntriesView;
 class PresentationRequest;
 class StacksHost;
@@ -92,6 +97,12 @@ class StackPanelController final : public DockPopover,
     // ---- Entries and header ----
     // Opens, launches or steps into what the cell stands for.
     void activate(const StackCell &cell);
+    // The cell's context menu, as the host builds it; none without an item and a dock.
+    std::shared_ptr<platform::Menu> menu(const StackCell &cell);
+    // The tab content the panel's dock showed when it opened; none without one.
+    std::optional<ContentContext> contentContext() const;
+    // Runs a menu's tracking as the manager tracks its menus, with the panel's window.
+    void trackMenu(const std::function<void()> &track);
     void perform(StackPresentation::Action action);
     // Shows the folder below the current one, or the level above.
     void stepInto(const Path &folder);
@@ -134,8 +145,8 @@ class StackPanelController final : public DockPopover,
     int presentations() const { return presentations_; }
     // The presentation last applied, and the frame it was given.
     const StackPresentation &presentation() const { return shown_; }
-    // The view that draws the entries; until the panel has its header and state texts it is
-    // the panel's whole content, below a header's height.
+    // The panel's content view (made with the panel) and the view in it that draws the entries.
+    StackContentView &content();
     StackEntriesView &entries();
 
     // Told the item and the monotonic time when a click outside closed the shown panel.
@@ -143,6 +154,8 @@ class StackPanelController final : public DockPopover,
     // Opens a folder in Finder (the feature's openInFinder), launches an application entry with
     // its title, and opens a group member as its own tile would; unset, nothing happens.
     std::function<void(const Path &folder)> openInFinder;
+    // Shows a file or folder in Finder (the feature's revealInFinder); unset, nothing happens.
+    std::function<void(const Path &file)> revealInFinder;
     std::function<void(const Path &application, const std::string &title, const Uuid &dockID)>
         launchApplication;
     std::function<void(const DockItem &member, const DockItem &group, const Uuid &dockID,
@@ -172,13 +185,12 @@ class StackPanelController final : public DockPopover,
     void follow(const StackCell &cell, const Path &link);
     bool requestStillCurrent() const;
     bool belowTopLevel() const;
-    std::optional<ContentContext> contentContext() const;
 
     std::shared_ptr<StacksHost> host_;
     KeyFocusController *keyFocus_;
     std::function<void(int)> internalDrag_;
     std::unique_ptr<DockPopoverPanel> panel_;
-    std::shared_ptr<StackEntriesView> entriesView_;
+    std::shared_ptr<StackContentView> content_;
 
     std::optional<DockItem> item_;
     std::optional<Uuid> dockID_;

@@ -7,6 +7,7 @@
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/stacks/StackIconProvider.h"
 #include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/ThumbnailLoader.h"
@@ -71,6 +72,17 @@ void StacksFeature::start(const std::shared_ptr<DockManager> &manager) {
     panel->openInFinder = [weakSelf](const Path &folder) {
         if (const auto self = weakSelf.lock()) {
             (*self)->openInFinder(folder);
+        }
+    };
+    panel->editGroup = [weakSelf](const DockItem &group, const Uuid &dockID,
+                                  const std::optional<ContentContext> &context) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->editGroup(group.id, dockID, context);
+        }
+    };
+    panel->revealInFinder = [weakSelf](const Path &file) {
+        if (const auto self = weakSelf.lock()) {
+            (*self)->revealInFinder(file);
         }
     };
     panel->launchApplication = [weakSelf](const Path &application, const std::string &title,
@@ -345,6 +357,23 @@ void StacksFeature::openInFinder(const Path &folder) {
                                       "deleted, or its disk is not connected.",
                                       {name}),
                   std::nullopt, true);
+}
+
+void StacksFeature::editGroup(const Uuid &groupID, const Uuid &dockID,
+                              const std::optional<ContentContext> &context) {
+    if (host_ && host_->intercepts("edit-group:" + groupID.text())) {
+        return;
+    }
+    std::optional<ContentContext> in = context;
+    if (!in && host_) {
+        if (const auto shown = host_->renderContext(dockID)) {
+            in = shown->content;
+        }
+    }
+    StackEditorRequest::shared().request(groupID, dockID, in);
+    if (host_) {
+        host_->showSettings(dockID);
+    }
 }
 
 void StacksFeature::revealInFinder(const Path &file) {

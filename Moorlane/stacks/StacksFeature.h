@@ -68,6 +68,10 @@ class StacksFeature final : public DockFeature, private BarObserver {
     // place gets its stored path brought up to date (never in a mirrored list).
     void activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
                         const std::optional<ContentContext> &context);
+    // Records the request to edit the group and brings up the settings window on the dock; the
+    // context is the dock's shown content when none is given.
+    void editGroup(const Uuid &groupID, const Uuid &dockID,
+                   const std::optional<ContentContext> &context);
     // Launches or activates the application at the path (an application entry of a folder).
     void launchApplication(const Path &application, const std::string &title, const Uuid &dockID);
     // Opens a folder in Finder; a notice with the beep when that fails.

@@ -31,10 +31,14 @@ class DockSettings;
 class KeyFocusController;
 class PopoverCoordinator;
 class PresentationRequest;
+class StackPanelController;
+struct StackCell;
 
 namespace platform {
 class Image;
-}
+class Menu;
+class Window;
+} // namespace platform
 
 class StacksHost {
   public:
@@ -147,6 +151,19 @@ class StacksHost {
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}
+    // Brings up the settings window on the dock.
+    virtual void showSettings(const Uuid & /*dockID*/) {}
+    // The context menu of an entry of the open panel; none by default.
+    virtual std::shared_ptr<platform::Menu>
+    entryMenu(const StackCell & /*cell*/, const std::shared_ptr<StackPanelController> & /*panel*/,
+              const DockItem & /*item*/, const Uuid & /*dockID*/) {
+        return nullptr;
+    }
+    // Runs a menu's tracking as the manager tracks its menus, with the keyboard in the window.
+    virtual void trackMenu(const std::shared_ptr<platform::Window> & /*window*/,
+                           const std::function<void()> &track) {
+        track();
+    }
     // The manager's key focus, and its count of drags inside the application.
     virtual KeyFocusController *keyFocus() { return nullptr; }
     virtual void changeInternalDrag(int /*delta*/) {}

@@ -21,13 +21,14 @@ const std::string &TypeAheadBuffer::feed(std::string_view typed, double now) {
         text_.clear();
     }
     lastInput_ = now;
-    if (unicode::graphemeCount(text_) == 1 && unicode::graphemeCount(typed) == 1 &&
+    if (rules_.cyclesSameLetter && unicode::graphemeCount(text_) == 1 &&
+        unicode::graphemeCount(typed) == 1 &&
         unicode::lowercased(text_) == unicode::lowercased(typed)) {
         return text_;
     }
     std::string grown = text_;
     grown += typed;
-    if (unicode::graphemeCount(grown) <= maxLength) {
+    if (grown.size() <= rules_.maxBytes && unicode::graphemeCount(grown) <= maxLength) {
         text_ = std::move(grown);
     }
     return text_;

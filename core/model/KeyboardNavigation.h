@@ -13,9 +13,9 @@
 // overflowing.
 #pragma once
 
-#include "foundation/Geometry.h"
 #include "core/model/DockOptions.h"
 #include "core/model/TileSlot.h"
+#include "foundation/Geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,13 +105,23 @@ class DockKeyAction {
     std::string text_;
 };
 
-// The letters typed in quick succession. Typing the same letter again keeps the text, so the
-// selection cycles through the tiles beginning with it.
+// The letters typed in quick succession. By default typing the same letter again keeps the
+// text, so the selection cycles through the tiles beginning with it; a list that searches by
+// the whole text typed (the stack panel) turns that off and may bound the text in bytes too.
 class TypeAheadBuffer {
   public:
     static constexpr double timeout = 1.0; // seconds
     // In user-perceived characters (grapheme clusters), not bytes.
     static constexpr std::size_t maxLength = 64;
+
+    struct Rules {
+        bool cyclesSameLetter = true;
+        // Text that would grow beyond this many UTF-8 bytes is not added.
+        std::size_t maxBytes = SIZE_MAX;
+    };
+
+    TypeAheadBuffer() = default;
+    explicit TypeAheadBuffer(Rules rules) : rules_(rules) {}
 
     const std::string &text() const { return text_; }
 
@@ -123,6 +133,7 @@ class TypeAheadBuffer {
     void reset();
 
   private:
+    Rules rules_;
     std::string text_;
     double lastInput_ = -std::numeric_limits<double>::infinity();
 };

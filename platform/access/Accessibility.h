@@ -28,6 +28,9 @@ class Accessibility {
     virtual void announce(const std::string &text, int priority) = 0;
     // The element is read during the call only: a listener that keeps anything keeps a copy.
     virtual void post(AccessibleElement &element, AccessibleNotification notification) = 0;
+    // Whether a screen reader speaks for the user now. Linux offers no such fact to read here:
+    // false unless a platform knows better.
+    virtual bool voiceOverRunning() const { return false; }
 };
 
 } // namespace moorlane::platform

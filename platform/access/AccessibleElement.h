@@ -34,8 +34,8 @@ enum class AccessibleOrientation { horizontal, vertical };
 enum class AccessibleAction { press, showMenu, increment, decrement };
 
 // What an element tells assistive technologies on its own: its children changed, its spoken
-// value changed, or the keyboard focus moved to it.
-enum class AccessibleNotification { layoutChanged, valueChanged, focusedElementChanged };
+// value changed, the keyboard focus moved to it, or it has just appeared (a panel put on screen).
+enum class AccessibleNotification { layoutChanged, valueChanged, focusedElementChanged, created };
 
 } // namespace moorlane::platform
 
@@ -57,9 +57,9 @@ template <> struct RawEnumTable<platform::AccessibleAction> {
 };
 template <> struct RawEnumTable<platform::AccessibleNotification> {
     using N = platform::AccessibleNotification;
-    static constexpr RawEnumEntry<N> entries[] = {MOORLANE_RAW_CASE(N, layoutChanged),
-                                                  MOORLANE_RAW_CASE(N, valueChanged),
-                                                  MOORLANE_RAW_CASE(N, focusedElementChanged)};
+    static constexpr RawEnumEntry<N> entries[] = {
+        MOORLANE_RAW_CASE(N, layoutChanged), MOORLANE_RAW_CASE(N, valueChanged),
+        MOORLANE_RAW_CASE(N, focusedElementChanged), MOORLANE_RAW_CASE(N, created)};
 };
 } // namespace moorlane
 

@@ -206,6 +206,10 @@ class Painter {
             CairoCanvas canvas(cairo_, scale_, view.effectiveAppearance());
             const_cast<View &>(view).draw(canvas);
         }
+        if (view.clipsToBounds) {
+            cairo_rectangle(cairo_, bounds.minX(), bounds.minY(), bounds.width(), bounds.height());
+            cairo_clip(cairo_);
+        }
         for (const auto &subview : view.subviews()) {
             drawView(*subview, view.isFlipped());
         }

@@ -23,8 +23,10 @@ struct KeyCode {
     static constexpr std::uint16_t keypadEnter = 76;
     static constexpr std::uint16_t menu = 110;
     static constexpr std::uint16_t home = 115;
+    static constexpr std::uint16_t pageUp = 116;
     static constexpr std::uint16_t forwardDelete = 117;
     static constexpr std::uint16_t end = 119;
+    static constexpr std::uint16_t pageDown = 121;
     static constexpr std::uint16_t leftArrow = 123;
     static constexpr std::uint16_t rightArrow = 124;
     static constexpr std::uint16_t downArrow = 125;

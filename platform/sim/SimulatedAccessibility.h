@@ -41,11 +41,15 @@ class SimulatedAccessibility final : public Accessibility {
     void post(AccessibleElement &element, AccessibleNotification notification) override;
     const std::vector<Announcement> &announcements() const { return announcements_; }
     const std::vector<Notice> &notices() const { return notices_; }
+    // Off until a test turns it on.
+    bool voiceOverRunning() const override { return voiceOverRunning_; }
+    void setVoiceOverRunning(bool running) { voiceOverRunning_ = running; }
 
   private:
     CallLog &log_;
     std::vector<Announcement> announcements_;
     std::vector<Notice> notices_;
+    bool voiceOverRunning_ = false;
 };
 
 } // namespace moorlane::platform::sim

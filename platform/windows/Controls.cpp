@@ -1,10 +1,16 @@
 #include "platform/windows/Controls.h"
 
+#include "platform/access/AccessibleElement.h"
+#include "platform/windows/Window.h"
+
 #include "platform/graphics/Fonts.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/input/Event.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 namespace moorlane::platform {
 
@@ -26,6 +32,37 @@ void drawBezel(Canvas &canvas, Rect bounds, Appearance appearance, bool filled) 
     }
     canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
 }
+
+class PushButtonElement final : public AccessibleElement {
+  public:
+    explicit PushButtonElement(PushButton &button) : button_(button) {}
+
+    AccessibleRole role() const override { return AccessibleRole::button; }
+    std::optional<std::string> label() const override {
+        return button_.accessibilityLabel.empty() ? button_.title : button_.accessibilityLabel;
+    }
+    std::optional<std::string> help() const override {
+        return button_.toolTip.empty() ? std::nullopt : std::optional(button_.toolTip);
+    }
+    std::string identifier() const override { return button_.identifier; }
+    bool enabled() const override { return true; }
+    Rect screenFrame() const override {
+        const Window *shown = button_.window();
+        const Rect inWindow = button_.convertToView(button_.bounds(), nullptr);
+        return shown ? Rect{shown->convertToScreen(inWindow.origin), inWindow.size} : Rect{};
+    }
+    AccessibleElement *parent() const override { return nullptr; }
+    bool perform(AccessibleAction action) override {
+        if (action != AccessibleAction::press || button_.hidden) {
+            return false;
+        }
+        button_.performClick();
+        return true;
+    }
+
+  private:
+    PushButton &button_;
+};
 
 } // namespace
 
@@ -50,12 +87,27 @@ void Label::draw(Canvas &canvas) {
 PushButton::PushButton(const Fonts &fonts, std::string title)
     : title(std::move(title)), fonts_(fonts) {}
 
+PushButton::~PushButton() = default;
+
+AccessibleElement *PushButton::accessibilityElement() {
+    if (!element_) {
+        element_ = std::make_unique<PushButtonElement>(*this);
+    }
+    return element_.get();
+}
+
 void PushButton::performClick() {
     if (type == Type::pushOnPushOff) {
         isOn = !isOn;
     }
     if (action) {
         action();
+    }
+}
+
+void PushButton::mouseUp(const Event &event) {
+    if (!hidden && bounds().contains(convertFromView(event.locationInWindow, nullptr))) {
+        performClick();
     }
 }
 
@@ -198,10 +250,183 @@ Color EffectView::fill(Material material, Appearance appearance) {
 }
 
 void EffectView::draw(Canvas &canvas) {
+    const Color color = fill(material, effectiveAppearance());
+    const Rect b = bounds();
+    if (maskImage) {
+        if (!(b.width() > 0) || !(b.height() > 0)) {
+            return;
+        }
+        // Drawn apart and painted as one picture, so that cutting the fill to the mask leaves
+        // what lies beneath the view alone.
+        const auto mask = maskImage;
+        const auto masked = Image::drawn(b.size, [mask, color, b](Canvas &inner, Appearance) {
+            const Rect all{{0, 0}, b.size};
+            inner.fill(BezierPath::rect(all), color);
+            inner.setBlendMode(BlendMode::destinationIn);
+            inner.drawImage(*mask, all);
+        });
+        canvas.drawImage(*masked, b);
+        return;
+    }
     const auto area = cornerRadius > 0
-                          ? BezierPath::roundedRect(bounds(), cornerRadius, CornerStyle::continuous)
-                          : BezierPath::rect(bounds());
-    canvas.fill(area, fill(material, effectiveAppearance()));
+                          ? BezierPath::roundedRect(b, cornerRadius, CornerStyle::continuous)
+                          : BezierPath::rect(b);
+    canvas.fill(area, color);
+}
+
+void ClipView::scrollWheel(const Event &event) {
+    if (View *scroll = superview()) {
+        scroll->scrollWheel(event);
+    }
+}
+
+Rect Scroller::knob() const {
+    const Rect b = bounds();
+    const double track = std::max(0.0, b.height() - 2 * inset);
+    const double length = std::max(std::min(track, 18.0), track * std::clamp(proportion, 0.0, 1.0));
+    // The flipped document's top is the scroller's top: position 0 puts the knob there.
+    const double top = b.maxY() - inset - (track - length) * std::clamp(position, 0.0, 1.0);
+    return {{b.minX() + (b.width() - (width - 2)) / 2, top - length}, {width - 2, length}};
+}
+
+void Scroller::draw(Canvas &canvas) {
+    const Rect k = knob();
+    const bool dark = effectiveAppearance() == Appearance::dark;
+    canvas.fill(BezierPath::roundedRect(k, k.width() / 2),
+                (dark ? Color::white() : Color::black()).withAlpha(0.45));
+}
+
+ScrollView::ScrollView()
+    : clip_(std::make_shared<ClipView>()), scroller_(std::make_shared<Scroller>()) {
+    addSubview(clip_);
+    addSubview(scroller_);
+    scroller_->hidden = true;
+}
+
+void ScrollView::setDocumentView(std::shared_ptr<View> view) {
+    for (const auto &old : std::vector(clip_->subviews())) {
+        old->removeFromSuperview();
+    }
+    if (view) {
+        clip_->addSubview(std::move(view));
+    }
+    update();
+}
+
+View *ScrollView::documentView() const {
+    return clip_->subviews().empty() ? nullptr : clip_->subviews().front().get();
+}
+
+void ScrollView::setHasVerticalScroller(bool has) {
+    hasVerticalScroller_ = has;
+    update();
+}
+
+Rect ScrollView::documentVisibleRect() const {
+    const View *document = documentView();
+    if (!document) {
+        return {};
+    }
+    const Rect shown = clip_->bounds();
+    // The document sits in the flipped clip view: its frame's origin is its top left.
+    return {{shown.minX() - document->frame().minX(), shown.minY() - document->frame().minY()},
+            shown.size};
+}
+
+void ScrollView::scrollTo(double y) {
+    const View *document = documentView();
+    const double height = document ? document->frame().maxY() : 0;
+    const double limit = std::max(0.0, height - clip_->bounds().height());
+    const double offset = std::isfinite(y) ? std::clamp(y, 0.0, limit) : 0.0;
+    Rect shown = clip_->bounds();
+    if (shown.minY() == offset) {
+        return;
+    }
+    shown.origin.y = offset;
+    clip_->setBounds(shown);
+    update();
+    if (clip_->onBoundsChange) {
+        clip_->onBoundsChange();
+    }
+}
+
+void ScrollView::scrollRectToVisible(Rect rect) {
+    const View *document = documentView();
+    if (!document) {
+        return;
+    }
+    const double top = rect.standardized().minY() + document->frame().minY();
+    const double bottom = rect.standardized().maxY() + document->frame().minY();
+    const Rect shown = clip_->bounds();
+    if (top < shown.minY() || bottom - top > shown.height()) {
+        scrollTo(top);
+    } else if (bottom > shown.maxY()) {
+        scrollTo(bottom - shown.height());
+    }
+}
+
+void ScrollView::layout() {
+    const Rect b = bounds();
+    const Rect before = clip_->bounds();
+    clip_->setFrame({{0, 0}, b.size});
+    clip_->setBounds({before.origin, b.size});
+    documentSizeChanged();
+    if (before.size != b.size && clip_->onBoundsChange) {
+        clip_->onBoundsChange();
+    }
+}
+
+void ScrollView::documentSizeChanged() {
+    update();
+    scrollTo(scrollOffset());
+}
+
+void ScrollView::scrollWheel(const Event &event) {
+    const double dy = event.precise ? event.scrollDY : event.scrollDY * lineScroll;
+    // A wheel turned away from the user moves toward the document's top.
+    scrollTo(scrollOffset() - dy);
+}
+
+void ScrollView::update() {
+    const View *document = documentView();
+    const double height = document ? document->frame().maxY() : 0;
+    const double shown = clip_->bounds().height();
+    const Rect b = bounds();
+    scroller_->setFrame(
+        {{b.width() - Scroller::width - Scroller::inset, 0}, {Scroller::width, b.height()}});
+    scroller_->hidden = !hasVerticalScroller_ || !(height > shown) || !(shown > 0);
+    if (height > 0) {
+        scroller_->proportion = std::min(1.0, shown / height);
+        const double range = height - shown;
+        scroller_->position = range > 0 ? clip_->bounds().minY() / range : 0;
+    }
+}
+
+Size Spinner::fittingSize() const {
+    return controlSize == ControlSize::regular || controlSize == ControlSize::large ? Size{32, 32}
+                                                                                    : Size{16, 16};
+}
+
+void Spinner::draw(Canvas &canvas) {
+    if (!animating_) {
+        return;
+    }
+    const Rect b = bounds();
+    const double radius = std::min(b.width(), b.height()) / 2;
+    if (!(radius > 0)) {
+        return;
+    }
+    const Color ink = systemColor(SystemColor::label, effectiveAppearance());
+    const StrokeStyle style{.width = std::max(1.0, radius / 4), .cap = LineCap::round};
+    for (int i = 0; i < spokes; ++i) {
+        const double angle = std::numbers::pi / 2 - 2 * std::numbers::pi * i / spokes;
+        const double c = std::cos(angle);
+        const double s = std::sin(angle);
+        canvas.stroke(BezierPath()
+                          .moveTo({b.midX() + c * radius * 0.45, b.midY() + s * radius * 0.45})
+                          .lineTo({b.midX() + c * radius * 0.9, b.midY() + s * radius * 0.9}),
+                      style, ink.withAlpha(1.0 - 0.8 * i / spokes));
+    }
 }
 
 } // namespace moorlane::platform

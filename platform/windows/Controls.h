@@ -1,6 +1,6 @@
-// The few controls the tab strip, the notice panels and the bar's popovers use, as views that
-// draw through Canvas. Their fitting sizes come from Fonts plus fixed padding, so sizes are exact
-// in tests (sim::SimulatedFonts) and stable in the application (one pinned family).
+// The few controls the tab strip, the notice panels, the bar's popovers and the stack panel use,
+// as views that draw through Canvas. Their fitting sizes come from Fonts plus fixed padding, so
+// sizes are exact in tests (sim::SimulatedFonts) and stable in the application (one pinned family).
 //
 //     auto add = std::make_shared<PushButton>(*platform.fonts);
 //     add->image = platform.symbols->image("plus", 12);
@@ -24,8 +24,10 @@
 
 namespace moorlane::platform {
 
+class AccessibleElement;
 class Fonts;
 class Image;
+struct Event;
 
 class Label : public View {
   public:
@@ -62,8 +64,11 @@ class PushButton : public View {
     static constexpr double imageSpacing = 4;
 
     explicit PushButton(const Fonts &fonts, std::string title = {});
+    ~PushButton() override;
 
     std::string title;
+    // What a screen reader calls the button; its title when empty.
+    std::string accessibilityLabel{};
     std::shared_ptr<const Image> image{};
     // Shown instead of the image while the button is on.
     std::shared_ptr<const Image> alternateImage{};
@@ -79,10 +84,19 @@ class PushButton : public View {
     void performClick();
     Size fittingSize() const;
     void draw(Canvas &canvas) override;
+    // A release over the button clicks it; it acts in a panel that is not key too.
+    void mouseUp(const Event &event) override;
+    bool acceptsFirstMouse(const Event &event) const override {
+        (void)event;
+        return true;
+    }
+    // A button whose press clicks it.
+    AccessibleElement *accessibilityElement() override;
 
   private:
     Font font() const { return Font::system(Font::systemFontSize(controlSize)); }
     const Fonts &fonts_;
+    std::unique_ptr<AccessibleElement> element_;
 };
 
 class PopUpButton : public View {
@@ -130,9 +144,111 @@ class EffectView : public View {
 
     Material material = Material::popover;
     double cornerRadius = 0;
+    // Stretched over the bounds: the material shows only where the mask is opaque, as much as
+    // it is (a panel's outline with its arrow). It replaces the corner radius.
+    std::shared_ptr<const Image> maskImage{};
 
     static Color fill(Material material, Appearance appearance);
     void draw(Canvas &canvas) override;
+};
+
+// The view of a ScrollView that shows part of the document: flipped, so that a flipped document
+// starts at its top, and cutting the document off at its bounds. Its bounds' origin is the
+// scrolled offset.
+class ClipView final : public View {
+  public:
+    ClipView() { clipsToBounds = true; }
+    bool isFlipped() const override { return true; }
+    // Scrolling goes to the scroll view around it.
+    void scrollWheel(const Event &event) override;
+
+    // Told after each change of the bounds: a scroll or a new size.
+    std::function<void()> onBoundsChange{};
+};
+
+// The overlay scroller's knob, drawn over the document's trailing edge.
+class Scroller final : public View {
+  public:
+    // The visible part's share of the document and where it starts, each within [0, 1].
+    double proportion = 1;
+    double position = 0;
+    static constexpr double width = 7;
+    static constexpr double inset = 2;
+
+    Rect knob() const;
+    void draw(Canvas &canvas) override;
+    // Lets the pointer through to the document.
+    View *hitTest(Point inSuperview) override {
+        (void)inSuperview;
+        return nullptr;
+    }
+};
+
+// A document view scrolled vertically inside a clip view, with an overlay scroller that takes no
+// room and hides itself while the whole document shows. Draws no background of its own.
+//
+//     auto scroll = std::make_shared<ScrollView>();
+//     scroll->setDocumentView(list);                 // list: a flipped view
+//     scroll->setFrame({{0, 0}, {340, 200}});
+//     scroll->scrollRectToVisible(list->frameOf(30));
+class ScrollView final : public View {
+  public:
+    // The document's height per line of a wheel that does not report points.
+    static constexpr double lineScroll = 10;
+
+    ScrollView();
+
+    void setDocumentView(std::shared_ptr<View> view);
+    View *documentView() const;
+    ClipView &contentView() { return *clip_; }
+    const ClipView &contentView() const { return *clip_; }
+    const Scroller &verticalScroller() const { return *scroller_; }
+
+    // false: no scroller at all, even for a long document.
+    void setHasVerticalScroller(bool has);
+    bool hasVerticalScroller() const { return hasVerticalScroller_; }
+    // The room the document is shown in: overlay scrollers take none of it.
+    Size contentSize() const { return bounds().size; }
+    // The part of the document that shows, in its coordinates.
+    Rect documentVisibleRect() const;
+    // Scrolls as little as it takes to show the rectangle (document coordinates), its top first
+    // when it is taller than the view.
+    void scrollRectToVisible(Rect rect);
+    // The offset of the visible part from the document's top, held within the document.
+    void scrollTo(double y);
+    double scrollOffset() const { return clip_->bounds().minY(); }
+
+    // After the document's frame changed: the offset stays within the document, and the
+    // scroller shows only where there is something to scroll.
+    void documentSizeChanged();
+    // The clip view fills the bounds, then as documentSizeChanged.
+    void layout() override;
+    void scrollWheel(const Event &event) override;
+
+  private:
+    void update();
+
+    std::shared_ptr<ClipView> clip_;
+    std::shared_ptr<Scroller> scroller_;
+    bool hasVerticalScroller_ = true;
+};
+
+// A small indeterminate progress indicator: a ring of spokes, not drawn while stopped.
+class Spinner final : public View {
+  public:
+    static constexpr int spokes = 8;
+
+    ControlSize controlSize = ControlSize::small;
+
+    void startAnimation() { animating_ = true; }
+    void stopAnimation() { animating_ = false; }
+    bool isAnimating() const { return animating_; }
+    // 16 points for small and smaller, 32 otherwise.
+    Size fittingSize() const;
+    void draw(Canvas &canvas) override;
+
+  private:
+    bool animating_ = false;
 };
 
 } // namespace moorlane::platform

@@ -38,6 +38,9 @@ class View : public std::enable_shared_from_this<View> {
   public:
     bool hidden = false;
     double alpha = 1;
+    // Subviews show only inside the bounds (a scroll view's clip view); the view's own drawing
+    // is not cut.
+    bool clipsToBounds = false;
     std::string identifier{};
     std::string toolTip{};
 

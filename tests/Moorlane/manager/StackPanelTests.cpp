@@ -5,13 +5,21 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/BarInteraction.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/stackpanel/StackContentView.h"
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/layout/StackPanelGeometry.h"
+#include "platform/input/Menus.h"
+#include "platform/sim/AssistiveClient.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedMenuHost.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -448,6 +456,224 @@ TEST_F(StackPanel, ReducedMotionShowsAtFullOpacityAndTheFadeTakesAnEighthOfASeco
     EXPECT_LT(panel->panel().window().alpha(), 1);
     app.time.advance(StackPanelController::fadeIn + 0.05);
     EXPECT_EQ(panel->panel().window().alpha(), 1);
+}
+
+// The state's button on screen takes a click; the header's action closes the panel and opens
+// the folder shown.
+TEST_F(StackPanel, TheStateAndItsButtonShowOnScreenAndTheButtonsAct) {
+    const DockItem item = addFolder(StackStyle::grid);
+    click(item);
+    app.time.runUntilIdle();
+    StackContentView &content = panel->content();
+    EXPECT_EQ(panel->panel().window().contentView().get(), static_cast<platform::View *>(&content));
+    EXPECT_EQ(content.stateLabel().text, "No items");
+    EXPECT_FALSE(content.stateLabel().hidden);
+    EXPECT_EQ(content.stateButton().title, "Open in Finder");
+    EXPECT_EQ(content.titleLabel().text, "Stack");
+    EXPECT_EQ(content.frame().size, panel->panel().window().frame().size);
+
+    app.time.advance(StackPanelController::fadeIn + 0.05);
+    platform::sim::Input input{*app.record, *app.desktop};
+    const Rect button =
+        content.stateButton().convertToView(content.stateButton().bounds(), nullptr);
+    input.moveTo(panel->panel().window().convertToScreen({button.midX(), button.midY()}));
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    const auto opened = app.openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("Stack"), std::string::npos) << opened.back();
+}
+
+// For a screen reader the panel is announced when it appears, a panel opened from the keyboard
+// highlights its first entry, and entries open and show their menus a turn after they are asked.
+TEST_F(StackPanel, AScreenReaderHearsThePanelAndOpensItsEntries) {
+    touch("a.txt");
+    touch("b.txt");
+    const DockItem item = addFolder(StackStyle::list);
+    auto &accessibility =
+        static_cast<platform::sim::SimulatedAccessibility &>(*app.record->accessibility);
+    platform::sim::AssistiveClient client(panel->panel().window(), accessibility);
+    panel->toggle(item, dock, StackFocus::keyboard, nullptr);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(shown());
+    const auto created = client.notices(platform::AccessibleNotification::created);
+    ASSERT_EQ(created.size(), 1u);
+    EXPECT_EQ(created[0].role, platform::AccessibleRole::list);
+    // The listing answered after the panel showed: its first entry takes the highlight then.
+    EXPECT_EQ(panel->entries().highlighted, 0);
+    const auto focused = client.notices(platform::AccessibleNotification::focusedElementChanged);
+    ASSERT_FALSE(focused.empty());
+    EXPECT_EQ(focused.back().label, "a.txt");
+
+    // The list and the buttons are what the reader finds in the panel.
+    platform::AccessibleElement *list = panel->entries().accessibilityElement();
+    const auto roots = client.roots();
+    EXPECT_NE(std::find(roots.begin(), roots.end(), list), roots.end());
+    EXPECT_EQ(list->label(), "Stack");
+    ASSERT_EQ(list->children().size(), 2u);
+    EXPECT_EQ(client.focusedElement(), list->children()[0]);
+
+    // An entry's menu comes from the panel's menu builder and keeps the panel open.
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    int revealed = 0;
+    manager->stackEntryMenu = [&](const StackCell &cell,
+                                  const std::shared_ptr<StackPanelController> &from,
+                                  const DockItem &of, const Uuid &dockID) {
+        EXPECT_EQ(from, panel);
+        EXPECT_EQ(of.id, item.id);
+        EXPECT_EQ(dockID, dock);
+        auto menu = std::make_shared<platform::Menu>();
+        menu->title = cell.title;
+        auto reveal = std::make_shared<platform::MenuItem>();
+        reveal->title = "Reveal";
+        reveal->handler = [&revealed] { ++revealed; };
+        menu->insert(reveal, 0);
+        return menu;
+    };
+    menus.play(platform::sim::MenuScript().choose({"Reveal"}));
+    ASSERT_TRUE(list->children()[1]->perform(platform::AccessibleAction::showMenu));
+    EXPECT_TRUE(menus.shown().empty()); // not inside the reader's call
+    app.time.runUntilIdle();
+    ASSERT_EQ(menus.shown().size(), 1u);
+    EXPECT_EQ(menus.shown()[0].title, "b.txt");
+    const Rect entry = list->children()[1]->screenFrame();
+    EXPECT_EQ(menus.shown()[0].at, (Point{entry.midX(), entry.midY()}));
+    EXPECT_EQ(revealed, 1);
+    EXPECT_TRUE(shown());
+
+    // A press opens the entry on the next turn and closes the panel.
+    ASSERT_TRUE(list->children()[1]->perform(platform::AccessibleAction::press));
+    EXPECT_TRUE(shown());
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+}
+
+// The pointer and the keys on the panel's entries: hover highlights, a click opens, Command
+// reveals, Control shows the menu and keeps the panel, Delete goes back, Escape and an unknown
+// Command key close.
+TEST_F(StackPanel, PointerAndKeysOpenRevealGoBackAndClose) {
+    touch("a.txt");
+    std::filesystem::create_directory(folder / "Sub");
+    std::ofstream(folder / "Sub" / "inner.txt") << "x";
+    const DockItem item = addFolder(StackStyle::list);
+    platform::sim::Input input{*app.record, *app.desktop};
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    const auto openPanel = [&] {
+        click(item);
+        app.time.runUntilIdle();
+        app.time.advance(StackPanelController::fadeIn + 0.05);
+        ASSERT_TRUE(shown());
+    };
+    const auto entryAt = [&](std::int64_t index) {
+        StackEntriesView &view = panel->entries();
+        const Rect f = view.convertToView(view.frameOf(index), nullptr);
+        return panel->panel().window().convertToScreen({f.midX(), f.midY()});
+    };
+    const auto reveals = [&] { return app.desktop->log().calls("workspace").size(); };
+    openPanel();
+    ASSERT_EQ(panel->cells().size(), 2u);
+    ASSERT_EQ(panel->cells()[1].title, "Sub");
+
+    input.moveTo(entryAt(1));
+    EXPECT_EQ(panel->entries().highlighted, 1);
+    input.moveTo(entryAt(0));
+    EXPECT_EQ(panel->entries().highlighted, 0);
+
+    // Control-click: the entry's menu, and the panel stays.
+    manager->stackEntryMenu = [](const StackCell &cell,
+                                 const std::shared_ptr<StackPanelController> &, const DockItem &,
+                                 const Uuid &) {
+        auto menu = std::make_shared<platform::Menu>();
+        menu->title = cell.title;
+        return menu;
+    };
+    input.hold(platform::Modifier::control);
+    input.moveTo(entryAt(0));
+    input.click();
+    input.hold({});
+    ASSERT_EQ(menus.shown().size(), 1u);
+    EXPECT_EQ(menus.shown()[0].title, "a.txt");
+    EXPECT_EQ(menus.shown()[0].at, entryAt(0));
+    EXPECT_TRUE(shown());
+
+    // A click on the folder steps into it; Delete comes back; Escape closes.
+    input.moveTo(entryAt(1));
+    input.click();
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path().size(), 2u);
+    input.key(platform::KeyCode::deleteKey);
+    app.time.runUntilIdle();
+    EXPECT_EQ(panel->path().size(), 1u);
+    input.key(platform::KeyCode::escape);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::escape);
+
+    // Command-click reveals the entry in Finder and closes the panel.
+    openPanel();
+    const std::size_t before = reveals();
+    input.hold(platform::Modifier::command);
+    input.moveTo(entryAt(0));
+    input.click();
+    input.hold({});
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::chosen);
+    const auto workspace = app.desktop->log().calls("workspace");
+    ASSERT_GT(workspace.size(), before);
+    EXPECT_EQ(workspace.back().name, "revealInFileViewer");
+
+    // Command with a key the panel does not know closes it; Return opens the highlighted entry.
+    openPanel();
+    input.key(platform::KeyCode::leftArrow, platform::Modifier::command);
+    EXPECT_FALSE(shown());
+    EXPECT_EQ(panel->lastDismissReason(), StackDismissReason::escape);
+    openPanel();
+    panel->entries().highlight(std::nullopt, false);
+    input.key(platform::KeyCode::downArrow);
+    EXPECT_EQ(panel->entries().highlighted, 0);
+    input.key(platform::KeyCode::returnKey);
+    app.time.runUntilIdle();
+    EXPECT_FALSE(shown());
+    const auto opened = app.openedURLs();
+    ASSERT_FALSE(opened.empty());
+    EXPECT_NE(opened.back().find("a.txt"), std::string::npos) << opened.back();
+}
+
+// The header's "Edit…" of a group hands the group to the settings window, unless the action is
+// taken over.
+TEST_F(StackPanel, AGroupsEditButtonAsksTheSettingsWindowToEditIt) {
+    const DockItem group = add(DockItem::group("Tools", {}));
+    std::vector<Uuid> settingsWindow;
+    manager->settingsWindowPresenter = [&](const Uuid &id) { settingsWindow.push_back(id); };
+    std::vector<std::string> offered;
+    bool takeOver = true;
+    manager->actionInterceptor = [&](const std::string &action) {
+        offered.push_back(action);
+        return action.starts_with("edit-group:") && std::exchange(takeOver, false);
+    };
+    click(group);
+    ASSERT_TRUE(shown());
+    // Taken over: the panel closes and nothing is asked of the settings window.
+    panel->content().headerButton().performClick();
+    EXPECT_FALSE(shown());
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.back(), "edit-group:" + group.id.text());
+    EXPECT_FALSE(StackEditorRequest::shared().take(dock));
+    EXPECT_TRUE(settingsWindow.empty());
+
+    click(group);
+    ASSERT_TRUE(shown());
+    // The empty group's state button asks the same.
+    EXPECT_EQ(panel->content().stateButton().title, "Edit…");
+    panel->content().stateButton().performClick();
+    EXPECT_FALSE(shown());
+    const auto request = StackEditorRequest::shared().take(dock);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->first, group.id);
+    EXPECT_EQ(request->second, manager->shownContent(dock));
+    EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 }
 
 TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {

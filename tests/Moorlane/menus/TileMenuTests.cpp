@@ -10,6 +10,7 @@
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/menus/TileMenuServices.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tiles/Tile.h"
 #include "foundation/Url.h"
@@ -580,11 +581,21 @@ TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
     const DockSettings before = manager->settings.value();
     choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
     const auto standIns = build(toolsTile);
-    for (const char *entry : {"Edit Group…", "Open All", "Quit All"}) {
+    for (const char *entry : {"Open All", "Quit All"}) {
         choose(*standIns, {entry});
     }
     EXPECT_EQ(manager->settings.value(), before);
-    EXPECT_EQ(beeps, 4);
+    EXPECT_EQ(beeps, 3);
+    // "Edit Group…" hands the group to the settings window of the dock.
+    std::vector<Uuid> settingsWindow;
+    manager->settingsWindowPresenter = [&](const Uuid &id) { settingsWindow.push_back(id); };
+    choose(*standIns, {"Edit Group…"});
+    EXPECT_EQ(beeps, 3);
+    const auto request = StackEditorRequest::shared().take(dock);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->first, tools.id);
+    EXPECT_EQ(request->second, manager->shownContent(dock));
+    EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 
     std::vector<std::string> calls;
     std::optional<DragPayload> moved;

@@ -4,6 +4,7 @@
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/input/Event.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,134 @@ TEST(StackEntriesView, GridTitlesAreFittedToTwoLinesOnce) {
     EXPECT_TRUE(fitted.starts_with("An")) << fitted;
     // Remembered by title, whatever the width, until the mode changes.
     EXPECT_EQ(view->twoLines(longTitle, 600), fitted);
+}
+
+platform::Event keyEvent(std::uint16_t code, std::string characters = {},
+                         platform::ModifierFlags modifiers = {}) {
+    return {.type = platform::EventType::keyDown,
+            .modifiers = modifiers,
+            .keyCode = code,
+            .characters = characters,
+            .charactersIgnoringModifiers = characters};
+}
+
+// Where each key moves the highlight from a start, in each mode; nothing at the edges.
+TEST(StackEntriesView, ArrowPageHomeAndEndKeysMoveTheHighlightByMode) {
+    SimulatedApplication app;
+    using platform::KeyCode;
+    struct Case {
+        StackLayoutMode mode;
+        DockEdge edge;
+        std::optional<std::int64_t> from;
+        std::uint16_t key;
+        std::optional<std::int64_t> to;
+    };
+    const auto grid = StackLayoutMode::grid(4, 64);
+    const auto list = StackLayoutMode::list();
+    // Rows climbing upward, as a fan beside a left dock goes; the second case falls.
+    const std::vector<Rect> rising{{{0, 0}, {100, 40}}, {{0, 40}, {100, 40}}, {{0, 80}, {100, 40}}};
+    const std::vector<Rect> falling{
+        {{0, 80}, {100, 40}}, {{0, 40}, {100, 40}}, {{0, 0}, {100, 40}}};
+    const auto fanUp = StackLayoutMode::fan(rising, rising, false);
+    const auto fanDown = StackLayoutMode::fan(falling, falling, false);
+    const Case cases[] = {
+        {grid, DockEdge::bottom, 5, KeyCode::downArrow, 9},
+        {grid, DockEdge::bottom, 6, KeyCode::downArrow, 6},
+        {grid, DockEdge::bottom, 3, KeyCode::upArrow, 3},
+        {grid, DockEdge::bottom, 9, KeyCode::upArrow, 5},
+        {grid, DockEdge::bottom, 0, KeyCode::leftArrow, 0},
+        {grid, DockEdge::bottom, 9, KeyCode::rightArrow, 9},
+        {grid, DockEdge::bottom, std::nullopt, KeyCode::rightArrow, 0},
+        {list, DockEdge::bottom, 0, KeyCode::upArrow, 0},
+        {list, DockEdge::bottom, 2, KeyCode::downArrow, 3},
+        {list, DockEdge::bottom, 2, KeyCode::leftArrow, 2},
+        {list, DockEdge::bottom, 2, KeyCode::home, 0},
+        {list, DockEdge::bottom, 2, KeyCode::end, 9},
+        {fanUp, DockEdge::bottom, 0, KeyCode::upArrow, 1},
+        {fanUp, DockEdge::top, 0, KeyCode::downArrow, 1},
+        {fanUp, DockEdge::top, 1, KeyCode::upArrow, 0},
+        {fanUp, DockEdge::left, 0, KeyCode::upArrow, 1},
+        {fanDown, DockEdge::right, 0, KeyCode::downArrow, 1},
+        {fanUp, DockEdge::bottom, 1, KeyCode::leftArrow, 1},
+    };
+    for (const Case &c : cases) {
+        const auto view = viewOf(c.mode.kind == StackLayoutMode::Kind::fan ? 3 : 10, c.mode);
+        view->edge = c.edge;
+        view->highlight(c.from, false);
+        EXPECT_TRUE(view->handleKey(keyEvent(c.key)));
+        EXPECT_EQ(view->highlighted, c.to)
+            << static_cast<int>(c.mode.kind) << " from " << c.from.value_or(-1) << " key " << c.key;
+    }
+    // A page is the rows that show, times the columns of a grid.
+    const auto paged = viewOf(40, list, {340, 290});
+    EXPECT_TRUE(paged->handleKey(keyEvent(KeyCode::pageDown)));
+    EXPECT_EQ(paged->highlighted, 10);
+    EXPECT_TRUE(paged->handleKey(keyEvent(KeyCode::pageUp)));
+    EXPECT_EQ(paged->highlighted, 0);
+    const auto pagedGrid = viewOf(40, grid, {432, 340});
+    EXPECT_TRUE(pagedGrid->handleKey(keyEvent(KeyCode::pageDown)));
+    EXPECT_EQ(pagedGrid->highlighted, 12);
+    const auto shortGrid = viewOf(5, grid, {432, 340});
+    EXPECT_TRUE(shortGrid->handleKey(keyEvent(KeyCode::pageDown)));
+    EXPECT_EQ(shortGrid->highlighted, 4);
+    // Keys that have nothing to act on are taken all the same; Command with a letter it does
+    // not know is not.
+    const auto empty = viewOf(0, list);
+    EXPECT_TRUE(empty->handleKey(keyEvent(KeyCode::downArrow)));
+    EXPECT_TRUE(empty->handleKey(keyEvent(KeyCode::returnKey)));
+    EXPECT_EQ(empty->highlighted, std::nullopt);
+    EXPECT_FALSE(empty->handleKey(keyEvent(KeyCode::leftArrow, {}, platform::Modifier::command)));
+    EXPECT_FALSE(empty->handleKey(keyEvent(KeyCode::downArrow, {}, platform::Modifier::command)));
+    EXPECT_FALSE(empty->handleKey(keyEvent(KeyCode::f, "f", platform::Modifier::command)));
+}
+
+TEST(StackEntriesView, TypingSelectsByTheStartOfTheTitleWithinASecond) {
+    SimulatedApplication app;
+    std::vector<StackCell> cells;
+    for (const char *title : {"Notes", "Réponse.txt", "Report.pdf", "x-ray", "REQUEST"}) {
+        cells.push_back({.title = title});
+    }
+    cells.push_back({.role = StackCell::Role::finder(3), .title = "3 more in Finder"});
+    const std::string long63 = "n" + std::string(63, 'o');
+    cells.push_back({.title = long63 + "a"});
+    cells.push_back({.title = long63 + "z"});
+    auto view = std::make_shared<StackEntriesView>();
+    view->setFrame({{0, 0}, {340, 300}});
+    view->visibleArea = [] { return Rect{}; };
+    view->setCells(cells, StackLayoutMode::list());
+    const auto type = [&](std::string text) {
+        const bool taken = view->handleKey(keyEvent(platform::KeyCode::f, std::move(text)));
+        app.time.advance(0.5);
+        return taken;
+    };
+    EXPECT_TRUE(type("r"));
+    EXPECT_EQ(view->highlighted, 1); // accents and case are ignored
+    EXPECT_TRUE(type("e"));
+    EXPECT_TRUE(type("q"));
+    EXPECT_EQ(view->highlighted, 4);
+    app.time.advance(1.1);
+    EXPECT_TRUE(type("x"));
+    EXPECT_EQ(view->highlighted, 3);
+    // No match keeps the highlight; the finder entry is never chosen.
+    app.time.advance(1.1);
+    EXPECT_TRUE(type("3"));
+    EXPECT_EQ(view->highlighted, 3);
+    app.time.advance(1.1);
+    // A space does not start a search; a function key or delete is never typed.
+    EXPECT_FALSE(type(" "));
+    EXPECT_FALSE(type("\uF700"));
+    EXPECT_FALSE(type("\x7f"));
+    EXPECT_FALSE(type(""));
+    // A search of 64 bytes takes nothing more but still searches.
+    app.time.advance(1.1);
+    EXPECT_TRUE(type("n"));
+    for (int i = 0; i < 63; ++i) {
+        EXPECT_TRUE(type("o"));
+    }
+    EXPECT_EQ(view->highlighted, 6);
+    view->highlight(0, false);
+    EXPECT_TRUE(type("z"));
+    EXPECT_EQ(view->highlighted, 6);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -195,6 +195,15 @@ TEST(TypeAheadBuffer, FeedingRules) {
     EXPECT_FALSE(buffer.isTyping(now));
 }
 
+TEST(TypeAheadBuffer, AListSearchingTheWholeTextNeitherCyclesNorGrowsBeyondItsBytes) {
+    TypeAheadBuffer buffer({.cyclesSameLetter = false, .maxBytes = 4});
+    EXPECT_EQ(buffer.feed("r", 0), "r");
+    EXPECT_EQ(buffer.feed("r", 0.5), "rr");
+    EXPECT_EQ(buffer.feed("\u00e9", 0.9), "rr\u00e9"); // two bytes: exactly four in all
+    EXPECT_EQ(buffer.feed("x", 1.2), "rr\u00e9");      // a fifth byte is not added
+    EXPECT_TRUE(buffer.isTyping(2.1));                 // the refused byte still counted as a key
+}
+
 using TestBar = KeyboardNavigation::Bar<std::string>;
 
 TestBar makeBar(std::string id, bool main, Point origin, DockEdge edge, Rect frame = {}) {

@@ -5,11 +5,14 @@
 
 #include "platform/drawing/CairoCanvas.h"
 #include "platform/graphics/Canvas.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/UprightCanvas.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
@@ -211,6 +214,63 @@ TEST_F(RendererTest, OneFlipPerViewPutsMarksWhereTheirViewsSay) {
     EXPECT_EQ(pixels->pixel(0, 0)[2], 255);
     EXPECT_EQ(alphaAt(*pixels, 0, 19), 0);
     EXPECT_EQ(alphaAt(*pixels, 0, 20), 0);
+}
+
+// Draws a picture over its bounds through UprightCanvas, as flipped views draw pictures.
+class FlippedPicture : public View {
+  public:
+    explicit FlippedPicture(std::shared_ptr<const Image> image) : image_(std::move(image)) {}
+    bool isFlipped() const override { return true; }
+    void draw(Canvas &canvas) override {
+        UprightCanvas upright(canvas);
+        upright.drawImage(*image_, bounds(), 1);
+    }
+
+  private:
+    std::shared_ptr<const Image> image_;
+};
+
+TEST_F(RendererTest, ClippingMaskingAndUprightPicturesInFlippedViews) {
+    // A view that clips shows only the part of its subview inside its bounds.
+    {
+        auto content = std::make_shared<Swatch>(Color::clear());
+        auto clip = std::make_shared<Swatch>(Color::clear());
+        clip->clipsToBounds = true;
+        clip->setFrame({{0, 0}, {10, 20}});
+        auto wide = std::make_shared<Swatch>(red);
+        wide->setFrame({{0, 0}, {20, 20}});
+        clip->addSubview(wide);
+        content->addSubview(clip);
+        const auto pixels = Renderer::render(*window({{0, 0}, {20, 20}}, content));
+        ASSERT_TRUE(pixels.ok());
+        EXPECT_EQ(pixels->pixel(18, 20)[0], 255);
+        EXPECT_EQ(alphaAt(*pixels, 22, 20), 0);
+    }
+    // A masked material covers only the mask's opaque part, and leaves what lies beneath alone.
+    {
+        auto content = std::make_shared<Swatch>(red);
+        auto material = std::make_shared<EffectView>();
+        material->material = EffectView::Material::hudWindow;
+        material->maskImage = Image::drawn({20, 20}, [](Canvas &canvas, Appearance) {
+            canvas.fill(BezierPath::rect({{0, 0}, {10, 20}}), Color::black());
+        });
+        material->setFrame({{0, 0}, {20, 20}});
+        content->addSubview(material);
+        const auto pixels = Renderer::render(*window({{0, 0}, {20, 20}}, content));
+        ASSERT_TRUE(pixels.ok());
+        EXPECT_LT(pixels->pixel(5, 20)[0], 128);
+        EXPECT_EQ(pixels->pixel(35, 20)[0], 255);
+        EXPECT_EQ(alphaAt(*pixels, 35, 20), 255);
+    }
+    // A picture red on top and blue below comes out red on top in a flipped view.
+    {
+        Bitmap bitmap{2, 2, 1, {255, 0, 0, 255, 255, 0, 0, 255, 0, 0, 255, 255, 0, 0, 255, 255}};
+        auto content = std::make_shared<FlippedPicture>(Image::fromBitmap(bitmap));
+        const auto pixels = Renderer::render(*window({{0, 0}, {20, 20}}, content));
+        ASSERT_TRUE(pixels.ok());
+        EXPECT_EQ(pixels->pixel(20, 2)[0], 255);
+        EXPECT_EQ(pixels->pixel(20, 37)[2], 255);
+    }
 }
 
 TEST_F(RendererTest, AlphaAtReadsTheFullRendersPixelAndKeepsFaintRegions) {

@@ -2,9 +2,13 @@
 // tail, push buttons that toggle, effect views with one flat fill per material and appearance.
 #include "platform/windows/Controls.h"
 
+#include "platform/access/AccessibleElement.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/input/Event.h"
+#include "platform/sim/CallLog.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedFonts.h"
 
 #include <gtest/gtest.h>
@@ -161,6 +165,162 @@ TEST(Controls, EffectViewsAndSystemColoursHaveOneValuePerAppearance) {
         tabColours.insert({colour.red, colour.green, colour.blue});
     }
     EXPECT_EQ(tabColours.size(), 13U);
+}
+
+// A flipped document of a given height.
+class Document : public View {
+  public:
+    bool isFlipped() const override { return true; }
+};
+
+TEST(Controls, AScrollViewShowsPartOfItsDocumentAndScrollsAsLittleAsItTakes) {
+    ScrollView scroll;
+    auto document = std::make_shared<Document>();
+    document->setFrame({{0, 0}, {200, 500}});
+    scroll.setDocumentView(document);
+    int told = 0;
+    scroll.contentView().onBoundsChange = [&told] { ++told; };
+    scroll.setFrame({{0, 0}, {200, 100}});
+    scroll.layout();
+    EXPECT_EQ(scroll.documentView(), document.get());
+    EXPECT_EQ(scroll.contentSize(), (Size{200, 100}));
+    EXPECT_EQ(scroll.contentView().frame(), (Rect{{0, 0}, {200, 100}}));
+    // The document's top shows first, and only what the clip view shows is visible.
+    EXPECT_EQ(scroll.documentVisibleRect(), (Rect{{0, 0}, {200, 100}}));
+    EXPECT_EQ(document->visibleRect(), (Rect{{0, 0}, {200, 100}}));
+    EXPECT_TRUE(scroll.contentView().clipsToBounds);
+    EXPECT_EQ(told, 1);
+
+    // Below the visible part: scrolled until its bottom shows; above it: until its top does.
+    scroll.scrollRectToVisible({{0, 250}, {200, 28}});
+    EXPECT_EQ(scroll.scrollOffset(), 278 - 100);
+    EXPECT_EQ(document->visibleRect(), (Rect{{0, 178}, {200, 100}}));
+    scroll.scrollRectToVisible({{0, 100}, {200, 28}});
+    EXPECT_EQ(scroll.scrollOffset(), 100);
+    scroll.scrollRectToVisible({{0, 110}, {200, 28}}); // already shows
+    EXPECT_EQ(scroll.scrollOffset(), 100);
+    EXPECT_EQ(told, 3);
+    // Held within the document, whatever is asked.
+    scroll.scrollTo(1000);
+    EXPECT_EQ(scroll.scrollOffset(), 400);
+    scroll.scrollTo(-5);
+    EXPECT_EQ(scroll.scrollOffset(), 0);
+    // A wheel turned toward the user goes down the document, a line at a time unless precise.
+    Event wheel{.type = EventType::scroll, .scrollDY = -3};
+    document->scrollWheel(wheel); // a plain view keeps it
+    EXPECT_EQ(scroll.scrollOffset(), 0);
+    scroll.contentView().scrollWheel(wheel);
+    EXPECT_EQ(scroll.scrollOffset(), 3 * ScrollView::lineScroll);
+    wheel.precise = true;
+    wheel.scrollDY = 12;
+    scroll.scrollWheel(wheel);
+    EXPECT_EQ(scroll.scrollOffset(), 18);
+
+    // The overlay scroller shows only while there is more to see, and not when switched off.
+    const Scroller &scroller = scroll.verticalScroller();
+    EXPECT_FALSE(scroller.hidden);
+    EXPECT_DOUBLE_EQ(scroller.proportion, 0.2);
+    EXPECT_DOUBLE_EQ(scroller.position, 18.0 / 400);
+    EXPECT_EQ(const_cast<Scroller &>(scroller).hitTest({195, 50}), nullptr);
+    scroll.setHasVerticalScroller(false);
+    EXPECT_TRUE(scroller.hidden);
+    scroll.setHasVerticalScroller(true);
+    // A document that shrinks brings the offset back within it and the scroller goes.
+    document->setFrame({{0, 0}, {200, 80}});
+    scroll.documentSizeChanged();
+    EXPECT_EQ(scroll.scrollOffset(), 0);
+    EXPECT_TRUE(scroller.hidden);
+    // The knob spans the track for a document that fits, the top share of it otherwise.
+    Scroller knob;
+    knob.setFrame({{0, 0}, {7, 104}});
+    EXPECT_EQ(knob.knob(), (Rect{{1, 2}, {5, 100}}));
+    knob.proportion = 0.25;
+    knob.position = 1;
+    EXPECT_EQ(knob.knob(), (Rect{{1, 2}, {5, 25}}));
+}
+
+TEST(Controls, ASpinnerDrawsItsSpokesOnlyWhileItTurns) {
+    Spinner spinner;
+    EXPECT_EQ(spinner.fittingSize(), (Size{16, 16}));
+    spinner.setFrame({{0, 0}, {16, 16}});
+    RecordingCanvas stopped;
+    spinner.draw(stopped);
+    EXPECT_TRUE(stopped.calls().empty());
+    spinner.startAnimation();
+    EXPECT_TRUE(spinner.isAnimating());
+    RecordingCanvas turning;
+    spinner.draw(turning);
+    const auto spokes = turning.callsOf<RecordingCanvas::Stroke>();
+    ASSERT_EQ(spokes.size(), static_cast<std::size_t>(Spinner::spokes));
+    // The first spoke points up and is the darkest; they fade around the ring.
+    EXPECT_EQ(spokes[0].path.segments().front(),
+              BezierPath::Segment(BezierPath::MoveTo{{8, 8 + 8 * 0.45}}));
+    EXPECT_GT(spokes[0].color.alpha, spokes[7].color.alpha);
+    spinner.stopAnimation();
+    spinner.controlSize = ControlSize::regular;
+    EXPECT_EQ(spinner.fittingSize(), (Size{32, 32}));
+}
+
+TEST(Controls, AButtonIsClickedByAReleaseOverItAndByAScreenReader) {
+    const sim::SimulatedFonts fonts;
+    PushButton button(fonts, "Open");
+    int clicks = 0;
+    button.action = [&clicks] { ++clicks; };
+    button.setFrame({{10, 10}, {60, 20}});
+    button.mouseUp(Event{.type = EventType::leftUp, .locationInWindow = {30, 20}});
+    button.mouseUp(Event{.type = EventType::leftUp, .locationInWindow = {90, 20}});
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(button.acceptsFirstMouse({}));
+
+    AccessibleElement *element = button.accessibilityElement();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), AccessibleRole::button);
+    EXPECT_EQ(element->label(), "Open");
+    button.accessibilityLabel = "Back";
+    button.toolTip = "Back";
+    EXPECT_EQ(element->label(), "Back");
+    EXPECT_EQ(element->help(), "Back");
+    EXPECT_EQ(element->screenFrame(), Rect{}); // in no window
+    EXPECT_TRUE(element->perform(AccessibleAction::press));
+    EXPECT_EQ(clicks, 2);
+    button.hidden = true;
+    EXPECT_FALSE(element->perform(AccessibleAction::press));
+    EXPECT_EQ(clicks, 2);
+
+    // Borderless, only the title is drawn.
+    button.hidden = false;
+    button.bezel = PushButton::Bezel::borderless;
+    RecordingCanvas canvas;
+    button.draw(canvas);
+    EXPECT_TRUE(canvas.callsOf<RecordingCanvas::Stroke>().empty());
+    EXPECT_EQ(canvas.callsOf<RecordingCanvas::DrawText>().size(), 1u);
+}
+
+TEST(Controls, AMaskedEffectViewDrawsItsFillThroughTheMaskAsOnePicture) {
+    EffectView view;
+    view.setFrame({{0, 0}, {40, 30}});
+    view.maskImage = Image::drawn({40, 30}, [](Canvas &, Appearance) {});
+    RecordingCanvas canvas;
+    view.draw(canvas);
+    ASSERT_EQ(canvas.callsOf<RecordingCanvas::DrawImage>().size(), 1u);
+    EXPECT_TRUE(canvas.callsOf<RecordingCanvas::Fill>().empty());
+    // Inside: the fill over everything, then kept only where the mask covers.
+    RecordingCanvas inner;
+    canvas.callsOf<RecordingCanvas::DrawImage>()[0].image->draw(inner, Appearance::light);
+    ASSERT_EQ(inner.callsOf<RecordingCanvas::Fill>().size(), 1u);
+    EXPECT_EQ(inner.callsOf<RecordingCanvas::Fill>()[0].color,
+              EffectView::fill(EffectView::Material::popover, Appearance::light));
+    ASSERT_EQ(inner.callsOf<RecordingCanvas::DrawImage>().size(), 1u);
+    EXPECT_EQ(inner.callsOf<RecordingCanvas::DrawImage>()[0].image, view.maskImage);
+}
+
+TEST(Controls, TheSimulatedScreenReaderIsOffUntilATestTurnsItOn) {
+    sim::CallLog log;
+    sim::SimulatedAccessibility accessibility(log);
+    const Accessibility &base = accessibility;
+    EXPECT_FALSE(base.voiceOverRunning());
+    accessibility.setVoiceOverRunning(true);
+    EXPECT_TRUE(base.voiceOverRunning());
 }
 
 } // namespace MOORLANE_UNITY_ID
