@@ -250,10 +250,12 @@ extern "C" const char *__lsan_default_suppressions() {
 
 // Pango starts fontconfig on a thread of its own and hands the result over with GLib's locks,
 // which ThreadSanitizer does not see (the libraries are not instrumented): what it reports
-// inside them is not a race of ours. Only ThreadSanitizer reads this hook.
+// inside them is not a race of ours. The sound server's client hands work between its main loop
+// thread and the caller with atomics of its own, unseen in the same way. Only ThreadSanitizer
+// reads this hook.
 extern "C" const char *__tsan_default_suppressions() {
     return "race:libfontconfig.so\nrace:libpango\nrace:libglib-2.0.so\nrace:libgobject-2.0.so\n"
-           "race:libgio-2.0.so\n"
+           "race:libgio-2.0.so\nrace:libpulse.so\nrace:libpulsecommon\n"
            "race:libharfbuzz.so\nrace:libcairo.so\nrace:libpixman-1.so\nrace:libfreetype.so\n"
            "called_from_lib:libfontconfig.so\n";
 }
