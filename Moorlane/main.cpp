@@ -9,9 +9,9 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/shell/AppDelegate.h"
-#include "Moorlane/shell/LaunchStandIns.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
+#include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "Moorlane/support/LocaleFormatModule.h"
 #include "control/cli/DockControlMain.h"
@@ -123,8 +123,12 @@ int renderDocks(const std::vector<std::string> &arguments) {
 int main(int argc, char **argv) {
     using namespace moorlane;
     const std::vector<std::string> arguments(argv, argv + argc);
-    if (const auto code = RelaunchFallback::runIfRequested(arguments)) {
-        return *code;
+    if (RelaunchFallback::quittingProcessID(arguments)) {
+        // Left behind by a relaunch: gives the macOS Dock back when no new instance comes up.
+        const auto live =
+            platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
+        const platform::ScopedPlatform installed(*live);
+        return RelaunchFallback::runIfRequested(arguments).value_or(0);
     }
     if (MoveToApplications::isRelaunchRequest(arguments)) {
         // Left behind by a move into the Applications folder: opens the moved copy once this

@@ -10,7 +10,7 @@
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
-#include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"

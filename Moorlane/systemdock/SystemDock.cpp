@@ -302,6 +302,10 @@ std::optional<DockEdge> SystemDock::preferredEdge() {
     return preferredEdgeOf(orientation ? orientation->string() : nullptr);
 }
 
+bool SystemDock::actsInProcess() {
+    return !viaHelper(Capability::systemDockControl) && available(Capability::systemDockRead);
+}
+
 bool SystemDock::wasLeftHidden() {
     if (!SystemDockControl::isEnabled()) {
         return false;

@@ -95,6 +95,9 @@ class SystemDock {
     static std::optional<DockEdge> preferredEdge();
     // The last run ended with the macOS Dock still hidden by this system.
     static bool wasLeftHidden();
+    // This process itself changes the macOS Dock and can read it, so that another process of
+    // the application can give it back later (the helper's hide is the helper's to undo).
+    static bool actsInProcess();
     static bool hasHiddenTimeModifier();
     static SystemDockLocator::Sighting sighting();
 

@@ -9,8 +9,12 @@
 //
 // The domain is read afresh at every question; its key list is the keys of
 // the dictionary. A written value shows only after the dock restarted.
+//
+// home() is the folder the dock keeps its own files under (its preference
+// file in Library/Preferences); nothing when it keeps them nowhere we can see.
 #pragma once
 
+#include "foundation/Path.h"
 #include "foundation/RawValue.h"
 
 #include <cstdint>
@@ -33,6 +37,7 @@ class SystemDockHost {
     virtual std::optional<std::int32_t> processID() const = 0;
     // Ends the dock's process, which the system starts again; false when it does not run.
     virtual bool restart() = 0;
+    virtual std::optional<Path> home() const { return std::nullopt; }
 };
 
 } // namespace moorlane::platform

@@ -44,8 +44,8 @@
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedGeocoder.h"
-#include "platform/sim/SimulatedMediaPlayers.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedMediaPlayers.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedVolumes.h"
@@ -77,15 +77,25 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     const auto files = std::make_shared<LinuxFiles>();
     const Path described =
         platform->paths->applicationSupport() / "Moorlane" / sim::DesktopFile::name;
+    // The simulated system dock's own files (its preference domain), shared by every process
+    // over this desktop.
+    const Path dockHome = platform->paths->applicationSupport() / "Moorlane" / "simulated-desktop";
 
     if (options.role == LinuxOptions::Role::control) {
-        const auto desktop = sim::Desktop::described(files, described);
+        const auto desktop = std::make_shared<sim::Desktop>([files, described, dockHome] {
+            sim::DesktopWorld world = sim::DesktopFile::read(*files, described);
+            sim::DesktopSystemDock::preferDomainFile(world, *files, dockHome);
+            return world;
+        });
+        desktop->useFiles(files);
         platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
         platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
         // The control command's workspace only logs (a loaded preset opens nothing for real).
         platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop, files);
         platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
-        platform->systemDock = std::make_unique<sim::DesktopSystemDock>(desktop);
+        platform->systemDock = std::make_unique<sim::DesktopSystemDock>(
+            desktop,
+            sim::DesktopSystemDock::Home{dockHome, platform->clock.get(), platform->queues.get()});
         platform->holdDesktop = [desktop] { return desktop->hold(); };
         return platform;
     }
@@ -141,7 +151,9 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->workspace = std::make_unique<sim::DesktopWorkspace>(
         desktop, files, platform->paths->applicationFolders(), std::move(opener));
     platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
-    platform->systemDock = std::make_unique<sim::DesktopSystemDock>(desktop);
+    platform->systemDock = std::make_unique<sim::DesktopSystemDock>(
+        desktop,
+        sim::DesktopSystemDock::Home{dockHome, platform->clock.get(), platform->queues.get()});
     platform->systemEvents =
         std::make_unique<LinuxSystemEvents>(std::make_unique<sim::DesktopSystemEvents>(desktop),
                                             *platform->mainLoop, *platform->fileWatch);

@@ -6,7 +6,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
-#include "Moorlane/shell/LaunchStandIns.h"
+#include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/switcher/WindowSwitcher.h"

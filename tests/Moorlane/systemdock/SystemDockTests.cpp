@@ -114,6 +114,7 @@ TEST_F(SystemDockTest, InProcessAHideIsFinishedAndBringBackKeepsTheUsersValues) 
     time.runUntilIdle();
     EXPECT_EQ(domain().at("autohide-delay"), RawValue(SystemDockPlan::hiddenDelay));
     EXPECT_TRUE(SystemDock::wasLeftHidden());
+    EXPECT_TRUE(SystemDock::actsInProcess()) << "another process of ours can give it back";
     EXPECT_FALSE(SystemDock::hasHiddenTimeModifier());
     SystemDock::finishHide();
     time.runUntilIdle();
@@ -204,6 +205,7 @@ TEST_F(SystemDockTest, ThePreferredEdgeIsLeftRightOrBottomAndTheSightingTakesAll
     }
     inProcess(true, false);
     EXPECT_EQ(SystemDock::preferredEdge(), std::nullopt) << "preferences unreadable, no helper";
+    EXPECT_FALSE(SystemDock::actsInProcess()) << "preferences unreadable, no helper";
     EXPECT_EQ(SystemDock::sighting().orientation, std::nullopt);
     EXPECT_FALSE(SystemDock::sighting().hiddenByMoorlane);
 
@@ -241,6 +243,7 @@ TEST_F(SystemDockTest, ThroughTheHelperTheMacOSDockIsHiddenAndReadsComeLater) {
     EXPECT_EQ(domain().at("autohide-delay"), RawValue(SystemDockPlan::hiddenDelay))
         << "the helper acted on the desktop";
     EXPECT_TRUE(SystemDock::wasLeftHidden());
+    EXPECT_FALSE(SystemDock::actsInProcess()) << "the helper's hide is the helper's to undo";
     SystemDock::finishHide();
     time.runUntilIdle();
     EXPECT_TRUE(SystemDock::hasHiddenTimeModifier());
