@@ -230,6 +230,7 @@ Size Layout::measureBase(const Node &node, const Proposal &p, Axis axis) const {
         return {content.width + dx, content.height + dy};
     }
     case Kind::component:
+    case Kind::scrollReader:
         return node.children.empty() ? Size{}
                                      : measureWith(node.children.front(), p,
                                                    node.children.front().modifiers.size(), axis);
@@ -397,6 +398,7 @@ void Layout::placeBase(Node &node, Rect frame) const {
     switch (node.kind) {
     case Kind::button:
     case Kind::component:
+    case Kind::scrollReader:
     case Kind::zstack:
         for (Node &child : node.children) {
             const Size s = measure(child, {frame.size.width, frame.size.height});
