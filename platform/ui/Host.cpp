@@ -4,7 +4,7 @@
 #include "platform/input/KeyCodes.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,7 +189,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     platform::MainLoop &loop;
     const platform::Fonts &fonts;
     Environment environment;
-    Layout layout;
+    LayoutEngine layout;
     std::shared_ptr<detail::Invalidator> invalidator;
 
     Node tree;
@@ -349,6 +349,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             expand(node.children[i], here, node.identity, i);
+        }
+        if (node.kind == Kind::viewThatFits) {
+            // Until a layout chooses, the first candidate stands.
+            node.candidates = std::move(node.children);
+            node.children.clear();
+            if (!node.candidates.empty()) {
+                node.children.push_back(node.candidates.front());
+            }
         }
     }
 

@@ -32,12 +32,6 @@ class MainLoop;
 
 namespace moorlane::ui {
 
-// The size offered to a node; nothing on an axis: its ideal size there.
-struct Proposal {
-    std::optional<double> width{};
-    std::optional<double> height{};
-};
-
 // How a test or a caller finds a node.
 struct Query {
     enum class By { anchor, label, text, probe };

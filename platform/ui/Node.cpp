@@ -6,10 +6,10 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 17> nodeKindNames{
-    "empty",     "vstack", "hstack",   "zstack",    "text",        "image",
-    "label",     "button", "link",     "spacer",    "divider",     "toggle",
-    "textField", "grid",   "progress", "component", "scrollReader"};
+constexpr std::array<std::string_view, 19> nodeKindNames{
+    "empty",    "vstack",    "hstack",       "zstack",       "text",        "image",     "label",
+    "button",   "link",      "spacer",       "divider",      "toggle",      "textField", "grid",
+    "progress", "component", "scrollReader", "viewThatFits", "customLayout"};
 
 constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
@@ -482,6 +482,20 @@ Node component(std::string name, std::function<Node(Context &)> body) {
 Node scrollReader(std::function<Node(ScrollProxy)> content) {
     Node node(Kind::scrollReader);
     node.mutableHandlers().scrollContent = std::move(content);
+    return node;
+}
+
+Node viewThatFits(Axis axis, std::vector<Node> candidates) {
+    Node node(Kind::viewThatFits);
+    node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children = std::move(candidates);
+    return node;
+}
+
+Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children) {
+    Node node(Kind::customLayout);
+    node.mutableHandlers().layout = std::move(layout);
+    node.children = std::move(children);
     return node;
 }
 

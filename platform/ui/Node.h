@@ -60,6 +60,8 @@ enum class Kind {
     progress,
     component,
     scrollReader,
+    viewThatFits,
+    customLayout,
 };
 std::string_view kindName(Kind kind);
 
@@ -190,6 +192,33 @@ struct DropTarget {
     std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform;
 };
 
+// The size offered to a node; nothing on an axis: its ideal size there.
+struct Proposal {
+    std::optional<double> width{};
+    std::optional<double> height{};
+};
+
+enum class Axis { horizontal, vertical };
+
+// The children of a custom layout, as its layout sees them.
+class Subviews {
+  public:
+    virtual ~Subviews() = default;
+    virtual std::size_t size() const = 0;
+    virtual Size sizeThatFits(std::size_t index, const Proposal &proposal) const = 0;
+    // Places a child at a frame in window coordinates; does nothing while only measuring.
+    virtual void place(std::size_t index, Rect frame) const = 0;
+};
+
+// A layout written by its caller: the size it takes for a proposal, and where its children go
+// within the bounds it was given (window coordinates).
+class Layout {
+  public:
+    virtual ~Layout() = default;
+    virtual Size sizeThatFits(const Proposal &proposal, const Subviews &subviews) const = 0;
+    virtual void placeSubviews(Rect bounds, const Subviews &subviews) const = 0;
+};
+
 // A point in a node's bounds as fractions of its size: (0, 0) top leading, (1, 1) bottom
 // trailing.
 struct UnitPoint {
@@ -262,6 +291,14 @@ struct Handlers {
                           std::function<void(const detail::AnyValue &)>>>
         preferenceObservers{};
     std::function<void(Rect)> geometry{};
+    std::shared_ptr<const Layout> layout{};
+};
+
+// One line of a laid-out text, at its frame in the host's root coordinates.
+struct TextLine {
+    std::string text;
+    Rect frame{};
+    bool operator==(const TextLine &) const = default;
 };
 
 class Node {
@@ -279,6 +316,10 @@ class Node {
     platform::Appearance scheme = platform::Appearance::light;
     // Top-left origin, y down, in the host's root coordinates; set by Host::layout.
     Rect placedFrame{};
+    // A text's or a link's lines as the layout broke them.
+    std::vector<TextLine> placedLines{};
+    // A view that fits: every candidate, expanded; `children` holds the chosen one.
+    std::vector<Node> candidates{};
 
     Node() = default;
     explicit Node(Kind k) : kind(k) {}
@@ -384,6 +425,10 @@ Node zstack(std::vector<Node> children);
 Node grid(GridOptions options, std::vector<Node> cells);
 // A piece of the tree with its own state, built afresh by `body` at every rebuild.
 Node component(std::string name, std::function<Node(Context &)> body);
+// The first candidate whose ideal size along the axis fits what the layout offers (else the
+// last); chosen again at every layout.
+Node viewThatFits(Axis axis, std::vector<Node> candidates);
+Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.
 Node scrollReader(std::function<Node(ScrollProxy)> content);
