@@ -69,27 +69,7 @@ const Pinned &pinned() {
 }
 
 PangoWeight pangoWeight(FontWeight weight) {
-    switch (weight) {
-    case FontWeight::ultraLight:
-        return PANGO_WEIGHT_ULTRALIGHT;
-    case FontWeight::thin:
-        return PANGO_WEIGHT_THIN;
-    case FontWeight::light:
-        return PANGO_WEIGHT_LIGHT;
-    case FontWeight::regular:
-        break;
-    case FontWeight::medium:
-        return PANGO_WEIGHT_MEDIUM;
-    case FontWeight::semibold:
-        return PANGO_WEIGHT_SEMIBOLD;
-    case FontWeight::bold:
-        return PANGO_WEIGHT_BOLD;
-    case FontWeight::heavy:
-        return PANGO_WEIGHT_HEAVY;
-    case FontWeight::black:
-        return PANGO_WEIGHT_ULTRAHEAVY;
-    }
-    return PANGO_WEIGHT_NORMAL;
+    return pinnedFace(weight) == PinnedFace::bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL;
 }
 
 struct GObjectRelease {
@@ -161,6 +141,39 @@ Size PangoFonts::measure(std::string_view text, const Font &font,
     pango_layout_get_extents(layout.get(), nullptr, &logical);
     return {static_cast<double>(logical.width) / PANGO_SCALE,
             static_cast<double>(logical.height) / PANGO_SCALE};
+}
+
+std::vector<std::string> PangoFonts::lines(std::string_view text, const Font &font,
+                                           std::optional<double> wrapWidth) const {
+    if (!usableSize(font.size)) {
+        return {std::string(text)};
+    }
+    const std::lock_guard lock(pangoMutex);
+    const ContextPtr context = makeContext();
+    const LayoutPtr layout = makeLayout(context.get(), text, font);
+    if (wrapWidth && std::isfinite(*wrapWidth)) {
+        pango_layout_set_width(layout.get(), pangoUnits(*wrapWidth));
+        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
+    }
+    // The layout holds the cleaned text; lines are byte ranges of it.
+    const std::string set = pango_layout_get_text(layout.get());
+    std::vector<std::string> out;
+    for (GSList *line = pango_layout_get_lines_readonly(layout.get()); line != nullptr;
+         line = line->next) {
+        const auto *entry = static_cast<const PangoLayoutLine *>(line->data);
+        const auto start = static_cast<std::size_t>(std::max(0, entry->start_index));
+        const auto length = static_cast<std::size_t>(std::max(0, entry->length));
+        std::string piece = set.substr(std::min(start, set.size()), length);
+        // A break at a space leaves the space at the end of the line; it is not drawn.
+        while (!piece.empty() && (piece.back() == ' ' || piece.back() == '\n')) {
+            piece.pop_back();
+        }
+        out.push_back(std::move(piece));
+    }
+    if (out.empty()) {
+        out.emplace_back();
+    }
+    return out;
 }
 
 double PangoFonts::lineHeight(const Font &font) const {

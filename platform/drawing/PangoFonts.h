@@ -29,6 +29,8 @@ class PangoFonts final : public Fonts {
 
     Size measure(std::string_view text, const Font &font,
                  std::optional<double> wrapWidth = {}) const override;
+    std::vector<std::string> lines(std::string_view text, const Font &font,
+                                   std::optional<double> wrapWidth = {}) const override;
     double lineHeight(const Font &font) const override;
 
     // Sets the text in a box of `width` × `height` points whose top left is the origin of the

@@ -6,6 +6,13 @@ namespace moorlane::platform {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 
+// The two upright faces of the pinned family every weight is set in, by pictures and pages
+// alike: up to medium the book face, from semibold the bold one.
+enum class PinnedFace { book, bold };
+constexpr PinnedFace pinnedFace(FontWeight weight) {
+    return weight >= FontWeight::semibold ? PinnedFace::bold : PinnedFace::book;
+}
+
 // The sizes controls come in.
 enum class ControlSize { mini, small, regular, large };
 

@@ -13,7 +13,9 @@
 #include "platform/graphics/Font.h"
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace moorlane::platform {
 
@@ -25,6 +27,12 @@ class Fonts {
     // empty text is zero wide and one line high.
     virtual Size measure(std::string_view text, const Font &font,
                          std::optional<double> wrapWidth = {}) const = 0;
+    // The lines the text is set in when broken to fit `wrapWidth` (one line without a width), in
+    // order, each without the breaking space; an empty text is one empty line. By default,
+    // words joined onto a line while it fits (measured on one line each); a word wider than the
+    // line takes one of its own.
+    virtual std::vector<std::string> lines(std::string_view text, const Font &font,
+                                           std::optional<double> wrapWidth = {}) const;
     // The distance from one line's top to the next.
     virtual double lineHeight(const Font &font) const = 0;
 };

@@ -12,6 +12,10 @@
 namespace moorlane::platform {
 
 std::unique_ptr<LoopbackServer> LoopbackServer::start(Handler handler) {
+    return start(std::move(handler), Options{});
+}
+
+std::unique_ptr<LoopbackServer> LoopbackServer::start(Handler handler, Options options) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) {
         return nullptr;
@@ -32,12 +36,14 @@ std::unique_ptr<LoopbackServer> LoopbackServer::start(Handler handler) {
         ::close(listener);
         return nullptr;
     }
-    return std::unique_ptr<LoopbackServer>(
-        new LoopbackServer(listener, stopEvent, ntohs(address.sin_port), std::move(handler)));
+    return std::unique_ptr<LoopbackServer>(new LoopbackServer(
+        listener, stopEvent, ntohs(address.sin_port), std::move(handler), options));
 }
 
-LoopbackServer::LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler)
-    : listener_(listener), stopEvent_(stopEvent), port_(port), handler_(std::move(handler)) {
+LoopbackServer::LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler,
+                               Options options)
+    : listener_(listener), stopEvent_(stopEvent), port_(port), handler_(std::move(handler)),
+      options_(options) {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
 
@@ -81,6 +87,10 @@ void LoopbackServer::acceptLoop() {
         if (stopping_) {
             ::close(socket);
             return;
+        }
+        if (options_.maxOpen != 0 && open_.size() >= options_.maxOpen) {
+            ::close(socket);
+            continue;
         }
         ++accepted_;
         open_.insert(socket);

@@ -25,9 +25,14 @@ namespace moorlane::platform {
 class LoopbackServer {
   public:
     using Handler = std::function<void(int socket)>;
+    struct Options {
+        // Connections open at once; one more is closed as soon as it is accepted. 0: no limit.
+        std::size_t maxOpen = 0;
+    };
 
     // nullptr when no socket could be bound.
     static std::unique_ptr<LoopbackServer> start(Handler handler);
+    static std::unique_ptr<LoopbackServer> start(Handler handler, Options options);
     ~LoopbackServer();
     LoopbackServer(const LoopbackServer &) = delete;
     LoopbackServer &operator=(const LoopbackServer &) = delete;
@@ -37,13 +42,15 @@ class LoopbackServer {
     std::size_t connectionCount() const { return accepted_.load(); }
 
   private:
-    LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler);
+    LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler,
+                   Options options);
     void acceptLoop();
 
     const int listener_;
     const int stopEvent_;
     const std::uint16_t port_;
     const Handler handler_;
+    const Options options_;
     std::atomic<std::size_t> accepted_{0};
     std::mutex mutex_;
     bool stopping_ = false;

@@ -4,7 +4,7 @@
 #include "platform/input/KeyCodes.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutEngine.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,7 +189,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     platform::MainLoop &loop;
     const platform::Fonts &fonts;
     Environment environment;
-    Layout layout;
+    LayoutEngine layout;
     std::shared_ptr<detail::Invalidator> invalidator;
 
     Node tree;
@@ -199,6 +199,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::optional<Size> idealSize;
     std::function<void()> onSizeChange;
     std::function<void(const std::string &)> openURL;
+    std::function<bool(std::uint16_t, platform::ModifierFlags)> windowKey;
+    std::shared_ptr<std::vector<ScrollRequest>> scrolls =
+        std::make_shared<std::vector<ScrollRequest>>();
+    // The last preference value each observer heard, by the observer's identity and key.
+    std::map<std::pair<std::string, const detail::KeyIdentity *>,
+             std::shared_ptr<const detail::AnyValue>>
+        deliveredPreferences;
+    std::map<std::string, Rect> reportedGeometry;
 
     std::map<std::string, std::map<std::string, std::shared_ptr<detail::SlotBase>, std::less<>>>
         states;
@@ -287,6 +295,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 break;
             }
         }
+        if (node.handlers) {
+            for (const auto &apply : node.handlers->environment) {
+                apply(here.environment);
+            }
+        }
         node.identity =
             parent + "/" +
             (explicitID.empty() ? std::to_string(index) + "." + std::string(kindName(node.kind))
@@ -324,8 +337,26 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             node.children.clear();
             node.children.push_back(body(context));
         }
+        if (node.kind == Kind::scrollReader && node.handlers && node.handlers->scrollContent) {
+            std::weak_ptr<std::vector<ScrollRequest>> log = scrolls;
+            const std::function<Node(ScrollProxy)> content = node.handlers->scrollContent;
+            node.children.clear();
+            node.children.push_back(content(ScrollProxy([log](ScrollRequest request) {
+                if (const auto live = log.lock()) {
+                    live->push_back(std::move(request));
+                }
+            })));
+        }
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             expand(node.children[i], here, node.identity, i);
+        }
+        if (node.kind == Kind::viewThatFits) {
+            // Until a layout chooses, the first candidate stands.
+            node.candidates = std::move(node.children);
+            node.children.clear();
+            if (!node.candidates.empty()) {
+                node.children.push_back(node.candidates.front());
+            }
         }
     }
 
@@ -348,6 +379,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         settleTasks();
         settleAppearance();
+        settlePreferences();
 
         if (!onSizeChange) {
             idealSize.reset();
@@ -415,6 +447,85 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         disappearing = std::move(now);
         for (const auto &call : calls) {
             call();
+        }
+    }
+
+    using Merged = std::vector<KeyedValue>;
+
+    static void mergeInto(Merged &merged, const KeyedValue &next) {
+        for (KeyedValue &entry : merged) {
+            if (entry.key == next.key) {
+                entry.value = entry.key->reduce(*entry.value, *next.value);
+                return;
+            }
+        }
+        merged.push_back({next.key, next.key->reduce(*next.key->defaultValue, *next.value)});
+    }
+
+    // The subtree's values merged in tree order (the node's own first); observers' calls are
+    // gathered to run once the whole tree is merged.
+    Merged collectPreferences(const Node &node, std::vector<std::function<void()>> &calls,
+                              std::set<std::pair<std::string, const detail::KeyIdentity *>> &seen) {
+        Merged merged;
+        if (node.handlers) {
+            for (const KeyedValue &own : node.handlers->preferences) {
+                mergeInto(merged, own);
+            }
+        }
+        for (const Node &child : node.children) {
+            for (const KeyedValue &value : collectPreferences(child, calls, seen)) {
+                mergeInto(merged, value);
+            }
+        }
+        if (!node.handlers) {
+            return merged;
+        }
+        for (const auto &[key, observer] : node.handlers->preferenceObservers) {
+            std::shared_ptr<const detail::AnyValue> value = key->defaultValue;
+            for (const KeyedValue &entry : merged) {
+                if (entry.key == key) {
+                    value = entry.value;
+                }
+            }
+            const auto slot = std::make_pair(node.identity, key.get());
+            seen.insert(slot);
+            const auto last = deliveredPreferences.find(slot);
+            const detail::AnyValue &previous =
+                last == deliveredPreferences.end() ? *key->defaultValue : *last->second;
+            if (!value->equals(previous)) {
+                deliveredPreferences[slot] = value;
+                const auto run = observer;
+                calls.push_back([run, value] { run(*value); });
+            }
+        }
+        return merged;
+    }
+
+    void settlePreferences() {
+        std::vector<std::function<void()>> calls;
+        std::set<std::pair<std::string, const detail::KeyIdentity *>> seen;
+        collectPreferences(tree, calls, seen);
+        for (auto it = deliveredPreferences.begin(); it != deliveredPreferences.end();) {
+            it = seen.count(it->first) ? std::next(it) : deliveredPreferences.erase(it);
+        }
+        for (const auto &call : calls) {
+            call();
+        }
+    }
+
+    void gatherGeometry(const Node &node, std::vector<std::function<void()>> &calls,
+                        std::map<std::string, Rect> &now) {
+        if (node.handlers && node.handlers->geometry) {
+            now[node.identity] = node.placedFrame;
+            const auto last = reportedGeometry.find(node.identity);
+            if (last == reportedGeometry.end() || !(last->second == node.placedFrame)) {
+                const auto report = node.handlers->geometry;
+                const Rect frame = node.placedFrame;
+                calls.push_back([report, frame] { report(frame); });
+            }
+        }
+        for (const Node &child : node.children) {
+            gatherGeometry(child, calls, now);
         }
     }
 
@@ -516,6 +627,13 @@ Size Host::fittingSize(Proposal proposal) {
 void Host::layout(Size size) {
     impl_->current();
     impl_->layout.place(impl_->tree, {{0, 0}, size});
+    std::vector<std::function<void()>> calls;
+    std::map<std::string, Rect> now;
+    impl_->gatherGeometry(impl_->tree, calls, now);
+    impl_->reportedGeometry = std::move(now);
+    for (const auto &call : calls) {
+        call();
+    }
 }
 
 const Node *Host::find(const Query &query) {
@@ -614,7 +732,27 @@ bool Host::type(const Query &query, const std::string &text) {
     return true;
 }
 
-bool Host::key(std::uint16_t keyCode) {
+void Host::setWindowKeyHandler(
+    std::function<bool(std::uint16_t, platform::ModifierFlags)> handler) {
+    impl_->windowKey = std::move(handler);
+}
+
+const std::vector<ScrollRequest> &Host::scrollRequests() const { return *impl_->scrolls; }
+
+bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
+    const auto window = impl_->windowKey;
+    // The window's search shortcut wins over whatever field has the focus.
+    if (window && keyCode == platform::KeyCode::k &&
+        modifiers.contains(platform::Modifier::command) && window(keyCode, modifiers)) {
+        return true;
+    }
+    if (fieldKey(keyCode)) {
+        return true;
+    }
+    return window && window(keyCode, modifiers);
+}
+
+bool Host::fieldKey(std::uint16_t keyCode) {
     if (keyCode == platform::KeyCode::returnKey || keyCode == platform::KeyCode::escape) {
         const std::string role =
             keyCode == platform::KeyCode::escape ? "cancelAction" : "defaultAction";

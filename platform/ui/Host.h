@@ -15,6 +15,7 @@
 
 #include "foundation/Geometry.h"
 #include "foundation/Url.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/ui/Node.h"
 
 #include <cstdint>
@@ -30,12 +31,6 @@ class MainLoop;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
-
-// The size offered to a node; nothing on an axis: its ideal size there.
-struct Proposal {
-    std::optional<double> width{};
-    std::optional<double> height{};
-};
 
 // How a test or a caller finds a node.
 struct Query {
@@ -106,8 +101,13 @@ class Host {
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
     // Return runs the default action, Escape the cancel action; other keys go to the focused
-    // node's key handler.
-    bool key(std::uint16_t keyCode);
+    // node's key handler, then to the window's. Command-K goes to the window's handler first,
+    // even while a text field has the focus.
+    bool key(std::uint16_t keyCode, platform::ModifierFlags modifiers = {});
+    void setWindowKeyHandler(
+        std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
+    // What scroll readers asked for, in order.
+    const std::vector<ScrollRequest> &scrollRequests() const;
     bool hover(const Query &query, bool inside);
     bool focus(const Query &query);
     // The items of a node's context menu, and running one by its title.
@@ -130,6 +130,8 @@ class Host {
     std::string dump();
 
   private:
+    bool fieldKey(std::uint16_t keyCode);
+
     struct Impl;
     std::shared_ptr<Impl> impl_;
 };

@@ -6,11 +6,12 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 16> nodeKindNames{
-    "empty", "vstack", "hstack",  "zstack", "text",      "image", "label",    "button",
-    "link",  "spacer", "divider", "toggle", "textField", "grid",  "progress", "component"};
+constexpr std::array<std::string_view, 19> nodeKindNames{
+    "empty",    "vstack",    "hstack",       "zstack",       "text",        "image",     "label",
+    "button",   "link",      "spacer",       "divider",      "toggle",      "textField", "grid",
+    "progress", "component", "scrollReader", "viewThatFits", "customLayout"};
 
-constexpr std::array<std::string_view, 35> nodeModifierNames{"padding",      "frame",
+constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
                                                              "fontWeight",   "foreground",
                                                              "background",   "opacity",
@@ -27,7 +28,9 @@ constexpr std::array<std::string_view, 35> nodeModifierNames{"padding",      "fr
                                                              "onDrop",       "onDrag",
                                                              "contextMenu",  "onKey",
                                                              "animation",    "transition",
-                                                             "help"};
+                                                             "help",         "environment",
+                                                             "preference",   "onPreferenceChange",
+                                                             "onGeometry"};
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -341,6 +344,22 @@ Node &&Node::help(std::string text) && {
     return add(ModifierKind::help, {{"text", std::move(text)}});
 }
 
+Node &&Node::onGeometry(std::function<void(Rect)> handler) && {
+    mutableHandlers().geometry = std::move(handler);
+    return add(ModifierKind::onGeometry);
+}
+
+const EnvironmentKey<ControlSize> &controlSizeKey() {
+    static const EnvironmentKey<ControlSize> key{"controlSize", ControlSize::regular};
+    return key;
+}
+
+const EnvironmentKey<BackgroundProminence> &backgroundProminenceKey() {
+    static const EnvironmentKey<BackgroundProminence> key{"backgroundProminence",
+                                                          BackgroundProminence::standard};
+    return key;
+}
+
 Node empty() { return Node(Kind::empty); }
 
 Node text(std::string content) {
@@ -457,6 +476,26 @@ Node component(std::string name, std::function<Node(Context &)> body) {
     Node node(Kind::component);
     node.props["name"] = std::move(name);
     node.mutableHandlers().body = std::move(body);
+    return node;
+}
+
+Node scrollReader(std::function<Node(ScrollProxy)> content) {
+    Node node(Kind::scrollReader);
+    node.mutableHandlers().scrollContent = std::move(content);
+    return node;
+}
+
+Node viewThatFits(Axis axis, std::vector<Node> candidates) {
+    Node node(Kind::viewThatFits);
+    node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children = std::move(candidates);
+    return node;
+}
+
+Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children) {
+    Node node(Kind::customLayout);
+    node.mutableHandlers().layout = std::move(layout);
+    node.children = std::move(children);
     return node;
 }
 

@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -58,6 +59,9 @@ enum class Kind {
     grid,
     progress,
     component,
+    scrollReader,
+    viewThatFits,
+    customLayout,
 };
 std::string_view kindName(Kind kind);
 
@@ -124,6 +128,10 @@ enum class ModifierKind {
     animation,
     transition,
     help,
+    environment,
+    preference,
+    onPreferenceChange,
+    onGeometry,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -184,6 +192,77 @@ struct DropTarget {
     std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform;
 };
 
+// The size offered to a node; nothing on an axis: its ideal size there.
+struct Proposal {
+    std::optional<double> width{};
+    std::optional<double> height{};
+};
+
+enum class Axis { horizontal, vertical };
+
+// The children of a custom layout, as its layout sees them.
+class Subviews {
+  public:
+    virtual ~Subviews() = default;
+    virtual std::size_t size() const = 0;
+    virtual Size sizeThatFits(std::size_t index, const Proposal &proposal) const = 0;
+    // Places a child at a frame in window coordinates; does nothing while only measuring.
+    virtual void place(std::size_t index, Rect frame) const = 0;
+};
+
+// A layout written by its caller: the size it takes for a proposal, and where its children go
+// within the bounds it was given (window coordinates).
+class Layout {
+  public:
+    virtual ~Layout() = default;
+    virtual Size sizeThatFits(const Proposal &proposal, const Subviews &subviews) const = 0;
+    virtual void placeSubviews(Rect bounds, const Subviews &subviews) const = 0;
+};
+
+// A point in a node's bounds as fractions of its size: (0, 0) top leading, (1, 1) bottom
+// trailing.
+struct UnitPoint {
+    double x = 0.5;
+    double y = 0.5;
+    bool operator==(const UnitPoint &) const = default;
+
+    static constexpr UnitPoint top() { return {0.5, 0}; }
+    static constexpr UnitPoint center() { return {0.5, 0.5}; }
+    static constexpr UnitPoint bottom() { return {0.5, 1}; }
+    static constexpr UnitPoint leading() { return {0, 0.5}; }
+    static constexpr UnitPoint trailing() { return {1, 0.5}; }
+};
+
+// A request to scroll the node of an explicit identity to a point of the scroll area; the
+// animation is a recorded descriptor (empty: none).
+struct ScrollRequest {
+    std::string id;
+    UnitPoint anchor{};
+    std::string animation{};
+    bool operator==(const ScrollRequest &) const = default;
+};
+
+// What a scroll reader hands its content: requests go to the host that built it, and are
+// dropped once that host is gone.
+class ScrollProxy {
+  public:
+    explicit ScrollProxy(std::function<void(ScrollRequest)> sink) : sink_(std::move(sink)) {}
+    void scrollTo(std::string id, UnitPoint anchor = {}, std::string animation = {}) const {
+        if (sink_) {
+            sink_(ScrollRequest{std::move(id), anchor, std::move(animation)});
+        }
+    }
+
+  private:
+    std::function<void(ScrollRequest)> sink_;
+};
+
+// A key and its value, type-erased.
+struct KeyedValue {
+    std::shared_ptr<const detail::KeyIdentity> key;
+    std::shared_ptr<const detail::AnyValue> value;
+};
+
 // The handlers of one node; never dumped.
 struct Handlers {
     std::function<void()> action{};
@@ -204,6 +283,22 @@ struct Handlers {
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
     std::function<Node(Context &)> body{};
+    std::function<Node(ScrollProxy)> scrollContent{};
+    // Applied in the order written, for the node and its subtree.
+    std::vector<std::function<void(Environment &)>> environment{};
+    std::vector<KeyedValue> preferences{};
+    std::vector<std::pair<std::shared_ptr<const detail::KeyIdentity>,
+                          std::function<void(const detail::AnyValue &)>>>
+        preferenceObservers{};
+    std::function<void(Rect)> geometry{};
+    std::shared_ptr<const Layout> layout{};
+};
+
+// One line of a laid-out text, at its frame in the host's root coordinates.
+struct TextLine {
+    std::string text;
+    Rect frame{};
+    bool operator==(const TextLine &) const = default;
 };
 
 class Node {
@@ -221,6 +316,10 @@ class Node {
     platform::Appearance scheme = platform::Appearance::light;
     // Top-left origin, y down, in the host's root coordinates; set by Host::layout.
     Rect placedFrame{};
+    // A text's or a link's lines as the layout broke them.
+    std::vector<TextLine> placedLines{};
+    // A view that fits: every candidate, expanded; `children` holds the chosen one.
+    std::vector<Node> candidates{};
 
     Node() = default;
     explicit Node(Kind k) : kind(k) {}
@@ -286,6 +385,19 @@ class Node {
     Node &&help(std::string text) &&;
     // The node takes the focus state's value `tag` when focused.
     template <class T> Node &&focused(FocusState<T> state, T tag) &&;
+    // The key's value for this node and its subtree.
+    template <class T>
+    Node &&environment(const EnvironmentKey<T> &key, std::type_identity_t<T> value) &&;
+    // A value merged with the other values of the key in tree order.
+    template <class T>
+    Node &&preference(const PreferenceKey<T> &key, std::type_identity_t<T> value) &&;
+    // Runs after a build, once, when the merged value of this subtree differs from the last one
+    // delivered (at first, the key's default).
+    template <class T>
+    Node &&onPreferenceChange(const PreferenceKey<T> &key,
+                              std::type_identity_t<std::function<void(const T &)>> fn) &&;
+    // Receives the node's frame after each layout in which it changed.
+    Node &&onGeometry(std::function<void(Rect)> handler) &&;
 
     Handlers &mutableHandlers();
 
@@ -313,6 +425,13 @@ Node zstack(std::vector<Node> children);
 Node grid(GridOptions options, std::vector<Node> cells);
 // A piece of the tree with its own state, built afresh by `body` at every rebuild.
 Node component(std::string name, std::function<Node(Context &)> body);
+// The first candidate whose ideal size along the axis fits what the layout offers (else the
+// last); chosen again at every layout.
+Node viewThatFits(Axis axis, std::vector<Node> candidates);
+Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
+// Content that can ask its enclosing scroll area to bring a node of an explicit identity into
+// view.
+Node scrollReader(std::function<Node(ScrollProxy)> content);
 
 template <class... Children> Node vstack(StackOptions options, Children &&...children) {
     std::vector<Node> list;
@@ -332,6 +451,30 @@ template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {
     h.takeFocus = [state, tag]() mutable { state.set(tag); };
     h.isFocused = [state, tag] { return state.get() == std::optional<T>(tag); };
     return add(ModifierKind::focused);
+}
+
+template <class T>
+Node &&Node::environment(const EnvironmentKey<T> &key, std::type_identity_t<T> value) && {
+    mutableHandlers().environment.push_back(
+        [key, value](Environment &environment) { environment.set(key, value); });
+    return add(ModifierKind::environment, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::preference(const PreferenceKey<T> &key, std::type_identity_t<T> value) && {
+    mutableHandlers().preferences.push_back(
+        {key.identity(), std::make_shared<detail::TypedValue<T>>(std::move(value))});
+    return add(ModifierKind::preference, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::onPreferenceChange(const PreferenceKey<T> &key,
+                                std::type_identity_t<std::function<void(const T &)>> fn) && {
+    mutableHandlers().preferenceObservers.emplace_back(
+        key.identity(), [fn = std::move(fn)](const detail::AnyValue &value) {
+            fn(static_cast<const detail::TypedValue<T> &>(value).value);
+        });
+    return add(ModifierKind::onPreferenceChange, {{"key", key.name()}});
 }
 
 } // namespace moorlane::ui

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "platform/graphics/Appearance.h"
+#include "platform/ui/Keys.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,8 +40,45 @@ struct Environment {
     bool enabled = true;
     double textScale = 1;
 
-    bool operator==(const Environment &) const = default;
+    // The value of a declared key here: the nearest setting above, or the key's default.
+    template <class T> const T &get(const EnvironmentKey<T> &key) const {
+        const auto found = keyed.find(key.identity().get());
+        return found == keyed.end()
+                   ? key.defaultValue()
+                   : static_cast<const detail::TypedValue<T> &>(*found->second.second).value;
+    }
+    template <class T> void set(const EnvironmentKey<T> &key, T value) {
+        keyed[key.identity().get()] = {key.identity(),
+                                       std::make_shared<detail::TypedValue<T>>(std::move(value))};
+    }
+
+    bool operator==(const Environment &other) const {
+        if (colorScheme != other.colorScheme || increasedContrast != other.increasedContrast ||
+            enabled != other.enabled || textScale != other.textScale ||
+            keyed.size() != other.keyed.size()) {
+            return false;
+        }
+        for (const auto &entry : keyed) {
+            const auto found = other.keyed.find(entry.first);
+            if (found == other.keyed.end() || !entry.second.second->equals(*found->second.second)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Values of declared keys, by the key's identity, which each entry keeps alive; written
+    // through set(). Public so that the struct stays an aggregate.
+    std::map<const detail::KeyIdentity *, std::pair<std::shared_ptr<const detail::KeyIdentity>,
+                                                    std::shared_ptr<const detail::AnyValue>>>
+        keyed{};
 };
+
+// Keys the controls read.
+enum class ControlSize { mini, small, regular, large };
+enum class BackgroundProminence { standard, increased };
+const EnvironmentKey<ControlSize> &controlSizeKey();
+const EnvironmentKey<BackgroundProminence> &backgroundProminenceKey();
 
 namespace detail {
 
@@ -98,8 +137,8 @@ class Context {
     Context(std::string identity, Environment environment,
             std::function<std::shared_ptr<detail::SlotBase> &(std::string_view key)> slots,
             std::weak_ptr<detail::Invalidator> host)
-        : identity_(std::move(identity)), environment_(environment), slots_(std::move(slots)),
-          host_(std::move(host)) {}
+        : identity_(std::move(identity)), environment_(std::move(environment)),
+          slots_(std::move(slots)), host_(std::move(host)) {}
 
     // The state under `key`, made with `initial` the first time this identity asks.
     template <class T> State<T> state(std::string_view key, T initial) {

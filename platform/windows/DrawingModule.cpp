@@ -28,6 +28,10 @@ class ModuleFonts final : public Fonts {
                  std::optional<double> wrapWidth) const override {
         return fonts_->measure(text, font, wrapWidth);
     }
+    std::vector<std::string> lines(std::string_view text, const Font &font,
+                                   std::optional<double> wrapWidth) const override {
+        return fonts_->lines(text, font, wrapWidth);
+    }
     double lineHeight(const Font &font) const override { return fonts_->lineHeight(font); }
 
   private:

@@ -108,6 +108,30 @@ TEST(PangoFonts, TextIsTruncatedAtTheEndOrInTheMiddleOrWrappedByWords) {
     EXPECT_TRUE(testing::matchesReference(broken, "wrapped-text.png"));
 }
 
+TEST(PangoFonts, LinesAreTheBreaksOfTheWrappedTextAndWeightsUseTwoFaces) {
+    const PangoFonts fonts;
+    const Font font = Font::system(12);
+    const std::string sentence = "The quick brown fox jumps over the lazy dog";
+    const double width = fonts.measure(sentence, font).width / 3;
+    const std::vector<std::string> lines = fonts.lines(sentence, font, width);
+    ASSERT_GE(lines.size(), 3u);
+    std::string joined;
+    for (const std::string &line : lines) {
+        EXPECT_LE(fonts.measure(line, font).width, width) << line;
+        joined += (joined.empty() ? "" : " ") + line;
+    }
+    EXPECT_EQ(joined, sentence);
+    EXPECT_EQ(fonts.measure(sentence, font, width).height,
+              fonts.lineHeight(font) * static_cast<double>(lines.size()));
+    EXPECT_EQ(fonts.lines(sentence, font), (std::vector<std::string>{sentence}));
+    EXPECT_EQ(fonts.lines("", font), (std::vector<std::string>{""}));
+    // Medium is the book face, semibold the bold one.
+    EXPECT_EQ(fonts.measure(sentence, Font::system(12, FontWeight::medium)).width,
+              fonts.measure(sentence, font).width);
+    EXPECT_EQ(fonts.measure(sentence, Font::system(12, FontWeight::semibold)).width,
+              fonts.measure(sentence, Font::system(12, FontWeight::bold)).width);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

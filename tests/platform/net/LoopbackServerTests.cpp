@@ -55,6 +55,38 @@ TEST(LoopbackServer, ServesEachConnectionOnItsOwnAndEndsBlockedHandlers) {
     ::close(second);
 }
 
+TEST(LoopbackServer, ClosesAConnectionBeyondItsLimitAtOnce) {
+    std::atomic<int> served{0};
+    auto server = LoopbackServer::start(
+        [&served](int socket) {
+            ++served;
+            char byte = 0;
+            ::send(socket, "!", 1, MSG_NOSIGNAL);
+            while (::recv(socket, &byte, 1, 0) == 1) {
+            }
+        },
+        {.maxOpen = 1});
+    ASSERT_NE(server, nullptr);
+    const int first = connectTo(server->port());
+    char answer = 0;
+    // The first is being served once its greeting arrives.
+    ASSERT_EQ(::recv(first, &answer, 1, 0), 1);
+    const int second = connectTo(server->port());
+    EXPECT_EQ(::recv(second, &answer, 1, 0), 0);
+    EXPECT_EQ(server->connectionCount(), 1U);
+    // Once the first is closed by the server (after it left the open set), a new one is served.
+    ::shutdown(first, SHUT_WR);
+    EXPECT_EQ(::recv(first, &answer, 1, 0), 0);
+    const int third = connectTo(server->port());
+    EXPECT_EQ(::recv(third, &answer, 1, 0), 1);
+    EXPECT_EQ(answer, '!');
+    server.reset();
+    EXPECT_EQ(served.load(), 2);
+    ::close(first);
+    ::close(second);
+    ::close(third);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

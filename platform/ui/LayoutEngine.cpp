@@ -1,4 +1,4 @@
-#include "platform/ui/Layout.h"
+#include "platform/ui/LayoutEngine.h"
 
 #include "platform/graphics/Fonts.h"
 #include "platform/ui/Host.h"
@@ -65,26 +65,64 @@ std::size_t spacedCount(const Node &node) {
         std::count_if(node.children.begin(), node.children.end(), takesSpace));
 }
 
-double spacingOf(const Node &node) { return number(node, "spacing", Layout::defaultSpacing); }
+double spacingOf(const Node &node) { return number(node, "spacing", LayoutEngine::defaultSpacing); }
 
 struct GridShape {
     int columns = 1;
     double columnWidth = 0;
-    double spacing = Layout::defaultSpacing;
-    double rowSpacing = Layout::defaultSpacing;
+    double spacing = LayoutEngine::defaultSpacing;
+    double rowSpacing = LayoutEngine::defaultSpacing;
+};
+
+// A custom layout's children, measured and placed through the engine.
+class EngineSubviews final : public Subviews {
+  public:
+    EngineSubviews(const LayoutEngine &engine, const Node &node, Node *placing)
+        : engine_(engine), node_(node), placing_(placing) {}
+    std::size_t size() const override { return node_.children.size(); }
+    Size sizeThatFits(std::size_t index, const Proposal &proposal) const override {
+        return index < node_.children.size() ? engine_.measure(node_.children[index], proposal)
+                                             : Size{};
+    }
+    void place(std::size_t index, Rect frame) const override {
+        if (placing_ && index < placing_->children.size()) {
+            engine_.place(placing_->children[index], frame);
+        }
+    }
+
+  private:
+    const LayoutEngine &engine_;
+    const Node &node_;
+    Node *placing_;
 };
 
 } // namespace
 
-Size Layout::measure(const Node &node, const Proposal &proposal) const {
+std::size_t LayoutEngine::chosenCandidate(const Node &node, const Proposal &p) const {
+    const std::vector<Node> &candidates = node.candidates;
+    const Value *axis = node.prop("axis");
+    const bool horizontal = !axis || std::get<std::string>(*axis) == "horizontal";
+    const std::optional<double> offered = horizontal ? p.width : p.height;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Size ideal = measure(candidates[i], horizontal ? Proposal{std::nullopt, p.height}
+                                                             : Proposal{p.width, std::nullopt});
+        if (!offered || (horizontal ? ideal.width : ideal.height) <= *offered) {
+            return i;
+        }
+    }
+    return candidates.empty() ? 0 : candidates.size() - 1;
+}
+
+Size LayoutEngine::measure(const Node &node, const Proposal &proposal) const {
     return measureWith(node, proposal, node.modifiers.size(), Axis::none);
 }
 
-void Layout::place(Node &node, Rect frame) const {
+void LayoutEngine::place(Node &node, Rect frame) const {
     placeWith(node, frame, node.modifiers.size(), Axis::none);
 }
 
-Size Layout::measureWith(const Node &node, const Proposal &p, std::size_t k, Axis axis) const {
+Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
+                               Axis axis) const {
     if (node.kind == Kind::empty) {
         return {};
     }
@@ -160,7 +198,7 @@ Size Layout::measureWith(const Node &node, const Proposal &p, std::size_t k, Axi
     }
 }
 
-Size Layout::measureBase(const Node &node, const Proposal &p, Axis axis) const {
+Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) const {
     const double lineHeight = fonts_.lineHeight(node.resolvedFont);
     switch (node.kind) {
     case Kind::empty:
@@ -229,7 +267,20 @@ Size Layout::measureBase(const Node &node, const Proposal &p, Axis axis) const {
                                                node.children.front().modifiers.size(), Axis::none);
         return {content.width + dx, content.height + dy};
     }
+    case Kind::viewThatFits: {
+        if (node.candidates.empty()) {
+            return {};
+        }
+        const Node &chosen = node.candidates[chosenCandidate(node, p)];
+        return measureWith(chosen, p, chosen.modifiers.size(), axis);
+    }
+    case Kind::customLayout:
+        if (!node.handlers || !node.handlers->layout) {
+            return {};
+        }
+        return node.handlers->layout->sizeThatFits(p, EngineSubviews(*this, node, nullptr));
     case Kind::component:
+    case Kind::scrollReader:
         return node.children.empty() ? Size{}
                                      : measureWith(node.children.front(), p,
                                                    node.children.front().modifiers.size(), axis);
@@ -344,7 +395,7 @@ Size Layout::measureBase(const Node &node, const Proposal &p, Axis axis) const {
     return {};
 }
 
-void Layout::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
+void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
     if (k == node.modifiers.size()) {
         node.placedFrame = frame;
     }
@@ -393,10 +444,23 @@ void Layout::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
     }
 }
 
-void Layout::placeBase(Node &node, Rect frame) const {
+void LayoutEngine::placeBase(Node &node, Rect frame) const {
     switch (node.kind) {
+    case Kind::customLayout:
+        if (node.handlers && node.handlers->layout) {
+            node.handlers->layout->placeSubviews(frame, EngineSubviews(*this, node, &node));
+        }
+        return;
+    case Kind::viewThatFits:
+        node.children.clear();
+        if (!node.candidates.empty()) {
+            node.children.push_back(
+                node.candidates[chosenCandidate(node, {frame.size.width, frame.size.height})]);
+        }
+        [[fallthrough]];
     case Kind::button:
     case Kind::component:
+    case Kind::scrollReader:
     case Kind::zstack:
         for (Node &child : node.children) {
             const Size s = measure(child, {frame.size.width, frame.size.height});
@@ -493,8 +557,39 @@ void Layout::placeBase(Node &node, Rect frame) const {
         }
         return;
     }
+    case Kind::text:
+    case Kind::link:
+        placeLines(node, frame);
+        return;
     default:
         return;
+    }
+}
+
+void LayoutEngine::placeLines(Node &node, Rect frame) const {
+    node.placedLines.clear();
+    const std::string content = node.text();
+    const Modifier *limit = node.modifier(ModifierKind::lineLimit);
+    const double most = limit ? modifierNumber(*limit, "lines").value_or(0) : 0;
+    std::vector<std::string> lines;
+    if (most == 1 || node.kind == Kind::link) {
+        lines.push_back(content);
+    } else {
+        lines = fonts_.lines(content, node.resolvedFont, frame.size.width);
+    }
+    if (most > 0 && static_cast<double>(lines.size()) > most) {
+        lines.resize(static_cast<std::size_t>(most));
+    }
+    const Modifier *aligned = node.modifier(ModifierKind::multilineAlignment);
+    const std::string_view align = aligned ? layoutAlignment(aligned->props) : "leading";
+    const double lineHeight = fonts_.lineHeight(node.resolvedFont);
+    double y = frame.origin.y;
+    for (std::string &line : lines) {
+        const double width =
+            std::min(fonts_.measure(line, node.resolvedFont).width, frame.size.width);
+        const double x = frame.origin.x + alignedOffset(align, frame.size.width, width, false);
+        node.placedLines.push_back({std::move(line), {{x, y}, {width, lineHeight}}});
+        y += lineHeight;
     }
 }
 

@@ -1,7 +1,7 @@
 // Sizes and frames of an expanded view tree: stacks with spacing and alignment, padding,
 // frames, fixed sizes, grids, and text measured through Fonts. Host uses it; it keeps no state.
 //
-//     ui::Layout layout(fonts);
+//     ui::LayoutEngine layout(fonts);
 //     Size ideal = layout.measure(tree, {});                // each axis at its ideal size
 //     layout.place(tree, {{0, 0}, {320, ideal.height}});    // every node's frame, y down
 //
@@ -23,7 +23,7 @@ namespace moorlane::ui {
 class Node;
 struct Proposal;
 
-class Layout {
+class LayoutEngine {
   public:
     // Between children of a stack and columns of a grid when none is given.
     static constexpr double defaultSpacing = 8;
@@ -32,18 +32,20 @@ class Layout {
     static constexpr double buttonPaddingY = 3;
     static constexpr double progressSide = 16;
 
-    explicit Layout(const platform::Fonts &fonts) : fonts_(fonts) {}
+    explicit LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {}
 
     Size measure(const Node &node, const Proposal &proposal) const;
     void place(Node &node, Rect frame) const;
 
   private:
+    std::size_t chosenCandidate(const Node &node, const Proposal &proposal) const;
     enum class Axis { none, vertical, horizontal };
     Size measureWith(const Node &node, const Proposal &proposal, std::size_t modifiers,
                      Axis axis) const;
     Size measureBase(const Node &node, const Proposal &proposal, Axis axis) const;
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
+    void placeLines(Node &node, Rect frame) const;
 
     const platform::Fonts &fonts_;
 };

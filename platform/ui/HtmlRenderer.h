@@ -1,0 +1,45 @@
+// The HTML of a laid-out view tree, for the viewer: every node an absolutely positioned box at
+// the frame the layout gave it (relative to its parent's box, 1 pt = 1 px), every text line its
+// own element where the layout put it, controls as native elements sized to their frames, and
+// symbols as inline SVG replayed from their drawings. The browser decides nothing of the layout.
+//
+//     host.layout({980, 720});
+//     ui::HtmlRenderer renderer(symbols);
+//     ui::HtmlRenderer::Result page = renderer.render(host.tree());
+//
+// A pure function of the tree: the same tree gives the same bytes. Every text and attribute
+// value is escaped; a number that is not finite is left out (and named in `leftOut`).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+class Symbols;
+}
+
+namespace moorlane::ui {
+
+class Node;
+
+class HtmlRenderer {
+  public:
+    struct Result {
+        std::string html;
+        // What was left out for not being a finite number, as "node-identity property".
+        std::vector<std::string> leftOut;
+    };
+
+    // The symbols must outlive the renderer.
+    explicit HtmlRenderer(const platform::Symbols &symbols) : symbols_(symbols) {}
+
+    Result render(const Node &root) const;
+
+    // Text made safe for an element's content or a quoted attribute value.
+    static std::string escape(std::string_view text);
+
+  private:
+    const platform::Symbols &symbols_;
+};
+
+} // namespace moorlane::ui

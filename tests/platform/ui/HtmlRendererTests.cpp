@@ -1,0 +1,154 @@
+#include "platform/ui/HtmlRenderer.h"
+
+#include "platform/graphics/DrawnSymbols.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/RecordingCanvas.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/ui/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::sim::SimulatedFonts;
+using platform::sim::VirtualTime;
+
+struct HtmlFixture : ::testing::Test {
+    VirtualTime time;
+    SimulatedFonts fonts;
+    platform::DrawnSymbols symbols;
+    HtmlRenderer renderer{symbols};
+
+    std::string page(Node root, Size size) {
+        Host host(std::move(root), time.mainLoop(), fonts);
+        host.layout(size);
+        return renderer.render(host.tree()).html;
+    }
+};
+
+std::size_t count(const std::string &text, const std::string &part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+TEST_F(HtmlFixture, AStackAndItsTextSitAtTheirFrames) {
+    const std::string html = page(vstack({.align = Alignment::leading, .spacing = 4},
+                                         text("Mail").font(TextStyle::caption).anchor("title"),
+                                         text("one two three four").font(TextStyle::caption))
+                                      .padding(10),
+                                  {100, 80});
+    EXPECT_EQ(
+        html,
+        "<div data-node=\"/0.vstack\" data-kind=\"vstack\" "
+        "style=\"position:absolute;left:0px;top:0px;width:100px;height:80px;\">"
+        "<div data-node=\"/0.vstack/0.text\" data-kind=\"text\" data-anchor=\"title\" "
+        "style=\"position:absolute;left:10px;top:10px;width:24px;height:12px;\">"
+        "<span class=\"ml-line\" style=\"position:absolute;left:0px;top:0px;width:24px;height:12px;"
+        "line-height:12px;white-space:pre;overflow:hidden;font-family:'DejaVu Sans';"
+        "font-weight:400;font-size:10px;\">Mail</span></div>"
+        "<div data-node=\"/0.vstack/1.text\" data-kind=\"text\" "
+        "style=\"position:absolute;left:10px;top:26px;width:78px;height:24px;\">"
+        "<span class=\"ml-line\" style=\"position:absolute;left:0px;top:0px;width:78px;height:12px;"
+        "line-height:12px;white-space:pre;overflow:hidden;font-family:'DejaVu Sans';"
+        "font-weight:400;font-size:10px;\">one two three</span>"
+        "<span class=\"ml-line\" style=\"position:absolute;left:0px;top:12px;width:24px;"
+        "height:12px;line-height:12px;white-space:pre;overflow:hidden;font-family:'DejaVu "
+        "Sans';font-weight:400;font-size:10px;\">four</span></div></div>");
+}
+
+TEST_F(HtmlFixture, OutsideTextIsEscapedInTextsLabelsAndAnchors) {
+    const struct {
+        const char *raw;
+        const char *escaped;
+    } cases[] = {
+        {"<script>alert(1)</script>", "&lt;script&gt;alert(1)&lt;/script&gt;"},
+        {"say \"hi\"", "say &quot;hi&quot;"},
+        {"it's", "it&#39;s"},
+        {"Tom & Jerry", "Tom &amp; Jerry"},
+        {"</style>", "&lt;/style&gt;"},
+        {"line\xE2\x80\xA8next", "line&#x2028;next"},
+    };
+    for (const auto &c : cases) {
+        const std::string html =
+            page(hstack({}, text(c.raw).accessibilityLabel(c.raw).anchor(c.raw),
+                        button(c.raw, [] {}).help(c.raw)),
+                 {900, 40});
+        const std::string escaped = c.escaped;
+        EXPECT_EQ(count(html, ">" + escaped + "</span>"), 2u) << c.raw;
+        EXPECT_NE(html.find("aria-label=\"" + escaped + "\""), std::string::npos) << c.raw;
+        EXPECT_NE(html.find("data-anchor=\"" + escaped + "\""), std::string::npos) << c.raw;
+        EXPECT_NE(html.find("title=\"" + escaped + "\""), std::string::npos) << c.raw;
+        EXPECT_EQ(html.find(c.raw), std::string::npos) << c.raw;
+    }
+}
+
+TEST_F(HtmlFixture, EveryNodeIsMarkedAndControlsAreNativeElements) {
+    const std::string html =
+        page(vstack({}, text("a"), image("no.such.symbol"), spacer(), divider(),
+                    button("Go", [] {}).disabled(), toggle("Wi-Fi", Binding<bool>::constant(true)),
+                    textField("Name", Binding<std::string>::constant("Ann")), progress(),
+                    text("Head").accessibilityHeading().accessibilityHidden()),
+             {300, 300});
+    EXPECT_EQ(count(html, "data-node=\""), 11u); // the stack, nine children, a button's title
+    EXPECT_NE(html.find("<button data-node="), std::string::npos);
+    EXPECT_NE(html.find(" type=\"button\" disabled>"), std::string::npos);
+    EXPECT_NE(html.find("<input type=\"checkbox\" role=\"switch\""), std::string::npos);
+    EXPECT_NE(html.find(" checked aria-label=\"Wi-Fi\""), std::string::npos);
+    EXPECT_NE(html.find(" placeholder=\"Name\" value=\"Ann\">"), std::string::npos);
+    EXPECT_NE(html.find("<progress data-node="), std::string::npos);
+    EXPECT_NE(html.find("role=\"heading\" aria-hidden=\"true\""), std::string::npos);
+    // An unknown symbol is an empty square.
+    EXPECT_NE(html.find("data-symbol=\"no.such.symbol\""), std::string::npos);
+    EXPECT_NE(html.find("<rect "), std::string::npos);
+}
+
+TEST_F(HtmlFixture, ASymbolIsReplayedFromItsDrawing) {
+    const std::string name(platform::DrawnSymbols::names().front());
+    const std::string html = page(vstack({}, image(name)), {100, 100});
+    EXPECT_NE(html.find("data-symbol=\"" + name + "\""), std::string::npos);
+    platform::RecordingCanvas canvas;
+    const auto drawn = symbols.image(name, 15.6);
+    ASSERT_NE(drawn, nullptr);
+    drawn->draw(canvas, platform::Appearance::light);
+    const std::size_t marks = canvas.callsOf<platform::RecordingCanvas::Fill>().size() +
+                              canvas.callsOf<platform::RecordingCanvas::Stroke>().size();
+    ASSERT_GT(marks, 0u);
+    EXPECT_EQ(count(html, "<path d=\"M"), marks);
+}
+
+TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {
+    const auto tree = [] {
+        return vstack({}, text("x"), text("y").opacity(0.5),
+                      text("z").foreground(platform::Color{1, 0, 0, 1}));
+    };
+    EXPECT_EQ(page(tree(), {50, 80}), page(tree(), {50, 80}));
+
+    Host host(tree(), time.mainLoop(), fonts);
+    host.layout({50, 80});
+    Node broken = host.tree();
+    broken.children[0].placedFrame.size.width = std::numeric_limits<double>::infinity();
+    broken.children[1].modifiers.back().props["value"] = std::nan("");
+    broken.children[2].modifiers.back().props["green"] = std::nan("");
+    const HtmlRenderer::Result result = renderer.render(broken);
+    EXPECT_EQ(result.html.find("inf"), std::string::npos);
+    EXPECT_EQ(result.html.find("nan"), std::string::npos);
+    EXPECT_EQ(result.html.find("opacity"), std::string::npos);
+    EXPECT_EQ(result.html.find("color:"), std::string::npos);
+    EXPECT_EQ(result.leftOut,
+              (std::vector<std::string>{"/0.vstack/0.text width", "/0.vstack/1.text opacity",
+                                        "/0.vstack/2.text color"}));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui

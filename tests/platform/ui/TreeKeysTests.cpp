@@ -1,0 +1,186 @@
+#include "platform/input/KeyCodes.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/ui/Host.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::sim::SimulatedFonts;
+using platform::sim::VirtualTime;
+
+struct KeysFixture : ::testing::Test {
+    VirtualTime time;
+    SimulatedFonts fonts;
+};
+
+const EnvironmentKey<std::string> &tintKey() {
+    static const EnvironmentKey<std::string> key{"tint", "plain"};
+    return key;
+}
+
+// A component that writes what it sees of the tint into a text.
+Node tintReader(std::string name) {
+    return component(
+        name, [name](Context &ctx) { return text(name + "=" + ctx.environment().get(tintKey())); });
+}
+
+TEST_F(KeysFixture, EnvironmentKeysFlowDownAndTheOuterValueComesBackAfterTheSubtree) {
+    Node root = vstack({}, tintReader("default"),
+                       vstack({}, tintReader("outer"),
+                              vstack({}, tintReader("nested")).environment(tintKey(), "blue"),
+                              tintReader("after"))
+                           .environment(tintKey(), "red"),
+                       tintReader("last"));
+    Host host(std::move(root), time.mainLoop(), fonts);
+    for (const char *expected :
+         {"default=plain", "outer=red", "nested=blue", "after=red", "last=plain"}) {
+        EXPECT_NE(host.find(Query::text(expected)), nullptr) << expected;
+    }
+    EXPECT_NE(host.dump().find(".environment{key=\"tint\"}"), std::string::npos);
+}
+
+TEST_F(KeysFixture, DeclaredControlKeysHaveDefaultsAndCompareByValue) {
+    Environment a;
+    EXPECT_EQ(a.get(controlSizeKey()), ControlSize::regular);
+    EXPECT_EQ(a.get(backgroundProminenceKey()), BackgroundProminence::standard);
+    Environment b;
+    b.set(controlSizeKey(), ControlSize::small);
+    EXPECT_FALSE(a == b);
+    a.set(controlSizeKey(), ControlSize::small);
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.get(controlSizeKey()), ControlSize::small);
+}
+
+using Names = std::set<std::string>;
+
+const PreferenceKey<Names> &namesKey() {
+    static const PreferenceKey<Names> key{"names", {}, [](Names current, Names next) {
+                                              current.insert(next.begin(), next.end());
+                                              return current;
+                                          }};
+    return key;
+}
+
+const PreferenceKey<int> &firstKey() {
+    static const PreferenceKey<int> key{
+        "first", 0, [](int current, int next) { return current ? current : next; }};
+    return key;
+}
+
+// Siblings and nested nodes give values; `shown` decides what the tree holds.
+Node preferenceTree(std::vector<Names> &heardNames, std::vector<int> &heardFirst) {
+    return component("root", [&heardNames, &heardFirst](Context &ctx) {
+        State<int> step = ctx.state<int>("step", 0);
+        const int s = step.get();
+        std::vector<Node> rows;
+        rows.push_back(text("a").preference(namesKey(), Names{"a"}).preference(firstKey(), 0));
+        rows.push_back(vstack({}, text("b").preference(namesKey(), Names{"b"}),
+                              text("c").preference(firstKey(), s >= 2 ? 9 : 7)));
+        if (s >= 1) {
+            rows.push_back(text("d").preference(namesKey(), Names{"d"}).preference(firstKey(), 5));
+        }
+        rows.push_back(button("Next", [step]() mutable { step.set(step.get() + 1); }));
+        rows.push_back(button("Same", [ctx]() { ctx.invalidate(); }));
+        return vstack({}, std::move(rows))
+            .onPreferenceChange(namesKey(),
+                                [&heardNames](const Names &v) { heardNames.push_back(v); })
+            .onPreferenceChange(firstKey(),
+                                [&heardFirst](const int &v) { heardFirst.push_back(v); });
+    });
+}
+
+TEST_F(KeysFixture, PreferencesMergeInTreeOrderAndAreDeliveredOncePerChange) {
+    std::vector<Names> names;
+    std::vector<int> first;
+    Host host(preferenceTree(names, first), time.mainLoop(), fonts);
+    host.tree();
+    EXPECT_EQ(names, (std::vector<Names>{{"a", "b"}}));
+    EXPECT_EQ(first, (std::vector<int>{7}));
+
+    // An unchanged rebuild delivers nothing.
+    ASSERT_TRUE(host.click(Query::label("Same")));
+    time.runUntilIdle();
+    EXPECT_EQ(host.rebuildCount(), 2u);
+    EXPECT_EQ(names.size(), 1u);
+    EXPECT_EQ(first.size(), 1u);
+
+    // A new sibling joins the union; the first non-zero value stays the nested one.
+    ASSERT_TRUE(host.click(Query::label("Next")));
+    time.runUntilIdle();
+    EXPECT_EQ(names, (std::vector<Names>{{"a", "b"}, {"a", "b", "d"}}));
+    EXPECT_EQ(first, (std::vector<int>{7}));
+
+    ASSERT_TRUE(host.click(Query::label("Next")));
+    time.runUntilIdle();
+    EXPECT_EQ(names.size(), 2u);
+    EXPECT_EQ(first, (std::vector<int>{7, 9}));
+}
+
+TEST_F(KeysFixture, ScrollReadersRecordTheirRequestsOnTheHost) {
+    Node root = scrollReader([](ScrollProxy proxy) {
+        return vstack(
+            {}, text("row").id("row-40"),
+            button("Jump",
+                   [proxy] { proxy.scrollTo("row-40", UnitPoint::top(), "easeInOut 0.25"); }),
+            button("Centre", [proxy] { proxy.scrollTo("row-1"); }));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    EXPECT_TRUE(host.scrollRequests().empty());
+    ASSERT_TRUE(host.click(Query::label("Jump")));
+    ASSERT_TRUE(host.click(Query::label("Centre")));
+    EXPECT_EQ(host.scrollRequests(),
+              (std::vector<ScrollRequest>{{"row-40", UnitPoint::top(), "easeInOut 0.25"},
+                                          {"row-1", UnitPoint::center(), ""}}));
+}
+
+TEST_F(KeysFixture, CommandKReachesTheWindowFirstAndOtherKeysTheFocusedFieldFirst) {
+    std::vector<std::string> log;
+    Node root = component("window", [&log](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        State<std::string> query = ctx.state<std::string>("query", "");
+        return textField("Search", query.binding())
+            .onKey([&log](std::uint16_t code) {
+                log.push_back("field " + std::to_string(code));
+                return code != platform::KeyCode::tab;
+            })
+            .focused(focus, 1)
+            .anchor("search");
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.setWindowKeyHandler([&log](std::uint16_t code, platform::ModifierFlags modifiers) {
+        log.push_back("window " + std::to_string(code) +
+                      (modifiers.contains(platform::Modifier::command) ? " cmd" : ""));
+        return true;
+    });
+    ASSERT_TRUE(host.focus(Query::anchor("search")));
+    time.runUntilIdle();
+
+    EXPECT_TRUE(host.key(platform::KeyCode::k, platform::Modifier::command));
+    EXPECT_TRUE(host.key(platform::KeyCode::k));
+    EXPECT_TRUE(host.key(platform::KeyCode::tab));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"window 40 cmd", "field 40", "field 48", "window 48"}));
+}
+
+TEST_F(KeysFixture, GeometryReadersHearOfFramesThatChanged) {
+    std::vector<Rect> frames;
+    Node root = vstack({.spacing = 0}, text("top").frame(100, 20),
+                       text("watched").frame(50, 10).onGeometry(
+                           [&frames](Rect frame) { frames.push_back(frame); }),
+                       spacer());
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.layout({200, 100});
+    host.layout({200, 100});
+    host.layout({300, 100});
+    EXPECT_EQ(frames, (std::vector<Rect>{{{75, 20}, {50, 10}}, {{125, 20}, {50, 10}}}));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
