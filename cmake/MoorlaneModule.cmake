@@ -36,7 +36,9 @@
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
 #   most tests take to run. The test programs, and the program itself that the tests start
 #   hundreds of times, are linked position-dependent, which halves that start, with lld, and with
-#   line tables only (-g1) in the sanitizer builds.
+#   line tables only (-g1) in the sanitizer builds. A group holding a suite known to be long
+#   (MOORLANE_COSTLY_SUITES) is started first, and scripts/test compiles the ThreadSanitizer
+#   build beside ctest at the lowest priority, in the processor time ctest leaves idle.
 # - A generated file (a batch, an empty module's stub, the layer rules) is written only when its
 #   text changes, so a configure of an unchanged tree builds nothing (scripts/run configures at
 #   every call).
