@@ -52,6 +52,13 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
         const Rect inWindow = bar.convertToView(rect, nullptr);
         return {panel().panel()->convertToScreen(inWindow.origin), inWindow.size};
     }
+    // Clicks the middle of the tile and gives the popover it opened, if any.
+    std::shared_ptr<DockInformationPopover> clickTile(const Rect &tile) {
+        input.moveTo({tile.midX(), tile.midY()});
+        input.click();
+        app.time.runUntilIdle();
+        return std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    }
     std::size_t informationHolds() {
         return static_cast<std::size_t>(
             std::count_if(panel().extraHolds.begin(), panel().extraHolds.end(),
@@ -76,12 +83,7 @@ class InformationPopoverOnDock : public testing::ManagerFixture {
 
 TEST_F(InformationPopoverOnDock, AWeatherTileOpensItsPopoverAboveTheTileUntilAClickOutside) {
     const Rect tile = tileOnScreen(weather.id);
-    input.moveTo({tile.midX(), tile.midY()});
-    input.click();
-    app.time.runUntilIdle();
-
-    const auto popover =
-        std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    const auto popover = clickTile(tile);
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->accessibilityLabel(), "Dock information");
     const Rect frame = popover->panel().window().frame();
@@ -112,11 +114,7 @@ TEST_F(InformationPopoverOnDock, AWeatherTileOpensItsPopoverAboveTheTileUntilACl
 TEST_F(InformationPopoverOnDock, AFileDroppedOnTheShelfPopoverJoinsTheShelfAndItsTile) {
     const Path report = app.temp.write("home/Documents/report.txt", "r");
     const Rect tile = tileOnScreen(shelf.id);
-    input.moveTo({tile.midX(), tile.midY()});
-    input.click();
-    app.time.runUntilIdle();
-    const auto popover =
-        std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    const auto popover = clickTile(tile);
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->accessibilityLabel(), "Shelf");
     const Rect frame = popover->panel().window().frame();
@@ -134,11 +132,7 @@ TEST_F(InformationPopoverOnDock, AFileDroppedOnTheShelfPopoverJoinsTheShelfAndIt
 
 TEST_F(InformationPopoverOnDock, ACalendarTileShowsTheMonthAndRefitsToItsWeeks) {
     const Rect tile = tileOnScreen(calendar.id);
-    input.moveTo({tile.midX(), tile.midY()});
-    input.click();
-    app.time.runUntilIdle();
-    const auto popover =
-        std::dynamic_pointer_cast<DockInformationPopover>(manager->popovers().current());
+    const auto popover = clickTile(tile);
     ASSERT_TRUE(popover);
     EXPECT_EQ(popover->accessibilityLabel(), "Dock information");
     ui::Host &view = popover->host().host();

@@ -36,6 +36,20 @@ void expectNoSound(AudioSystem &system) {
     EXPECT_FALSE(system.writeFloat(0x40000000, {volume, output, 1}, 0.5f));
 }
 
+// The module beside the test program, through the plug-in loader as the application loads it;
+// `plugin` keeps it loaded. Nothing when it cannot be loaded or has no usable entry points.
+const AudioEntryPoints *loadAudioModule(LinuxPluginLoader &loader,
+                                        std::shared_ptr<Plugin> &plugin) {
+    plugin = loader.load(testing::builtBeside(AudioModule::moduleFileName));
+    if (plugin == nullptr) {
+        return nullptr;
+    }
+    using Entry = const AudioEntryPoints *(*)();
+    const auto entry = reinterpret_cast<Entry>(plugin->symbol(AudioModule::entryName));
+    const AudioEntryPoints *points = entry != nullptr ? entry() : nullptr;
+    return points != nullptr && points->usable() ? points : nullptr;
+}
+
 int audioLoaderCalls = 0;
 
 const AudioEntryPoints *noAudioModule() {
@@ -45,15 +59,9 @@ const AudioEntryPoints *noAudioModule() {
 
 TEST(AudioModule, TheModuleBesideTheProgramFailsSoftWithoutASoundServer) {
     LinuxPluginLoader loader;
-    const std::shared_ptr<Plugin> plugin =
-        loader.load(testing::builtBeside(AudioModule::moduleFileName));
-    ASSERT_NE(plugin, nullptr);
-    using Entry = const AudioEntryPoints *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin->symbol(AudioModule::entryName));
-    ASSERT_NE(entry, nullptr);
-    const AudioEntryPoints *points = entry();
+    std::shared_ptr<Plugin> plugin;
+    const AudioEntryPoints *points = loadAudioModule(loader, plugin);
     ASSERT_NE(points, nullptr);
-    ASSERT_TRUE(points->usable());
 
     // A server address in the test's own folder where nothing listens: never the user's server.
     TemporaryFolder folder;
@@ -69,12 +77,9 @@ TEST(AudioModule, TheModuleBesideTheProgramFailsSoftWithoutASoundServer) {
 
 TEST(AudioModule, AServerThatNeverAnswersCostsOneTimeOutThenFailsAtOnce) {
     LinuxPluginLoader loader;
-    const std::shared_ptr<Plugin> plugin =
-        loader.load(testing::builtBeside(AudioModule::moduleFileName));
-    ASSERT_NE(plugin, nullptr);
-    using Entry = const AudioEntryPoints *(*)();
-    const auto entry = reinterpret_cast<Entry>(plugin->symbol(AudioModule::entryName));
-    ASSERT_NE(entry, nullptr);
+    std::shared_ptr<Plugin> plugin;
+    const AudioEntryPoints *points = loadAudioModule(loader, plugin);
+    ASSERT_NE(points, nullptr);
 
     // A socket that takes the connection and never says a word, as a hung server.
     TemporaryFolder folder;
@@ -89,7 +94,7 @@ TEST(AudioModule, AServerThatNeverAnswersCostsOneTimeOutThenFailsAtOnce) {
     ASSERT_EQ(::listen(listener, 4), 0);
 
     const std::string server = "unix:" + path;
-    std::unique_ptr<AudioSystem> system = entry()->makeSystem(server.c_str());
+    std::unique_ptr<AudioSystem> system = points->makeSystem(server.c_str());
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(system->dataSize(systemObject, {devices}), std::nullopt);
     const auto waited = std::chrono::steady_clock::now() - started;
