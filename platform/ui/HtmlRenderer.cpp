@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/Symbols.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/ui/Node.h"
 
 #include <algorithm>
@@ -38,6 +39,26 @@ class PageWriter {
     std::string &out_;
     std::vector<std::string> &leftOut_;
 };
+
+// The axis a scroll area scrolls along; nothing for any other node.
+const char *scrollAxis(const Node &node) {
+    switch (node.kind) {
+    case Kind::form:
+    case Kind::list:
+        return "vertical";
+    case Kind::scroll: {
+        const Value *axis = node.prop("axis");
+        return axis && std::get<std::string>(*axis) == "horizontal" ? "horizontal" : "vertical";
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool isSelected(const Node &node) {
+    const Value *selected = node.prop("selected");
+    return selected && std::holds_alternative<bool>(*selected) && std::get<bool>(*selected);
+}
 
 std::string textOf(const Modifier &m, std::string_view key) {
     const auto found = m.props.find(key);
@@ -119,9 +140,15 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
             }
         }
     }
-    if (node.kind == Kind::form) {
+    if (const char *axis = scrollAxis(node)) {
         // The one thing the browser moves: the laid-out content, clipped and scrolled.
-        out_ += "overflow-x:hidden;overflow-y:auto;";
+        out_ += std::string_view(axis) == "horizontal" ? "overflow-x:auto;overflow-y:hidden;"
+                                                       : "overflow-x:hidden;overflow-y:auto;";
+    }
+    if (node.kind == Kind::listRow && isSelected(node)) {
+        out_ += "background:";
+        rgba(platform::systemColor(platform::SystemColor::controlAccent, node.scheme));
+        out_ += ";color:#fff;";
     }
     out_ += '"';
 }
@@ -359,9 +386,19 @@ void PageWriter::node(const Node &node, Point parent) {
     if (node.kind == Kind::link) {
         out_ += " role=\"link\"";
     } else if (node.kind == Kind::form) {
-        out_ += " role=\"form\" data-scroll=\"vertical\"";
+        out_ += " role=\"form\"";
     } else if (node.kind == Kind::section) {
         out_ += " role=\"group\"";
+    } else if (node.kind == Kind::list) {
+        out_ += " role=\"listbox\"";
+    } else if (node.kind == Kind::listRow) {
+        out_ += " role=\"option\" aria-selected=\"";
+        out_ += isSelected(node) ? "true\"" : "false\"";
+    }
+    if (const char *axis = scrollAxis(node)) {
+        out_ += " data-scroll=\"";
+        out_ += axis;
+        out_ += '"';
     }
     if (!node.enabled && (node.kind == Kind::button || node.kind == Kind::textField)) {
         out_ += " disabled";

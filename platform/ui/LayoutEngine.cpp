@@ -60,6 +60,12 @@ double clampTo(double value, std::optional<double> low, std::optional<double> hi
 
 bool takesSpace(const Node &node) { return node.kind != Kind::empty; }
 
+// Whether a scroll area scrolls sideways; forms and lists scroll down.
+bool scrollsAcross(const Node &node) {
+    const Value *axis = node.kind == Kind::scroll ? node.prop("axis") : nullptr;
+    return axis && std::get<std::string>(*axis) == "horizontal";
+}
+
 std::size_t spacedCount(const Node &node) {
     return static_cast<std::size_t>(
         std::count_if(node.children.begin(), node.children.end(), takesSpace));
@@ -279,13 +285,28 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             return {};
         }
         return node.handlers->layout->sizeThatFits(p, EngineSubviews(*this, node, nullptr));
-    case Kind::form: {
-        // A scroll area: as large as offered, else as its content at its ideal height.
+    case Kind::form:
+    case Kind::list:
+    case Kind::scroll: {
+        // A scroll area: as large as offered, else as its content at its ideal length.
         if (node.children.empty()) {
             return {p.width.value_or(0), p.height.value_or(0)};
         }
-        const Size content = measure(node.children.front(), {p.width, std::nullopt});
+        const Size content =
+            measure(node.children.front(), scrollsAcross(node) ? Proposal{std::nullopt, p.height}
+                                                               : Proposal{p.width, std::nullopt});
         return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
+    case Kind::listRow: {
+        const double dx = 2 * ListMetrics::rowInsetX;
+        const Size content =
+            node.children.empty()
+                ? Size{}
+                : measure(
+                      node.children.front(),
+                      {p.width ? std::optional<double>(std::max(0.0, *p.width - dx)) : std::nullopt,
+                       std::nullopt});
+        return {p.width.value_or(content.width + dx), content.height + 2 * ListMetrics::rowInsetY};
     }
     case Kind::section:
         return layoutSection(node, nullptr, {{0, 0}, {p.width.value_or(0), 0}}, !p.width);
@@ -457,13 +478,31 @@ void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) c
 void LayoutEngine::placeBase(Node &node, Rect frame) const {
     switch (node.kind) {
     case Kind::form:
+    case Kind::list:
+    case Kind::scroll:
         if (!node.children.empty()) {
             Node &content = node.children.front();
-            const Size s = measure(content, {frame.size.width, std::nullopt});
-            const double width = std::min(s.width, frame.size.width);
-            // Taller content runs on below the area, which clips and scrolls it.
-            place(content, {{frame.origin.x + (frame.size.width - width) / 2, frame.origin.y},
-                            {width, s.height}});
+            // Longer content runs on past the area's end, where the area clips and scrolls it.
+            if (scrollsAcross(node)) {
+                const Size s = measure(content, {std::nullopt, frame.size.height});
+                const double height = std::min(s.height, frame.size.height);
+                place(content, {{frame.origin.x, frame.origin.y + (frame.size.height - height) / 2},
+                                {s.width, height}});
+            } else {
+                const Size s = measure(content, {frame.size.width, std::nullopt});
+                const double width = std::min(s.width, frame.size.width);
+                place(content, {{frame.origin.x + (frame.size.width - width) / 2, frame.origin.y},
+                                {width, s.height}});
+            }
+        }
+        return;
+    case Kind::listRow:
+        if (!node.children.empty()) {
+            const double inner = std::max(0.0, frame.size.width - 2 * ListMetrics::rowInsetX);
+            const Size s = measure(node.children.front(), {inner, std::nullopt});
+            place(node.children.front(), {{frame.origin.x + ListMetrics::rowInsetX,
+                                           frame.origin.y + ListMetrics::rowInsetY},
+                                          {std::min(s.width, inner), s.height}});
         }
         return;
     case Kind::section:

@@ -6,7 +6,7 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 21> nodeKindNames{
+constexpr std::array<std::string_view, 24> nodeKindNames{
     "empty",        "vstack", "hstack",   "zstack",    "text",         "image",
     "label",        "button", "link",     "spacer",    "divider",      "toggle",
     "textField",    "grid",   "progress", "component", "scrollReader", "viewThatFits",
@@ -509,6 +509,52 @@ Node section(std::vector<Node> rows, Node header, Node footer) {
     }
     node.children.push_back(std::move(footer));
     return node;
+}
+
+Node scroll(Node content, Axis axis) {
+    Node node(Kind::scroll);
+    node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+namespace {
+
+Node listOf(std::vector<Node> rows) {
+    Node node(Kind::list);
+    node.children.push_back(vstack({.align = Alignment::leading, .spacing = 0}, std::move(rows)));
+    return node;
+}
+
+Node listRow(Node content) {
+    Node row(Kind::listRow);
+    row.children.push_back(std::move(content));
+    return row;
+}
+
+} // namespace
+
+Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
+    const std::string chosen = selection.get();
+    std::vector<Node> cells;
+    cells.reserve(rows.size());
+    for (ListRow &entry : rows) {
+        Node row = listRow(std::move(entry.content));
+        row.props["tag"] = entry.tag;
+        row.props["selected"] = entry.tag == chosen;
+        row.mutableHandlers().action = [set = selection.set, tag = entry.tag] { set(tag); };
+        cells.push_back(std::move(row));
+    }
+    return listOf(std::move(cells));
+}
+
+Node list(std::vector<Node> rows) {
+    std::vector<Node> cells;
+    cells.reserve(rows.size());
+    for (Node &content : rows) {
+        cells.push_back(listRow(std::move(content)));
+    }
+    return listOf(std::move(cells));
 }
 
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children) {

@@ -64,6 +64,9 @@ enum class Kind {
     customLayout,
     form,
     section,
+    scroll,
+    list,
+    listRow,
 };
 std::string_view kindName(Kind kind);
 
@@ -451,6 +454,24 @@ Node form(std::vector<Node> sections);
 // A card of rows in a form: each row one cell with its insets, separators between them, the
 // header above the card and the footer under it (either `empty()` for none).
 Node section(std::vector<Node> rows, Node header = empty(), Node footer = empty());
+// A list's row, inset this far from the row's edges.
+struct ListMetrics {
+    static constexpr double rowInsetX = 8;
+    static constexpr double rowInsetY = 4;
+};
+
+// Content at its ideal length along the axis, in an area as large as offered, which clips it
+// and scrolls it.
+Node scroll(Node content, Axis axis = Axis::vertical);
+// One row of a list; its tag is what selecting it stores.
+struct ListRow {
+    std::string tag;
+    Node content;
+};
+// Rows one under another, each as wide as the list, in a vertical scroll area; clicking a row
+// selects its tag, and the row whose tag the selection holds is drawn selected.
+Node list(Binding<std::string> selection, std::vector<ListRow> rows);
+Node list(std::vector<Node> rows);
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.
 Node scrollReader(std::function<Node(ScrollProxy)> content);

@@ -173,6 +173,22 @@ TEST_F(HtmlFixture, ASectionIsOneCardWithSeparatorsInAScrollingForm) {
               std::string::npos);
 }
 
+TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
+    const std::string html = page(
+        vstack({}, list(Binding<std::string>::constant("b"), {{"a", text("A")}, {"b", text("B")}}),
+               scroll(text("wide"), Axis::horizontal)),
+        {200, 200});
+    EXPECT_NE(html.find("role=\"listbox\" data-scroll=\"vertical\""), std::string::npos);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"false\""), 1u);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"true\""), 1u);
+    // The selected row is filled with the accent colour, in the tree's terms, not the browser's.
+    EXPECT_NE(html.find("overflow-x:hidden;overflow-y:auto;\" role=\"listbox\""),
+              std::string::npos);
+    EXPECT_NE(html.find("background:rgba("), std::string::npos);
+    EXPECT_NE(html.find("overflow-x:auto;overflow-y:hidden;\" data-scroll=\"horizontal\""),
+              std::string::npos);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
