@@ -101,7 +101,7 @@ TEST_F(HtmlFixture, EveryNodeIsMarkedAndControlsAreNativeElements) {
              {300, 300});
     EXPECT_EQ(count(html, "data-node=\""), 11u); // the stack, nine children, a button's title
     EXPECT_NE(html.find("<button data-node="), std::string::npos);
-    EXPECT_NE(html.find(" type=\"button\" disabled>"), std::string::npos);
+    EXPECT_NE(html.find(" disabled type=\"button\">"), std::string::npos);
     EXPECT_NE(html.find("<input type=\"checkbox\" role=\"switch\""), std::string::npos);
     EXPECT_NE(html.find(" checked aria-label=\"Wi-Fi\""), std::string::npos);
     EXPECT_NE(html.find(" placeholder=\"Name\" value=\"Ann\">"), std::string::npos);
