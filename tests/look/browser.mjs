@@ -19,7 +19,7 @@ export const missingBrowser =
 
 // The headless shell, else the full browser, from the PATH; nothing when neither is installed.
 export function findBrowser() {
-    const folders = (process.env.PATH || '').split(':').concat(['/usr/bin']);
+    const folders = (process.env.PATH || '').split(':');
     for (const name of ['chromium-headless-shell', 'chromium']) {
         for (const folder of folders) {
             const candidate = join(folder, name);
