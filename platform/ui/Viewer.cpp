@@ -472,6 +472,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 handled = true;
             }
         }
+        // A scroll request made by the handler goes out even when nothing is rebuilt.
+        scheduleRender();
         return {200, "application/json",
                 nlohmann::json{{"handled", handled}, {"generation", generation}}.dump()};
     }

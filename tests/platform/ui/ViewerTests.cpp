@@ -403,6 +403,34 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
     EXPECT_FALSE(offMain.load());
 }
 
+TEST_F(ViewerFixture, ScrollRequestsHoverAndSpokenTextReachThePage) {
+    Node root = scrollReader([this](ScrollProxy proxy) {
+        return vstack({},
+                      button("Go", [proxy] { proxy.scrollTo("row", UnitPoint::top(), "easeOut"); })
+                          .anchor("go"),
+                      text("Row").id("row").anchor("row").onHover(
+                          [this](bool inside) { note(inside ? "enter" : "leave"); }));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const std::string render = events.nextData("render");
+        const std::uint64_t generation = numberIn(render, "generation");
+        EXPECT_EQ(act(action(generation, nodeWithAnchor(render, "go"), "click", "")).status, 200);
+        EXPECT_EQ(events.nextData("scroll"),
+                  "{\"animation\":\"easeOut\",\"id\":\"row\",\"x\":0.5,\"y\":0.0}");
+        const std::string row = nodeWithAnchor(render, "row");
+        EXPECT_EQ(act(action(generation, row, "hover", "true")).status, 200);
+        // Moving within the same node is no new entry.
+        EXPECT_EQ(act(action(generation, row, "hover", "true")).status, 200);
+        EXPECT_EQ(act(action(generation, row, "hover", "false")).status, 200);
+        loop.post([this] { viewer->announce("Docks hidden"); });
+        EXPECT_EQ(events.nextData("announce"), "{\"text\":\"Docks hidden\"}");
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "leave"}));
+}
+
 TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
     startPage();
     std::vector<int> idle;
