@@ -6,9 +6,11 @@
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RelaunchFallback.h"
@@ -33,6 +35,7 @@
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
+#include "platform/ui/Viewer.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 
@@ -40,6 +43,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -155,6 +160,17 @@ int main(int argc, char **argv) {
         _exit(status);
     }
 
+    // `--look PAGE`: the application with one of its views served to a browser. A page that is
+    // not there is refused before anything of the application starts.
+    const std::optional<std::string> lookPage = LookOption::requestedPage(arguments);
+    const LookPages lookPages = LookPages::builtIn();
+    if (lookPage) {
+        if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
+            ControlIO::writeLine(2, "moorlane: " + *refusal);
+            return 2;
+        }
+    }
+
     // The process has one thread here: every thread the application's record starts inherits
     // the blocked mask, so the three signals reach only the signalfd of their own reader. The
     // record has no signals of its own: these are the process's only ones.
@@ -200,7 +216,22 @@ int main(int argc, char **argv) {
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });
+    std::unique_ptr<LookOption::Session> look;
+    if (lookPage) {
+        // After the launch's turn: a second instance has ended by then and shows nothing.
+        live->mainLoop->post([&look, &lookPage, &lookPages, &live, delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            look = LookOption::start(
+                *lookPage, lookPages, *DockManager::shared(), *live,
+                [](std::string_view line) { ControlIO::writeLine(1, line); },
+                [](std::string_view line) { ControlIO::writeLine(2, line); });
+        });
+    }
     const int status = live->mainLoop->run();
+    // Its connections end and its threads are joined while the record is still there.
+    look.reset();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released
     // and the panels closed by the termination that ended the loop.
