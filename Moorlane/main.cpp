@@ -7,9 +7,11 @@
 // command alone.
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RelaunchFallback.h"
@@ -35,6 +37,7 @@
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
+#include "platform/ui/Viewer.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 
@@ -42,6 +45,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -197,6 +201,16 @@ int main(int argc, char **argv) {
         _exit(status);
     }
 
+    // `--look PAGE`: the application with one of its views served to a browser. A page that is
+    // not there is refused before anything of the application starts.
+    const std::optional<std::string> lookPage = LookOption::requestedPage(arguments);
+    const LookPages lookPages = LookPages::builtIn();
+    if (lookPage) {
+        if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
+            ControlIO::writeLine(2, "moorlane: " + *refusal);
+            return 2;
+        }
+    }
     const auto intents = intentRuns(arguments);
     if (!intents) {
         return 2;
@@ -247,6 +261,19 @@ int main(int argc, char **argv) {
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });
+    std::unique_ptr<LookOption::Session> look;
+    if (lookPage) {
+        // After the launch's turn: a second instance has ended by then and shows nothing.
+        live->mainLoop->post([&look, &lookPage, &lookPages, &live, delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            look = LookOption::start(
+                *lookPage, lookPages, *DockManager::shared(), *live,
+                [](std::string_view line) { ControlIO::writeLine(1, line); },
+                [](std::string_view line) { ControlIO::writeLine(2, line); });
+        });
+    }
     if (!intents->runs.empty()) {
         // Once the panels are up, the actions run in turn; the application then quits.
         live->mainLoop->postAfter(RenderDocks::startSettles, [delegate, &intents, &live] {
@@ -260,6 +287,8 @@ int main(int argc, char **argv) {
         });
     }
     const int status = live->mainLoop->run();
+    // Its connections end and its threads are joined while the record is still there.
+    look.reset();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released
     // and the panels closed by the termination that ended the loop.

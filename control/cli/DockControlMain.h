@@ -7,6 +7,7 @@
 //     DockControlMain::classify({"moorlane", "-psn_0_1234"})     // app: a launch argument
 //     DockControlMain::classify({"radozov", "state", "--json"})  // control
 //     DockControlMain::classify({"radozov", "--render-docks", "out"})   // render
+//     DockControlMain::classify({"moorlane", "--look", "popover-calendar"})  // app
 //     DockControlMain::classify({"moorlane", "--run-intent", "HideDocksIntent"})   // app
 //     DockControlMain::classify({"radozov", "stat"})             // rejected: "Did you mean..."
 //
@@ -72,6 +73,8 @@ class DockControlMain {
     // A first word of these makes the call a render; the application reads the rest.
     static constexpr std::array<std::string_view, 3> renderFlags = {"--render-docks", "--pointer",
                                                                     "--click"};
+    // A first word of these starts the application itself, which reads the rest.
+    static constexpr std::array<std::string_view, 1> applicationFlags = {"--look"};
 
     // A first word of these runs the application (or, with --render-docks among the words, a
     // render) with Shortcuts actions performed after its start; the application reads the rest.

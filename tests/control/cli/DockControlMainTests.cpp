@@ -59,6 +59,8 @@ TEST(DockControlMain, ClassifiesArgumentVectors) {
         {{"--pointer", "1,2", "--render-docks", "/tmp/out"}, Invocation::render()},
         {{"--click", "1,2", "--render-docks", "/tmp/out"}, Invocation::render()},
         {{"--render-docks", "state"}, Invocation::render()},
+        {{"--look", "popover-calendar"}, Invocation::app()},
+        {{"--look"}, Invocation::app()},
         {{"state", "--render-docks", "/tmp/out"}, Invocation::control()},
         // Shortcuts actions run by the application after its start, or before a render.
         {{"--list-intents"}, Invocation::app()},

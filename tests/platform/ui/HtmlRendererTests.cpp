@@ -101,7 +101,7 @@ TEST_F(HtmlFixture, EveryNodeIsMarkedAndControlsAreNativeElements) {
              {300, 300});
     EXPECT_EQ(count(html, "data-node=\""), 11u); // the stack, nine children, a button's title
     EXPECT_NE(html.find("<button data-node="), std::string::npos);
-    EXPECT_NE(html.find(" type=\"button\" disabled>"), std::string::npos);
+    EXPECT_NE(html.find(" disabled type=\"button\">"), std::string::npos);
     EXPECT_NE(html.find("<input type=\"checkbox\" role=\"switch\""), std::string::npos);
     EXPECT_NE(html.find(" checked aria-label=\"Wi-Fi\""), std::string::npos);
     EXPECT_NE(html.find(" placeholder=\"Name\" value=\"Ann\">"), std::string::npos);
@@ -147,6 +147,46 @@ TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {
     EXPECT_EQ(result.leftOut,
               (std::vector<std::string>{"/0.vstack/0.text width", "/0.vstack/1.text opacity",
                                         "/0.vstack/2.text color"}));
+}
+
+TEST_F(HtmlFixture, ASectionIsOneCardWithSeparatorsInAScrollingForm) {
+    const auto caption = [](const char *content) { return text(content).font(TextStyle::caption); };
+    const std::string html =
+        page(form({section({caption("a"), caption("b"), caption("c")}, caption("H"))}), {200, 60});
+    EXPECT_NE(html.find("<div data-node=\"/0.form\" data-kind=\"form\" "
+                        "style=\"position:absolute;left:0px;top:0px;width:200px;height:60px;"
+                        "overflow-x:hidden;overflow-y:auto;\" role=\"form\" "
+                        "data-scroll=\"vertical\">"),
+              std::string::npos);
+    // The card spans the three cells under the header, relative to the section's box.
+    EXPECT_NE(html.find("<div class=\"ml-card\" aria-hidden=\"true\" "
+                        "style=\"position:absolute;left:0px;top:18px;width:160px;height:84px;"
+                        "border-radius:10px;"),
+              std::string::npos);
+    EXPECT_EQ(count(html, "class=\"ml-separator\""), 2u);
+    EXPECT_NE(html.find("class=\"ml-separator\" aria-hidden=\"true\" "
+                        "style=\"position:absolute;left:10px;top:74px;width:140px;height:1px;"),
+              std::string::npos);
+    // The rows sit inside their cells: the last one at 18 + 2 × 28 + 8.
+    EXPECT_NE(html.find("data-node=\"/0.form/0.vstack/0.section/3.text\" data-kind=\"text\" "
+                        "style=\"position:absolute;left:10px;top:82px;"),
+              std::string::npos);
+}
+
+TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
+    const std::string html = page(
+        vstack({}, list(Binding<std::string>::constant("b"), {{"a", text("A")}, {"b", text("B")}}),
+               scroll(text("wide"), Axis::horizontal)),
+        {200, 200});
+    EXPECT_NE(html.find("role=\"listbox\" data-scroll=\"vertical\""), std::string::npos);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"false\""), 1u);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"true\""), 1u);
+    // The selected row is filled with the accent colour, in the tree's terms, not the browser's.
+    EXPECT_NE(html.find("overflow-x:hidden;overflow-y:auto;\" role=\"listbox\""),
+              std::string::npos);
+    EXPECT_NE(html.find("background:rgba("), std::string::npos);
+    EXPECT_NE(html.find("overflow-x:auto;overflow-y:hidden;\" data-scroll=\"horizontal\""),
+              std::string::npos);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -1,0 +1,147 @@
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/ui/Host.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::sim::SimulatedFonts;
+using platform::sim::VirtualTime;
+
+struct ContainerFixture : ::testing::Test {
+    VirtualTime time;
+    SimulatedFonts fonts;
+
+    void expectFrames(Host &host, const std::vector<std::pair<const char *, Rect>> &cases) {
+        for (const auto &c : cases) {
+            const Node *node = host.find(Query::anchor(c.first));
+            ASSERT_NE(node, nullptr) << c.first;
+            EXPECT_EQ(node->placedFrame, c.second) << c.first;
+        }
+    }
+};
+
+// Caption text: 6 points a grapheme, lines 12 high.
+Node small(std::string content, std::string anchor) {
+    return text(std::move(content)).font(TextStyle::caption).anchor(std::move(anchor));
+}
+
+TEST_F(ContainerFixture, AFormStacksSectionsAndEachRowGetsItsCell) {
+    Node root = form({section({small("one", "one"), empty(),
+                               small("alpha beta gamma delta epsilon", "wrapped")},
+                              small("Head", "head"), small("Foot", "foot"))
+                          .anchor("first"),
+                      section({small("x", "x")}).anchor("second")})
+                    .anchor("form");
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.layout({200, 100});
+    // The form fills the window; its content runs on below it, to be scrolled.
+    expectFrames(host, {
+                           {"form", {{0, 0}, {200, 100}}},
+                           {"first", {{20, 20}, {160, 104}}},
+                           {"head", {{30, 20}, {24, 12}}},
+                           {"one", {{30, 46}, {18, 12}}},
+                           // Rows wrap at the card's width less the insets.
+                           {"wrapped", {{30, 74}, {132, 24}}},
+                           {"foot", {{30, 112}, {24, 12}}},
+                           {"second", {{20, 144}, {160, 28}}},
+                           {"x", {{30, 152}, {6, 12}}},
+                       });
+    EXPECT_EQ(host.find(Query::anchor("first"))->placedCells,
+              (std::vector<Rect>{{{20, 38}, {160, 28}}, {{20, 66}, {160, 40}}}));
+    EXPECT_EQ(host.find(Query::anchor("second"))->placedCells,
+              (std::vector<Rect>{{{20, 144}, {160, 28}}}));
+    // Offered no height, the form is as tall as its content.
+    EXPECT_EQ(host.fittingSize({200, std::nullopt}), (Size{200, 20 + 104 + 20 + 28 + 20}));
+}
+
+TEST_F(ContainerFixture, SectionPartsTakeRoomOnlyWhenPresent) {
+    const struct {
+        const char *name;
+        Node section;
+        double height;
+        std::vector<Rect> cells;
+    } cases[] = {
+        {"rows only",
+         section({small("a", "a"), small("b", "b")}),
+         56,
+         {{{0, 0}, {100, 28}}, {{0, 28}, {100, 28}}}},
+        {"header, no rows", section({}, small("H", "h")), 12, {}},
+        {"header and footer", section({}, small("H", "h"), small("F", "f")), 30, {}},
+        {"rows and footer",
+         section({small("a", "a")}, empty(), small("F", "f")),
+         46,
+         {{{0, 0}, {100, 28}}}},
+    };
+    for (const auto &c : cases) {
+        Host host(vstack({}, Node(c.section).anchor("s"), spacer()), time.mainLoop(), fonts);
+        host.layout({100, 200});
+        const Node *node = host.find(Query::anchor("s"));
+        EXPECT_EQ(node->placedFrame, (Rect{{0, 0}, {100, c.height}})) << c.name;
+        EXPECT_EQ(node->placedCells, c.cells) << c.name;
+        // Its ideal width is its widest part with the insets.
+        EXPECT_EQ(host.fittingSize({}).width, 26) << c.name;
+    }
+}
+
+TEST_F(ContainerFixture, ListRowsSpanTheListAndAClickSelectsOne) {
+    auto selected = std::make_shared<std::string>("b");
+    const Binding<std::string> selection{[selected] { return *selected; },
+                                         [selected](std::string tag) { *selected = tag; }};
+    const auto tree = [&] {
+        return list(selection, {{"a", small("Apple", "a")}, {"b", small("Banana split pie", "b")}})
+            .anchor("list");
+    };
+    Host host(tree(), time.mainLoop(), fonts);
+    host.layout({100, 30});
+    expectFrames(host, {{"list", {{0, 0}, {100, 30}}},
+                        {"a", {{8, 4}, {30, 12}}},
+                        // Wrapped at the row's width less its insets; past the list's end.
+                        {"b", {{8, 24}, {72, 24}}}});
+    const Node &stack = host.tree().children.front();
+    ASSERT_EQ(stack.children.size(), 2u);
+    EXPECT_EQ(stack.children[0].placedFrame, (Rect{{0, 0}, {100, 20}}));
+    EXPECT_EQ(stack.children[1].placedFrame, (Rect{{0, 20}, {100, 32}}));
+    EXPECT_EQ(stack.children[1].props.at("selected"), Value(true));
+    EXPECT_EQ(stack.children[0].props.at("selected"), Value(false));
+
+    EXPECT_TRUE(host.click(Query::anchor("a")));
+    EXPECT_EQ(*selected, "a");
+    // A list without a selection has rows that nothing selects.
+    Host plain(list({small("x", "x")}), time.mainLoop(), fonts);
+    EXPECT_FALSE(plain.click(Query::anchor("x")));
+    EXPECT_EQ(plain.fittingSize({}), (Size{6 + 16, 12 + 8}));
+}
+
+TEST_F(ContainerFixture, AScrollAreaGivesItsContentItsIdealLengthAlongItsAxis) {
+    const struct {
+        const char *name;
+        Axis axis;
+        Rect content;
+    } cases[] = {
+        // Centred across the axis, from the start along it, however long.
+        {"vertical", Axis::vertical, {{20, 0}, {60, 72}}},
+        {"horizontal", Axis::horizontal, {{0, 0}, {108, 40}}},
+    };
+    for (const auto &c : cases) {
+        const auto line = [](const char *content) {
+            return text(content).font(TextStyle::caption);
+        };
+        Node content = c.axis == Axis::vertical
+                           ? vstack({.spacing = 0}, line("aaaaaaaaaa"), line("b"), line("c"),
+                                    line("d"), line("e"), line("f"))
+                           : hstack({.spacing = 0}, line("aaaaaaaaaaaaaaaaaa"),
+                                    spacer().frame({.height = 40}));
+        Host host(scroll(std::move(content).anchor("content"), c.axis).anchor("area"),
+                  time.mainLoop(), fonts);
+        host.layout({100, 40});
+        expectFrames(host, {{"area", {{0, 0}, {100, 40}}}, {"content", c.content}});
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
