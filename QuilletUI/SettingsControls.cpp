@@ -1,0 +1,86 @@
+#include "QuilletUI/SettingsControls.h"
+
+#include "QuilletUI/SettingsForm.h"
+#include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "QuilletUI/SettingsStyles.h"
+
+#include <utility>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+// The size of the notes' and badges' symbols and texts at scale 1.
+constexpr double markPoints = 12;
+
+double scaleHere(const ui::Context &ctx) {
+    return SettingsTextScale::clamped(ctx.environment().get(settingsTextScaleKey()));
+}
+
+} // namespace
+
+ui::Node ToggleRow::body() const {
+    ui::Node row = ui::component("ToggleRow", [title = title, subtitle = subtitle,
+                                               note = pendingNote, isOn = isOn](ui::Context &ctx) {
+        const bool on = isOn.get && isOn.get();
+        std::vector<ui::Node> label{SettingsLabel{title, subtitle}};
+        if (note && on) {
+            label.push_back(
+                withFont(ui::label(*note, "hand.raised"),
+                         platform::Font::system(preferredSize(ui::TextStyle::subheadline) *
+                                                scaleHere(ctx)))
+                    .foreground(ui::Shade::secondary));
+        }
+        // The switch names itself for assistive technology; its label stands beside it.
+        ui::Node control = ui::toggle("", isOn)
+                               .environment(ui::controlSizeKey(), ui::ControlSize::mini)
+                               .accessibilityLabel(title)
+                               .accessibilityHint(note && on ? *note : std::string());
+        return settingsLabeledContent(
+            ui::vstack({.align = ui::Alignment::leading, .spacing = 2}, std::move(label)),
+            std::move(control));
+    });
+    return settingsAnchor(std::move(row), title);
+}
+
+platform::Color InfoNote::tint(Kind kind, platform::Appearance scheme) {
+    return kind == Kind::warning ? StatusColor::warning(scheme) : accentColor(scheme);
+}
+
+ui::Node InfoNote::body() const {
+    return ui::component("InfoNote", [text = text, kind = kind](ui::Context &ctx) {
+        const double scale = scaleHere(ctx);
+        ui::Node symbol = withFont(ui::image(kind == Kind::warning ? "exclamationmark.triangle.fill"
+                                                                   : "info.circle.fill"),
+                                   platform::Font::system(markPoints * scale))
+                              .foreground(tint(kind, ctx.environment().colorScheme))
+                              .accessibilityHidden();
+        ui::Node note = settingsCaptionStyle(ui::text(text))
+                            .fixedSize(false, true)
+                            .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
+        return ui::hstack({.align = ui::Alignment::top, .spacing = 8}, std::move(symbol),
+                          std::move(note));
+    });
+}
+
+ui::Node StatusBadge::body() const {
+    return ui::component("StatusBadge", [text = text, symbol = symbol, tint = tint,
+                                         spoken = spokenText](ui::Context &ctx) {
+        ui::Node badge =
+            withFont(ui::hstack({.align = ui::Alignment::center, .spacing = 5},
+                                ui::image(symbol).foreground(tint).accessibilityHidden(),
+                                ui::text(text).foreground(
+                                    SettingsSecondaryStyle::resolve(ctx.environment()))),
+                     platform::Font::system(markPoints * scaleHere(ctx)))
+                .fixedSize();
+        if (spoken) {
+            // One element, read as the spoken text alone.
+            return std::move(badge).accessibilityCombine().accessibilityLabel(*spoken);
+        }
+        return badge;
+    });
+}
+
+} // namespace moorlane

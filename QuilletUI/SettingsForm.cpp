@@ -1,0 +1,101 @@
+#include "QuilletUI/SettingsForm.h"
+
+#include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "QuilletUI/SettingsStyles.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+// Between a row's label and its control.
+constexpr double labelSpacing = 8;
+
+class LabeledContentLayout final : public ui::Layout {
+  public:
+    Size sizeThatFits(const ui::Proposal &proposal, const ui::Subviews &subviews) const override {
+        if (subviews.size() != 2) {
+            return {};
+        }
+        const Size content = subviews.sizeThatFits(1, {});
+        if (!proposal.width) {
+            const Size label = subviews.sizeThatFits(0, {});
+            return {label.width + labelSpacing + content.width,
+                    std::max(label.height, content.height)};
+        }
+        const Size label = subviews.sizeThatFits(0, {labelWidth(*proposal.width, content), {}});
+        return {*proposal.width, std::max(label.height, content.height)};
+    }
+
+    void placeSubviews(Rect bounds, const ui::Subviews &subviews) const override {
+        if (subviews.size() != 2) {
+            return;
+        }
+        Size content = subviews.sizeThatFits(1, {});
+        content.width = std::min(content.width, bounds.size.width);
+        const double width = labelWidth(bounds.size.width, content);
+        const Size label = subviews.sizeThatFits(0, {width, {}});
+        const double middle = bounds.origin.y + bounds.size.height / 2;
+        subviews.place(0, {{bounds.origin.x, middle - label.height / 2}, {width, label.height}});
+        subviews.place(1, {{bounds.maxX() - content.width, middle - content.height / 2}, content});
+    }
+
+  private:
+    static double labelWidth(double width, Size content) {
+        return std::max(0.0, width - content.width - labelSpacing);
+    }
+};
+
+double scaleOf(const ui::Context &ctx) {
+    return SettingsTextScale::clamped(ctx.environment().get(settingsTextScaleKey()));
+}
+
+} // namespace
+
+ui::Node SettingsLabel::body() const {
+    return ui::component("SettingsLabel", [title = title, subtitle = subtitle](ui::Context &ctx) {
+        const double scale = scaleOf(ctx);
+        // Fixed to their ideal heights: long texts wrap onto more lines, never cut.
+        std::vector<ui::Node> lines{
+            withFont(ui::text(title),
+                     platform::Font::system(preferredSize(ui::TextStyle::body) * scale))
+                .fixedSize(false, true)};
+        if (subtitle) {
+            lines.push_back(
+                withFont(ui::text(*subtitle),
+                         platform::Font::system(preferredSize(ui::TextStyle::subheadline) * scale))
+                    .foreground(ui::Shade::secondary)
+                    .fixedSize(false, true));
+        }
+        return ui::vstack({.align = ui::Alignment::leading, .spacing = 2}, std::move(lines));
+    });
+}
+
+ui::Node SettingsRow::body() const {
+    ui::Node row = ui::component(
+        "SettingsRow", [title = title, subtitle = subtitle, trailing = trailing](ui::Context &ctx) {
+            const ui::Node label = SettingsLabel{title, subtitle};
+            if (ctx.environment().get(settingsTextScaleKey()) > settingsStackingScale) {
+                return ui::vstack({.align = ui::Alignment::leading, .spacing = 8}, label,
+                                  ui::Node(trailing).fixedSize(false, true))
+                    .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
+            }
+            return settingsLabeledContent(label, trailing);
+        });
+    return settingsAnchor(std::move(row), title);
+}
+
+ui::Node settingsLabeledContent(ui::Node label, ui::Node content) {
+    static const auto layout = std::make_shared<const LabeledContentLayout>();
+    std::vector<ui::Node> children;
+    children.push_back(
+        std::move(label).frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}));
+    children.push_back(std::move(content));
+    return ui::customLayout(layout, std::move(children));
+}
+
+} // namespace moorlane

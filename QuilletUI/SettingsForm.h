@@ -1,0 +1,48 @@
+// The views every settings page is built from: the scrolling form, titled cards of rows, one
+// labelled row with its control on the trailing side, and the title-and-subtitle label rows and
+// controls share. Texts are shown verbatim (callers look them up first) in the kit's scaled
+// fonts; above a text scale of 1.25 a row puts its control under its label.
+//
+//     ui::Node row = SettingsRow{"Icon size", "Applies to every dock", ui::text("48 pt")};
+//     ui::Node card = SettingsSection{"Layout", std::nullopt, {row, otherRow}};
+//     ui::Node page = SettingsForm{{card, probeFrame(SettingsSection{...}, "presets.slots")}};
+//
+// Every row is a jump target under its title, and every titled section under its title, each
+// prefixed by the environment's settingsAnchorScope and "/" when one is set. Main thread.
+#pragma once
+
+#include "platform/ui/Node.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+
+struct SettingsLabel {
+    std::string title;
+    std::optional<std::string> subtitle{};
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+};
+
+struct SettingsRow {
+    // The row's title and anchor identifier.
+    std::string title;
+    std::optional<std::string> subtitle{};
+    // The row's control.
+    ui::Node trailing{};
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+};
+
+// Above this text scale rows stack their control under the label.
+inline constexpr double settingsStackingScale = 1.25;
+
+// The label on the leading side, taking what the content leaves, and the content at its ideal
+// size on the trailing side, both centred on the row's height.
+ui::Node settingsLabeledContent(ui::Node label, ui::Node content);
+
+} // namespace moorlane

@@ -1,0 +1,220 @@
+// Rows, labels, toggles, notes and badges: side by side or stacked by the text scale, texts that
+// wrap, the pending note only while on, the note and badge colours and what assistive technology
+// reads, and the marks' fonts following the text scale.
+#include "QuilletUI/SettingsControls.h"
+#include "QuilletUI/SettingsForm.h"
+#include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "QuilletUI/SettingsStyles.h"
+#include "tests/QuilletUI/KitFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::Appearance;
+using platform::Color;
+
+struct SettingsRows : KitFixture {
+    ui::Environment environment(double scale, Appearance scheme = Appearance::light) {
+        ui::Environment env;
+        env.set(settingsTextScaleKey(), scale);
+        env.colorScheme = scheme;
+        return env;
+    }
+
+    const ui::Node &find(ui::Host &host, ui::Query query) {
+        const ui::Node *node = host.find(query);
+        EXPECT_NE(node, nullptr) << query.value;
+        static const ui::Node none;
+        return node ? *node : none;
+    }
+};
+
+// What a screen reader says for a subtree: a combined element's label alone, nothing of what is
+// hidden, otherwise the texts in order.
+void spoken(const ui::Node &node, std::vector<std::string> &out) {
+    if (node.accessibility("hidden") == "true") {
+        return;
+    }
+    if (node.accessibility("combine") == "true" && node.accessibility("label")) {
+        out.push_back(*node.accessibility("label"));
+        return;
+    }
+    if (node.kind == ui::Kind::text) {
+        out.push_back(node.text());
+    } else if (node.kind == ui::Kind::image) {
+        out.push_back("image " + std::get<std::string>(*node.prop("symbol")));
+    }
+    for (const ui::Node &child : node.children) {
+        spoken(child, out);
+    }
+}
+
+TEST_F(SettingsRows, ARowStacksItsControlUnderTheLabelAboveScale125) {
+    const struct {
+        double scale;
+        bool stacked;
+    } cases[] = {{1.0, false}, {1.25, false}, {1.3, true}, {1.5, true}, {2.0, true}};
+    for (const auto &c : cases) {
+        auto host = makeHost(
+            SettingsRow{"Icon size", "Applies to every dock", ui::text("48 pt").anchor("control")},
+            environment(c.scale));
+        host->layout({400, 200});
+        const Rect title = find(*host, ui::Query::text("Icon size")).placedFrame;
+        const Rect subtitle = find(*host, ui::Query::text("Applies to every dock")).placedFrame;
+        const Rect control = find(*host, ui::Query::anchor("control")).placedFrame;
+        EXPECT_EQ(title.origin.x, 0) << c.scale;
+        EXPECT_EQ(subtitle.origin.y, title.maxY() + 2) << c.scale;
+        if (c.stacked) {
+            EXPECT_EQ(control.origin.x, 0) << c.scale;
+            EXPECT_EQ(control.origin.y, subtitle.maxY() + 8) << c.scale;
+        } else {
+            EXPECT_EQ(control.maxX(), 400) << c.scale;
+            EXPECT_LT(control.origin.y, subtitle.maxY()) << c.scale;
+        }
+        // The label's font follows the clamped scale; the layout the scale as given.
+        EXPECT_DOUBLE_EQ(find(*host, ui::Query::text("Icon size")).resolvedFont.size,
+                         13 * SettingsTextScale::clamped(c.scale));
+    }
+}
+
+TEST_F(SettingsRows, TitlesAndSubtitlesWrapInsteadOfBeingCut) {
+    const std::string title = "Show the dock on every display that is connected";
+    const std::string subtitle = "Displays added later get a dock of their own as well";
+    auto host = makeHost(SettingsRow{title, subtitle, ui::text("On")});
+    host->layout({160, 400});
+    for (const std::string &text : {title, subtitle}) {
+        const ui::Node &node = find(*host, ui::Query::text(text));
+        ASSERT_GT(node.placedLines.size(), 1u) << text;
+        std::string joined;
+        for (const ui::TextLine &line : node.placedLines) {
+            joined += (joined.empty() ? "" : " ") + line.text;
+        }
+        EXPECT_EQ(joined, text);
+    }
+}
+
+TEST_F(SettingsRows, RowsAndTogglesAreJumpTargetsUnderTheirScopedTitles) {
+    bool on = false;
+    const ui::Binding<bool> binding{[&on] { return on; }, [&on](bool v) { on = v; }};
+    auto host = makeHost(ui::vstack({}, SettingsRow{"Size", std::nullopt, ui::text("x")},
+                                    ToggleRow{"Magnify", std::nullopt, std::nullopt, binding})
+                             .environment(settingsAnchorScopeKey(), std::string("defaults")));
+    EXPECT_NE(host->find(ui::Query::anchor("defaults/Size")), nullptr);
+    EXPECT_NE(host->find(ui::Query::anchor("defaults/Magnify")), nullptr);
+    EXPECT_EQ(host->find(ui::Query::anchor("Size")), nullptr);
+}
+
+TEST_F(SettingsRows, APendingNoteShowsWithItsSymbolAndHintOnlyWhileOn) {
+    bool on = false;
+    const ui::Binding<bool> binding{[&on] { return on; }, [&on](bool v) { on = v; }};
+    auto host = makeHost(ui::vstack(
+        {},
+        ToggleRow{"Hide the system dock", "While Moorlane runs", "After the next login", binding},
+        ToggleRow{"Magnify", std::nullopt, std::nullopt, binding}));
+    for (const bool expectOn : {false, true, false}) {
+        const ui::Node *note = host->find(ui::Query::label("After the next login"));
+        EXPECT_EQ(note != nullptr, expectOn);
+        if (note) {
+            EXPECT_EQ(note->kind, ui::Kind::label);
+            EXPECT_EQ(std::get<std::string>(*note->prop("symbol")), "hand.raised");
+        }
+        const ui::Node &toggle = find(*host, ui::Query::label("Hide the system dock"));
+        EXPECT_EQ(toggle.kind, ui::Kind::toggle);
+        EXPECT_EQ(toggle.accessibility("hint"), expectOn ? "After the next login" : "");
+        EXPECT_EQ(find(*host, ui::Query::label("Magnify")).accessibility("hint"), "");
+        ASSERT_TRUE(host->click(ui::Query::label("Hide the system dock")));
+        host->invalidate();
+        time.runUntilIdle();
+    }
+    EXPECT_TRUE(on);
+}
+
+TEST_F(SettingsRows, NotesAndBadgesTakeTheirColoursAndReadAsTheySay) {
+    const struct {
+        InfoNote::Kind kind;
+        Appearance scheme;
+        Color tint;
+        const char *symbol;
+    } notes[] = {
+        {InfoNote::Kind::warning,
+         Appearance::dark,
+         {1.0, 0.7, 0.36, 1},
+         "exclamationmark.triangle.fill"},
+        {InfoNote::Kind::warning,
+         Appearance::light,
+         {0.62, 0.28, 0.0, 1},
+         "exclamationmark.triangle.fill"},
+        {InfoNote::Kind::info, Appearance::dark, accentColor(Appearance::dark), "info.circle.fill"},
+    };
+    for (const auto &c : notes) {
+        EXPECT_EQ(InfoNote::tint(c.kind, c.scheme), c.tint);
+        auto host = makeHost(InfoNote{"Some docks are hidden.", c.kind}, environment(1, c.scheme));
+        std::vector<std::string> read;
+        spoken(host->tree(), read);
+        EXPECT_EQ(read, std::vector<std::string>{"Some docks are hidden."}) << c.symbol;
+        const ui::Node &note = find(*host, ui::Query::text("Some docks are hidden."));
+        const ui::Modifier *colour = note.modifier(ui::ModifierKind::foreground);
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(std::get<double>(colour->props.at("alpha")),
+                  SettingsSecondaryStyle::resolve(environment(1, c.scheme)).alpha);
+        std::string symbol;
+        for (const ui::Node &child : host->tree().children.at(0).children) {
+            if (child.kind == ui::Kind::image) {
+                symbol = std::get<std::string>(*child.prop("symbol"));
+                const ui::Modifier *m = child.modifier(ui::ModifierKind::foreground);
+                ASSERT_NE(m, nullptr);
+                EXPECT_EQ(std::get<double>(m->props.at("red")), c.tint.red);
+                EXPECT_EQ(std::get<double>(m->props.at("blue")), c.tint.blue);
+            }
+        }
+        EXPECT_EQ(symbol, c.symbol);
+    }
+
+    const Color green{0.2, 0.7, 0.3, 1};
+    auto spokenBadge =
+        makeHost(StatusBadge{"3 of 4", "checkmark.circle.fill", green, "Three docks"});
+    std::vector<std::string> read;
+    spoken(spokenBadge->tree(), read);
+    EXPECT_EQ(read, std::vector<std::string>{"Three docks"});
+    auto visibleBadge = makeHost(StatusBadge{"3 of 4", "checkmark.circle.fill", green});
+    read.clear();
+    spoken(visibleBadge->tree(), read);
+    EXPECT_EQ(read, std::vector<std::string>{"3 of 4"}); // the symbol is not read
+}
+
+TEST_F(SettingsRows, TheMarksTwelvePointFontsGrowWithTheTextScale) {
+    for (const double scale : {1.0, 1.5}) {
+        auto host =
+            makeHost(ui::vstack({}, InfoNote{"Note", InfoNote::Kind::info},
+                                StatusBadge{"Badge", "circle.fill", Color::black(), std::nullopt}),
+                     environment(scale));
+        EXPECT_DOUBLE_EQ(find(*host, ui::Query::text("Badge")).resolvedFont.size, 12 * scale);
+        std::vector<double> symbolSizes;
+        std::vector<const ui::Node *> stack{&host->tree()};
+        while (!stack.empty()) {
+            const ui::Node *node = stack.back();
+            stack.pop_back();
+            if (node->kind == ui::Kind::image) {
+                symbolSizes.push_back(node->resolvedFont.size);
+            }
+            for (const ui::Node &child : node->children) {
+                stack.push_back(&child);
+            }
+        }
+        ASSERT_EQ(symbolSizes.size(), 2u);
+        for (const double size : symbolSizes) {
+            EXPECT_DOUBLE_EQ(size, 12 * scale);
+        }
+        // The note's text is the caption look: the subheadline size, scaled.
+        EXPECT_DOUBLE_EQ(find(*host, ui::Query::text("Note")).resolvedFont.size, 11 * scale);
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
