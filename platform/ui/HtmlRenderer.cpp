@@ -31,6 +31,8 @@ class PageWriter {
     void lines(const Node &node);
     void symbol(const Node &node, Rect frame);
     void attributes(const Node &node);
+    void card(const Node &section);
+    void rgba(platform::Color color);
 
     const platform::Symbols &symbols_;
     std::string &out_;
@@ -117,7 +119,61 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
             }
         }
     }
+    if (node.kind == Kind::form) {
+        // The one thing the browser moves: the laid-out content, clipped and scrolled.
+        out_ += "overflow-x:hidden;overflow-y:auto;";
+    }
     out_ += '"';
+}
+
+void PageWriter::rgba(platform::Color c) {
+    out_ += "rgba(";
+    number(std::round(c.red * 255));
+    out_ += ',';
+    number(std::round(c.green * 255));
+    out_ += ',';
+    number(std::round(c.blue * 255));
+    out_ += ',';
+    number(c.alpha);
+    out_ += ')';
+}
+
+// A section's rows on one rounded card, a separator between two rows, inset as the rows are.
+void PageWriter::card(const Node &section) {
+    if (section.placedCells.empty()) {
+        return;
+    }
+    const bool dark = section.scheme == platform::Appearance::dark;
+    const platform::Color fill =
+        dark ? platform::Color{1, 1, 1, 0.05} : platform::Color{1, 1, 1, 0.75};
+    const platform::Color edge =
+        dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
+    const platform::Color rule =
+        dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
+    const Point origin = section.placedFrame.origin;
+    const Rect &first = section.placedCells.front();
+    const Rect &last = section.placedCells.back();
+    out_ += "<div class=\"ml-card\" aria-hidden=\"true\" style=\"position:absolute;";
+    length(section, "left", first.origin.x - origin.x);
+    length(section, "top", first.origin.y - origin.y);
+    length(section, "width", first.size.width);
+    length(section, "height", last.origin.y + last.size.height - first.origin.y);
+    length(section, "border-radius", FormMetrics::cardRadius);
+    out_ += "background:";
+    rgba(fill);
+    out_ += ";box-shadow:inset 0 0 0 1px ";
+    rgba(edge);
+    out_ += ";\"></div>";
+    for (std::size_t i = 1; i < section.placedCells.size(); ++i) {
+        const Rect &cell = section.placedCells[i];
+        out_ += "<div class=\"ml-separator\" aria-hidden=\"true\" style=\"position:absolute;";
+        length(section, "left", cell.origin.x - origin.x + FormMetrics::rowInsetX);
+        length(section, "top", cell.origin.y - origin.y);
+        length(section, "width", std::max(0.0, cell.size.width - 2 * FormMetrics::rowInsetX));
+        out_ += "height:1px;background:";
+        rgba(rule);
+        out_ += ";\"></div>";
+    }
 }
 
 void PageWriter::attributes(const Node &node) {
@@ -302,6 +358,10 @@ void PageWriter::node(const Node &node, Point parent) {
     }
     if (node.kind == Kind::link) {
         out_ += " role=\"link\"";
+    } else if (node.kind == Kind::form) {
+        out_ += " role=\"form\" data-scroll=\"vertical\"";
+    } else if (node.kind == Kind::section) {
+        out_ += " role=\"group\"";
     }
     if (!node.enabled && (node.kind == Kind::button || node.kind == Kind::textField)) {
         out_ += " disabled";
@@ -328,6 +388,9 @@ void PageWriter::node(const Node &node, Point parent) {
         break;
     case Kind::image:
         symbol(node, frame);
+        break;
+    case Kind::section:
+        card(node);
         break;
     case Kind::toggle: {
         bool on = false;

@@ -279,6 +279,16 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             return {};
         }
         return node.handlers->layout->sizeThatFits(p, EngineSubviews(*this, node, nullptr));
+    case Kind::form: {
+        // A scroll area: as large as offered, else as its content at its ideal height.
+        if (node.children.empty()) {
+            return {p.width.value_or(0), p.height.value_or(0)};
+        }
+        const Size content = measure(node.children.front(), {p.width, std::nullopt});
+        return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
+    case Kind::section:
+        return layoutSection(node, nullptr, {{0, 0}, {p.width.value_or(0), 0}}, !p.width);
     case Kind::component:
     case Kind::scrollReader:
         return node.children.empty() ? Size{}
@@ -446,6 +456,19 @@ void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) c
 
 void LayoutEngine::placeBase(Node &node, Rect frame) const {
     switch (node.kind) {
+    case Kind::form:
+        if (!node.children.empty()) {
+            Node &content = node.children.front();
+            const Size s = measure(content, {frame.size.width, std::nullopt});
+            const double width = std::min(s.width, frame.size.width);
+            // Taller content runs on below the area, which clips and scrolls it.
+            place(content, {{frame.origin.x + (frame.size.width - width) / 2, frame.origin.y},
+                            {width, s.height}});
+        }
+        return;
+    case Kind::section:
+        layoutSection(node, &node, frame, false);
+        return;
     case Kind::customLayout:
         if (node.handlers && node.handlers->layout) {
             node.handlers->layout->placeSubviews(frame, EngineSubviews(*this, node, &node));
@@ -564,6 +587,54 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
     default:
         return;
     }
+}
+
+Size LayoutEngine::layoutSection(const Node &node, Node *placing, Rect frame, bool ideal) const {
+    // The children are the header, the rows and the footer; what is `empty` takes no room.
+    const double insetX = FormMetrics::rowInsetX;
+    const double insetY = FormMetrics::rowInsetY;
+    const std::optional<double> inner =
+        ideal ? std::nullopt : std::optional<double>(std::max(0.0, frame.size.width - 2 * insetX));
+    if (placing) {
+        placing->placedCells.clear();
+    }
+    Size size;
+    const double x = frame.origin.x;
+    double y = frame.origin.y;
+    bool above = false;
+    bool inCard = false;
+    const std::size_t last = node.children.size() - 1;
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const Node &child = node.children[i];
+        if (!takesSpace(child)) {
+            if (placing) {
+                placing->children[i].placedFrame = {{x, y}, {}};
+            }
+            continue;
+        }
+        const bool row = i != 0 && i != last;
+        if (above && (row ? !inCard : true)) {
+            y += FormMetrics::headerSpacing;
+        }
+        const Size s = measure(child, {inner, std::nullopt});
+        const double width = inner ? std::min(s.width, *inner) : s.width;
+        const double rise = row ? insetY : 0;
+        if (placing) {
+            place(placing->children[i], {{x + insetX, y + rise}, {width, s.height}});
+            if (row) {
+                placing->placedCells.push_back({{x, y}, {frame.size.width, s.height + 2 * rise}});
+            }
+        }
+        size.width = std::max(size.width, width + 2 * insetX);
+        y += s.height + 2 * rise;
+        above = true;
+        inCard = row;
+    }
+    size.height = y - frame.origin.y;
+    if (!ideal) {
+        size.width = frame.size.width;
+    }
+    return size;
 }
 
 void LayoutEngine::placeLines(Node &node, Rect frame) const {

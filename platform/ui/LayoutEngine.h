@@ -46,6 +46,9 @@ class LayoutEngine {
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
     void placeLines(Node &node, Rect frame) const;
+    // Measures a section at the frame's width (its ideal width when `ideal`), and places its
+    // parts when `placing` is the node itself.
+    Size layoutSection(const Node &node, Node *placing, Rect frame, bool ideal) const;
 
     const platform::Fonts &fonts_;
 };

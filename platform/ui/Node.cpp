@@ -6,10 +6,11 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 19> nodeKindNames{
-    "empty",    "vstack",    "hstack",       "zstack",       "text",        "image",     "label",
-    "button",   "link",      "spacer",       "divider",      "toggle",      "textField", "grid",
-    "progress", "component", "scrollReader", "viewThatFits", "customLayout"};
+constexpr std::array<std::string_view, 21> nodeKindNames{
+    "empty",        "vstack", "hstack",   "zstack",    "text",         "image",
+    "label",        "button", "link",     "spacer",    "divider",      "toggle",
+    "textField",    "grid",   "progress", "component", "scrollReader", "viewThatFits",
+    "customLayout", "form",   "section"};
 
 constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
@@ -489,6 +490,24 @@ Node viewThatFits(Axis axis, std::vector<Node> candidates) {
     Node node(Kind::viewThatFits);
     node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
     node.children = std::move(candidates);
+    return node;
+}
+
+Node form(std::vector<Node> sections) {
+    Node node(Kind::form);
+    node.children.push_back(vstack({.spacing = FormMetrics::sectionSpacing}, std::move(sections))
+                                .padding(FormMetrics::inset));
+    return node;
+}
+
+Node section(std::vector<Node> rows, Node header, Node footer) {
+    Node node(Kind::section);
+    node.children.reserve(rows.size() + 2);
+    node.children.push_back(std::move(header));
+    for (Node &row : rows) {
+        node.children.push_back(std::move(row));
+    }
+    node.children.push_back(std::move(footer));
     return node;
 }
 

@@ -62,6 +62,8 @@ enum class Kind {
     scrollReader,
     viewThatFits,
     customLayout,
+    form,
+    section,
 };
 std::string_view kindName(Kind kind);
 
@@ -320,6 +322,8 @@ class Node {
     std::vector<TextLine> placedLines{};
     // A view that fits: every candidate, expanded; `children` holds the chosen one.
     std::vector<Node> candidates{};
+    // A section's row cells (each row with its insets), in order, as the layout placed them.
+    std::vector<Rect> placedCells{};
 
     Node() = default;
     explicit Node(Kind k) : kind(k) {}
@@ -429,6 +433,24 @@ Node component(std::string name, std::function<Node(Context &)> body);
 // last); chosen again at every layout.
 Node viewThatFits(Axis axis, std::vector<Node> candidates);
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
+// The grouped form's look, in points.
+struct FormMetrics {
+    // Around the form's sections, and between two of them.
+    static constexpr double inset = 20;
+    static constexpr double sectionSpacing = 20;
+    // Between a section's header or footer and its card.
+    static constexpr double headerSpacing = 6;
+    // Around each row inside the card; header and footer are inset as far on the sides.
+    static constexpr double rowInsetX = 10;
+    static constexpr double rowInsetY = 8;
+    static constexpr double cardRadius = 10;
+};
+
+// A grouped form: its sections one under another, in a vertical scroll area.
+Node form(std::vector<Node> sections);
+// A card of rows in a form: each row one cell with its insets, separators between them, the
+// header above the card and the footer under it (either `empty()` for none).
+Node section(std::vector<Node> rows, Node header = empty(), Node footer = empty());
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.
 Node scrollReader(std::function<Node(ScrollProxy)> content);

@@ -149,6 +149,30 @@ TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {
                                         "/0.vstack/2.text color"}));
 }
 
+TEST_F(HtmlFixture, ASectionIsOneCardWithSeparatorsInAScrollingForm) {
+    const auto caption = [](const char *content) { return text(content).font(TextStyle::caption); };
+    const std::string html =
+        page(form({section({caption("a"), caption("b"), caption("c")}, caption("H"))}), {200, 60});
+    EXPECT_NE(html.find("<div data-node=\"/0.form\" data-kind=\"form\" "
+                        "style=\"position:absolute;left:0px;top:0px;width:200px;height:60px;"
+                        "overflow-x:hidden;overflow-y:auto;\" role=\"form\" "
+                        "data-scroll=\"vertical\">"),
+              std::string::npos);
+    // The card spans the three cells under the header, relative to the section's box.
+    EXPECT_NE(html.find("<div class=\"ml-card\" aria-hidden=\"true\" "
+                        "style=\"position:absolute;left:0px;top:18px;width:160px;height:84px;"
+                        "border-radius:10px;"),
+              std::string::npos);
+    EXPECT_EQ(count(html, "class=\"ml-separator\""), 2u);
+    EXPECT_NE(html.find("class=\"ml-separator\" aria-hidden=\"true\" "
+                        "style=\"position:absolute;left:10px;top:74px;width:140px;height:1px;"),
+              std::string::npos);
+    // The rows sit inside their cells: the last one at 18 + 2 × 28 + 8.
+    EXPECT_NE(html.find("data-node=\"/0.form/0.vstack/0.section/3.text\" data-kind=\"text\" "
+                        "style=\"position:absolute;left:10px;top:82px;"),
+              std::string::npos);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
