@@ -1,5 +1,6 @@
 #include "QuilletUI/SettingsForm.h"
 
+#include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
@@ -55,6 +56,65 @@ double scaleOf(const ui::Context &ctx) {
 }
 
 } // namespace
+
+ui::Node SettingsForm::body() const {
+    // A probe name set around the form reaches no section inside it.
+    return settingsJumpHost(ui::form(sections).environment(sectionProbeKey(), std::nullopt))
+        .onPreferenceChange(sectionExtentKey(), [](const ProbeFrames &extents) {
+            LayoutProbe::recordSections(extents);
+        });
+}
+
+ui::Node SettingsSection::body() const {
+    return ui::component("SettingsSection", [title = title, footer = footer,
+                                             rows = rows](ui::Context &ctx) {
+        const ui::Environment &environment = ctx.environment();
+        const std::optional<std::string> probe =
+            LayoutProbe::isEnabled() ? environment.get(sectionProbeKey()) : std::nullopt;
+        bool highlighted = false;
+        if (title) {
+            const std::optional<SettingsHighlight> &shown = environment.get(settingsHighlightKey());
+            highlighted = shown && shown->visible &&
+                          shown->id == SettingsJumpRequest::anchorID(
+                                           *title, environment.get(settingsAnchorScopeKey()));
+        }
+        const auto highlight = [&](ui::Node part) {
+            return title ? std::move(part).background(settingsHighlightBackground(
+                               highlighted, environment.increasedContrast))
+                         : std::move(part);
+        };
+        const double scale = scaleOf(ctx);
+        std::vector<ui::Node> cells;
+        cells.reserve(rows.size());
+        for (const ui::Node &row : rows) {
+            // A section nested in the rows reports under no name of this one.
+            cells.push_back(highlight(sectionExtent(ui::Node(row).font(ui::TextStyle::body), probe)
+                                          .environment(sectionProbeKey(), std::nullopt)));
+        }
+        ui::Node header = ui::empty();
+        if (title) {
+            header = settingsAnchorMarker(
+                highlight(sectionExtent(
+                    withFont(ui::text(*title),
+                             platform::Font::system(preferredSize(ui::TextStyle::headline) * scale,
+                                                    platform::FontWeight::semibold))
+                        .accessibilityHeading(),
+                    probe)),
+                *title, false);
+        }
+        ui::Node under = ui::empty();
+        if (footer) {
+            under = sectionExtent(
+                withFont(ui::text(*footer),
+                         platform::Font::system(preferredSize(ui::TextStyle::subheadline) * scale))
+                    .foreground(ui::Shade::secondary)
+                    .multilineAlignment(ui::Alignment::leading)
+                    .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}),
+                probe);
+        }
+        return ui::section(std::move(cells), std::move(header), std::move(under));
+    });
+}
 
 ui::Node SettingsLabel::body() const {
     return ui::component("SettingsLabel", [title = title, subtitle = subtitle](ui::Context &ctx) {

@@ -19,6 +19,26 @@
 
 namespace moorlane {
 
+struct SettingsForm {
+    // The page's sections.
+    std::vector<ui::Node> sections{};
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+};
+
+// One card of rows; each row is a cell of its own that reports the section's extent and shows
+// the section's highlight. An untitled section has no header, is no jump target and is never
+// highlighted.
+struct SettingsSection {
+    std::optional<std::string> title{};
+    std::optional<std::string> footer{};
+    std::vector<ui::Node> rows{};
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+};
+
 struct SettingsLabel {
     std::string title;
     std::optional<std::string> subtitle{};
