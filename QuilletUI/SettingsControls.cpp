@@ -5,6 +5,8 @@
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -44,6 +46,27 @@ ui::Node ToggleRow::body() const {
     });
     return settingsAnchor(std::move(row), title);
 }
+
+ui::Binding<double> SliderRow::snapped(ui::Binding<double> value, double lower, double upper,
+                                       double step) {
+    const std::function<double()> read = value.get;
+    return {read, [value, lower, upper, step](double wanted) {
+                if (!std::isfinite(wanted)) {
+                    return;
+                }
+                double snapped = wanted;
+                if (step > 0) {
+                    snapped = std::round(wanted / step) * step;
+                }
+                const double clamped = std::min(std::max(snapped, lower), upper);
+                // A value the binding holds already reports no change.
+                if (std::isfinite(clamped) && clamped != value.get()) {
+                    value.set(clamped);
+                }
+            }};
+}
+
+double SliderRow::stepperIncrement(double step) { return step > 0 ? step : 1; }
 
 platform::Color InfoNote::tint(Kind kind, platform::Appearance scheme) {
     return kind == Kind::warning ? StatusColor::warning(scheme) : accentColor(scheme);

@@ -32,6 +32,31 @@ struct ToggleRow {
     operator ui::Node() const { return body(); }
 };
 
+struct SliderRow {
+    // The row's title, the slider's label and the anchor identifier.
+    std::string title;
+    std::optional<std::string> subtitle{};
+    ui::Binding<double> value{};
+    double lower = 0;
+    double upper = 1;
+    // The snapping step; 0 or less: no snapping.
+    double step = 1;
+    // The slider's ideal and largest width; below 96 it counts as 96.
+    double sliderWidth = 200;
+    // The value text's least width.
+    double valueWidth = 48;
+    std::function<std::string(double)> format{};
+
+    // Writes go through the step (halves away from zero, the whole number times the step in
+    // floating point) and the range, and only when they change the value; a value that is not
+    // a finite number is never written.
+    static ui::Binding<double> snapped(ui::Binding<double> value, double lower, double upper,
+                                       double step);
+    // What one press of the stepper adds or takes: the step when it is above 0, else 1 (a step
+    // of 0 would never move, a negative one the wrong way).
+    static double stepperIncrement(double step);
+};
+
 struct InfoNote {
     enum class Kind { info, warning };
 

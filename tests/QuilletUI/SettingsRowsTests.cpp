@@ -8,6 +8,8 @@
 #include "QuilletUI/SettingsStyles.h"
 #include "tests/QuilletUI/KitFixture.h"
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -213,6 +215,51 @@ TEST_F(SettingsRows, TheMarksTwelvePointFontsGrowWithTheTextScale) {
         // The note's text is the caption look: the subheadline size, scaled.
         EXPECT_DOUBLE_EQ(find(*host, ui::Query::text("Note")).resolvedFont.size, 11 * scale);
     }
+}
+
+TEST_F(SettingsRows, TheSlidersBindingSnapsClampsAndWritesOnlyChanges) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double lower, upper, step, start, written;
+        std::optional<double> stored; // nothing: no write reached the binding
+    } cases[] = {
+        {0, 2, 0.1, 0.5, 0.96, 1.0},
+        {0, 2, 0.1, 0.5, 0.04, 0.0},
+        {0, 2, 0.1, 0.5, 0.05, 0.1}, // halves away from zero
+        {0, 2, 0.1, 0.5, 0.25, 3 * 0.1},
+        {0, 2, 0.1, 1.0, 0.98, std::nullopt}, // snaps to what it holds
+        {140, 360, 10, 200, 365, 360},
+        {140, 360, 10, 360, 370, std::nullopt}, // the stepper up from the top
+        {140, 360, 10, 200, 90, 140},
+        {0, 2, 0, 0.5, 0.123, 0.123}, // no step: only clamped
+        {0, 2, -1, 0.5, 5, 2},
+        {0, 2, 0.1, 0.5, nan, std::nullopt},
+        {0, 2, 0.1, 0.5, inf, std::nullopt},
+        {0, 2, 0, 0.5, -inf, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        double held = c.start;
+        std::vector<double> writes;
+        const ui::Binding<double> snapped = SliderRow::snapped({[&held] { return held; },
+                                                                [&held, &writes](double v) {
+                                                                    held = v;
+                                                                    writes.push_back(v);
+                                                                }},
+                                                               c.lower, c.upper, c.step);
+        snapped.set(c.written);
+        EXPECT_EQ(snapped.get(), held);
+        if (c.stored) {
+            ASSERT_EQ(writes.size(), 1u) << c.written;
+            EXPECT_EQ(writes.front(), *c.stored) << c.written; // exactly, in floating point
+        } else {
+            EXPECT_TRUE(writes.empty()) << c.written;
+        }
+    }
+    EXPECT_EQ(3 * 0.1, 0.30000000000000004);
+    EXPECT_EQ(SliderRow::stepperIncrement(10), 10);
+    EXPECT_EQ(SliderRow::stepperIncrement(0), 1);
+    EXPECT_EQ(SliderRow::stepperIncrement(-5), 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
