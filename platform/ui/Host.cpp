@@ -536,13 +536,31 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return tree;
     }
 
-    // The path from the root to the first node the query matches.
-    std::vector<const Node *> pathTo(const std::function<bool(const Node &)> &match) {
+    // The last alert or sheet presented in the tree, or nullptr.
+    static const Node *lastModal(const Node &node) {
+        const Node *found = isModal(node.kind) ? &node : nullptr;
+        for (const Node &child : node.children) {
+            if (const Node *inner = lastModal(child)) {
+                found = inner;
+            }
+        }
+        return found;
+    }
+
+    // Where pointer and keys go: the last modal presented, else the whole tree.
+    const Node &interactive() {
+        const Node *modal = lastModal(current());
+        return modal ? *modal : tree;
+    }
+
+    // The path from the root (or `from`) to the first node the query matches.
+    std::vector<const Node *> pathTo(const std::function<bool(const Node &)> &match,
+                                     const Node *from = nullptr) {
         std::vector<const Node *> path;
         auto visit = [&match](const Node &node, const std::vector<const Node *> &) {
             return match(node);
         };
-        if (!walk(current(), path, visit)) {
+        if (!walk(from ? *from : current(), path, visit)) {
             path.clear();
         }
         return path;
@@ -627,6 +645,7 @@ Size Host::fittingSize(Proposal proposal) {
 void Host::layout(Size size) {
     impl_->current();
     impl_->layout.place(impl_->tree, {{0, 0}, size});
+    impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
     std::vector<std::function<void()>> calls;
     std::map<std::string, Rect> now;
     impl_->gatherGeometry(impl_->tree, calls, now);
@@ -655,16 +674,16 @@ std::vector<const Node *> Host::findAll(const Query &query) {
 }
 
 const Node *Host::nodeAt(Point point, int clickCount) {
-    return impl_->deepestAt(impl_->current(), point, [clickCount](const Node &n) {
+    return impl_->deepestAt(impl_->interactive(), point, [clickCount](const Node &n) {
         return n.hasTap(clickCount) || (n.kind == Kind::link);
     });
 }
 const Node *Host::dropTargetAt(Point point) {
-    return impl_->deepestAt(impl_->current(), point,
+    return impl_->deepestAt(impl_->interactive(), point,
                             [](const Node &n) { return n.handlers->drop.has_value(); });
 }
 const Node *Host::dragSourceAt(Point point) {
-    return impl_->deepestAt(impl_->current(), point,
+    return impl_->deepestAt(impl_->interactive(), point,
                             [](const Node &n) { return bool(n.handlers->drag); });
 }
 
@@ -756,17 +775,21 @@ bool Host::fieldKey(std::uint16_t keyCode) {
     if (keyCode == platform::KeyCode::returnKey || keyCode == platform::KeyCode::escape) {
         const std::string role =
             keyCode == platform::KeyCode::escape ? "cancelAction" : "defaultAction";
-        const auto path = impl_->pathTo([&role](const Node &n) {
-            const Modifier *m = n.modifier(ModifierKind::keyboardShortcut);
-            return m && n.enabled && std::get<std::string>(m->props.at("role")) == role;
-        });
+        const auto path = impl_->pathTo(
+            [&role](const Node &n) {
+                const Modifier *m = n.modifier(ModifierKind::keyboardShortcut);
+                return m && n.enabled && std::get<std::string>(m->props.at("role")) == role;
+            },
+            &impl_->interactive());
         if (!path.empty()) {
             return click(*path.back());
         }
     }
-    const auto path = impl_->pathTo([](const Node &n) {
-        return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
-    });
+    const auto path = impl_->pathTo(
+        [](const Node &n) {
+            return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+        },
+        &impl_->interactive());
     const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->key); });
     if (!target || !target->enabled) {
         return false;

@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/Symbols.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/ui/Node.h"
 
 #include <algorithm>
@@ -33,11 +34,44 @@ class PageWriter {
     void attributes(const Node &node);
     void card(const Node &section);
     void rgba(platform::Color color);
+    // A colour from props named prefix + Red, Green, Blue and Alpha, when all are there and
+    // finite.
+    std::optional<platform::Color> colorIn(const Node &node, const Props &props,
+                                           const std::string &prefix);
+    void paint(const Node &node, const Props &props, Rect frame);
+    void control(const Node &node);
+    void entries(const Node &node);
+    void disclosure(const Node &node);
 
+  public:
+    // Alerts and sheets met inside the tree, drawn over it once it is written.
+    std::vector<const Node *> modals;
+
+  private:
     const platform::Symbols &symbols_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
 };
+
+// The axis a scroll area scrolls along; nothing for any other node.
+const char *scrollAxis(const Node &node) {
+    switch (node.kind) {
+    case Kind::form:
+    case Kind::list:
+        return "vertical";
+    case Kind::scroll: {
+        const Value *axis = node.prop("axis");
+        return axis && std::get<std::string>(*axis) == "horizontal" ? "horizontal" : "vertical";
+    }
+    default:
+        return nullptr;
+    }
+}
+
+bool isSelected(const Node &node) {
+    const Value *selected = node.prop("selected");
+    return selected && std::holds_alternative<bool>(*selected) && std::get<bool>(*selected);
+}
 
 std::string textOf(const Modifier &m, std::string_view key) {
     const auto found = m.props.find(key);
@@ -111,19 +145,134 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                 }
             }
         } else if (m.kind == ModifierKind::background) {
-            const auto radius = numberOf(m, "cornerRadius");
-            if (textOf(m, "shape") == "capsule") {
-                length(node, "border-radius", frame.size.height / 2);
-            } else if (radius) {
-                length(node, "border-radius", *radius);
-            }
+            paint(node, m.props, frame);
         }
     }
-    if (node.kind == Kind::form) {
+    if (node.kind == Kind::shape) {
+        paint(node, node.props, frame);
+    }
+    if (isModal(node.kind)) {
+        out_ += "background:rgba(0,0,0,0.2);";
+    }
+    if (const char *axis = scrollAxis(node)) {
         // The one thing the browser moves: the laid-out content, clipped and scrolled.
-        out_ += "overflow-x:hidden;overflow-y:auto;";
+        out_ += std::string_view(axis) == "horizontal" ? "overflow-x:auto;overflow-y:hidden;"
+                                                       : "overflow-x:hidden;overflow-y:auto;";
+    }
+    if (node.kind == Kind::listRow && isSelected(node)) {
+        out_ += "background:";
+        rgba(platform::systemColor(platform::SystemColor::controlAccent, node.scheme));
+        out_ += ";color:#fff;";
     }
     out_ += '"';
+}
+
+std::optional<platform::Color> PageWriter::colorIn(const Node &node, const Props &props,
+                                                   const std::string &prefix) {
+    const char *names[] = {"Red", "Green", "Blue", "Alpha"};
+    double parts[4] = {};
+    bool usable = true;
+    for (int i = 0; i < 4; ++i) {
+        const auto found = props.find(prefix + names[i]);
+        const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
+        if (!d) {
+            return std::nullopt;
+        }
+        parts[i] = *d;
+        usable = finite(node, (prefix + " color").c_str(), *d) && usable;
+    }
+    if (!usable) {
+        return std::nullopt;
+    }
+    return platform::Color{parts[0], parts[1], parts[2], parts[3]};
+}
+
+// A shape's corners, fill or gradient, inner stroke and shadow.
+void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
+    const auto shape = props.find("shape");
+    const auto *shapeName =
+        shape == props.end() ? nullptr : std::get_if<std::string>(&shape->second);
+    const auto number = [&props](const char *key) -> std::optional<double> {
+        const auto found = props.find(key);
+        const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
+        return d ? std::optional<double>(*d) : std::nullopt;
+    };
+    if (shapeName && *shapeName == "capsule") {
+        length(node, "border-radius", std::min(frame.size.width, frame.size.height) / 2);
+    } else if (shapeName && *shapeName == "circle") {
+        out_ += "border-radius:50%;";
+    } else if (const auto radius = number("cornerRadius")) {
+        length(node, "border-radius", *radius);
+    }
+    const auto stops = number("gradientStops");
+    if (stops && *stops >= 1 && *stops <= 64) {
+        std::string gradient;
+        const auto angle = number("gradientAngle");
+        bool usable = angle && finite(node, "gradient angle", *angle);
+        for (int i = 0; usable && i < static_cast<int>(*stops); ++i) {
+            const std::string prefix = "gradient" + std::to_string(i);
+            const auto color = colorIn(node, props, prefix);
+            const auto location = number((prefix + "Location").c_str());
+            usable = color && location && finite(node, "gradient location", *location);
+            if (usable) {
+                gradient += ',';
+                gradient.swap(out_);
+                rgba(*color);
+                out_ += ' ';
+                this->number(*location * 100);
+                out_ += '%';
+                gradient.swap(out_);
+            }
+        }
+        if (usable) {
+            out_ += "background:linear-gradient(";
+            this->number(*angle);
+            out_ += "deg" + gradient + ");";
+        }
+    } else if (const auto fill = colorIn(node, props, "fill")) {
+        out_ += "background:";
+        rgba(*fill);
+        out_ += ';';
+    }
+    std::vector<std::string> shadows;
+    if (const auto stroke = colorIn(node, props, "stroke")) {
+        const double width = number("strokeWidth").value_or(1);
+        if (finite(node, "stroke width", width)) {
+            std::string part = "inset 0 0 0 ";
+            part.swap(out_);
+            this->number(width);
+            out_ += "px ";
+            rgba(*stroke);
+            part.swap(out_);
+            shadows.push_back(std::move(part));
+        }
+    }
+    if (const auto shadow = colorIn(node, props, "shadow")) {
+        const double values[] = {number("shadowX").value_or(0), number("shadowY").value_or(0),
+                                 number("shadowRadius").value_or(0)};
+        bool usable = true;
+        for (const double v : values) {
+            usable = finite(node, "shadow", v) && usable;
+        }
+        if (usable) {
+            std::string part;
+            part.swap(out_);
+            for (const double v : values) {
+                this->number(v);
+                out_ += "px ";
+            }
+            rgba(*shadow);
+            part.swap(out_);
+            shadows.push_back(std::move(part));
+        }
+    }
+    if (!shadows.empty()) {
+        out_ += "box-shadow:";
+        for (std::size_t i = 0; i < shadows.size(); ++i) {
+            out_ += (i ? "," : "") + shadows[i];
+        }
+        out_ += ';';
+    }
 }
 
 void PageWriter::rgba(platform::Color c) {
@@ -333,6 +482,7 @@ void PageWriter::symbol(const Node &node, Rect frame) {
     out_ += "</svg>";
 }
 
+// A node at its frame, as one element (or a native control) holding its children's.
 void PageWriter::node(const Node &node, Point parent) {
     const Rect frame = node.placedFrame;
     const char *tag = "div";
@@ -344,7 +494,11 @@ void PageWriter::node(const Node &node, Point parent) {
         tag = "progress";
         break;
     case Kind::textField:
+    case Kind::slider:
         tag = "input";
+        break;
+    case Kind::menu:
+        tag = "select";
         break;
     default:
         break;
@@ -353,32 +507,54 @@ void PageWriter::node(const Node &node, Point parent) {
     out_ += tag;
     attributes(node);
     box(node, frame, parent);
-    if (node.kind == Kind::button) {
-        out_ += " type=\"button\"";
-    }
-    if (node.kind == Kind::link) {
-        out_ += " role=\"link\"";
-    } else if (node.kind == Kind::form) {
-        out_ += " role=\"form\" data-scroll=\"vertical\"";
-    } else if (node.kind == Kind::section) {
-        out_ += " role=\"group\"";
-    }
-    if (!node.enabled && (node.kind == Kind::button || node.kind == Kind::textField)) {
+    const bool native = node.kind == Kind::button || node.kind == Kind::textField ||
+                        node.kind == Kind::slider || node.kind == Kind::menu;
+    if (!node.enabled && native) {
         out_ += " disabled";
     }
-    if (node.kind == Kind::textField) {
-        const Value *placeholder = node.prop("placeholder");
-        if (const auto *s = placeholder ? std::get_if<std::string>(placeholder) : nullptr) {
-            out_ += " placeholder=\"" + HtmlRenderer::escape(*s) + "\"";
-        }
-        if (node.handlers && node.handlers->get) {
-            const Value value = node.handlers->get();
-            if (const auto *s = std::get_if<std::string>(&value)) {
-                out_ += " value=\"" + HtmlRenderer::escape(*s) + "\"";
-            }
-        }
+    if (node.kind == Kind::textField || node.kind == Kind::slider) {
+        control(node);
         out_ += '>';
         return;
+    }
+    switch (node.kind) {
+    case Kind::button:
+        out_ += " type=\"button\"";
+        break;
+    case Kind::link:
+        out_ += " role=\"link\"";
+        break;
+    case Kind::form:
+        out_ += " role=\"form\"";
+        break;
+    case Kind::section:
+        out_ += " role=\"group\"";
+        break;
+    case Kind::list:
+        out_ += " role=\"listbox\"";
+        break;
+    case Kind::listRow:
+        out_ += " role=\"option\" aria-selected=\"";
+        out_ += isSelected(node) ? "true\"" : "false\"";
+        break;
+    case Kind::alert:
+        out_ += " role=\"alertdialog\" aria-modal=\"true\"";
+        break;
+    case Kind::sheet:
+        out_ += " role=\"dialog\" aria-modal=\"true\"";
+        break;
+    case Kind::menu:
+        if (!node.accessibility("label")) {
+            out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\"";
+        }
+        break;
+    default:
+        break;
+    }
+    if (const char *axis = scrollAxis(node)) {
+        out_ += " data-scroll=\"";
+        out_ += axis;
+        out_ += '"';
     }
     out_ += '>';
     switch (node.kind) {
@@ -403,21 +579,150 @@ void PageWriter::node(const Node &node, Point parent) {
         out_ += on ? " checked" : "";
         out_ += node.enabled ? "" : " disabled";
         out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\">";
-        out_ += "<span class=\"ml-line\" style=\"position:absolute;left:20px;top:0;"
-                "white-space:pre;font-family:'DejaVu Sans';";
-        length(node, "font-size", node.resolvedFont.size);
-        out_ += "\">" + HtmlRenderer::escape(node.text()) + "</span>";
+        lines(node);
         break;
     }
+    case Kind::picker:
+    case Kind::menu:
+        // Their entries are options of the native control, not boxes of their own.
+        entries(node);
+        out_ += "</";
+        out_ += tag;
+        out_ += '>';
+        return;
+    case Kind::disclosure:
+        disclosure(node);
+        break;
     default:
         break;
     }
     for (const Node &child : node.children) {
-        this->node(child, frame.origin);
+        if (isModal(child.kind)) {
+            modals.push_back(&child);
+        } else {
+            this->node(child, frame.origin);
+        }
     }
     out_ += "</";
     out_ += tag;
     out_ += '>';
+}
+
+// The attributes of a text field or a slider, which hold their value.
+void PageWriter::control(const Node &node) {
+    const Value value = node.handlers && node.handlers->get ? node.handlers->get() : Value{};
+    if (node.kind == Kind::slider) {
+        out_ += " type=\"range\"";
+        const char *bounds[][2] = {{"min", "minimum"}, {"max", "maximum"}};
+        for (const auto &bound : bounds) {
+            const Value *v = node.prop(bound[1]);
+            if (const auto *d = v ? std::get_if<double>(v) : nullptr;
+                d && finite(node, bound[0], *d)) {
+                out_ += ' ';
+                out_ += bound[0];
+                out_ += "=\"";
+                number(*d);
+                out_ += '"';
+            }
+        }
+        const Value *step = node.prop("step");
+        const auto *d = step ? std::get_if<double>(step) : nullptr;
+        out_ += " step=\"";
+        if (d && *d > 0 && finite(node, "step", *d)) {
+            number(*d);
+        } else {
+            out_ += "any";
+        }
+        out_ += '"';
+        if (const auto *current = std::get_if<double>(&value);
+            current && finite(node, "value", *current)) {
+            out_ += " value=\"";
+            number(*current);
+            out_ += '"';
+        }
+        return;
+    }
+    const Value *search = node.prop("search");
+    out_ += search && std::get<bool>(*search) ? " type=\"search\"" : " type=\"text\"";
+    const Value *placeholder = node.prop("placeholder");
+    if (const auto *s = placeholder ? std::get_if<std::string>(placeholder) : nullptr) {
+        out_ += " placeholder=\"" + HtmlRenderer::escape(*s) + "\"";
+    }
+    if (const auto *s = std::get_if<std::string>(&value)) {
+        out_ += " value=\"" + HtmlRenderer::escape(*s) + "\"";
+    }
+}
+
+// A picker's title and pop-up, or a pull-down's items under its title.
+void PageWriter::entries(const Node &node) {
+    if (node.kind == Kind::picker) {
+        lines(node);
+        out_ += "<select class=\"ml-popup\"";
+        if (!node.placedCells.empty()) {
+            const Rect &popup = node.placedCells.front();
+            out_ += " style=\"position:absolute;";
+            length(node, "left", popup.origin.x - node.placedFrame.origin.x);
+            length(node, "top", popup.origin.y - node.placedFrame.origin.y);
+            length(node, "width", popup.size.width);
+            length(node, "height", popup.size.height);
+            out_ += '"';
+        }
+        out_ += node.enabled ? "" : " disabled";
+        out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\">";
+    } else {
+        // What the closed pull-down shows; choosing it does nothing.
+        out_ +=
+            "<option value=\"\" selected hidden>" + HtmlRenderer::escape(node.text()) + "</option>";
+    }
+    const Value *selection = node.prop("selection");
+    const auto *chosen = selection ? std::get_if<std::string>(selection) : nullptr;
+    for (const Node &entry : node.children) {
+        if (entry.kind == Kind::divider) {
+            out_ += "<hr data-node=\"" + HtmlRenderer::escape(entry.identity) + "\">";
+            continue;
+        }
+        const Value *tag = entry.prop("tag");
+        const std::string value = tag ? std::get<std::string>(*tag) : entry.text();
+        out_ += "<option data-node=\"" + HtmlRenderer::escape(entry.identity) + "\" value=\"" +
+                HtmlRenderer::escape(value) + "\"";
+        if (chosen && tag && *chosen == value) {
+            out_ += " selected";
+        }
+        if (!entry.enabled) {
+            out_ += " disabled";
+        }
+        out_ += '>' + HtmlRenderer::escape(entry.text()) + "</option>";
+    }
+    if (node.kind == Kind::picker) {
+        out_ += "</select>";
+    }
+}
+
+// A disclosure's title row: a button with the triangle, pointing down while expanded.
+void PageWriter::disclosure(const Node &node) {
+    const Value *expanded = node.prop("expanded");
+    const bool open = expanded && std::get<bool>(*expanded);
+    out_ += "<button type=\"button\" class=\"ml-disclosure\" aria-expanded=\"";
+    out_ += open ? "true\"" : "false\"";
+    if (!node.placedCells.empty()) {
+        const Rect &row = node.placedCells.front();
+        out_ += " style=\"position:absolute;";
+        length(node, "left", row.origin.x - node.placedFrame.origin.x);
+        length(node, "top", row.origin.y - node.placedFrame.origin.y);
+        length(node, "width", row.size.width);
+        length(node, "height", row.size.height);
+        out_ += "margin:0;padding:0;border:0;background:none;font:inherit;color:inherit;\"";
+    }
+    out_ += node.enabled ? "" : " disabled";
+    out_ += "><svg xmlns=\"http://www.w3.org/2000/svg\" aria-hidden=\"true\" width=\"10\" "
+            "height=\"10\" viewBox=\"0 0 10 10\" style=\"position:absolute;left:3px;";
+    const double row = node.placedCells.empty() ? 10 : node.placedCells.front().size.height;
+    length(node, "top", std::max(0.0, (row - 10) / 2));
+    out_ += "\"><path d=\"";
+    out_ += open ? "M1 3 L9 3 L5 8 Z" : "M3 1 L8 5 L3 9 Z";
+    out_ += "\" fill=\"currentColor\"/></svg>";
+    lines(node);
+    out_ += "</button>";
 }
 
 } // namespace
@@ -462,6 +767,10 @@ HtmlRenderer::Result HtmlRenderer::render(const Node &root) const {
     result.html.reserve(4096);
     PageWriter writer(symbols_, result.html, result.leftOut);
     writer.node(root, root.placedFrame.origin);
+    // Over everything else, in the order they were met; a modal inside one comes after it.
+    for (std::size_t i = 0; i < writer.modals.size(); ++i) {
+        writer.node(*writer.modals[i], root.placedFrame.origin);
+    }
     return result;
 }
 

@@ -58,7 +58,19 @@ double clampTo(double value, std::optional<double> low, std::optional<double> hi
     return value;
 }
 
-bool takesSpace(const Node &node) { return node.kind != Kind::empty; }
+bool takesSpace(const Node &node) { return node.kind != Kind::empty && !isModal(node.kind); }
+
+std::string titleOf(const Node &node) {
+    const Value *title = node.prop("title");
+    const auto *s = title ? std::get_if<std::string>(title) : nullptr;
+    return s ? *s : std::string();
+}
+
+// Whether a scroll area scrolls sideways; forms and lists scroll down.
+bool scrollsAcross(const Node &node) {
+    const Value *axis = node.kind == Kind::scroll ? node.prop("axis") : nullptr;
+    return axis && std::get<std::string>(*axis) == "horizontal";
+}
 
 std::size_t spacedCount(const Node &node) {
     return static_cast<std::size_t>(
@@ -118,12 +130,26 @@ Size LayoutEngine::measure(const Node &node, const Proposal &proposal) const {
 }
 
 void LayoutEngine::place(Node &node, Rect frame) const {
+    if (isModal(node.kind)) {
+        // Laid over the window by placeModals.
+        node.placedFrame = {frame.origin, {}};
+        return;
+    }
     placeWith(node, frame, node.modifiers.size(), Axis::none);
+}
+
+void LayoutEngine::placeModals(Node &root, Rect window) const {
+    if (isModal(root.kind)) {
+        placeWith(root, window, root.modifiers.size(), Axis::none);
+    }
+    for (Node &child : root.children) {
+        placeModals(child, window);
+    }
 }
 
 Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
                                Axis axis) const {
-    if (node.kind == Kind::empty) {
+    if (!takesSpace(node)) {
         return {};
     }
     if (k == 0) {
@@ -234,6 +260,43 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     }
     case Kind::textField:
         return {p.width.value_or(120), lineHeight + 6};
+    case Kind::slider:
+        return {p.width.value_or(sliderIdealWidth), sliderHeight};
+    case Kind::alert:
+    case Kind::sheet:
+        // They take no room where they stand.
+        return {};
+    case Kind::shape:
+        return {p.width.value_or(10), p.height.value_or(10)};
+    case Kind::picker:
+    case Kind::menu: {
+        // As wide as its widest entry, so choosing another one moves nothing.
+        double widest =
+            node.kind == Kind::menu ? fonts_.measure(titleOf(node), node.resolvedFont).width : 0;
+        for (const Node &entry : node.children) {
+            if (entry.kind == Kind::text) {
+                widest = std::max(widest, fonts_.measure(entry.text(), entry.resolvedFont).width);
+            }
+        }
+        const std::string title = node.kind == Kind::picker ? titleOf(node) : std::string();
+        const double label =
+            title.empty() ? 0 : fonts_.measure(title, node.resolvedFont).width + titleGap;
+        return {label + widest + 2 * buttonPaddingX + popUpArrows, lineHeight + 6};
+    }
+    case Kind::disclosure: {
+        const Size title = fonts_.measure(titleOf(node), node.resolvedFont);
+        Size size{disclosureIndent + title.width, lineHeight};
+        if (!node.children.empty()) {
+            const Size content =
+                measure(node.children.front(),
+                        {p.width ? std::optional<double>(std::max(0.0, *p.width - disclosureIndent))
+                                 : std::nullopt,
+                         std::nullopt});
+            size.width = std::max(size.width, disclosureIndent + content.width);
+            size.height += defaultSpacing + content.height;
+        }
+        return size;
+    }
     case Kind::progress:
         return {progressSide, progressSide};
     case Kind::spacer: {
@@ -279,13 +342,28 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             return {};
         }
         return node.handlers->layout->sizeThatFits(p, EngineSubviews(*this, node, nullptr));
-    case Kind::form: {
-        // A scroll area: as large as offered, else as its content at its ideal height.
+    case Kind::form:
+    case Kind::list:
+    case Kind::scroll: {
+        // A scroll area: as large as offered, else as its content at its ideal length.
         if (node.children.empty()) {
             return {p.width.value_or(0), p.height.value_or(0)};
         }
-        const Size content = measure(node.children.front(), {p.width, std::nullopt});
+        const Size content =
+            measure(node.children.front(), scrollsAcross(node) ? Proposal{std::nullopt, p.height}
+                                                               : Proposal{p.width, std::nullopt});
         return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
+    case Kind::listRow: {
+        const double dx = 2 * ListMetrics::rowInsetX;
+        const Size content =
+            node.children.empty()
+                ? Size{}
+                : measure(
+                      node.children.front(),
+                      {p.width ? std::optional<double>(std::max(0.0, *p.width - dx)) : std::nullopt,
+                       std::nullopt});
+        return {p.width.value_or(content.width + dx), content.height + 2 * ListMetrics::rowInsetY};
     }
     case Kind::section:
         return layoutSection(node, nullptr, {{0, 0}, {p.width.value_or(0), 0}}, !p.width);
@@ -457,18 +535,91 @@ void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) c
 void LayoutEngine::placeBase(Node &node, Rect frame) const {
     switch (node.kind) {
     case Kind::form:
+    case Kind::list:
+    case Kind::scroll:
         if (!node.children.empty()) {
             Node &content = node.children.front();
-            const Size s = measure(content, {frame.size.width, std::nullopt});
-            const double width = std::min(s.width, frame.size.width);
-            // Taller content runs on below the area, which clips and scrolls it.
-            place(content, {{frame.origin.x + (frame.size.width - width) / 2, frame.origin.y},
-                            {width, s.height}});
+            // Longer content runs on past the area's end, where the area clips and scrolls it.
+            if (scrollsAcross(node)) {
+                const Size s = measure(content, {std::nullopt, frame.size.height});
+                const double height = std::min(s.height, frame.size.height);
+                place(content, {{frame.origin.x, frame.origin.y + (frame.size.height - height) / 2},
+                                {s.width, height}});
+            } else {
+                const Size s = measure(content, {frame.size.width, std::nullopt});
+                const double width = std::min(s.width, frame.size.width);
+                place(content, {{frame.origin.x + (frame.size.width - width) / 2, frame.origin.y},
+                                {width, s.height}});
+            }
+        }
+        return;
+    case Kind::listRow:
+        if (!node.children.empty()) {
+            const double inner = std::max(0.0, frame.size.width - 2 * ListMetrics::rowInsetX);
+            const Size s = measure(node.children.front(), {inner, std::nullopt});
+            place(node.children.front(), {{frame.origin.x + ListMetrics::rowInsetX,
+                                           frame.origin.y + ListMetrics::rowInsetY},
+                                          {std::min(s.width, inner), s.height}});
         }
         return;
     case Kind::section:
         layoutSection(node, &node, frame, false);
         return;
+    case Kind::alert:
+    case Kind::sheet:
+        // The card over the window: an alert's in the middle, a sheet's from the top.
+        if (!node.children.empty()) {
+            Node &card = node.children.front();
+            const Size s = measure(card, {frame.size.width, std::nullopt});
+            const Size fitted{std::min(s.width, frame.size.width),
+                              std::min(s.height, frame.size.height)};
+            const double y = node.kind == Kind::alert ? (frame.size.height - fitted.height) / 2 : 0;
+            place(card,
+                  {{frame.origin.x + (frame.size.width - fitted.width) / 2, frame.origin.y + y},
+                   fitted});
+        }
+        return;
+    case Kind::picker:
+    case Kind::menu: {
+        // The entries show only once the browser opens the control.
+        for (Node &entry : node.children) {
+            entry.placedFrame = {frame.origin, {}};
+        }
+        node.placedCells.clear();
+        node.placedLines.clear();
+        const std::string title = node.kind == Kind::picker ? titleOf(node) : std::string();
+        double x = frame.origin.x;
+        if (!title.empty()) {
+            placeTitle(node,
+                       {x, frame.origin.y +
+                               (frame.size.height - fonts_.lineHeight(node.resolvedFont)) / 2});
+            x = std::min(frame.origin.x + frame.size.width,
+                         x + fonts_.measure(title, node.resolvedFont).width + titleGap);
+        }
+        node.placedCells.push_back(
+            {{x, frame.origin.y}, {frame.origin.x + frame.size.width - x, frame.size.height}});
+        return;
+    }
+    case Kind::toggle:
+        node.placedLines.clear();
+        placeTitle(node, {frame.origin.x + 20,
+                          frame.origin.y +
+                              (frame.size.height - fonts_.lineHeight(node.resolvedFont)) / 2});
+        return;
+    case Kind::disclosure: {
+        const double lineHeight = fonts_.lineHeight(node.resolvedFont);
+        node.placedCells = {{frame.origin, {frame.size.width, lineHeight}}};
+        node.placedLines.clear();
+        placeTitle(node, {frame.origin.x + disclosureIndent, frame.origin.y});
+        if (!node.children.empty()) {
+            const double inner = std::max(0.0, frame.size.width - disclosureIndent);
+            const Size s = measure(node.children.front(), {inner, std::nullopt});
+            place(node.children.front(), {{frame.origin.x + disclosureIndent,
+                                           frame.origin.y + lineHeight + defaultSpacing},
+                                          {std::min(s.width, inner), s.height}});
+        }
+        return;
+    }
     case Kind::customLayout:
         if (node.handlers && node.handlers->layout) {
             node.handlers->layout->placeSubviews(frame, EngineSubviews(*this, node, &node));
@@ -635,6 +786,14 @@ Size LayoutEngine::layoutSection(const Node &node, Node *placing, Rect frame, bo
         size.width = frame.size.width;
     }
     return size;
+}
+
+void LayoutEngine::placeTitle(Node &node, Point at) const {
+    const std::string title = titleOf(node);
+    node.placedLines.push_back(
+        {title,
+         {at,
+          {fonts_.measure(title, node.resolvedFont).width, fonts_.lineHeight(node.resolvedFont)}}});
 }
 
 void LayoutEngine::placeLines(Node &node, Rect frame) const {

@@ -31,11 +31,21 @@ class LayoutEngine {
     static constexpr double buttonPaddingX = 8;
     static constexpr double buttonPaddingY = 3;
     static constexpr double progressSide = 16;
+    static constexpr double sliderIdealWidth = 160;
+    static constexpr double sliderHeight = 20;
+    // Beside a pop-up's or a pull-down's title, for its arrows; between a control's title and
+    // the control.
+    static constexpr double popUpArrows = 20;
+    static constexpr double titleGap = 6;
+    // A disclosure's triangle column, which its content is indented by too.
+    static constexpr double disclosureIndent = 16;
 
     explicit LayoutEngine(const platform::Fonts &fonts) : fonts_(fonts) {}
 
     Size measure(const Node &node, const Proposal &proposal) const;
     void place(Node &node, Rect frame) const;
+    // Lays every alert and sheet in the tree over the window, after `place`.
+    void placeModals(Node &root, Rect window) const;
 
   private:
     std::size_t chosenCandidate(const Node &node, const Proposal &proposal) const;
@@ -46,6 +56,8 @@ class LayoutEngine {
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
     void placeLines(Node &node, Rect frame) const;
+    // A control's title on one line at a point.
+    void placeTitle(Node &node, Point at) const;
     // Measures a section at the frame's width (its ideal width when `ideal`), and places its
     // parts when `placing` is the node itself.
     Size layoutSection(const Node &node, Node *placing, Rect frame, bool ideal) const;

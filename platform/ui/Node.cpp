@@ -1,12 +1,14 @@
 #include "platform/ui/Node.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 21> nodeKindNames{
+constexpr std::array<std::string_view, 31> nodeKindNames{
     "empty",        "vstack", "hstack",   "zstack",    "text",         "image",
     "label",        "button", "link",     "spacer",    "divider",      "toggle",
     "textField",    "grid",   "progress", "component", "scrollReader", "viewThatFits",
@@ -225,6 +227,10 @@ Node &&Node::foreground(platform::Color c) && {
 Node &&Node::background(Props description) && {
     return add(ModifierKind::background, std::move(description));
 }
+Node &&Node::background(const Paint &paint) && {
+    return add(ModifierKind::background, paintProps(paint));
+}
+
 Node &&Node::opacity(double value) && { return add(ModifierKind::opacity, {{"value", value}}); }
 Node &&Node::disabled(bool value) && { return add(ModifierKind::disabled, {{"value", value}}); }
 Node &&Node::colorScheme(platform::Appearance scheme) && {
@@ -509,6 +515,253 @@ Node section(std::vector<Node> rows, Node header, Node footer) {
     }
     node.children.push_back(std::move(footer));
     return node;
+}
+
+Props paintProps(const Paint &paint) {
+    static constexpr std::array<std::string_view, 4> shapes{"rect", "roundedRect", "capsule",
+                                                            "circle"};
+    Props props{{"shape", std::string(shapes.at(static_cast<std::size_t>(paint.shape)))}};
+    if (paint.shape == ShapeKind::roundedRectangle) {
+        props["cornerRadius"] = paint.cornerRadius;
+    }
+    const auto put = [&props](const std::string &prefix, platform::Color c) {
+        props[prefix + "Red"] = c.red;
+        props[prefix + "Green"] = c.green;
+        props[prefix + "Blue"] = c.blue;
+        props[prefix + "Alpha"] = c.alpha;
+    };
+    if (paint.fill) {
+        put("fill", *paint.fill);
+    }
+    if (!paint.gradient.empty()) {
+        props["gradientAngle"] = paint.gradientAngle;
+        props["gradientStops"] = static_cast<double>(paint.gradient.size());
+        for (std::size_t i = 0; i < paint.gradient.size(); ++i) {
+            const std::string prefix = "gradient" + std::to_string(i);
+            put(prefix, paint.gradient[i].color);
+            props[prefix + "Location"] = paint.gradient[i].location;
+        }
+    }
+    if (paint.stroke) {
+        put("stroke", *paint.stroke);
+        props["strokeWidth"] = paint.strokeWidth;
+    }
+    if (paint.shadow) {
+        put("shadow", paint.shadow->color);
+        props["shadowRadius"] = paint.shadow->radius;
+        props["shadowX"] = paint.shadow->x;
+        props["shadowY"] = paint.shadow->y;
+    }
+    return props;
+}
+
+Node shape(Paint paint) {
+    Node node(Kind::shape);
+    node.props = paintProps(paint);
+    return node;
+}
+
+Node searchField(std::string placeholder, Binding<std::string> value) {
+    Node node = textField(std::move(placeholder), std::move(value));
+    node.props["search"] = true;
+    return node;
+}
+
+Node slider(Binding<double> value, SliderOptions options) {
+    const double low = std::isfinite(options.minimum) ? options.minimum : 0;
+    double high = std::isfinite(options.maximum) ? options.maximum : std::max(low, 1.0);
+    high = std::max(high, low);
+    const double step = std::isfinite(options.step) && options.step > 0 ? options.step : 0;
+    const auto fit = [low, high, step](double v) {
+        v = std::clamp(v, low, high);
+        if (step > 0) {
+            v = std::min(high, low + std::round((v - low) / step) * step);
+        }
+        return v;
+    };
+    Node node(Kind::slider);
+    const double current = value.get();
+    node.props["value"] = std::isfinite(current) ? std::clamp(current, low, high) : low;
+    node.props["minimum"] = low;
+    node.props["maximum"] = high;
+    node.props["step"] = step;
+    Handlers &h = node.mutableHandlers();
+    h.get = [get = value.get] { return Value(get()); };
+    h.set = [set = value.set, fit](const Value &v) {
+        const auto *d = std::get_if<double>(&v);
+        if (d && std::isfinite(*d)) {
+            set(fit(*d));
+        }
+    };
+    return node;
+}
+
+Node picker(std::string title, Binding<std::string> selection, std::vector<PickerOption> options) {
+    Node node(Kind::picker);
+    node.props["title"] = std::move(title);
+    node.props["selection"] = selection.get();
+    auto tags = std::make_shared<std::vector<std::string>>();
+    for (PickerOption &option : options) {
+        Node entry = text(std::move(option.title));
+        entry.props["tag"] = option.tag;
+        entry.mutableHandlers().action = [set = selection.set, tag = option.tag] { set(tag); };
+        tags->push_back(std::move(option.tag));
+        node.children.push_back(std::move(entry));
+    }
+    Handlers &h = node.mutableHandlers();
+    h.get = [get = selection.get] { return Value(get()); };
+    h.set = [set = selection.set, tags](const Value &v) {
+        const auto *tag = std::get_if<std::string>(&v);
+        if (tag && std::find(tags->begin(), tags->end(), *tag) != tags->end()) {
+            set(*tag);
+        }
+    };
+    return node;
+}
+
+Node menu(std::string title, std::vector<MenuItem> items) {
+    Node node(Kind::menu);
+    node.props["title"] = std::move(title);
+    for (const MenuItem &item : items) {
+        if (item.separator) {
+            node.children.push_back(divider());
+            continue;
+        }
+        Node entry = text(item.title);
+        entry.mutableHandlers().action = item.action;
+        if (!item.enabled) {
+            entry = Node(std::move(entry).disabled());
+        }
+        node.children.push_back(std::move(entry));
+    }
+    auto shared = std::make_shared<const std::vector<MenuItem>>(std::move(items));
+    Handlers &h = node.mutableHandlers();
+    h.menu = [shared] { return *shared; };
+    h.set = [shared](const Value &v) {
+        const auto *title = std::get_if<std::string>(&v);
+        for (const MenuItem &item : *shared) {
+            if (title && !item.separator && item.enabled && item.action && item.title == *title) {
+                item.action();
+                return;
+            }
+        }
+    };
+    return node;
+}
+
+Node disclosure(std::string title, Binding<bool> expanded, Node content) {
+    Node node(Kind::disclosure);
+    node.props["title"] = std::move(title);
+    const bool open = expanded.get();
+    node.props["expanded"] = open;
+    if (open) {
+        node.children.push_back(std::move(content));
+    }
+    node.mutableHandlers().action = [expanded] { expanded.set(!expanded.get()); };
+    return node;
+}
+
+bool isModal(Kind kind) { return kind == Kind::alert || kind == Kind::sheet; }
+
+namespace {
+
+Node modalCard(Node content, double cornerRadius) {
+    return std::move(content).background(Paint{
+        .shape = ShapeKind::roundedRectangle,
+        .cornerRadius = cornerRadius,
+        .fill = platform::Color{0.96, 0.96, 0.96, 1},
+        .stroke = platform::Color{0, 0, 0, 0.12},
+        .shadow = Shadow{.color = {0, 0, 0, 0.3}, .radius = 20, .y = 8},
+    });
+}
+
+} // namespace
+
+Node alert(std::string title, std::string message, std::vector<AlertButton> buttons) {
+    std::vector<Node> row;
+    bool defaultGiven = false;
+    for (AlertButton &entry : buttons) {
+        Node choice = button(std::move(entry.title), std::move(entry.action));
+        if (entry.role == AlertRole::cancel) {
+            choice = Node(std::move(choice).keyboardShortcut(ShortcutRole::cancelAction));
+        } else if (!defaultGiven) {
+            defaultGiven = true;
+            choice = Node(std::move(choice).keyboardShortcut(ShortcutRole::defaultAction));
+        }
+        if (entry.role == AlertRole::destructive) {
+            choice.props["destructive"] = true;
+        }
+        row.push_back(std::move(choice).frame({.maxWidth = infinity}));
+    }
+    Node node(Kind::alert);
+    node.props["title"] = title;
+    node.children.push_back(
+        modalCard(vstack({.spacing = 10},
+                         text(std::move(title))
+                             .font(TextStyle::headline)
+                             .multilineAlignment(Alignment::center)
+                             .accessibilityHeading(),
+                         message.empty() ? empty()
+                                         : text(std::move(message))
+                                               .font(TextStyle::callout)
+                                               .multilineAlignment(Alignment::center),
+                         hstack({.spacing = 8}, std::move(row)))
+                      .padding(20)
+                      .frame({.width = 260}),
+                  12));
+    return node;
+}
+
+Node sheet(Node content) {
+    Node node(Kind::sheet);
+    node.children.push_back(modalCard(std::move(content), 10));
+    return node;
+}
+
+Node scroll(Node content, Axis axis) {
+    Node node(Kind::scroll);
+    node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children.push_back(std::move(content));
+    return node;
+}
+
+namespace {
+
+Node listOf(std::vector<Node> rows) {
+    Node node(Kind::list);
+    node.children.push_back(vstack({.align = Alignment::leading, .spacing = 0}, std::move(rows)));
+    return node;
+}
+
+Node listRow(Node content) {
+    Node row(Kind::listRow);
+    row.children.push_back(std::move(content));
+    return row;
+}
+
+} // namespace
+
+Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
+    const std::string chosen = selection.get();
+    std::vector<Node> cells;
+    cells.reserve(rows.size());
+    for (ListRow &entry : rows) {
+        Node row = listRow(std::move(entry.content));
+        row.props["tag"] = entry.tag;
+        row.props["selected"] = entry.tag == chosen;
+        row.mutableHandlers().action = [set = selection.set, tag = entry.tag] { set(tag); };
+        cells.push_back(std::move(row));
+    }
+    return listOf(std::move(cells));
+}
+
+Node list(std::vector<Node> rows) {
+    std::vector<Node> cells;
+    cells.reserve(rows.size());
+    for (Node &content : rows) {
+        cells.push_back(listRow(std::move(content)));
+    }
+    return listOf(std::move(cells));
 }
 
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children) {

@@ -64,6 +64,16 @@ enum class Kind {
     customLayout,
     form,
     section,
+    scroll,
+    list,
+    listRow,
+    slider,
+    picker,
+    menu,
+    disclosure,
+    alert,
+    sheet,
+    shape,
 };
 std::string_view kindName(Kind kind);
 
@@ -296,6 +306,35 @@ struct Handlers {
     std::shared_ptr<const Layout> layout{};
 };
 
+// A fill, a gradient, an inner stroke and a shadow on a shape: what `shape` draws and what
+// `background` puts behind a node.
+enum class ShapeKind { rectangle, roundedRectangle, capsule, circle };
+struct GradientStop {
+    platform::Color color{};
+    // 0 at the gradient's start, 1 at its end.
+    double location = 0;
+};
+struct Shadow {
+    platform::Color color{0, 0, 0, 0.3};
+    double radius = 0;
+    double x = 0;
+    double y = 0;
+};
+struct Paint {
+    ShapeKind shape = ShapeKind::rectangle;
+    double cornerRadius = 0;
+    std::optional<platform::Color> fill{};
+    // Drawn instead of the fill when it has stops; the angle as CSS counts it (180: downwards).
+    std::vector<GradientStop> gradient{};
+    double gradientAngle = 180;
+    // Inside the shape's edge.
+    std::optional<platform::Color> stroke{};
+    double strokeWidth = 1;
+    std::optional<Shadow> shadow{};
+};
+// A paint as the props a dump shows and the renderer reads.
+Props paintProps(const Paint &paint);
+
 // One line of a laid-out text, at its frame in the host's root coordinates.
 struct TextLine {
     std::string text;
@@ -322,7 +361,8 @@ class Node {
     std::vector<TextLine> placedLines{};
     // A view that fits: every candidate, expanded; `children` holds the chosen one.
     std::vector<Node> candidates{};
-    // A section's row cells (each row with its insets), in order, as the layout placed them.
+    // Parts the renderer draws, as the layout placed them: a section's row cells (each row
+    // with its insets, in order), a picker's pop-up, a disclosure's title row.
     std::vector<Rect> placedCells{};
 
     Node() = default;
@@ -348,6 +388,7 @@ class Node {
     Node &&foreground(platform::Color color) &&;
     // A fill behind the node: a colour, a material (by name) or a shape, recorded.
     Node &&background(Props description) &&;
+    Node &&background(const Paint &paint) &&;
     Node &&opacity(double value) &&;
     Node &&disabled(bool value = true) &&;
     Node &&colorScheme(platform::Appearance scheme) &&;
@@ -446,11 +487,74 @@ struct FormMetrics {
     static constexpr double cardRadius = 10;
 };
 
+
 // A grouped form: its sections one under another, in a vertical scroll area.
 Node form(std::vector<Node> sections);
 // A card of rows in a form: each row one cell with its insets, separators between them, the
 // header above the card and the footer under it (either `empty()` for none).
 Node section(std::vector<Node> rows, Node header = empty(), Node footer = empty());
+// A list's row, inset this far from the row's edges.
+struct ListMetrics {
+    static constexpr double rowInsetX = 8;
+    static constexpr double rowInsetY = 4;
+};
+
+// Content at its ideal length along the axis, in an area as large as offered, which clips it
+// and scrolls it.
+Node scroll(Node content, Axis axis = Axis::vertical);
+// One row of a list; its tag is what selecting it stores.
+struct ListRow {
+    std::string tag;
+    Node content;
+};
+// Rows one under another, each as wide as the list, in a vertical scroll area; clicking a row
+// selects its tag, and the row whose tag the selection holds is drawn selected.
+Node list(Binding<std::string> selection, std::vector<ListRow> rows);
+Node list(std::vector<Node> rows);
+// A shape filling what is offered (10 × 10 when nothing is).
+Node shape(Paint paint);
+// A text field drawn as a search field.
+Node searchField(std::string placeholder, Binding<std::string> value);
+
+// A slider over [minimum, maximum]; a step above 0 snaps the value to minimum + n × step.
+// Bounds that are not finite fall back to 0 and 1, a maximum below the minimum counts as the
+// minimum, and a value that is not finite is never stored.
+struct SliderOptions {
+    double minimum = 0;
+    double maximum = 1;
+    double step = 0;
+};
+Node slider(Binding<double> value, SliderOptions options = {});
+// A pop-up of options: its title (drawn when not empty) and the chosen option's title; each
+// option is a child that selects its tag when clicked, and `set` with a tag selects it.
+struct PickerOption {
+    std::string tag;
+    std::string title;
+};
+Node picker(std::string title, Binding<std::string> selection, std::vector<PickerOption> options);
+// A pull-down button of commands: each item is a child (a divider for a separator) that runs
+// its action when clicked; `set` with an item's title runs it too.
+Node menu(std::string title, std::vector<MenuItem> items);
+// A title with a disclosure triangle; a click toggles `expanded`, and only while it is on is
+// the content in the tree, indented under the title.
+Node disclosure(std::string title, Binding<bool> expanded, Node content);
+
+// Alerts and sheets take no room where they stand: the layout lays them over the whole window
+// (an alert's card centred, a sheet's card at the top), clicks and keys go to the last one
+// presented, and the renderer draws them as modal overlays. A caller presents one by putting it
+// in the tree, and dismisses it by leaving it out.
+enum class AlertRole { normal, cancel, destructive };
+struct AlertButton {
+    std::string title;
+    std::function<void()> action{};
+    AlertRole role = AlertRole::normal;
+};
+// The first button that is not a cancel button is the default one (Return); a cancel button
+// answers Escape.
+Node alert(std::string title, std::string message, std::vector<AlertButton> buttons);
+Node sheet(Node content);
+bool isModal(Kind kind);
+
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.
 Node scrollReader(std::function<Node(ScrollProxy)> content);

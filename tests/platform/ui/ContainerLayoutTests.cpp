@@ -87,6 +87,61 @@ TEST_F(ContainerFixture, SectionPartsTakeRoomOnlyWhenPresent) {
     }
 }
 
+TEST_F(ContainerFixture, ListRowsSpanTheListAndAClickSelectsOne) {
+    auto selected = std::make_shared<std::string>("b");
+    const Binding<std::string> selection{[selected] { return *selected; },
+                                         [selected](std::string tag) { *selected = tag; }};
+    const auto tree = [&] {
+        return list(selection, {{"a", small("Apple", "a")}, {"b", small("Banana split pie", "b")}})
+            .anchor("list");
+    };
+    Host host(tree(), time.mainLoop(), fonts);
+    host.layout({100, 30});
+    expectFrames(host, {{"list", {{0, 0}, {100, 30}}},
+                        {"a", {{8, 4}, {30, 12}}},
+                        // Wrapped at the row's width less its insets; past the list's end.
+                        {"b", {{8, 24}, {72, 24}}}});
+    const Node &stack = host.tree().children.front();
+    ASSERT_EQ(stack.children.size(), 2u);
+    EXPECT_EQ(stack.children[0].placedFrame, (Rect{{0, 0}, {100, 20}}));
+    EXPECT_EQ(stack.children[1].placedFrame, (Rect{{0, 20}, {100, 32}}));
+    EXPECT_EQ(stack.children[1].props.at("selected"), Value(true));
+    EXPECT_EQ(stack.children[0].props.at("selected"), Value(false));
+
+    EXPECT_TRUE(host.click(Query::anchor("a")));
+    EXPECT_EQ(*selected, "a");
+    // A list without a selection has rows that nothing selects.
+    Host plain(list({small("x", "x")}), time.mainLoop(), fonts);
+    EXPECT_FALSE(plain.click(Query::anchor("x")));
+    EXPECT_EQ(plain.fittingSize({}), (Size{6 + 16, 12 + 8}));
+}
+
+TEST_F(ContainerFixture, AScrollAreaGivesItsContentItsIdealLengthAlongItsAxis) {
+    const struct {
+        const char *name;
+        Axis axis;
+        Rect content;
+    } cases[] = {
+        // Centred across the axis, from the start along it, however long.
+        {"vertical", Axis::vertical, {{20, 0}, {60, 72}}},
+        {"horizontal", Axis::horizontal, {{0, 0}, {108, 40}}},
+    };
+    for (const auto &c : cases) {
+        const auto line = [](const char *content) {
+            return text(content).font(TextStyle::caption);
+        };
+        Node content = c.axis == Axis::vertical
+                           ? vstack({.spacing = 0}, line("aaaaaaaaaa"), line("b"), line("c"),
+                                    line("d"), line("e"), line("f"))
+                           : hstack({.spacing = 0}, line("aaaaaaaaaaaaaaaaaa"),
+                                    spacer().frame({.height = 40}));
+        Host host(scroll(std::move(content).anchor("content"), c.axis).anchor("area"),
+                  time.mainLoop(), fonts);
+        host.layout({100, 40});
+        expectFrames(host, {{"area", {{0, 0}, {100, 40}}}, {"content", c.content}});
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui

@@ -101,7 +101,7 @@ TEST_F(HtmlFixture, EveryNodeIsMarkedAndControlsAreNativeElements) {
              {300, 300});
     EXPECT_EQ(count(html, "data-node=\""), 11u); // the stack, nine children, a button's title
     EXPECT_NE(html.find("<button data-node="), std::string::npos);
-    EXPECT_NE(html.find(" type=\"button\" disabled>"), std::string::npos);
+    EXPECT_NE(html.find(" disabled type=\"button\">"), std::string::npos);
     EXPECT_NE(html.find("<input type=\"checkbox\" role=\"switch\""), std::string::npos);
     EXPECT_NE(html.find(" checked aria-label=\"Wi-Fi\""), std::string::npos);
     EXPECT_NE(html.find(" placeholder=\"Name\" value=\"Ann\">"), std::string::npos);
@@ -170,6 +170,22 @@ TEST_F(HtmlFixture, ASectionIsOneCardWithSeparatorsInAScrollingForm) {
     // The rows sit inside their cells: the last one at 18 + 2 × 28 + 8.
     EXPECT_NE(html.find("data-node=\"/0.form/0.vstack/0.section/3.text\" data-kind=\"text\" "
                         "style=\"position:absolute;left:10px;top:82px;"),
+              std::string::npos);
+}
+
+TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
+    const std::string html = page(
+        vstack({}, list(Binding<std::string>::constant("b"), {{"a", text("A")}, {"b", text("B")}}),
+               scroll(text("wide"), Axis::horizontal)),
+        {200, 200});
+    EXPECT_NE(html.find("role=\"listbox\" data-scroll=\"vertical\""), std::string::npos);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"false\""), 1u);
+    EXPECT_EQ(count(html, "role=\"option\" aria-selected=\"true\""), 1u);
+    // The selected row is filled with the accent colour, in the tree's terms, not the browser's.
+    EXPECT_NE(html.find("overflow-x:hidden;overflow-y:auto;\" role=\"listbox\""),
+              std::string::npos);
+    EXPECT_NE(html.find("background:rgba("), std::string::npos);
+    EXPECT_NE(html.find("overflow-x:auto;overflow-y:hidden;\" data-scroll=\"horizontal\""),
               std::string::npos);
 }
 
