@@ -16,6 +16,9 @@ namespace {
 
 // The size of the notes' and badges' symbols and texts at scale 1.
 constexpr double markPoints = 12;
+constexpr double minimumSliderWidth = 96;
+// What a slider row's label counts for when the row decides whether it fits side by side.
+constexpr double sliderLabelIdealWidth = 160;
 
 double scaleHere(const ui::Context &ctx) {
     return SettingsTextScale::clamped(ctx.environment().get(settingsTextScaleKey()));
@@ -29,8 +32,11 @@ ui::Node ToggleRow::body() const {
         const bool on = isOn.get && isOn.get();
         std::vector<ui::Node> label{SettingsLabel{title, subtitle}};
         if (note && on) {
+            // A label: the symbol, then the text.
             label.push_back(
-                withFont(ui::label(*note, "hand.raised"),
+                withFont(ui::hstack({.align = ui::Alignment::center, .spacing = 6},
+                                    ui::image("hand.raised").accessibilityHidden(),
+                                    ui::text(*note)),
                          platform::Font::system(preferredSize(ui::TextStyle::subheadline) *
                                                 scaleHere(ctx)))
                     .foreground(ui::Shade::secondary));
@@ -67,6 +73,59 @@ ui::Binding<double> SliderRow::snapped(ui::Binding<double> value, double lower, 
 }
 
 double SliderRow::stepperIncrement(double step) { return step > 0 ? step : 1; }
+
+ui::Node SliderRow::body() const {
+    ui::Node row = ui::component("SliderRow", [row = *this](ui::Context &ctx) {
+        const double current = row.value.get ? row.value.get() : row.lower;
+        const std::string shown = row.format ? row.format(current) : std::string();
+        const ui::Binding<double> snapped =
+            SliderRow::snapped(row.value, row.lower, row.upper, row.step);
+        // Narrower than its least width the slider cannot be: such a width counts as 96.
+        const double widest = std::max(minimumSliderWidth, row.sliderWidth);
+        ui::Node slider = ui::slider(snapped, {.minimum = row.lower, .maximum = row.upper})
+                              .accessibilityLabel(row.title)
+                              .accessibilityValue(shown)
+                              .frame({.width = widest})
+                              .frame({.minWidth = minimumSliderWidth, .maxWidth = widest});
+        ui::Node text = ui::text(shown)
+                            .foreground(ui::Shade::secondary)
+                            .lineLimit(1)
+                            .fixedSize()
+                            .frame({.minWidth = row.valueWidth, .align = ui::Alignment::trailing});
+        const double by = stepperIncrement(row.step);
+        const auto stepBy = [snapped, by](double sign) {
+            return [snapped, by, sign] { snapped.set(snapped.get() + sign * by); };
+        };
+        const auto press = [](std::function<void()> step) {
+            return [step] {
+                step();
+                return true;
+            };
+        };
+        ui::Node stepper =
+            ui::hstack({.spacing = 0}, ui::button("−", stepBy(-1)).accessibilityHidden(),
+                       ui::button("+", stepBy(1)).accessibilityHidden())
+                .accessibilityLabel(row.title)
+                .accessibilityValue(shown)
+                .accessibilityAction("decrement", press(stepBy(-1)))
+                .accessibilityAction("increment", press(stepBy(1)));
+        ui::Node controls = ui::hstack({.align = ui::Alignment::center, .spacing = 8},
+                                       std::move(slider), std::move(text), std::move(stepper));
+        const ui::Node label = SettingsLabel{row.title, row.subtitle};
+        const auto stacked = [&label, &controls](double spacing) {
+            return ui::vstack({.align = ui::Alignment::leading, .spacing = spacing}, label,
+                              controls)
+                .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
+        };
+        if (ctx.environment().get(settingsTextScaleKey()) > settingsStackingScale) {
+            return stacked(8);
+        }
+        return ui::viewThatFits(
+            ui::Axis::horizontal,
+            {settingsLabeledContent(label, controls, sliderLabelIdealWidth), stacked(6)});
+    });
+    return settingsAnchor(std::move(row), title);
+}
 
 platform::Color InfoNote::tint(Kind kind, platform::Appearance scheme) {
     return kind == Kind::warning ? StatusColor::warning(scheme) : accentColor(scheme);

@@ -47,6 +47,9 @@ struct SliderRow {
     double valueWidth = 48;
     std::function<std::string(double)> format{};
 
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+
     // Writes go through the step (halves away from zero, the whole number times the step in
     // floating point) and the range, and only when they change the value; a value that is not
     // a finite number is never written.

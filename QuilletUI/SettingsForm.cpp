@@ -18,15 +18,18 @@ constexpr double labelSpacing = 8;
 
 class LabeledContentLayout final : public ui::Layout {
   public:
+    explicit LabeledContentLayout(std::optional<double> labelIdealWidth)
+        : labelIdealWidth_(labelIdealWidth) {}
+
     Size sizeThatFits(const ui::Proposal &proposal, const ui::Subviews &subviews) const override {
         if (subviews.size() != 2) {
             return {};
         }
         const Size content = subviews.sizeThatFits(1, {});
         if (!proposal.width) {
-            const Size label = subviews.sizeThatFits(0, {});
-            return {label.width + labelSpacing + content.width,
-                    std::max(label.height, content.height)};
+            const Size label = subviews.sizeThatFits(0, {labelIdealWidth_, {}});
+            const double width = labelIdealWidth_.value_or(label.width);
+            return {width + labelSpacing + content.width, std::max(label.height, content.height)};
         }
         const Size label = subviews.sizeThatFits(0, {labelWidth(*proposal.width, content), {}});
         return {*proposal.width, std::max(label.height, content.height)};
@@ -49,6 +52,8 @@ class LabeledContentLayout final : public ui::Layout {
     static double labelWidth(double width, Size content) {
         return std::max(0.0, width - content.width - labelSpacing);
     }
+
+    std::optional<double> labelIdealWidth_;
 };
 
 double scaleOf(const ui::Context &ctx) {
@@ -80,7 +85,7 @@ ui::Node SettingsSection::body() const {
         }
         const auto highlight = [&](ui::Node part) {
             return title ? std::move(part).background(settingsHighlightBackground(
-                               highlighted, environment.increasedContrast))
+                               highlighted, environment.increasedContrast, environment.colorScheme))
                          : std::move(part);
         };
         const double scale = scaleOf(ctx);
@@ -149,8 +154,12 @@ ui::Node SettingsRow::body() const {
     return settingsAnchor(std::move(row), title);
 }
 
-ui::Node settingsLabeledContent(ui::Node label, ui::Node content) {
-    static const auto layout = std::make_shared<const LabeledContentLayout>();
+ui::Node settingsLabeledContent(ui::Node label, ui::Node content,
+                                std::optional<double> labelIdealWidth) {
+    static const auto standard = std::make_shared<const LabeledContentLayout>(std::nullopt);
+    const std::shared_ptr<const ui::Layout> layout =
+        labelIdealWidth ? std::make_shared<const LabeledContentLayout>(labelIdealWidth)
+                        : std::shared_ptr<const ui::Layout>(standard);
     std::vector<ui::Node> children;
     children.push_back(
         std::move(label).frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}));

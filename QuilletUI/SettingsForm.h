@@ -62,7 +62,9 @@ struct SettingsRow {
 inline constexpr double settingsStackingScale = 1.25;
 
 // The label on the leading side, taking what the content leaves, and the content at its ideal
-// size on the trailing side, both centred on the row's height.
-ui::Node settingsLabeledContent(ui::Node label, ui::Node content);
+// size on the trailing side, both centred on the row's height. Measured at its ideal size, the
+// label counts `labelIdealWidth` when one is given, its own ideal width otherwise.
+ui::Node settingsLabeledContent(ui::Node label, ui::Node content,
+                                std::optional<double> labelIdealWidth = std::nullopt);
 
 } // namespace moorlane

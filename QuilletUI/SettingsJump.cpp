@@ -136,20 +136,28 @@ const ui::PreferenceKey<ProbeFrames> &settingsAnchorsKey() {
     return key;
 }
 
-ui::Props settingsHighlightBackground(bool active, bool increasedContrast) {
+ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
+                                      platform::Appearance scheme) {
     const bool increased = OutlineStyle::isIncreased(increasedContrast);
-    ui::Props look{{"role", std::string("highlight")},
-                   {"shape", std::string("roundedRect")},
-                   {"cornerRadius", 6.0},
-                   {"continuous", true},
-                   {"outset", 4.0},
-                   {"fill", std::string("accent")},
-                   {"fillOpacity", active ? 0.22 : 0.0},
-                   {"stroke", std::string("primary")},
-                   {"strokeOpacity", active ? (increased ? 0.9 : 0.45) : 0.0},
-                   {"strokeInside", true},
-                   {"lineWidth", increased ? 2.0 : 1.0},
-                   {"accessibilityHidden", true}};
+    const double fill = active ? 0.22 : 0.0;
+    const double stroke = active ? (increased ? 0.9 : 0.45) : 0.0;
+    const double width = increased ? 2.0 : 1.0;
+    ui::Props look =
+        kitPaint({{"role", std::string("highlight")},
+                  {"continuous", true},
+                  {"outset", 4.0},
+                  {"fill", std::string("accent")},
+                  {"fillOpacity", fill},
+                  {"stroke", std::string("primary")},
+                  {"strokeOpacity", stroke},
+                  {"strokeInside", true},
+                  {"lineWidth", width},
+                  {"accessibilityHidden", true}},
+                 {.shape = ui::ShapeKind::roundedRectangle,
+                  .cornerRadius = 6,
+                  .fill = accentColor(scheme).withAlpha(accentColor(scheme).alpha * fill),
+                  .stroke = primaryColor(scheme).withAlpha(primaryColor(scheme).alpha * stroke),
+                  .strokeWidth = width});
     if (const auto animation = SettingsMotion::animation("easeInOut 0.35")) {
         look["animation"] = *animation;
     }
@@ -166,8 +174,8 @@ ui::Node settingsAnchorMarker(ui::Node content, std::string title, bool highligh
         if (highlights) {
             const std::optional<SettingsHighlight> &shown = environment.get(settingsHighlightKey());
             const bool active = shown && shown->id == id && shown->visible;
-            row = ui::Node(std::move(row).background(
-                settingsHighlightBackground(active, environment.increasedContrast)));
+            row = ui::Node(std::move(row).background(settingsHighlightBackground(
+                active, environment.increasedContrast, environment.colorScheme)));
         }
         // Only the identifier's presence counts for a jump: without probing no geometry is
         // measured and the anchor reports the zero rectangle.

@@ -18,6 +18,7 @@
 
 #include "QuilletUI/LayoutProbe.h"
 #include "foundation/Uuid.h"
+#include "platform/graphics/Appearance.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Node.h"
 
@@ -65,9 +66,11 @@ ui::Node settingsAnchor(ui::Node content, std::string id);
 ui::Node settingsAnchorMarker(ui::Node content, std::string title, bool highlights);
 
 // The highlight drawn behind a target: a rounded rectangle 4 points outside it, the accent fill
-// and a primary inner border while active, transparent otherwise. `increasedContrast` is the
-// environment's; the provider's answer counts too.
-ui::Props settingsHighlightBackground(bool active, bool increasedContrast);
+// and a primary inner border while active, transparent otherwise, as the renderer's paint with
+// the opacities, outset and fade beside it. `increasedContrast` is the environment's; the
+// provider's answer counts too.
+ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
+                                      platform::Appearance scheme);
 
 // Carries out the environment's jump request in the content, its scroll container.
 ui::Node settingsJumpHost(ui::Node content);

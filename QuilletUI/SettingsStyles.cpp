@@ -145,24 +145,35 @@ ui::Node settingsCaptionStyle(ui::Node content) {
     });
 }
 
+ui::Props kitPaint(ui::Props description, const ui::Paint &paint) {
+    ui::Props props = ui::paintProps(paint);
+    props.merge(description);
+    return props;
+}
+
 ui::Node settingsCard(ui::Node content, double radius) {
     return ui::component("settingsCard", [content = std::move(content), radius](ui::Context &ctx) {
         const ui::Environment &environment = ctx.environment();
         const bool dark = environment.colorScheme == platform::Appearance::dark;
         const double stroke =
             increasedHere(environment.increasedContrast) ? 0.55 : (dark ? 0.10 : 0.09);
-        ui::Props card{{"role", std::string("card")},
-                       {"shape", std::string("roundedRect")},
-                       {"cornerRadius", radius},
-                       {"continuous", true},
-                       {"fill", std::string("white")},
-                       {"fillOpacity", dark ? 0.055 : 1.0},
-                       // Drawn over the content, inside the shape.
-                       {"stroke", std::string("primary")},
-                       {"strokeOpacity", stroke},
-                       {"strokeInside", true},
-                       {"strokeOver", true},
-                       {"lineWidth", 1.0}};
+        const double fill = dark ? 0.055 : 1.0;
+        const platform::Color primary = primaryColor(environment.colorScheme);
+        ui::Props card = kitPaint({{"role", std::string("card")},
+                                   {"continuous", true},
+                                   {"fill", std::string("white")},
+                                   {"fillOpacity", fill},
+                                   // Drawn over the content, inside the shape.
+                                   {"stroke", std::string("primary")},
+                                   {"strokeOpacity", stroke},
+                                   {"strokeInside", true},
+                                   {"strokeOver", true},
+                                   {"lineWidth", 1.0}},
+                                  {.shape = ui::ShapeKind::roundedRectangle,
+                                   .cornerRadius = radius,
+                                   .fill = platform::Color::white().withAlpha(fill),
+                                   .stroke = primary.withAlpha(primary.alpha * stroke),
+                                   .strokeWidth = 1});
         return ui::Node(content).background(std::move(card));
     });
 }

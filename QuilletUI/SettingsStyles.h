@@ -76,6 +76,10 @@ ui::Node settingsCard(ui::Node content, double radius = SettingsMetrics::cardRad
 // At most 704 points wide, 20 points of margin on either side, centred in any wider space.
 ui::Node settingsFormColumn(ui::Node content);
 
+// A background as the renderer paints it (`paint`), with the kit's own description beside it:
+// its role, the opacities the colours were taken at, and what the paint cannot say.
+ui::Props kitPaint(ui::Props description, const ui::Paint &paint);
+
 // Fonts that do not follow the text scale.
 platform::Font settingsBody();
 platform::Font settingsCaption();

@@ -119,11 +119,12 @@ TEST_F(SettingsRows, APendingNoteShowsWithItsSymbolAndHintOnlyWhileOn) {
         ToggleRow{"Hide the system dock", "While Moorlane runs", "After the next login", binding},
         ToggleRow{"Magnify", std::nullopt, std::nullopt, binding}));
     for (const bool expectOn : {false, true, false}) {
-        const ui::Node *note = host->find(ui::Query::label("After the next login"));
+        const ui::Node *note = host->find(ui::Query::text("After the next login"));
         EXPECT_EQ(note != nullptr, expectOn);
+        // The hand symbol stands before the note, in the scaled subheadline size.
+        EXPECT_EQ(host->dump().find("symbol=\"hand.raised\"") != std::string::npos, expectOn);
         if (note) {
-            EXPECT_EQ(note->kind, ui::Kind::label);
-            EXPECT_EQ(std::get<std::string>(*note->prop("symbol")), "hand.raised");
+            EXPECT_EQ(note->resolvedFont.size, 11);
         }
         const ui::Node &toggle = find(*host, ui::Query::label("Hide the system dock"));
         EXPECT_EQ(toggle.kind, ui::Kind::toggle);
@@ -260,6 +261,86 @@ TEST_F(SettingsRows, TheSlidersBindingSnapsClampsAndWritesOnlyChanges) {
     EXPECT_EQ(SliderRow::stepperIncrement(10), 10);
     EXPECT_EQ(SliderRow::stepperIncrement(0), 1);
     EXPECT_EQ(SliderRow::stepperIncrement(-5), 1);
+}
+
+TEST_F(SettingsRows, ASliderRowSitsSideBySideWhenItFitsAndStacksAbove125) {
+    const struct {
+        double scale;
+        double width;
+        std::optional<double> stackedSpacing; // nothing: side by side
+    } cases[] = {
+        {1.25, 700, std::nullopt}, {1.25, 380, 6}, {1.5, 700, 8}, {1.0, 700, std::nullopt}};
+    for (const auto &c : cases) {
+        double size = 48;
+        auto host = makeHost(
+            SliderRow{
+                .title = "Icon size",
+                .subtitle = "Points",
+                .value = {[&size] { return size; }, [&size](double v) { size = v; }},
+                .lower = 16,
+                .upper = 128,
+                .step = 4,
+                .format = [](double v) { return std::to_string(static_cast<int>(v)) + " pt"; }},
+            environment(c.scale));
+        host->layout({c.width, 300});
+        const Rect subtitle = find(*host, ui::Query::text("Points")).placedFrame;
+        const ui::Node &slider = find(*host, ui::Query::label("Icon size"));
+        ASSERT_EQ(slider.kind, ui::Kind::slider);
+        EXPECT_EQ(slider.accessibility("value"), "48 pt");
+        if (c.stackedSpacing) {
+            // The controls' row: slider, value text and stepper, the stepper's buttons tallest.
+            const Rect stepper = host->findAll(ui::Query::label("Icon size")).at(1)->placedFrame;
+            EXPECT_EQ(slider.placedFrame.origin.x, 0) << c.scale << " " << c.width;
+            EXPECT_NEAR(stepper.origin.y, subtitle.maxY() + *c.stackedSpacing, 0.001)
+                << c.scale << " " << c.width;
+            EXPECT_GT(slider.placedFrame.origin.y, subtitle.maxY());
+        } else {
+            EXPECT_GT(slider.placedFrame.origin.x, subtitle.maxX()) << c.scale;
+            EXPECT_LT(slider.placedFrame.origin.y, subtitle.maxY()) << c.scale;
+            EXPECT_EQ(slider.placedFrame.size.width, 200);
+        }
+    }
+}
+
+TEST_F(SettingsRows, TheSliderAndTheStepperWriteThroughTheSnappedBinding) {
+    double held = 200;
+    int writes = 0;
+    const auto row = [&](double step) {
+        return SliderRow{.title = "Width",
+                         .value = {[&held] { return held; },
+                                   [&held, &writes](double v) {
+                                       held = v;
+                                       ++writes;
+                                   }},
+                         .lower = 140,
+                         .upper = 360,
+                         .step = step,
+                         .sliderWidth = 40, // counts as 96
+                         .format = [](double v) { return std::to_string(static_cast<int>(v)); }};
+    };
+    auto host = makeHost(row(10));
+    host->layout({600, 100});
+    EXPECT_EQ(find(*host, ui::Query::label("Width")).placedFrame.size.width, 96);
+    ASSERT_TRUE(host->set(ui::Query::label("Width"), 364.0));
+    EXPECT_EQ(held, 360);
+    host->invalidate();
+    time.runUntilIdle();
+    // The stepper is the second element named by the title; from the top it stores nothing.
+    const std::vector<const ui::Node *> named = host->findAll(ui::Query::label("Width"));
+    ASSERT_EQ(named.size(), 2u);
+    EXPECT_TRUE(named[1]->handlers->accessibilityActions.at("increment")());
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(named[1]->handlers->accessibilityActions.at("decrement")());
+    EXPECT_EQ(held, 350);
+
+    // Without a step the stepper moves by 1, and the slider stores what it is given.
+    auto free = makeHost(row(0));
+    const std::vector<const ui::Node *> controls = free->findAll(ui::Query::label("Width"));
+    ASSERT_EQ(controls.size(), 2u);
+    EXPECT_TRUE(controls[1]->handlers->accessibilityActions.at("increment")());
+    EXPECT_EQ(held, 351);
+    ASSERT_TRUE(free->set(ui::Query::label("Width"), 200.25));
+    EXPECT_EQ(held, 200.25);
 }
 
 } // namespace MOORLANE_UNITY_ID
