@@ -1,11 +1,14 @@
-// The accessibility display options that the settings kit's views follow, as settable providers
-// asked each time a view is built.
+// The two accessibility answers the settings kit's styles and animations, and the application's
+// animated views, ask at each decision: whether motion is to be reduced and whether contrast is
+// to be increased. Each is a settable provider, so that one place can replace the answers.
 //
-//     QuilletAccessibility::setIncreaseContrast([] { return true; });   // a test, or a backend
-//     if (QuilletAccessibility::increaseContrast()) border = 0.6;
+//     if (QuilletAccessibility::reduceMotion()) animation.reset();
+//     QuilletAccessibility::ScopedProvider forced(QuilletAccessibility::Option::increaseContrast,
+//                                                 [] { return true; });   // a test
 //
-// Linux gives no increased-contrast or reduced-motion setting to read yet: by default both are
-// off. Main thread.
+// By default both ask the installed platform's display options at every call (false without a
+// platform), so a change of the setting counts from the next call on. A host replaces a provider
+// only at start-up; tests use ScopedProvider, which restores the one before. Main thread.
 #pragma once
 
 #include <functional>
@@ -14,15 +17,34 @@ namespace moorlane {
 
 class QuilletAccessibility {
   public:
+    using Provider = std::function<bool()>;
+    enum class Option { reduceMotion, increaseContrast };
+
     QuilletAccessibility() = delete;
 
-    // Whether the user asked for increased contrast, from the provider set last.
+    // The answers of the providers in force.
     static bool increaseContrast();
-    // An empty provider goes back to the default.
-    static void setIncreaseContrast(std::function<bool()> provider);
-    // Whether the user asked for reduced motion, from the provider set last.
     static bool reduceMotion();
-    static void setReduceMotion(std::function<bool()> provider);
+
+    // The providers in force (never empty: the defaults when none was set).
+    static Provider increaseContrastProvider();
+    static Provider reduceMotionProvider();
+    // An empty provider goes back to the default.
+    static void setIncreaseContrast(Provider provider);
+    static void setReduceMotion(Provider provider);
+
+    // Puts a provider in force for its lifetime, then the one before it back.
+    class ScopedProvider {
+      public:
+        ScopedProvider(Option option, Provider provider);
+        ~ScopedProvider();
+        ScopedProvider(const ScopedProvider &) = delete;
+        ScopedProvider &operator=(const ScopedProvider &) = delete;
+
+      private:
+        Option option_;
+        Provider previous_;
+    };
 };
 
 } // namespace moorlane

@@ -3,6 +3,8 @@
 #include "platform/Platform.h"
 #include "platform/system/AppBundle.h"
 
+#include <utility>
+
 namespace moorlane {
 
 namespace {
@@ -38,5 +40,10 @@ std::string QuilletText::lookup(std::string_view key) {
     std::string text = texts->localizedString(key, missing, "Localizable");
     return text == missing ? std::string(key) : text;
 }
+
+QuilletText::ScopedBundle::ScopedBundle(std::shared_ptr<const platform::AppBundle> bundle)
+    : previous_(std::exchange(chosenBundle(), std::move(bundle))) {}
+
+QuilletText::ScopedBundle::~ScopedBundle() { chosenBundle() = std::move(previous_); }
 
 } // namespace moorlane

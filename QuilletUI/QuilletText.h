@@ -5,7 +5,9 @@
 //     QuilletText::lookup("Quit Moorlane");           // from the "Localizable" table, else the key
 //     QuilletText::setBundle(languageFolderBundle);   // every later lookup reads this one
 //
-// Main thread.
+// A key the table holds gives its text, even an empty one; a key it lacks comes back unchanged.
+// A host sets the bundle only at start-up; tests use ScopedBundle, which restores the one
+// before. Main thread.
 #pragma once
 
 #include <memory>
@@ -29,6 +31,18 @@ class QuilletText {
 
     // The text of the key in the "Localizable" table of bundle(), else the key itself.
     static std::string lookup(std::string_view key);
+
+    // Puts a bundle in force for its lifetime (nullptr: the main bundle), then the one before.
+    class ScopedBundle {
+      public:
+        explicit ScopedBundle(std::shared_ptr<const platform::AppBundle> bundle);
+        ~ScopedBundle();
+        ScopedBundle(const ScopedBundle &) = delete;
+        ScopedBundle &operator=(const ScopedBundle &) = delete;
+
+      private:
+        std::shared_ptr<const platform::AppBundle> previous_;
+    };
 };
 
 } // namespace moorlane

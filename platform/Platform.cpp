@@ -1,4 +1,5 @@
 #include "platform/Platform.h"
+#include "platform/InstalledPlatform.h"
 
 #include "platform/access/Accessibility.h"
 #include "platform/desktop/AXClient.h"
@@ -59,6 +60,8 @@ Platform::Platform() = default;
 Platform::~Platform() = default;
 Platform::Platform(Platform &&) noexcept = default;
 Platform &Platform::operator=(Platform &&) noexcept = default;
+
+Platform *installedPlatform() { return installed.load(std::memory_order_acquire); }
 
 Platform &Platform::current() {
     Platform *platform = installed.load(std::memory_order_acquire);

@@ -1,5 +1,7 @@
 #include "Moorlane/look/LookPages.h"
 
+#include "Moorlane/look/KitLookPage.h"
+
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/widgets/DockShelfStore.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
@@ -62,6 +64,7 @@ LookPages LookPages::builtIn() {
                                                .store = DockShelfStore::shared().shared_from_this()}
                                   .body());
     });
+    pages.add("kit", [](DockManager &) { return kitLookPage(); });
     return pages;
 }
 

@@ -38,7 +38,7 @@ class LookPages {
         Make make;
     };
 
-    // popover-weather, popover-calendar and popover-shelf.
+    // popover-weather, popover-calendar, popover-shelf and the settings kit's page, kit.
     static LookPages builtIn();
 
     // A page of a name already registered replaces it.

@@ -7,7 +7,10 @@
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "QuilletUI/QuilletAccessibility.h"
+#include "platform/InstalledPlatform.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
@@ -105,6 +108,13 @@ DockPanelHost DockManager::panelHost() {
     host.applyEdit = [weak](DockSettings edited) {
         const auto self = weak.lock();
         return self && !self->didShutDown() && self->applyEdited(std::move(edited));
+    };
+    // One source of the display options for the docks and the settings kit, asked at each use.
+    host.reduceMotion = [] { return QuilletAccessibility::reduceMotion(); };
+    host.increaseContrast = [] { return QuilletAccessibility::increaseContrast(); };
+    host.reduceTransparency = [] {
+        const platform::Platform *live = platform::installedPlatform();
+        return live && live->accessibility && live->accessibility->reduceTransparency();
     };
     host.iconBitmap = [](const platform::Image &image, std::string_view key, int pixels) {
         return IconCache::shared().bitmap(image, key, pixels);

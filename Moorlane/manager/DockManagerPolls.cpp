@@ -10,8 +10,11 @@
 #include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "core/coexistence/WindowOverlap.h"
+#include "platform/InstalledPlatform.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Screens.h"
 #include "platform/files/Trash.h"
 #include "platform/runtime/Clock.h"
@@ -107,6 +110,10 @@ PollConditions::Facts DockManager::pollFacts() const {
     }
     facts.avoiderObserverMissing =
         pollHooks.avoiderObserverMissing && pollHooks.avoiderObserverMissing();
+    const platform::Platform *live = platform::installedPlatform();
+    facts.reduceTransparency =
+        live && live->accessibility && live->accessibility->reduceTransparency();
+    facts.increaseContrast = QuilletAccessibility::increaseContrast();
     return facts;
 }
 
@@ -192,8 +199,11 @@ void DockManager::checkWindowOverlap() {
     if (didShutDown_ || !screensAwake_ || !sessionActive_) {
         return;
     }
-    // No provider of the accessibility display options exists yet: neither asks for solid docks.
-    const bool wanted = PollConditions::overlapFadingWanted(settings.value(), false, false);
+    platform::Platform &live = platform::Platform::current();
+    // The docks and the settings kit follow the same display options.
+    const bool wanted = PollConditions::overlapFadingWanted(
+        settings.value(), live.accessibility && live.accessibility->reduceTransparency(),
+        QuilletAccessibility::increaseContrast());
     const auto shown = [](const DockPanelController &panel) {
         return !panel.isParked && panel.panel() && panel.panel()->isVisible();
     };
@@ -202,7 +212,6 @@ void DockManager::checkWindowOverlap() {
                               [&](const auto &entry) { return shown(*entry.second); })) {
         windows = seams.overlapWindowsProvider();
     }
-    platform::Platform &live = platform::Platform::current();
     const std::set<std::int32_t> ignoring{live.processes ? live.processes->currentProcessID() : 0};
     double firstScreenHeight = 0;
     if (live.screens) {

@@ -8,8 +8,11 @@
 #include "Moorlane/shell/SupportContact.h"
 #include "Moorlane/shell/UpdateChecker.h"
 #include "Moorlane/support/StringTables.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "foundation/Url.h"
+#include "platform/InstalledPlatform.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/input/HotKeys.h"
@@ -369,7 +372,13 @@ StatusItemController::StatusItemController(Token, std::shared_ptr<DockManager> m
                                            UpdateChecker &updateChecker,
                                            StatusMenu::Actions actions,
                                            StatusMenu::Neighbours neighbours)
-    : manager_(std::move(manager)), updateChecker_(updateChecker), menuActions_(std::move(actions)),
+    : badgeOutlined([] {
+          // Asked at each drawing, so a changed setting shows at the next one.
+          const platform::Platform *live = platform::installedPlatform();
+          return QuilletAccessibility::increaseContrast() ||
+                 (live && live->accessibility && live->accessibility->differentiateWithoutColor());
+      }),
+      manager_(std::move(manager)), updateChecker_(updateChecker), menuActions_(std::move(actions)),
       neighbours_(std::move(neighbours)) {}
 
 StatusItemController::~StatusItemController() { stop(); }

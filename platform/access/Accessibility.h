@@ -5,6 +5,9 @@
 //     platform.accessibility->announce("Docks hidden", AnnouncementPriority::high);
 //     platform.accessibility->post(tileElement, AccessibleNotification::valueChanged);
 //
+// The user's display options are read at each question: a change counts from the next call on,
+// and is announced as SystemEvent::accessibilityDisplayOptionsChanged.
+//
 // Main thread only.
 #pragma once
 
@@ -31,6 +34,13 @@ class Accessibility {
     // Whether a screen reader speaks for the user now. Linux offers no such fact to read here:
     // false unless a platform knows better.
     virtual bool voiceOverRunning() const { return false; }
+
+    // The display options. Linux offers no source for them: false unless a platform knows
+    // better (the simulation is told by its tests).
+    virtual bool reduceMotion() const { return false; }
+    virtual bool increaseContrast() const { return false; }
+    virtual bool reduceTransparency() const { return false; }
+    virtual bool differentiateWithoutColor() const { return false; }
 };
 
 } // namespace moorlane::platform

@@ -2,6 +2,31 @@
 
 namespace moorlane::platform {
 
+double Fonts::preferredSize(FontTextStyle style) {
+    switch (style) {
+    case FontTextStyle::largeTitle:
+        return 26;
+    case FontTextStyle::title1:
+        return 22;
+    case FontTextStyle::title2:
+        return 17;
+    case FontTextStyle::title3:
+        return 15;
+    case FontTextStyle::subheadline:
+        return 11;
+    case FontTextStyle::callout:
+        return 12;
+    case FontTextStyle::footnote:
+    case FontTextStyle::caption1:
+    case FontTextStyle::caption2:
+        return 10;
+    case FontTextStyle::headline:
+    case FontTextStyle::body:
+        break;
+    }
+    return 13;
+}
+
 std::vector<std::string> Fonts::lines(std::string_view text, const Font &font,
                                       std::optional<double> wrapWidth) const {
     if (!wrapWidth || !(*wrapWidth > 0) || measure(text, font).width <= *wrapWidth) {

@@ -19,6 +19,21 @@
 
 namespace moorlane::platform {
 
+// The platform's text styles (a canvas's TextStyle is how a text is drawn).
+enum class FontTextStyle {
+    largeTitle,
+    title1,
+    title2,
+    title3,
+    headline,
+    subheadline,
+    body,
+    callout,
+    footnote,
+    caption1,
+    caption2,
+};
+
 class Fonts {
   public:
     virtual ~Fonts() = default;
@@ -35,6 +50,10 @@ class Fonts {
                                            std::optional<double> wrapWidth = {}) const;
     // The distance from one line's top to the next.
     virtual double lineHeight(const Font &font) const = 0;
+
+    // The point size of the style's preferred font: one fixed table, the same for Pango, the
+    // simulated fonts and the pages.
+    static double preferredSize(FontTextStyle style);
 };
 
 } // namespace moorlane::platform

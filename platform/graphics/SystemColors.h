@@ -29,6 +29,9 @@ enum class SystemColor {
     separator,
     white,
     black,
+    // Texts below the label in emphasis: subtitles, captions, placeholders.
+    secondaryLabel,
+    tertiaryLabel,
 };
 
 Color systemColor(SystemColor color, Appearance appearance);

@@ -48,8 +48,8 @@
 #include "platform/sim/SimulatedMediaPlayers.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
-#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/SimulatedVolumes.h"
 
 #include <unistd.h>
 
@@ -176,7 +176,9 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
         desktop->log(), static_cast<std::int32_t>(getpid()));
-    platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
+    // Linux has no source of the display options: they stay off.
+    platform->accessibility =
+        std::make_unique<sim::SimulatedAccessibility>(desktop->log(), platform->systemEvents.get());
     platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
     // The application's windows are on the simulated desktop, and so is the pointer over them.
     platform->cursors = std::make_unique<sim::SimulatedCursors>(desktop->log());

@@ -1,5 +1,6 @@
 #include "platform/sim/SimulatedAccessibility.h"
 
+#include "platform/desktop/SystemEvents.h"
 #include "platform/sim/CallLog.h"
 
 #include <string>
@@ -22,6 +23,22 @@ void SimulatedAccessibility::post(AccessibleElement &element, AccessibleNotifica
         {"accessibility", "post", {std::string(rawValue(notification)), notice.identifier}});
     notices_.push_back(std::move(notice));
     keepTail(notices_, log_);
+}
+
+void SimulatedAccessibility::setDisplayOption(DisplayOption option, bool on) {
+    bool &current = options_[static_cast<std::size_t>(option)];
+    if (current == on) {
+        return;
+    }
+    current = on;
+    static constexpr const char *names[] = {"reduceMotion", "increaseContrast",
+                                            "reduceTransparency", "differentiateWithoutColor"};
+    log_.record({"accessibility",
+                 "displayOption",
+                 {names[static_cast<std::size_t>(option)], on ? "true" : "false"}});
+    if (events_) {
+        events_->post(SystemEvent::accessibilityDisplayOptionsChanged);
+    }
 }
 
 } // namespace moorlane::platform::sim

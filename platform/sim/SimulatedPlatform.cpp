@@ -2,9 +2,9 @@
 
 #include "platform/sim/SimulatedAudioSystem.h"
 #include "platform/sim/SimulatedBrightness.h"
-#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedGeocoder.h"
 #include "platform/sim/SimulatedMediaPlayers.h"
+#include "platform/sim/SimulatedVolumes.h"
 
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
@@ -169,8 +169,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
     platform->audio = std::make_unique<SimulatedAudioSystem>();
     platform->brightness = std::make_unique<SimulatedBrightness>();
-    platform->volumes = std::make_unique<SimulatedVolumes>(
-        std::make_shared<SimulatedEjector>(*platform->mainLoop));
+    platform->volumes =
+        std::make_unique<SimulatedVolumes>(std::make_shared<SimulatedEjector>(*platform->mainLoop));
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
     platform->mediaPlayers =
         std::make_unique<SimulatedMediaPlayers>(*platform->queues, *platform->clock);
@@ -182,7 +182,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
     platform->pasteboards =
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
-    platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
+    platform->accessibility =
+        std::make_unique<SimulatedAccessibility>(desktop.log(), platform->systemEvents.get());
     platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
     platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
     if (platform->windows) {

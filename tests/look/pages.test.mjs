@@ -139,10 +139,59 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page', { timeout: 30000 });
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
         home.remove();
     }
 });
+
+test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',
+    async () => {
+        await looking('kit', async (page) => {
+            await page.screenshot({ path: join(outDir, 'kit.png') });
+            // A picker's options take no room until its pop-up opens.
+            const drawn = (await frames(page)).filter(({ frame }) => frame.width || frame.height);
+            assert.ok(drawn.length > 40, `${drawn.length} nodes`);
+            assert.deepEqual(misplaced(drawn), []);
+            for (const anchor of ['Rows', 'defaults/Size', 'defaults/Icon size']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const generation = () =>
+                page.$eval('#ml-root', (root) => Number(root.dataset.generation));
+            const rebuilt = (before) => page.waitForFunction(
+                (was) => Number(document.getElementById('ml-root').dataset.generation) > was,
+                { timeout: 30000 }, before);
+            const note = 'Takes effect after the next login';
+            const hasText = (text) => page.evaluate(
+                (wanted) => [...document.querySelectorAll('.ml-line')]
+                    .some((line) => line.textContent === wanted), text);
+            assert.equal(await hasText(note), false);
+            let before = await generation();
+            await page.click('[aria-label="Hide the system dock"] input[type="checkbox"]');
+            await rebuilt(before);
+            assert.equal(await hasText(note), true);
+
+            // The highlight's fill, as the browser draws it, behind the scoped row.
+            const fill = () => page.$eval('[data-anchor="defaults/Icon size"]', (row) => {
+                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                return parts.length === 4 ? Number(parts[3]) : (parts.length === 3 ? 1 : 0);
+            });
+            assert.equal(await fill(), 0);
+            const [jump] = await page.$$('xpath/.//button[.//*[text()="Jump to Icon size"]]');
+            assert.ok(jump, 'the jump button');
+            await jump.click();
+            const shownAlpha = (wantShown) => page.waitForFunction((shown) => {
+                const row = document.querySelector('[data-anchor="defaults/Icon size"]');
+                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                const alpha = parts.length === 4 ? Number(parts[3]) : 0;
+                return shown ? alpha > 0.1 : alpha === 0;
+            }, { timeout: 30000, polling: 50 }, wantShown);
+            await shownAlpha(true);
+            const shownAt = Date.now();
+            // The flash lasts two seconds, then goes of its own accord.
+            await shownAlpha(false);
+            assert.ok(Date.now() - shownAt > 1500, `the highlight lasted ${Date.now() - shownAt} ms`);
+        }, { clicks: true });
+    });

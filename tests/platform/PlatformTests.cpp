@@ -131,6 +131,10 @@ TEST(Platform, TheApplicationRoleHasTheLoopAndALiveDesktopOfTheSameFile) {
     EXPECT_EQ(application->workspace->runningApplications().back(), running.back());
     // Without a desktop session nothing is opened for real; the call is logged.
     EXPECT_EQ(application->dialogs->runModal({.message = "?"}).response, Alert::closed);
+    // Linux has no source of the display options.
+    const Accessibility &options = *application->accessibility;
+    EXPECT_FALSE(options.reduceMotion() || options.increaseContrast() ||
+                 options.reduceTransparency() || options.differentiateWithoutColor());
 
     // The defaults are the file in the configuration folder; the bundle is this executable's.
     application->defaults->set("lastSystemDockEdge", "left");

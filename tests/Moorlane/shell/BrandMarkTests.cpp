@@ -3,12 +3,17 @@
 #include "Moorlane/shell/BrandMark.h"
 #include "QuilletUI/StatusItemBadge.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/SystemColors.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/platform/drawing/PixelTesting.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -163,6 +168,62 @@ TEST(StatusItemIcon, APendingUpdateBadgesTheIconAndNamesTheVersion) {
         }
     }
     EXPECT_EQ(StatusItemBadge::dotCenter({{0, 0}, {18, 18}}), (Point{15, 15}));
+}
+
+// The badged icon on the Cairo raster (2 pixels per point): in either appearance the glyph takes
+// the label colour, a ring around the dot is cleared out of it and the dot's centre is the
+// appearance's orange. One image serves both appearances.
+TEST(StatusItemIcon, TheBadgedIconsPixelsFollowTheAppearance) {
+    SimulatedApplication app;
+    const auto plain = StatusItemIcon::image(std::nullopt);
+    const auto badged = StatusItemIcon::image("2.1", [] { return false; });
+    const auto raster = [](const std::shared_ptr<const platform::Image> &image,
+                           platform::Appearance appearance) {
+        auto drawn =
+            platform::CairoCanvas::draw({18, 18}, 2, appearance, [&](platform::Canvas &canvas) {
+                image->draw(canvas, appearance);
+            });
+        EXPECT_TRUE(drawn);
+        return drawn ? *drawn : platform::Bitmap{};
+    };
+    // A pixel's centre in points, y up, and its distance from the dot's centre (15, 15).
+    const auto distance = [](int x, int y) {
+        return std::hypot((x + 0.5) / 2 - 15, 18 - (y + 0.5) / 2 - 15);
+    };
+    const platform::Bitmap glyph = raster(plain, platform::Appearance::light);
+    ASSERT_EQ(glyph.width, 36);
+    for (const auto appearance : {platform::Appearance::light, platform::Appearance::dark}) {
+        const platform::Bitmap pixels = raster(badged, appearance);
+        ASSERT_EQ(pixels.width, 36);
+        const platform::Color orange =
+            platform::systemColor(platform::SystemColor::orange, appearance);
+        const std::uint8_t *centre = pixels.pixel(29, 5);
+        EXPECT_EQ(centre[3], 255);
+        EXPECT_NEAR(centre[0], orange.red * 255, 2);
+        EXPECT_NEAR(centre[1], orange.green * 255, 2);
+        EXPECT_NEAR(centre[2], orange.blue * 255, 2);
+        const platform::Color label =
+            platform::systemColor(platform::SystemColor::label, appearance);
+        int cleared = 0;
+        int glyphPixels = 0;
+        for (int y = 0; y < 36; ++y) {
+            for (int x = 0; x < 36; ++x) {
+                const double d = distance(x, y);
+                const std::uint8_t was = glyph.pixel(x, y)[3];
+                if (d > 3.4 && d < 4.1) {
+                    // Wholly between the dot (radius 3) and the gap's edge (4.5).
+                    EXPECT_EQ(pixels.pixel(x, y)[3], 0) << x << "," << y;
+                    cleared += was > 0;
+                } else if (d > 6 && was == 255) {
+                    // The glyph away from the dot, in the label colour of the appearance.
+                    EXPECT_NEAR(pixels.pixel(x, y)[0], label.red * label.alpha * 255, 3);
+                    ++glyphPixels;
+                }
+            }
+        }
+        EXPECT_GT(cleared, 0); // the ring cut into the glyph
+        EXPECT_GT(glyphPixels, 0);
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

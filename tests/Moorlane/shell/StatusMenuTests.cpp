@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
@@ -123,6 +124,21 @@ TEST_F(StatusItem, ThePendingUpdateBadgesTheIconAndShowsAgainAfterHiding) {
     app.time.runUntilIdle();
     EXPECT_EQ(status->statusItem()->toolTip, "Moorlane");
     EXPECT_TRUE(status->statusItem()->imageIsTemplate);
+}
+
+TEST_F(StatusItem, TheBadgeIsOutlinedForIncreasedContrastOrDifferentiationWithoutColour) {
+    using platform::sim::DisplayOption;
+    auto &options =
+        static_cast<platform::sim::SimulatedAccessibility &>(*app.record->accessibility);
+    ASSERT_TRUE(status->badgeOutlined);
+    EXPECT_FALSE(status->badgeOutlined());
+    for (const DisplayOption option :
+         {DisplayOption::increaseContrast, DisplayOption::differentiateWithoutColor}) {
+        options.setDisplayOption(option, true);
+        EXPECT_TRUE(status->badgeOutlined());
+        options.setDisplayOption(option, false);
+        EXPECT_FALSE(status->badgeOutlined());
+    }
 }
 
 TEST_F(StatusItem, TheMenuListsItsEntriesInOrderWithTheirStates) {

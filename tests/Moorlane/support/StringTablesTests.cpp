@@ -92,6 +92,15 @@ TEST(StringTables, TheSettableBundleIsReadAtEachLookup) {
     EXPECT_EQ(StringTables::lookup("Remove Dock"), "Remove Dock");
 }
 
+TEST(StringTables, AKeyOnlyTheWindowsTableHoldsIsFoundByTheGeneralLookupAlone) {
+    SimulatedApplication app;
+    const auto bundle = germanBundle();
+    bundle->texts.setTable("de", "Windows", {{"Minimize", "Minimieren"}});
+    const QuilletText::ScopedBundle scoped(bundle);
+    EXPECT_EQ(QuilletText::lookup("Minimize"), "Minimize");
+    EXPECT_EQ(StringTables::lookup("Minimize", *QuilletText::bundle()), "Minimieren");
+}
+
 TEST(StringTables, ATranslationWhosePlaceholdersDifferFallsBackToTheSource) {
     SimulatedApplication app;
     auto bundle = std::make_shared<CountingBundle>();

@@ -1,0 +1,148 @@
+// Forms and sections: the section's highlight under its scoped title only while visible, untitled
+// sections never highlighted nor targets, extents that cover header, rows and footer under one
+// probe name and never a nested section's or the form's surroundings', and the header for
+// accessibility.
+#include "QuilletUI/LayoutProbe.h"
+#include "QuilletUI/SettingsForm.h"
+#include "QuilletUI/SettingsJump.h"
+#include "tests/QuilletUI/KitFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+struct SettingsForms : KitFixture {
+    void TearDown() override {
+        LayoutProbe::setEnabled(false);
+        LayoutProbe::reset();
+    }
+};
+
+// The highlight fill the node draws for its section or itself; -1 without one.
+double sectionFill(const ui::Node &node) {
+    for (const ui::Modifier &m : node.modifiers) {
+        if (m.kind == ui::ModifierKind::background &&
+            std::get<std::string>(m.props.at("role")) == "highlight") {
+            return std::get<double>(m.props.at("fillOpacity"));
+        }
+    }
+    return -1;
+}
+
+int highlights(const ui::Node &node) {
+    int count = 0;
+    for (const ui::Modifier &m : node.modifiers) {
+        count += m.kind == ui::ModifierKind::background &&
+                 std::get<std::string>(m.props.at("role")) == "highlight";
+    }
+    return count;
+}
+
+ui::Node layoutSection(std::optional<std::string> title) {
+    return SettingsSection{
+        std::move(title), "Applies to new docks", {ui::text("first row"), ui::text("second row")}};
+}
+
+TEST_F(SettingsForms, ATitledSectionIsHighlightedUnderItsScopedTitleWhileVisible) {
+    const struct {
+        std::optional<std::string> scope;
+        std::optional<std::string> title;
+        SettingsHighlight shown;
+        double fill;
+    } cases[] = {
+        {"S", "Layout", {"S/Layout", true}, 0.22},
+        {"S", "Layout", {"Layout", true}, 0},
+        {"S", "Layout", {"S/Layout", false}, 0},
+        {std::nullopt, "Layout", {"Layout", true}, 0.22},
+        {std::nullopt, std::nullopt, {"Layout", true}, -1},
+        {std::nullopt, std::nullopt, {"", true}, -1},
+    };
+    for (const auto &c : cases) {
+        ui::Node page =
+            ui::Node(layoutSection(c.title))
+                .environment(settingsHighlightKey(), std::optional<SettingsHighlight>(c.shown));
+        if (c.scope) {
+            page = ui::Node(std::move(page).environment(settingsAnchorScopeKey(), c.scope));
+        }
+        auto host = makeHost(std::move(page));
+        // Each row is its own cell with the section's highlight behind it.
+        const ui::Node &section = host->tree().children.at(0);
+        ASSERT_EQ(section.kind, ui::Kind::section);
+        for (const std::size_t row : {1, 2}) {
+            EXPECT_EQ(highlights(section.children.at(row)), c.title ? 1 : 0) << c.shown.id;
+            EXPECT_EQ(sectionFill(section.children.at(row)), c.fill) << c.shown.id;
+        }
+        const std::string anchor = c.title ? SettingsJumpRequest::anchorID(*c.title, c.scope) : "";
+        const ui::Node *header = c.title ? host->find(ui::Query::anchor(anchor)) : nullptr;
+        EXPECT_EQ(header != nullptr, c.title.has_value());
+        if (header) {
+            // The title is a target that draws the section's highlight, none of its own.
+            EXPECT_EQ(header->text(), *c.title);
+            EXPECT_EQ(highlights(*header), 1);
+            EXPECT_EQ(sectionFill(*header), c.fill);
+        }
+        if (!c.title) {
+            EXPECT_TRUE(host->findAll(ui::Query::anchor(c.shown.id)).empty());
+        }
+    }
+}
+
+TEST_F(SettingsForms, TheTitleIsAHeaderAndTheFooterPlainText) {
+    auto host = makeHost(layoutSection(std::string("Layout")));
+    const ui::Node *title = host->find(ui::Query::text("Layout"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->accessibility("heading"), "true");
+    EXPECT_EQ(title->resolvedFont.weight, platform::FontWeight::semibold);
+    const ui::Node *footer = host->find(ui::Query::text("Applies to new docks"));
+    ASSERT_NE(footer, nullptr);
+    EXPECT_EQ(footer->accessibility("heading"), std::nullopt);
+    EXPECT_EQ(footer->resolvedFont.size, 11);
+}
+
+// A form with the probed section "presets.slots", whose second row holds a titled section of
+// its own, and an unprobed section after it.
+ui::Node probedForm() {
+    const ui::Node nested = SettingsSection{"Inner", std::nullopt, {ui::text("inner row")}};
+    return SettingsForm{
+        {probeFrame(SettingsSection{"Slots", "Two slots are free", {ui::text("slot one"), nested}},
+                    "presets.slots"),
+         SettingsSection{"Other", std::nullopt, {ui::text("other row")}}}};
+}
+
+TEST_F(SettingsForms, OneProbeNameCoversHeaderRowsAndFooterAndNothingElse) {
+    auto off = makeHost(probedForm());
+    settle(*off, {600, 800});
+    EXPECT_TRUE(LayoutProbe::frames().empty());
+
+    LayoutProbe::setEnabled(true);
+    auto host = makeHost(probedForm());
+    settle(*host, {600, 800});
+    const ProbeFrames frames = LayoutProbe::frames();
+    ASSERT_EQ(frames.size(), 1u);
+    const Rect extent = frames.at("presets.slots");
+    for (const char *part : {"Slots", "slot one", "inner row", "Two slots are free"}) {
+        const ui::Node *node = host->find(ui::Query::text(part));
+        ASSERT_NE(node, nullptr) << part;
+        EXPECT_TRUE(extent.contains(node->placedFrame.origin)) << part;
+        EXPECT_LE(node->placedFrame.maxY(), extent.maxY()) << part;
+    }
+    const ui::Node *header = host->find(ui::Query::text("Slots"));
+    const ui::Node *footer = host->find(ui::Query::text("Two slots are free"));
+    EXPECT_EQ(extent.origin.y, header->placedFrame.origin.y);
+    EXPECT_EQ(extent.maxY(), footer->placedFrame.maxY());
+    EXPECT_LT(extent.maxY(), host->find(ui::Query::text("Other"))->placedFrame.origin.y);
+
+    // Around the whole form the name reaches no section: only the view itself is recorded.
+    LayoutProbe::reset();
+    auto around = makeHost(probeFrame(probedForm(), "settings.page"));
+    settle(*around, {600, 800});
+    EXPECT_EQ(LayoutProbe::frames().at("settings.page"),
+              around->find(ui::Query::probe("settings.page"))->placedFrame);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
