@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <future>
@@ -548,6 +549,12 @@ TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
     viewer.reset();
     EXPECT_TRUE(events->next().first.empty());
     events.reset();
+    // Every thread was joined; the kernel drops a joined thread's entry a moment after the join
+    // returns, so the count is awaited (a thread left running would never leave it).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (entries("/proc/self/task") != threads && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(entries("/proc/self/task"), threads);
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     const int socket = connectTo(port);
