@@ -138,7 +138,7 @@ test('a look while the application runs says so and ends as a second instance do
 test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
-        const look = startLook(moorlane, home.home, 'no-such-page', { timeout: 30000 });
+        const look = startLook(moorlane, home.home, 'no-such-page');
         await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
