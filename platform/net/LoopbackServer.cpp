@@ -105,6 +105,14 @@ void LoopbackServer::acceptLoop() {
         }
         const int socket = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) {
+            // Out of descriptors or memory, the waiting connection stays readable: pause (ending
+            // at once on a stop) rather than spin on it until some are freed.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                pollfd stop{stopEvent_, POLLIN, 0};
+                if (::poll(&stop, 1, 50) > 0) {
+                    return;
+                }
+            }
             continue;
         }
         reapFinished();

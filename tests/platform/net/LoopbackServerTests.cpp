@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
 
 namespace moorlane::platform {
 namespace {
@@ -101,6 +108,81 @@ TEST(LoopbackServer, JoinsTheThreadsOfEndedConnections) {
     // Every connection but the last was joined when the next one was accepted.
     EXPECT_EQ(server->connectionCount(), 12U);
     EXPECT_EQ(server->heldThreads(), 1U);
+}
+
+double processorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+int highestOpenDescriptor() {
+    int highest = 2;
+    if (DIR *folder = ::opendir("/proc/self/fd")) {
+        while (const dirent *entry = ::readdir(folder)) {
+            highest = std::max(highest, std::atoi(entry->d_name));
+        }
+        ::closedir(folder);
+    }
+    return highest;
+}
+
+TEST(LoopbackServer, PausesRatherThanSpinsWhileOutOfDescriptors) {
+    std::atomic<int> served{0};
+    auto server = LoopbackServer::start([&served](int socket) {
+        ++served;
+        ::send(socket, "!", 1, MSG_NOSIGNAL);
+    });
+    ASSERT_NE(server, nullptr);
+    // One connection served first: the accept thread runs before descriptors run out (the
+    // sanitizers' runtime needs one at a thread's first virtual call).
+    const int first = connectTo(server->port());
+    char answer = 0;
+    ASSERT_EQ(::recv(first, &answer, 1, 0), 1);
+    // Its end: the server's descriptor for it is closed.
+    ASSERT_EQ(::recv(first, &answer, 1, 0), 0);
+    ::close(first);
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+
+    // Every descriptor below the lowered limit taken, so the server's accept fails.
+    rlimit before{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    rlimit lowered = before;
+    lowered.rlim_cur = rlim_t(highestOpenDescriptor() + 1);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> fillers;
+    for (int filler = ::dup(0); filler >= 0; filler = ::dup(0)) {
+        fillers.push_back(filler);
+    }
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(server->port());
+    const bool connected =
+        ::connect(client, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    const double startedProcessor = processorSeconds();
+    const auto startedWall = std::chrono::steady_clock::now();
+    // The observation window: a spinning accept loop spends it on a processor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    const double spentProcessor = processorSeconds() - startedProcessor;
+    const double spentWall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - startedWall).count();
+    for (const int filler : fillers) {
+        ::close(filler);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(served.load(), 1);
+    EXPECT_LT(spentProcessor, spentWall / 4);
+
+    // Once descriptors are free again, the waiting connection is served.
+    EXPECT_EQ(::recv(client, &answer, 1, 0), 1);
+    EXPECT_EQ(answer, '!');
+    ::close(client);
+    server.reset();
+    EXPECT_EQ(served.load(), 2);
 }
 
 } // namespace MOORLANE_UNITY_ID
