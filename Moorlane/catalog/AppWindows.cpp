@@ -2,6 +2,7 @@
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
+#include "helperkit/WindowAccess.h"
 #include "helperkit/WindowReadBudget.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
@@ -63,23 +64,17 @@ HelperSeams &helperSeams() {
 
 std::vector<AppWindow> readWindows(platform::AXClient &ax, const AXElement &application,
                                    bool includeUntitled, const WindowReadBudget &budget) {
-    const auto elements = axAttribute<std::vector<AXElement>>(ax, application, "AXWindows", budget);
     std::vector<AppWindow> windows;
-    if (!elements) {
-        return windows;
-    }
-    for (const AXElement &element : *elements) {
-        if (windows.size() == maxWindows || !budget.timeout()) {
-            break;
-        }
-        const auto title = axAttribute<std::string>(ax, element, "AXTitle", budget);
-        AppWindow window{.title = AppNewWindowCommand::cleanedTitle(title.value_or("")),
-                         .element = element,
+    for (const WindowReading &reading : WindowAccess::readWindows(
+             application, includeUntitled, budget, maxWindows, WindowAccess::reader(ax))) {
+        AppWindow window{.title = AppNewWindowCommand::cleanedTitle(reading.title),
+                         .isMinimized = reading.isMinimized,
+                         .element = reading.element,
                          .pid = application.pid};
+        // Folding white space can leave nothing of a title made of it.
         if (window.title.empty() && !includeUntitled) {
             continue;
         }
-        window.isMinimized = axAttribute<bool>(ax, element, "AXMinimized", budget).value_or(false);
         windows.push_back(std::move(window));
     }
     return windows;
@@ -132,7 +127,7 @@ void bringToFront(const AppWindow &window,
     app->activate();
     // A window that cannot be raised leaves the application in front at least.
     onWindowQueue([element = *window.element](platform::AXClient &ax) {
-        ax.performAction(element, "AXRaise");
+        WindowAccess::raise(ax, element, false);
     });
 }
 
@@ -144,11 +139,8 @@ void close(const AppWindow &window) {
     if (!windowListAvailable() || !window.element) {
         return;
     }
-    onWindowQueue([element = *window.element](platform::AXClient &ax) {
-        if (const auto button = axAttribute<AXElement>(ax, element, "AXCloseButton")) {
-            ax.performAction(*button, "AXPress");
-        }
-    });
+    onWindowQueue(
+        [element = *window.element](platform::AXClient &ax) { WindowAccess::close(ax, element); });
 }
 
 void windows(const std::shared_ptr<platform::RunningApplication> &app,

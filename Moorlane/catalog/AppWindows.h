@@ -1,6 +1,6 @@
-// Another application's windows as menus and window actions see them, read through its
-// Accessibility elements ("AXWindows", "AXTitle", "AXMinimized") within a time budget, and the
-// actions on one window: bring it forward, close it. The privileged helper is never connected
+// Another application's windows as menus and window actions see them, read through
+// WindowAccess (its standard windows and dialogs) within a time budget, and the actions on one
+// window: bring it forward, close it. The privileged helper is never connected
 // on this platform, so its routes give their "not available" answers; tests reach them through
 // the helper seams.
 //

@@ -59,14 +59,14 @@ TEST_F(AppWindowReads, MalformedAnswersAreReadAsFarAsTheyMakeSense) {
                                             {.title = "Self"}});
     // A title of another kind counts as untitled; a minimized flag of another kind as not
     // minimized; a window that lists itself as its own child changes nothing.
-    ax.setAttribute(windows[2], "AXTitle", std::int64_t{7});
-    ax.setAttribute(windows[1], "AXMinimized", std::string("yes"));
-    ax.setAttribute(windows[4], "AXChildren", std::vector<AXElement>{windows[4]});
+    ax.putAttribute(windows[2], "AXTitle", std::int64_t{7});
+    ax.putAttribute(windows[1], "AXMinimized", std::string("yes"));
+    ax.putAttribute(windows[4], "AXChildren", std::vector<AXElement>{windows[4]});
     EXPECT_EQ(titles(read(false)), (std::vector<std::string>{"Report", "Draft", "Self"}));
     EXPECT_EQ(read(true).size(), 5u);
 
     // A window list of another kind is no list.
-    ax.setAttribute(ax.application(42), "AXWindows", std::string("windows"));
+    ax.putAttribute(ax.application(42), "AXWindows", std::string("windows"));
     EXPECT_TRUE(read(true).empty());
 }
 
@@ -86,7 +86,7 @@ TEST_F(AppWindowReads, AtMost64WindowsAndTheBudgetBoundsASlowApplication) {
 TEST_F(AppWindowReads, ActionsRaiseAndCloseOnTheWindowQueue) {
     const auto elements = ax.setWindows(42, {{.title = "Report"}});
     const AXElement closeButton = ax.addElement(42);
-    ax.setAttribute(elements[0], "AXCloseButton", closeButton);
+    ax.putAttribute(elements[0], "AXCloseButton", closeButton);
     const auto windows = read(false);
     ASSERT_EQ(windows.size(), 1u);
     const auto app = sim.desktop->application(42);

@@ -317,7 +317,7 @@ TEST_F(RunningAppMenu, WindowEntriesBringForwardAndClose) {
     std::vector<platform::AXElement> closeButtons;
     for (const auto &window : listed) {
         closeButtons.push_back(ax.addElement(42));
-        ax.setAttribute(window, "AXCloseButton", closeButtons.back());
+        ax.putAttribute(window, "AXCloseButton", closeButtons.back());
     }
     app->hide();
     const auto menu = build();
@@ -334,7 +334,7 @@ TEST_F(RunningAppMenu, WindowEntriesBringForwardAndClose) {
         ax.setWindows(42, {{.title = "Report"}, {.title = "Notes"}, {.title = "New"}});
     for (const auto &window : later) {
         closeButtons.push_back(ax.addElement(42));
-        ax.setAttribute(window, "AXCloseButton", closeButtons.back());
+        ax.putAttribute(window, "AXCloseButton", closeButtons.back());
     }
     choose(*menu, "Close All Windows");
     sim.time.advance(1);
