@@ -28,9 +28,9 @@ template <class T> std::optional<T> valueAs(const std::optional<AXValue> &value)
     return std::nullopt;
 }
 
-// The title as shown: white space the cleaning would drop (tabs, line breaks) becomes a space
-// first, so that words it separated stay apart.
-std::string shownWindowTitle(std::string_view title) {
+} // namespace
+
+std::string WindowAccess::displayTitle(std::string_view title) {
     const std::string valid = unicode::repairUtf8(title);
     std::string spaced;
     spaced.reserve(valid.size());
@@ -42,6 +42,8 @@ std::string shownWindowTitle(std::string_view title) {
     }
     return TextHygiene::display(std::move(spaced));
 }
+
+namespace {
 
 // Registers one notification on the element; true unless refused (already registered counts
 // as registered).
@@ -83,6 +85,12 @@ std::optional<AXValue> read(AXClient &ax, const AXElement &element, std::string_
 bool perform(AXClient &ax, const AXElement &element, std::string_view action, double timeout) {
     return ax.setMessagingTimeout(element, timeout) == AXError::success &&
            ax.performAction(element, action) == AXError::success;
+}
+
+ActionPerformer performer(AXClient &ax) {
+    return [&ax](const AXElement &element, std::string_view action, double timeout) {
+        return perform(ax, element, action, timeout);
+    };
 }
 
 AttributeReader reader(AXClient &ax) {
@@ -143,7 +151,7 @@ std::vector<WindowReading> readWindows(const AXElement &application, bool includ
         }
         const auto position = valueAs<Point>(values[2]);
         const auto size = valueAs<Size>(values[3]);
-        readings.push_back({shownWindowTitle(title), valueAs<bool>(values[0]).value_or(false),
+        readings.push_back({displayTitle(title), valueAs<bool>(values[0]).value_or(false),
                             position && size ? Rect{*position, *size} : Rect{},
                             valueAs<bool>(values[1]).value_or(false), element});
     }

@@ -64,6 +64,13 @@ bool perform(platform::AXClient &ax, const platform::AXElement &element, std::st
              double timeout);
 // read() bound to the client.
 AttributeReader reader(platform::AXClient &ax);
+// The shape of perform(), and perform() bound to the client.
+using ActionPerformer = std::function<bool(const platform::AXElement &, std::string_view, double)>;
+ActionPerformer performer(platform::AXClient &ax);
+
+// A window title in display form (TextHygiene::display), white space it would drop (tabs, line
+// breaks) turned into spaces first, so that the words it separated stay apart.
+std::string displayTitle(std::string_view title);
 
 // The application's standard windows and dialogs in the order of "AXWindows", of the first
 // `maxWindows` elements only, untitled ones when asked for. Each read's time-out is what is

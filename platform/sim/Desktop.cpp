@@ -101,6 +101,18 @@ class DesktopApplication final : public RunningApplication {
         return act("activate",
                    [](Desktop &desktop, std::int32_t pid) { return desktop.activate(pid); });
     }
+    bool activateFrom(const RunningApplication &from) override {
+        static_cast<void>(from);
+        return act("activateFrom",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.activate(pid); });
+    }
+    void yieldActivation(const RunningApplication &to) override {
+        if (const auto desktop = desktop_.lock()) {
+            desktop->log().record({"workspace",
+                                   "yieldActivation",
+                                   {std::to_string(facts_.pid), std::to_string(to.pid())}});
+        }
+    }
     bool hide() override {
         return act("hide",
                    [](Desktop &desktop, std::int32_t pid) { return desktop.setHidden(pid, true); });
