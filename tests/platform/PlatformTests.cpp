@@ -5,6 +5,7 @@
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowPictures.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/input/Cursors.h"
@@ -110,6 +111,18 @@ TEST(Platform, TheApplicationRecordReadsDescribedWindowsAndBadgesThroughAccessib
               "AXDialog");
     EXPECT_EQ(std::get<Point>(std::get<AXValue>(ax.copyAttribute(window, "AXPosition"))),
               (Point{10, 30}));
+    // Minimising it through Accessibility takes it off the window list's screen.
+    const auto onScreen = [&application] {
+        const auto list = application->windowServer->windowList(WindowServer::onScreenOnly);
+        std::size_t count = 0;
+        for (const RawValue &entry : *list->array()) {
+            count += entry.find(windowKeys::number)->integer() == 5 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(onScreen(), 1u);
+    EXPECT_EQ(ax.setAttribute(window, "AXMinimized", AXValue(true)), AXError::success);
+    EXPECT_EQ(onScreen(), 0u);
     const auto children = [&ax](const AXElement &element) {
         return std::get<std::vector<AXElement>>(
             std::get<AXValue>(ax.copyAttribute(element, "AXChildren")));
