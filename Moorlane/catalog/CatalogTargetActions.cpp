@@ -9,6 +9,8 @@
 #include "platform/runtime/Queues.h"
 #include "platform/runtime/SerialQueue.h"
 
+#include <algorithm>
+
 namespace moorlane::SystemDockWindows {
 
 namespace {
@@ -82,6 +84,25 @@ std::optional<WindowStepResult> applicationStep(WindowMutation mutation,
     return std::nullopt;
 }
 
+// The binding of a step on the window itself; nothing when the step was answered here (a
+// refusal, or unhide and activate, which the application carries out at once).
+std::optional<CatalogAXBinding>
+windowStepBinding(WindowMutation mutation, const WindowSwitchContext &context,
+                  const std::shared_ptr<CatalogReadPermit> &permit,
+                  const std::function<void(WindowStepResult)> &completion) {
+    CatalogResolution resolved = catalogActionBinding(context, permit);
+    if (const auto *failure = std::get_if<WindowValidationFailure>(&resolved)) {
+        completion(refusedStep(*failure));
+        return std::nullopt;
+    }
+    auto &binding = std::get<CatalogAXBinding>(resolved);
+    if (const auto answer = applicationStep(mutation, binding)) {
+        completion(*answer);
+        return std::nullopt;
+    }
+    return std::move(binding);
+}
+
 WindowStepResult helperStepResult(const HelperReply &reply) {
     if (reply.isDone()) {
         return WindowStepResult::accepted();
@@ -125,16 +146,11 @@ void helperCatalogValidate(const WindowSwitchContext &context, const CatalogAXBi
 void helperCatalogPerform(WindowMutation mutation, const WindowSwitchContext &context,
                           std::shared_ptr<CatalogReadPermit> permit,
                           std::function<void(WindowStepResult)> completion) {
-    const CatalogResolution resolved = catalogActionBinding(context, permit);
-    if (const auto *failure = std::get_if<WindowValidationFailure>(&resolved)) {
-        completion(refusedStep(*failure));
+    const auto resolved = windowStepBinding(mutation, context, permit, completion);
+    if (!resolved) {
         return;
     }
-    const auto &binding = std::get<CatalogAXBinding>(resolved);
-    if (const auto answer = applicationStep(mutation, binding)) {
-        completion(*answer);
-        return;
-    }
+    const CatalogAXBinding &binding = *resolved;
     const std::uint32_t helper = binding.identity.helper;
     if (helper == 0) {
         completion(WindowStepResult::rejected(CatalogIssue::invalidElement));
@@ -165,18 +181,17 @@ void helperCatalogFocused(const WindowSwitchContext &context,
         return;
     }
     services().perform(HelperRequest::windows(binding.application->pid()),
-                       [context, permit, completion](HelperReply reply) {
-                           const auto *list = reply.as<HelperReply::Windows>();
-                           const HelperWindow *main = nullptr;
-                           if (list != nullptr) {
-                               for (const HelperWindow &window : list->windows) {
-                                   if (window.main) {
-                                       main = &window;
-                                       break;
-                                   }
+                       [context, permit, completion](const HelperReply &reply) {
+                           std::optional<std::uint32_t> mainID;
+                           if (const auto *list = reply.as<HelperReply::Windows>()) {
+                               const auto main = std::find_if(
+                                   list->windows.begin(), list->windows.end(),
+                                   [](const HelperWindow &window) { return window.main; });
+                               if (main != list->windows.end()) {
+                                   mainID = main->id;
                                }
                            }
-                           if (main == nullptr) {
+                           if (!mainID) {
                                completion(WindowFocusResult::unavailable);
                                return;
                            }
@@ -186,7 +201,7 @@ void helperCatalogFocused(const WindowSwitchContext &context,
                                return;
                            }
                            const auto &now = std::get<CatalogAXBinding>(again);
-                           completion(now.application->isActive() && main->id == now.identity.helper
+                           completion(now.application->isActive() && *mainID == now.identity.helper
                                           ? WindowFocusResult::sameWindowAndActive
                                           : WindowFocusResult::differentOrInactive);
                        });
@@ -304,16 +319,11 @@ void catalogPerform(WindowMutation mutation, const WindowSwitchContext &context,
         helperCatalogPerform(mutation, context, std::move(permit), std::move(completion));
         return;
     }
-    const CatalogResolution resolved = catalogActionBinding(context, permit);
-    if (const auto *failure = std::get_if<WindowValidationFailure>(&resolved)) {
-        completion(refusedStep(*failure));
+    const auto resolved = windowStepBinding(mutation, context, permit, completion);
+    if (!resolved) {
         return;
     }
-    const auto &binding = std::get<CatalogAXBinding>(resolved);
-    if (const auto answer = applicationStep(mutation, binding)) {
-        completion(*answer);
-        return;
-    }
+    const CatalogAXBinding &binding = *resolved;
     if (!binding.identity.element) {
         completion(WindowStepResult::rejected(CatalogIssue::invalidElement));
         return;

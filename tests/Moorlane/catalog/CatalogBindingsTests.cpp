@@ -6,6 +6,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/catalog/WindowTestFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,6 @@ namespace MOORLANE_UNITY_ID {
 
 using namespace SystemDockWindows;
 using platform::sim::DesktopWorld;
-
-RuntimeFacts trackingInProcess() {
-    RuntimeFacts facts;
-    facts.accessibilityTrusted = true;
-    return facts;
-}
-
-RuntimeFacts trackingThroughHelper() {
-    RuntimeFacts facts;
-    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-    facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowAction,
-                              HelperOperation::windowEvents};
-    return facts;
-}
 
 struct CatalogEntry : ::testing::Test {
     SimulatedApplication sim;
@@ -47,7 +34,7 @@ struct CatalogEntry : ::testing::Test {
         catalogBindings().clear();
         app = sim.desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
         sim.desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
-        AppEnvironment::setCurrent(RuntimeEnvironment(trackingInProcess()));
+        AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
         services().perform = [this](const HelperRequest &request,
                                     std::function<void(HelperReply)> reply) {
             EXPECT_EQ(request, HelperRequest::windows(42));
@@ -121,7 +108,7 @@ TEST_F(CatalogEntry, EarlyAnswersComeAtOnce) {
     process.pid = 42;
     AppEnvironment::setCurrent(RuntimeEnvironment(RuntimeFacts{}));
     expectEnded("window tracking not available");
-    AppEnvironment::setCurrent(RuntimeEnvironment(trackingInProcess()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
     auto withdrawn = std::make_shared<CatalogReadPermit>();
     withdrawn->revoke();
     const auto [result, atOnce] = readOnce(withdrawn);
@@ -161,7 +148,7 @@ TEST_F(CatalogEntry, APermitWithdrawnDuringTheReadBindsNothing) {
 }
 
 TEST_F(CatalogEntry, HelperRepliesAndTheirFailures) {
-    AppEnvironment::setCurrent(RuntimeEnvironment(trackingThroughHelper()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper()));
     const struct {
         HelperReply reply;
         std::vector<CatalogIssue> issues;
@@ -193,7 +180,7 @@ TEST_F(CatalogEntry, HelperRepliesAndTheirFailures) {
 }
 
 TEST_F(CatalogEntry, AtMost512BindingsAndAFocusedTokenLeftOutIsCleared) {
-    AppEnvironment::setCurrent(RuntimeEnvironment(trackingThroughHelper()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper()));
     sim.desktop->activate(42);
     fill(500);
     replies = {helperWindows(20, 15), helperWindows(20), helperWindows(20)};

@@ -7,6 +7,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/runtime/MainLoop.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/catalog/WindowTestFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ using platform::sim::DesktopWorld;
 TEST(CatalogConcurrency, WithdrawnReadsAndReleasedTokensStopTheirCalls) {
     SimulatedApplication sim;
     const RuntimeEnvironment saved = AppEnvironment::current();
-    RuntimeFacts facts;
-    facts.accessibilityTrusted = true;
-    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
     catalogBindings().clear();
     sim.desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
     // Every Accessibility call takes this long, so main-loop work falls between them.

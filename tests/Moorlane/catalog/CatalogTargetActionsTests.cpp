@@ -6,6 +6,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/catalog/WindowTestFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +48,7 @@ struct SwitchTarget : ::testing::Test {
                                           .title = std::string("Report"),
                                           .focused = true});
         sim.desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
-        RuntimeFacts facts;
-        facts.accessibilityTrusted = true;
-        AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+        AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
         services().perform = [this](const HelperRequest &request,
                                     std::function<void(HelperReply)> reply) {
             requests.push_back(request);
@@ -62,13 +61,7 @@ struct SwitchTarget : ::testing::Test {
         AppEnvironment::setCurrent(savedEnvironment);
         services() = savedServices;
     }
-    void throughHelper() {
-        RuntimeFacts facts;
-        facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-        facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowAction,
-                                  HelperOperation::windowEvents};
-        AppEnvironment::setCurrent(RuntimeEnvironment(facts));
-    }
+    void throughHelper() { AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper())); }
     // A catalogue read's token for the window with that title, and its switch context.
     WindowSwitchContext contextFor(const std::string &title) {
         std::optional<AXQueryResult> got;
@@ -167,9 +160,7 @@ TEST_F(SwitchTarget, ResolutionRefusesInItsOrderAndBindsThePermit) {
     const WindowSwitchContext later = contextFor("Report");
     AppEnvironment::setCurrent(RuntimeEnvironment(RuntimeFacts{}));
     EXPECT_EQ(failureOf(later, fresh()), Kind::permissionMissing);
-    RuntimeFacts facts;
-    facts.accessibilityTrusted = true;
-    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
     sim.desktop->quit(42);
     sim.time.runUntilIdle();
     EXPECT_EQ(failureOf(later, fresh()), Kind::processEnded);

@@ -9,6 +9,7 @@
 #include "platform/runtime/Clock.h"
 #include "platform/sim/SimulatedAXClient.h"
 #include "tests/Moorlane/SimulatedApplication.h"
+#include "tests/Moorlane/catalog/WindowTestFacts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,6 @@ using platform::AXElement;
 using platform::sim::DesktopWorld;
 using platform::sim::SimulatedAXClient;
 using SystemDockWindows::AppWindow;
-
-RuntimeFacts trustedFacts() {
-    RuntimeFacts facts;
-    facts.accessibilityTrusted = true;
-    return facts;
-}
-
-// The helper as the window list's source, offering the window operations.
-RuntimeFacts helperFacts() {
-    RuntimeFacts facts;
-    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
-    facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowAction};
-    return facts;
-}
 
 std::vector<HelperWindow> helperList(int count) {
     std::vector<HelperWindow> list;
@@ -66,7 +53,7 @@ struct AppWindowReads : ::testing::Test {
         sim.desktop->launch(platform::sim::ownApplication());
         app = sim.desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
         sim.desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
-        AppEnvironment::setCurrent(RuntimeEnvironment(trustedFacts()));
+        AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
         SystemDockWindows::services().perform = [this](const HelperRequest &request,
                                                        std::function<void(HelperReply)> reply) {
             requests.push_back(request);
@@ -191,7 +178,7 @@ TEST_F(AppWindowReads, ListsFollowTheSourceOfTheWindowList) {
     EXPECT_TRUE(called);
 
     // Through the helper: the first 64 of its 70, in its order, with their identifiers.
-    AppEnvironment::setCurrent(RuntimeEnvironment(helperFacts()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper()));
     replies = {HelperReply::windows(helperList(70))};
     const auto fromHelper = listed();
     ASSERT_EQ(fromHelper.size(), 64u);
@@ -210,7 +197,7 @@ TEST_F(AppWindowReads, ListsFollowTheSourceOfTheWindowList) {
 TEST_F(AppWindowReads, TheMenuFunctionWaitsBrieflyForTheHelpersTitledWindows) {
     EXPECT_FALSE(SystemDockWindows::menuWindowsViaHelper(app)) << "the helper is not the source";
 
-    AppEnvironment::setCurrent(RuntimeEnvironment(helperFacts()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper()));
     std::vector<double> waits;
     SystemDockWindows::services().blockingRequest = [&waits](const HelperRequest &request)
         -> std::optional<SystemDockWindows::Services::BlockingSend> {
@@ -234,7 +221,7 @@ TEST_F(AppWindowReads, TheMenuFunctionWaitsBrieflyForTheHelpersTitledWindows) {
     };
     EXPECT_TRUE((*SystemDockWindows::menuWindowsViaHelper(app))().empty());
     // The helper not usable (it lacks the permission): a function that gives nothing.
-    RuntimeFacts lacking = helperFacts();
+    RuntimeFacts lacking = windowsThroughHelper();
     lacking.helperMissingPermissions = {HelperPermission::accessibility};
     AppEnvironment::setCurrent(RuntimeEnvironment(lacking));
     const auto unusable = SystemDockWindows::menuWindowsViaHelper(app);
@@ -243,7 +230,7 @@ TEST_F(AppWindowReads, TheMenuFunctionWaitsBrieflyForTheHelpersTitledWindows) {
 }
 
 TEST_F(AppWindowReads, ARefusedHelperActionIsRepeatedOnceOnTheOneWindowThatMatches) {
-    AppEnvironment::setCurrent(RuntimeEnvironment(helperFacts()));
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsThroughHelper()));
     const AppWindow first = SystemDockWindows::fromHelper(
         {.id = 7, .title = "Draft\n1", .frame = {{10, 10}, {300, 200}}}, 42);
     const auto refused = HelperReply::failed(HelperFailure::targetRefused);
