@@ -119,6 +119,25 @@ WindowStepResult helperStepResult(const HelperReply &reply) {
     }
 }
 
+// The binding of a focus check that must look; nothing when it was answered here (refused:
+// unavailable; an inactive application: differentOrInactive).
+std::optional<CatalogAXBinding>
+focusCheckBinding(const WindowSwitchContext &context,
+                  const std::shared_ptr<CatalogReadPermit> &permit,
+                  const std::function<void(WindowFocusResult)> &completion) {
+    CatalogResolution resolved = catalogActionBinding(context, permit);
+    if (std::holds_alternative<WindowValidationFailure>(resolved)) {
+        completion(WindowFocusResult::unavailable);
+        return std::nullopt;
+    }
+    auto &binding = std::get<CatalogAXBinding>(resolved);
+    if (!binding.application->isActive()) {
+        completion(WindowFocusResult::differentOrInactive);
+        return std::nullopt;
+    }
+    return std::move(binding);
+}
+
 void helperCatalogValidate(const WindowSwitchContext &context, const CatalogAXBinding &binding,
                            const CatalogQueryContext &query,
                            std::shared_ptr<CatalogReadPermit> permit,
@@ -170,16 +189,11 @@ void helperCatalogPerform(WindowMutation mutation, const WindowSwitchContext &co
 void helperCatalogFocused(const WindowSwitchContext &context,
                           std::shared_ptr<CatalogReadPermit> permit,
                           std::function<void(WindowFocusResult)> completion) {
-    const CatalogResolution resolved = catalogActionBinding(context, permit);
-    if (std::holds_alternative<WindowValidationFailure>(resolved)) {
-        completion(WindowFocusResult::unavailable);
+    const auto resolved = focusCheckBinding(context, permit, completion);
+    if (!resolved) {
         return;
     }
-    const auto &binding = std::get<CatalogAXBinding>(resolved);
-    if (!binding.application->isActive()) {
-        completion(WindowFocusResult::differentOrInactive);
-        return;
-    }
+    const CatalogAXBinding &binding = *resolved;
     services().perform(HelperRequest::windows(binding.application->pid()),
                        [context, permit, completion](const HelperReply &reply) {
                            std::optional<std::uint32_t> mainID;
@@ -358,16 +372,11 @@ void catalogFocused(const WindowSwitchContext &context, std::shared_ptr<CatalogR
         helperCatalogFocused(context, std::move(permit), std::move(completion));
         return;
     }
-    const CatalogResolution resolved = catalogActionBinding(context, permit);
-    if (std::holds_alternative<WindowValidationFailure>(resolved)) {
-        completion(WindowFocusResult::unavailable);
+    const auto resolved = focusCheckBinding(context, permit, completion);
+    if (!resolved) {
         return;
     }
-    const auto &binding = std::get<CatalogAXBinding>(resolved);
-    if (!binding.application->isActive()) {
-        completion(WindowFocusResult::differentOrInactive);
-        return;
-    }
+    const CatalogAXBinding &binding = *resolved;
     const std::int32_t pid = binding.application->pid();
     const std::optional<AXElement> expected = binding.identity.element;
     onCatalogQueue<WindowFocusResult>(
