@@ -9,6 +9,7 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemDockHost.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/WindowPictures.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Bookmarks.h"

@@ -61,6 +61,7 @@ class Brightness;
 class Geocoder;
 class MediaPlayers;
 class Thumbnails;
+class WindowPictures;
 class Volumes;
 
 struct Platform {
@@ -104,6 +105,8 @@ struct Platform {
     std::unique_ptr<Cursors> cursors;
     // Other applications' Accessibility; simulated only, null in a control call.
     std::unique_ptr<AXClient> ax;
+    // Pictures of other applications' windows; simulated only, null in a control call.
+    std::unique_ptr<WindowPictures> windowPictures;
     // Drag sessions of the application's windows; null in a control call.
     std::unique_ptr<Drags> drags;
     // The connection to the privileged helper; null in a control call.

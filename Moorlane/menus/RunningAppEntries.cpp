@@ -168,9 +168,9 @@ void addAccessibilityBlock(platform::Menu &menu) {
 // Closes every window the application has when chosen, listed afresh: windows opened after the
 // menu was built go too.
 void closeAllWindows(const std::shared_ptr<platform::RunningApplication> &app) {
-    AppWindows::windows(app, [](const std::vector<AppWindows::AppWindow> &windows) {
+    SystemDockWindows::windows(app, [](const std::vector<SystemDockWindows::AppWindow> &windows) {
         for (const auto &window : windows) {
-            AppWindows::close(window);
+            SystemDockWindows::close(window);
         }
     });
 }
@@ -202,15 +202,15 @@ std::string windowMenuTitle(std::string_view title, double maxWidth) {
 void addRunningAppWindows(platform::Menu &menu,
                           const std::shared_ptr<platform::RunningApplication> &app,
                           const AppReads &reads) {
-    const std::vector<AppWindows::AppWindow> windows =
-        reads.windows ? reads.windows() : std::vector<AppWindows::AppWindow>{};
-    for (const AppWindows::AppWindow &window : windows) {
+    const std::vector<SystemDockWindows::AppWindow> windows =
+        reads.windows ? reads.windows() : std::vector<SystemDockWindows::AppWindow>{};
+    for (const SystemDockWindows::AppWindow &window : windows) {
         const std::string shown = windowMenuTitle(window.title, windowTitleWidth);
         auto raise = appEntry(
-            shown, true, [window, app] { AppWindows::bringToFront(window, app); },
+            shown, true, [window, app] { SystemDockWindows::bringToFront(window, app); },
             window.isMinimized ? MenuItemState::mixed : MenuItemState::off);
         auto close = appEntry(formatText("Close “%@”", {shown}), true,
-                              [window] { AppWindows::close(window); });
+                              [window] { SystemDockWindows::close(window); });
         close->alternateModifiers = platform::HotKeyModifiers::option;
         if (shown != window.title) {
             raise->toolTip = window.title;
@@ -289,7 +289,7 @@ void addRunningAppActions(platform::Menu &menu,
     } else if (windowList.isAvailable() &&
                environment.source(Capability::windowList) != CapabilitySource::helper) {
         menu.items.push_back(appEntry(StringTables::lookup("Show All Windows"), true,
-                                      [app] { AppWindows::showAllWindows(app); }));
+                                      [app] { SystemDockWindows::showAllWindows(app); }));
     }
     menu.items.push_back(
         appEntry(StringTables::lookup(app->isHidden() ? "Show" : "Hide"), true, [app] {

@@ -18,7 +18,7 @@
 // Main thread only, over the installed platform.
 #pragma once
 
-#include "Moorlane/catalog/AppWindows.h"
+#include "Moorlane/catalog/SystemDockWindows.h"
 #include "Moorlane/tiles/AppNewWindowCommand.h"
 #include "core/environment/Availability.h"
 #include "core/environment/RuntimeEnvironment.h"
@@ -142,7 +142,7 @@ namespace moorlane::DockMenus {
 // started and one getter each, called at most once, on the main thread, while the menu is built.
 struct AppReads {
     Availability availability = Availability::available();
-    std::function<std::vector<AppWindows::AppWindow>()> windows;
+    std::function<std::vector<SystemDockWindows::AppWindow>()> windows;
     std::function<AppNewWindowCommand::DockEntries()> entries;
 };
 

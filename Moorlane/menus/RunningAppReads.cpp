@@ -18,7 +18,7 @@ namespace moorlane {
 
 namespace {
 
-using AppWindowList = std::vector<AppWindows::AppWindow>;
+using AppWindowList = std::vector<SystemDockWindows::AppWindow>;
 using Entries = AppNewWindowCommand::DockEntries;
 
 // One read of each kind per process at a time: a hung application holds one worker.
@@ -177,12 +177,13 @@ AppReads startReads(const std::shared_ptr<platform::RunningApplication> &app, bo
     platform::AXClient *ax = live.ax.get();
 
     std::function<AppWindowList()> readWindows;
-    if (auto viaHelper = AppWindows::menuWindowsViaHelper(app)) {
+    if (auto viaHelper = SystemDockWindows::menuWindowsViaHelper(app)) {
         readWindows = std::move(*viaHelper);
     } else if (ax) {
         readWindows = [ax, pid, uptime] {
             const WindowReadBudget budget(uptime() + windowReadSeconds, windowCallSeconds, uptime);
-            return AppWindows::readWindows(*ax, ax->application(pid), false, budget);
+            return SystemDockWindows::readWindows(ax->application(pid), false, budget,
+                                                  WindowAccess::reader(*ax));
         };
     }
     if (readWindows) {

@@ -5,15 +5,23 @@
 //     ax.setMessagingTimeout(app, 0.02);              // a slow application costs at most this
 //     auto bar = ax.copyAttribute(app, "AXMenuBar");  // an AXValue or an AXError
 //     ax.performAction(item, "AXPress");
+//     ax.setAttribute(window, "AXPosition", AXValue(Point{40, 60}));
+//
+//     auto observer = ax.observe(42, callback);       // an AXObserver or an AXError
+//     ax.addNotification(observer, app, "AXWindowCreated", context);
+//     ax.scheduleObserver(observer);                   // callbacks on the main loop from now
+//     ax.removeObserver(observer);                     // none after this
 //
 // Every call may block (the other application answers), so callers read off the main thread
 // with a messaging time-out. Failures are values: the error numbers callers quote come from
 // axErrorNumber. Safe on any thread.
 #pragma once
 
+#include "foundation/Geometry.h"
 #include "foundation/Url.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -45,9 +53,25 @@ struct AXElement {
     bool operator==(const AXElement &) const = default;
 };
 
-// An attribute's value; a URL attribute ("AXURL") is a Url.
+// An attribute's value; a URL attribute ("AXURL") is a Url, a position ("AXPosition") a Point
+// and a size ("AXSize") a Size, both in list space (origin top left, y down).
 using AXValue = std::variant<std::monostate, bool, std::int64_t, double, std::string, AXElement,
-                             std::vector<AXElement>, Url>;
+                             std::vector<AXElement>, Url, Point, Size>;
+
+// The process number of the system-wide element, which belongs to no application.
+inline constexpr std::int32_t axSystemWidePID = -1;
+
+// An observer of one application's notifications.
+struct AXObserver {
+    std::int32_t pid = 0;
+    std::uint64_t id = 0;
+    bool operator==(const AXObserver &) const = default;
+};
+
+// Called on the main loop for each notification an observer registered for: the element the
+// notification is about, its name, and the context given with the registration.
+using AXObserverCallback = std::function<void(const AXObserver &observer, const AXElement &element,
+                                              std::string_view notification, void *context)>;
 
 class AXClient {
   public:
@@ -58,6 +82,23 @@ class AXClient {
     virtual AXError performAction(const AXElement &element, std::string_view action) = 0;
     // Bounds each later call on the element's application; 0 restores the system's default.
     virtual AXError setMessagingTimeout(const AXElement &element, double seconds) = 0;
+    // The system as a whole: its "AXFocusedApplication"; a messaging time-out set on it bounds
+    // every element without one of its own.
+    virtual AXElement systemWide() { return AXElement{axSystemWidePID, 0}; }
+    virtual AXError setAttribute(const AXElement &element, std::string_view name,
+                                 const AXValue &value) = 0;
+
+    // A new observer of the process's notifications; nothing is delivered until it is scheduled.
+    virtual std::variant<AXObserver, AXError> observe(std::int32_t pid,
+                                                      AXObserverCallback callback) = 0;
+    // Registers the notification on the element (an application element hears it for all of
+    // its elements); notificationAlreadyRegistered when it is registered already.
+    virtual AXError addNotification(const AXObserver &observer, const AXElement &element,
+                                    std::string_view notification, void *context) = 0;
+    // Delivery on the main loop begins.
+    virtual void scheduleObserver(const AXObserver &observer) = 0;
+    // Delivery ends, also of notifications already on their way, and the observer is released.
+    virtual void removeObserver(const AXObserver &observer) = 0;
 };
 
 } // namespace moorlane::platform

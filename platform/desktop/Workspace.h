@@ -46,6 +46,14 @@ class RunningApplication {
     virtual bool isTerminated() const = 0;
     // Brings the application to the front; false when the system refused.
     virtual bool activate() = 0;
+    // Activation handed over by `from` (the application active now, usually this one), which
+    // yielded to it first; false when refused. The application may become active later.
+    virtual bool activateFrom(const RunningApplication &from) {
+        static_cast<void>(from);
+        return activate();
+    }
+    // This application lets `to` take the activation it may hand over next.
+    virtual void yieldActivation(const RunningApplication &to) { static_cast<void>(to); }
     // Each false when the system refused (or the application has quit).
     virtual bool hide() = 0;
     virtual bool unhide() = 0;
@@ -83,6 +91,8 @@ class Workspace {
     virtual std::vector<std::shared_ptr<RunningApplication>> runningApplications() const = 0;
     // The active application; nullptr when none is.
     virtual std::shared_ptr<RunningApplication> frontmost() const = 0;
+    // This process's own application object; nullptr when the workspace does not list it.
+    virtual std::shared_ptr<RunningApplication> currentApplication() const { return nullptr; }
     // Starts the application bundle at the path (or brings a running one forward).
     virtual void openApplication(const Path &bundle, const OpenConfiguration &configuration) = 0;
     // The same, and `done` on the main loop once the application runs (or why it does not).

@@ -101,6 +101,18 @@ class DesktopApplication final : public RunningApplication {
         return act("activate",
                    [](Desktop &desktop, std::int32_t pid) { return desktop.activate(pid); });
     }
+    bool activateFrom(const RunningApplication &from) override {
+        static_cast<void>(from);
+        return act("activateFrom",
+                   [](Desktop &desktop, std::int32_t pid) { return desktop.activate(pid); });
+    }
+    void yieldActivation(const RunningApplication &to) override {
+        if (const auto desktop = desktop_.lock()) {
+            desktop->log().record({"workspace",
+                                   "yieldActivation",
+                                   {std::to_string(facts_.pid), std::to_string(to.pid())}});
+        }
+    }
     bool hide() override {
         return act("hide",
                    [](Desktop &desktop, std::int32_t pid) { return desktop.setHidden(pid, true); });
@@ -352,6 +364,7 @@ void Desktop::requireLive(const char *what) const {
 
 void Desktop::change(const std::function<void(DesktopWorld &)> &edit) {
     requireLive("change");
+    std::unique_lock changing(changeMutex_);
     const std::shared_ptr<const DesktopWorld> before = world();
     auto after = std::make_shared<DesktopWorld>(*before);
     edit(*after);
@@ -367,7 +380,26 @@ void Desktop::change(const std::function<void(DesktopWorld &)> &edit) {
         const std::lock_guard lock(liveMutex_);
         live_ = after;
     }
+    changing.unlock();
     announce(*before, *after);
+}
+
+bool Desktop::editWindow(std::uint32_t number,
+                         const std::function<void(DesktopWorld &, std::size_t)> &edit) {
+    requireLive("editWindow");
+    const std::lock_guard changing(changeMutex_);
+    auto after = std::make_shared<DesktopWorld>(*world());
+    const auto found =
+        std::find_if(after->windows.begin(), after->windows.end(),
+                     [number](const SimulatedWindow &window) { return window.number == number; });
+    if (found == after->windows.end()) {
+        return false;
+    }
+    edit(*after, static_cast<std::size_t>(found - after->windows.begin()));
+    after->indexDisplays();
+    const std::lock_guard lock(liveMutex_);
+    live_ = std::move(after);
+    return true;
 }
 
 void Desktop::announce(const DesktopWorld &before, const DesktopWorld &after) {
@@ -432,6 +464,7 @@ void Desktop::announce(const DesktopWorld &before, const DesktopWorld &after) {
 
 void Desktop::movePointer(Point pointer, std::uint32_t pressedButtons) {
     requireLive("movePointer");
+    const std::lock_guard changing(changeMutex_);
     auto after = std::make_shared<DesktopWorld>(*world());
     after->input.pointer = pointer;
     after->input.pressedButtons = pressedButtons;

@@ -111,6 +111,12 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     // The pointer (list space) and the pressed buttons: a change that announces nothing, so
     // that a stream of pointer moves costs no comparison of the worlds.
     void movePointer(Point pointer, std::uint32_t pressedButtons);
+    // A change another process makes to its own windows (an application answering
+    // Accessibility: moved, minimised, raised, closed): any thread, and nothing is announced.
+    // `edit` gets the world and the place of the window in its list; false when no window has
+    // that number (nothing is changed then).
+    bool editWindow(std::uint32_t number,
+                    const std::function<void(DesktopWorld &, std::size_t)> &edit);
     // Launches the application (a pid of 0 takes the next free one); its object.
     std::shared_ptr<RunningApplication> launch(SimulatedApplication application);
     // False for a pid that does not run.
@@ -209,6 +215,9 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     Clock *clock_ = nullptr;
     std::shared_ptr<Files> files_;
     mutable std::mutex liveMutex_;
+    // Held from reading the world to storing its changed copy, so that a change made on another
+    // thread (editWindow) is never lost.
+    std::recursive_mutex changeMutex_;
     std::shared_ptr<const DesktopWorld> live_; // guarded by liveMutex_
     // The object of each running application, by pid. Guarded by liveMutex_.
     std::map<std::int32_t, std::shared_ptr<RunningApplication>> objects_;

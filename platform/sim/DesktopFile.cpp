@@ -251,12 +251,24 @@ RawValue preferenceValue(const nlohmann::json &value, const std::string &place) 
 }
 
 SimulatedSystemDock readSystemDock(const nlohmann::json &value, const std::string &place) {
-    const Members members(value, place, {"pid", "display", "window", "preferences", "ignoresHide"});
+    const Members members(
+        value, place, {"pid", "display", "window", "preferences", "ignoresHide", "statusLabels"});
     SimulatedSystemDock dock;
     dock.pid = members.processID("pid", 0).value_or(200);
     dock.display = members.identifier("display");
     dock.window = members.boolean("window", true);
     dock.ignoresHide = members.boolean("ignoresHide", false);
+    if (const auto *labels = members.find("statusLabels")) {
+        if (!labels->is_object()) {
+            throw Refusal(members.at("statusLabels") + " is not an object");
+        }
+        for (const auto &[path, label] : labels->items()) {
+            if (!label.is_string()) {
+                throw Refusal(members.at("statusLabels") + "." + path + " is not a text");
+            }
+            dock.statusLabels.emplace(path, label.get<std::string>());
+        }
+    }
     if (const auto *preferences = members.find("preferences")) {
         if (preferences->is_null()) {
             dock.preferences.reset();
@@ -298,7 +310,8 @@ SimulatedApplication readApplication(const nlohmann::json &value, const std::str
 SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place) {
     const Members members(value, place,
                           {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName",
-                           "space", "helperID", "title", "minimized"});
+                           "space", "helperID", "title", "minimized", "role", "subrole", "main",
+                           "focused", "closeButton"});
     SimulatedWindow window;
     const auto number = members.identifier("number");
     const auto pid = members.processID("pid");
@@ -321,6 +334,15 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
         members.integer("helperID", 0, std::numeric_limits<std::uint32_t>::max()).value_or(0));
     window.title = members.text("title");
     window.minimized = members.boolean("minimized", false);
+    if (const auto *role = members.find("role")) {
+        window.role = role->is_null() ? std::nullopt : members.text("role");
+    }
+    if (const auto *subrole = members.find("subrole")) {
+        window.subrole = subrole->is_null() ? std::nullopt : members.text("subrole");
+    }
+    window.main = members.boolean("main", false);
+    window.focused = members.boolean("focused", false);
+    window.closeButton = members.boolean("closeButton", true);
     return window;
 }
 

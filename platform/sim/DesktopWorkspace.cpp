@@ -63,6 +63,15 @@ std::shared_ptr<RunningApplication> DesktopWorkspace::frontmost() const {
     return active ? desktop_->application(*active) : nullptr;
 }
 
+std::shared_ptr<RunningApplication> DesktopWorkspace::currentApplication() const {
+    for (const SimulatedApplication &application : desktop_->world()->applications) {
+        if (application.resident) {
+            return desktop_->application(application.pid);
+        }
+    }
+    return nullptr;
+}
+
 void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfiguration &configuration) {
     openApplication(bundle, configuration, nullptr);
 }

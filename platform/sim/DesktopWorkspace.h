@@ -43,6 +43,8 @@ class DesktopWorkspace final : public Workspace {
 
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() const override;
     std::shared_ptr<RunningApplication> frontmost() const override;
+    // The resident application: the process that runs the desktop.
+    std::shared_ptr<RunningApplication> currentApplication() const override;
     void openApplication(const Path &bundle, const OpenConfiguration &configuration) override;
     void openApplication(const Path &bundle, const OpenConfiguration &configuration,
                          Opened done) override;

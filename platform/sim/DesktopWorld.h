@@ -16,6 +16,7 @@
 #include "platform/desktop/Workspace.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -88,6 +89,13 @@ struct SimulatedWindow {
     std::optional<std::string> title{};
     // In the Dock's minimized windows: never on screen.
     bool minimized = false;
+    // What Accessibility tells of it: its role and subrole (nothing: none given), whether it is
+    // its application's main and focused window, whether it has a close button.
+    std::optional<std::string> role = std::string("AXWindow");
+    std::optional<std::string> subrole = std::string("AXStandardWindow");
+    bool main = false;
+    bool focused = false;
+    bool closeButton = true;
 
     static constexpr std::uint32_t helperIDOffset = 100000;
     std::uint32_t helperIdentifier() const {
@@ -115,6 +123,8 @@ struct SimulatedSystemDock {
     std::int32_t lastPID = 0;
     // In the mode that ignores a hide: the last restart held a hide back.
     bool hideHeldBack = false;
+    // The badge each application item shows ("AXStatusLabel"), by the item's bundle path.
+    std::map<std::string, std::string> statusLabels{};
 
     // The domain of a dock with its default preferences.
     static RawValue defaultPreferences();

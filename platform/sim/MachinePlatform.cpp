@@ -37,6 +37,7 @@
 #include "platform/sim/DesktopWindowServer.h"
 #include "platform/sim/DesktopWindowSystem.h"
 #include "platform/sim/DesktopWorkspace.h"
+#include "platform/sim/SimulatedAXClient.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedBrightness.h"
 #include "platform/sim/SimulatedCursors.h"
@@ -50,6 +51,7 @@
 #include "platform/sim/SimulatedPasteboards.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/SimulatedVolumes.h"
+#include "platform/sim/SimulatedWindowPictures.h"
 
 #include <unistd.h>
 
@@ -154,6 +156,11 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->systemDock = std::make_unique<sim::DesktopSystemDock>(
         desktop,
         sim::DesktopSystemDock::Home{dockHome, platform->clock.get(), platform->queues.get()});
+    // Other applications' Accessibility answers from the same desktop; the system dock's items
+    // come from the domain the record's dock reads.
+    platform->ax = sim::axOverDesktop(desktop, *platform->queues, *platform);
+    platform->windowPictures =
+        std::make_unique<sim::SimulatedWindowPictures>(desktop, *platform->queues);
     platform->systemEvents =
         std::make_unique<LinuxSystemEvents>(std::make_unique<sim::DesktopSystemEvents>(desktop),
                                             *platform->mainLoop, *platform->fileWatch);

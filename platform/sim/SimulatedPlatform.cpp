@@ -41,6 +41,7 @@
 #include "platform/sim/SimulatedThumbnails.h"
 #include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/SimulatedUserDefaults.h"
+#include "platform/sim/SimulatedWindowPictures.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/WindowSystem.h"
 
@@ -120,6 +121,18 @@ SimulatedApplication ownApplication(std::int32_t pid) {
             .resident = true};
 }
 
+std::unique_ptr<AXClient> axOverDesktop(std::shared_ptr<Desktop> desktop, Queues &queues,
+                                        Platform &record) {
+    auto ax = std::make_unique<SimulatedAXClient>(std::move(desktop), queues);
+    ax->setSystemDockDomain([&record]() -> std::optional<RawValue> {
+        if (!record.systemDock) {
+            return std::nullopt;
+        }
+        return record.systemDock->domain();
+    });
+    return ax;
+}
+
 std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot) {
     const std::shared_ptr<Desktop> shared = desktop.shared_from_this();
     auto platform = std::make_unique<Platform>();
@@ -163,7 +176,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         platform->distributed =
             std::make_unique<DesktopDistributedNotifications>(shared, simulatedProcessID);
         platform->windows = std::make_unique<DesktopWindowSystem>(shared, simulatedProcessID);
-        platform->ax = std::make_unique<SimulatedAXClient>(shared, time.queues());
+        platform->ax = axOverDesktop(shared, time.queues(), *platform);
+        platform->windowPictures = std::make_unique<SimulatedWindowPictures>(shared, time.queues());
     }
     platform->fonts = std::make_unique<SimulatedFonts>();
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);

@@ -42,4 +42,9 @@ SimulatedApplication ownApplication(std::int32_t pid = simulatedProcessID);
 
 std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, const Path &tempRoot);
 
+// Other applications' Accessibility over the desktop, reading the system dock's domain through
+// whatever dock the record holds at the time (the record must outlive the client: it holds it).
+std::unique_ptr<AXClient> axOverDesktop(std::shared_ptr<Desktop> desktop, Queues &queues,
+                                        Platform &record);
+
 } // namespace moorlane::platform::sim

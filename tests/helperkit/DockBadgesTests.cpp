@@ -41,7 +41,7 @@ class DockBadgesTest : public ::testing::Test {
             elements.push_back(ax->addElement(dock(), attributes));
         }
         const auto list = ax->addElement(dock(), {{"AXChildren", elements}});
-        ax->setAttribute(ax->application(dock()), "AXChildren",
+        ax->putAttribute(ax->application(dock()), "AXChildren",
                          std::vector<platform::AXElement>{list});
     }
     static Attributes app(std::string label, std::optional<Url> url) {
@@ -84,7 +84,10 @@ TEST_F(DockBadgesTest, LabelsOfApplicationItemsUnderTheirStandardisedAndResolved
 }
 
 TEST_F(DockBadgesTest, NothingWithoutTheMacOSDockOrItsItemList) {
+    desktop->script().add({.seam = "ax", .name = "AXChildren", .nthCall = 1, .refuse = true});
     EXPECT_EQ(DockBadges::read(*ax, *host), std::nullopt) << "no children";
+    // Its own items, from its domain: none by default.
+    EXPECT_EQ(DockBadges::read(*ax, *host), (std::map<std::string, std::string>{}));
     setItems({});
     EXPECT_EQ(DockBadges::read(*ax, *host), (std::map<std::string, std::string>{}));
     desktop->change([](platform::sim::DesktopWorld &world) { world.systemDock->pid = 0; });

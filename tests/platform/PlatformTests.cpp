@@ -1,8 +1,11 @@
 #include "platform/Platform.h"
 
 #include "platform/access/Accessibility.h"
+#include "platform/desktop/AXClient.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
+#include "platform/desktop/WindowPictures.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/input/Cursors.h"
@@ -78,6 +81,56 @@ TEST(Platform, TheLiveRecordReadsTheDesktopDescribedInTheApplicationsFolder) {
     EXPECT_EQ(live->workspace->runningApplications().size(), 1u);
     // The processes are the real ones.
     EXPECT_TRUE(live->processes->isAlive(live->processes->currentProcessID()));
+}
+
+// The application's record answers other applications' Accessibility from the described
+// desktop: a window's title and frame, and the badge on a macOS Dock item.
+TEST(Platform, TheApplicationRecordReadsDescribedWindowsAndBadgesThroughAccessibility) {
+    TemporaryFolder config;
+    const ScopedVariable redirected("XDG_CONFIG_HOME", config.path().native());
+    const ScopedVariable data("XDG_DATA_HOME", (config.path() / "data").native());
+    config.write(Path("Moorlane") / std::string(sim::DesktopFile::name), R"({
+      "systemDock": {"pid": 200, "statusLabels": {"/Applications/Mail.app": "2"},
+        "preferences": {"persistent-apps": [{"tile-data": {"file-label": "Mail",
+          "file-data": {"_CFURLString": "file:///Applications/Mail.app/"}}}]}},
+      "applications": [{"pid": 41, "bundleID": "org.example.atlas"}],
+      "windows": [{"number": 5, "pid": 41, "title": "Plans", "subrole": "AXDialog",
+                   "bounds": {"x": 10, "y": 30, "width": 400, "height": 300}}],
+      "permissions": {"accessibility": true}
+    })");
+    auto application = makeLinuxPlatform({.role = LinuxOptions::Role::application});
+    ASSERT_NE(application->ax, nullptr);
+    ASSERT_NE(application->windowPictures, nullptr);
+    AXClient &ax = *application->ax;
+    const auto windows = std::get<AXValue>(ax.copyAttribute(ax.application(41), "AXWindows"));
+    ASSERT_EQ(std::get<std::vector<AXElement>>(windows).size(), 1u);
+    const AXElement window = std::get<std::vector<AXElement>>(windows).front();
+    EXPECT_EQ(std::get<std::string>(std::get<AXValue>(ax.copyAttribute(window, "AXTitle"))),
+              "Plans");
+    EXPECT_EQ(std::get<std::string>(std::get<AXValue>(ax.copyAttribute(window, "AXSubrole"))),
+              "AXDialog");
+    EXPECT_EQ(std::get<Point>(std::get<AXValue>(ax.copyAttribute(window, "AXPosition"))),
+              (Point{10, 30}));
+    // Minimising it through Accessibility takes it off the window list's screen.
+    const auto onScreen = [&application] {
+        const auto list = application->windowServer->windowList(WindowServer::onScreenOnly);
+        std::size_t count = 0;
+        for (const RawValue &entry : *list->array()) {
+            count += entry.find(windowKeys::number)->integer() == 5 ? 1 : 0;
+        }
+        return count;
+    };
+    EXPECT_EQ(onScreen(), 1u);
+    EXPECT_EQ(ax.setAttribute(window, "AXMinimized", AXValue(true)), AXError::success);
+    EXPECT_EQ(onScreen(), 0u);
+    const auto children = [&ax](const AXElement &element) {
+        return std::get<std::vector<AXElement>>(
+            std::get<AXValue>(ax.copyAttribute(element, "AXChildren")));
+    };
+    const auto items = children(children(ax.application(200)).at(0));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(std::get<std::string>(std::get<AXValue>(ax.copyAttribute(items[0], "AXStatusLabel"))),
+              "2");
 }
 
 std::size_t threadsOfThisProcess() { return namesIn("/proc/self/task").size(); }

@@ -317,7 +317,7 @@ TEST_F(RunningAppMenu, WindowEntriesBringForwardAndClose) {
     std::vector<platform::AXElement> closeButtons;
     for (const auto &window : listed) {
         closeButtons.push_back(ax.addElement(42));
-        ax.setAttribute(window, "AXCloseButton", closeButtons.back());
+        ax.putAttribute(window, "AXCloseButton", closeButtons.back());
     }
     app->hide();
     const auto menu = build();
@@ -334,7 +334,7 @@ TEST_F(RunningAppMenu, WindowEntriesBringForwardAndClose) {
         ax.setWindows(42, {{.title = "Report"}, {.title = "Notes"}, {.title = "New"}});
     for (const auto &window : later) {
         closeButtons.push_back(ax.addElement(42));
-        ax.setAttribute(window, "AXCloseButton", closeButtons.back());
+        ax.putAttribute(window, "AXCloseButton", closeButtons.back());
     }
     choose(*menu, "Close All Windows");
     sim.time.advance(1);
@@ -430,15 +430,18 @@ TEST_F(RunningAppMenu, HelperBranchesThroughARecordingDouble) {
         reply(false);
     };
     std::vector<std::int32_t> asked;
-    AppWindows::helperSeams().windows = [&asked](std::int32_t pid, double) {
-        asked.push_back(pid);
-        return std::optional<std::vector<AppWindows::AppWindow>>(
-            {{.title = "Inbox", .helperID = 7, .pid = pid}, {.title = "", .helperID = 8}});
+    const SystemDockWindows::Services saved = SystemDockWindows::services();
+    SystemDockWindows::services().blockingRequest = [&asked](const HelperRequest &request)
+        -> std::optional<SystemDockWindows::Services::BlockingSend> {
+        asked.push_back(request.as<HelperRequest::Windows>()->pid);
+        return [](double) {
+            return HelperReply::windows({{.id = 7, .title = "Inbox"}, {.id = 8, .title = ""}});
+        };
     };
     windows({{.title = "Not through Accessibility"}});
     fileMenu();
     const auto menu = build();
-    AppWindows::helperSeams() = {};
+    SystemDockWindows::services() = saved;
 
     EXPECT_EQ(asked, std::vector<std::int32_t>{42});
     // Windows from the helper, untitled ones left out; no new-window entries read.

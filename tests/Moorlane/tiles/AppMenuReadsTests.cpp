@@ -129,12 +129,12 @@ TEST_F(MenuReads, MalformedTreesAreReadWithinTheLimits) {
     const auto bar = ax.setMenuBar(42, {{.title = "Apple"}, {.title = "Atlas"}, {.title = "File"}});
     const platform::AXElement self =
         ax.addElement(42, {{"AXTitle", std::string("Loop")}, {"AXEnabled", true}});
-    ax.setAttribute(self, "AXChildren", std::vector<platform::AXElement>{self});
+    ax.putAttribute(self, "AXChildren", std::vector<platform::AXElement>{self});
     const platform::AXElement menu =
         ax.addElement(42, {{"AXChildren", std::vector<platform::AXElement>(10000, self)}});
-    ax.setAttribute(bar[2], "AXChildren", std::vector<platform::AXElement>{menu});
+    ax.putAttribute(bar[2], "AXChildren", std::vector<platform::AXElement>{menu});
     // A title of the wrong kind makes an empty entry.
-    ax.setAttribute(self, "AXEnabled", std::string("yes"));
+    ax.putAttribute(self, "AXEnabled", std::string("yes"));
 
     const auto menus = anw::readMenus(ax, 42, uptime);
     ASSERT_TRUE(menus);
@@ -173,20 +173,20 @@ TEST_F(MenuReads, PressChecksTheItemAgainFirst) {
         {"unchanged", true, [] {}},
         {"other unchanged", false, [] {}},
         {"title changed", true,
-         [&] { ax.setAttribute(newWindow.handle, "AXTitle", std::string("Open")); }, true, false,
+         [&] { ax.putAttribute(newWindow.handle, "AXTitle", std::string("Open")); }, true, false,
          false},
         {"shortcut changed", false,
-         [&] { ax.setAttribute(newTab.handle, "AXMenuItemCmdModifiers", std::int64_t{2}); }, true,
+         [&] { ax.putAttribute(newTab.handle, "AXMenuItemCmdModifiers", std::int64_t{2}); }, true,
          false, false},
-        {"disabled", false, [&] { ax.setAttribute(newTab.handle, "AXEnabled", false); }, true,
+        {"disabled", false, [&] { ax.putAttribute(newTab.handle, "AXEnabled", false); }, true,
          false, false},
         {"no window list", true, [] {}, false, false, false},
         {"quit", true, [] {}, true, true, false},
     };
     for (const Case &c : cases) {
-        ax.setAttribute(newWindow.handle, "AXTitle", std::string("New Window"));
-        ax.setAttribute(newTab.handle, "AXEnabled", true);
-        ax.setAttribute(newTab.handle, "AXMenuItemCmdModifiers", std::int64_t{0});
+        ax.putAttribute(newWindow.handle, "AXTitle", std::string("New Window"));
+        ax.putAttribute(newTab.handle, "AXEnabled", true);
+        ax.putAttribute(newTab.handle, "AXMenuItemCmdModifiers", std::int64_t{0});
         c.change();
         const auto before = ax.pressed().size();
         int beeps = 0;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,76 @@ TEST_F(AXFixture, ScriptedFailuresAndAQuitApplication) {
     time.runUntilIdle();
     EXPECT_EQ(error(window, "AXTitle"), AXError::invalidUIElement);
     EXPECT_EQ(ax.performAction(window, "AXRaise"), AXError::invalidUIElement);
+}
+
+TEST_F(AXFixture, TheSystemDocksItemsComeFromItsDomain) {
+    trust();
+    const auto tile = [](const char *label, const char *url) {
+        return RawValue(RawValue::Dictionary{
+            {"tile-data",
+             RawValue(RawValue::Dictionary{
+                 {"file-label", RawValue(std::string(label))},
+                 {"file-data", RawValue(RawValue::Dictionary{
+                                   {"_CFURLString", RawValue(std::string(url))}})}})}});
+    };
+    desktop->change([&](DesktopWorld &world) {
+        auto &dock = *world.systemDock;
+        auto &domain = *dock.preferences->dictionary();
+        domain["persistent-apps"] = RawValue(RawValue::Array{
+            tile("Mail", "file:///Applications/Mail.app/"), RawValue(RawValue::Dictionary{})});
+        domain["persistent-others"] =
+            RawValue(RawValue::Array{tile("Downloads", "file:///home/user/Downloads/")});
+        dock.statusLabels["/Applications/Mail.app"] = "3";
+    });
+    const std::int32_t dock = desktop->world()->systemDock->pid;
+    const auto lists = std::get<std::vector<AXElement>>(value(ax.application(dock), "AXChildren"));
+    ASSERT_EQ(lists.size(), 1u);
+    const auto items = std::get<std::vector<AXElement>>(value(lists[0], "AXChildren"));
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(std::get<std::string>(value(items[0], "AXSubrole")), "AXApplicationDockItem");
+    EXPECT_EQ(std::get<std::string>(value(items[0], "AXTitle")), "Mail");
+    EXPECT_EQ(std::get<Url>(value(items[0], "AXURL")).filePath(), "/Applications/Mail.app/");
+    EXPECT_EQ(std::get<std::string>(value(items[0], "AXStatusLabel")), "3");
+    // An entry without tile data is an item without a title or a bundle.
+    EXPECT_EQ(error(items[1], "AXURL"), AXError::noValue);
+    EXPECT_EQ(std::get<std::string>(value(items[2], "AXSubrole")), "AXFolderDockItem");
+    EXPECT_EQ(error(items[2], "AXStatusLabel"), AXError::noValue);
+
+    desktop->script().add({.seam = "ax", .name = "AXShowExpose", .nthCall = 2, .refuse = true});
+    EXPECT_EQ(ax.performAction(items[0], "AXShowExpose"), AXError::success);
+    EXPECT_EQ(ax.performAction(items[0], "AXShowExpose"), AXError::failure);
+    EXPECT_EQ(ax.performAction(ax.application(42), "AXShowExpose"), AXError::actionUnsupported);
+    ASSERT_EQ(ax.actions().size(), 1u);
+    EXPECT_EQ(ax.actions()[0].first, items[0]);
+    // The system-wide element names the active application.
+    desktop->activate(42);
+    EXPECT_EQ(std::get<AXElement>(value(ax.systemWide(), "AXFocusedApplication")),
+              ax.application(42));
+}
+
+TEST_F(AXFixture, WritesKeepTheKindOfWhatIsThere) {
+    trust();
+    const AXElement window = ax.setWindows(42, {{"Report"}})[0];
+    EXPECT_EQ(ax.setAttribute(window, "AXMinimized", AXValue(true)), AXError::success);
+    EXPECT_TRUE(std::get<bool>(value(window, "AXMinimized")));
+    EXPECT_EQ(ax.setAttribute(window, "AXMinimized", AXValue(std::string("yes"))),
+              AXError::illegalArgument);
+    EXPECT_EQ(ax.setAttribute(window, "AXZoomed", AXValue(true)), AXError::attributeUnsupported);
+    const std::uint32_t number = desktop->openWindow({.pid = 42});
+    const AXElement modelled = SimulatedAXClient::windowElement(42, number);
+    EXPECT_EQ(ax.setAttribute(modelled, "AXSize", AXValue(Point{1, 2})), AXError::illegalArgument);
+    EXPECT_EQ(ax.setAttribute(modelled, "AXSize", AXValue(Size{-1, 2})), AXError::illegalArgument);
+    EXPECT_EQ(ax.setAttribute(modelled, "AXTitle", AXValue(std::string("x"))),
+              AXError::attributeUnsupported);
+    desktop->change([](DesktopWorld &world) { world.windows.clear(); });
+    EXPECT_EQ(error(modelled, "AXRole"), AXError::invalidUIElement);
+    const auto calls = desktop->log().calls("ax");
+    ASSERT_FALSE(calls.empty());
+    const auto sizeCall = std::find_if(calls.begin(), calls.end(), [](const LoggedCall &call) {
+        return call.name == "setAttribute" && call.arguments.at(1) == "AXSize";
+    });
+    ASSERT_NE(sizeCall, calls.end());
+    EXPECT_EQ(sizeCall->arguments.at(2), "1,2");
 }
 
 TEST(AXErrorNumbers, QuotedNumbers) {
