@@ -48,6 +48,8 @@ class PageWriter {
     std::vector<const Node *> modals;
 
   private:
+    // The origin of the box being written, which its lines and parts are placed from.
+    Point box_{};
     const platform::Symbols &symbols_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
@@ -65,6 +67,23 @@ const char *scrollAxis(const Node &node) {
     }
     default:
         return nullptr;
+    }
+}
+
+// Controls and symbols are drawn at their own size, inside their padding and frames.
+bool drawnInside(Kind kind) {
+    switch (kind) {
+    case Kind::button:
+    case Kind::textField:
+    case Kind::slider:
+    case Kind::menu:
+    case Kind::picker:
+    case Kind::toggle:
+    case Kind::progress:
+    case Kind::image:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -299,7 +318,7 @@ void PageWriter::card(const Node &section) {
         dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
     const platform::Color rule =
         dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
-    const Point origin = section.placedFrame.origin;
+    const Point origin = box_;
     const Rect &first = section.placedCells.front();
     const Rect &last = section.placedCells.back();
     out_ += "<div class=\"ml-card\" aria-hidden=\"true\" style=\"position:absolute;";
@@ -362,8 +381,8 @@ void PageWriter::lines(const Node &node) {
     const bool bold = platform::pinnedFace(font.weight) == platform::PinnedFace::bold;
     for (const TextLine &line : node.placedLines) {
         out_ += "<span class=\"ml-line\" style=\"position:absolute;";
-        length(node, "left", line.frame.origin.x - node.placedFrame.origin.x);
-        length(node, "top", line.frame.origin.y - node.placedFrame.origin.y);
+        length(node, "left", line.frame.origin.x - box_.x);
+        length(node, "top", line.frame.origin.y - box_.y);
         length(node, "width", line.frame.size.width);
         length(node, "height", line.frame.size.height);
         length(node, "line-height", line.frame.size.height);
@@ -484,7 +503,8 @@ void PageWriter::symbol(const Node &node, Rect frame) {
 
 // A node at its frame, as one element (or a native control) holding its children's.
 void PageWriter::node(const Node &node, Point parent) {
-    const Rect frame = node.placedFrame;
+    const Rect frame = drawnInside(node.kind) ? node.placedContent : node.placedFrame;
+    box_ = frame.origin;
     const char *tag = "div";
     switch (node.kind) {
     case Kind::button:
@@ -661,8 +681,8 @@ void PageWriter::entries(const Node &node) {
         if (!node.placedCells.empty()) {
             const Rect &popup = node.placedCells.front();
             out_ += " style=\"position:absolute;";
-            length(node, "left", popup.origin.x - node.placedFrame.origin.x);
-            length(node, "top", popup.origin.y - node.placedFrame.origin.y);
+            length(node, "left", popup.origin.x - box_.x);
+            length(node, "top", popup.origin.y - box_.y);
             length(node, "width", popup.size.width);
             length(node, "height", popup.size.height);
             out_ += '"';
@@ -707,8 +727,8 @@ void PageWriter::disclosure(const Node &node) {
     if (!node.placedCells.empty()) {
         const Rect &row = node.placedCells.front();
         out_ += " style=\"position:absolute;";
-        length(node, "left", row.origin.x - node.placedFrame.origin.x);
-        length(node, "top", row.origin.y - node.placedFrame.origin.y);
+        length(node, "left", row.origin.x - box_.x);
+        length(node, "top", row.origin.y - box_.y);
         length(node, "width", row.size.width);
         length(node, "height", row.size.height);
         out_ += "margin:0;padding:0;border:0;background:none;font:inherit;color:inherit;\"";

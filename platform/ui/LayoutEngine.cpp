@@ -488,6 +488,7 @@ void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) c
         node.placedFrame = frame;
     }
     if (k == 0) {
+        node.placedContent = frame;
         placeBase(node, frame);
         return;
     }
