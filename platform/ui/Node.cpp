@@ -361,6 +361,27 @@ Node &&Node::onGeometry(std::function<void(Rect)> handler) && {
     return add(ModifierKind::onGeometry);
 }
 
+const EnvironmentKey<platform::Appearance> &colorSchemeKey() {
+    static const EnvironmentKey<platform::Appearance> key{"colorScheme",
+                                                          platform::Appearance::light};
+    return key;
+}
+
+const EnvironmentKey<bool> &increasedContrastKey() {
+    static const EnvironmentKey<bool> key{"increasedContrast", false};
+    return key;
+}
+
+const EnvironmentKey<bool> &isEnabledKey() {
+    static const EnvironmentKey<bool> key{"isEnabled", true};
+    return key;
+}
+
+const EnvironmentKey<double> &textScaleKey() {
+    static const EnvironmentKey<double> key{"textScale", 1.0};
+    return key;
+}
+
 const EnvironmentKey<ControlSize> &controlSizeKey() {
     static const EnvironmentKey<ControlSize> key{"controlSize", ControlSize::regular};
     return key;
