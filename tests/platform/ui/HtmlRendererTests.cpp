@@ -140,6 +140,19 @@ TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {
     broken.children[1].modifiers.back().props["value"] = std::nan("");
     broken.children[2].modifiers.back().props["green"] = std::nan("");
     const HtmlRenderer::Result result = renderer.render(broken);
+    // Paints too: a fill, a shadow and a gradient stop that are not numbers are left out.
+    Host painted(
+        vstack({}, shape({.fill = platform::Color{std::nan(""), 0, 0, 1}}),
+               shape({.shadow = Shadow{.radius = std::numeric_limits<double>::infinity()}}),
+               shape({.gradient = {{{0, 0, 0, 1}, 0}, {{1, 1, 1, 1}, std::nan("")}}})),
+        time.mainLoop(), fonts);
+    painted.layout({50, 80});
+    const HtmlRenderer::Result paints = renderer.render(painted.tree());
+    EXPECT_EQ(paints.html.find("background:"), std::string::npos);
+    EXPECT_EQ(paints.html.find("box-shadow"), std::string::npos);
+    EXPECT_EQ(paints.leftOut,
+              (std::vector<std::string>{"/0.vstack/0.shape fill color", "/0.vstack/1.shape shadow",
+                                        "/0.vstack/2.shape gradient location"}));
     EXPECT_EQ(result.html.find("inf"), std::string::npos);
     EXPECT_EQ(result.html.find("nan"), std::string::npos);
     EXPECT_EQ(result.html.find("opacity"), std::string::npos);
