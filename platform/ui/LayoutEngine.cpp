@@ -413,34 +413,7 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             }
             return size;
         }
-        // The least flexible children are offered their share first, so what they leave goes
-        // to text that can wrap and to spacers.
-        struct Entry {
-            const Node *node;
-            double flexibility;
-        };
-        std::vector<Entry> entries;
-        for (const Node &child : node.children) {
-            if (!takesSpace(child)) {
-                continue;
-            }
-            const double least =
-                measureWith(child, {0.0, p.height}, child.modifiers.size(), Axis::horizontal).width;
-            const double most =
-                measureWith(child, {infinity, p.height}, child.modifiers.size(), Axis::horizontal)
-                    .width;
-            entries.push_back({&child, most - least});
-        }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.flexibility < b.flexibility;
-        });
-        double remaining = std::max(0.0, *p.width - gaps);
-        std::size_t left = entries.size();
-        for (const Entry &entry : entries) {
-            const double share = remaining / static_cast<double>(left--);
-            const Size s = measureWith(*entry.node, {share, p.height}, entry.node->modifiers.size(),
-                                       Axis::horizontal);
-            remaining = std::max(0.0, remaining - s.width);
+        for (const Size &s : shareWidths(node, *p.width, p.height)) {
             size.width += s.width;
             size.height = std::max(size.height, s.height);
         }
@@ -481,6 +454,44 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     }
     }
     return {};
+}
+
+std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
+                                            std::optional<double> height) const {
+    // The least flexible children are offered their share first, so what they leave goes to
+    // text that can wrap, to flexible frames and to spacers.
+    struct Entry {
+        std::size_t index;
+        double flexibility;
+    };
+    std::vector<Entry> entries;
+    std::vector<Size> sizes(node.children.size());
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const Node &child = node.children[i];
+        if (!takesSpace(child)) {
+            continue;
+        }
+        const double least =
+            measureWith(child, {0.0, height}, child.modifiers.size(), Axis::horizontal).width;
+        const double most =
+            measureWith(child, {infinity, height}, child.modifiers.size(), Axis::horizontal).width;
+        entries.push_back({i, most - least});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.flexibility < b.flexibility; });
+    const std::size_t count = entries.size();
+    double remaining =
+        std::max(0.0, width - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
+    std::size_t left = count;
+    for (const Entry &entry : entries) {
+        const Node &child = node.children[entry.index];
+        const double share = remaining / static_cast<double>(left--);
+        const Size s =
+            measureWith(child, {share, height}, child.modifiers.size(), Axis::horizontal);
+        remaining = std::max(0.0, remaining - s.width);
+        sizes[entry.index] = s;
+    }
+    return sizes;
 }
 
 void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
@@ -652,23 +663,24 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         const Axis axis = vertical ? Axis::vertical : Axis::horizontal;
         const double spacing = spacingOf(node);
         const std::string_view align = layoutAlignment(node.props);
-        // Sizes as measured with the frame offered, spacers sharing what is left.
+        // A vertical stack's children at their ideal heights, spacers sharing what is left; a
+        // horizontal one's at the widths shared out as when it was measured.
         std::vector<Size> sizes;
         double used = 0;
         std::size_t spacers = 0;
-        for (const Node &child : node.children) {
-            Proposal offer = vertical ? Proposal{frame.size.width, std::nullopt}
-                                      : Proposal{std::nullopt, frame.size.height};
-            Size s = measureWith(child, offer, child.modifiers.size(), axis);
-            if (!vertical && s.width > frame.size.width) {
-                s = measureWith(child, {frame.size.width, frame.size.height},
-                                child.modifiers.size(), axis);
+        if (vertical) {
+            for (const Node &child : node.children) {
+                const Size s = measureWith(child, {frame.size.width, std::nullopt},
+                                           child.modifiers.size(), axis);
+                spacers += child.kind == Kind::spacer ? 1 : 0;
+                used += s.height;
+                sizes.push_back(s);
             }
-            if (child.kind == Kind::spacer) {
-                ++spacers;
+        } else {
+            sizes = shareWidths(node, frame.size.width, frame.size.height);
+            for (const Size &s : sizes) {
+                used += s.width;
             }
-            used += vertical ? s.height : s.width;
-            sizes.push_back(s);
         }
         const std::size_t count = spacedCount(node);
         used += count > 1 ? spacing * static_cast<double>(count - 1) : 0;

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace moorlane::platform {
 class Fonts;
@@ -56,6 +57,9 @@ class LayoutEngine {
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
     void placeLines(Node &node, Rect frame) const;
+    // Each child's size in a horizontal stack of that width.
+    std::vector<Size> shareWidths(const Node &node, double width,
+                                  std::optional<double> height) const;
     // A control's title on one line at a point.
     void placeTitle(Node &node, Point at) const;
     // Measures a section at the frame's width (its ideal width when `ideal`), and places its
