@@ -1,5 +1,6 @@
 #include "platform/ui/LayoutEngine.h"
 
+#include "foundation/Unicode.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/ui/Host.h"
 
@@ -243,8 +244,9 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         }
         Size wrapped = fonts_.measure(content, node.resolvedFont, *p.width);
         wrapped.width = std::min(wrapped.width, *p.width);
-        if (lines > 0) {
-            wrapped.height = std::min(wrapped.height, lines * lineHeight);
+        if (lines > 0 && wrapped.height > lines * lineHeight) {
+            // Cut short, the last line takes the whole width.
+            wrapped = {*p.width, lines * lineHeight};
         }
         return wrapped;
     }
@@ -809,6 +811,40 @@ void LayoutEngine::placeTitle(Node &node, Point at) const {
           {fonts_.measure(title, node.resolvedFont).width, fonts_.lineHeight(node.resolvedFont)}}});
 }
 
+std::string LayoutEngine::shortened(const std::string &line, const platform::Font &font,
+                                    double width, std::string_view mode) const {
+    static constexpr std::string_view ellipsis = "\u2026";
+    const std::vector<std::string_view> clusters = unicode::graphemes(line);
+    // The text with `kept` clusters left: at its end, at its start, or split around the middle.
+    const auto cut = [&](std::size_t kept) {
+        std::string out;
+        const std::size_t head = mode == "head" ? 0 : mode == "middle" ? (kept + 1) / 2 : kept;
+        for (std::size_t i = 0; i < head; ++i) {
+            out += clusters[i];
+        }
+        while (!out.empty() && out.back() == ' ') {
+            out.pop_back();
+        }
+        out += ellipsis;
+        for (std::size_t i = clusters.size() - (kept - head); i < clusters.size(); ++i) {
+            out += clusters[i];
+        }
+        return out;
+    };
+    // The most clusters that fit with the ellipsis; widths grow with what is kept.
+    std::size_t low = 0;
+    std::size_t high = clusters.empty() ? 0 : clusters.size() - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fonts_.measure(cut(middle), font).width <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return cut(low);
+}
+
 void LayoutEngine::placeLines(Node &node, Rect frame) const {
     node.placedLines.clear();
     const std::string content = node.text();
@@ -821,7 +857,19 @@ void LayoutEngine::placeLines(Node &node, Rect frame) const {
         lines = fonts_.lines(content, node.resolvedFont, frame.size.width);
     }
     if (most > 0 && static_cast<double>(lines.size()) > most) {
-        lines.resize(static_cast<std::size_t>(most));
+        // The last line kept holds the rest of the text, to be cut short below.
+        const std::size_t kept = static_cast<std::size_t>(most);
+        for (std::size_t i = kept; i < lines.size(); ++i) {
+            lines[kept - 1] += " " + lines[i];
+        }
+        lines.resize(kept);
+    }
+    const Modifier *truncation = node.modifier(ModifierKind::truncation);
+    const std::string mode = truncation ? std::get<std::string>(truncation->props.at("mode")) : "";
+    for (std::string &line : lines) {
+        if (fonts_.measure(line, node.resolvedFont).width > frame.size.width) {
+            line = shortened(line, node.resolvedFont, frame.size.width, mode);
+        }
     }
     const Modifier *aligned = node.modifier(ModifierKind::multilineAlignment);
     const std::string_view align = aligned ? layoutAlignment(aligned->props) : "leading";
