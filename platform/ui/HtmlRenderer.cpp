@@ -39,6 +39,9 @@ class PageWriter {
     std::optional<platform::Color> colorIn(const Node &node, const Props &props,
                                            const std::string &prefix);
     void paint(const Node &node, const Props &props, Rect frame);
+    // Backgrounds set inside the node's padding or frames, each a box of its own behind the
+    // content.
+    void innerBackgrounds(const Node &node, Rect frame);
     void control(const Node &node);
     void entries(const Node &node);
     void disclosure(const Node &node);
@@ -85,6 +88,12 @@ bool drawnInside(Kind kind) {
     default:
         return false;
     }
+}
+
+// The frame a modifier applies to: its own layer's, else the node's.
+Rect layerOf(const Node &node, const Modifier &m) {
+    const auto index = static_cast<std::size_t>(&m - node.modifiers.data());
+    return index < node.placedLayers.size() ? node.placedLayers[index] : node.placedFrame;
 }
 
 bool isSelected(const Node &node) {
@@ -163,7 +172,7 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                     out_ += i < 3 ? "," : ");";
                 }
             }
-        } else if (m.kind == ModifierKind::background) {
+        } else if (m.kind == ModifierKind::background && layerOf(node, m) == frame) {
             paint(node, m.props, frame);
         }
     }
@@ -291,6 +300,25 @@ void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
             out_ += (i ? "," : "") + shadows[i];
         }
         out_ += ';';
+    }
+}
+
+void PageWriter::innerBackgrounds(const Node &node, Rect frame) {
+    for (const Modifier &m : node.modifiers) {
+        if (m.kind != ModifierKind::background) {
+            continue;
+        }
+        const Rect layer = layerOf(node, m);
+        if (layer == frame) {
+            continue;
+        }
+        out_ += "<div class=\"ml-layer\" aria-hidden=\"true\" style=\"position:absolute;";
+        length(node, "left", layer.origin.x - frame.origin.x);
+        length(node, "top", layer.origin.y - frame.origin.y);
+        length(node, "width", layer.size.width);
+        length(node, "height", layer.size.height);
+        paint(node, m.props, layer);
+        out_ += "\"></div>";
     }
 }
 
@@ -577,6 +605,7 @@ void PageWriter::node(const Node &node, Point parent) {
         out_ += '"';
     }
     out_ += '>';
+    innerBackgrounds(node, frame);
     switch (node.kind) {
     case Kind::text:
     case Kind::link:

@@ -499,6 +499,10 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
 void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
     if (k == node.modifiers.size()) {
         node.placedFrame = frame;
+        node.placedLayers.resize(k);
+    }
+    if (k > 0) {
+        node.placedLayers[k - 1] = frame;
     }
     if (k == 0) {
         node.placedContent = frame;

@@ -359,6 +359,8 @@ class Node {
     Rect placedFrame{};
     // The same inside the node's padding and frames: where a control itself is drawn.
     Rect placedContent{};
+    // The frame each modifier applies to, by the modifier's index.
+    std::vector<Rect> placedLayers{};
     // A text's or a link's lines as the layout broke them.
     std::vector<TextLine> placedLines{};
     // A view that fits: every candidate, expanded; `children` holds the chosen one.

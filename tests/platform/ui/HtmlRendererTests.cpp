@@ -202,6 +202,23 @@ TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
               std::string::npos);
 }
 
+TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
+    const Paint red{.fill = platform::Color{1, 0, 0, 1}};
+    // Set outside the padding, it is the box's own; inside it, a box of its own behind the text.
+    const std::string outside =
+        page(vstack({}, text("x").font(TextStyle::caption).padding(10).background(red)), {26, 32});
+    EXPECT_NE(outside.find("width:26px;height:32px;background:rgba(255,0,0,1);\""),
+              std::string::npos);
+    EXPECT_EQ(outside.find("ml-layer"), std::string::npos);
+    const std::string inside =
+        page(vstack({}, text("x").font(TextStyle::caption).background(red).padding(10)), {26, 32});
+    EXPECT_NE(inside.find("<div class=\"ml-layer\" aria-hidden=\"true\" style=\"position:absolute;"
+                          "left:10px;top:10px;width:6px;height:12px;background:rgba(255,0,0,1);\">"
+                          "</div><span class=\"ml-line\""),
+              std::string::npos);
+    EXPECT_EQ(count(inside, "background:"), 1u);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
