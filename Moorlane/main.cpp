@@ -5,10 +5,13 @@
 // Nothing of the application is made before the arguments are classified or in a static
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
+#include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RelaunchFallback.h"
@@ -30,9 +33,11 @@
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
+#include "platform/sim/IntentHost.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
+#include "platform/ui/Viewer.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
 
@@ -40,7 +45,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -48,9 +57,30 @@ namespace {
 // The docks drawn to PNG files: the application's start on virtual time over the user's
 // simulated desktop and settings, with every write of its record refused, so that a render
 // changes nothing of the user's and can run beside the application (it takes no lock).
-int renderDocks(const std::vector<std::string> &arguments) {
+// The Shortcuts actions the arguments ask to run, and the arguments without them; none and 2
+// (after the line) for a mistaken option.
+std::optional<moorlane::IntentDevelopment::Parsed>
+intentRuns(const std::vector<std::string> &arguments) {
+    using moorlane::IntentDevelopment;
+    auto parsed = IntentDevelopment::parse(
+        std::span<const std::string>(arguments).subspan(arguments.empty() ? 0 : 1));
+    if (const auto *refusal = std::get_if<std::string>(&parsed)) {
+        std::fprintf(stderr, "moorlane: %s\n", refusal->c_str());
+        return std::nullopt;
+    }
+    auto &runs = std::get<IntentDevelopment::Parsed>(parsed);
+    runs.rest.insert(runs.rest.begin(), arguments.empty() ? std::string("moorlane") : arguments[0]);
+    return std::move(runs);
+}
+
+int renderDocks(const std::vector<std::string> &allArguments) {
     using namespace moorlane;
     using namespace moorlane::platform;
+    const auto intents = intentRuns(allArguments);
+    if (!intents) {
+        return 2;
+    }
+    const std::vector<std::string> &arguments = intents->rest;
     const auto environment = LinuxStandardPaths::processEnvironment();
     const LinuxStandardPaths paths(environment, Path());
     const auto real = std::make_shared<LinuxFiles>();
@@ -114,6 +144,22 @@ int renderDocks(const std::vector<std::string> &arguments) {
             },
         .out = [](std::string_view line) { ControlIO::writeLine(1, line); },
         .err = [](std::string_view line) { ControlIO::writeLine(2, line); },
+        // On the render's virtual time, where every write is refused.
+        .afterStart =
+            [&intents, &time, &live](const std::shared_ptr<DockManager> &manager) {
+                bool finished = intents->runs.empty();
+                if (!finished) {
+                    const auto host =
+                        std::make_shared<platform::sim::IntentHost>(*live.bundle, *live.queues);
+                    IntentDevelopment::run(
+                        intents->runs, manager, *host, host,
+                        [](std::string_view line) { ControlIO::writeLine(1, line); },
+                        [&finished] { finished = true; });
+                }
+                for (int step = 0; !finished && step < 200; ++step) {
+                    time.advance(0.05);
+                }
+            },
     };
     return RenderDocks::run(arguments, services);
 }
@@ -153,6 +199,21 @@ int main(int argc, char **argv) {
         // application's is.
         std::fflush(nullptr);
         _exit(status);
+    }
+
+    // `--look PAGE`: the application with one of its views served to a browser. A page that is
+    // not there is refused before anything of the application starts.
+    const std::optional<std::string> lookPage = LookOption::requestedPage(arguments);
+    const LookPages lookPages = LookPages::builtIn();
+    if (lookPage) {
+        if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
+            ControlIO::writeLine(2, "moorlane: " + *refusal);
+            return 2;
+        }
+    }
+    const auto intents = intentRuns(arguments);
+    if (!intents) {
+        return 2;
     }
 
     // The process has one thread here: every thread the application's record starts inherits
@@ -200,7 +261,34 @@ int main(int argc, char **argv) {
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });
+    std::unique_ptr<LookOption::Session> look;
+    if (lookPage) {
+        // After the launch's turn: a second instance has ended by then and shows nothing.
+        live->mainLoop->post([&look, &lookPage, &lookPages, &live, delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            look = LookOption::start(
+                *lookPage, lookPages, *DockManager::shared(), *live,
+                [](std::string_view line) { ControlIO::writeLine(1, line); },
+                [](std::string_view line) { ControlIO::writeLine(2, line); });
+        });
+    }
+    if (!intents->runs.empty()) {
+        // Once the panels are up, the actions run in turn; the application then quits.
+        live->mainLoop->postAfter(RenderDocks::startSettles, [delegate, &intents, &live] {
+            // Stands in for Shortcuts, which Linux has not.
+            const auto host =
+                std::make_shared<platform::sim::IntentHost>(*live->bundle, *live->queues);
+            IntentDevelopment::run(
+                intents->runs, DockManager::shared(), *host, host,
+                [](std::string_view line) { ControlIO::writeLine(1, line); },
+                [delegate] { delegate->terminate(); });
+        });
+    }
     const int status = live->mainLoop->run();
+    // Its connections end and its threads are joined while the record is still there.
+    look.reset();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released
     // and the panels closed by the termination that ended the loop.

@@ -23,12 +23,22 @@ set(MOORLANE_GROUP_TESTS 16)
 set(MOORLANE_GROUP_SUITES 4)
 set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
 set(MOORLANE_COSTLY_SUITES "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest")
+# Suites that start the application itself: a start sees any other application of the same user
+# as a running instance and ends, so they never run beside one another or beside the browser
+# tests (look.pages), which start it too.
+set(MOORLANE_APPLICATION_SUITES "^ApplicationProcess$")
 # Appends the group in `names` and `filter` to `registered`, with its cost when it holds a
 # costly suite.
 macro(moorlane_register_group)
     string(APPEND registered "add_test([==[${names}]==] [==[${MOORLANE_SUITE_EXECUTABLE}]==] "
         "[==[--gtest_filter=${filter}]==] --gtest_brief=1)\n")
     string(REPLACE "+" ";" group_suites "${names}")
+    foreach(group_suite IN LISTS group_suites)
+        if(group_suite MATCHES "${MOORLANE_APPLICATION_SUITES}")
+            string(APPEND registered
+                "set_tests_properties([==[${names}]==] PROPERTIES RESOURCE_LOCK moorlane-application)\n")
+        endif()
+    endforeach()
     foreach(group_suite IN LISTS group_suites)
         if(group_suite MATCHES "${MOORLANE_COSTLY_SUITES}")
             string(APPEND registered "set_tests_properties([==[${names}]==] PROPERTIES COST 100)\n")

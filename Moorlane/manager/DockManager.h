@@ -35,7 +35,7 @@
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
-#include "control/cli/DockFocusTarget.h"
+#include "control/intents/DockFocusTarget.h"
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"

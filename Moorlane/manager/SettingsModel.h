@@ -9,6 +9,7 @@
 //     model.undoSteps(before, after);       // back at `before`, through the manager
 #pragma once
 
+#include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/settings/DockSettings.h"
 
@@ -16,9 +17,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -96,6 +99,15 @@ class SettingsModel {
 
     // The preset last loaded or saved.
     std::optional<std::int64_t> lastPresetSlot;
+
+    // The name people see for the display of that UUID, from the manager's connected displays
+    // and the names its settings remember: "Unknown display" without a manager.
+    std::string displayName(std::string_view uuid) const;
+    // The connected display's name, numbered "%@ (%d)" among connected displays of the same name
+    // from left to right (the higher first at one left edge); else the remembered name when not
+    // empty; else "Unknown display".
+    static std::string displayName(std::string_view uuid, const std::vector<DisplayInfo> &displays,
+                                   const std::map<std::string, std::string> &remembered);
 
     const std::vector<Applied> &applied() const { return applied_; }
 

@@ -136,6 +136,9 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     manager->persists = false;
     manager->start(ManagerSeams::defaultSettingsURL());
     services.advance(startSettles);
+    if (services.afterStart) {
+        services.afterStart(manager);
+    }
     if (request.pointer) {
         services.movePointer(*request.pointer);
         services.advance(frame);

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,6 +33,7 @@ namespace moorlane {
 namespace platform {
 class Window;
 }
+class DockManager;
 
 class RenderDocks {
   public:
@@ -78,6 +80,8 @@ class RenderDocks {
         std::function<Result<void>(const platform::Bitmap &, const Path &)> writePng;
         std::function<void(std::string_view line)> out;
         std::function<void(std::string_view line)> err;
+        // Runs once the start has settled, before the pointer moves; unset: nothing.
+        std::function<void(const std::shared_ptr<DockManager> &manager)> afterStart{};
     };
     // The whole run over the installed record, argument 0 first: the exit code.
     static int run(std::span<const std::string> arguments, const Services &services);

@@ -2,6 +2,7 @@
 #include "Moorlane/tiles/TileActivation.h"
 
 #include "Moorlane/support/FamilyOpens.h"
+#include "Moorlane/support/StringTables.h"
 #include "core/model/DockItem.h"
 #include "platform/desktop/Workspace.h"
 
@@ -9,8 +10,32 @@
 
 namespace moorlane {
 
+DockIntentFailure::DockIntentFailure(const ControlError &error)
+    : kind_(Kind::message),
+      message_(error.hint.empty() ? error.message : error.message + " " + error.hint) {}
+
 DockIntentFailure DockIntentFailure::notReady() {
-    return DockIntentFailure("Moorlane is not ready yet. Try again in a moment.", Kind::notReady);
+    return DockIntentFailure(notReadyText(), Kind::notReady);
+}
+
+// Static locals: initialised once, safely from any thread, at first use.
+const std::string &DockIntentFailure::notReadyText() {
+    static const std::string text = StringTables::lookup(
+        "Moorlane is still starting. Nothing was changed. Try again in a moment.");
+    return text;
+}
+
+const std::string &DockIntentFailure::presetNotLoadedText() {
+    static const std::string text =
+        StringTables::lookup("The preset could not be loaded. It may have been removed, or the "
+                             "settings could not be saved. The docks were not hidden or shown.");
+    return text;
+}
+
+const std::string &DockIntentFailure::notSavedText() {
+    static const std::string text =
+        StringTables::lookup("The change could not be saved. Nothing was changed.");
+    return text;
 }
 
 TileActivation::TileActivation(Services services) : services_(std::move(services)) {}

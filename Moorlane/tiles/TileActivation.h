@@ -23,6 +23,7 @@
 #include "Moorlane/tiles/ActivationContext.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/WindowPlacer.h"
+#include "control/foundation/ControlError.h"
 #include "core/environment/RuntimeEnvironment.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
@@ -70,15 +71,25 @@ class ActionFailure : public std::exception {
     std::string message_;
 };
 
-// The failure of an action triggered from outside the docks: its message is shown as it is.
+// The failure of every action triggered from outside the docks (Shortcuts, Siri, a Focus): one
+// message, already looked up, shown as it is.
 class DockIntentFailure : public std::exception {
   public:
     enum class Kind { message, notReady };
     explicit DockIntentFailure(std::string message, Kind kind = Kind::message)
         : kind_(kind), message_(std::move(message)) {}
+    // A refusal of the control layer: its message, then one space and its hint when it has one.
+    explicit DockIntentFailure(const ControlError &error);
+    // The docks are not running (not started yet, or shut down): notReadyText().
     static DockIntentFailure notReady();
     Kind kind() const { return kind_; }
     const char *what() const noexcept override { return message_.c_str(); }
+    const std::string &message() const { return message_; }
+
+    // The three shared texts, each looked up once, at its first use, and kept for the process.
+    static const std::string &notReadyText();
+    static const std::string &presetNotLoadedText();
+    static const std::string &notSavedText();
 
   private:
     Kind kind_;

@@ -242,6 +242,15 @@ DockControlMain::Invocation DockControlMain::classify(std::span<const std::strin
     if (isOneOf(std::string_view(first), renderFlags)) {
         return Invocation::render();
     }
+    if (isOneOf(std::string_view(first), applicationFlags)) {
+        return Invocation::app();
+    }
+    if (isOneOf(std::string_view(first), intentFlags)) {
+        const bool rendering = std::any_of(words.begin(), words.end(), [](const std::string &w) {
+            return w == renderFlags.front();
+        });
+        return rendering ? Invocation::render() : Invocation::app();
+    }
 
     bool helpOrVersion = false;
     bool settingsGiven = false;

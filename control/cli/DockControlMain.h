@@ -7,6 +7,8 @@
 //     DockControlMain::classify({"moorlane", "-psn_0_1234"})     // app: a launch argument
 //     DockControlMain::classify({"radozov", "state", "--json"})  // control
 //     DockControlMain::classify({"radozov", "--render-docks", "out"})   // render
+//     DockControlMain::classify({"moorlane", "--look", "popover-calendar"})  // app
+//     DockControlMain::classify({"moorlane", "--run-intent", "HideDocksIntent"})   // app
 //     DockControlMain::classify({"radozov", "stat"})             // rejected: "Did you mean..."
 //
 // Pure and safe on any thread: the single-instance guard also classifies other processes'
@@ -71,6 +73,13 @@ class DockControlMain {
     // A first word of these makes the call a render; the application reads the rest.
     static constexpr std::array<std::string_view, 3> renderFlags = {"--render-docks", "--pointer",
                                                                     "--click"};
+    // A first word of these starts the application itself, which reads the rest.
+    static constexpr std::array<std::string_view, 1> applicationFlags = {"--look"};
+
+    // A first word of these runs the application (or, with --render-docks among the words, a
+    // render) with Shortcuts actions performed after its start; the application reads the rest.
+    static constexpr std::array<std::string_view, 3> intentFlags = {
+        "--list-intents", "--run-intent", "--run-focus-filter"};
 
     // The command words that do not begin with "-", in list order: the 22 commands that
     // refusals and suggestions offer.

@@ -60,11 +60,35 @@ LoopbackServer::~LoopbackServer() {
     [[maybe_unused]] const ssize_t written = ::write(stopEvent_, &one, sizeof one);
     acceptor_.join();
     // No handler thread is added once the acceptor has ended.
-    for (std::thread &thread : handlers_) {
-        thread.join();
+    for (auto &entry : handlers_) {
+        entry.second.join();
     }
     ::close(listener_);
     ::close(stopEvent_);
+}
+
+std::size_t LoopbackServer::heldThreads() {
+    const std::lock_guard lock(mutex_);
+    return handlers_.size();
+}
+
+void LoopbackServer::reapFinished() {
+    std::vector<std::thread> ended;
+    {
+        const std::lock_guard lock(mutex_);
+        for (const std::uint64_t key : finished_) {
+            const auto found = handlers_.find(key);
+            if (found != handlers_.end()) {
+                ended.push_back(std::move(found->second));
+                handlers_.erase(found);
+            }
+        }
+        finished_.clear();
+    }
+    // Each has left its handler and only returns: the joins are short.
+    for (std::thread &thread : ended) {
+        thread.join();
+    }
 }
 
 void LoopbackServer::acceptLoop() {
@@ -83,6 +107,7 @@ void LoopbackServer::acceptLoop() {
         if (socket < 0) {
             continue;
         }
+        reapFinished();
         const std::lock_guard lock(mutex_);
         if (stopping_) {
             ::close(socket);
@@ -94,18 +119,20 @@ void LoopbackServer::acceptLoop() {
         }
         ++accepted_;
         open_.insert(socket);
-        handlers_.emplace_back([this, socket] {
-            try {
-                handler_(socket);
-            } catch (...) {
-                // A handler's failure ends its own connection only.
-            }
-            {
-                const std::lock_guard inner(mutex_);
-                open_.erase(socket);
-            }
-            ::close(socket);
-        });
+        const std::uint64_t key = nextHandler_++;
+        handlers_.emplace(key, std::thread([this, socket, key] {
+                              try {
+                                  handler_(socket);
+                              } catch (...) {
+                                  // A handler's failure ends its own connection only.
+                              }
+                              {
+                                  const std::lock_guard inner(mutex_);
+                                  open_.erase(socket);
+                                  finished_.push_back(key);
+                              }
+                              ::close(socket);
+                          }));
     }
 }
 

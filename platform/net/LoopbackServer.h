@@ -5,7 +5,9 @@
 //     auto server = LoopbackServer::start([](int socket) { ...read and write... });
 //     connectTo(127.0.0.1, server->port());
 //
-// The server closes each socket after its handler returns. Destroying the server stops
+// The server closes each socket after its handler returns, and a handler's finished thread is
+// joined at the next accept, so a server that runs for hours holds no more threads than it has
+// connections open (plus the last one ended). Destroying the server stops
 // accepting, shuts every open connection down (so a handler blocked on it returns) and waits for
 // the handlers. Only 127.0.0.1 is bound: nothing off the machine can connect.
 #pragma once
@@ -14,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -40,11 +43,16 @@ class LoopbackServer {
     std::uint16_t port() const { return port_; }
     // Connections accepted so far.
     std::size_t connectionCount() const { return accepted_.load(); }
+    // Handler threads not joined yet: the open connections' and those ended since the last
+    // accept.
+    std::size_t heldThreads();
 
   private:
     LoopbackServer(int listener, int stopEvent, std::uint16_t port, Handler handler,
                    Options options);
     void acceptLoop();
+    // Joins the handlers that ended; called by the acceptor outside the lock.
+    void reapFinished();
 
     const int listener_;
     const int stopEvent_;
@@ -55,7 +63,9 @@ class LoopbackServer {
     std::mutex mutex_;
     bool stopping_ = false;
     std::set<int> open_;
-    std::vector<std::thread> handlers_;
+    std::uint64_t nextHandler_ = 0;
+    std::map<std::uint64_t, std::thread> handlers_;
+    std::vector<std::uint64_t> finished_;
     std::thread acceptor_;
 };
 

@@ -87,6 +87,22 @@ TEST(LoopbackServer, ClosesAConnectionBeyondItsLimitAtOnce) {
     ::close(third);
 }
 
+TEST(LoopbackServer, JoinsTheThreadsOfEndedConnections) {
+    auto server = LoopbackServer::start([](int socket) { ::send(socket, "!", 1, MSG_NOSIGNAL); });
+    ASSERT_NE(server, nullptr);
+    for (int i = 0; i < 12; ++i) {
+        const int socket = connectTo(server->port());
+        char byte = 0;
+        ASSERT_EQ(::recv(socket, &byte, 1, 0), 1);
+        // The server closes the socket after the handler marked itself ended.
+        ASSERT_EQ(::recv(socket, &byte, 1, 0), 0);
+        ::close(socket);
+    }
+    // Every connection but the last was joined when the next one was accepted.
+    EXPECT_EQ(server->connectionCount(), 12U);
+    EXPECT_EQ(server->heldThreads(), 1U);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

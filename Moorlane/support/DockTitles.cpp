@@ -1,0 +1,32 @@
+#include "Moorlane/support/DockTitles.h"
+
+#include "Moorlane/support/StringTables.h"
+#include "core/model/DockConfig.h"
+
+namespace moorlane {
+
+std::string kindTitle(const DockConfig &dock) {
+    if (dock.isActionPad()) {
+        return StringTables::lookup("Action Pad");
+    }
+    if (dock.zone) {
+        return StringTables::lookup("Free dock");
+    }
+    return dockTitle(dock.edge);
+}
+
+std::string dockTitle(DockEdge edge) {
+    switch (edge) {
+    case DockEdge::bottom:
+        return StringTables::lookup("Bottom dock");
+    case DockEdge::top:
+        return StringTables::lookup("Top dock");
+    case DockEdge::left:
+        return StringTables::lookup("Left dock");
+    case DockEdge::right:
+        break;
+    }
+    return StringTables::lookup("Right dock");
+}
+
+} // namespace moorlane

@@ -1,0 +1,735 @@
+#include "platform/ui/Viewer.h"
+
+#include "foundation/JSONParser.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/net/LoopbackServer.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/HtmlRenderer.h"
+#include "platform/ui/Node.h"
+#include "platform/ui/ViewerPage.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+
+namespace moorlane::ui {
+
+bool constantTimeEqual(std::string_view given, std::string_view expected) {
+    // Every byte of the expected text is compared whatever the given one holds, so the time
+    // tells nothing of where they differ.
+    unsigned difference = given.size() == expected.size() ? 0U : 1U;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const unsigned char g =
+            i < given.size() ? static_cast<unsigned char>(given[i]) : static_cast<unsigned char>(0);
+        difference |= g ^ static_cast<unsigned char>(expected[i]);
+    }
+    return difference == 0;
+}
+
+namespace viewerhttp {
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::string query;
+    // Names in lower case; a repeated name makes the request malformed.
+    std::map<std::string, std::string, std::less<>> headers;
+    std::string rest; // what arrived after the head
+};
+
+struct Reply {
+    int status = 200;
+    std::string type = "application/json";
+    std::string body;
+};
+
+const char *reason(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 400:
+        return "Bad Request";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 409:
+        return "Conflict";
+    case 411:
+        return "Length Required";
+    case 413:
+        return "Content Too Large";
+    case 431:
+        return "Request Header Fields Too Large";
+    default:
+        return "Service Unavailable";
+    }
+}
+
+bool writeAll(int socket, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+std::string commonHeaders() {
+    return std::string("Cache-Control: no-store\r\nContent-Security-Policy: ") +
+           Viewer::contentSecurityPolicy +
+           "\r\nX-Content-Type-Options: nosniff\r\nReferrer-Policy: no-referrer\r\n"
+           "X-Frame-Options: DENY\r\n";
+}
+
+void send(int socket, const Reply &reply) {
+    std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) +
+                      "\r\nContent-Type: " + reply.type +
+                      "\r\nContent-Length: " + std::to_string(reply.body.size()) + "\r\n" +
+                      commonHeaders() + "Connection: close\r\n\r\n" + reply.body;
+    writeAll(socket, out);
+}
+
+Reply error(int status) { return {status, "text/plain; charset=utf-8", reason(status)}; }
+
+std::string lower(std::string_view text) {
+    std::string out(text);
+    for (char &c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
+// Reads and parses the request line and headers; 0 when they are whole and well formed, else
+// the status to answer (-1: the peer went before a whole head came).
+int readHead(int socket, Request &request) {
+    std::string buffer;
+    std::size_t end = std::string::npos;
+    char chunk[4096];
+    while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
+        if (buffer.size() > Viewer::maxHeaderBytes) {
+            return 431;
+        }
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return -1;
+        }
+        buffer.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (end > Viewer::maxHeaderBytes) {
+        return 431;
+    }
+    request.rest = buffer.substr(end + 4);
+    const std::string_view head(buffer.data(), end);
+    std::size_t lineEnd = head.find("\r\n");
+    const std::string_view line = head.substr(0, lineEnd);
+    const std::size_t firstSpace = line.find(' ');
+    const std::size_t secondSpace =
+        firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
+    if (secondSpace == std::string_view::npos ||
+        line.find(' ', secondSpace + 1) != std::string_view::npos ||
+        !line.substr(secondSpace + 1).starts_with("HTTP/1.")) {
+        return 400;
+    }
+    request.method = std::string(line.substr(0, firstSpace));
+    const std::string_view target = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+    const std::size_t question = target.find('?');
+    request.path = std::string(target.substr(0, question));
+    if (question != std::string_view::npos) {
+        request.query = std::string(target.substr(question + 1));
+    }
+    while (lineEnd != std::string_view::npos) {
+        const std::size_t start = lineEnd + 2;
+        lineEnd = head.find("\r\n", start);
+        const std::string_view field = head.substr(start, lineEnd - start);
+        const std::size_t colon = field.find(':');
+        if (colon == std::string_view::npos || colon == 0) {
+            return 400;
+        }
+        const std::string name = lower(field.substr(0, colon));
+        if (!request.headers.emplace(name, std::string(trimmed(field.substr(colon + 1)))).second) {
+            return 400;
+        }
+    }
+    return 0;
+}
+
+const std::string *header(const Request &request, std::string_view name) {
+    const auto found = request.headers.find(name);
+    return found == request.headers.end() ? nullptr : &found->second;
+}
+
+// The value of the query's parameter, as written (the token is hex: nothing to decode).
+std::optional<std::string_view> parameter(std::string_view query, std::string_view name) {
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (pair.size() > name.size() && pair.starts_with(name) && pair[name.size()] == '=') {
+            return pair.substr(name.size() + 1);
+        }
+        if (amp == std::string_view::npos) {
+            break;
+        }
+        query.remove_prefix(amp + 1);
+    }
+    return std::nullopt;
+}
+
+std::string event(std::string_view name, const nlohmann::json &data) {
+    return "event: " + std::string(name) +
+           "\ndata: " + data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           "\n\n";
+}
+
+// An action as the browser sent it, checked on the server's thread.
+struct Action {
+    std::uint64_t generation = 0;
+    std::string node;
+    std::string op;
+    nlohmann::json value;
+};
+
+std::optional<Action> readAction(std::string_view body) {
+    std::optional<nlohmann::json> parsed = parseJSON(body, 128);
+    if (!parsed || !parsed->is_object()) {
+        return std::nullopt;
+    }
+    const nlohmann::json &json = *parsed;
+    const auto generation = json.find("generation");
+    const auto node = json.find("node");
+    const auto op = json.find("op");
+    if (generation == json.end() || !generation->is_number_integer() || *generation < 0 ||
+        node == json.end() || !node->is_string() || op == json.end() || !op->is_string()) {
+        return std::nullopt;
+    }
+    Action action;
+    action.generation = generation->get<std::uint64_t>();
+    action.node = node->get<std::string>();
+    action.op = op->get<std::string>();
+    const auto value = json.find("value");
+    if (value != json.end()) {
+        action.value = *value;
+    }
+    const nlohmann::json &v = action.value;
+    if (action.op == "click") {
+        return v.is_null() || (v.is_number_integer() && v >= 1 && v <= 100)
+                   ? std::optional<Action>(std::move(action))
+                   : std::nullopt;
+    }
+    if (action.op == "set") {
+        return v.is_boolean() || v.is_number() || v.is_string()
+                   ? std::optional<Action>(std::move(action))
+                   : std::nullopt;
+    }
+    if (action.op == "type") {
+        return v.is_string() ? std::optional<Action>(std::move(action)) : std::nullopt;
+    }
+    if (action.op == "hover") {
+        return v.is_boolean() ? std::optional<Action>(std::move(action)) : std::nullopt;
+    }
+    if (action.op == "focus") {
+        return std::optional<Action>(std::move(action));
+    }
+    if (action.op == "key") {
+        if (!v.is_object()) {
+            return std::nullopt;
+        }
+        const auto code = v.find("code");
+        if (code == v.end() || !code->is_number_integer() || *code < 0 || *code > 127) {
+            return std::nullopt;
+        }
+        const auto modifiers = v.find("modifiers");
+        if (modifiers != v.end()) {
+            if (!modifiers->is_array()) {
+                return std::nullopt;
+            }
+            for (const auto &name : *modifiers) {
+                if (!name.is_string() || (name != "shift" && name != "control" &&
+                                          name != "option" && name != "command")) {
+                    return std::nullopt;
+                }
+            }
+        }
+        return action;
+    }
+    return std::nullopt;
+}
+
+bool pathTo(const Node &node, const std::string &identity, std::vector<const Node *> &path) {
+    path.push_back(&node);
+    if (node.identity == identity) {
+        return true;
+    }
+    for (const Node &child : node.children) {
+        if (pathTo(child, identity, path)) {
+            return true;
+        }
+    }
+    path.pop_back();
+    return false;
+}
+
+} // namespace viewerhttp
+
+using viewerhttp::Action;
+using viewerhttp::Reply;
+using viewerhttp::Request;
+
+struct Viewer::Core : std::enable_shared_from_this<Core> {
+    Core(platform::MainLoop &l, const platform::Symbols &s, Size z)
+        : loop(l), renderer(s), size(z) {}
+
+    platform::MainLoop &loop;
+    HtmlRenderer renderer;
+    const Size size;
+    std::string token;
+    std::atomic<std::uint16_t> port{0};
+
+    // Main thread only.
+    std::unique_ptr<Host> host;
+    std::function<void(const std::string &)> log;
+    std::uint64_t generation = 0;
+    bool rendered = false;
+    std::string lastHtml;
+    std::string lastRender;
+    bool renderPosted = false;
+    std::size_t scrollsSent = 0;
+    std::string hovered;
+
+    // Shared with the server's threads, under the mutex.
+    std::mutex mutex;
+    std::condition_variable replied;
+    bool stopping = false;
+    bool streamOpen = false;
+    // Set on the main thread once the stream has been sent the current page, so that a render
+    // made in between is not sent twice.
+    bool streamReady = false;
+    int streamWake = -1;
+    std::deque<std::string> pending;
+
+    // ---- Main thread ----
+
+    void scheduleRender() {
+        if (renderPosted) {
+            return;
+        }
+        renderPosted = true;
+        loop.post([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->render();
+            }
+        });
+    }
+
+    void render() {
+        renderPosted = false;
+        host->layout(size);
+        HtmlRenderer::Result page = renderer.render(host->tree());
+        if (log) {
+            for (const std::string &left : page.leftOut) {
+                log("viewer: left out a number that is not finite: " + left);
+            }
+        }
+        if (!rendered || page.html != lastHtml) {
+            rendered = true;
+            ++generation;
+            lastHtml = std::move(page.html);
+            lastRender =
+                viewerhttp::event("render", {{"generation", generation}, {"html", lastHtml}});
+            enqueue(lastRender);
+        }
+        const std::vector<ScrollRequest> &scrolls = host->scrollRequests();
+        for (; scrollsSent < scrolls.size(); ++scrollsSent) {
+            const ScrollRequest &request = scrolls[scrollsSent];
+            enqueue(viewerhttp::event("scroll", {{"id", request.id},
+                                                 {"x", request.anchor.x},
+                                                 {"y", request.anchor.y},
+                                                 {"animation", request.animation}}));
+        }
+    }
+
+    // The current render again, for a new stream or after a refused action.
+    void sendCurrent() {
+        if (!rendered) {
+            render();
+        } else {
+            enqueue(lastRender);
+        }
+    }
+
+    void enqueue(std::string text) {
+        const std::lock_guard lock(mutex);
+        if (!streamOpen || !streamReady || streamWake < 0) {
+            return;
+        }
+        pending.push_back(std::move(text));
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(streamWake, &one, sizeof one);
+    }
+
+    Reply act(const Action &action) {
+        std::vector<const Node *> path;
+        if (action.generation != generation ||
+            !viewerhttp::pathTo(host->tree(), action.node, path)) {
+            sendCurrent();
+            return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
+        }
+        const auto nearest = [&path](const auto &takes) -> const Node * {
+            for (auto it = path.rbegin(); it != path.rend(); ++it) {
+                if ((*it)->handlers && takes(**it)) {
+                    return *it;
+                }
+            }
+            return nullptr;
+        };
+        bool handled = false;
+        const nlohmann::json &value = action.value;
+        if (action.op == "click") {
+            const int count = value.is_null() ? 1 : value.get<int>();
+            const Node *target = nearest([count](const Node &n) {
+                return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link;
+            });
+            handled = target && host->click(*target, count);
+        } else if (action.op == "set" || action.op == "type") {
+            const Node *target = nearest([](const Node &n) { return bool(n.handlers->set); });
+            if (target && target->enabled) {
+                Value converted = value.is_boolean()  ? Value(value.get<bool>())
+                                  : value.is_number() ? Value(value.get<double>())
+                                                      : Value(value.get<std::string>());
+                // A text field's whole text replaces its value: a lost change leaves the last
+                // full text in force.
+                const auto handlers = target->handlers;
+                handlers->set(converted);
+                handled = true;
+            }
+        } else if (action.op == "key") {
+            platform::ModifierFlags modifiers;
+            for (const auto &name : value.value("modifiers", nlohmann::json::array())) {
+                const platform::Modifier modifier =
+                    name == "shift"     ? platform::Modifier::shift
+                    : name == "control" ? platform::Modifier::control
+                    : name == "option"  ? platform::Modifier::option
+                                        : platform::Modifier::command;
+                modifiers = platform::ModifierFlags::fromRaw(modifiers.raw() |
+                                                             static_cast<std::uint32_t>(modifier));
+            }
+            handled = host->key(value.at("code").get<std::uint16_t>(), modifiers);
+        } else if (action.op == "hover") {
+            const Node *target = nearest([](const Node &n) { return bool(n.handlers->hover); });
+            const std::string now = value.get<bool>() && target ? target->identity : std::string();
+            if (now != hovered) {
+                // The node left gets its exit before the one entered gets its entry.
+                std::vector<const Node *> leftPath;
+                if (!hovered.empty() && viewerhttp::pathTo(host->tree(), hovered, leftPath) &&
+                    leftPath.back()->handlers && leftPath.back()->handlers->hover) {
+                    const auto handlers = leftPath.back()->handlers;
+                    handlers->hover(false);
+                }
+                hovered = now;
+                if (!now.empty()) {
+                    const auto handlers = target->handlers;
+                    handlers->hover(true);
+                }
+            }
+            handled = target != nullptr;
+        } else if (action.op == "focus") {
+            const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
+            if (target && target->enabled) {
+                const auto handlers = target->handlers;
+                handlers->takeFocus();
+                handled = true;
+            }
+        }
+        // A scroll request made by the handler goes out even when nothing is rebuilt.
+        scheduleRender();
+        return {200, "application/json",
+                nlohmann::json{{"handled", handled}, {"generation", generation}}.dump()};
+    }
+
+    // ---- The server's threads ----
+
+    void serve(int socket) {
+        const timeval limit{10, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        Request request;
+        const int status = viewerhttp::readHead(socket, request);
+        if (status < 0) {
+            return;
+        }
+        if (status == 0 && request.method == "GET" && request.path == "/events" &&
+            allowed(request)) {
+            stream(socket);
+            return;
+        }
+        viewerhttp::send(socket, status != 0 ? viewerhttp::error(status) : answer(socket, request));
+        // The rest of what the client sends is read and dropped before the close: closing with
+        // unread bytes would reset the connection and lose the reply on its way.
+        ::shutdown(socket, SHUT_WR);
+        char chunk[4096];
+        std::size_t drained = 0;
+        ssize_t got = 0;
+        while (drained < 4 * maxBodyBytes && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
+            drained += static_cast<std::size_t>(got);
+        }
+    }
+
+    // Whether the request names this server as its host, comes from its page when it posts,
+    // and carries the run's token.
+    bool allowed(const Request &request) const {
+        const std::string origin = "127.0.0.1:" + std::to_string(port.load());
+        const std::string *hostHeader = viewerhttp::header(request, "host");
+        const std::string *originHeader = viewerhttp::header(request, "origin");
+        // Another name for this address (DNS rebinding) or a post from another site is refused.
+        if (port.load() == 0 || !hostHeader || *hostHeader != origin ||
+            (request.method == "POST" && (!originHeader || *originHeader != "http://" + origin))) {
+            return false;
+        }
+        const std::string *tokenHeader = viewerhttp::header(request, "x-moorlane-token");
+        const std::optional<std::string_view> tokenQuery =
+            viewerhttp::parameter(request.query, "t");
+        const std::string_view given = tokenHeader  ? std::string_view(*tokenHeader)
+                                       : tokenQuery ? *tokenQuery
+                                                    : std::string_view();
+        return constantTimeEqual(given, token);
+    }
+
+    Reply answer(int socket, Request &request) {
+        if (!allowed(request)) {
+            return viewerhttp::error(403);
+        }
+        if (request.method == "GET" && request.path == "/") {
+            return {200, "text/html; charset=utf-8", viewerDocument(token, size)};
+        }
+        if (request.method == "GET" && request.path == "/app.js") {
+            return {200, "text/javascript; charset=utf-8", viewerScript()};
+        }
+        if (request.method == "GET" && request.path == "/app.css") {
+            return {200, "text/css; charset=utf-8", viewerStyle()};
+        }
+        if (request.method == "POST" && request.path == "/act") {
+            return post(socket, request);
+        }
+        return viewerhttp::error(404);
+    }
+
+    Reply post(int socket, Request &request) {
+        if (viewerhttp::header(request, "transfer-encoding")) {
+            return viewerhttp::error(411);
+        }
+        const std::string *lengthHeader = viewerhttp::header(request, "content-length");
+        if (!lengthHeader || lengthHeader->empty() || lengthHeader->size() > 9 ||
+            lengthHeader->find_first_not_of("0123456789") != std::string::npos) {
+            return viewerhttp::error(lengthHeader ? 400 : 411);
+        }
+        const std::size_t length = std::stoul(*lengthHeader);
+        if (length > maxBodyBytes) {
+            return viewerhttp::error(413);
+        }
+        std::string body = std::move(request.rest);
+        char chunk[4096];
+        while (body.size() < length) {
+            const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                return viewerhttp::error(400);
+            }
+            body.append(chunk, static_cast<std::size_t>(got));
+        }
+        body.resize(length);
+        std::optional<Action> action = viewerhttp::readAction(body);
+        if (!action) {
+            return viewerhttp::error(400);
+        }
+        // The handler runs on the main loop; the reply waits for it.
+        auto reply = std::make_shared<std::optional<Reply>>();
+        loop.post([weak = weak_from_this(), reply, action = std::move(*action)] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            Reply answer = self->act(action);
+            const std::lock_guard lock(self->mutex);
+            *reply = std::move(answer);
+            self->replied.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        replied.wait_for(lock, std::chrono::seconds(30),
+                         [this, &reply] { return reply->has_value() || stopping; });
+        return reply->has_value() ? std::move(**reply) : viewerhttp::error(503);
+    }
+
+    void stream(int socket) {
+        int wake = -1;
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping) {
+                viewerhttp::send(socket, viewerhttp::error(503));
+                return;
+            }
+            if (streamOpen) {
+                viewerhttp::send(socket, viewerhttp::error(409));
+                return;
+            }
+            wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (wake < 0) {
+                viewerhttp::send(socket, viewerhttp::error(503));
+                return;
+            }
+            streamOpen = true;
+            streamWake = wake;
+            pending.clear();
+        }
+        bool open = viewerhttp::writeAll(
+            socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
+                        viewerhttp::commonHeaders() + "Connection: close\r\n\r\n");
+        loop.post([weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                {
+                    const std::lock_guard lock(self->mutex);
+                    self->streamReady = self->streamOpen;
+                }
+                self->sendCurrent();
+            }
+        });
+        while (open) {
+            pollfd watched[2] = {{socket, POLLIN | POLLRDHUP, 0}, {wake, POLLIN, 0}};
+            if (::poll(watched, 2, -1) < 0) {
+                open = errno == EINTR;
+                continue;
+            }
+            if (watched[0].revents != 0) {
+                // The browser sends nothing on a stream: what comes is its end.
+                char junk[512];
+                open = ::recv(socket, junk, sizeof junk, MSG_DONTWAIT) > 0;
+            }
+            if (open && watched[1].revents != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
+                std::deque<std::string> out;
+                {
+                    const std::lock_guard lock(mutex);
+                    out.swap(pending);
+                    open = !stopping;
+                }
+                for (const std::string &text : out) {
+                    open = open && viewerhttp::writeAll(socket, text);
+                }
+            }
+        }
+        const std::lock_guard lock(mutex);
+        streamOpen = false;
+        streamReady = false;
+        streamWake = -1;
+        pending.clear();
+        ::close(wake);
+    }
+};
+
+std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &loop,
+                                      const platform::Fonts &fonts,
+                                      const platform::Symbols &symbols, Environment environment) {
+    unsigned char random[16];
+    std::size_t filled = 0;
+    while (filled < sizeof random) {
+        const ssize_t got = ::getrandom(random + filled, sizeof random - filled, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return nullptr;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    auto core = std::make_shared<Core>(loop, symbols, size);
+    static constexpr char hex[] = "0123456789abcdef";
+    for (const unsigned char byte : random) {
+        core->token += hex[byte >> 4];
+        core->token += hex[byte & 15];
+    }
+    // Each rebuild of the tree runs this body, so a render follows every coalesced rebuild (on
+    // the next turn, after the rebuild has settled).
+    core->host = std::make_unique<Host>(
+        component("viewer",
+                  [weak = std::weak_ptr<Core>(core), root = std::move(root)](Context &) {
+                      if (const auto self = weak.lock()) {
+                          self->scheduleRender();
+                      }
+                      return root;
+                  }),
+        loop, fonts, environment);
+    auto server = platform::LoopbackServer::start([core](int socket) { core->serve(socket); },
+                                                  {.maxOpen = maxConnections});
+    if (!server) {
+        return nullptr;
+    }
+    core->port = server->port();
+    auto viewer = std::unique_ptr<Viewer>(new Viewer(core));
+    viewer->server_ = std::move(server);
+    core->scheduleRender();
+    return viewer;
+}
+
+Viewer::Viewer(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+Viewer::~Viewer() {
+    {
+        const std::lock_guard lock(core_->mutex);
+        core_->stopping = true;
+        if (core_->streamWake >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(core_->streamWake, &one, sizeof one);
+        }
+        core_->replied.notify_all();
+    }
+    // Shuts every connection down and joins its thread; the handler holds the core until then.
+    server_.reset();
+}
+
+std::uint16_t Viewer::port() const { return core_->port.load(); }
+const std::string &Viewer::token() const { return core_->token; }
+std::string Viewer::url() const {
+    return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + core_->token;
+}
+Host &Viewer::host() { return *core_->host; }
+std::uint64_t Viewer::generation() const { return core_->generation; }
+void Viewer::announce(const std::string &text) {
+    core_->enqueue(viewerhttp::event("announce", {{"text", text}}));
+}
+void Viewer::setLog(std::function<void(const std::string &)> log) { core_->log = std::move(log); }
+
+} // namespace moorlane::ui

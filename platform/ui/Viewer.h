@@ -1,0 +1,87 @@
+// The live view of one tree in a browser, served on the loopback server: the page's HTML after
+// every coalesced rebuild as server-sent events, and the browser's clicks, typing and keys run on
+// the main loop against the nodes they were made on.
+//
+//     auto viewer = ui::Viewer::start(page, {980, 720}, loop, fonts, symbols);
+//     std::printf("look: %s\n", viewer->url().c_str());
+//
+// It is a control surface of the running application, so every request must carry the run's
+// token (128 random bits from the kernel, query `t` or header `X-Moorlane-Token`, compared in
+// constant time), name the exact `Host` 127.0.0.1:<port> and, when it posts, the exact `Origin`
+// http://127.0.0.1:<port>; anything else is refused with 403 before it is read further. Only
+// five routes answer (`GET /`, `/app.js`, `/app.css`, `/events`, `POST /act`); no file is ever
+// served. One client: one event stream at a time, at most `maxConnections` open connections.
+//
+// An action names the render generation it was made on and a node of that render: an older
+// generation or an absent node gets 409 and the current render again, and runs nothing, since
+// structural identities name other nodes after a rebuild. A text field sends its whole text.
+//
+// Server threads only read, check and queue; rebuilds, layout, rendering and handlers run on the
+// main loop. Destroying the viewer (main thread) ends every connection and joins its threads.
+#pragma once
+
+#include "foundation/Geometry.h"
+#include "platform/ui/State.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace moorlane::platform {
+class Fonts;
+class LoopbackServer;
+class MainLoop;
+class Symbols;
+} // namespace moorlane::platform
+
+namespace moorlane::ui {
+
+class Host;
+class Node;
+
+class Viewer {
+  public:
+    static constexpr std::size_t maxConnections = 8;
+    static constexpr std::size_t maxBodyBytes = 64 * 1024;
+    static constexpr std::size_t maxHeaderBytes = 16 * 1024;
+    static constexpr const char *contentSecurityPolicy =
+        "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
+        "connect-src 'self'; img-src data:";
+
+    // Hosts the tree at that window size and starts serving it; nullptr when the kernel gives
+    // no random bytes or no socket. The loop, fonts and symbols must outlive the viewer.
+    static std::unique_ptr<Viewer> start(Node root, Size size, platform::MainLoop &loop,
+                                         const platform::Fonts &fonts,
+                                         const platform::Symbols &symbols,
+                                         Environment environment = {});
+    ~Viewer();
+    Viewer(const Viewer &) = delete;
+    Viewer &operator=(const Viewer &) = delete;
+
+    std::uint16_t port() const;
+    const std::string &token() const;
+    // http://127.0.0.1:<port>/?t=<token>
+    std::string url() const;
+    Host &host();
+    // The generation of the last render: it grows when the page's HTML changes.
+    std::uint64_t generation() const;
+    // Spoken text, sent to the page as an `announce` event.
+    void announce(const std::string &text);
+    // Hears what the renderer left out for not being finite ("node-identity property").
+    void setLog(std::function<void(const std::string &line)> log);
+
+    struct Core;
+
+  private:
+    explicit Viewer(std::shared_ptr<Core> core);
+
+    std::shared_ptr<Core> core_;
+    std::unique_ptr<platform::LoopbackServer> server_;
+};
+
+// Whether two texts are equal, in time that depends only on the expected one's length.
+bool constantTimeEqual(std::string_view given, std::string_view expected);
+
+} // namespace moorlane::ui

@@ -1,0 +1,185 @@
+#include "platform/ui/ViewerPage.h"
+
+#include "platform/ui/HtmlRenderer.h"
+
+#include <cmath>
+
+namespace moorlane::ui {
+
+namespace {
+
+// The page's script: it draws each render it is sent, keeps the focused field and its caret
+// across renders, and sends every click, change, text and key with the generation it was made
+// on. It decides nothing of the layout.
+constexpr const char *viewerScriptText = R"JS('use strict';
+(() => {
+  const token = new URLSearchParams(location.search).get('t') || '';
+  const root = document.getElementById('ml-root');
+  const spoken = document.getElementById('ml-announce');
+  let generation = 0;
+
+  // The virtual key codes the application's keyboard tables are written in.
+  const keyCodes = {
+    KeyA: 0, KeyS: 1, KeyD: 2, KeyF: 3, KeyH: 4, KeyG: 5, KeyZ: 6, KeyX: 7, KeyC: 8, KeyV: 9,
+    KeyB: 11, KeyQ: 12, KeyW: 13, KeyE: 14, KeyR: 15, KeyY: 16, KeyT: 17, Digit1: 18,
+    Digit2: 19, Digit3: 20, Digit4: 21, Digit6: 22, Digit5: 23, Equal: 24, Digit9: 25,
+    Digit7: 26, Minus: 27, Digit8: 28, Digit0: 29, BracketRight: 30, KeyO: 31, KeyU: 32,
+    BracketLeft: 33, KeyI: 34, KeyP: 35, Enter: 36, KeyL: 37, KeyJ: 38, Quote: 39, KeyK: 40,
+    Semicolon: 41, Backslash: 42, Comma: 43, Slash: 44, KeyN: 45, KeyM: 46, Period: 47,
+    Tab: 48, Space: 49, Backquote: 50, Backspace: 51, Escape: 53, NumpadEnter: 76,
+    ContextMenu: 110, Home: 115, PageUp: 116, Delete: 117, End: 119, PageDown: 121,
+    ArrowLeft: 123, ArrowRight: 124, ArrowDown: 125, ArrowUp: 126,
+  };
+
+  const nodeOf = (element) => {
+    const found = element && element.closest ? element.closest('[data-node]') : null;
+    return found && root.contains(found) ? found.dataset.node : null;
+  };
+  const isTextInput = (element) =>
+    element instanceof HTMLInputElement &&
+    ['text', 'search', 'password', ''].includes(element.getAttribute('type') || '');
+
+  async function act(node, op, value) {
+    if (node === null) return;
+    const body = { generation, node, op };
+    if (value !== undefined) body.value = value;
+    try {
+      await fetch('/act', {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json', 'X-Moorlane-Token': token },
+        body: JSON.stringify(body),
+      });
+    } catch (error) {
+      // The application went away; the page stays as it was last drawn.
+    }
+  }
+
+  const events = new EventSource('/events?t=' + encodeURIComponent(token));
+  events.addEventListener('render', (message) => {
+    const data = JSON.parse(message.data);
+    const active = document.activeElement;
+    const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
+    const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
+    generation = data.generation;
+    root.innerHTML = data.html;
+    root.dataset.generation = String(generation);
+    if (focusedNode !== null) {
+      const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
+      const field = again && (again.matches('input,select,button') ? again
+                                                                   : again.querySelector('input,select,button'));
+      if (field) {
+        field.focus();
+        if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
+      }
+    }
+  });
+  events.addEventListener('scroll', (message) => {
+    const data = JSON.parse(message.data);
+    const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');
+    const area = target && target.closest('[data-kind="scroll"]');
+    if (!area) return;
+    const a = area.getBoundingClientRect();
+    const t = target.getBoundingClientRect();
+    area.scrollTop += t.top - a.top - (a.height - t.height) * data.y;
+    area.scrollLeft += t.left - a.left - (a.width - t.width) * data.x;
+  });
+  events.addEventListener('announce', (message) => {
+    spoken.textContent = JSON.parse(message.data).text;
+  });
+
+  root.addEventListener('click', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
+        target instanceof HTMLOptionElement) {
+      return; // their changes are sent as values
+    }
+    act(nodeOf(target), 'click', Math.max(1, event.detail || 1));
+  });
+  root.addEventListener('change', (event) => {
+    const target = event.target;
+    if (target instanceof HTMLInputElement && target.type === 'checkbox') {
+      act(nodeOf(target), 'set', target.checked);
+    } else if (target instanceof HTMLInputElement && target.type === 'range') {
+      act(nodeOf(target), 'set', Number(target.value));
+    } else if (target instanceof HTMLSelectElement) {
+      act(nodeOf(target), 'set', target.value);
+    }
+  });
+  root.addEventListener('input', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'type', event.target.value);
+  });
+  root.addEventListener('focusin', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'focus');
+  });
+  let hovered = null;
+  root.addEventListener('mouseover', (event) => {
+    const node = nodeOf(event.target);
+    if (node !== hovered) {
+      hovered = node;
+      act(node, 'hover', true);
+    }
+  });
+  root.addEventListener('mouseleave', () => {
+    if (hovered !== null) act(hovered, 'hover', false);
+    hovered = null;
+  });
+  document.addEventListener('keydown', (event) => {
+    const code = keyCodes[event.code];
+    if (code === undefined) return;
+    const inField = isTextInput(event.target);
+    const chord = event.metaKey || event.ctrlKey;
+    // A field edits its own text (and sends it whole); the keys it does not take go on.
+    if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
+    const modifiers = [];
+    if (event.shiftKey) modifiers.push('shift');
+    if (event.ctrlKey) modifiers.push('control');
+    if (event.altKey) modifiers.push('option');
+    if (event.metaKey) modifiers.push('command');
+    const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
+    event.preventDefault();
+    act(node, 'key', { code, modifiers });
+  });
+})();
+)JS";
+
+constexpr const char *viewerStyleText =
+    R"CSS(html, body { margin: 0; padding: 0; background: #ececec; }
+#ml-root { position: relative; overflow: hidden; font-family: 'DejaVu Sans'; color: #1d1d1f;
+  -webkit-font-smoothing: antialiased; }
+#ml-root * { box-sizing: border-box; }
+#ml-root button, #ml-root input, #ml-root select, #ml-root progress { margin: 0; font: inherit;
+  font-family: 'DejaVu Sans'; }
+#ml-root button { padding: 0; border: 0; background: transparent; color: inherit; cursor: default; }
+#ml-root button[data-kind="button"] { border-radius: 5px; }
+#ml-root .ml-line { display: block; }
+#ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
+)CSS";
+
+std::string viewerPixels(double value) {
+    return std::isfinite(value) && value > 0 ? std::to_string(std::lround(value)) : "0";
+}
+
+} // namespace
+
+std::string viewerDocument(std::string_view token, Size size) {
+    const std::string t = HtmlRenderer::escape(token);
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<title>Moorlane</title>"
+           "<link rel=\"stylesheet\" href=\"/app.css?t=" +
+           t + "\"><script src=\"/app.js?t=" + t +
+           "\" defer></script></head><body><div id=\"ml-root\" style=\"width:" +
+           viewerPixels(size.width) + "px;height:" + viewerPixels(size.height) +
+           "px\"></div><div id=\"ml-announce\" aria-live=\"polite\"></div></body></html>\n";
+}
+
+const std::string &viewerScript() {
+    static const std::string text = viewerScriptText;
+    return text;
+}
+
+const std::string &viewerStyle() {
+    static const std::string text = viewerStyleText;
+    return text;
+}
+
+} // namespace moorlane::ui

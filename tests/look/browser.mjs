@@ -1,0 +1,169 @@
+// What the page tests and scripts/look share: finding the installed browser, starting
+// "moorlane --look PAGE" over a temporary home seeded with the fixture settings, and the one
+// browser the whole run opens its pages in.
+import { spawn } from 'node:child_process';
+import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import puppeteer from 'puppeteer-core';
+
+const here = dirname(fileURLToPath(import.meta.url));
+
+// The window the pages are looked at in, and its scale: 1960 x 1440 pixels.
+export const viewport = { width: 980, height: 720, deviceScaleFactor: 2 };
+
+export const missingBrowser =
+    'look: no browser found; install the Debian package chromium-headless-shell (scripts/deps does)';
+
+// The headless shell, else the full browser, from the PATH; nothing when neither is installed.
+export function findBrowser() {
+    const folders = (process.env.PATH || '').split(':');
+    for (const name of ['chromium-headless-shell', 'chromium']) {
+        for (const folder of folders) {
+            const candidate = join(folder, name);
+            try {
+                accessSync(candidate, constants.X_OK);
+                return { path: candidate, shell: name === 'chromium-headless-shell' };
+            } catch {
+                // not here
+            }
+        }
+    }
+    return null;
+}
+
+// A temporary home whose settings hold a bottom dock with weather, date and shelf tiles.
+export function makeHome() {
+    const root = mkdtempSync(join(tmpdir(), 'moorlane-look-'));
+    const home = join(root, 'home');
+    const folder = join(home, '.config', 'Moorlane');
+    mkdirSync(folder, { recursive: true });
+    for (const file of ['settings.tabs-v4.json', 'simulated-desktop.json']) {
+        copyFileSync(join(here, file), join(folder, file));
+    }
+    return {
+        root,
+        home,
+        settingsFile: join(folder, 'settings.tabs-v4.json'),
+        remove: () => rmSync(root, { recursive: true, force: true }),
+    };
+}
+
+// Starts the look of one page and waits for its URL line.
+export function startLook(moorlane, home, pageName, { timeout = 60000 } = {}) {
+    const child = spawn(moorlane, ['--look', pageName], {
+        env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+        stdio: ['ignore', 'pipe', 'pipe'],
+    });
+    let out = '';
+    let log = '';
+    const exited = new Promise((resolve) => child.on('exit', (code, signal) => resolve({ code, signal })));
+    const url = new Promise((resolve, reject) => {
+        const timer = setTimeout(() => reject(new Error(`no URL from --look ${pageName}:\n${log}`)),
+            timeout);
+        child.stdout.on('data', (chunk) => {
+            out += chunk.toString();
+            const found = out.match(/^look: (http:\/\/127\.0\.0\.1:\d+\/\?t=[0-9a-f]{32})$/m);
+            if (found) {
+                clearTimeout(timer);
+                resolve(found[1]);
+            }
+        });
+        child.stderr.on('data', (chunk) => {
+            log += chunk.toString();
+        });
+        exited.then(({ code, signal }) => {
+            clearTimeout(timer);
+            reject(new Error(`--look ${pageName} ended (${code ?? signal}) before its URL:\n${log}`));
+        });
+    });
+    return {
+        url,
+        log: () => log,
+        output: () => out,
+        // Stops the application by its pid, as a person's Ctrl-C would.
+        async stop() {
+            if (child.exitCode === null && child.signalCode === null) {
+                child.kill('SIGTERM');
+            }
+            return exited;
+        },
+    };
+}
+
+// The one browser of a run: headless, its own fresh profile, nothing fetched from the network.
+export async function launchBrowser(found) {
+    const profile = mkdtempSync(join(tmpdir(), 'moorlane-look-profile-'));
+    const args = [
+        '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
+        '--disable-background-networking', '--disable-component-update', '--disable-sync',
+        `--user-data-dir=${profile}`,
+    ];
+    // The sandbox cannot start as root (CI runs as root); the browser opens only our page.
+    if (process.getuid && process.getuid() === 0) {
+        args.push('--no-sandbox');
+    }
+    const browser = await puppeteer.launch({
+        executablePath: found.path,
+        headless: found.shell ? 'shell' : true,
+        args,
+        defaultViewport: viewport,
+    });
+    return {
+        browser,
+        async close() {
+            await browser.close();
+            rmSync(profile, { recursive: true, force: true });
+        },
+    };
+}
+
+// Opens the page and waits for its first render.
+export async function openLook(browser, url) {
+    const page = await browser.newPage();
+    await page.setViewport(viewport);
+    await page.goto(url);
+    await page.waitForSelector('#ml-root[data-generation]', { timeout: 30000 });
+    return page;
+}
+
+// For every node of the page: the frame its markup gives (the C++ frame, summed up the chain of
+// boxes) and the box the browser drew, relative to the page's root.
+export function frames(page) {
+    return page.evaluate(() => {
+        const root = document.getElementById('ml-root');
+        const origin = root.getBoundingClientRect();
+        const px = (value) => (value.endsWith('px') ? Number(value.slice(0, -2)) : 0);
+        return [...root.querySelectorAll('[data-node]')].map((element) => {
+            let x = 0;
+            let y = 0;
+            for (let e = element; e && e !== root; e = e.parentElement) {
+                if (e.hasAttribute('data-node')) {
+                    x += px(e.style.left);
+                    y += px(e.style.top);
+                }
+            }
+            const drawn = element.getBoundingClientRect();
+            return {
+                node: element.dataset.node,
+                frame: { x, y, width: px(element.style.width), height: px(element.style.height) },
+                box: { x: drawn.left - origin.left, y: drawn.top - origin.top, width: drawn.width,
+                       height: drawn.height },
+            };
+        });
+    });
+}
+
+// The nodes whose box lies more than half a pixel from their frame.
+export function misplaced(all) {
+    const off = (a, b) => Math.abs(a - b) > 0.5;
+    return all.filter(({ frame, box }) => off(frame.x, box.x) || off(frame.y, box.y) ||
+        off(frame.width, box.width) || off(frame.height, box.height));
+}
+
+// The width and height a PNG's header gives.
+export function pngSize(bytes) {
+    return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
+}

@@ -1,0 +1,148 @@
+// The application's pages in the installed headless browser: each is served by the built
+// "moorlane --look PAGE", drawn in one browser opened for the whole run, checked against the
+// frames C++ gave its nodes, and clicked where the page has a control to click.
+//
+//     node pages.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look
+//
+// Without a browser it fails with one line naming the package.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import {
+    findBrowser, frames, launchBrowser, makeHome, misplaced, missingBrowser, openLook, pngSize,
+    startLook, viewport,
+} from './browser.mjs';
+
+const [moorlane, outDir] = process.argv.slice(2);
+if (!moorlane || !outDir) {
+    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder>');
+    process.exit(2);
+}
+const found = findBrowser();
+if (!found) {
+    console.error(missingBrowser);
+    process.exit(1);
+}
+mkdirSync(outDir, { recursive: true });
+
+let run;
+before(async () => {
+    run = await launchBrowser(found);
+});
+after(async () => {
+    await run?.close();
+});
+
+// Looks at one page in a fresh home; the application is stopped and the home removed after.
+// Unless something was clicked, the settings are byte for byte those the home was seeded with.
+async function looking(pageName, check, { clicks = false } = {}) {
+    const home = makeHome();
+    const seeded = readFileSync(home.settingsFile);
+    const look = startLook(moorlane, home.home, pageName);
+    try {
+        const page = await openLook(run.browser, await look.url);
+        try {
+            await check(page, home);
+        } finally {
+            await page.close();
+        }
+    } catch (error) {
+        error.message += `\n--- moorlane's log ---\n${look.log()}`;
+        throw error;
+    } finally {
+        const ended = await look.stop();
+        const settings = readFileSync(home.settingsFile);
+        home.remove();
+        assert.equal(ended.code, 0, `moorlane --look ${pageName} ended with ${JSON.stringify(ended)}`);
+        if (!clicks) {
+            assert.ok(settings.equals(seeded), `moorlane --look ${pageName} changed the settings`);
+        }
+    }
+}
+
+const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
+    'September', 'October', 'November', 'December'];
+
+test('the calendar popover is drawn at its frames and its next-month button turns the month',
+    async () => {
+        await looking('popover-calendar', async (page) => {
+            const shot = await page.screenshot({ path: join(outDir, 'popover-calendar.png') });
+            assert.deepEqual(pngSize(Buffer.from(shot)), {
+                width: viewport.width * viewport.deviceScaleFactor,
+                height: viewport.height * viewport.deviceScaleFactor,
+            });
+
+            const marked = await page.evaluate(() => {
+                const next = document.querySelector('button[aria-label="Next month"]');
+                const title = next.parentElement.querySelector(':scope > [data-kind="text"]');
+                const grid = document.querySelector('[data-kind="grid"]');
+                const weekdays = [...grid.children].slice(0, 7);
+                return {
+                    title: title.textContent, titleNode: title.dataset.node,
+                    weekdays: weekdays.map((e) => e.textContent), weekdayNode: weekdays[0].dataset.node,
+                    nextNode: next.dataset.node,
+                };
+            });
+            const now = new Date();
+            assert.equal(marked.title, `${months[now.getMonth()]} ${now.getFullYear()}`);
+            assert.deepEqual([...marked.weekdays].sort(),
+                ['Fri', 'Mon', 'Sat', 'Sun', 'Thu', 'Tue', 'Wed']);
+
+            const all = await frames(page);
+            assert.deepEqual(misplaced(all), []);
+            for (const node of [marked.titleNode, marked.weekdayNode, marked.nextNode]) {
+                const one = all.find((entry) => entry.node === node);
+                assert.ok(one && one.frame.width > 0 && one.frame.height > 0, node);
+            }
+
+            const generation = await page.$eval('#ml-root', (root) => Number(root.dataset.generation));
+            await page.click('button[aria-label="Next month"]');
+            await page.waitForFunction(
+                (before) => Number(document.getElementById('ml-root').dataset.generation) > before,
+                { timeout: 30000 }, generation);
+            const turned = new Date(now.getFullYear(), now.getMonth() + 1, 1);
+            const title = await page.$eval(`[data-node="${marked.titleNode}"]`, (e) => e.textContent);
+            assert.equal(title, `${months[turned.getMonth()]} ${turned.getFullYear()}`);
+        }, { clicks: true });
+    });
+
+for (const pageName of ['popover-weather', 'popover-shelf']) {
+    test(`${pageName} is drawn at its frames and looking changes no settings`, async () => {
+        await looking(pageName, async (page) => {
+            await page.screenshot({ path: join(outDir, `${pageName}.png`) });
+            const all = await frames(page);
+            assert.ok(all.length > 3, `${all.length} nodes`);
+            assert.deepEqual(misplaced(all), []);
+            // The page of a tile that is there, not the line that says it is missing.
+            assert.equal(await page.$('[data-anchor="missing"]'), null);
+        });
+    });
+}
+
+test('a look while the application runs says so and ends as a second instance does', async () => {
+    const home = makeHome();
+    const first = startLook(moorlane, home.home, 'popover-shelf');
+    try {
+        await first.url;
+        const second = startLook(moorlane, home.home, 'popover-shelf', { timeout: 30000 });
+        await assert.rejects(second.url, /instance lock|already running/);
+        assert.equal((await second.stop()).code, 0);
+    } finally {
+        await first.stop();
+        home.remove();
+    }
+});
+
+test('an unknown page lists the pages and ends with 2', async () => {
+    const home = makeHome();
+    try {
+        const look = startLook(moorlane, home.home, 'no-such-page', { timeout: 30000 });
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf/);
+        assert.equal((await look.stop()).code, 2);
+        assert.equal(look.output(), '');
+    } finally {
+        home.remove();
+    }
+});

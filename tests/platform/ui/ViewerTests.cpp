@@ -1,0 +1,472 @@
+#include "platform/ui/Viewer.h"
+
+#include "platform/graphics/DrawnSymbols.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/linux/LinuxMainLoop.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/ui/Host.h"
+#include "platform/ui/Node.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <functional>
+#include <future>
+#include <thread>
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using platform::sim::SimulatedFonts;
+
+int connectTo(std::uint16_t port) {
+    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A generous bound: a reply that never comes fails the test instead of hanging it.
+    const timeval limit{120, 0};
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
+        ::close(socket);
+        return -1;
+    }
+    return socket;
+}
+
+void sendAll(int socket, const std::string &bytes) {
+    ASSERT_EQ(::send(socket, bytes.data(), bytes.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(bytes.size()));
+}
+
+struct Response {
+    int status = 0;
+    std::string head;
+    std::string body;
+};
+
+// One request on its own connection, read to the end the server closes.
+Response exchange(std::uint16_t port, const std::string &raw) {
+    const int socket = connectTo(port);
+    Response response;
+    if (socket < 0) {
+        return response;
+    }
+    sendAll(socket, raw);
+    std::string all;
+    char chunk[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
+        all.append(chunk, static_cast<std::size_t>(got));
+    }
+    ::close(socket);
+    const std::size_t end = all.find("\r\n\r\n");
+    if (all.size() > 12 && end != std::string::npos) {
+        response.status = std::stoi(all.substr(9, 3));
+        response.head = all.substr(0, end);
+        response.body = all.substr(end + 4);
+    }
+    return response;
+}
+
+// The event stream as a browser reads it.
+class EventStream {
+  public:
+    EventStream(std::uint16_t port, const std::string &token) : socket_(connectTo(port)) {
+        sendAll(socket_, "GET /events?t=" + token +
+                             " HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port) + "\r\n\r\n");
+    }
+    ~EventStream() { close(); }
+    void close() {
+        if (socket_ >= 0) {
+            ::close(socket_);
+            socket_ = -1;
+        }
+    }
+    int status() {
+        fill("\r\n\r\n");
+        return buffer_.size() > 12 ? std::stoi(buffer_.substr(9, 3)) : 0;
+    }
+    // The next event's name and data, skipping the response's head.
+    std::pair<std::string, std::string> next() {
+        if (!started_) {
+            const std::size_t head = fill("\r\n\r\n");
+            if (head == std::string::npos) {
+                return {};
+            }
+            buffer_.erase(0, head + 4);
+            started_ = true;
+        }
+        const std::size_t end = fill("\n\n");
+        if (end == std::string::npos) {
+            return {};
+        }
+        const std::string block = buffer_.substr(0, end);
+        buffer_.erase(0, end + 2);
+        const std::size_t data = block.find("\ndata: ");
+        return {block.substr(7, data - 7), block.substr(data + 7)};
+    }
+    // The next event of that name.
+    std::string nextData(const std::string &name) {
+        for (;;) {
+            auto [event, data] = next();
+            if (event.empty() || event == name) {
+                return data;
+            }
+        }
+    }
+
+  private:
+    std::size_t fill(const std::string &until) {
+        std::size_t at = 0;
+        char chunk[4096];
+        while ((at = buffer_.find(until)) == std::string::npos) {
+            const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+            if (got <= 0) {
+                return std::string::npos;
+            }
+            buffer_.append(chunk, static_cast<std::size_t>(got));
+        }
+        return at;
+    }
+
+    int socket_;
+    std::string buffer_;
+    bool started_ = false;
+};
+
+// The value of a number field in an event's JSON, such as "generation".
+std::uint64_t numberIn(const std::string &json, const std::string &key) {
+    const std::size_t at = json.find("\"" + key + "\":");
+    return at == std::string::npos ? 0 : std::stoull(json.substr(at + key.size() + 3));
+}
+
+// The data-node of the element with that anchor (data-node is written first).
+std::string nodeWithAnchor(const std::string &html, const std::string &anchor) {
+    const std::size_t at = html.find("data-anchor=\\\"" + anchor + "\\\"");
+    const std::size_t node = html.rfind("data-node=\\\"", at);
+    if (at == std::string::npos || node == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = node + 12;
+    return html.substr(start, html.find("\\\"", start) - start);
+}
+
+std::size_t entries(const char *folder) {
+    std::size_t n = 0;
+    if (DIR *dir = ::opendir(folder)) {
+        while (::readdir(dir)) {
+            ++n;
+        }
+        ::closedir(dir);
+    }
+    return n;
+}
+
+struct ViewerFixture : ::testing::Test {
+    platform::LinuxMainLoop loop;
+    SimulatedFonts fonts;
+    platform::DrawnSymbols symbols;
+    std::unique_ptr<Viewer> viewer;
+    std::thread::id mainThread = std::this_thread::get_id();
+
+    // Handler calls, each noted with whether it ran on the main thread.
+    std::vector<std::string> calls;
+    std::atomic<bool> offMain{false};
+
+    void note(const std::string &call) {
+        offMain = offMain || std::this_thread::get_id() != mainThread;
+        calls.push_back(call);
+    }
+
+    // A counter, a toggle, a text field and a window key handler.
+    void startPage() {
+        Node root = component("page", [this](Context &ctx) {
+            State<int> count = ctx.state<int>("count", 0);
+            State<bool> on = ctx.state<bool>("on", false);
+            State<std::string> name = ctx.state<std::string>("name", "");
+            return vstack(
+                {.align = Alignment::leading, .spacing = 4},
+                text("Count " + std::to_string(count.get())),
+                button("Add",
+                       [this, count]() mutable {
+                           note("add");
+                           count.set(count.get() + 1);
+                       })
+                    .anchor("add"),
+                toggle("On", Binding<bool>{[on] { return on.get(); },
+                                           [this, on](bool value) mutable {
+                                               note(value ? "on" : "off");
+                                               on.set(value);
+                                           }})
+                    .anchor("switch"),
+                textField("Name", Binding<std::string>{[name] { return name.get(); },
+                                                       [this, name](std::string value) mutable {
+                                                           note("name " + value);
+                                                           name.set(value);
+                                                       }})
+                    .anchor("name"));
+        });
+        viewer = Viewer::start(std::move(root), {300, 200}, loop, fonts, symbols);
+        ASSERT_NE(viewer, nullptr);
+        viewer->host().setWindowKeyHandler([this](std::uint16_t code, platform::ModifierFlags) {
+            note("key " + std::to_string(code));
+            return true;
+        });
+    }
+
+    std::string hostLine() const { return "Host: 127.0.0.1:" + std::to_string(viewer->port()); }
+    std::string originLine() const {
+        return "Origin: http://127.0.0.1:" + std::to_string(viewer->port());
+    }
+    Response get(const std::string &target) {
+        return exchange(viewer->port(),
+                        "GET " + target + " HTTP/1.1\r\n" + hostLine() + "\r\n\r\n");
+    }
+    Response act(const std::string &body) {
+        return exchange(viewer->port(),
+                        "POST /act HTTP/1.1\r\n" + hostLine() + "\r\n" + originLine() +
+                            "\r\nX-Moorlane-Token: " + viewer->token() + "\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body);
+    }
+    static std::string action(std::uint64_t generation, const std::string &node,
+                              const std::string &op, const std::string &value) {
+        return "{\"generation\":" + std::to_string(generation) + ",\"node\":\"" + node +
+               "\",\"op\":\"" + op + "\"" + (value.empty() ? "" : ",\"value\":" + value) + "}";
+    }
+
+    // Runs the client's work on its own thread while this thread runs the main loop.
+    void whileServing(const std::function<void()> &client) {
+        std::thread worker([this, &client] {
+            client();
+            loop.post([this] { loop.quit(0); });
+        });
+        loop.run();
+        worker.join();
+    }
+};
+
+TEST(ViewerToken, ComparesWholeTexts) {
+    const struct {
+        const char *given;
+        bool equal;
+    } cases[] = {{"0123456789abcdef", true},
+                 {"0123456789abcdeF", false},
+                 {"0123456789abcde", false},
+                 {"0123456789abcdef0", false},
+                 {"", false},
+                 {"1123456789abcdef", false}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(constantTimeEqual(c.given, "0123456789abcdef"), c.equal) << c.given;
+    }
+}
+
+TEST_F(ViewerFixture, RefusesWhatLacksTheTokenHostOrOriginAndAnswersOnlyItsRoutes) {
+    startPage();
+    const std::string port = std::to_string(viewer->port());
+    const std::string token = viewer->token();
+    const std::string wrong = std::string(token.size(), '0');
+    const std::string click = action(1, "/0.component", "click", "");
+    const auto post = [&](const std::string &extra, const std::string &body) {
+        return "POST /act HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n" + extra +
+               "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string origin = "Origin: http://127.0.0.1:" + port + "\r\n";
+    const std::string tokenLine = "X-Moorlane-Token: " + token + "\r\n";
+    const std::string deep = std::string(129, '[') + std::string(129, ']');
+    const struct {
+        const char *what;
+        std::string raw;
+        int status;
+    } cases[] = {
+        {"no token", "GET / HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n", 403},
+        {"wrong token", "GET /?t=" + wrong + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n",
+         403},
+        {"token prefix",
+         "GET /?t=" + token.substr(1) + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n", 403},
+        {"another host name",
+         "GET /?t=" + token + " HTTP/1.1\r\nHost: localhost:" + port + "\r\n\r\n", 403},
+        {"no host", "GET /?t=" + token + " HTTP/1.1\r\n\r\n", 403},
+        {"a post without token", post(origin, click), 403},
+        {"a post from another site", post("Origin: http://example.com\r\n" + tokenLine, click),
+         403},
+        {"a post without origin", post(tokenLine, click), 403},
+        {"dot segments",
+         "GET /../etc/passwd?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n",
+         404},
+        {"a route's dot segment",
+         "GET /app.js/..?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n", 404},
+        {"percent-encoded dots",
+         "GET /%2e%2e/%2e%2e/etc/passwd?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+             "\r\n\r\n",
+         404},
+        {"another method",
+         "PUT /act?t=" + token + " HTTP/1.1\r\nHost: 127.0.0.1:" + port + "\r\n\r\n", 404},
+        {"a body over the limit",
+         post(origin + tokenLine, "{\"pad\":\"" + std::string(Viewer::maxBodyBytes, 'x') + "\"}"),
+         413},
+        {"not an object", post(origin + tokenLine, "[1]"), 400},
+        {"nesting too deep", post(origin + tokenLine, deep), 400},
+        {"an infinite number", post(origin + tokenLine, action(1, "/0.component", "set", "1e999")),
+         400},
+        {"an unknown op", post(origin + tokenLine, action(1, "/0.component", "launch", "")), 400},
+        {"a click count that is no count",
+         post(origin + tokenLine, action(1, "/0.component", "click", "\"x\"")), 400},
+        {"a head over the limit",
+         "GET / HTTP/1.1\r\nX-Pad: " + std::string(Viewer::maxHeaderBytes + 10, 'x') + "\r\n\r\n",
+         431},
+    };
+    whileServing([&] {
+        for (const auto &c : cases) {
+            EXPECT_EQ(exchange(viewer->port(), c.raw).status, c.status) << c.what;
+        }
+    });
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(ViewerFixture, ServesItsAssetsUnderItsPolicy) {
+    startPage();
+    whileServing([&] {
+        const Response page = get("/?t=" + viewer->token());
+        EXPECT_EQ(page.status, 200);
+        EXPECT_NE(page.head.find(std::string("\r\nContent-Security-Policy: ") +
+                                 Viewer::contentSecurityPolicy + "\r\n"),
+                  std::string::npos);
+        EXPECT_NE(page.body.find("src=\"/app.js?t=" + viewer->token() + "\""), std::string::npos);
+        EXPECT_NE(page.body.find("href=\"/app.css?t=" + viewer->token() + "\""), std::string::npos);
+        for (const char *asset : {"/app.js", "/app.css"}) {
+            const Response r = get(std::string(asset) + "?t=" + viewer->token());
+            EXPECT_EQ(r.status, 200) << asset;
+            EXPECT_NE(r.head.find("Content-Security-Policy: "), std::string::npos) << asset;
+            EXPECT_FALSE(r.body.empty()) << asset;
+        }
+    });
+}
+
+TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
+    startPage();
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        ASSERT_NE(render.find("Count 0"), std::string::npos);
+        const std::uint64_t first = numberIn(render, "generation");
+        const std::string add = nodeWithAnchor(render, "add");
+        ASSERT_FALSE(add.empty());
+
+        // One client: a second stream is refused while the first is open.
+        EventStream second(viewer->port(), viewer->token());
+        EXPECT_EQ(second.status(), 409);
+
+        EXPECT_EQ(act(action(first, add, "click", "1")).status, 200);
+        render = events.nextData("render");
+        EXPECT_NE(render.find("Count 1"), std::string::npos);
+        const std::uint64_t now = numberIn(render, "generation");
+        EXPECT_EQ(now, first + 1);
+
+        // Made on the old page: refused, nothing runs, and the current page is sent again.
+        EXPECT_EQ(act(action(first, add, "click", "1")).status, 409);
+        render = events.nextData("render");
+        EXPECT_EQ(numberIn(render, "generation"), now);
+        EXPECT_EQ(act(action(now, "/0.component/9.text", "click", "1")).status, 409);
+        events.nextData("render");
+
+        EXPECT_EQ(act(action(now, nodeWithAnchor(render, "switch"), "set", "true")).status, 200);
+        render = events.nextData("render");
+        EXPECT_NE(render.find(" checked"), std::string::npos);
+        // The whole text replaces the field's value each time.
+        std::uint64_t generation = numberIn(render, "generation");
+        const std::string name = nodeWithAnchor(render, "name");
+        EXPECT_EQ(act(action(generation, name, "type", "\"Ad\"")).status, 200);
+        render = events.nextData("render");
+        generation = numberIn(render, "generation");
+        EXPECT_EQ(act(action(generation, name, "type", "\"Ada\"")).status, 200);
+        render = events.nextData("render");
+        EXPECT_NE(render.find("value=\\\"Ada\\\""), std::string::npos);
+        generation = numberIn(render, "generation");
+        EXPECT_EQ(act(action(generation, add, "key",
+                             "{\"code\":" + std::to_string(platform::KeyCode::k) +
+                                 ",\"modifiers\":[\"command\"]}"))
+                      .status,
+                  200);
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"add", "on", "name Ad", "name Ada", "key 40"}));
+    EXPECT_FALSE(offMain.load());
+}
+
+TEST_F(ViewerFixture, ScrollRequestsHoverAndSpokenTextReachThePage) {
+    Node root = scrollReader([this](ScrollProxy proxy) {
+        return vstack({},
+                      button("Go", [proxy] { proxy.scrollTo("row", UnitPoint::top(), "easeOut"); })
+                          .anchor("go"),
+                      text("Row").id("row").anchor("row").onHover(
+                          [this](bool inside) { note(inside ? "enter" : "leave"); }));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const std::string render = events.nextData("render");
+        const std::uint64_t generation = numberIn(render, "generation");
+        EXPECT_EQ(act(action(generation, nodeWithAnchor(render, "go"), "click", "")).status, 200);
+        EXPECT_EQ(events.nextData("scroll"),
+                  "{\"animation\":\"easeOut\",\"id\":\"row\",\"x\":0.5,\"y\":0.0}");
+        const std::string row = nodeWithAnchor(render, "row");
+        EXPECT_EQ(act(action(generation, row, "hover", "true")).status, 200);
+        // Moving within the same node is no new entry.
+        EXPECT_EQ(act(action(generation, row, "hover", "true")).status, 200);
+        EXPECT_EQ(act(action(generation, row, "hover", "false")).status, 200);
+        loop.post([this] { viewer->announce("Docks hidden"); });
+        EXPECT_EQ(events.nextData("announce"), "{\"text\":\"Docks hidden\"}");
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"enter", "leave"}));
+}
+
+TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
+    startPage();
+    std::vector<int> idle;
+    for (std::size_t i = 0; i < Viewer::maxConnections; ++i) {
+        idle.push_back(connectTo(viewer->port()));
+    }
+    // Accepted in the order they came: the one beyond the limit is closed at once.
+    const int beyond = connectTo(viewer->port());
+    char byte = 0;
+    EXPECT_EQ(::recv(beyond, &byte, 1, 0), 0);
+    ::close(beyond);
+    for (const int socket : idle) {
+        ::close(socket);
+    }
+}
+
+TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
+    const std::size_t threads = entries("/proc/self/task");
+    const std::size_t descriptors = entries("/proc/self/fd");
+    startPage();
+    const std::uint16_t port = viewer->port();
+    std::unique_ptr<EventStream> events;
+    whileServing([&] {
+        events = std::make_unique<EventStream>(port, viewer->token());
+        EXPECT_FALSE(events->nextData("render").empty());
+    });
+    // Stopped with its stream open: the stream ends, every thread is joined.
+    viewer.reset();
+    EXPECT_TRUE(events->next().first.empty());
+    events.reset();
+    EXPECT_EQ(entries("/proc/self/task"), threads);
+    EXPECT_EQ(entries("/proc/self/fd"), descriptors);
+    const int socket = connectTo(port);
+    EXPECT_EQ(socket, -1);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
