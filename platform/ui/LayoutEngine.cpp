@@ -461,13 +461,17 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
 std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
                                             std::optional<double> height) const {
     // The least flexible children are offered their share first, so what they leave goes to
-    // text that can wrap, to flexible frames and to spacers.
+    // text that can wrap and to flexible frames; spacers keep only their minimum until every
+    // other child has its width, then share what is left.
     struct Entry {
         std::size_t index;
         double flexibility;
+        double least;
     };
     std::vector<Entry> entries;
+    std::vector<Entry> spacers;
     std::vector<Size> sizes(node.children.size());
+    double reserved = 0;
     for (std::size_t i = 0; i < node.children.size(); ++i) {
         const Node &child = node.children[i];
         if (!takesSpace(child)) {
@@ -475,24 +479,34 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
         }
         const double least =
             measureWith(child, {0.0, height}, child.modifiers.size(), Axis::horizontal).width;
+        if (child.kind == Kind::spacer) {
+            spacers.push_back({i, 0, least});
+            reserved += least;
+            continue;
+        }
         const double most =
             measureWith(child, {infinity, height}, child.modifiers.size(), Axis::horizontal).width;
-        entries.push_back({i, most - least});
+        entries.push_back({i, most - least, least});
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry &a, const Entry &b) { return a.flexibility < b.flexibility; });
-    const std::size_t count = entries.size();
-    double remaining =
-        std::max(0.0, width - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
-    std::size_t left = count;
-    for (const Entry &entry : entries) {
-        const Node &child = node.children[entry.index];
-        const double share = remaining / static_cast<double>(left--);
-        const Size s =
-            measureWith(child, {share, height}, child.modifiers.size(), Axis::horizontal);
-        remaining = std::max(0.0, remaining - s.width);
-        sizes[entry.index] = s;
-    }
+    const std::size_t count = entries.size() + spacers.size();
+    double remaining = std::max(
+        0.0, width - reserved - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
+    const auto share = [&](const std::vector<Entry> &group) {
+        std::size_t left = group.size();
+        for (const Entry &entry : group) {
+            const Node &child = node.children[entry.index];
+            const double offered = remaining / static_cast<double>(left--);
+            const Size s =
+                measureWith(child, {offered, height}, child.modifiers.size(), Axis::horizontal);
+            remaining = std::max(0.0, remaining - s.width);
+            sizes[entry.index] = s;
+        }
+    };
+    share(entries);
+    remaining += reserved;
+    share(spacers);
     return sizes;
 }
 

@@ -149,6 +149,14 @@ TEST_F(ContainerFixture, AHorizontalStackPlacesItsChildrenAtTheWidthsItMeasured)
              time.mainLoop(), fonts);
     row.layout({100, 60});
     expectFrames(row, {{"label", {{0, 0}, {24, 48}}}, {"control", {{32, 0}, {40, 12}}}});
+    // A spacer gives way before a text wraps: the text keeps its one line while it fits.
+    Host spaced(hstack({}, small("aaaa bbbb cccc", "label"), spacer().anchor("spacer"),
+                       shape({}).frame(10, 12).anchor("control")),
+                time.mainLoop(), fonts);
+    spaced.layout({110, 12});
+    expectFrames(spaced, {{"label", {{0, 0}, {84, 12}}},
+                          {"spacer", {{92, 6}, {0, 0}}},
+                          {"control", {{100, 0}, {10, 12}}}});
     // A frame without a maximum width takes what the others leave.
     Host filled(hstack({}, small("ab", "ab"),
                        shape({}).frame({.height = 12, .maxWidth = infinity}).anchor("fill")),
