@@ -1,4 +1,4 @@
-// A view tree of 2,000 nodes (stacks of rows holding texts, toggles and sliders' stand-ins): its
+// A view tree of 2,000 nodes (stacks of rows holding texts, toggles and sliders): its
 // HTML against its dump ("xDump"), and one layout pass against measuring its root ("xFitting").
 #include "bench/BenchTiming.h"
 #include "platform/graphics/DrawnSymbols.h"
@@ -16,14 +16,15 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-// 400 rows of five nodes each: a row stack, a title, a value, a toggle and a progress.
+// 400 rows of five nodes each: a row stack, a title, a value, a toggle and a slider.
 ui::Node bigTree() {
     std::vector<ui::Node> rows;
     for (int i = 0; i < 400; ++i) {
         rows.push_back(
             ui::hstack({.spacing = 6}, ui::text("Setting number " + std::to_string(i)).lineLimit(1),
                        ui::text(std::to_string(i * 7) + " %"),
-                       ui::toggle("On", ui::Binding<bool>::constant(i % 2 == 0)), ui::progress()));
+                       ui::toggle("On", ui::Binding<bool>::constant(i % 2 == 0)),
+                       ui::slider(ui::Binding<double>::constant(i / 400.0)).frame({.width = 120})));
     }
     return ui::vstack({.align = ui::Alignment::leading}, std::move(rows)).padding(12);
 }

@@ -172,8 +172,18 @@ bool Query::matches(const Node &node) const {
             return (content.kind == Kind::text || content.kind == Kind::label) &&
                    content.text() == value;
         }
-        return (node.kind == Kind::label || node.kind == Kind::link || node.kind == Kind::toggle) &&
-               node.text() == value;
+        switch (node.kind) {
+        case Kind::label:
+        case Kind::link:
+        case Kind::toggle:
+        case Kind::picker:
+        case Kind::menu:
+        case Kind::disclosure:
+        case Kind::alert:
+            return node.text() == value;
+        default:
+            return false;
+        }
     }
     case By::text:
         return (node.kind == Kind::text || node.kind == Kind::link) && node.text() == value;

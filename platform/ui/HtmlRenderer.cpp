@@ -39,6 +39,9 @@ class PageWriter {
     std::optional<platform::Color> colorIn(const Node &node, const Props &props,
                                            const std::string &prefix);
     void paint(const Node &node, const Props &props, Rect frame);
+    // Backgrounds set inside the node's padding or frames, each a box of its own behind the
+    // content.
+    void innerBackgrounds(const Node &node, Rect frame);
     void control(const Node &node);
     void entries(const Node &node);
     void disclosure(const Node &node);
@@ -48,6 +51,8 @@ class PageWriter {
     std::vector<const Node *> modals;
 
   private:
+    // The origin of the box being written, which its lines and parts are placed from.
+    Point box_{};
     const platform::Symbols &symbols_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
@@ -66,6 +71,29 @@ const char *scrollAxis(const Node &node) {
     default:
         return nullptr;
     }
+}
+
+// Controls and symbols are drawn at their own size, inside their padding and frames.
+bool drawnInside(Kind kind) {
+    switch (kind) {
+    case Kind::button:
+    case Kind::textField:
+    case Kind::slider:
+    case Kind::menu:
+    case Kind::picker:
+    case Kind::toggle:
+    case Kind::progress:
+    case Kind::image:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The frame a modifier applies to: its own layer's, else the node's.
+Rect layerOf(const Node &node, const Modifier &m) {
+    const auto index = static_cast<std::size_t>(&m - node.modifiers.data());
+    return index < node.placedLayers.size() ? node.placedLayers[index] : node.placedFrame;
 }
 
 bool isSelected(const Node &node) {
@@ -144,7 +172,7 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                     out_ += i < 3 ? "," : ");";
                 }
             }
-        } else if (m.kind == ModifierKind::background) {
+        } else if (m.kind == ModifierKind::background && layerOf(node, m) == frame) {
             paint(node, m.props, frame);
         }
     }
@@ -275,6 +303,25 @@ void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
     }
 }
 
+void PageWriter::innerBackgrounds(const Node &node, Rect frame) {
+    for (const Modifier &m : node.modifiers) {
+        if (m.kind != ModifierKind::background) {
+            continue;
+        }
+        const Rect layer = layerOf(node, m);
+        if (layer == frame) {
+            continue;
+        }
+        out_ += "<div class=\"ml-layer\" aria-hidden=\"true\" style=\"position:absolute;";
+        length(node, "left", layer.origin.x - frame.origin.x);
+        length(node, "top", layer.origin.y - frame.origin.y);
+        length(node, "width", layer.size.width);
+        length(node, "height", layer.size.height);
+        paint(node, m.props, layer);
+        out_ += "\"></div>";
+    }
+}
+
 void PageWriter::rgba(platform::Color c) {
     out_ += "rgba(";
     number(std::round(c.red * 255));
@@ -299,7 +346,7 @@ void PageWriter::card(const Node &section) {
         dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
     const platform::Color rule =
         dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
-    const Point origin = section.placedFrame.origin;
+    const Point origin = box_;
     const Rect &first = section.placedCells.front();
     const Rect &last = section.placedCells.back();
     out_ += "<div class=\"ml-card\" aria-hidden=\"true\" style=\"position:absolute;";
@@ -362,8 +409,8 @@ void PageWriter::lines(const Node &node) {
     const bool bold = platform::pinnedFace(font.weight) == platform::PinnedFace::bold;
     for (const TextLine &line : node.placedLines) {
         out_ += "<span class=\"ml-line\" style=\"position:absolute;";
-        length(node, "left", line.frame.origin.x - node.placedFrame.origin.x);
-        length(node, "top", line.frame.origin.y - node.placedFrame.origin.y);
+        length(node, "left", line.frame.origin.x - box_.x);
+        length(node, "top", line.frame.origin.y - box_.y);
         length(node, "width", line.frame.size.width);
         length(node, "height", line.frame.size.height);
         length(node, "line-height", line.frame.size.height);
@@ -484,7 +531,8 @@ void PageWriter::symbol(const Node &node, Rect frame) {
 
 // A node at its frame, as one element (or a native control) holding its children's.
 void PageWriter::node(const Node &node, Point parent) {
-    const Rect frame = node.placedFrame;
+    const Rect frame = drawnInside(node.kind) ? node.placedContent : node.placedFrame;
+    box_ = frame.origin;
     const char *tag = "div";
     switch (node.kind) {
     case Kind::button:
@@ -557,6 +605,7 @@ void PageWriter::node(const Node &node, Point parent) {
         out_ += '"';
     }
     out_ += '>';
+    innerBackgrounds(node, frame);
     switch (node.kind) {
     case Kind::text:
     case Kind::link:
@@ -661,8 +710,8 @@ void PageWriter::entries(const Node &node) {
         if (!node.placedCells.empty()) {
             const Rect &popup = node.placedCells.front();
             out_ += " style=\"position:absolute;";
-            length(node, "left", popup.origin.x - node.placedFrame.origin.x);
-            length(node, "top", popup.origin.y - node.placedFrame.origin.y);
+            length(node, "left", popup.origin.x - box_.x);
+            length(node, "top", popup.origin.y - box_.y);
             length(node, "width", popup.size.width);
             length(node, "height", popup.size.height);
             out_ += '"';
@@ -707,8 +756,8 @@ void PageWriter::disclosure(const Node &node) {
     if (!node.placedCells.empty()) {
         const Rect &row = node.placedCells.front();
         out_ += " style=\"position:absolute;";
-        length(node, "left", row.origin.x - node.placedFrame.origin.x);
-        length(node, "top", row.origin.y - node.placedFrame.origin.y);
+        length(node, "left", row.origin.x - box_.x);
+        length(node, "top", row.origin.y - box_.y);
         length(node, "width", row.size.width);
         length(node, "height", row.size.height);
         out_ += "margin:0;padding:0;border:0;background:none;font:inherit;color:inherit;\"";

@@ -1,5 +1,6 @@
 #include "platform/ui/LayoutEngine.h"
 
+#include "foundation/Unicode.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/ui/Host.h"
 
@@ -243,8 +244,9 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         }
         Size wrapped = fonts_.measure(content, node.resolvedFont, *p.width);
         wrapped.width = std::min(wrapped.width, *p.width);
-        if (lines > 0) {
-            wrapped.height = std::min(wrapped.height, lines * lineHeight);
+        if (lines > 0 && wrapped.height > lines * lineHeight) {
+            // Cut short, the last line takes the whole width.
+            wrapped = {*p.width, lines * lineHeight};
         }
         return wrapped;
     }
@@ -413,34 +415,7 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             }
             return size;
         }
-        // The least flexible children are offered their share first, so what they leave goes
-        // to text that can wrap and to spacers.
-        struct Entry {
-            const Node *node;
-            double flexibility;
-        };
-        std::vector<Entry> entries;
-        for (const Node &child : node.children) {
-            if (!takesSpace(child)) {
-                continue;
-            }
-            const double least =
-                measureWith(child, {0.0, p.height}, child.modifiers.size(), Axis::horizontal).width;
-            const double most =
-                measureWith(child, {infinity, p.height}, child.modifiers.size(), Axis::horizontal)
-                    .width;
-            entries.push_back({&child, most - least});
-        }
-        std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            return a.flexibility < b.flexibility;
-        });
-        double remaining = std::max(0.0, *p.width - gaps);
-        std::size_t left = entries.size();
-        for (const Entry &entry : entries) {
-            const double share = remaining / static_cast<double>(left--);
-            const Size s = measureWith(*entry.node, {share, p.height}, entry.node->modifiers.size(),
-                                       Axis::horizontal);
-            remaining = std::max(0.0, remaining - s.width);
+        for (const Size &s : shareWidths(node, *p.width, p.height)) {
             size.width += s.width;
             size.height = std::max(size.height, s.height);
         }
@@ -483,11 +458,68 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     return {};
 }
 
+std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
+                                            std::optional<double> height) const {
+    // The least flexible children are offered their share first, so what they leave goes to
+    // text that can wrap and to flexible frames; spacers keep only their minimum until every
+    // other child has its width, then share what is left.
+    struct Entry {
+        std::size_t index;
+        double flexibility;
+        double least;
+    };
+    std::vector<Entry> entries;
+    std::vector<Entry> spacers;
+    std::vector<Size> sizes(node.children.size());
+    double reserved = 0;
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const Node &child = node.children[i];
+        if (!takesSpace(child)) {
+            continue;
+        }
+        const double least =
+            measureWith(child, {0.0, height}, child.modifiers.size(), Axis::horizontal).width;
+        if (child.kind == Kind::spacer) {
+            spacers.push_back({i, 0, least});
+            reserved += least;
+            continue;
+        }
+        const double most =
+            measureWith(child, {infinity, height}, child.modifiers.size(), Axis::horizontal).width;
+        entries.push_back({i, most - least, least});
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry &a, const Entry &b) { return a.flexibility < b.flexibility; });
+    const std::size_t count = entries.size() + spacers.size();
+    double remaining = std::max(
+        0.0, width - reserved - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
+    const auto share = [&](const std::vector<Entry> &group) {
+        std::size_t left = group.size();
+        for (const Entry &entry : group) {
+            const Node &child = node.children[entry.index];
+            const double offered = remaining / static_cast<double>(left--);
+            const Size s =
+                measureWith(child, {offered, height}, child.modifiers.size(), Axis::horizontal);
+            remaining = std::max(0.0, remaining - s.width);
+            sizes[entry.index] = s;
+        }
+    };
+    share(entries);
+    remaining += reserved;
+    share(spacers);
+    return sizes;
+}
+
 void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) const {
     if (k == node.modifiers.size()) {
         node.placedFrame = frame;
+        node.placedLayers.resize(k);
+    }
+    if (k > 0) {
+        node.placedLayers[k - 1] = frame;
     }
     if (k == 0) {
+        node.placedContent = frame;
         placeBase(node, frame);
         return;
     }
@@ -651,23 +683,24 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         const Axis axis = vertical ? Axis::vertical : Axis::horizontal;
         const double spacing = spacingOf(node);
         const std::string_view align = layoutAlignment(node.props);
-        // Sizes as measured with the frame offered, spacers sharing what is left.
+        // A vertical stack's children at their ideal heights, spacers sharing what is left; a
+        // horizontal one's at the widths shared out as when it was measured.
         std::vector<Size> sizes;
         double used = 0;
         std::size_t spacers = 0;
-        for (const Node &child : node.children) {
-            Proposal offer = vertical ? Proposal{frame.size.width, std::nullopt}
-                                      : Proposal{std::nullopt, frame.size.height};
-            Size s = measureWith(child, offer, child.modifiers.size(), axis);
-            if (!vertical && s.width > frame.size.width) {
-                s = measureWith(child, {frame.size.width, frame.size.height},
-                                child.modifiers.size(), axis);
+        if (vertical) {
+            for (const Node &child : node.children) {
+                const Size s = measureWith(child, {frame.size.width, std::nullopt},
+                                           child.modifiers.size(), axis);
+                spacers += child.kind == Kind::spacer ? 1 : 0;
+                used += s.height;
+                sizes.push_back(s);
             }
-            if (child.kind == Kind::spacer) {
-                ++spacers;
+        } else {
+            sizes = shareWidths(node, frame.size.width, frame.size.height);
+            for (const Size &s : sizes) {
+                used += s.width;
             }
-            used += vertical ? s.height : s.width;
-            sizes.push_back(s);
         }
         const std::size_t count = spacedCount(node);
         used += count > 1 ? spacing * static_cast<double>(count - 1) : 0;
@@ -796,6 +829,40 @@ void LayoutEngine::placeTitle(Node &node, Point at) const {
           {fonts_.measure(title, node.resolvedFont).width, fonts_.lineHeight(node.resolvedFont)}}});
 }
 
+std::string LayoutEngine::shortened(const std::string &line, const platform::Font &font,
+                                    double width, std::string_view mode) const {
+    static constexpr std::string_view ellipsis = "\u2026";
+    const std::vector<std::string_view> clusters = unicode::graphemes(line);
+    // The text with `kept` clusters left: at its end, at its start, or split around the middle.
+    const auto cut = [&](std::size_t kept) {
+        std::string out;
+        const std::size_t head = mode == "head" ? 0 : mode == "middle" ? (kept + 1) / 2 : kept;
+        for (std::size_t i = 0; i < head; ++i) {
+            out += clusters[i];
+        }
+        while (!out.empty() && out.back() == ' ') {
+            out.pop_back();
+        }
+        out += ellipsis;
+        for (std::size_t i = clusters.size() - (kept - head); i < clusters.size(); ++i) {
+            out += clusters[i];
+        }
+        return out;
+    };
+    // The most clusters that fit with the ellipsis; widths grow with what is kept.
+    std::size_t low = 0;
+    std::size_t high = clusters.empty() ? 0 : clusters.size() - 1;
+    while (low < high) {
+        const std::size_t middle = (low + high + 1) / 2;
+        if (fonts_.measure(cut(middle), font).width <= width) {
+            low = middle;
+        } else {
+            high = middle - 1;
+        }
+    }
+    return cut(low);
+}
+
 void LayoutEngine::placeLines(Node &node, Rect frame) const {
     node.placedLines.clear();
     const std::string content = node.text();
@@ -808,7 +875,19 @@ void LayoutEngine::placeLines(Node &node, Rect frame) const {
         lines = fonts_.lines(content, node.resolvedFont, frame.size.width);
     }
     if (most > 0 && static_cast<double>(lines.size()) > most) {
-        lines.resize(static_cast<std::size_t>(most));
+        // The last line kept holds the rest of the text, to be cut short below.
+        const std::size_t kept = static_cast<std::size_t>(most);
+        for (std::size_t i = kept; i < lines.size(); ++i) {
+            lines[kept - 1] += " " + lines[i];
+        }
+        lines.resize(kept);
+    }
+    const Modifier *truncation = node.modifier(ModifierKind::truncation);
+    const std::string mode = truncation ? std::get<std::string>(truncation->props.at("mode")) : "";
+    for (std::string &line : lines) {
+        if (fonts_.measure(line, node.resolvedFont).width > frame.size.width) {
+            line = shortened(line, node.resolvedFont, frame.size.width, mode);
+        }
     }
     const Modifier *aligned = node.modifier(ModifierKind::multilineAlignment);
     const std::string_view align = aligned ? layoutAlignment(aligned->props) : "leading";

@@ -13,10 +13,14 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace moorlane::platform {
 class Fonts;
-}
+struct Font;
+} // namespace moorlane::platform
 
 namespace moorlane::ui {
 
@@ -56,6 +60,13 @@ class LayoutEngine {
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
     void placeLines(Node &node, Rect frame) const;
+    // Each child's size in a horizontal stack of that width.
+    std::vector<Size> shareWidths(const Node &node, double width,
+                                  std::optional<double> height) const;
+    // A line cut short with an ellipsis to fit the width: at its end, or at the start or in the
+    // middle for those truncation modes.
+    std::string shortened(const std::string &line, const platform::Font &font, double width,
+                          std::string_view mode) const;
     // A control's title on one line at a point.
     void placeTitle(Node &node, Point at) const;
     // Measures a section at the frame's width (its ideal width when `ideal`), and places its

@@ -9,10 +9,15 @@ namespace moorlane::ui {
 namespace {
 
 constexpr std::array<std::string_view, 31> nodeKindNames{
-    "empty",        "vstack", "hstack",   "zstack",    "text",         "image",
-    "label",        "button", "link",     "spacer",    "divider",      "toggle",
-    "textField",    "grid",   "progress", "component", "scrollReader", "viewThatFits",
-    "customLayout", "form",   "section"};
+    "empty",        "vstack", "hstack",   "zstack",     "text",         "image",
+    "label",        "button", "link",     "spacer",     "divider",      "toggle",
+    "textField",    "grid",   "progress", "component",  "scrollReader", "viewThatFits",
+    "customLayout", "form",   "section",  "scroll",     "list",         "listRow",
+    "slider",       "picker", "menu",     "disclosure", "alert",        "sheet",
+    "shape"};
+// Every kind has its name: the last one is the enumeration's last.
+static_assert(nodeKindNames.back() == "shape" &&
+              static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
 
 constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
@@ -356,6 +361,27 @@ Node &&Node::onGeometry(std::function<void(Rect)> handler) && {
     return add(ModifierKind::onGeometry);
 }
 
+const EnvironmentKey<platform::Appearance> &colorSchemeKey() {
+    static const EnvironmentKey<platform::Appearance> key{"colorScheme",
+                                                          platform::Appearance::light};
+    return key;
+}
+
+const EnvironmentKey<bool> &increasedContrastKey() {
+    static const EnvironmentKey<bool> key{"increasedContrast", false};
+    return key;
+}
+
+const EnvironmentKey<bool> &isEnabledKey() {
+    static const EnvironmentKey<bool> key{"isEnabled", true};
+    return key;
+}
+
+const EnvironmentKey<double> &textScaleKey() {
+    static const EnvironmentKey<double> key{"textScale", 1.0};
+    return key;
+}
+
 const EnvironmentKey<ControlSize> &controlSizeKey() {
     static const EnvironmentKey<ControlSize> key{"controlSize", ControlSize::regular};
     return key;
@@ -680,8 +706,14 @@ Node modalCard(Node content, double cornerRadius) {
 Node alert(std::string title, std::string message, std::vector<AlertButton> buttons) {
     std::vector<Node> row;
     bool defaultGiven = false;
+    // The buttons share the card's row evenly, their titles centred.
+    constexpr double width = 260, padding = 20, spacing = 8, bezel = 16;
+    const double count = static_cast<double>(std::max<std::size_t>(buttons.size(), 1));
+    const double each =
+        std::max(0.0, (width - 2 * padding - spacing * (count - 1)) / count - bezel);
     for (AlertButton &entry : buttons) {
-        Node choice = button(std::move(entry.title), std::move(entry.action));
+        Node choice =
+            button(text(std::move(entry.title)).frame({.width = each}), std::move(entry.action));
         if (entry.role == AlertRole::cancel) {
             choice = Node(std::move(choice).keyboardShortcut(ShortcutRole::cancelAction));
         } else if (!defaultGiven) {
@@ -691,7 +723,7 @@ Node alert(std::string title, std::string message, std::vector<AlertButton> butt
         if (entry.role == AlertRole::destructive) {
             choice.props["destructive"] = true;
         }
-        row.push_back(std::move(choice).frame({.maxWidth = infinity}));
+        row.push_back(std::move(choice));
     }
     Node node(Kind::alert);
     node.props["title"] = title;
@@ -705,9 +737,9 @@ Node alert(std::string title, std::string message, std::vector<AlertButton> butt
                                          : text(std::move(message))
                                                .font(TextStyle::callout)
                                                .multilineAlignment(Alignment::center),
-                         hstack({.spacing = 8}, std::move(row)))
-                      .padding(20)
-                      .frame({.width = 260}),
+                         hstack({.spacing = spacing}, std::move(row)))
+                      .padding(padding)
+                      .frame({.width = width}),
                   12));
     return node;
 }

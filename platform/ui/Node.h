@@ -357,6 +357,10 @@ class Node {
     platform::Appearance scheme = platform::Appearance::light;
     // Top-left origin, y down, in the host's root coordinates; set by Host::layout.
     Rect placedFrame{};
+    // The same inside the node's padding and frames: where a control itself is drawn.
+    Rect placedContent{};
+    // The frame each modifier applies to, by the modifier's index.
+    std::vector<Rect> placedLayers{};
     // A text's or a link's lines as the layout broke them.
     std::vector<TextLine> placedLines{};
     // A view that fits: every candidate, expanded; `children` holds the chosen one.
@@ -486,7 +490,6 @@ struct FormMetrics {
     static constexpr double rowInsetY = 8;
     static constexpr double cardRadius = 10;
 };
-
 
 // A grouped form: its sections one under another, in a vertical scroll area.
 Node form(std::vector<Node> sections);

@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace moorlane::ui {
@@ -33,6 +34,14 @@ template <class T> struct Binding {
     }
 };
 
+// The four values every host passes down, also readable and settable as keys (they are the
+// fields of Environment below): the appearance, increased contrast, whether controls take
+// input, and the text scale.
+const EnvironmentKey<platform::Appearance> &colorSchemeKey();
+const EnvironmentKey<bool> &increasedContrastKey();
+const EnvironmentKey<bool> &isEnabledKey();
+const EnvironmentKey<double> &textScaleKey();
+
 // What a host passes down its tree; modifiers change it for a subtree.
 struct Environment {
     platform::Appearance colorScheme = platform::Appearance::light;
@@ -42,12 +51,19 @@ struct Environment {
 
     // The value of a declared key here: the nearest setting above, or the key's default.
     template <class T> const T &get(const EnvironmentKey<T> &key) const {
+        if (const T *fixed = const_cast<Environment *>(this)->field<T>(key)) {
+            return *fixed;
+        }
         const auto found = keyed.find(key.identity().get());
         return found == keyed.end()
                    ? key.defaultValue()
                    : static_cast<const detail::TypedValue<T> &>(*found->second.second).value;
     }
     template <class T> void set(const EnvironmentKey<T> &key, T value) {
+        if (T *fixed = field<T>(key)) {
+            *fixed = std::move(value);
+            return;
+        }
         keyed[key.identity().get()] = {key.identity(),
                                        std::make_shared<detail::TypedValue<T>>(std::move(value))};
     }
@@ -65,6 +81,22 @@ struct Environment {
             }
         }
         return true;
+    }
+
+    // The field a fixed key names, or nullptr for any other key.
+    template <class T> T *field(const EnvironmentKey<T> &key) {
+        const detail::KeyIdentity *id = key.identity().get();
+        if constexpr (std::is_same_v<T, platform::Appearance>) {
+            return id == colorSchemeKey().identity().get() ? &colorScheme : nullptr;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            return id == increasedContrastKey().identity().get() ? &increasedContrast
+                   : id == isEnabledKey().identity().get()       ? &enabled
+                                                                 : nullptr;
+        } else if constexpr (std::is_same_v<T, double>) {
+            return id == textScaleKey().identity().get() ? &textScale : nullptr;
+        } else {
+            return nullptr;
+        }
     }
 
     // Values of declared keys, by the key's identity, which each entry keeps alive; written

@@ -142,6 +142,29 @@ TEST_F(ContainerFixture, AScrollAreaGivesItsContentItsIdealLengthAlongItsAxis) {
     }
 }
 
+TEST_F(ContainerFixture, AHorizontalStackPlacesItsChildrenAtTheWidthsItMeasured) {
+    // Too wide together: the fixed control keeps its width and the text wraps in what is left.
+    Host row(hstack({.align = Alignment::top}, small("aaaa bbbb cccc dddd", "label"),
+                    shape({}).frame(40, 12).anchor("control")),
+             time.mainLoop(), fonts);
+    row.layout({100, 60});
+    expectFrames(row, {{"label", {{0, 0}, {24, 48}}}, {"control", {{32, 0}, {40, 12}}}});
+    // A spacer gives way before a text wraps: the text keeps its one line while it fits.
+    Host spaced(hstack({}, small("aaaa bbbb cccc", "label"), spacer().anchor("spacer"),
+                       shape({}).frame(10, 12).anchor("control")),
+                time.mainLoop(), fonts);
+    spaced.layout({110, 12});
+    expectFrames(spaced, {{"label", {{0, 0}, {84, 12}}},
+                          {"spacer", {{92, 6}, {0, 0}}},
+                          {"control", {{100, 0}, {10, 12}}}});
+    // A frame without a maximum width takes what the others leave.
+    Host filled(hstack({}, small("ab", "ab"),
+                       shape({}).frame({.height = 12, .maxWidth = infinity}).anchor("fill")),
+                time.mainLoop(), fonts);
+    filled.layout({100, 12});
+    expectFrames(filled, {{"ab", {{0, 0}, {12, 12}}}, {"fill", {{20, 0}, {80, 12}}}});
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui

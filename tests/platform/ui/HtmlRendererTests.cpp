@@ -140,6 +140,19 @@ TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {
     broken.children[1].modifiers.back().props["value"] = std::nan("");
     broken.children[2].modifiers.back().props["green"] = std::nan("");
     const HtmlRenderer::Result result = renderer.render(broken);
+    // Paints too: a fill, a shadow and a gradient stop that are not numbers are left out.
+    Host painted(
+        vstack({}, shape({.fill = platform::Color{std::nan(""), 0, 0, 1}}),
+               shape({.shadow = Shadow{.radius = std::numeric_limits<double>::infinity()}}),
+               shape({.gradient = {{{0, 0, 0, 1}, 0}, {{1, 1, 1, 1}, std::nan("")}}})),
+        time.mainLoop(), fonts);
+    painted.layout({50, 80});
+    const HtmlRenderer::Result paints = renderer.render(painted.tree());
+    EXPECT_EQ(paints.html.find("background:"), std::string::npos);
+    EXPECT_EQ(paints.html.find("box-shadow"), std::string::npos);
+    EXPECT_EQ(paints.leftOut,
+              (std::vector<std::string>{"/0.vstack/0.shape fill color", "/0.vstack/1.shape shadow",
+                                        "/0.vstack/2.shape gradient location"}));
     EXPECT_EQ(result.html.find("inf"), std::string::npos);
     EXPECT_EQ(result.html.find("nan"), std::string::npos);
     EXPECT_EQ(result.html.find("opacity"), std::string::npos);
@@ -187,6 +200,23 @@ TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
     EXPECT_NE(html.find("background:rgba("), std::string::npos);
     EXPECT_NE(html.find("overflow-x:auto;overflow-y:hidden;\" data-scroll=\"horizontal\""),
               std::string::npos);
+}
+
+TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
+    const Paint red{.fill = platform::Color{1, 0, 0, 1}};
+    // Set outside the padding, it is the box's own; inside it, a box of its own behind the text.
+    const std::string outside =
+        page(vstack({}, text("x").font(TextStyle::caption).padding(10).background(red)), {26, 32});
+    EXPECT_NE(outside.find("width:26px;height:32px;background:rgba(255,0,0,1);\""),
+              std::string::npos);
+    EXPECT_EQ(outside.find("ml-layer"), std::string::npos);
+    const std::string inside =
+        page(vstack({}, text("x").font(TextStyle::caption).background(red).padding(10)), {26, 32});
+    EXPECT_NE(inside.find("<div class=\"ml-layer\" aria-hidden=\"true\" style=\"position:absolute;"
+                          "left:10px;top:10px;width:6px;height:12px;background:rgba(255,0,0,1);\">"
+                          "</div><span class=\"ml-line\""),
+              std::string::npos);
+    EXPECT_EQ(count(inside, "background:"), 1u);
 }
 
 } // namespace MOORLANE_UNITY_ID

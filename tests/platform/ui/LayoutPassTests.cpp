@@ -57,6 +57,34 @@ TEST_F(LayoutFixture, EveryNodeGetsItsFrameInWindowCoordinates) {
                                      {"four", {{10, 88}, {24, 12}}}}));
 }
 
+TEST_F(LayoutFixture, LinesTooLongAreCutShortWithAnEllipsis) {
+    const struct {
+        const char *name;
+        Node text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"tail", small("abcdefghij").lineLimit(1), {"abcde\u2026"}},
+        {"middle",
+         small("abcdefghij").lineLimit(1).truncation(Truncation::middle),
+         {"abc\u2026ij"}},
+        {"head", small("abcdefghij").lineLimit(1).truncation(Truncation::head), {"\u2026fghij"}},
+        // The last line kept ends the text.
+        {"two lines", small("aaaa bbbb cccc dddd").lineLimit(2), {"aaaa", "bbbb\u2026"}},
+        {"fits", small("abcdef").lineLimit(1), {"abcdef"}},
+    };
+    for (const auto &c : cases) {
+        Host host(vstack({.align = Alignment::leading}, Node(c.text).anchor("t")), time.mainLoop(),
+                  fonts);
+        host.layout({40, 100});
+        std::vector<std::string> lines;
+        for (const TextLine &line : host.find(Query::anchor("t"))->placedLines) {
+            lines.push_back(line.text);
+            EXPECT_LE(line.frame.size.width, 40) << c.name;
+        }
+        EXPECT_EQ(lines, c.lines) << c.name;
+    }
+}
+
 TEST_F(LayoutFixture, ControlsTakeTheirMeasuredSizes) {
     const struct {
         const char *name;

@@ -167,8 +167,11 @@ TEST_F(ControlFixture, PickersMenusAndDisclosuresRunWhatTheyOffer) {
     EXPECT_EQ(*removed, 0) << "a disabled item runs no way";
     EXPECT_EQ(host.menu(Query::anchor("menu")).size(), 3u);
 
+    // Found by their titles, as a person names them.
+    EXPECT_EQ(host.find(Query::label("Size")), host.find(Query::anchor("picker")));
+    EXPECT_EQ(host.find(Query::label("Actions")), host.find(Query::anchor("menu")));
     EXPECT_EQ(host.find(Query::text("inside")), nullptr);
-    EXPECT_TRUE(host.click(Query::anchor("more")));
+    EXPECT_TRUE(host.click(Query::label("More")));
     EXPECT_TRUE(*expanded.value);
     host.invalidate();
     time.runUntilIdle();

@@ -30,6 +30,47 @@ Node tintReader(std::string name) {
         name, [name](Context &ctx) { return text(name + "=" + ctx.environment().get(tintKey())); });
 }
 
+// A component that writes the four fixed values it reads through their keys.
+Node fixedReader(std::string name) {
+    return component(name, [name](Context &ctx) {
+        const Environment &e = ctx.environment();
+        return text(name + ":" +
+                    (e.get(colorSchemeKey()) == platform::Appearance::dark ? "dark" : "light") +
+                    (e.get(increasedContrastKey()) ? ",contrast" : "") +
+                    (e.get(isEnabledKey()) ? ",enabled" : ",disabled") + "," +
+                    std::to_string(static_cast<int>(e.get(textScaleKey()) * 10)));
+    });
+}
+
+TEST_F(KeysFixture, TheFourFixedValuesAreKeysToo) {
+    Node root = vstack({}, fixedReader("outer"),
+                       vstack({}, fixedReader("inner"), button("Go", [] {}).anchor("go"))
+                           .environment(colorSchemeKey(), platform::Appearance::dark)
+                           .environment(increasedContrastKey(), true)
+                           .environment(isEnabledKey(), false)
+                           .environment(textScaleKey(), 2.0),
+                       fixedReader("after"));
+    Host host(std::move(root), time.mainLoop(), fonts);
+    for (const char *line :
+         {"outer:light,enabled,10", "inner:dark,contrast,disabled,20", "after:light,enabled,10"}) {
+        EXPECT_NE(host.find(Query::text(line)), nullptr) << line;
+    }
+    // What the host draws and drives follows them.
+    const Node *go = host.find(Query::anchor("go"));
+    EXPECT_FALSE(go->enabled);
+    EXPECT_EQ(go->scheme, platform::Appearance::dark);
+    EXPECT_EQ(go->children.front().resolvedFont.size, 26);
+    EXPECT_FALSE(host.click(Query::anchor("go")));
+
+    // A key and its field are one value.
+    Environment environment;
+    environment.textScale = 1.5;
+    EXPECT_EQ(environment.get(textScaleKey()), 1.5);
+    environment.set(isEnabledKey(), false);
+    EXPECT_FALSE(environment.enabled);
+    EXPECT_TRUE(environment.keyed.empty());
+}
+
 TEST_F(KeysFixture, EnvironmentKeysFlowDownAndTheOuterValueComesBackAfterTheSubtree) {
     Node root = vstack({}, tintReader("default"),
                        vstack({}, tintReader("outer"),
