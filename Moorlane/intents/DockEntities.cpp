@@ -104,7 +104,8 @@ std::vector<DockPresetEntity> DockPresetQuery::entities(DockManager &manager,
 }
 
 std::vector<DockEntity> DockEntityQuery::suggestedEntities(DockManager &manager) {
-    const DockSettings settings = manager.settings.value();
+    // Read in place: nothing below changes the settings.
+    const DockSettings &settings = manager.settings.value();
     std::vector<DockEntity> entities;
     entities.reserve(settings.docks.size());
     for (const DockConfig &dock : settings.docks) {
@@ -119,7 +120,8 @@ std::vector<DockEntity> DockEntityQuery::entities(DockManager &manager,
 }
 
 std::vector<DockTabEntity> DockTabQuery::suggestedEntities(DockManager &manager) {
-    const DockSettings settings = manager.settings.value();
+    // Read in place: nothing below changes the settings.
+    const DockSettings &settings = manager.settings.value();
     std::vector<DockTabEntity> entities;
     for (const TabChoice &choice : DockIntentPlan::tabChoices(settings)) {
         const std::optional<DockConfig> dock = settings.dock(choice.dockID);
@@ -138,7 +140,8 @@ std::vector<DockTabEntity> DockTabQuery::entities(DockManager &manager,
 }
 
 std::vector<ActionTileEntity> ActionTileQuery::suggestedEntities(DockManager &manager) {
-    const DockSettings settings = manager.settings.value();
+    // Read in place: nothing below changes the settings.
+    const DockSettings &settings = manager.settings.value();
     std::vector<ActionTileEntity> entities;
     for (const ActionTileChoice &choice : DockIntentPlan::actionTileChoices(settings)) {
         const std::optional<DockConfig> dock = settings.dock(choice.dockID);

@@ -25,11 +25,11 @@
 #include "Moorlane/tiles/WindowPlacer.h"
 #include "control/foundation/ControlError.h"
 #include "core/environment/RuntimeEnvironment.h"
+#include "core/model/DockAction.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
 #include "foundation/Url.h"
 #include "foundation/Uuid.h"
-#include "core/model/DockAction.h"
 #include "platform/files/FileFacts.h"
 
 #include <cstdint>

@@ -325,6 +325,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::string lastHtml;
     std::string lastRender;
     bool renderPosted = false;
+    // The tree's rebuild the last render drew.
+    std::uint64_t renderedRebuild = 0;
     std::size_t scrollsSent = 0;
     std::string hovered;
 
@@ -356,6 +358,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     void render() {
         renderPosted = false;
         host->layout(size);
+        renderedRebuild = host->rebuildCount();
         HtmlRenderer::Result page = renderer.render(host->tree());
         if (log) {
             for (const std::string &left : page.leftOut) {
@@ -400,6 +403,11 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     }
 
     Reply act(const Action &action) {
+        // A rebuild whose render has not run yet: drawn first, so that the action is checked
+        // against the page of the tree it would act on (its identities may name other nodes).
+        if (rendered && host->rebuildCount() != renderedRebuild) {
+            render();
+        }
         std::vector<const Node *> path;
         if (action.generation != generation ||
             !viewerhttp::pathTo(host->tree(), action.node, path)) {

@@ -39,19 +39,38 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     element instanceof HTMLInputElement &&
     ['text', 'search', 'password', ''].includes(element.getAttribute('type') || '');
 
-  async function act(node, op, value) {
+  // One action at a time, in order, each with the generation of the page it was made on: the
+  // server holds few connections, and a burst of pointer moves must not crowd out a click. A
+  // waiting hover or text gives way to a newer one for the same node.
+  const queue = [];
+  let sending = false;
+  function act(node, op, value) {
     if (node === null) return;
     const body = { generation, node, op };
     if (value !== undefined) body.value = value;
-    try {
-      await fetch('/act', {
-        method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Moorlane-Token': token },
-        body: JSON.stringify(body),
-      });
-    } catch (error) {
-      // The application went away; the page stays as it was last drawn.
+    const replaces = (op === 'hover' || op === 'type')
+      ? queue.findIndex((waiting) => waiting.op === op && (op === 'hover' || waiting.node === node))
+      : -1;
+    if (replaces >= 0) queue.splice(replaces, 1);
+    queue.push(body);
+    pump();
+  }
+  async function pump() {
+    if (sending) return;
+    sending = true;
+    while (queue.length > 0) {
+      const body = queue.shift();
+      try {
+        await fetch('/act', {
+          method: 'POST',
+          headers: { 'Content-Type': 'application/json', 'X-Moorlane-Token': token },
+          body: JSON.stringify(body),
+        });
+      } catch (error) {
+        // The application went away; the page stays as it was last drawn.
+      }
     }
+    sending = false;
   }
 
   const events = new EventSource('/events?t=' + encodeURIComponent(token));

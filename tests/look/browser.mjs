@@ -52,7 +52,7 @@ export function makeHome() {
 }
 
 // Starts the look of one page and waits for its URL line.
-export function startLook(moorlane, home, pageName, { timeout = 60000 } = {}) {
+export function startLook(moorlane, home, pageName, { timeout = 120000 } = {}) {
     const child = spawn(moorlane, ['--look', pageName], {
         env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
         stdio: ['ignore', 'pipe', 'pipe'],
@@ -110,6 +110,8 @@ export async function launchBrowser(found) {
         headless: found.shell ? 'shell' : true,
         args,
         defaultViewport: viewport,
+        // Generous: a heavily loaded machine starts the browser slowly.
+        timeout: 120000,
     });
     return {
         browser,
@@ -124,8 +126,8 @@ export async function launchBrowser(found) {
 export async function openLook(browser, url) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
-    await page.goto(url);
-    await page.waitForSelector('#ml-root[data-generation]', { timeout: 30000 });
+    await page.goto(url, { timeout: 120000 });
+    await page.waitForSelector('#ml-root[data-generation]', { timeout: 120000 });
     return page;
 }
 

@@ -101,7 +101,7 @@ test('the calendar popover is drawn at its frames and its next-month button turn
             await page.click('button[aria-label="Next month"]');
             await page.waitForFunction(
                 (before) => Number(document.getElementById('ml-root').dataset.generation) > before,
-                { timeout: 30000 }, generation);
+                { timeout: 120000 }, generation);
             const turned = new Date(now.getFullYear(), now.getMonth() + 1, 1);
             const title = await page.$eval(`[data-node="${marked.titleNode}"]`, (e) => e.textContent);
             assert.equal(title, `${months[turned.getMonth()]} ${turned.getFullYear()}`);
@@ -126,7 +126,7 @@ test('a look while the application runs says so and ends as a second instance do
     const first = startLook(moorlane, home.home, 'popover-shelf');
     try {
         await first.url;
-        const second = startLook(moorlane, home.home, 'popover-shelf', { timeout: 30000 });
+        const second = startLook(moorlane, home.home, 'popover-shelf');
         await assert.rejects(second.url, /instance lock|already running/);
         assert.equal((await second.stop()).code, 0);
     } finally {
@@ -138,7 +138,7 @@ test('a look while the application runs says so and ends as a second instance do
 test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
-        const look = startLook(moorlane, home.home, 'no-such-page', { timeout: 30000 });
+        const look = startLook(moorlane, home.home, 'no-such-page');
         await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');

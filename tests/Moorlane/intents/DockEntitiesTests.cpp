@@ -71,13 +71,14 @@ TEST_F(Entities, PresetsComeBySlotNamedOrNumbered) {
 }
 
 TEST_F(Entities, EveryDockIsListedByItsLabel) {
-    addDisconnectedDock(office, "Office", DockEdge::left);
+    // A name is filled in as it is, "%" and all.
+    addDisconnectedDock(office, "Office %@ 100%", DockEdge::left);
     addDisconnectedDock(never, std::nullopt, DockEdge::top);
     change([](DockSettings &s) { s.docks.at(1).enabled = false; });
     const std::vector<DockEntity> docks = DockEntityQuery::suggestedEntities(*manager);
     ASSERT_EQ(docks.size(), 3u);
     EXPECT_EQ(docks[0], (DockEntity{dock(0).id, "Bottom dock on Simulated Display"}));
-    EXPECT_EQ(docks[1], (DockEntity{dock(1).id, "Left dock on Office"}));
+    EXPECT_EQ(docks[1], (DockEntity{dock(1).id, "Left dock on Office %@ 100%"}));
     EXPECT_EQ(docks[2], (DockEntity{dock(2).id, "Top dock on Unknown display"}));
     EXPECT_EQ(DockEntityQuery::entities(*manager, {dock(2).id, Uuid::random(), dock(0).id}),
               (std::vector<DockEntity>{docks[0], docks[2]}));

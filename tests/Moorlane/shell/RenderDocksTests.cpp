@@ -421,6 +421,28 @@ TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
 
 // A fresh start on the standard world: no description, no settings file. The first start's dock
 // at the bottom of the only display is shown (the macOS Dock is at the left edge) and drawn.
+// Shortcuts actions given with the render run after its start, on its virtual time: hidden docks
+// leave no panel to draw, and a dock switched off there is written nowhere.
+TEST_F(RenderDocksRun, ShortcutsActionsRunBeforeTheRenderAndWriteNothing) {
+    const Path settingsFolder = home() / ".config/Moorlane";
+    const auto before = filesUnder(settingsFolder);
+    const testing::Outcome outcome =
+        run({"--render-docks", out("intents").native(), "--run-intent", "SwitchDockIntent",
+             "--intent-arg", "dock=" + left.text(), "--intent-arg", "state=off", "--run-intent",
+             "ToggleDocksIntent"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = linesOf(outcome.out);
+    ASSERT_GE(lines.size(), 3u) << outcome.out;
+    EXPECT_EQ(lines[0], R"({"dialog":"Left dock on Studio is off","intent":"SwitchDockIntent",)"
+                        R"("ok":true,"value":false})");
+    EXPECT_EQ(lines[1],
+              R"({"dialog":"Docks hidden","intent":"ToggleDocksIntent","ok":true,"value":false})");
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        EXPECT_TRUE(Path(lines[i]).filename().native().starts_with("display-")) << lines[i];
+    }
+    EXPECT_EQ(filesUnder(settingsFolder), before);
+}
+
 TEST_F(RenderDocksRun, AFreshStartOnTheStandardWorldDrawsItsDock) {
     const Path settingsFolder = home() / ".config/Moorlane";
     std::filesystem::remove(settingsFolder / "simulated-desktop.json");

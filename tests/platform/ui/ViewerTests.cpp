@@ -18,8 +18,11 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace moorlane::ui {
@@ -431,6 +434,91 @@ TEST_F(ViewerFixture, ScrollRequestsHoverAndSpokenTextReachThePage) {
     EXPECT_EQ(calls, (std::vector<std::string>{"enter", "leave"}));
 }
 
+// The real loop, telling a waiting test when work is posted from another thread (a request
+// the viewer queued).
+class WatchedLoop final : public platform::MainLoop {
+  public:
+    explicit WatchedLoop(platform::MainLoop &inner) : inner_(inner) {}
+    void post(std::function<void()> work, platform::RunLoopModes modes) override {
+        inner_.post(std::move(work), modes);
+        if (!inner_.isMainThread()) {
+            const std::lock_guard lock(mutex_);
+            ++foreign_;
+            posted_.notify_all();
+        }
+    }
+    platform::WorkItem postAfter(double seconds, std::function<void()> work,
+                                 platform::RunLoopModes modes) override {
+        return inner_.postAfter(seconds, std::move(work), modes);
+    }
+    platform::WorkItem postAt(double deadline, std::function<void()> work) override {
+        return inner_.postAt(deadline, std::move(work));
+    }
+    platform::Timer startRepeating(double interval, double tolerance,
+                                   std::function<void()> fire) override {
+        return inner_.startRepeating(interval, tolerance, std::move(fire));
+    }
+    platform::Subscription watchReadable(int fd, std::function<void()> readable) override {
+        return inner_.watchReadable(fd, std::move(readable));
+    }
+    void runNested(platform::RunLoopModes mode, const std::function<bool()> &finished) override {
+        inner_.runNested(mode, finished);
+    }
+    bool isMainThread() const override { return inner_.isMainThread(); }
+    int run() override { return inner_.run(); }
+    void quit(int status) override { inner_.quit(status); }
+
+    // Waits until that many posts came from other threads.
+    void awaitForeign(int count) {
+        std::unique_lock lock(mutex_);
+        posted_.wait(lock, [&] { return foreign_ >= count; });
+    }
+    int foreign() {
+        const std::lock_guard lock(mutex_);
+        return foreign_;
+    }
+
+  private:
+    platform::MainLoop &inner_;
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    int foreign_ = 0;
+};
+
+// A rebuild that has run but not yet been drawn: an action made on the page before it names the
+// node at the same place in the new tree, which another handler now holds.
+TEST_F(ViewerFixture, AnActionAfterAnUndrawnRebuildIsCheckedAgainstItsPage) {
+    WatchedLoop watched(loop);
+    std::optional<State<bool>> swapped;
+    Node root = component("swap", [this, &swapped](Context &ctx) {
+        swapped = ctx.state<bool>("swapped", false);
+        return swapped->get() ? button("Delete", [this] { note("delete"); }).anchor("shown")
+                              : button("Keep", [this] { note("keep"); }).anchor("shown");
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, watched, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const std::string render = events.nextData("render");
+        ASSERT_NE(render.find("Keep"), std::string::npos);
+        const int before = watched.foreign();
+        // On the main loop: the swap is rebuilt on the next turn, and the click, sent once the
+        // swap was made and queued behind its rebuild, runs before the rebuild's own render.
+        std::promise<void> swappedNow;
+        loop.post([&] {
+            swapped->set(true);
+            swappedNow.set_value();
+            watched.awaitForeign(before + 1);
+        });
+        swappedNow.get_future().wait();
+        const Response reply = act(
+            action(numberIn(render, "generation"), nodeWithAnchor(render, "shown"), "click", ""));
+        EXPECT_EQ(reply.status, 409);
+        EXPECT_NE(events.nextData("render").find("Delete"), std::string::npos);
+    });
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
     startPage();
     std::vector<int> idle;
@@ -461,6 +549,12 @@ TEST_F(ViewerFixture, StoppingLeavesNoThreadOrSocket) {
     viewer.reset();
     EXPECT_TRUE(events->next().first.empty());
     events.reset();
+    // Every thread was joined; the kernel drops a joined thread's entry a moment after the join
+    // returns, so the count is awaited (a thread left running would never leave it).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (entries("/proc/self/task") != threads && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_EQ(entries("/proc/self/task"), threads);
     EXPECT_EQ(entries("/proc/self/fd"), descriptors);
     const int socket = connectTo(port);
