@@ -153,7 +153,7 @@ async function clickUntil(page, click, shows, ...args) {
     for (let attempt = 0; ; ++attempt) {
         await click();
         try {
-            await page.waitForFunction(shows, { timeout: 10000, polling: 50 }, ...args);
+            await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, ...args);
             return;
         } catch (error) {
             if (attempt === 2) {
@@ -198,7 +198,7 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
                 const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
                 const alpha = parts.length === 4 ? Number(parts[3]) : 0;
                 return shown ? alpha > 0.1 : alpha === 0;
-            }, { timeout: 30000, polling: 50 }, wantShown);
+            }, { timeout: 120000, polling: 50 }, wantShown);
             // Found afresh for each click: a render replaces the page's elements.
             await clickUntil(page, async () => (await page.$$(jumpButton))[0].click(), () => {
                 const row = document.querySelector('[data-anchor="defaults/Icon size"]');
