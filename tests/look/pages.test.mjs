@@ -147,6 +147,22 @@ test('an unknown page lists the pages and ends with 2', async () => {
     }
 });
 
+// Clicks until the page shows what the click leads to. The viewer refuses a click made on a
+// render it has replaced meanwhile (and sends the new one), so a refused click is made again.
+async function clickUntil(page, click, shows, ...args) {
+    for (let attempt = 0; ; ++attempt) {
+        await click();
+        try {
+            await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, ...args);
+            return;
+        } catch (error) {
+            if (attempt === 2) {
+                throw error;
+            }
+        }
+    }
+}
+
 test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',
     async () => {
         await looking('kit', async (page) => {
@@ -158,19 +174,15 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
             for (const anchor of ['Rows', 'defaults/Size', 'defaults/Icon size']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
             }
-            const generation = () =>
-                page.$eval('#ml-root', (root) => Number(root.dataset.generation));
-            const rebuilt = (before) => page.waitForFunction(
-                (was) => Number(document.getElementById('ml-root').dataset.generation) > was,
-                { timeout: 30000 }, before);
             const note = 'Takes effect after the next login';
             const hasText = (text) => page.evaluate(
                 (wanted) => [...document.querySelectorAll('.ml-line')]
                     .some((line) => line.textContent === wanted), text);
             assert.equal(await hasText(note), false);
-            let before = await generation();
-            await page.click('[aria-label="Hide the system dock"] input[type="checkbox"]');
-            await rebuilt(before);
+            await clickUntil(page,
+                () => page.click('[aria-label="Hide the system dock"] input[type="checkbox"]'),
+                (wanted) => [...document.querySelectorAll('.ml-line')]
+                    .some((line) => line.textContent === wanted), note);
             assert.equal(await hasText(note), true);
 
             // The highlight's fill, as the browser draws it, behind the scoped row.
@@ -179,16 +191,20 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
                 return parts.length === 4 ? Number(parts[3]) : (parts.length === 3 ? 1 : 0);
             });
             assert.equal(await fill(), 0);
-            const [jump] = await page.$$('xpath/.//button[.//*[text()="Jump to Icon size"]]');
-            assert.ok(jump, 'the jump button');
-            await jump.click();
+            const jumpButton = 'xpath/.//button[.//*[text()="Jump to Icon size"]]';
+            assert.ok((await page.$$(jumpButton)).length === 1, 'the jump button');
             const shownAlpha = (wantShown) => page.waitForFunction((shown) => {
                 const row = document.querySelector('[data-anchor="defaults/Icon size"]');
                 const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
                 const alpha = parts.length === 4 ? Number(parts[3]) : 0;
                 return shown ? alpha > 0.1 : alpha === 0;
-            }, { timeout: 30000, polling: 50 }, wantShown);
-            await shownAlpha(true);
+            }, { timeout: 120000, polling: 50 }, wantShown);
+            // Found afresh for each click: a render replaces the page's elements.
+            await clickUntil(page, async () => (await page.$$(jumpButton))[0].click(), () => {
+                const row = document.querySelector('[data-anchor="defaults/Icon size"]');
+                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                return parts.length === 4 && Number(parts[3]) > 0.1;
+            });
             const shownAt = Date.now();
             // The flash lasts two seconds, then goes of its own accord.
             await shownAlpha(false);

@@ -4,7 +4,9 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -58,6 +60,30 @@ class PanelRebuild : public ManagerFixture {
     std::shared_ptr<WaitingCatalog> catalog = std::make_shared<WaitingCatalog>();
     std::vector<std::shared_ptr<DockPanelController>> made;
 };
+
+TEST_F(PanelRebuild, ThePanelsAskTheDisplayOptionsTheSettingsKitAsks) {
+    using platform::sim::DisplayOption;
+    auto &options =
+        static_cast<platform::sim::SimulatedAccessibility &>(*app.record->accessibility);
+    const DockPanelHost host = manager->panelHost();
+    const struct {
+        DisplayOption option;
+        const std::function<bool()> &asked;
+    } cases[] = {{DisplayOption::reduceMotion, host.reduceMotion},
+                 {DisplayOption::increaseContrast, host.increaseContrast},
+                 {DisplayOption::reduceTransparency, host.reduceTransparency}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(c.asked);
+        EXPECT_FALSE(c.asked());
+        options.setDisplayOption(c.option, true);
+        EXPECT_TRUE(c.asked());
+        options.setDisplayOption(c.option, false);
+    }
+    // A provider the kit is given answers for the docks too.
+    QuilletAccessibility::ScopedProvider motion(QuilletAccessibility::Option::reduceMotion,
+                                                [] { return true; });
+    EXPECT_TRUE(host.reduceMotion());
+}
 
 TEST_F(PanelRebuild, NoPanelBeforeTheFirstReconciliationOfTheDisplays) {
     EXPECT_EQ(manager->controllerCount(), 0U);
