@@ -16,6 +16,11 @@ std::function<bool()> &reduceMotionProvider() {
     return provider;
 }
 
+std::function<bool()> &reduceTransparencyProvider() {
+    static std::function<bool()> provider;
+    return provider;
+}
+
 } // namespace
 
 bool QuilletAccessibility::increaseContrast() {
@@ -34,6 +39,15 @@ bool QuilletAccessibility::reduceMotion() {
 
 void QuilletAccessibility::setReduceMotion(std::function<bool()> provider) {
     reduceMotionProvider() = std::move(provider);
+}
+
+bool QuilletAccessibility::reduceTransparency() {
+    const std::function<bool()> &provider = reduceTransparencyProvider();
+    return provider && provider();
+}
+
+void QuilletAccessibility::setReduceTransparency(std::function<bool()> provider) {
+    reduceTransparencyProvider() = std::move(provider);
 }
 
 } // namespace moorlane

@@ -4,8 +4,8 @@
 //     QuilletAccessibility::setIncreaseContrast([] { return true; });   // a test, or a backend
 //     if (QuilletAccessibility::increaseContrast()) border = 0.6;
 //
-// Linux gives no increased-contrast or reduced-motion setting to read yet: by default both are
-// off. Main thread.
+// Linux gives no increased-contrast, reduced-motion or reduced-transparency setting to read yet:
+// by default all three are off. Main thread.
 #pragma once
 
 #include <functional>
@@ -23,6 +23,9 @@ class QuilletAccessibility {
     // Whether the user asked for reduced motion, from the provider set last.
     static bool reduceMotion();
     static void setReduceMotion(std::function<bool()> provider);
+    // Whether the user asked for reduced transparency (solid backgrounds instead of materials).
+    static bool reduceTransparency();
+    static void setReduceTransparency(std::function<bool()> provider);
 };
 
 } // namespace moorlane

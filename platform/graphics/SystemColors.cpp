@@ -18,7 +18,7 @@ constexpr Color rgb(int r, int g, int b, double alpha = 1) {
 
 // One row per SystemColor, in its order. The dark values are a little lighter, so that they
 // keep their contrast on dark backgrounds.
-constexpr std::array<Pair, 19> table{{
+constexpr std::array<Pair, 20> table{{
     {rgb(235, 64, 52), rgb(250, 80, 70)},           // red
     {rgb(245, 148, 20), rgb(252, 160, 40)},         // orange
     {rgb(245, 200, 20), rgb(252, 212, 40)},         // yellow
@@ -38,6 +38,7 @@ constexpr std::array<Pair, 19> table{{
     {rgb(0, 0, 0, 0.1), rgb(255, 255, 255, 0.1)},   // separator
     {rgb(255, 255, 255), rgb(255, 255, 255)},       // white
     {rgb(0, 0, 0), rgb(0, 0, 0)},                   // black
+    {rgb(0, 0, 0, 0.5), rgb(255, 255, 255, 0.55)},  // secondary label
 }};
 
 } // namespace

@@ -29,6 +29,8 @@ enum class SystemColor {
     separator,
     white,
     black,
+    // Text of less weight beside the label colour: subtitles, empty-state notes.
+    secondaryLabel,
 };
 
 Color systemColor(SystemColor color, Appearance appearance);
