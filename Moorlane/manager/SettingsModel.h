@@ -10,6 +10,8 @@
 #pragma once
 
 #include "Moorlane/tabs/TabCommand.h"
+#include "core/model/ContentContext.h"
+#include "core/model/DockAction.h"
 #include "core/settings/DockSettings.h"
 
 #include <cstddef>
@@ -93,6 +95,27 @@ class SettingsModel {
     static constexpr std::size_t historyLimit = 60;
     std::size_t undoStepCount() const { return undoHistory_.size(); }
     std::size_t redoStepCount() const { return redoHistory_.size(); }
+
+    // ---- What the Action Pad's views ask (SettingsModelActionPad.cpp) ----
+
+    // The action kinds in their declared order that the current environment does not make
+    // unavailable (those that only need a permission stay).
+    std::vector<DockActionKind> availableStreamDeckActions() const;
+    // The list the dock shows now; nothing when the manager cannot resolve it.
+    std::optional<ContentContext> shownContent(const Uuid &dockID) const;
+    // Appends the item to the end of the list at `context` as one undo step; true when added.
+    // Refused silently for a missing dock, one that is no Action Pad and an unavailable action;
+    // for a mirroring dock with its explanation; for no or a stale context and a full list with
+    // the manager's tab rejection.
+    bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
+                              const std::optional<ContentContext> &context);
+    // Spoken through the manager, kept as its last announcement.
+    void announce(const std::string &text);
+    // An Action Pad turned vertical (to the left edge) or horizontal (to the bottom), its rows
+    // cleared, as one undo step; nothing when it already lies so with fewer than 2 rows.
+    void setActionPadVertical(bool vertical, const Uuid &dockID);
+    // Asks the user to make a mirroring dock's list an own one; changes nothing itself.
+    void explainSystemDockMirror(const Uuid &dockID);
 
     // The preset last loaded or saved.
     std::optional<std::int64_t> lastPresetSlot;
