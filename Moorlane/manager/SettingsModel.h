@@ -12,7 +12,9 @@
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockAction.h"
+#include "core/model/DockZone.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Uuid.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,6 +47,19 @@ struct TabCommandOutcome {
     Kind kind = Kind::unchanged;
     // For needsConfirmation.
     std::optional<ConfirmationRequest> request{};
+};
+
+// The request to show the Action Pad editor: a new request shows a new editor.
+struct ActionPadEditorRequest {
+    Uuid id{};
+    // The Action Pad.
+    Uuid dockID{};
+    // The settings when the editor was asked for; for a new pad, from before it was added.
+    DockSettings before{};
+    bool isNew = false;
+    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
+    // another tab's; nothing for a new pad.
+    std::optional<ContentContext> beforeContent{};
 };
 
 class SettingsModel {
@@ -117,6 +132,26 @@ class SettingsModel {
     // Asks the user to make a mirroring dock's list an own one; changes nothing itself.
     void explainSystemDockMirror(const Uuid &dockID);
 
+    // ---- The Action Pad editor (SettingsModelActionPad.cpp) ----
+
+    // While it holds a request, the Docks page shows the editor for it.
+    const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
+        return actionPadEditor_;
+    }
+    // For an existing Action Pad: seals the newest undo step and asks for the editor over the
+    // current settings.
+    void openActionPadEditor(const Uuid &dockID);
+    // Adds a free dock on the display's zone as one undo step and selects it; for an Action Pad
+    // then asks for the editor of the new pad, from before it was added. The new dock's ID.
+    std::optional<Uuid> addFreeDock(const std::string &displayUUID, const DockZone &zone,
+                                    bool actionPad);
+    // Closes the editor; cancelled, takes back what changed since its request: by undoing the
+    // steps that lead back, else by removing a new pad, else by putting back the list the pad
+    // showed then (by its tab, when that tab still exists) and its edge and rows.
+    void finishActionPadEditor(bool cancelled);
+    // The dock the settings window has selected.
+    std::optional<Uuid> selectedDockID;
+
     // The preset last loaded or saved.
     std::optional<std::int64_t> lastPresetSlot;
 
@@ -148,6 +183,7 @@ class SettingsModel {
                                             bool undoing);
 
     std::weak_ptr<DockManager> manager_;
+    std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
     std::deque<HistoryEntry> undoHistory_;
     std::deque<HistoryEntry> redoHistory_;

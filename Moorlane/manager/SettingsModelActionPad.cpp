@@ -93,4 +93,89 @@ void SettingsModel::explainSystemDockMirror(const Uuid &dockID) {
     }
 }
 
+void SettingsModel::openActionPadEditor(const Uuid &dockID) {
+    const auto manager = manager_.lock();
+    if (!manager) {
+        return;
+    }
+    const auto dock = manager->settings->dock(dockID);
+    if (!dock || !dock->isActionPad()) {
+        return;
+    }
+    sealLastStep();
+    actionPadEditor_ = ActionPadEditorRequest{.id = Uuid::random(),
+                                              .dockID = dockID,
+                                              .before = manager->settings.value(),
+                                              .isNew = false,
+                                              .beforeContent = manager->shownContent(dockID)};
+}
+
+std::optional<Uuid> SettingsModel::addFreeDock(const std::string &displayUUID, const DockZone &zone,
+                                               bool actionPad) {
+    const auto manager = manager_.lock();
+    if (!manager) {
+        return std::nullopt;
+    }
+    const DockSettings kept = manager->settings.value();
+    sealLastStep();
+    std::optional<Uuid> added;
+    if (!manager->edit([&](DockSettings &settings) {
+            added = settings.addFreeDock(displayUUID, zone, actionPad);
+        }) ||
+        !added || !manager->settings->dock(*added)) {
+        return std::nullopt;
+    }
+    selectedDockID = added;
+    if (actionPad) {
+        actionPadEditor_ = ActionPadEditorRequest{
+            .id = Uuid::random(), .dockID = *added, .before = kept, .isNew = true};
+    }
+    return added;
+}
+
+void SettingsModel::finishActionPadEditor(bool cancelled) {
+    if (!actionPadEditor_) {
+        return;
+    }
+    const ActionPadEditorRequest request = std::move(*actionPadEditor_);
+    actionPadEditor_.reset();
+    sealLastStep();
+    const auto manager = manager_.lock();
+    if (!cancelled || !manager || manager->settings.value() == request.before) {
+        return;
+    }
+    if (undoSteps(request.before, manager->settings.value())) {
+        return;
+    }
+    if (request.isNew) {
+        manager->edit([&](DockSettings &settings) { settings.removeDock(request.dockID); });
+        return;
+    }
+    // The list goes back by the tab it belonged to: the pad may show another tab by now, whose
+    // items must not be replaced by the first one's.
+    if (request.beforeContent) {
+        if (const auto now = manager->following(*request.beforeContent)) {
+            try {
+                const DockLayout earlier = request.before.layout(*request.beforeContent);
+                sealLastStep();
+                manager->change(now, request.dockID,
+                                [&earlier](DockLayout &layout) { layout = earlier; });
+            } catch (const std::exception &) {
+                // The earlier list cannot be read back: the lists stay as they are.
+            }
+        }
+    }
+    const auto was = request.before.dock(request.dockID);
+    const auto is = manager->settings->dock(request.dockID);
+    if (was && is && (is->edge != was->edge || is->rows != was->rows)) {
+        sealLastStep();
+        manager->edit([&](DockSettings &settings) {
+            settings.updateDock(request.dockID, [&was](DockConfig &config) {
+                config.edge = was->edge;
+                config.rows = was->rows;
+            });
+        });
+    }
+}
+
 } // namespace moorlane
