@@ -1,4 +1,5 @@
 #include "Moorlane/actionpad/StreamDeckTiles.h"
+#include "Moorlane/actionpad/ModelObservation.h"
 
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/SettingsModel.h"
@@ -168,6 +169,7 @@ ui::Node weatherSheet(TilesStates states, std::shared_ptr<SettingsModel> model,
 
 ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &model,
                    const DockConfig &dock, const StreamDeckTiles::DeviceList &devices) {
+    observeModel(context, *model);
     TilesStates states{
         context.state<std::optional<AudioDevicePick>>("devicePick", std::nullopt),
         context.state<bool>("showWeather", false),

@@ -15,6 +15,7 @@
 #include "core/model/DockZone.h"
 #include "core/settings/DockSettings.h"
 #include "foundation/Uuid.h"
+#include "platform/runtime/Published.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +29,10 @@
 namespace moorlane {
 
 class DockManager;
+
+namespace platform {
+class UserDefaults;
+}
 
 enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
 
@@ -112,6 +117,14 @@ class SettingsModel {
     std::size_t redoStepCount() const { return redoHistory_.size(); }
 
     // ---- What the Action Pad's views ask (SettingsModelActionPad.cpp) ----
+
+    // The current settings as the settings window sees them; empty once the manager is gone.
+    DockSettings settings() const;
+    // Sent after every change the model was told of, and when the editor request changes: the
+    // views that show the settings draw again.
+    platform::Subject didChange;
+    // The per-machine store the model was made with ("actionPadIntroShown"); may be absent.
+    platform::UserDefaults *defaults = nullptr;
 
     // The action kinds in their declared order that the current environment does not make
     // unavailable (those that only need a permission stay).

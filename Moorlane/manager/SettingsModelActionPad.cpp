@@ -8,6 +8,11 @@
 
 namespace moorlane {
 
+DockSettings SettingsModel::settings() const {
+    const auto manager = manager_.lock();
+    return manager ? manager->settings.value() : DockSettings{};
+}
+
 std::vector<DockActionKind> SettingsModel::availableStreamDeckActions() const {
     const auto manager = manager_.lock();
     const RuntimeEnvironment environment =
@@ -108,6 +113,7 @@ void SettingsModel::openActionPadEditor(const Uuid &dockID) {
                                               .before = manager->settings.value(),
                                               .isNew = false,
                                               .beforeContent = manager->shownContent(dockID)};
+    didChange.send();
 }
 
 std::optional<Uuid> SettingsModel::addFreeDock(const std::string &displayUUID, const DockZone &zone,
@@ -129,6 +135,7 @@ std::optional<Uuid> SettingsModel::addFreeDock(const std::string &displayUUID, c
     if (actionPad) {
         actionPadEditor_ = ActionPadEditorRequest{
             .id = Uuid::random(), .dockID = *added, .before = kept, .isNew = true};
+        didChange.send();
     }
     return added;
 }
@@ -140,6 +147,7 @@ void SettingsModel::finishActionPadEditor(bool cancelled) {
     const ActionPadEditorRequest request = std::move(*actionPadEditor_);
     actionPadEditor_.reset();
     sealLastStep();
+    didChange.send();
     const auto manager = manager_.lock();
     if (!cancelled || !manager || manager->settings.value() == request.before) {
         return;

@@ -12,6 +12,7 @@ namespace moorlane {
 void SettingsModel::managerApplied(const DockSettings &before, const DockSettings &after,
                                    SettingsChange change, bool continuing) {
     applied_.push_back({before, after, change, continuing});
+    didChange.send();
     if (applyingHistory_) {
         return;
     }

@@ -9,6 +9,7 @@
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
