@@ -144,6 +144,14 @@ class SettingsModel {
     void setActionPadVertical(bool vertical, const Uuid &dockID);
     // Asks the user to make a mirroring dock's list an own one; changes nothing itself.
     void explainSystemDockMirror(const Uuid &dockID);
+    // Edits the list at `context` (nothing: the one the dock shows now) as one undo step; an
+    // edit with the key of the newest step, less than `coalescingWindow` after it, merges into
+    // that step. A mirroring dock is explained, no list and every failure reported through the
+    // manager, the document unchanged. Whether the edit was applied.
+    bool updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
+                      const std::optional<std::string> &coalescing,
+                      const std::function<void(DockLayout &)> &edit);
+    static constexpr double coalescingWindow = 1.2;
 
     // ---- The Action Pad editor (SettingsModelActionPad.cpp) ----
 
@@ -183,7 +191,12 @@ class SettingsModel {
         DockSettings after;
         // Later edits of the same continuing gesture merge into this entry.
         bool merging = false;
+        // Later edits with this key merge into the entry within `coalescingWindow` of `time`.
+        std::optional<std::string> mergeKey{};
+        double time = 0;
     };
+    // The key of the edit being applied through updateLayout, while it is.
+    std::optional<std::string> pendingMergeKey_;
     // Applies the `count` newest entries of `from` in turn (their before-state when undoing,
     // their after-state when redoing) and moves each to `to`.
     bool step(std::deque<HistoryEntry> &from, std::deque<HistoryEntry> &to, std::size_t count,

@@ -186,4 +186,23 @@ void SettingsModel::finishActionPadEditor(bool cancelled) {
     }
 }
 
+bool SettingsModel::updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
+                                 const std::optional<std::string> &coalescing,
+                                 const std::function<void(DockLayout &)> &edit) {
+    const auto manager = manager_.lock();
+    if (!manager) {
+        return false;
+    }
+    if (manager->settings->isMirroringSystemDock(dockID)) {
+        explainSystemDockMirror(dockID);
+        return false;
+    }
+    const std::optional<ContentContext> target = context ? context : shownContent(dockID);
+    pendingMergeKey_ = coalescing;
+    // The manager reports a missing list and every failure itself, the document unchanged.
+    const bool applied = manager->change(target, dockID, edit);
+    pendingMergeKey_.reset();
+    return applied;
+}
+
 } // namespace moorlane
