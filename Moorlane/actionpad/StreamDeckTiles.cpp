@@ -41,7 +41,8 @@ constexpr OfferedWidget offeredWidgets[] = {
 };
 
 struct TilesStates {
-    ui::State<std::optional<AudioDevicePick>> devicePick;
+    // Nothing while no sheet shows.
+    ui::State<std::shared_ptr<const AudioDevicePick>> devicePick;
     ui::State<bool> showWeather;
     ui::State<std::optional<ContentContext>> insertionContext;
 };
@@ -87,10 +88,11 @@ void pickDevice(TilesStates states, DockActionKind kind, std::shared_ptr<Setting
     states.insertionContext.set(model->shownContent(dockID));
     const bool input = kind == DockActionKind::audioInput;
     auto present = [states, kind](Listing listing) mutable {
-        states.devicePick.set(AudioDevicePick{.id = Uuid::random(),
-                                              .kind = kind,
-                                              .devices = std::move(listing.devices),
-                                              .error = std::move(listing.error)});
+        states.devicePick.set(std::make_shared<const AudioDevicePick>(
+            AudioDevicePick{.id = Uuid::random(),
+                            .kind = kind,
+                            .devices = std::move(listing.devices),
+                            .error = std::move(listing.error)}));
     };
     Listing first = list(devices, input);
     if (!first.error && !first.devices.empty()) {
@@ -139,13 +141,12 @@ ui::Node audioSheet(TilesStates states, const AudioDevicePick &pick,
                               .name = device.name,
                               .action = DockAction(kind, device.uid)};
                 model->appendStreamDeckItem(item, dockID, states.insertionContext.get());
-                states.devicePick.set(std::nullopt);
+                states.devicePick.set(nullptr);
             }).id(device.uid));
     }
-    rows.push_back(
-        ui::hstack({}, ui::spacer(), ui::button(StringTables::lookup("Cancel"), [states]() mutable {
-                       states.devicePick.set(std::nullopt);
-                   })));
+    rows.push_back(ui::hstack({}, ui::spacer(),
+                              ui::button(StringTables::lookup("Cancel"),
+                                         [states]() mutable { states.devicePick.set(nullptr); })));
     return ui::vstack({.align = ui::Alignment::leading, .spacing = 12}, std::move(rows))
         .padding(20)
         .frame({.minWidth = 340})
@@ -171,7 +172,7 @@ ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &m
                    const DockConfig &dock, const StreamDeckTiles::DeviceList &devices) {
     observeModel(context, *model);
     TilesStates states{
-        context.state<std::optional<AudioDevicePick>>("devicePick", std::nullopt),
+        context.state<std::shared_ptr<const AudioDevicePick>>("devicePick", nullptr),
         context.state<bool>("showWeather", false),
         context.state<std::optional<ContentContext>>("insertionContext", std::nullopt),
     };
@@ -228,7 +229,7 @@ ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &m
     rows.push_back(note("Brightness controls apply to the main display."));
     rows.push_back(
         note("Drop files on a Shelf tile to park them; it keeps only references, never copies."));
-    if (const std::optional<AudioDevicePick> &pick = states.devicePick.get()) {
+    if (const std::shared_ptr<const AudioDevicePick> &pick = states.devicePick.get()) {
         rows.push_back(audioSheet(states, *pick, model, dockID).id(pick->id.text()));
     }
     if (states.showWeather.get()) {
