@@ -67,4 +67,8 @@ QuilletAccessibility::ScopedProvider::~ScopedProvider() {
     chosenProvider(option_) = std::move(previous_);
 }
 
+bool QuilletAccessibility::reduceTransparency() {
+    return askPlatform(&platform::Accessibility::reduceTransparency);
+}
+
 } // namespace moorlane

@@ -25,6 +25,9 @@ class QuilletAccessibility {
     // The answers of the providers in force.
     static bool increaseContrast();
     static bool reduceMotion();
+    // Whether the user asked for reduced transparency (solid backgrounds instead of materials),
+    // from the platform's display options.
+    static bool reduceTransparency();
 
     // The providers in force (never empty: the defaults when none was set).
     static Provider increaseContrastProvider();

@@ -127,4 +127,13 @@ void CachedDockVolumes::eject(const DockVolume &volume,
 
 void CachedDockVolumes::refresh() { state_->refresh(); }
 
+void CachedDockVolumes::reset() {
+    const std::lock_guard guard(state_->lock);
+    state_->cached.clear();
+    state_->refreshedAt.reset();
+    state_->refreshing = false;
+    state_->stale = true;
+    state_->listingOn = nullptr;
+}
+
 } // namespace moorlane

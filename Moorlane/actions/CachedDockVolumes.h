@@ -37,6 +37,9 @@ class CachedDockVolumes final : public DockVolumeControlling {
                std::function<void(std::optional<std::string> error)> completion) override;
     // Asks for a listing in the background.
     void refresh();
+    // Forgets the list and any listing under way, as if just made: the process's shared cache
+    // outlives a test's platform record, whose queue would never answer.
+    void reset();
 
   private:
     struct State;

@@ -14,7 +14,7 @@
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
 #pragma once
 
-#include "Moorlane/actions/LauncherPanelController.h"
+#include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
@@ -352,6 +352,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return windowSwitcherPanelStorage_.get();
     }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
+    LauncherPanelController *launcherPanel() { return launcherPanelStorage_.get(); }
+    // The folders the launcher scans for applications; unset: the five of the real home.
+    std::function<std::vector<std::string>()> launcherApplicationRoots;
+    // What the launcher reaches of the manager, holding it weakly (DockManagerShortcuts.cpp).
+    LauncherPanelController::Manager launcherServices();
     bool shortcutCommitPrepared() const { return shortcutCommitPrepared_; }
 
     // ---- Tab content addresses (DockManagerTabs.cpp) ----

@@ -43,6 +43,7 @@ std::shared_ptr<SettingsModel> &DockManager::settingsModel() {
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
         model_->attach(weak_from_this());
+        model_->defaults = platform::Platform::current().defaults.get();
     }
     return model_;
 }

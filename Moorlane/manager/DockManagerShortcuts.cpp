@@ -355,13 +355,83 @@ void DockManager::openLauncher() {
         return;
     }
     if (!launcherPanelStorage_) {
-        launcherPanelStorage_ = std::make_unique<LauncherPanelController>(keyFocus_);
+        launcherPanelStorage_ = LauncherPanelController::system(launcherServices());
     }
     if (launcherPanelStorage_->isOpen()) {
         launcherPanelStorage_->close(false);
     } else {
         launcherPanelStorage_->open();
     }
+}
+
+LauncherPanelController::Manager DockManager::launcherServices() {
+    const std::weak_ptr<DockManager> weak = weak_from_this();
+    // Every member asks for the manager afresh: the launcher lives as long as the manager keeps
+    // it, and its functions must never keep the manager alive.
+    LauncherPanelController::Manager services;
+    services.exists = [weak] { return !weak.expired(); };
+    services.mayAct = [weak] {
+        const auto self = weak.lock();
+        return self && self->isRunning() && !self->environment().sandboxed();
+    };
+    services.dockIDs = [weak] {
+        std::vector<Uuid> ids;
+        if (const auto self = weak.lock()) {
+            for (const DockConfig &dock : self->settings->docks) {
+                ids.push_back(dock.id);
+            }
+        }
+        return ids;
+    };
+    services.presets = [weak] {
+        std::vector<LauncherPreset> presets;
+        if (const auto self = weak.lock()) {
+            for (const DockPreset &preset : self->settings->presets) {
+                presets.push_back({preset.slot, preset.name});
+            }
+        }
+        return presets;
+    };
+    services.tiles = [weak](const Uuid &dockID) {
+        const auto self = weak.lock();
+        return self ? self->tiles(dockID, self->settings.value(), {}) : std::vector<Tile>{};
+    };
+    services.launch = [weak](const Tile &tile, const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->launch(tile, dockID, false);
+        }
+    };
+    services.openFile = [weak](const Path &file, const Uuid &dockID) {
+        if (const auto self = weak.lock()) {
+            self->openFile(file, dockID);
+        }
+    };
+    services.loadPreset = [weak](std::int64_t slot) {
+        if (const auto self = weak.lock()) {
+            self->loadPreset(slot, PresetLoadOrigin::user);
+        }
+    };
+    services.pushKeyFocus = [weak](const std::string &reason) -> std::optional<Uuid> {
+        const auto self = weak.lock();
+        return self ? std::optional<Uuid>(self->keyFocus_.push(reason)) : std::nullopt;
+    };
+    services.popKeyFocus = [weak](const Uuid &token) {
+        if (const auto self = weak.lock()) {
+            self->keyFocus_.pop(token);
+        }
+    };
+    services.dismissPopover = [weak] {
+        if (const auto self = weak.lock()) {
+            self->popovers().dismiss(PopoverDismissReason::replaced);
+        }
+    };
+    services.applicationRoots = [weak] {
+        const auto self = weak.lock();
+        return self && self->launcherApplicationRoots
+                   ? self->launcherApplicationRoots()
+                   : LauncherPanelController::defaultApplicationRoots();
+    };
+    return services;
 }
 
 } // namespace moorlane

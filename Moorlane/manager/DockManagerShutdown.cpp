@@ -29,6 +29,10 @@ void DockManager::shutdown() {
             (*controller)->shutdown();
         }
     }
+    // Closed without a launch, so the application that had the front gets it back.
+    if (launcherPanelStorage_) {
+        launcherPanelStorage_->close(false);
+    }
     docksHiddenByShortcut.set(false);
     if (rebuildDebounce_) {
         rebuildDebounce_->cancel();

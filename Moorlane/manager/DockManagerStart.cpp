@@ -167,10 +167,7 @@ void DockManager::start(const Path &settingsURL) {
     }
     systemDockWatch_ = SystemDockWatch(rememberedEdge);
     watchSettingsFile();
-    if (!model_) {
-        model_ = std::make_shared<SettingsModel>();
-    }
-    model_->attach(weak_from_this());
+    settingsModel()->attach(weak_from_this());
     installPolls();
     installWidgetHooks();
     bindStores();

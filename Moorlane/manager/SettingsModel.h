@@ -11,7 +11,12 @@
 
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tabs/TabCommand.h"
+#include "core/model/ContentContext.h"
+#include "core/model/DockAction.h"
+#include "core/model/DockZone.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Uuid.h"
+#include "platform/runtime/Published.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +32,10 @@
 namespace moorlane {
 
 class DockManager;
+
+namespace platform {
+class UserDefaults;
+}
 
 enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
 
@@ -46,6 +55,19 @@ struct TabCommandOutcome {
     Kind kind = Kind::unchanged;
     // For needsConfirmation.
     std::optional<ConfirmationRequest> request{};
+};
+
+// The request to show the Action Pad editor: a new request shows a new editor.
+struct ActionPadEditorRequest {
+    Uuid id{};
+    // The Action Pad.
+    Uuid dockID{};
+    // The settings when the editor was asked for; for a new pad, from before it was added.
+    DockSettings before{};
+    bool isNew = false;
+    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
+    // another tab's; nothing for a new pad.
+    std::optional<ContentContext> beforeContent{};
 };
 
 class SettingsModel {
@@ -97,6 +119,63 @@ class SettingsModel {
     std::size_t undoStepCount() const { return undoHistory_.size(); }
     std::size_t redoStepCount() const { return redoHistory_.size(); }
 
+    // ---- What the Action Pad's views ask (SettingsModelActionPad.cpp) ----
+
+    // The current settings as the settings window sees them; empty once the manager is gone.
+    DockSettings settings() const;
+    // Sent after every change the model was told of, and when the editor request changes: the
+    // views that show the settings draw again.
+    platform::Subject didChange;
+    // The per-machine store the model was made with ("actionPadIntroShown"); may be absent.
+    platform::UserDefaults *defaults = nullptr;
+
+    // The action kinds in their declared order that the current environment does not make
+    // unavailable (those that only need a permission stay).
+    std::vector<DockActionKind> availableStreamDeckActions() const;
+    // The list the dock shows now; nothing when the manager cannot resolve it.
+    std::optional<ContentContext> shownContent(const Uuid &dockID) const;
+    // Appends the item to the end of the list at `context` as one undo step; true when added.
+    // Refused silently for a missing dock, one that is no Action Pad and an unavailable action;
+    // for a mirroring dock with its explanation; for no or a stale context and a full list with
+    // the manager's tab rejection.
+    bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
+                              const std::optional<ContentContext> &context);
+    // Spoken through the manager, kept as its last announcement.
+    void announce(const std::string &text);
+    // An Action Pad turned vertical (to the left edge) or horizontal (to the bottom), its rows
+    // cleared, as one undo step; nothing when it already lies so with fewer than 2 rows.
+    void setActionPadVertical(bool vertical, const Uuid &dockID);
+    // Asks the user to make a mirroring dock's list an own one; changes nothing itself.
+    void explainSystemDockMirror(const Uuid &dockID);
+    // Edits the list at `context` (nothing: the one the dock shows now) as one undo step; an
+    // edit with the key of the newest step, less than `coalescingWindow` after it, merges into
+    // that step. A mirroring dock is explained, no list and every failure reported through the
+    // manager, the document unchanged. Whether the edit was applied.
+    bool updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
+                      const std::optional<std::string> &coalescing,
+                      const std::function<void(DockLayout &)> &edit);
+    static constexpr double coalescingWindow = 1.2;
+
+    // ---- The Action Pad editor (SettingsModelActionPad.cpp) ----
+
+    // While it holds a request, the Docks page shows the editor for it.
+    const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
+        return actionPadEditor_;
+    }
+    // For an existing Action Pad: seals the newest undo step and asks for the editor over the
+    // current settings.
+    void openActionPadEditor(const Uuid &dockID);
+    // Adds a free dock on the display's zone as one undo step and selects it; for an Action Pad
+    // then asks for the editor of the new pad, from before it was added. The new dock's ID.
+    std::optional<Uuid> addFreeDock(const std::string &displayUUID, const DockZone &zone,
+                                    bool actionPad);
+    // Closes the editor; cancelled, takes back what changed since its request: by undoing the
+    // steps that lead back, else by removing a new pad, else by putting back the list the pad
+    // showed then (by its tab, when that tab still exists) and its edge and rows.
+    void finishActionPadEditor(bool cancelled);
+    // The dock the settings window has selected.
+    std::optional<Uuid> selectedDockID;
+
     // The preset last loaded or saved.
     std::optional<std::int64_t> lastPresetSlot;
 
@@ -124,7 +203,12 @@ class SettingsModel {
         DockSettings after;
         // Later edits of the same continuing gesture merge into this entry.
         bool merging = false;
+        // Later edits with this key merge into the entry within `coalescingWindow` of `time`.
+        std::optional<std::string> mergeKey{};
+        double time = 0;
     };
+    // The key of the edit being applied through updateLayout, while it is.
+    std::optional<std::string> pendingMergeKey_;
     // Applies the `count` newest entries of `from` in turn (their before-state when undoing,
     // their after-state when redoing) and moves each to `to`.
     bool step(std::deque<HistoryEntry> &from, std::deque<HistoryEntry> &to, std::size_t count,
@@ -137,6 +221,7 @@ class SettingsModel {
                                             bool undoing);
 
     std::weak_ptr<DockManager> manager_;
+    std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
     std::deque<HistoryEntry> undoHistory_;
     std::deque<HistoryEntry> redoHistory_;

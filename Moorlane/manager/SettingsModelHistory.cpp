@@ -3,6 +3,8 @@
 // dock manager.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "platform/Platform.h"
+#include "platform/runtime/Clock.h"
 
 #include <exception>
 #include <utility>
@@ -12,6 +14,7 @@ namespace moorlane {
 void SettingsModel::managerApplied(const DockSettings &before, const DockSettings &after,
                                    SettingsChange change, bool continuing) {
     applied_.push_back({before, after, change, continuing});
+    didChange.send();
     if (applyingHistory_) {
         return;
     }
@@ -21,12 +24,22 @@ void SettingsModel::managerApplied(const DockSettings &before, const DockSetting
         sealLastStep();
         return;
     }
+    const platform::Clock *clock = platform::Platform::current().clock.get();
+    const double now = clock != nullptr ? clock->monotonic() : 0;
     const bool merges = change == SettingsChange::edit && continuing && !undoHistory_.empty() &&
                         undoHistory_.back().merging;
-    if (merges) {
+    // A repeated key (a name typed letter by letter) within the window is one step.
+    const bool coalesces = change == SettingsChange::edit && pendingMergeKey_ &&
+                           !undoHistory_.empty() &&
+                           undoHistory_.back().mergeKey == pendingMergeKey_ &&
+                           now - undoHistory_.back().time < coalescingWindow;
+    if (merges || coalesces) {
         undoHistory_.back().after = after;
+        undoHistory_.back().time = now;
     } else {
-        undoHistory_.push_back({before, after, change == SettingsChange::edit && continuing});
+        undoHistory_.push_back({before, after, change == SettingsChange::edit && continuing,
+                                change == SettingsChange::edit ? pendingMergeKey_ : std::nullopt,
+                                now});
         if (undoHistory_.size() > historyLimit) {
             undoHistory_.pop_front();
         }
@@ -37,6 +50,7 @@ void SettingsModel::managerApplied(const DockSettings &before, const DockSetting
 void SettingsModel::sealLastStep() {
     if (!undoHistory_.empty()) {
         undoHistory_.back().merging = false;
+        undoHistory_.back().mergeKey.reset();
     }
 }
 

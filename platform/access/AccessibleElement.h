@@ -25,7 +25,18 @@
 
 namespace moorlane::platform {
 
-enum class AccessibleRole { list, button, menuButton, tabGroup, radioButton, group, staticText };
+enum class AccessibleRole {
+    list,
+    button,
+    menuButton,
+    tabGroup,
+    radioButton,
+    group,
+    staticText,
+    searchField,
+    table,
+    row
+};
 
 enum class AccessibleOrientation { horizontal, vertical };
 
@@ -47,7 +58,8 @@ template <> struct RawEnumTable<platform::AccessibleRole> {
         MOORLANE_RAW_CASE(R, list),        MOORLANE_RAW_CASE(R, button),
         MOORLANE_RAW_CASE(R, menuButton),  MOORLANE_RAW_CASE(R, tabGroup),
         MOORLANE_RAW_CASE(R, radioButton), MOORLANE_RAW_CASE(R, group),
-        MOORLANE_RAW_CASE(R, staticText)};
+        MOORLANE_RAW_CASE(R, staticText),  MOORLANE_RAW_CASE(R, searchField),
+        MOORLANE_RAW_CASE(R, table),       MOORLANE_RAW_CASE(R, row)};
 };
 template <> struct RawEnumTable<platform::AccessibleAction> {
     using A = platform::AccessibleAction;

@@ -262,6 +262,12 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(BezierPath::roundedRect(box(0.06, 0.28, 0.88, 0.44), 0.1));
              p.fill(BezierPath::ellipse(box(0.72, 0.44, 0.1, 0.1)));
          }},
+        {"square.stack.3d.up",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.5, 0.92}, {0.9, 0.72}, {0.5, 0.52}, {0.1, 0.72}}, true));
+             p.stroke(polyline({{0.1, 0.52}, {0.5, 0.32}, {0.9, 0.52}}));
+             p.stroke(polyline({{0.1, 0.32}, {0.5, 0.12}, {0.9, 0.32}}));
+         }},
         {"tray.full",
          [](const Pen &p) {
              p.stroke(tray());

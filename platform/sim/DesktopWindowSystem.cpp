@@ -198,6 +198,9 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         shared_->noteKeyChange();
     }
     bool activatesApplication() const override { return !style_.nonactivatingPanel; }
+    bool hasCloseButton() const override {
+        return style_.titled && style_.closable && !style_.borderless;
+    }
     bool isKey() const override { return shared_->desktop->world()->input.keyWindow == number_; }
 
     void setContentView(std::shared_ptr<View> view) override {

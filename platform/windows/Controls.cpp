@@ -77,7 +77,7 @@ void Label::draw(Canvas &canvas) {
     canvas.drawText(
         text, bounds().insetBy(padding.width / 2, padding.height / 2),
         {.font = font,
-         .color = color.value_or(systemColor(SystemColor::label, effectiveAppearance())),
+         .color = color.value_or(systemColor(textColor, effectiveAppearance())),
          .alignment = alignment,
          .truncatesEnd = truncatesEnd && !truncatesMiddle,
          .truncatesMiddle = truncatesMiddle,

@@ -13,6 +13,7 @@
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/windows/View.h"
 
 #include <any>
@@ -38,8 +39,9 @@ class Label : public View {
 
     std::string text;
     Font font = Font::system(Font::systemFontSize(ControlSize::regular));
-    // Nothing: the label colour of the appearance.
+    // Nothing: textColor in the appearance.
     std::optional<Color> color{};
+    SystemColor textColor = SystemColor::label;
     TextAlignment alignment = TextAlignment::left;
     bool truncatesEnd = true;
     // One line, shortened in the middle (takes the place of truncatesEnd).

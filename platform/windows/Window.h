@@ -29,6 +29,8 @@ class View;
 // "|".
 struct CollectionBehavior {
     static constexpr unsigned canJoinAllSpaces = 1;
+    // Comes to the Space that is shown when it is ordered front.
+    static constexpr unsigned moveToActiveSpace = 2;
     static constexpr unsigned transient = 8;
     static constexpr unsigned ignoresCycle = 64;
     static constexpr unsigned fullScreenAuxiliary = 256;
@@ -44,6 +46,11 @@ struct WindowStyle {
     bool borderless = true;
     std::int64_t level = 0;
     unsigned collectionBehavior = 0;
+    // With a title bar (together with borderless false); closable gives it a close button, and a
+    // full-size content view lies under the title bar as well.
+    bool titled = false;
+    bool closable = false;
+    bool fullSizeContentView = false;
 
     bool operator==(const WindowStyle &) const = default;
 };
@@ -115,6 +122,22 @@ class Window {
     // otherwise.
     virtual View *fieldEditorControl() const { return nullptr; }
 
+    // Whether the title bar has a close button (a titled, closable window).
+    virtual bool hasCloseButton() const { return false; }
+    // Asked when the close button is pressed: whether the window may close. Unset: it may.
+    void setShouldClose(std::function<bool()> shouldClose) {
+        shouldClose_ = std::move(shouldClose);
+    }
+    // Presses the close button: the window orders out when it has one and may close. Whether it
+    // closed. The window object stays, to be shown again.
+    bool performClose() {
+        if (!hasCloseButton() || (shouldClose_ && !shouldClose_())) {
+            return false;
+        }
+        orderOut();
+        return true;
+    }
+
     // The display the window's centre lies on (or the first one); nothing with no display.
     virtual std::optional<std::uint32_t> screen() const = 0;
     // Pixels per point of that display.
@@ -135,6 +158,14 @@ class Window {
     void setMovable(bool movable) { movable_ = movable; }
     bool acceptsMouseMovedEvents() const { return acceptsMouseMoved_; }
     void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMoved_ = accepts; }
+    // The title bar of a titled window: whether it shows the title, and whether it draws no
+    // background of its own, so that the content shows through.
+    bool titleVisible() const { return titleVisible_; }
+    void setTitleVisible(bool visible) { titleVisible_ = visible; }
+    bool titlebarAppearsTransparent() const { return titlebarTransparent_; }
+    void setTitlebarAppearsTransparent(bool transparent) { titlebarTransparent_ = transparent; }
+    bool isMovableByWindowBackground() const { return movableByBackground_; }
+    void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
 
     // Between the window's content coordinates (y up from its bottom left) and screen space.
     Point convertToScreen(Point inWindow) const {
@@ -152,6 +183,10 @@ class Window {
     bool hidesOnDeactivate_ = false;
     bool movable_ = true;
     bool acceptsMouseMoved_ = false;
+    bool titleVisible_ = true;
+    bool titlebarTransparent_ = false;
+    bool movableByBackground_ = false;
+    std::function<bool()> shouldClose_;
 };
 
 } // namespace moorlane::platform

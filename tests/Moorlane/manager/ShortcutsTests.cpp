@@ -1,7 +1,7 @@
 // The manager's shortcuts on the simulated desktop: hiding all docks or holding auto-hiding ones
 // revealed, and the window switcher's and launcher's hot keys: when they may open and register,
 // why not, registration following the settings and the conditions, and their edits.
-#include "Moorlane/actions/LauncherPanelController.h"
+#include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "platform/input/HotKeys.h"

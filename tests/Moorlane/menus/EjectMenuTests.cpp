@@ -1,10 +1,12 @@
 // The eject tile's menu over scripted volumes: its items for none, one and two volumes with
 // their images, what choosing an item ejects and reports, and the manager popping it up over
-// an eject tile with one tracking.
+// an eject tile with one tracking, and the first listing of the shared cache reaching the tile.
+#include "Moorlane/actions/CachedDockVolumes.h"
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/EjectMenu.h"
 #include "platform/graphics/Image.h"
+#include "platform/sim/SimulatedVolumes.h"
 #include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
@@ -100,6 +102,38 @@ TEST_F(EjectMenuTest, TheInstalledMenuPopsUpOverTheTileWithOneTracking) {
               std::vector<std::string>{"No drive to eject (off)"});
     EXPECT_EQ(depthWhileOpen, 1);
     EXPECT_EQ(manager->menuTrackingDepth(), 0);
+}
+
+// Through the process's own action services: the cache answers nothing at first, its first
+// listing calls onChange on the main loop, and the manager draws the count on the tile.
+TEST_F(EjectMenuTest, TheFirstListingReachesTheTileThroughTheManager) {
+    auto &mounts = dynamic_cast<platform::sim::SimulatedVolumes &>(*app.record->volumes);
+    const platform::VolumeFacts removable{.removable = true, .local = true};
+    mounts.setMounts({{"/media/a", removable}, {"/media/b", removable}});
+    // As at the application's start: nothing listed yet.
+    auto *cache = dynamic_cast<CachedDockVolumes *>(&DockActionServices::shared().volumes());
+    ASSERT_NE(cache, nullptr);
+    cache->reset();
+    EjectMenu::install(manager);
+    DockItem eject{.id = Uuid::random(),
+                   .kind = DockItemKind::action,
+                   .action = DockAction(DockActionKind::ejectVolumes)};
+    // The eject tile's text each time the bars were drawn anew.
+    std::vector<std::string> drawn;
+    const platform::Subscription rebuilt = manager->barsDidRebuild.subscribe([&] {
+        for (const Tile &tile : manager->controller(dock)->barView().tiles) {
+            if (tile.source.itemID() && *tile.source.itemID() == eject.id) {
+                drawn.push_back(tile.status.value_or("-"));
+            }
+        }
+    });
+    ASSERT_TRUE(manager->change(manager->shownContent(dock), dock,
+                                [&](DockLayout &layout) { layout.items.push_back(eject); }));
+    app.time.runUntilIdle();
+    // Drawn at once from the empty cache, then again when the first listing came in.
+    EXPECT_EQ(drawn, (std::vector<std::string>{"No drive to eject", "2 drives"}));
+    EXPECT_EQ(menuLines(*EjectMenu::menu(DockActionServices::shared(), nullptr)),
+              (std::vector<std::string>{"a", "b", "-", "Eject All"}));
 }
 
 } // namespace MOORLANE_UNITY_ID

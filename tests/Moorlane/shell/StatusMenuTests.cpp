@@ -2,7 +2,7 @@
 // the pending update, its menu rebuilt on every click with the titles and states of the moment,
 // each entry doing what it says when chosen, the two fixed global shortcuts, and Quit from the
 // menu of the running application ending it as a normal quit.
-#include "Moorlane/actions/LauncherPanelController.h"
+#include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/StatusMenu.h"

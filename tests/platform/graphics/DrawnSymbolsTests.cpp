@@ -53,6 +53,7 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "network",
                                                     "tray",
                                                     "externaldrive",
+                                                    "square.stack.3d.up",
                                                     "tray.full",
                                                     "trash",
                                                     "folder",

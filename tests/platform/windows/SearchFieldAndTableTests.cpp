@@ -1,0 +1,301 @@
+// The search field and the table on the simulated desktop: typing through the window's field
+// editor with the commands offered to the delegate first, a table's rows, selection, scrolling,
+// clicks and keys with the elements a screen reader sees, the cell's fixed layout, and a titled
+// window's close button.
+#include "platform/windows/SearchField.h"
+#include "platform/windows/TableView.h"
+
+#include "platform/access/AccessibleElement.h"
+#include "platform/linux/LinuxFiles.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedFonts.h"
+#include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/VirtualTime.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/platform/TemporaryFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace moorlane::platform {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class ControlWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        desktop->launch(sim::ownApplication());
+        window = platform->windows->makeWindow(
+            {.nonactivatingPanel = false, .borderless = false, .level = 3, .titled = true});
+        window->setFrame({{100, 100}, {400, 300}}, true);
+        content->setFrame({{0, 0}, {400, 300}});
+        window->setContentView(content);
+        window->orderFrontRegardless();
+        window->makeKey();
+    }
+
+    TemporaryFolder temp;
+    sim::VirtualTime time;
+    std::shared_ptr<sim::Desktop> desktop =
+        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
+                           std::make_shared<LinuxFiles>());
+    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
+    ScopedPlatform scoped{*platform};
+    sim::Input input{*platform, *desktop};
+    sim::SimulatedFonts fonts;
+    std::shared_ptr<View> content = std::make_shared<View>();
+    std::shared_ptr<Window> window;
+};
+
+class SearchFieldTest : public ControlWindow {
+  protected:
+    void SetUp() override {
+        ControlWindow::SetUp();
+        field->placeholder = "Search";
+        field->setFrame({{10, 250}, {380, 30}});
+        field->delegate.textDidChange = [this] { changes.push_back(field->text()); };
+        field->delegate.doCommand = [this](std::string_view command) {
+            offered.emplace_back(command);
+            return command == "moveDown:";
+        };
+        content->addSubview(field);
+        ASSERT_TRUE(window->makeFirstResponder(field.get()));
+        ASSERT_EQ(window->fieldEditorControl(), field.get());
+    }
+    void type(const std::string &characters) { input.key(0, {}, characters); }
+
+    std::shared_ptr<SearchField> field = std::make_shared<SearchField>(fonts);
+    std::vector<std::string> changes;
+    std::vector<std::string> offered;
+};
+
+TEST_F(SearchFieldTest, TypingAndDeletingTellTheDelegateAtEveryKeystroke) {
+    type("n");
+    type("o");
+    // One character of two scalars, deleted as one.
+    type("e\u0301");
+    EXPECT_EQ(field->text(), "noe\u0301");
+    input.key(KeyCode::deleteKey);
+    EXPECT_EQ(field->text(), "no");
+    EXPECT_EQ(changes, (std::vector<std::string>{"n", "no", "noe\u0301", "no"}));
+    EXPECT_EQ(offered, std::vector<std::string>{"deleteBackward:"});
+
+    // Not typing: a control character, a function key, and keys with Command or Control.
+    type("\x01");
+    type("\xEF\x9C\x80"); // U+F700, the up arrow's character
+    input.key(0, ModifierFlags(Modifier::command), "a");
+    input.key(0, ModifierFlags(Modifier::control), "a");
+    EXPECT_EQ(field->text(), "no");
+    EXPECT_EQ(changes.size(), 4U);
+
+    // Set by the program: the delegate hears nothing.
+    field->setText("abc");
+    EXPECT_EQ(changes.size(), 4U);
+}
+
+TEST_F(SearchFieldTest, CommandsGoToTheDelegateFirstAndTheFieldHandlesTheRest) {
+    auto next = std::make_shared<TableView>();
+    content->addSubview(next);
+    field->nextKeyView = next;
+    type("a");
+    changes.clear();
+
+    input.key(KeyCode::downArrow);
+    EXPECT_EQ(field->text(), "a") << "taken by the delegate";
+    input.key(KeyCode::upArrow);
+    input.key(KeyCode::returnKey);
+    EXPECT_EQ(field->text(), "a");
+    EXPECT_TRUE(changes.empty());
+    // Escape left to the field clears it.
+    input.key(KeyCode::escape);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(changes, std::vector<std::string>{""});
+    // Tab left to the field goes to its next key view.
+    input.key(KeyCode::tab);
+    EXPECT_EQ(offered, (std::vector<std::string>{"moveDown:", "moveUp:", "insertNewline:",
+                                                 "cancelOperation:", "insertTab:"}));
+    EXPECT_EQ(window->firstResponder(), next.get());
+    EXPECT_EQ(window->fieldEditorControl(), nullptr);
+}
+
+TEST_F(SearchFieldTest, AScreenReaderSeesASearchFieldWithItsText) {
+    field->accessibilityLabel = "Find";
+    type("x");
+    AccessibleElement *element = field->accessibilityElement();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->role(), AccessibleRole::searchField);
+    EXPECT_EQ(element->label(), "Find");
+    EXPECT_EQ(element->value(), "x");
+    EXPECT_TRUE(element->focused());
+    EXPECT_EQ(element->screenFrame(), (Rect{{110, 350}, {380, 30}}));
+    field->accessibilityLabel.clear();
+    EXPECT_EQ(element->label(), "Search");
+}
+
+class TableViewTest : public ControlWindow {
+  protected:
+    void SetUp() override {
+        ControlWindow::SetUp();
+        table->rowHeight = 36;
+        table->allowsEmptySelection = false;
+        table->dataSource.numberOfRows = [this] { return titles.size(); };
+        table->dataSource.viewForRow = [this](std::size_t row) {
+            ++made;
+            auto cell = std::make_shared<TableCellView>(fonts);
+            cell->textField->text = titles[row];
+            cell->accessibilityLabel = titles[row] + ", App";
+            return cell;
+        };
+        table->doubleAction = [this] { doubled.push_back(table->clickedRow()); };
+        // 100 points tall, 20 from the window's bottom.
+        scroll->setFrame({{0, 20}, {400, 100}});
+        scroll->layout();
+        scroll->setDocumentView(table);
+        content->addSubview(scroll);
+    }
+    // The screen point of a row's middle.
+    Point rowPoint(std::size_t row) const {
+        const Rect inWindow = table->convertToView(table->rectOfRow(row), nullptr);
+        return window->convertToScreen({inWindow.midX(), inWindow.midY()});
+    }
+
+    std::vector<std::string> titles{"Atlas", "Notes", "Mail", "Maps", "Music"};
+    std::shared_ptr<TableView> table = std::make_shared<TableView>();
+    std::shared_ptr<ScrollView> scroll = std::make_shared<ScrollView>();
+    int made = 0;
+    std::vector<std::optional<std::size_t>> doubled;
+};
+
+TEST_F(TableViewTest, RowsFollowTheDataSourceAndTheSelectionTheRows) {
+    table->reloadData();
+    EXPECT_EQ(table->numberOfRows(), 5U);
+    EXPECT_EQ(made, 5);
+    EXPECT_EQ(table->frame().size, (Size{400, 180}));
+    EXPECT_EQ(table->rectOfRow(2), (Rect{{0, 72}, {400, 36}}));
+    EXPECT_EQ(table->viewAtRow(2)->frame(), table->rectOfRow(2));
+    EXPECT_EQ(table->selectedRow(), std::nullopt);
+
+    table->selectRow(3);
+    EXPECT_EQ(table->selectedRow(), 3U);
+    table->selectRow(9);
+    table->selectRow(std::nullopt);
+    EXPECT_EQ(table->selectedRow(), 3U) << "out of range, and no empty selection";
+
+    // Every reload makes every row again; a selection beyond the rows goes.
+    table->reloadData();
+    EXPECT_EQ(made, 10);
+    EXPECT_EQ(table->selectedRow(), 3U);
+    titles.resize(2);
+    table->reloadData();
+    EXPECT_EQ(table->selectedRow(), std::nullopt);
+
+    // An inset table keeps its rows off the sides.
+    table->style = TableView::Style::inset;
+    EXPECT_EQ(table->rectOfRow(1),
+              (Rect{{TableView::insetMargin, 36}, {400 - 2 * TableView::insetMargin, 36}}));
+}
+
+TEST_F(TableViewTest, ScrollingToARowClicksAndKeys) {
+    table->reloadData();
+    table->scrollRowToVisible(4);
+    EXPECT_DOUBLE_EQ(scroll->scrollOffset(), 180 - 100);
+    table->scrollRowToVisible(0);
+    EXPECT_DOUBLE_EQ(scroll->scrollOffset(), 0);
+
+    input.moveTo(rowPoint(1));
+    input.click();
+    EXPECT_EQ(table->selectedRow(), 1U);
+    EXPECT_EQ(table->clickedRow(), 1U);
+    EXPECT_TRUE(doubled.empty());
+    input.click(2);
+    EXPECT_EQ(doubled, (std::vector<std::optional<std::size_t>>{1U}));
+    EXPECT_EQ(window->firstResponder(), table.get());
+
+    input.key(KeyCode::downArrow);
+    input.key(KeyCode::downArrow);
+    EXPECT_EQ(table->selectedRow(), 3U);
+    input.key(KeyCode::downArrow);
+    input.key(KeyCode::downArrow);
+    EXPECT_EQ(table->selectedRow(), 4U) << "the last row holds";
+    EXPECT_DOUBLE_EQ(scroll->scrollOffset(), 80);
+    for (int i = 0; i < 6; ++i) {
+        input.key(KeyCode::upArrow);
+    }
+    EXPECT_EQ(table->selectedRow(), 0U);
+}
+
+TEST_F(TableViewTest, AScreenReaderSeesATableOfRows) {
+    table->accessibilityLabel = "Results";
+    table->reloadData();
+    table->selectRow(1);
+    AccessibleElement *element = table->accessibilityElement();
+    EXPECT_EQ(element->role(), AccessibleRole::table);
+    EXPECT_EQ(element->label(), "Results");
+    const auto rows = element->children();
+    ASSERT_EQ(rows.size(), 5U);
+    EXPECT_EQ(rows[1]->role(), AccessibleRole::row);
+    EXPECT_EQ(rows[1]->label(), "Notes, App");
+    EXPECT_FALSE(rows[0]->selected());
+    EXPECT_TRUE(rows[1]->selected());
+    EXPECT_EQ(rows[1]->parent(), element);
+}
+
+TEST(TableCellViewLayout, ImageTitleAndDetailSitAtTheirFixedPlaces) {
+    const sim::SimulatedFonts fonts;
+    TableCellView cell(fonts);
+    cell.textField->text = "A title that is much too long to fit beside its detail";
+    cell.detailField->text = "In the dock";
+    cell.setFrame({{0, 0}, {300, 36}});
+    cell.layout();
+    EXPECT_EQ(cell.imageView->frame(), (Rect{{6, 6}, {24, 24}}));
+    const Size detail = cell.detailField->fittingSize();
+    EXPECT_DOUBLE_EQ(cell.detailField->frame().maxX(), 300 - 8);
+    EXPECT_DOUBLE_EQ(cell.detailField->frame().width(), detail.width);
+    EXPECT_DOUBLE_EQ(cell.detailField->frame().midY(), 18);
+    EXPECT_DOUBLE_EQ(cell.textField->frame().minX(), 40);
+    EXPECT_DOUBLE_EQ(cell.textField->frame().maxX(), cell.detailField->frame().minX() - 8)
+        << "cut before the detail";
+    EXPECT_DOUBLE_EQ(cell.textField->frame().midY(), 18);
+
+    // A short title keeps its fitting width.
+    cell.textField->text = "Atlas";
+    cell.layout();
+    EXPECT_DOUBLE_EQ(cell.textField->frame().width(), cell.textField->fittingSize().width);
+}
+
+TEST_F(ControlWindow, ATitledClosableWindowsCloseButtonAsksFirst) {
+    EXPECT_FALSE(window->hasCloseButton()) << "titled but not closable";
+    EXPECT_FALSE(window->performClose());
+    auto closable = platform->windows->makeWindow(
+        {.nonactivatingPanel = false, .borderless = false, .titled = true, .closable = true});
+    auto borderless = platform->windows->makeWindow({.closable = true});
+    EXPECT_TRUE(closable->hasCloseButton());
+    EXPECT_FALSE(borderless->hasCloseButton());
+
+    closable->orderFrontRegardless();
+    int asked = 0;
+    bool allow = false;
+    closable->setShouldClose([&] {
+        ++asked;
+        return allow;
+    });
+    EXPECT_FALSE(closable->performClose());
+    EXPECT_TRUE(closable->isVisible());
+    allow = true;
+    EXPECT_TRUE(closable->performClose());
+    EXPECT_FALSE(closable->isVisible());
+    EXPECT_EQ(asked, 2);
+    // Kept when closed: it shows again.
+    closable->orderFrontRegardless();
+    EXPECT_TRUE(closable->isVisible());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::platform
