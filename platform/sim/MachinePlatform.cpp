@@ -48,8 +48,8 @@
 #include "platform/sim/SimulatedMediaPlayers.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPasteboards.h"
-#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/SimulatedVolumes.h"
 
 #include <unistd.h>
 
@@ -177,7 +177,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
         desktop->log(), static_cast<std::int32_t>(getpid()));
     platform->accessibility = std::make_unique<sim::SimulatedAccessibility>(desktop->log());
-    platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
+    platform->monitors =
+        std::make_unique<sim::SimulatedEventMonitors>(desktop->log(), [record = platform.get()] {
+            return record->permissions && record->permissions->accessibilityTrusted(false);
+        });
     // The application's windows are on the simulated desktop, and so is the pointer over them.
     platform->cursors = std::make_unique<sim::SimulatedCursors>(desktop->log());
     // Drags move with the simulated pointer over the application's windows.

@@ -2,9 +2,9 @@
 
 #include "platform/sim/SimulatedAudioSystem.h"
 #include "platform/sim/SimulatedBrightness.h"
-#include "platform/sim/SimulatedVolumes.h"
 #include "platform/sim/SimulatedGeocoder.h"
 #include "platform/sim/SimulatedMediaPlayers.h"
+#include "platform/sim/SimulatedVolumes.h"
 
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/linux/LinuxFiles.h"
@@ -169,8 +169,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->readings = std::make_unique<SimulatedReadings>(*platform->mainLoop);
     platform->audio = std::make_unique<SimulatedAudioSystem>();
     platform->brightness = std::make_unique<SimulatedBrightness>();
-    platform->volumes = std::make_unique<SimulatedVolumes>(
-        std::make_shared<SimulatedEjector>(*platform->mainLoop));
+    platform->volumes =
+        std::make_unique<SimulatedVolumes>(std::make_shared<SimulatedEjector>(*platform->mainLoop));
     platform->geocoder = std::make_unique<SimulatedGeocoder>(*platform->mainLoop);
     platform->mediaPlayers =
         std::make_unique<SimulatedMediaPlayers>(*platform->queues, *platform->clock);
@@ -183,7 +183,11 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->pasteboards =
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility = std::make_unique<SimulatedAccessibility>(desktop.log());
-    platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
+    // A pointer tap needs the trust the record's permissions answer for (a test may swap them).
+    platform->monitors =
+        std::make_unique<SimulatedEventMonitors>(desktop.log(), [record = platform.get()] {
+            return record->permissions && record->permissions->accessibilityTrusted(false);
+        });
     platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
     if (platform->windows) {
         platform->drags = std::make_unique<SimulatedDrags>(desktop.log(), *platform->mainLoop,
