@@ -115,6 +115,11 @@ struct SimulatedSystemDock {
     std::int32_t lastPID = 0;
     // In the mode that ignores a hide: the last restart held a hide back.
     bool hideHeldBack = false;
+    // The mode in which the dock, once a restart applied a hide, keeps the space of its band
+    // out of the visible frame until this application's activation policy changes.
+    bool keepsBandAfterHide = false;
+    // In that mode: the band is still kept.
+    bool bandHeld = false;
 
     // The domain of a dock with its default preferences.
     static RawValue defaultPreferences();
