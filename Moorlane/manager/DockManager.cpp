@@ -77,6 +77,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         return SystemDock::wasLeftHidden();
     };
     seams.setSystemDockHidden = [](bool hidden) { SystemDock::setHidden(hidden); };
+    seams.restoreSystemDock = [] { SystemDock::restoreNow(); };
     pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
         SystemDock::readBadges(std::move(done));
     };

@@ -38,6 +38,7 @@
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "core/coexistence/SystemDockPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
 #include "core/model/ContentContext.h"
@@ -65,6 +66,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -866,10 +868,38 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
             });
     }
 
-    // ---- The shell's calls (DockManagerShell.cpp) ----
+    // ---- Living beside the macOS Dock (DockManagerCoexistence.cpp) ----
 
-    // Looks at the macOS Dock again at once: the panels step aside for it as it is now.
+    // The macOS Dock poll: rebuilds only when the macOS Dock's place, the display it slides in
+    // on or a display's visible frame changed; a changed set of displays is left alone.
+    void checkSystemDock();
+    // A look after an event (the scheduled rechecks, every change of the helper link): takes
+    // over the displays' new facts and rebuilds, or hands a changed set of displays to the
+    // display lifecycle.
     void recheckSystemDock();
+    // Replaces the pending rechecks by one per delay (seconds from now).
+    void scheduleSystemDockRechecks(std::span<const double> delays);
+    void cancelSystemDockRechecks();
+    std::size_t pendingSystemDockRechecks() const;
+    // The launch decision whether to hide the macOS Dock, carried out; once, as the runtime
+    // starts, and once more when a sandboxed launch hears from the helper for the first time.
+    SystemDockPlan::StartDecision decideHideAtStart(bool fileWantsHide);
+    // The answer to a hide the user has not confirmed yet: true, false, or nothing to ask now.
+    // Does nothing unless the launch decision asked.
+    void resolveUnconfirmedHide(std::optional<bool> agreed);
+    // Brings the macOS Dock back at once and stops hiding it.
+    void restoreSystemDockNow();
+    // Why the dock is not shown, as the user reads it; nothing when nothing keeps it hidden.
+    std::optional<std::string> hiddenReason(const DockConfig &dock) const;
+    static std::string text(HiddenReason reason);
+    // The resolved edges without the places where the macOS Dock only slides in.
+    const std::map<std::string, DockEdge> &confirmedSystemDockEdges() const {
+        return confirmedSystemDockEdges_;
+    }
+    // The last look said that this system hid the macOS Dock.
+    bool lastHiddenByUs() const { return lastHiddenByUs_; }
+
+    // ---- What the shell sets and asks ----
     // Whether this run may change the macOS Dock: the process's permission when start ran.
     bool systemDockControlAllowed() const { return systemDockControlAllowed_; }
     // Starts the process that restores the macOS Dock unless a new instance takes over; true
@@ -990,6 +1020,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Feeds the watch the macOS Dock's facts on the displays; its location.
+    SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);
+    void reportAdoptedHide(const SystemDockPlan::StartDecision &decision);
+    // The launch decision again, once the helper it waited for has answered.
+    void decideHideWithHelperIfDue();
     // Shortcuts: running is started and not shut down; awake adds screens, session and a
     // ready display lifecycle.
     bool isRunning() const { return didStart_ && !didShutDown_; }
@@ -1021,6 +1056,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<std::string> lastConfigurationBackupFailure_;
     bool configurationChangeBackupAttempted_ = false;
     bool hideAwaitsConfirmation_ = false;
+    bool hideDecisionAwaitsHelper_ = false;
+    bool lastHiddenByUs_ = false;
+    std::map<std::string, DockEdge> confirmedSystemDockEdges_;
+    std::vector<platform::WorkItem> systemDockRechecks_;
     std::shared_ptr<SettingsModel> model_;
     bool shortcutCommitPrepared_ = false;
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;

@@ -7,6 +7,7 @@
 
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/support/MachineState.h"
 #include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
@@ -34,7 +35,7 @@ void DockManager::installPolls() {
     polls_->handlers[Poll::environment] =
         guarded([](DockManager &manager) { manager.checkEnvironment(); });
     polls_->handlers[Poll::systemDock] =
-        guarded([](DockManager &manager) { manager.recheckSystemDock(); });
+        guarded([](DockManager &manager) { manager.checkSystemDock(); });
     polls_->handlers[Poll::badges] = guarded([](DockManager &manager) {
         ++manager.counters_.badgeReads;
         if (manager.pollHooks.readBadges) {
@@ -172,6 +173,12 @@ void DockManager::readTrash() {
 void DockManager::trustDidChange() {
     if (didShutDown_) {
         return;
+    }
+    // The trust decides whether a hide can be carried out: a confirmed one is tried again.
+    if (settings->hideSystemDock && !hideAwaitsConfirmation_ &&
+        MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) == true) {
+        seams.setSystemDockHidden(true);
+        scheduleSystemDockRechecks(SystemDockRecheck::backoff);
     }
     updatePollConditions();
     if (polls_) {

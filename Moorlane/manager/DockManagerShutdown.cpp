@@ -37,6 +37,7 @@ void DockManager::shutdown() {
         reloadDebounce_->cancel();
     }
     watchRenewal_.cancel();
+    cancelSystemDockRechecks();
     stopPolls();
     stopWidgetTicker();
     releaseStores();

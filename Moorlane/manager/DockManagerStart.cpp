@@ -196,6 +196,7 @@ void DockManager::startRuntime() {
         return;
     }
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
+    const SystemDockPlan::StartDecision decision = decideHideAtStart(settings->hideSystemDock);
     observeRunningApplications();
     startRuntimeFeatures();
     // The display lifecycle is not ready yet: this builds nothing until the first
@@ -205,6 +206,8 @@ void DockManager::startRuntime() {
     if (polls_) {
         polls_->fire(PollPlan::Poll::trash);
     }
+    reportAdoptedHide(decision);
+    scheduleSystemDockRechecks(SystemDockRecheck::backoff);
 }
 
 } // namespace moorlane

@@ -110,34 +110,9 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
             },
         .resolveUnconfirmedHide =
             [manager](std::optional<bool> agreed) {
-                const auto owner = manager.lock();
-                if (!owner || owner->didShutDown()) {
-                    return;
+                if (const auto owner = manager.lock()) {
+                    owner->resolveUnconfirmedHide(agreed);
                 }
-                if (!agreed) {
-                    const bool unconfirmed =
-                        owner->settings->hideSystemDock &&
-                        MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) !=
-                            true &&
-                        systemDockControllable();
-                    if (!unconfirmed) {
-                        return;
-                    }
-                    agreed = owner->confirm(DockManager::Confirmation::hideSystemDockFromOutside());
-                }
-                if (*agreed) {
-                    MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
-                } else if (owner->settings->hideSystemDock) {
-                    DockSettings settings = owner->settings.value();
-                    settings.hideSystemDock = false;
-                    settings.normalize();
-                    try {
-                        owner->applyChecked(std::move(settings), true, SettingsChange::automatic);
-                    } catch (...) {
-                        owner->reportApplyFailure(std::current_exception());
-                    }
-                }
-                owner->recheckSystemDock();
             },
         .openDesktopAndDockSettings =
             [live] {

@@ -68,6 +68,7 @@ ManagerSeams ManagerSeams::system() {
         .beep = [] {},
         // Hiding the macOS Dock comes with its live side.
         .setSystemDockHidden = [](bool) {},
+        .restoreSystemDock = [] {},
         // Standard error stands in for the system log: one write per line, so lines of two
         // writers never interleave within a line.
         .log =

@@ -14,8 +14,8 @@
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/SystemDockLocator.h"
 #include "core/coexistence/WindowInfo.h"
-#include "foundation/Path.h"
 #include "core/model/DockOptions.h"
+#include "foundation/Path.h"
 #include "platform/desktop/Workspace.h"
 
 #include <functional>
@@ -57,6 +57,8 @@ struct ManagerSeams {
     std::function<void()> beep;
     // Hides (true) or shows the macOS Dock.
     std::function<void(bool hidden)> setSystemDockHidden;
+    // Brings the macOS Dock back at once, whoever hid it.
+    std::function<void()> restoreSystemDock;
     // Writes one line of the application's log: what happened, for the user who started it.
     std::function<void(const std::string &line)> log;
     // Runs the work on the main thread: at once when called there, else on a later turn of the

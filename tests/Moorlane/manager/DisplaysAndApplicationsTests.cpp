@@ -39,9 +39,16 @@ class DisplaysAndIdle : public ManagerFixture {
         };
         start();
         reconcile();
+        // The rechecks of the macOS Dock that every start schedules have run.
+        app.time.advance(SystemDockRecheck::backoff.back());
         readsAfterStart = displayReads;
+        checksAfterStart = manager->counters().systemDockChecks;
     }
-    int reconciliations() const { return displayReads - readsAfterStart; }
+    // The displays are read by every reconciliation, and by every check of the macOS Dock.
+    int reconciliations() const {
+        return displayReads - readsAfterStart -
+               (manager->counters().systemDockChecks - checksAfterStart);
+    }
     int fired(Poll poll) const {
         const auto &counts = manager->pollScheduler()->fireCount();
         const auto found = counts.find(poll);
@@ -50,6 +57,7 @@ class DisplaysAndIdle : public ManagerFixture {
 
     int displayReads = 0;
     int readsAfterStart = 0;
+    int checksAfterStart = 0;
 };
 
 TEST_F(DisplaysAndIdle, ABurstOfDisplayChangesIsReconciledOnceAfterTheQuietPeriod) {
@@ -220,17 +228,17 @@ TEST_F(RunningApplications, OnlyChangesOfTheRegularSetRebuild) {
     EXPECT_GE(manager->counters().policyChanges, 1);
 }
 
-TEST_F(RunningApplications, ARestartedSystemDockIsLookedAtOnce) {
-    const auto fired = [this] {
-        const auto &counts = manager->pollScheduler()->fireCount();
-        const auto found = counts.find(Poll::systemDock);
-        return found == counts.end() ? 0 : found->second;
-    };
-    const int before = fired();
+TEST_F(RunningApplications, ARestartedSystemDockIsLookedAtWhileItSettles) {
+    app.time.advance(SystemDockRecheck::backoff.back());
+    ASSERT_EQ(manager->pendingSystemDockRechecks(), 0U);
     ASSERT_TRUE(app.desktop->restartSystemDock());
     app.time.runUntilIdle();
     EXPECT_NE(manager->dockPID(), 200);
-    EXPECT_GE(fired(), before + 1);
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), SystemDockRecheck::backoff.size());
+    const int rebuilds = manager->counters().rebuilds;
+    app.time.advance(SystemDockRecheck::backoff.back());
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 0U);
+    EXPECT_GT(manager->counters().rebuilds, rebuilds);
 }
 
 class DefaultLayoutTest : public ManagerFixture {};

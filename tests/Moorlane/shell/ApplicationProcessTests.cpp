@@ -81,6 +81,9 @@ class ApplicationProcess : public testing::RadozovCommand {
 };
 
 TEST_F(ApplicationProcess, RunsAsOneInstanceFollowsTheCommandAndQuitsOnSigint) {
+    // Hiding the macOS Dock confirmed on this machine: no hide question is left open, which the
+    // command's document (asking to hide, as every new one does) would answer.
+    temp.write("home/.config/Moorlane/defaults.json", R"({"hideSystemDockConfirmed": true})", 0600);
     const pid_t pid = startApplication();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();

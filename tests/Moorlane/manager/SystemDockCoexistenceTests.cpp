@@ -1,0 +1,354 @@
+// The manager beside the macOS Dock: the check that rebuilds only for a change, the rechecks after
+// events, the launch decision with its notices (also once more when a sandboxed launch first hears
+// from the helper), the answer to an unconfirmed hide, Bring Back, and why a dock is not shown.
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/MachineState.h"
+#include "core/environment/HelperOperation.h"
+#include "foundation/RawEnum.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using Decision = SystemDockPlan::StartDecision;
+
+class SystemDockCoexistence : public testing::ManagerFixture {
+  protected:
+    void SetUp() override {
+        MachineState::forgetMemory();
+        hideSystemDock();
+        // The macOS Dock as the manager's seams see it: hidden by this system while `hidden`.
+        manager->seams.systemDockHiddenByUsProvider = [this] { return hidden; };
+        manager->seams.setSystemDockHidden = [this](bool hide) {
+            asked.push_back(hide ? "hide" : "show");
+            if (!hide && restoring) {
+                hidden = false;
+            }
+        };
+        manager->seams.restoreSystemDock = [this] { asked.push_back("restoreNow"); };
+        const auto live = manager->seams.displayProvider;
+        manager->seams.displayProvider = [this, live] {
+            std::vector<DisplayInfo> shown = live();
+            for (DisplayInfo &display : shown) {
+                display.screen.visibleFrame.size.height -= shrink;
+            }
+            if (extraDisplay && !shown.empty()) {
+                DisplayInfo another = shown.front();
+                another.uuid = "ANOTHER";
+                shown.push_back(another);
+            }
+            return shown;
+        };
+    }
+    void TearDown() override { AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted()); }
+
+    void startAndSettle() {
+        start();
+        reconcile();
+        app.time.advance(SystemDockRecheck::backoff.back());
+        asked.clear();
+    }
+    static void setMarker(std::optional<bool> value) {
+        if (value) {
+            MachineState::set(*value, MachineState::Key::hideSystemDockConfirmed);
+        } else {
+            MachineState::set(std::optional<std::string>(),
+                              MachineState::Key::hideSystemDockConfirmed);
+        }
+    }
+    std::optional<bool> marker() const {
+        return MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed);
+    }
+    static RuntimeEnvironment sandboxed(bool helperAnswered) {
+        RuntimeFacts facts;
+        facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+        if (helperAnswered) {
+            const auto all = allCases<HelperOperation>();
+            facts.helperOperations = {all.begin(), all.end()};
+        }
+        return RuntimeEnvironment(facts);
+    }
+
+    std::optional<bool> hidden = false;
+    // Whether a show takes effect (a refused write leaves it hidden).
+    bool restoring = true;
+    double shrink = 0;
+    bool extraDisplay = false;
+    std::vector<std::string> asked;
+};
+
+TEST_F(SystemDockCoexistence, TheCheckRebuildsOnlyForAChangeOfTheSameDisplays) {
+    startAndSettle();
+    const int rebuilds = manager->counters().rebuilds;
+    const int checks = manager->counters().systemDockChecks;
+    manager->checkSystemDock();
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds) << "nothing changed";
+    EXPECT_EQ(manager->counters().systemDockChecks, checks + 1);
+
+    // A display more is the display lifecycle's: no look, no rebuild.
+    extraDisplay = true;
+    const auto watchBefore = manager->systemDockWatch();
+    manager->checkSystemDock();
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds);
+    EXPECT_EQ(manager->systemDockWatch(), watchBefore);
+    extraDisplay = false;
+
+    // A visible frame that changed (the macOS Dock took more room) rebuilds once and publishes
+    // the displays anew, though the resolved edges stay.
+    shrink = 20;
+    manager->checkSystemDock();
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds + 1);
+    ASSERT_FALSE(manager->displays->empty());
+    const double height = manager->displays->front().screen.visibleFrame.size.height;
+    manager->checkSystemDock();
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds + 1);
+    EXPECT_EQ(manager->displays->front().screen.visibleFrame.size.height, height);
+}
+
+TEST_F(SystemDockCoexistence, ALaterTriggerReplacesTheWholeScheduleOfRechecks) {
+    startAndSettle();
+    manager->scheduleSystemDockRechecks(SystemDockRecheck::backoff);
+    app.time.advance(0.3);
+    manager->scheduleSystemDockRechecks(SystemDockRecheck::backoff);
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 4U);
+    const int rebuilds = manager->counters().rebuilds;
+    app.time.advance(0.49);
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds) << "counted from the second trigger";
+    app.time.advance(0.02);
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds + 1);
+    app.time.advance(3.5);
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds + 4);
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 0U);
+
+    // A recheck that finds another set of displays hands it to the display lifecycle.
+    manager->scheduleSystemDockRechecks(SystemDockRecheck::backoff);
+    extraDisplay = true;
+    app.time.advance(0.5);
+    EXPECT_FALSE(manager->displayLifecycle().isReady());
+    manager->cancelSystemDockRechecks();
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 0U);
+}
+
+TEST_F(SystemDockCoexistence, EachLaunchDecisionIsCarriedOut) {
+    startAndSettle();
+    struct Case {
+        const char *what;
+        bool fileWantsHide;
+        std::optional<bool> marker;
+        std::optional<bool> hidden;
+        bool restoring;
+        Decision decision;
+        std::vector<std::string> asked;
+        std::optional<bool> markerAfter;
+        bool awaits;
+        std::optional<std::string> notice;
+    };
+    const std::string restored =
+        "Moorlane was not quit properly last time. The macOS Dock has been restored.";
+    const std::string notRestored =
+        "Moorlane was not quit properly last time, and the macOS Dock could not be restored. "
+        "Turning off auto-hide in System Settings › Desktop & Dock brings it back.";
+    const Case cases[] = {
+        {"left hidden by a run that did not end",
+         false,
+         true,
+         true,
+         true,
+         Decision::keepVisible(true),
+         {"show"},
+         false,
+         false,
+         restored},
+        {"left hidden, and the show refused",
+         false,
+         true,
+         true,
+         false,
+         Decision::keepVisible(true),
+         {"show"},
+         false,
+         false,
+         notRestored},
+        {"not wanted",
+         false,
+         std::nullopt,
+         false,
+         true,
+         Decision::keepVisible(false),
+         {"show"},
+         false,
+         false,
+         std::nullopt},
+        {"wanted and confirmed",
+         true,
+         true,
+         false,
+         true,
+         Decision::hide(),
+         {"hide"},
+         true,
+         false,
+         std::nullopt},
+        {"wanted, still hidden by us",
+         true,
+         std::nullopt,
+         true,
+         true,
+         Decision::adoptAndHide(),
+         {"hide"},
+         true,
+         false,
+         std::nullopt},
+        {"wanted, never confirmed",
+         true,
+         std::nullopt,
+         false,
+         true,
+         Decision::ask(),
+         {},
+         std::nullopt,
+         true,
+         std::nullopt},
+    };
+    for (const Case &row : cases) {
+        setMarker(row.marker);
+        hidden = row.hidden;
+        restoring = row.restoring;
+        asked.clear();
+        manager->notice.set(std::nullopt);
+        EXPECT_EQ(manager->decideHideAtStart(row.fileWantsHide), row.decision) << row.what;
+        EXPECT_EQ(asked, row.asked) << row.what;
+        EXPECT_EQ(marker(), row.markerAfter) << row.what;
+        EXPECT_EQ(manager->hideAwaitsConfirmation(), row.awaits) << row.what;
+        EXPECT_EQ(manager->notice.value(), row.notice) << row.what;
+    }
+
+    // Where the macOS Dock cannot be controlled, a wish to hide it is unavailable.
+    AppEnvironment::setCurrent(sandboxed(false));
+    asked.clear();
+    EXPECT_EQ(manager->decideHideAtStart(true), Decision::unavailable());
+    EXPECT_TRUE(asked.empty());
+    EXPECT_FALSE(manager->hideAwaitsConfirmation());
+}
+
+TEST_F(SystemDockCoexistence, ALaunchThatFindsItsOwnHideAdoptsItAndSaysSo) {
+    hidden = true;
+    startAndSettle();
+    EXPECT_EQ(marker(), true);
+    const std::vector<std::string> notices = noticeTexts();
+    EXPECT_NE(std::find(notices.begin(), notices.end(),
+                        "The macOS Dock was already hidden by Moorlane when it started, so hiding "
+                        "stays on without asking. To bring it back, turn off “Hide the macOS Dock "
+                        "while Moorlane is running” under “macOS Dock”, or click “Bring Back” "
+                        "there."),
+              notices.end());
+}
+
+TEST_F(SystemDockCoexistence, ASandboxedLaunchDecidesAgainOnceTheHelperHasAnswered) {
+    startAndSettle();
+    // The helper has not answered yet: nothing can be known or done.
+    AppEnvironment::setCurrent(sandboxed(false));
+    hidden = std::nullopt;
+    EXPECT_EQ(manager->decideHideAtStart(true), Decision::unavailable());
+    manager->recheckSystemDock();
+    EXPECT_TRUE(asked.empty()) << "still waiting for the helper";
+
+    // Its first report: the last run's hide is still in place, and is taken over.
+    AppEnvironment::setCurrent(sandboxed(true));
+    hidden = true;
+    manager->recheckSystemDock();
+    EXPECT_EQ(asked, std::vector<std::string>{"hide"});
+    EXPECT_EQ(marker(), true);
+    // Once only.
+    manager->recheckSystemDock();
+    EXPECT_EQ(asked.size(), 1U);
+}
+
+TEST_F(SystemDockCoexistence, AnUnconfirmedHideIsResolvedOnceByTheAnswer) {
+    startAndSettle();
+    ASSERT_TRUE(manager->hideAwaitsConfirmation()) << "a new document wishes to hide";
+
+    manager->resolveUnconfirmedHide(true);
+    EXPECT_EQ(asked, std::vector<std::string>{"hide"});
+    EXPECT_EQ(marker(), true);
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 4U);
+    manager->resolveUnconfirmedHide(false);
+    EXPECT_TRUE(manager->settings->hideSystemDock) << "a second answer changes nothing";
+
+    // Asked now and refused: the settings stop hiding, and so does the confirmation.
+    setMarker(std::nullopt);
+    ASSERT_EQ(manager->decideHideAtStart(true), Decision::ask());
+    std::vector<DockManager::Confirmation> questions;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &question) {
+        questions.push_back(question);
+        return false;
+    };
+    manager->resolveUnconfirmedHide(std::nullopt);
+    ASSERT_EQ(questions.size(), 1U);
+    EXPECT_EQ(questions[0], DockManager::Confirmation::hideSystemDockFromOutside());
+    EXPECT_FALSE(manager->settings->hideSystemDock);
+    EXPECT_EQ(marker(), false);
+    EXPECT_FALSE(manager->hideAwaitsConfirmation());
+}
+
+TEST_F(SystemDockCoexistence, BringBackRestoresAtOnceAndStopsHiding) {
+    startAndSettle();
+    ASSERT_TRUE(manager->hideAwaitsConfirmation());
+    manager->restoreSystemDockNow();
+    EXPECT_EQ(asked.front(), "restoreNow");
+    EXPECT_FALSE(manager->settings->hideSystemDock);
+    EXPECT_FALSE(manager->hideAwaitsConfirmation());
+}
+
+TEST_F(SystemDockCoexistence, TheReasonADockIsHiddenFollowsTheFirstRuleThatApplies) {
+    startAndSettle();
+    const DockConfig shown = manager->settings->docks.front();
+    const std::string display = shown.displayUUID;
+    EXPECT_EQ(manager->hiddenReason(shown), std::nullopt);
+
+    DockConfig off = shown;
+    off.enabled = false;
+    off.displayUUID = "GONE";
+    EXPECT_EQ(manager->hiddenReason(off), "Switched off");
+    DockConfig elsewhere = shown;
+    elsewhere.displayUUID = "GONE";
+    EXPECT_EQ(manager->hiddenReason(elsewhere), "Display not connected");
+
+    // Over a full-screen application a dock that only hides when it floats: floating it is
+    // hidden, at its edge it is not.
+    ASSERT_TRUE(manager->edit(
+        [](DockSettings &s) { s.docks.front().fullScreenBehavior = FullScreenBehavior::reveal; }));
+    manager->fullScreenDisplays.set({display});
+    DockConfig floating = manager->settings->docks.front();
+    EXPECT_EQ(manager->hiddenReason(floating), std::nullopt);
+    floating.floating = DockFloat(0.5, 0.5);
+    EXPECT_EQ(manager->hiddenReason(floating), "Hidden while an app is in full screen");
+
+    manager->docksHiddenByShortcut.set(true);
+    EXPECT_EQ(manager->hiddenReason(floating), "Hidden with the keyboard shortcut ⌃⇧⌘D");
+
+    const std::pair<HiddenReason, const char *> texts[] = {
+        {HiddenReason::systemDockVisible,
+         "macOS Dock at this edge – your dock stays hidden as long as it is there"},
+        {HiddenReason::systemDockKept, "The macOS Dock is kept at this edge"},
+        {HiddenReason::systemDockFullScreen,
+         "In full screen macOS brings in its own Dock at this edge"},
+        {HiddenReason::waitingForPreset, "Waiting for the preset for these displays"},
+    };
+    for (const auto &[reason, text] : texts) {
+        EXPECT_EQ(DockManager::text(reason), text);
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
