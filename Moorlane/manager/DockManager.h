@@ -775,8 +775,26 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return edgeGuards_;
     }
     // Whether the pointer clamp at the macOS Dock's edges is active now; the guards then let
-    // the pointer through and watch its moves. Empty: the manager's own clamp answers.
+    // the pointer through and watch its moves. Empty: the clamp of whoever controls the macOS
+    // Dock answers (the helper's, else the manager's own).
     std::function<bool()> edgeClampActive;
+    // The pointer guard zones along the reserved edges of the reserved displays: 2 points deep,
+    // the edges in the order bottom, left, right.
+    static std::vector<PinGuardZone> guardZones(const std::vector<Coexistence::Reservation> &guards,
+                                                std::span<const PinDisplay> displays);
+    const SystemDockEdgeClamp &edgeClamp() const { return edgeClamp_; }
+
+    // ---- A hide that macOS ignores (DockManagerEdgeGuards.cpp) ----
+
+    // Checks 2 s after a start with `ignoredHideChecks` and every 5 s after for the checks
+    // left; starting again restarts the count.
+    void watchForIgnoredHide(int checksLeft);
+    static constexpr int ignoredHideChecks = 6;
+    // One check: restarts the macOS Dock (at most three times in a row) when it is hidden by this
+    // system while macOS still keeps space for it, and completes the hide once it held twice.
+    void restartDockIfItIgnoredHide(const std::vector<DisplayInfo> &connected);
+    int ignoredHideRestarts() const { return ignoredHideRestarts_; }
+    int hideSettledChecks() const { return hideSettledChecks_; }
 
     // ---- Explaining a dock that mirrors the macOS Dock (DockManagerMirror.cpp) ----
 
@@ -1025,6 +1043,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void reportAdoptedHide(const SystemDockPlan::StartDecision &decision);
     // The launch decision again, once the helper it waited for has answered.
     void decideHideWithHelperIfDue();
+    std::vector<PinDisplay>
+    pinDisplays(const std::map<std::string, const DisplayInfo *> &connected) const;
+    void handOverGuardZones(std::vector<PinGuardZone> zones);
+    bool edgeClampIsActive() const;
     // Shortcuts: running is started and not shut down; awake adds screens, session and a
     // ready display lifecycle.
     bool isRunning() const { return didStart_ && !didShutDown_; }
@@ -1060,6 +1082,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool lastHiddenByUs_ = false;
     std::map<std::string, DockEdge> confirmedSystemDockEdges_;
     std::vector<platform::WorkItem> systemDockRechecks_;
+    platform::WorkItem ignoredHideWatch_;
+    std::optional<double> ignoredHideSince_;
+    int ignoredHideRestarts_ = 0;
+    int hideSettledChecks_ = 0;
     std::shared_ptr<SettingsModel> model_;
     bool shortcutCommitPrepared_ = false;
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;

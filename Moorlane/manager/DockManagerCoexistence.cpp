@@ -73,6 +73,9 @@ void DockManager::recheckSystemDock() {
         rebuildPanels();
         return;
     }
+    if (settings->hideSystemDock) {
+        watchForIgnoredHide(ignoredHideChecks);
+    }
     handleDisplayLifecycle(DisplayLifecycle::Event::screensChanged);
 }
 
@@ -143,11 +146,13 @@ SystemDockPlan::StartDecision DockManager::decideHideAtStart(bool fileWantsHide)
     case Kind::hide:
         hideAwaitsConfirmation_ = false;
         seams.setSystemDockHidden(true);
+        watchForIgnoredHide(ignoredHideChecks);
         break;
     case Kind::adoptAndHide:
         MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
         hideAwaitsConfirmation_ = false;
         seams.setSystemDockHidden(true);
+        watchForIgnoredHide(ignoredHideChecks);
         break;
     case Kind::ask:
         hideAwaitsConfirmation_ = true;
@@ -192,6 +197,9 @@ void DockManager::resolveUnconfirmedHide(std::optional<bool> agreed) {
     if (yes) {
         MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
         seams.setSystemDockHidden(settings->hideSystemDock);
+        if (settings->hideSystemDock) {
+            watchForIgnoredHide(ignoredHideChecks);
+        }
         scheduleSystemDockRechecks(SystemDockRecheck::backoff);
         return;
     }

@@ -219,6 +219,7 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
             hideAwaitsConfirmation_ = false;
             if (hides) {
                 seams.setSystemDockHidden(true);
+                watchForIgnoredHide(ignoredHideChecks);
                 rebuildPanels();
                 scheduleSystemDockRechecks(SystemDockRecheck::backoff);
             } else {

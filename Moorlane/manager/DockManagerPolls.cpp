@@ -178,6 +178,7 @@ void DockManager::trustDidChange() {
     if (settings->hideSystemDock && !hideAwaitsConfirmation_ &&
         MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) == true) {
         seams.setSystemDockHidden(true);
+        watchForIgnoredHide(ignoredHideChecks);
         scheduleSystemDockRechecks(SystemDockRecheck::backoff);
     }
     updatePollConditions();

@@ -38,6 +38,7 @@ void DockManager::shutdown() {
     }
     watchRenewal_.cancel();
     cancelSystemDockRechecks();
+    ignoredHideWatch_.cancel();
     stopPolls();
     stopWidgetTicker();
     releaseStores();

@@ -151,6 +151,11 @@ void DockManager::start(const Path &settingsURL) {
         };
         for (const auto &entry : lifecycle) {
             on(entry.first, [lifecycleEvent = entry.second](DockManager &manager) {
+                // New screen parameters may undo a hide.
+                if (lifecycleEvent == DisplayLifecycle::Event::screensChanged &&
+                    manager.settings->hideSystemDock) {
+                    manager.watchForIgnoredHide(ignoredHideChecks);
+                }
                 manager.handleDisplayLifecycle(lifecycleEvent);
             });
         }

@@ -69,6 +69,12 @@ ManagerSeams ManagerSeams::system() {
         // Hiding the macOS Dock comes with its live side.
         .setSystemDockHidden = [](bool) {},
         .restoreSystemDock = [] {},
+        .systemDockHasHiddenTimeModifier = [] { return false; },
+        .finishSystemDockHide = [] {},
+        .restartSystemDockAfterIgnoredHide = [] {},
+        .releaseSystemDockHeldSpace = [] {},
+        .setHelperEdgeClamp = [](const std::vector<PinGuardZone> &) {},
+        .helperEdgeClampActive = [] { return false; },
         // Standard error stands in for the system log: one write per line, so lines of two
         // writers never interleave within a line.
         .log =

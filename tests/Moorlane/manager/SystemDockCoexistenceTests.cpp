@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -346,6 +347,69 @@ TEST_F(SystemDockCoexistence, TheReasonADockIsHiddenFollowsTheFirstRuleThatAppli
     };
     for (const auto &[reason, text] : texts) {
         EXPECT_EQ(DockManager::text(reason), text);
+    }
+}
+
+// The watch after a hide: each check looks whether macOS still keeps space for a macOS Dock this
+// system hid, and answers with a restart, at most three in a row and 4 s apart unless the second
+// hide step is in place; a hide that took is completed from the second check on.
+TEST_F(SystemDockCoexistence, AnIgnoredHideIsAnsweredByAtMostThreeRestarts) {
+    startAndSettle();
+    struct Case {
+        const char *what;
+        bool spaceKept;
+        bool timeModifier;
+        // What each of the six checks did, in order.
+        std::vector<std::string> checks;
+    };
+    const Case cases[] = {
+        {"ignored, before the second step",
+         true,
+         false,
+         {"release", "release restart", "release restart", "release restart", "release",
+          "release"}},
+        {"ignored, the second step in place",
+         true,
+         true,
+         {"restart", "restart", "restart", "release", "release", "release"}},
+        {"taken at once", false, false, {"", "finish", "finish", "finish", "finish", "finish"}},
+    };
+    for (const Case &row : cases) {
+        manager->seams.systemDockSightingProvider = [] {
+            return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+        };
+        manager->seams.systemDockEdgeProvider = [&row](const DisplayInfo &) {
+            return row.spaceKept ? std::optional(DockEdge::bottom) : std::nullopt;
+        };
+        manager->seams.systemDockHasHiddenTimeModifier = [&row] { return row.timeModifier; };
+        std::string done;
+        manager->seams.releaseSystemDockHeldSpace = [&] {
+            done += done.empty() ? "release" : " release";
+        };
+        manager->seams.restartSystemDockAfterIgnoredHide = [&] {
+            done += done.empty() ? "restart" : " restart";
+        };
+        manager->seams.finishSystemDockHide = [&] { done += done.empty() ? "finish" : " finish"; };
+
+        manager->watchForIgnoredHide(DockManager::ignoredHideChecks);
+        std::vector<std::string> checks;
+        app.time.advance(1.99);
+        EXPECT_TRUE(done.empty()) << row.what;
+        app.time.advance(0.01);
+        checks.push_back(std::exchange(done, {}));
+        for (int check = 1; check < 6; ++check) {
+            app.time.advance(5);
+            checks.push_back(std::exchange(done, {}));
+        }
+        EXPECT_EQ(checks, row.checks) << row.what;
+        app.time.advance(30);
+        EXPECT_TRUE(done.empty()) << row.what << ": the watch ended";
+        // A settled check between watches starts the count afresh.
+        manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+            return std::optional<DockEdge>();
+        };
+        manager->restartDockIfItIgnoredHide(manager->displays.value());
+        EXPECT_EQ(manager->ignoredHideRestarts(), 0) << row.what;
     }
 }
 
