@@ -55,6 +55,7 @@
 #include "helperkit/SystemDockEdgeClamp.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/files/FileWatch.h"
+#include "platform/input/EventMonitors.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/WorkItem.h"
@@ -783,6 +784,29 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     static std::vector<PinGuardZone> guardZones(const std::vector<Coexistence::Reservation> &guards,
                                                 std::span<const PinDisplay> displays);
     const SystemDockEdgeClamp &edgeClamp() const { return edgeClamp_; }
+    // The rebuild's share: the guard zones handed over, and the guard strips shown, moved and
+    // closed in step with the plan's guards.
+    void syncEdgeGuards(const std::vector<Coexistence::Reservation> &guards,
+                        const std::map<std::string, const DisplayInfo *> &connected);
+
+    // ---- The pointer near the macOS Dock's edges (DockManagerEdgeGuards.cpp) ----
+
+    // One global and one local monitor of pointer moves and left drags, while the macOS Dock's
+    // watch wants the pointer (the poll conditions decide); each move feeds the slide-in
+    // trackers and the push entry.
+    void installEdgeMonitorIfNeeded();
+    void removeEdgeMonitor();
+    bool hasEdgeMonitor() const { return edgeMonitor_.has_value(); }
+    // Screen space.
+    void slideInPointerMoved(Point location);
+    // Releases the places held for a slid-in macOS Dock once the watch's deadline passed (and
+    // a margin), retried after slideInRetry when nothing could be released yet.
+    void scheduleSlideInRelease(double minimumDelay);
+    static constexpr double slideInReleaseMargin = 0.02;
+    static constexpr double slideInRetry = 0.15;
+    // How often a rebuild makes macOS give up the space it keeps for a hidden macOS Dock.
+    static constexpr double heldSpaceReleaseInterval = 8;
+    const std::vector<SystemDockWatch::PushZone> &edgeZones() const { return edgeZones_; }
 
     // ---- A hide that macOS ignores (DockManagerEdgeGuards.cpp) ----
 
@@ -1046,6 +1070,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::vector<PinDisplay>
     pinDisplays(const std::map<std::string, const DisplayInfo *> &connected) const;
     void handOverGuardZones(std::vector<PinGuardZone> zones);
+    void edgePointerMoved(Point location);
     bool edgeClampIsActive() const;
     // Shortcuts: running is started and not shut down; awake adds screens, session and a
     // ready display lifecycle.
@@ -1083,6 +1108,12 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::map<std::string, DockEdge> confirmedSystemDockEdges_;
     std::vector<platform::WorkItem> systemDockRechecks_;
     platform::WorkItem ignoredHideWatch_;
+    std::optional<platform::Monitor> edgeMonitor_;
+    std::optional<platform::Monitor> localEdgeMonitor_;
+    std::vector<SystemDockWatch::PushZone> edgeZones_;
+    platform::WorkItem pendingSlideInRelease_;
+    std::optional<double> slideInReleaseAt_;
+    std::optional<double> lastHeldSpaceRelease_;
     std::optional<double> ignoredHideSince_;
     int ignoredHideRestarts_ = 0;
     int hideSettledChecks_ = 0;
@@ -1133,9 +1164,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::map<std::string, Rect> lastVisibleFrames_;
     std::string lastRebuildLine_;
 
-    // The macOS Dock edge guards: shown, moved and closed in step with the plan's guards.
-    void syncEdgeGuards(const std::vector<Coexistence::Reservation> &guards,
-                        const std::map<std::string, const DisplayInfo *> &connected);
     void closeEdgeGuards();
     // The pointer reached or left a guarded place: the panels of its docks hear of it.
     void edgeGuardPointer(const DockPlace &place, bool entered);

@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
+#include "platform/input/EventMonitors.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
@@ -145,6 +146,112 @@ void DockManager::syncEdgeGuards(const std::vector<Coexistence::Reservation> &gu
             guard->show(display->second->screen, place.edge, passThrough);
         }
     }
+}
+
+// ---- The pointer near the macOS Dock's edges ----
+
+void DockManager::installEdgeMonitorIfNeeded() {
+    if (edgeMonitor_) {
+        return;
+    }
+    platform::EventMonitors *monitors = platform::Platform::current().monitors.get();
+    if (monitors == nullptr) {
+        return;
+    }
+    const platform::EventMask mask =
+        platform::EventType::mouseMoved | platform::EventType::leftDragged;
+    const std::weak_ptr<DockManager> weak = weak_from_this();
+    edgeMonitor_ = monitors->addGlobal(mask, [weak](const platform::Event &event) {
+        if (const auto self = weak.lock()) {
+            self->edgePointerMoved(event.screenLocation);
+        }
+    });
+    localEdgeMonitor_ = monitors->addLocal(
+        mask, [weak](const platform::Event &event) -> std::optional<platform::Event> {
+            if (const auto self = weak.lock()) {
+                self->edgePointerMoved(event.screenLocation);
+            }
+            return event;
+        });
+}
+
+void DockManager::removeEdgeMonitor() {
+    edgeMonitor_.reset();
+    localEdgeMonitor_.reset();
+}
+
+void DockManager::edgePointerMoved(Point location) {
+    slideInPointerMoved(location);
+    for (const SystemDockWatch::PushZone &zone : edgeZones_) {
+        if (zone.rect.contains(location)) {
+            pointerPushes(zone.edge, zone.display);
+            return;
+        }
+    }
+    if (pointerPushingSince_) {
+        pointerStoppedPushing();
+    }
+}
+
+void DockManager::slideInPointerMoved(Point location) {
+    if (!systemDockWatch_.watchesPointer() || !isRunning()) {
+        return;
+    }
+    if (systemDockWatch_.pointerMoved(location, monotonicNow())) {
+        rebuildPanels();
+    } else {
+        scheduleSlideInRelease(0);
+    }
+}
+
+void DockManager::scheduleSlideInRelease(double minimumDelay) {
+    using Diagnostics = DockDiagnostics;
+    const std::optional<double> deadline = systemDockWatch_.releaseDeadline();
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (!deadline || !isRunning() || loop == nullptr) {
+        if (diagnostics && pendingSlideInRelease_.pending()) {
+            diagnostics->record(Diagnostics::Kind::releaseDelay, Diagnostics::State::pending,
+                                Diagnostics::State::released, Diagnostics::Reason::releaseTimer);
+        }
+        pendingSlideInRelease_.cancel();
+        pendingSlideInRelease_ = {};
+        slideInReleaseAt_.reset();
+        return;
+    }
+    if (slideInReleaseAt_ == deadline && pendingSlideInRelease_.pending() && minimumDelay == 0) {
+        return;
+    }
+    if (diagnostics) {
+        diagnostics->record(Diagnostics::Kind::releaseDelay,
+                            pendingSlideInRelease_.pending() ? Diagnostics::State::pending
+                                                             : Diagnostics::State::inactive,
+                            Diagnostics::State::pending, Diagnostics::Reason::releaseTimer);
+    }
+    pendingSlideInRelease_.cancel();
+    slideInReleaseAt_ = deadline;
+    double delay = *deadline - monotonicNow() + slideInReleaseMargin;
+    if (!(delay > minimumDelay)) {
+        delay = minimumDelay;
+    }
+    pendingSlideInRelease_ = loop->postAfter(delay, [weak = weak_from_this()] {
+        const auto self = weak.lock();
+        if (!self || !self->isRunning()) {
+            return;
+        }
+        self->pendingSlideInRelease_ = {};
+        self->slideInReleaseAt_.reset();
+        if (self->diagnostics) {
+            self->diagnostics->record(Diagnostics::Kind::releaseDelay, Diagnostics::State::pending,
+                                      Diagnostics::State::released,
+                                      Diagnostics::Reason::releaseTimer);
+        }
+        // Both trackers expire, whichever released a place.
+        if (self->systemDockWatch_.expire(monotonicNow())) {
+            self->rebuildPanels();
+        } else {
+            self->scheduleSlideInRelease(slideInRetry);
+        }
+    });
 }
 
 void DockManager::watchForIgnoredHide(int checksLeft) {

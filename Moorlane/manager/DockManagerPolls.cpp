@@ -116,6 +116,7 @@ void DockManager::updatePollConditions() {
         return;
     }
     if (didShutDown_) {
+        removeEdgeMonitor();
         polls_->invalidateAll();
         if (widgetTicker_) {
             widgetTicker_->stop();
@@ -128,6 +129,19 @@ void DockManager::updatePollConditions() {
     const PollConditions::Facts facts = pollFacts();
     polls_->apply(PollConditions::compute(facts));
     const bool active = facts.screensAwake && facts.displayLifecycleReady && facts.sessionActive;
+    std::set<DockPlace> shownPlaces;
+    for (const auto &[dockID, controller] : controllers_) {
+        if (const auto dock = settings->dock(dockID); dock && controller->panel()) {
+            shownPlaces.insert({dock->displayUUID, dock->edge});
+        }
+    }
+    if (active && isRunning() &&
+        systemDockWatch_.wantsPointer(shownPlaces, displays->size(), !shownPlaces.empty(),
+                                      settings->avoidSystemDock, lastHiddenByUs_)) {
+        installEdgeMonitorIfNeeded();
+    } else {
+        removeEdgeMonitor();
+    }
     if (widgetTicker_) {
         widgetTicker_->update(shownWidgetKinds(), active);
     }

@@ -110,7 +110,9 @@ DockManager::locateSystemDock(const std::vector<DisplayInfo> &connected) {
     facts.avoidSystemDock = current.avoidSystemDock;
     facts.chosenEdge = current.systemDockEdgeChoice;
     facts.separateSpaces = seams.separateSpacesProvider();
-    return systemDockWatch_.look(facts, monotonicNow());
+    const SystemDockLocator::Location location = systemDockWatch_.look(facts, monotonicNow());
+    scheduleSlideInRelease(0);
+    return location;
 }
 
 void DockManager::rebuildPanels() {
@@ -163,6 +165,16 @@ void DockManager::rebuildPanels() {
         }
     }
     systemDockHomeEdge = outcome.edgeIsAssumed ? std::nullopt : std::optional(outcome.edge);
+    edgeZones_ = systemDockWatch_.pushZones();
+    // macOS may go on keeping space for a macOS Dock this system hid: it is made to let go now
+    // and then.
+    if (lastHiddenByUs_ && !outcome.edges.empty()) {
+        const double now = monotonicNow();
+        if (!lastHeldSpaceRelease_ || now - *lastHeldSpaceRelease_ >= heldSpaceReleaseInterval) {
+            lastHeldSpaceRelease_ = now;
+            seams.releaseSystemDockHeldSpace();
+        }
+    }
     coexistence.setIfChanged(outcome.plan);
 
     RebuildPlan plan = outcome.rebuild;

@@ -39,6 +39,9 @@ void DockManager::shutdown() {
     watchRenewal_.cancel();
     cancelSystemDockRechecks();
     ignoredHideWatch_.cancel();
+    pendingSlideInRelease_.cancel();
+    removeEdgeMonitor();
+    edgeClamp_.stop();
     stopPolls();
     stopWidgetTicker();
     releaseStores();

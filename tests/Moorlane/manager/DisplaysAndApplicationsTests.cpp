@@ -112,6 +112,10 @@ TEST_F(DisplaysAndIdle, WhileTheSessionIsAwayNothingIsReconciledOrPolled) {
 
 TEST_F(DisplaysAndIdle, PushesCountOnTheHomeEdgeAndAtMostTwiceASecond) {
     ASSERT_TRUE(manager->settings->avoidSystemDock);
+    // A macOS Dock that this system did not hide: pushes at its edge may call it.
+    const auto hiddenSighting = manager->seams.systemDockSightingProvider;
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->rebuildPanels();
     // Whether a push now registers.
     const auto registers = [this](DockEdge edge) {
         manager->pointerPushes(edge, "");
@@ -139,8 +143,16 @@ TEST_F(DisplaysAndIdle, PushesCountOnTheHomeEdgeAndAtMostTwiceASecond) {
     app.time.advance(0.3);
     EXPECT_TRUE(registers(DockEdge::bottom));
 
-    // Nothing while the docks do not avoid the macOS Dock.
+    // Nothing while this system hides the macOS Dock, nor while the docks do not avoid it.
+    manager->seams.systemDockSightingProvider = hiddenSighting;
+    manager->rebuildPanels();
+    manager->systemDockHomeEdge.reset();
+    app.time.advance(1.0);
+    EXPECT_FALSE(registers(DockEdge::bottom));
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->rebuildPanels();
     ASSERT_TRUE(manager->edit([](DockSettings &settings) { settings.avoidSystemDock = false; }));
+    manager->systemDockHomeEdge.reset();
     app.time.advance(1.0);
     EXPECT_FALSE(registers(DockEdge::bottom));
 }

@@ -6,6 +6,8 @@
 #include "Moorlane/support/MachineState.h"
 #include "core/environment/HelperOperation.h"
 #include "foundation/RawEnum.h"
+#include "platform/sim/Input.h"
+#include "platform/sim/SimulatedEventMonitors.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -352,27 +354,34 @@ TEST_F(SystemDockCoexistence, TheReasonADockIsHiddenFollowsTheFirstRuleThatAppli
 
 // The watch after a hide: each check looks whether macOS still keeps space for a macOS Dock this
 // system hid, and answers with a restart, at most three in a row and 4 s apart unless the second
-// hide step is in place; a hide that took is completed from the second check on.
+// hide step is in place (before one, macOS is made to give the space up); a hide that took is
+// completed from the second check on.
 TEST_F(SystemDockCoexistence, AnIgnoredHideIsAnsweredByAtMostThreeRestarts) {
     startAndSettle();
     struct Case {
         const char *what;
         bool spaceKept;
         bool timeModifier;
-        // What each of the six checks did, in order.
+        // What each of the six checks did, in order, and whether it released held space.
         std::vector<std::string> checks;
+        std::vector<bool> released;
     };
     const Case cases[] = {
         {"ignored, before the second step",
          true,
          false,
-         {"release", "release restart", "release restart", "release restart", "release",
-          "release"}},
+         {"", "restart", "restart", "restart", "", ""},
+         {true, true, true, true, true, true}},
         {"ignored, the second step in place",
          true,
          true,
-         {"restart", "restart", "restart", "release", "release", "release"}},
-        {"taken at once", false, false, {"", "finish", "finish", "finish", "finish", "finish"}},
+         {"restart", "restart", "restart", "", "", ""},
+         {false, false, false, true, true, true}},
+        {"taken at once",
+         false,
+         false,
+         {"", "finish", "finish", "finish", "finish", "finish"},
+         {false, false, false, false, false, false}},
     };
     for (const Case &row : cases) {
         manager->seams.systemDockSightingProvider = [] {
@@ -383,25 +392,31 @@ TEST_F(SystemDockCoexistence, AnIgnoredHideIsAnsweredByAtMostThreeRestarts) {
         };
         manager->seams.systemDockHasHiddenTimeModifier = [&row] { return row.timeModifier; };
         std::string done;
-        manager->seams.releaseSystemDockHeldSpace = [&] {
-            done += done.empty() ? "release" : " release";
-        };
-        manager->seams.restartSystemDockAfterIgnoredHide = [&] {
-            done += done.empty() ? "restart" : " restart";
-        };
-        manager->seams.finishSystemDockHide = [&] { done += done.empty() ? "finish" : " finish"; };
+        bool released = false;
+        manager->seams.releaseSystemDockHeldSpace = [&] { released = true; };
+        manager->seams.restartSystemDockAfterIgnoredHide = [&] { done += "restart"; };
+        manager->seams.finishSystemDockHide = [&] { done += "finish"; };
+        // The rebuilds' own release of held space stays out of the way.
+        manager->cancelSystemDockRechecks();
 
         manager->watchForIgnoredHide(DockManager::ignoredHideChecks);
         std::vector<std::string> checks;
-        app.time.advance(1.99);
-        EXPECT_TRUE(done.empty()) << row.what;
-        app.time.advance(0.01);
-        checks.push_back(std::exchange(done, {}));
-        for (int check = 1; check < 6; ++check) {
-            app.time.advance(5);
+        std::vector<bool> releases;
+        const auto check = [&](double after) {
+            app.time.advance(after - 0.01);
+            EXPECT_TRUE(done.empty()) << row.what;
+            released = false;
+            app.time.advance(0.01);
             checks.push_back(std::exchange(done, {}));
+            releases.push_back(released);
+            manager->cancelSystemDockRechecks();
+        };
+        check(2);
+        for (int more = 1; more < 6; ++more) {
+            check(5);
         }
         EXPECT_EQ(checks, row.checks) << row.what;
+        EXPECT_EQ(releases, row.released) << row.what;
         app.time.advance(30);
         EXPECT_TRUE(done.empty()) << row.what << ": the watch ended";
         // A settled check between watches starts the count afresh.
@@ -411,6 +426,54 @@ TEST_F(SystemDockCoexistence, AnIgnoredHideIsAnsweredByAtMostThreeRestarts) {
         manager->restartDockIfItIgnoredHide(manager->displays.value());
         EXPECT_EQ(manager->ignoredHideRestarts(), 0) << row.what;
     }
+}
+
+// The pointer at the macOS Dock's edge, as the edge monitor sees it: a move into a push zone
+// pushes, leaving every zone ends the push a second later, and a new push within that second
+// keeps it.
+TEST_F(SystemDockCoexistence, TheEdgeMonitorTurnsMovesAtTheEdgeIntoPushes) {
+    // Two displays, a dock shown, a macOS Dock this system did not hide: the watch follows the
+    // pointer, so the poll conditions install the monitor.
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        world.displays.push_back(
+            {.id = 2, .uuid = "SECOND", .name = "Second", .frame = {{1440, 0}, {1280, 800}}});
+    });
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    startAndSettle();
+    ASSERT_EQ(manager->displays->size(), 2U);
+    manager->rebuildPanels();
+    EXPECT_TRUE(manager->hasEdgeMonitor());
+    auto &monitors = static_cast<platform::sim::SimulatedEventMonitors &>(*app.record->monitors);
+    const std::size_t global = monitors.globalCount();
+    const std::size_t local = monitors.localCount();
+    manager->installEdgeMonitorIfNeeded();
+    EXPECT_EQ(monitors.globalCount(), global) << "one pair";
+    EXPECT_EQ(monitors.localCount(), local);
+    ASSERT_FALSE(manager->edgeZones().empty());
+
+    platform::sim::Input input{*app.record, *app.desktop};
+    input.moveTo({100, 1});
+    ASSERT_TRUE(manager->pointerPushingSince());
+    const double pushed = *manager->pointerPushingSince();
+    input.moveTo({100, 450});
+    app.time.advance(0.9);
+    EXPECT_EQ(manager->pointerPushingSince(), pushed) << "not ended before a second";
+    input.moveTo({120, 1});
+    app.time.advance(0.5);
+    input.moveTo({100, 450});
+    app.time.advance(0.99);
+    EXPECT_TRUE(manager->pointerPushingSince()) << "kept by the second push";
+    app.time.advance(0.02);
+    EXPECT_FALSE(manager->pointerPushingSince());
+
+    // Hidden by this system: the watch no longer wants the pointer.
+    manager->seams.systemDockSightingProvider = [] {
+        return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
+    };
+    manager->rebuildPanels();
+    manager->updatePollConditions();
+    EXPECT_FALSE(manager->hasEdgeMonitor());
+    EXPECT_EQ(monitors.globalCount(), global - 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
