@@ -68,6 +68,15 @@ class SystemDockCoexistence : public testing::ManagerFixture {
                               MachineState::Key::hideSystemDockConfirmed);
         }
     }
+    // A second display to the right of the first, and a macOS Dock this system did not hide.
+    void startBesideAVisibleMacOSDockOnTwoDisplays() {
+        app.desktop->change([](platform::sim::DesktopWorld &world) {
+            world.displays.push_back(
+                {.id = 2, .uuid = "SECOND", .name = "Second", .frame = {{1440, 0}, {1280, 800}}});
+        });
+        manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+        startAndSettle();
+    }
     std::optional<bool> marker() const {
         return MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed);
     }
@@ -434,12 +443,7 @@ TEST_F(SystemDockCoexistence, AnIgnoredHideIsAnsweredByAtMostThreeRestarts) {
 TEST_F(SystemDockCoexistence, TheEdgeMonitorTurnsMovesAtTheEdgeIntoPushes) {
     // Two displays, a dock shown, a macOS Dock this system did not hide: the watch follows the
     // pointer, so the poll conditions install the monitor.
-    app.desktop->change([](platform::sim::DesktopWorld &world) {
-        world.displays.push_back(
-            {.id = 2, .uuid = "SECOND", .name = "Second", .frame = {{1440, 0}, {1280, 800}}});
-    });
-    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
-    startAndSettle();
+    startBesideAVisibleMacOSDockOnTwoDisplays();
     ASSERT_EQ(manager->displays->size(), 2U);
     manager->rebuildPanels();
     EXPECT_TRUE(manager->hasEdgeMonitor());
@@ -474,6 +478,28 @@ TEST_F(SystemDockCoexistence, TheEdgeMonitorTurnsMovesAtTheEdgeIntoPushes) {
     manager->updatePollConditions();
     EXPECT_FALSE(manager->hasEdgeMonitor());
     EXPECT_EQ(monitors.globalCount(), global - 1);
+}
+
+// With separate Spaces the macOS Dock may follow the pointer to the second display: a touch of
+// that display's bottom edge holds the place, and once the pointer has gone the place is given
+// back at the watch's deadline and a margin, not before.
+TEST_F(SystemDockCoexistence, APlaceHeldForAnArrivingMacOSDockIsReleasedAtItsDeadline) {
+    startBesideAVisibleMacOSDockOnTwoDisplays();
+    ASSERT_EQ(manager->displays->size(), 2U);
+    ASSERT_TRUE(manager->systemDockWatch().watchesPointer());
+
+    // The second display's bottom edge, in screen space (the first display is 900 high).
+    manager->slideInPointerMoved({2000, 100.5});
+    ASSERT_FALSE(manager->systemDockWatch().arrival().places().empty());
+    manager->slideInPointerMoved({2000, 500});
+    const auto deadline = manager->systemDockWatch().releaseDeadline();
+    ASSERT_TRUE(deadline);
+    const int rebuilds = manager->counters().rebuilds;
+    app.time.advanceTo(*deadline + DockManager::slideInReleaseMargin - 0.001);
+    EXPECT_FALSE(manager->systemDockWatch().arrival().places().empty());
+    app.time.advance(0.002);
+    EXPECT_TRUE(manager->systemDockWatch().arrival().places().empty());
+    EXPECT_GT(manager->counters().rebuilds, rebuilds);
 }
 
 } // namespace MOORLANE_UNITY_ID
