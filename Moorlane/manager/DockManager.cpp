@@ -70,6 +70,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     };
     // The macOS Dock is reached through its one control point.
     seams.systemDockSightingProvider = [] { return SystemDock::sighting(); };
+    seams.systemDockPreferredEdgeProvider = [] { return SystemDock::preferredEdge(); };
     seams.systemDockHiddenByUsProvider = []() -> std::optional<bool> {
         if (!SystemDockControl::isEnabled() ||
             !AppEnvironment::current().usable(Capability::systemDockControl).isAvailable()) {

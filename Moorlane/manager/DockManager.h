@@ -941,6 +941,18 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The last look said that this system hid the macOS Dock.
     bool lastHiddenByUs() const { return lastHiddenByUs_; }
 
+    // ---- Where the macOS Dock is (DockManagerLocating.cpp) ----
+
+    // Once per machine, after a rebuild of the coexistence members: why the first enabled dock
+    // that the macOS Dock now stands at (and did not before) steps aside.
+    void explainSteppingAside(const std::map<std::string, DockEdge> &before);
+    // The Desktop & Dock pane of System Settings, unless an action interceptor takes it.
+    void openDesktopAndDockSettings();
+    static constexpr std::string_view desktopAndDockAction =
+        "open-system-settings:desktop-and-dock";
+    static constexpr std::string_view desktopAndDockAddress =
+        "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
+
     // ---- What the shell sets and asks ----
     // Whether this run may change the macOS Dock: the process's permission when start ran.
     bool systemDockControlAllowed() const { return systemDockControlAllowed_; }
@@ -1062,8 +1074,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
-    // Feeds the watch the macOS Dock's facts on the displays; its location.
+    // Feeds the watch the macOS Dock's facts on the displays; its location. Remembers the edge
+    // seen per machine and journals what changed of what was seen.
     SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);
+    SystemDockWatch::Facts systemDockFacts(const std::vector<DisplayInfo> &connected) const;
+    void diagnoseSystemDock(const SystemDockLocator::Location &location);
     void reportAdoptedHide(const SystemDockPlan::StartDecision &decision);
     // The launch decision again, once the helper it waited for has answered.
     void decideHideWithHelperIfDue();
@@ -1114,6 +1129,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     platform::WorkItem pendingSlideInRelease_;
     std::optional<double> slideInReleaseAt_;
     std::optional<double> lastHeldSpaceRelease_;
+    std::set<std::string> diagnosticArrival_;
+    std::set<std::string> diagnosticReserved_;
+    std::set<std::string> diagnosticGrace_;
+    std::optional<std::string> diagnosticWindowDisplay_;
     std::optional<double> ignoredHideSince_;
     int ignoredHideRestarts_ = 0;
     int hideSettledChecks_ = 0;

@@ -46,8 +46,10 @@ void DockManager::checkSystemDock() {
     if (framesChanged) {
         // The watch takes the new facts; the rebuild publishes what they mean.
         locateSystemDock(current);
+        const auto before = confirmedSystemDockEdges_;
         displays.set(current);
         rebuildPanels();
+        explainSteppingAside(before);
         return;
     }
     const SystemDockLocator::Location location = locateSystemDock(current);
@@ -57,7 +59,9 @@ void DockManager::checkSystemDock() {
     if (edges == systemDockEdges.value() && location.slidesInOn == systemDockSlidesInOn.value()) {
         return;
     }
+    const auto before = confirmedSystemDockEdges_;
     rebuildPanels();
+    explainSteppingAside(before);
 }
 
 void DockManager::recheckSystemDock() {
@@ -69,8 +73,10 @@ void DockManager::recheckSystemDock() {
     const std::vector<DisplayInfo> current = seams.displayProvider();
     if (sameDisplays(current, displays.value())) {
         // Names, screens and identities may have changed under the same displays.
+        const auto before = confirmedSystemDockEdges_;
         displays.set(current);
         rebuildPanels();
+        explainSteppingAside(before);
         return;
     }
     if (settings->hideSystemDock) {

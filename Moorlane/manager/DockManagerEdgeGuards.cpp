@@ -198,7 +198,9 @@ void DockManager::slideInPointerMoved(Point location) {
         return;
     }
     if (systemDockWatch_.pointerMoved(location, monotonicNow())) {
+        const auto before = confirmedSystemDockEdges_;
         rebuildPanels();
+        explainSteppingAside(before);
     } else {
         scheduleSlideInRelease(0);
     }

@@ -82,39 +82,6 @@ void DockManager::closeController(const Uuid &dockID, bool fading, DockDiagnosti
     }
 }
 
-SystemDockLocator::Location
-DockManager::locateSystemDock(const std::vector<DisplayInfo> &connected) {
-    const DockSettings &current = settings.value();
-    SystemDockWatch::Facts facts;
-    std::set<std::string> seen;
-    for (const DisplayInfo &display : connected) {
-        // Two displays with one identifier: the first wins.
-        if (!seen.insert(display.uuid).second) {
-            continue;
-        }
-        SystemDockScreen screen;
-        screen.uuid = display.uuid;
-        screen.frame = display.screen.frame;
-        screen.bounds = display.screen.frame;
-        screen.reservedEdge = seams.systemDockEdgeProvider(display);
-        // The system lists its main display first.
-        screen.isMain = &display == &connected.front();
-        screen.isFullScreen = fullScreenDisplays->contains(display.uuid);
-        facts.screens.push_back(std::move(screen));
-    }
-    facts.sighting = seams.systemDockSightingProvider();
-    facts.environment = environment();
-    facts.hideRequested = current.hideSystemDock;
-    // Without the user's consent on this machine the plan never takes the macOS Dock's place.
-    facts.hideConsented = MachineState::boolean(MachineState::Key::hideSystemDockConfirmed);
-    facts.avoidSystemDock = current.avoidSystemDock;
-    facts.chosenEdge = current.systemDockEdgeChoice;
-    facts.separateSpaces = seams.separateSpacesProvider();
-    const SystemDockLocator::Location location = systemDockWatch_.look(facts, monotonicNow());
-    scheduleSlideInRelease(0);
-    return location;
-}
-
 void DockManager::rebuildPanels() {
     if (!displayLifecycle_ || !displayLifecycle_->isReady()) {
         return;

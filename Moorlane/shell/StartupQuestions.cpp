@@ -29,9 +29,6 @@ namespace {
 using platform::Alert;
 using platform::AlertAnswer;
 
-constexpr std::string_view desktopAndDockPane =
-    "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
-
 // The one wait for the application to come back to the front; a later one replaces it.
 platform::Subscription &backInFront() {
     static platform::Subscription observation;
@@ -115,10 +112,9 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
                 }
             },
         .openDesktopAndDockSettings =
-            [live] {
-                if (const auto address = Url::parse(std::string(desktopAndDockPane));
-                    address && live().workspace) {
-                    live().workspace->open(*address);
+            [manager] {
+                if (const auto owner = manager.lock()) {
+                    owner->openDesktopAndDockSettings();
                 }
             },
         .present = [live](const Alert &alert, std::function<void(const AlertAnswer &)> onAnswer)

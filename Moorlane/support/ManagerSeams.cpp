@@ -48,6 +48,7 @@ ManagerSeams ManagerSeams::system() {
         // The macOS Dock's live side is not built yet: nothing is seen of it, and the watch
         // stays without facts.
         .systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; },
+        .systemDockPreferredEdgeProvider = []() -> std::optional<DockEdge> { return std::nullopt; },
         .systemDockHiddenByUsProvider = []() -> std::optional<bool> { return std::nullopt; },
         .runningAppsProvider =
             [] {

@@ -42,6 +42,8 @@ struct ManagerSeams {
     std::function<std::optional<DockEdge>(const DisplayInfo &)> systemDockEdgeProvider;
     // What can be seen of the macOS Dock now.
     std::function<SystemDockLocator::Sighting()> systemDockSightingProvider;
+    // The edge the macOS Dock's own preferences name; nothing when they cannot be read.
+    std::function<std::optional<DockEdge>()> systemDockPreferredEdgeProvider;
     // Whether this application hid the macOS Dock; nothing while that is not known.
     std::function<std::optional<bool>()> systemDockHiddenByUsProvider;
     // The regular running applications except this process.

@@ -502,6 +502,64 @@ TEST_F(SystemDockCoexistence, APlaceHeldForAnArrivingMacOSDockIsReleasedAtItsDea
     EXPECT_GT(manager->counters().rebuilds, rebuilds);
 }
 
+// Where the macOS Dock is seen: its edge is remembered per machine, and the first time it comes
+// to an edge where a dock stands, that dock says once why it steps aside.
+TEST_F(SystemDockCoexistence, TheMacOSDockArrivingAtADocksEdgeIsRememberedAndExplainedOnce) {
+    MachineState::set("bottom", MachineState::Key::lastSystemDockEdge);
+    startAndSettle();
+    const DockConfig dock = manager->settings->docks.front();
+    ASSERT_EQ(dock.edge, DockEdge::bottom);
+    const std::size_t notices = noticeTexts().size();
+
+    // macOS keeps space at the left: that is where it is now, and where it is remembered.
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional(DockEdge::left);
+    };
+    manager->recheckSystemDock();
+    EXPECT_EQ(MachineState::string(MachineState::Key::lastSystemDockEdge), "left");
+    EXPECT_EQ(noticeTexts().size(), notices) << "no dock stands at the left";
+
+    // At the bottom, where the dock stands: told once, naming the display.
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional(DockEdge::bottom);
+    };
+    manager->recheckSystemDock();
+    ASSERT_EQ(noticeTexts().size(), notices + 1);
+    EXPECT_EQ(noticeTexts().back(),
+              "The macOS Dock has moved to “Simulated Display”. The dock of Moorlane at that edge "
+              "makes room and comes back when the macOS Dock leaves again. To use every edge "
+              "with Moorlane, turn on “Hide macOS Dock” in the settings of Moorlane.");
+    EXPECT_TRUE(MachineState::boolean(MachineState::Key::explainedSystemDockArrival));
+    EXPECT_EQ(MachineState::string(MachineState::Key::lastSystemDockEdge), "bottom");
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional(DockEdge::left);
+    };
+    manager->recheckSystemDock();
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional(DockEdge::bottom);
+    };
+    manager->recheckSystemDock();
+    EXPECT_EQ(noticeTexts().size(), notices + 1) << "once per machine";
+}
+
+TEST_F(SystemDockCoexistence, DesktopAndDockSettingsOpenUnlessAnInterceptorTakesThem) {
+    startAndSettle();
+    std::vector<std::string> intercepted;
+    manager->actionInterceptor = [&](const std::string &action) {
+        intercepted.push_back(action);
+        return true;
+    };
+    manager->openDesktopAndDockSettings();
+    EXPECT_EQ(intercepted, std::vector<std::string>{"open-system-settings:desktop-and-dock"});
+    EXPECT_TRUE(app.openedURLs().empty());
+    manager->actionInterceptor = nullptr;
+    manager->openDesktopAndDockSettings();
+    EXPECT_EQ(
+        app.openedURLs(),
+        std::vector<std::string>{"x-apple.systempreferences:com.apple.Desktop-Settings.extension"});
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
