@@ -560,6 +560,25 @@ TEST_F(SystemDockCoexistence, DesktopAndDockSettingsOpenUnlessAnInterceptorTakes
         std::vector<std::string>{"x-apple.systempreferences:com.apple.Desktop-Settings.extension"});
 }
 
+// The watch matches the macOS Dock's window and the guard zones in the global display space: a
+// display above the first has its own bounds there, not its screen frame.
+TEST_F(SystemDockCoexistence, TheWatchSeesEachDisplayByItsOwnBounds) {
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        world.displays.push_back(
+            {.id = 2, .uuid = "ABOVE", .name = "Above", .frame = {{0, -800}, {1280, 800}}});
+    });
+    startAndSettle();
+    ASSERT_EQ(manager->displays->size(), 2U);
+    const auto &facts = manager->systemDockWatch().facts();
+    ASSERT_TRUE(facts);
+    ASSERT_EQ(facts->screens.size(), 2U);
+    EXPECT_EQ(facts->screens[0].bounds, (Rect{{0, 0}, {1440, 900}}));
+    EXPECT_TRUE(facts->screens[0].isMain);
+    EXPECT_EQ(facts->screens[1].bounds, (Rect{{0, -800}, {1280, 800}}));
+    EXPECT_EQ(facts->screens[1].frame, (Rect{{0, 900}, {1280, 800}}));
+    EXPECT_FALSE(facts->screens[1].isMain);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
