@@ -9,6 +9,7 @@
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -577,6 +578,44 @@ TEST_F(SystemDockCoexistence, TheWatchSeesEachDisplayByItsOwnBounds) {
     EXPECT_EQ(facts->screens[1].bounds, (Rect{{0, -800}, {1280, 800}}));
     EXPECT_EQ(facts->screens[1].frame, (Rect{{0, 900}, {1280, 800}}));
     EXPECT_FALSE(facts->screens[1].isMain);
+}
+
+// With the journal on, what was seen of the macOS Dock is journalled once per change; with it off
+// nothing is.
+TEST_F(SystemDockCoexistence, TheJournalHoldsOneEntryPerChangeOfWhatWasSeen) {
+    startAndSettle();
+    ASSERT_TRUE(manager->diagnostics) << "the journal is on at a first start";
+    const auto observations = [this] {
+        manager->diagnostics->flush();
+        const std::string text = platform::contentsOf(folder() / "diagnostics/events.jsonl");
+        std::vector<std::string> seen;
+        for (std::size_t at = text.find("\"systemDockObservation\""); at != std::string::npos;
+             at = text.find("\"systemDockObservation\"", at + 1)) {
+            const std::size_t line = text.rfind('\n', at);
+            const std::size_t from = line == std::string::npos ? 0 : line + 1;
+            const std::size_t after = text.find("\"after\":\"", from);
+            seen.push_back(text.substr(after + 9, text.find('"', after + 9) - after - 9));
+        }
+        return seen;
+    };
+    const std::size_t before = observations().size();
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional(DockEdge::bottom);
+    };
+    manager->recheckSystemDock();
+    manager->recheckSystemDock();
+    std::vector<std::string> seen = observations();
+    ASSERT_EQ(seen.size(), before + 1) << "once for the change";
+    EXPECT_EQ(seen.back(), "active");
+
+    // Off: the change goes unrecorded.
+    const std::shared_ptr<DockDiagnostics> journal = std::exchange(manager->diagnostics, nullptr);
+    manager->seams.systemDockEdgeProvider = [](const DisplayInfo &) {
+        return std::optional<DockEdge>();
+    };
+    manager->recheckSystemDock();
+    manager->diagnostics = journal;
+    EXPECT_EQ(observations().size(), before + 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
