@@ -140,13 +140,16 @@ SystemDockPlan::StartDecision DockManager::decideHideAtStart(bool fileWantsHide)
         seams.setSystemDockHidden(false);
         if (decision.restore) {
             // Said only once it is so: the write may have been refused.
-            notice.set(seams.systemDockHiddenByUsProvider() == true
-                           ? StringTables::lookup(
-                                 "Moorlane was not quit properly last time, and the macOS Dock "
-                                 "could not be restored. Turning off auto-hide in System "
-                                 "Settings › Desktop & Dock brings it back.")
-                           : StringTables::lookup("Moorlane was not quit properly last time. The "
-                                                  "macOS Dock has been restored."));
+            const std::string text =
+                (seams.systemDockHiddenByUsProvider() == true
+                     ? StringTables::lookup(
+                           "Moorlane was not quit properly last time, and the macOS Dock "
+                           "could not be restored. Turning off auto-hide in System "
+                           "Settings › Desktop & Dock brings it back.")
+                     : StringTables::lookup("Moorlane was not quit properly last time. The "
+                                            "macOS Dock has been restored."));
+            notice.set(text);
+            log("notice: " + text);
         }
         break;
     case Kind::hide:
