@@ -45,6 +45,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <span>
@@ -164,6 +165,22 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     return RenderDocks::run(arguments, services);
 }
 
+// The seconds between the relaunch fallback's checks: one, but in a test build, where its process
+// test may shorten them (never lengthen them) through the environment.
+double fallbackCheckSeconds() {
+#ifdef MOORLANE_TEST_SEAMS
+    if (const char *text = std::getenv("MOORLANE_TEST_FALLBACK_CHECK_SECONDS")) {
+        char *end = nullptr;
+        const double seconds = std::strtod(text, &end);
+        if (end != text && *end == '\0' && seconds > 0 &&
+            seconds < moorlane::RelaunchFallback::checkInterval) {
+            return seconds;
+        }
+    }
+#endif
+    return moorlane::RelaunchFallback::checkInterval;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -174,7 +191,7 @@ int main(int argc, char **argv) {
         const auto live =
             platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
         const platform::ScopedPlatform installed(*live);
-        return RelaunchFallback::runIfRequested(arguments).value_or(0);
+        return RelaunchFallback::runIfRequested(arguments, fallbackCheckSeconds()).value_or(0);
     }
     if (MoveToApplications::isRelaunchRequest(arguments)) {
         // Left behind by a move into the Applications folder: opens the moved copy once this

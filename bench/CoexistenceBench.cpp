@@ -1,6 +1,9 @@
 // The hot paths of living beside the macOS Dock, each against the least work of its kind:
 // - the edge clamp's verdict for one pointer event against 16 guard zones, against a bare loop
 //   of 16 rectangle containment tests ("xBareContains");
+// - the edge clamp's tap callback for one pointer event with 16 zones installed (the zones
+//   copied under the context's lock, then the deflection), against the deflection alone
+//   ("xDeflection");
 // - the full-screen displays among 6 displays from a list of 3,000 windows, against one linear
 //   pass over the list ("xOnePass");
 // - one look of the macOS Dock watch at 6 screens, against copying the facts it is handed
@@ -9,6 +12,8 @@
 #include "core/coexistence/FullScreenDetector.h"
 #include "core/coexistence/SystemDockPin.h"
 #include "core/coexistence/SystemDockWatch.h"
+#include "helperkit/SystemDockEdgeClamp.h"
+#include "platform/input/EventMonitors.h"
 
 #include <benchmark/benchmark.h>
 
@@ -70,6 +75,32 @@ void BM_PinDeflection(benchmark::State &state) {
     state.counters["xBareContains"] = ours / loop;
 }
 BENCHMARK(BM_PinDeflection);
+
+void BM_EdgeClampCallback(benchmark::State &state) {
+    const std::vector<PinGuardZone> zones = sixteenZones();
+    const std::vector<Point> path = pointerPath();
+    const auto context = std::make_shared<SystemDockEdgeClamp::Context>();
+    context->setZones(zones);
+    const std::weak_ptr<SystemDockEdgeClamp::Context> weak = context;
+    std::size_t next = 0;
+    const auto callback = [&] {
+        next = (next + 1) % path.size();
+        const platform::PointerTapEvent event{platform::PointerTapEvent::Kind::moved, path[next]};
+        benchmark::DoNotOptimize(SystemDockEdgeClamp::callback(weak, event));
+    };
+    const auto deflect = [&] {
+        next = (next + 1) % path.size();
+        benchmark::DoNotOptimize(SystemDockPin::deflection(path[next], zones));
+    };
+    for (auto _ : state) {
+        callback();
+    }
+    const double ours = bench::secondsPerRun(200000, callback);
+    const double alone = bench::secondsPerRun(200000, deflect);
+    state.counters["zones"] = static_cast<double>(zones.size());
+    state.counters["xDeflection"] = ours / alone;
+}
+BENCHMARK(BM_EdgeClampCallback);
 
 // 3,000 windows over 6 displays, most of them ordinary windows, some panels and menus above
 // layer 0, and one full-screen window near the end.

@@ -2,7 +2,10 @@
 // 6 displays to panels (from scratch, and with one dock changed, with the ratio of the second to
 // the first), the same rebuild with every panel's state key unchanged against every key changed,
 // and an outside change of a settings file near 4 MiB taken over (read, decode,
-// normalise, apply, rebuild), with the ratio to a bare read and parse of the same file.
+// normalise, apply, rebuild), with the ratio to a bare read and parse of the same file; the
+// check of the macOS Dock over 6 displays when nothing changed, with the ratio to one look of the
+// watch alone ("xLook"); the edge guards of 6 reserved bottoms brought in line when they are
+// unchanged, with the ratio to computing their zones alone ("xZones").
 #include "Moorlane/manager/DockManager.h"
 #include "bench/BenchDocuments.h"
 #include "bench/BenchManager.h"
@@ -60,6 +63,53 @@ void RebuildSixtyFourDocks(benchmark::State &state) {
     state.counters["incremental/full"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(RebuildSixtyFourDocks)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void CheckSystemDockUnchanged(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto displays = bench::displaysInARow(6);
+    auto manager = DockManager::make();
+    manager->seams.displayProvider = [displays] { return displays; };
+    bench::withoutSystemDock(*manager);
+    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
+    app.time.advance(2.5 + SystemDockRecheck::backoff.back());
+    const SystemDockWatch::Facts facts = *manager->systemDockWatch().facts();
+    SystemDockWatch alone = manager->systemDockWatch();
+    const int rebuilds = manager->counters().rebuilds;
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(
+            20, [&] { manager->checkSystemDock(); },
+            [&] { benchmark::DoNotOptimize(alone.look(facts, app.time.now())); });
+    }
+    state.counters["rebuilds"] = manager->counters().rebuilds - rebuilds;
+    state.counters["xLook"] = times.firstMedian() / times.secondMedian();
+    manager->shutdown();
+}
+BENCHMARK(CheckSystemDockUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void EdgeGuardsUnchanged(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto displays = bench::displaysInARow(6);
+    const auto manager = readyManager(app, displays);
+    std::vector<Coexistence::Reservation> guards;
+    std::map<std::string, const DisplayInfo *> connected;
+    std::vector<PinDisplay> pins;
+    for (const DisplayInfo &display : manager->displays.value()) {
+        guards.push_back({display.uuid, DockEdge::bottom, Coexistence::Reservation::Why::home});
+        connected.emplace(display.uuid, &display);
+        pins.push_back({display.uuid, display.screen.frame, pins.empty()});
+    }
+    manager->syncEdgeGuards(guards, connected);
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(
+            20, [&] { manager->syncEdgeGuards(guards, connected); },
+            [&] { benchmark::DoNotOptimize(DockManager::guardZones(guards, pins)); });
+    }
+    state.counters["guards"] = static_cast<double>(manager->edgeGuards().size());
+    state.counters["xZones"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(EdgeGuardsUnchanged)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 // A rebuild whose 64 passes all find their state keys unchanged (nothing is laid out, configured
 // or framed again), against the same rebuild with every dock's key changed (a global delay that

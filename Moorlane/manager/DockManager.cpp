@@ -4,6 +4,7 @@
 #include "Moorlane/appicons/AppIconsFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/editing/DockEditFeature.h"
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
@@ -69,6 +70,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     };
     // The macOS Dock is reached through its one control point.
     seams.systemDockSightingProvider = [] { return SystemDock::sighting(); };
+    seams.systemDockPreferredEdgeProvider = [] { return SystemDock::preferredEdge(); };
     seams.systemDockHiddenByUsProvider = []() -> std::optional<bool> {
         if (!SystemDockControl::isEnabled() ||
             !AppEnvironment::current().usable(Capability::systemDockControl).isAvailable()) {
@@ -77,6 +79,15 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         return SystemDock::wasLeftHidden();
     };
     seams.setSystemDockHidden = [](bool hidden) { SystemDock::setHidden(hidden); };
+    seams.restoreSystemDock = [] { SystemDock::restoreNow(); };
+    seams.systemDockHasHiddenTimeModifier = [] { return SystemDock::hasHiddenTimeModifier(); };
+    seams.finishSystemDockHide = [] { SystemDock::finishHide(); };
+    seams.restartSystemDockAfterIgnoredHide = [] { SystemDock::restartAfterIgnoredHide(); };
+    seams.releaseSystemDockHeldSpace = [] { SystemDock::releaseHeldSpace(); };
+    seams.setHelperEdgeClamp = [](const std::vector<PinGuardZone> &zones) {
+        HelperLink::shared().setEdgeClamp(zones);
+    };
+    seams.helperEdgeClampActive = [] { return HelperLink::shared().edgeClampActive(); };
     pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
         SystemDock::readBadges(std::move(done));
     };

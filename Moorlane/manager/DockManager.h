@@ -30,7 +30,6 @@
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
-#include "Moorlane/systemdock/SystemDockEdgeClamp.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
@@ -39,6 +38,7 @@
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "core/coexistence/SystemDockPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
 #include "core/model/ContentContext.h"
@@ -52,8 +52,10 @@
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
 #include "foundation/Uuid.h"
+#include "helperkit/SystemDockEdgeClamp.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/files/FileWatch.h"
+#include "platform/input/EventMonitors.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/Sync.h"
 #include "platform/runtime/WorkItem.h"
@@ -65,6 +67,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -778,8 +781,49 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         return edgeGuards_;
     }
     // Whether the pointer clamp at the macOS Dock's edges is active now; the guards then let
-    // the pointer through and watch its moves. Empty: the manager's own clamp answers.
+    // the pointer through and watch its moves. Empty: the clamp of whoever controls the macOS
+    // Dock answers (the helper's, else the manager's own).
     std::function<bool()> edgeClampActive;
+    // The pointer guard zones along the reserved edges of the reserved displays: 2 points deep,
+    // the edges in the order bottom, left, right.
+    static std::vector<PinGuardZone> guardZones(const std::vector<Coexistence::Reservation> &guards,
+                                                std::span<const PinDisplay> displays);
+    const SystemDockEdgeClamp &edgeClamp() const { return edgeClamp_; }
+    // The rebuild's share: the guard zones handed over, and the guard strips shown, moved and
+    // closed in step with the plan's guards.
+    void syncEdgeGuards(const std::vector<Coexistence::Reservation> &guards,
+                        const std::map<std::string, const DisplayInfo *> &connected);
+
+    // ---- The pointer near the macOS Dock's edges (DockManagerEdgeGuards.cpp) ----
+
+    // One global and one local monitor of pointer moves and left drags, while the macOS Dock's
+    // watch wants the pointer (the poll conditions decide); each move feeds the slide-in
+    // trackers and the push entry.
+    void installEdgeMonitorIfNeeded();
+    void removeEdgeMonitor();
+    bool hasEdgeMonitor() const { return edgeMonitor_.has_value(); }
+    // Screen space.
+    void slideInPointerMoved(Point location);
+    // Releases the places held for a slid-in macOS Dock once the watch's deadline passed (and
+    // a margin), retried after slideInRetry when nothing could be released yet.
+    void scheduleSlideInRelease(double minimumDelay);
+    static constexpr double slideInReleaseMargin = 0.02;
+    static constexpr double slideInRetry = 0.15;
+    // How often a rebuild makes macOS give up the space it keeps for a hidden macOS Dock.
+    static constexpr double heldSpaceReleaseInterval = 8;
+    const std::vector<SystemDockWatch::PushZone> &edgeZones() const { return edgeZones_; }
+
+    // ---- A hide that macOS ignores (DockManagerEdgeGuards.cpp) ----
+
+    // Checks 2 s after a start with `ignoredHideChecks` and every 5 s after for the checks
+    // left; starting again restarts the count.
+    void watchForIgnoredHide(int checksLeft);
+    static constexpr int ignoredHideChecks = 6;
+    // One check: restarts the macOS Dock (at most three times in a row) when it is hidden by this
+    // system while macOS still keeps space for it, and completes the hide once it held twice.
+    void restartDockIfItIgnoredHide(const std::vector<DisplayInfo> &connected);
+    int ignoredHideRestarts() const { return ignoredHideRestarts_; }
+    int hideSettledChecks() const { return hideSettledChecks_; }
 
     // ---- Explaining a dock that mirrors the macOS Dock (DockManagerMirror.cpp) ----
 
@@ -871,10 +915,50 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
             });
     }
 
-    // ---- The shell's calls (DockManagerShell.cpp) ----
+    // ---- Living beside the macOS Dock (DockManagerCoexistence.cpp) ----
 
-    // Looks at the macOS Dock again at once: the panels step aside for it as it is now.
+    // The macOS Dock poll: rebuilds only when the macOS Dock's place, the display it slides in
+    // on or a display's visible frame changed; a changed set of displays is left alone.
+    void checkSystemDock();
+    // A look after an event (the scheduled rechecks, every change of the helper link): takes
+    // over the displays' new facts and rebuilds, or hands a changed set of displays to the
+    // display lifecycle.
     void recheckSystemDock();
+    // Replaces the pending rechecks by one per delay (seconds from now).
+    void scheduleSystemDockRechecks(std::span<const double> delays);
+    void cancelSystemDockRechecks();
+    std::size_t pendingSystemDockRechecks() const;
+    // The launch decision whether to hide the macOS Dock, carried out; once, as the runtime
+    // starts, and once more when a sandboxed launch hears from the helper for the first time.
+    SystemDockPlan::StartDecision decideHideAtStart(bool fileWantsHide);
+    // The answer to a hide the user has not confirmed yet: true, false, or nothing to ask now.
+    // Does nothing unless the launch decision asked.
+    void resolveUnconfirmedHide(std::optional<bool> agreed);
+    // Brings the macOS Dock back at once and stops hiding it.
+    void restoreSystemDockNow();
+    // Why the dock is not shown, as the user reads it; nothing when nothing keeps it hidden.
+    std::optional<std::string> hiddenReason(const DockConfig &dock) const;
+    static std::string text(HiddenReason reason);
+    // The resolved edges without the places where the macOS Dock only slides in.
+    const std::map<std::string, DockEdge> &confirmedSystemDockEdges() const {
+        return confirmedSystemDockEdges_;
+    }
+    // The last look said that this system hid the macOS Dock.
+    bool lastHiddenByUs() const { return lastHiddenByUs_; }
+
+    // ---- Where the macOS Dock is (DockManagerLocating.cpp) ----
+
+    // Once per machine, after a rebuild of the coexistence members: why the first enabled dock
+    // that the macOS Dock now stands at (and did not before) steps aside.
+    void explainSteppingAside(const std::map<std::string, DockEdge> &before);
+    // The Desktop & Dock pane of System Settings, unless an action interceptor takes it.
+    void openDesktopAndDockSettings();
+    static constexpr std::string_view desktopAndDockAction =
+        "open-system-settings:desktop-and-dock";
+    static constexpr std::string_view desktopAndDockAddress =
+        "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
+
+    // ---- What the shell sets and asks ----
     // Whether this run may change the macOS Dock: the process's permission when start ran.
     bool systemDockControlAllowed() const { return systemDockControlAllowed_; }
     // Starts the process that restores the macOS Dock unless a new instance takes over; true
@@ -995,6 +1079,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Feeds the watch the macOS Dock's facts on the displays; its location. Remembers the edge
+    // seen per machine and journals what changed of what was seen.
+    SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);
+    SystemDockWatch::Facts systemDockFacts(const std::vector<DisplayInfo> &connected) const;
+    void diagnoseSystemDock(const SystemDockLocator::Location &location);
+    void reportAdoptedHide(const SystemDockPlan::StartDecision &decision);
+    // The launch decision again, once the helper it waited for has answered.
+    void decideHideWithHelperIfDue();
+    std::vector<PinDisplay>
+    pinDisplays(const std::map<std::string, const DisplayInfo *> &connected) const;
+    void handOverGuardZones(std::vector<PinGuardZone> zones);
+    void edgePointerMoved(Point location);
+    bool edgeClampIsActive() const;
     // Shortcuts: running is started and not shut down; awake adds screens, session and a
     // ready display lifecycle.
     bool isRunning() const { return didStart_ && !didShutDown_; }
@@ -1026,6 +1123,24 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<std::string> lastConfigurationBackupFailure_;
     bool configurationChangeBackupAttempted_ = false;
     bool hideAwaitsConfirmation_ = false;
+    bool hideDecisionAwaitsHelper_ = false;
+    bool lastHiddenByUs_ = false;
+    std::map<std::string, DockEdge> confirmedSystemDockEdges_;
+    std::vector<platform::WorkItem> systemDockRechecks_;
+    platform::WorkItem ignoredHideWatch_;
+    std::optional<platform::Monitor> edgeMonitor_;
+    std::optional<platform::Monitor> localEdgeMonitor_;
+    std::vector<SystemDockWatch::PushZone> edgeZones_;
+    platform::WorkItem pendingSlideInRelease_;
+    std::optional<double> slideInReleaseAt_;
+    std::optional<double> lastHeldSpaceRelease_;
+    std::set<std::string> diagnosticArrival_;
+    std::set<std::string> diagnosticReserved_;
+    std::set<std::string> diagnosticGrace_;
+    std::optional<std::string> diagnosticWindowDisplay_;
+    std::optional<double> ignoredHideSince_;
+    int ignoredHideRestarts_ = 0;
+    int hideSettledChecks_ = 0;
     std::shared_ptr<SettingsModel> model_;
     bool shortcutCommitPrepared_ = false;
     std::unique_ptr<WindowSwitcherShortcutController> windowShortcutController_;
@@ -1073,9 +1188,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::map<std::string, Rect> lastVisibleFrames_;
     std::string lastRebuildLine_;
 
-    // The macOS Dock edge guards: shown, moved and closed in step with the plan's guards.
-    void syncEdgeGuards(const std::vector<Coexistence::Reservation> &guards,
-                        const std::map<std::string, const DisplayInfo *> &connected);
     void closeEdgeGuards();
     // The pointer reached or left a guarded place: the panels of its docks hear of it.
     void edgeGuardPointer(const DockPlace &place, bool entered);

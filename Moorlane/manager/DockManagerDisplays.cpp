@@ -147,8 +147,7 @@ void DockManager::pointerPushes(DockEdge edge, const std::string & /*displayUUID
     if (edge != home && (edge == DockEdge::top || !assumed)) {
         return;
     }
-    if (didShutDown_ || !settings->avoidSystemDock ||
-        seams.systemDockHiddenByUsProvider().value_or(false)) {
+    if (!isRunning() || !settings->avoidSystemDock || lastHiddenByUs_) {
         return;
     }
     // A push that goes on keeps its start: the pending end is called off.

@@ -7,6 +7,7 @@
 
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/support/MachineState.h"
 #include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/widgets/DockWeatherStore.h"
 #include "Moorlane/widgets/WidgetTicker.h"
@@ -37,7 +38,7 @@ void DockManager::installPolls() {
     polls_->handlers[Poll::environment] =
         guarded([](DockManager &manager) { manager.checkEnvironment(); });
     polls_->handlers[Poll::systemDock] =
-        guarded([](DockManager &manager) { manager.recheckSystemDock(); });
+        guarded([](DockManager &manager) { manager.checkSystemDock(); });
     polls_->handlers[Poll::badges] = guarded([](DockManager &manager) {
         ++manager.counters_.badgeReads;
         if (manager.pollHooks.readBadges) {
@@ -122,6 +123,7 @@ void DockManager::updatePollConditions() {
         return;
     }
     if (didShutDown_) {
+        removeEdgeMonitor();
         polls_->invalidateAll();
         if (widgetTicker_) {
             widgetTicker_->stop();
@@ -134,6 +136,19 @@ void DockManager::updatePollConditions() {
     const PollConditions::Facts facts = pollFacts();
     polls_->apply(PollConditions::compute(facts));
     const bool active = facts.screensAwake && facts.displayLifecycleReady && facts.sessionActive;
+    std::set<DockPlace> shownPlaces;
+    for (const auto &[dockID, controller] : controllers_) {
+        if (const auto dock = settings->dock(dockID); dock && controller->panel()) {
+            shownPlaces.insert({dock->displayUUID, dock->edge});
+        }
+    }
+    if (active && isRunning() &&
+        systemDockWatch_.wantsPointer(shownPlaces, displays->size(), !shownPlaces.empty(),
+                                      settings->avoidSystemDock, lastHiddenByUs_)) {
+        installEdgeMonitorIfNeeded();
+    } else {
+        removeEdgeMonitor();
+    }
     if (widgetTicker_) {
         widgetTicker_->update(shownWidgetKinds(), active);
     }
@@ -179,6 +194,13 @@ void DockManager::readTrash() {
 void DockManager::trustDidChange() {
     if (didShutDown_) {
         return;
+    }
+    // The trust decides whether a hide can be carried out: a confirmed one is tried again.
+    if (settings->hideSystemDock && !hideAwaitsConfirmation_ &&
+        MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) == true) {
+        seams.setSystemDockHidden(true);
+        watchForIgnoredHide(ignoredHideChecks);
+        scheduleSystemDockRechecks(SystemDockRecheck::backoff);
     }
     updatePollConditions();
     if (polls_) {

@@ -105,32 +105,11 @@ void DockManager::rebuildPanels() {
         }
     }
 
-    // Where the macOS Dock is: its facts as the seams see them.
-    SystemDockWatch::Facts facts;
-    for (const DisplayInfo &display : connected) {
-        if (byUUID.at(display.uuid) != &display) {
-            continue;
-        }
-        SystemDockScreen screen;
-        screen.uuid = display.uuid;
-        screen.frame = display.screen.frame;
-        screen.bounds = display.screen.frame;
-        screen.reservedEdge = seams.systemDockEdgeProvider(display);
-        // The system lists its main display first.
-        screen.isMain = &display == &connected.front();
-        screen.isFullScreen = fullScreenDisplays->contains(display.uuid);
-        facts.screens.push_back(std::move(screen));
-    }
-    facts.sighting = seams.systemDockSightingProvider();
-    facts.environment = environment();
-    facts.hideRequested = current.hideSystemDock;
-    // Without the user's consent on this machine the plan never takes the macOS Dock's place.
-    facts.hideConsented = MachineState::boolean(MachineState::Key::hideSystemDockConfirmed);
-    facts.avoidSystemDock = current.avoidSystemDock;
-    facts.chosenEdge = current.systemDockEdgeChoice;
-    facts.separateSpaces = seams.separateSpacesProvider();
-    const SystemDockLocator::Location location = systemDockWatch_.look(facts, monotonicNow());
+    const SystemDockLocator::Location location = locateSystemDock(connected);
     systemDockSlidesInOn.setIfChanged(location.slidesInOn);
+
+    const auto &seen = systemDockWatch_.facts();
+    lastHiddenByUs_ = seen && seen->sighting.hiddenByMoorlane;
 
     const auto scene = systemDockWatch_.scene();
     if (!scene) {
@@ -138,6 +117,31 @@ void DockManager::rebuildPanels() {
     }
     const Coexistence::Outcome outcome = Coexistence::resolve(*scene);
     systemDockEdges.setIfChanged(outcome.edges);
+    // Where it only slides in: the places the slide-in tracker holds or targets.
+    std::set<DockPlace> slidingIn;
+    for (const DockPlace &place : systemDockWatch_.slideIn().places()) {
+        slidingIn.insert(place);
+    }
+    for (const SystemDockSlideIn::Target &target : systemDockWatch_.slideIn().targets()) {
+        slidingIn.insert(target.place);
+    }
+    confirmedSystemDockEdges_.clear();
+    for (const auto &[uuid, edge] : outcome.edges) {
+        if (!slidingIn.contains(DockPlace{uuid, edge})) {
+            confirmedSystemDockEdges_.emplace(uuid, edge);
+        }
+    }
+    systemDockHomeEdge = outcome.edgeIsAssumed ? std::nullopt : std::optional(outcome.edge);
+    edgeZones_ = systemDockWatch_.pushZones();
+    // macOS may go on keeping space for a macOS Dock this system hid: it is made to let go now
+    // and then.
+    if (lastHiddenByUs_ && !outcome.edges.empty()) {
+        const double now = monotonicNow();
+        if (!lastHeldSpaceRelease_ || now - *lastHeldSpaceRelease_ >= heldSpaceReleaseInterval) {
+            lastHeldSpaceRelease_ = now;
+            seams.releaseSystemDockHeldSpace();
+        }
+    }
     coexistence.setIfChanged(outcome.plan);
 
     RebuildPlan plan = outcome.rebuild;
@@ -290,8 +294,8 @@ void DockManager::logPanel(const DockPanelController &controller, const DisplayI
     seams.log("panel: dock " + controller.dockID().text() + " on display \"" + display.name +
               "\": window " + std::to_string(window.number()) + " at level " +
               std::to_string(window.level()) + ", frame (" + number(frame.minX()) + ", " +
-              number(frame.minY()) + ", " + number(frame.width()) + ", " +
-              number(frame.height()) + ")" + (controller.isParked ? ", parked" : ""));
+              number(frame.minY()) + ", " + number(frame.width()) + ", " + number(frame.height()) +
+              ")" + (controller.isParked ? ", parked" : ""));
 }
 
 void DockManager::logRebuild(const DockSettings &current) {

@@ -104,10 +104,10 @@ void DockManager::runningApplicationsDidChange() {
     }
     const std::int32_t dock = systemDockPID(list);
     if (dock != dockPID_) {
-        // The macOS Dock went away or was replaced: look at it now. Its first appearance needs
-        // no look.
-        if (dockPID_ != -1 && polls_) {
-            polls_->fire(PollPlan::Poll::systemDock);
+        // The macOS Dock went away or was replaced: look at it again while it settles. Its
+        // first appearance needs no look.
+        if (dockPID_ != -1) {
+            scheduleSystemDockRechecks(SystemDockRecheck::backoff);
         }
         dockPID_ = dock;
     }

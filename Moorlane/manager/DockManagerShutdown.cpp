@@ -41,6 +41,11 @@ void DockManager::shutdown() {
         reloadDebounce_->cancel();
     }
     watchRenewal_.cancel();
+    cancelSystemDockRechecks();
+    ignoredHideWatch_.cancel();
+    pendingSlideInRelease_.cancel();
+    removeEdgeMonitor();
+    edgeClamp_.stop();
     stopPolls();
     stopWidgetTicker();
     releaseStores();

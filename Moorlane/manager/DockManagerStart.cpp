@@ -151,6 +151,11 @@ void DockManager::start(const Path &settingsURL) {
         };
         for (const auto &entry : lifecycle) {
             on(entry.first, [lifecycleEvent = entry.second](DockManager &manager) {
+                // New screen parameters may undo a hide.
+                if (lifecycleEvent == DisplayLifecycle::Event::screensChanged &&
+                    manager.settings->hideSystemDock) {
+                    manager.watchForIgnoredHide(ignoredHideChecks);
+                }
                 manager.handleDisplayLifecycle(lifecycleEvent);
             });
         }
@@ -193,6 +198,7 @@ void DockManager::startRuntime() {
         return;
     }
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
+    const SystemDockPlan::StartDecision decision = decideHideAtStart(settings->hideSystemDock);
     observeRunningApplications();
     startRuntimeFeatures();
     // The display lifecycle is not ready yet: this builds nothing until the first
@@ -202,6 +208,8 @@ void DockManager::startRuntime() {
     if (polls_) {
         polls_->fire(PollPlan::Poll::trash);
     }
+    reportAdoptedHide(decision);
+    scheduleSystemDockRechecks(SystemDockRecheck::backoff);
 }
 
 } // namespace moorlane

@@ -66,8 +66,8 @@ std::int32_t RelaunchFallback::wait(std::int32_t quitting, const Waiting &waitin
     }
 }
 
-std::optional<std::int32_t>
-RelaunchFallback::runIfRequested(std::span<const std::string> arguments) {
+std::optional<std::int32_t> RelaunchFallback::runIfRequested(std::span<const std::string> arguments,
+                                                             double secondsPerCheck) {
     const std::optional<std::int32_t> quitting = quittingProcessID(arguments);
     if (!quitting) {
         return std::nullopt;
@@ -84,8 +84,8 @@ RelaunchFallback::runIfRequested(std::span<const std::string> arguments) {
         },
         .restore = [] { SystemDockVisibility::apply(false, SystemDock::visibilityBackend()); },
         .sleep =
-            [](double seconds) {
-                std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+            [scale = secondsPerCheck / checkInterval](double seconds) {
+                std::this_thread::sleep_for(std::chrono::duration<double>(seconds * scale));
             },
         .log =
             [](std::string_view line) {

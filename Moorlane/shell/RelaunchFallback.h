@@ -53,8 +53,10 @@ class RelaunchFallback {
     // The child's wait for the quitting instance `quitting`: its exit code.
     static std::int32_t wait(std::int32_t quitting, const Waiting &waiting);
     // The exit code when the arguments are a fallback invocation (run over the installed
-    // platform of a new record); nothing otherwise.
-    static std::optional<std::int32_t> runIfRequested(std::span<const std::string> arguments);
+    // platform of a new record); nothing otherwise. Each of the checks' waits lasts
+    // `secondsPerCheck` (shorter only in a test build's process test).
+    static std::optional<std::int32_t> runIfRequested(std::span<const std::string> arguments,
+                                                      double secondsPerCheck = checkInterval);
 
     // What the quitting instance reaches.
     struct Starting {

@@ -29,9 +29,6 @@ namespace {
 using platform::Alert;
 using platform::AlertAnswer;
 
-constexpr std::string_view desktopAndDockPane =
-    "x-apple.systempreferences:com.apple.Desktop-Settings.extension";
-
 // The one wait for the application to come back to the front; a later one replaces it.
 platform::Subscription &backInFront() {
     static platform::Subscription observation;
@@ -110,40 +107,14 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
             },
         .resolveUnconfirmedHide =
             [manager](std::optional<bool> agreed) {
-                const auto owner = manager.lock();
-                if (!owner || owner->didShutDown()) {
-                    return;
+                if (const auto owner = manager.lock()) {
+                    owner->resolveUnconfirmedHide(agreed);
                 }
-                if (!agreed) {
-                    const bool unconfirmed =
-                        owner->settings->hideSystemDock &&
-                        MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) !=
-                            true &&
-                        systemDockControllable();
-                    if (!unconfirmed) {
-                        return;
-                    }
-                    agreed = owner->confirm(DockManager::Confirmation::hideSystemDockFromOutside());
-                }
-                if (*agreed) {
-                    MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
-                } else if (owner->settings->hideSystemDock) {
-                    DockSettings settings = owner->settings.value();
-                    settings.hideSystemDock = false;
-                    settings.normalize();
-                    try {
-                        owner->applyChecked(std::move(settings), true, SettingsChange::automatic);
-                    } catch (...) {
-                        owner->reportApplyFailure(std::current_exception());
-                    }
-                }
-                owner->recheckSystemDock();
             },
         .openDesktopAndDockSettings =
-            [live] {
-                if (const auto address = Url::parse(std::string(desktopAndDockPane));
-                    address && live().workspace) {
-                    live().workspace->open(*address);
+            [manager] {
+                if (const auto owner = manager.lock()) {
+                    owner->openDesktopAndDockSettings();
                 }
             },
         .present = [live](const Alert &alert, std::function<void(const AlertAnswer &)> onAnswer)

@@ -247,6 +247,12 @@ StatusMenu::Neighbours::forManager(const std::shared_ptr<DockManager> &manager) 
             }
             return std::nullopt;
         },
+        .openDesktopAndDockSettings =
+            [weak] {
+                if (const auto alive = weak.lock()) {
+                    alive->openDesktopAndDockSettings();
+                }
+            },
     };
 }
 

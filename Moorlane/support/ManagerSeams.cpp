@@ -48,6 +48,7 @@ ManagerSeams ManagerSeams::system() {
         // The macOS Dock's live side is not built yet: nothing is seen of it, and the watch
         // stays without facts.
         .systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; },
+        .systemDockPreferredEdgeProvider = []() -> std::optional<DockEdge> { return std::nullopt; },
         .systemDockHiddenByUsProvider = []() -> std::optional<bool> { return std::nullopt; },
         .runningAppsProvider =
             [] {
@@ -68,6 +69,13 @@ ManagerSeams ManagerSeams::system() {
         .beep = [] {},
         // Hiding the macOS Dock comes with its live side.
         .setSystemDockHidden = [](bool) {},
+        .restoreSystemDock = [] {},
+        .systemDockHasHiddenTimeModifier = [] { return false; },
+        .finishSystemDockHide = [] {},
+        .restartSystemDockAfterIgnoredHide = [] {},
+        .releaseSystemDockHeldSpace = [] {},
+        .setHelperEdgeClamp = [](const std::vector<PinGuardZone> &) {},
+        .helperEdgeClampActive = [] { return false; },
         // Standard error stands in for the system log: one write per line, so lines of two
         // writers never interleave within a line.
         .log =

@@ -13,9 +13,10 @@
 
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/SystemDockLocator.h"
+#include "core/coexistence/SystemDockPin.h"
 #include "core/coexistence/WindowInfo.h"
-#include "foundation/Path.h"
 #include "core/model/DockOptions.h"
+#include "foundation/Path.h"
 #include "platform/desktop/Workspace.h"
 
 #include <functional>
@@ -41,6 +42,8 @@ struct ManagerSeams {
     std::function<std::optional<DockEdge>(const DisplayInfo &)> systemDockEdgeProvider;
     // What can be seen of the macOS Dock now.
     std::function<SystemDockLocator::Sighting()> systemDockSightingProvider;
+    // The edge the macOS Dock's own preferences name; nothing when they cannot be read.
+    std::function<std::optional<DockEdge>()> systemDockPreferredEdgeProvider;
     // Whether this application hid the macOS Dock; nothing while that is not known.
     std::function<std::optional<bool>()> systemDockHiddenByUsProvider;
     // The regular running applications except this process.
@@ -57,6 +60,19 @@ struct ManagerSeams {
     std::function<void()> beep;
     // Hides (true) or shows the macOS Dock.
     std::function<void(bool hidden)> setSystemDockHidden;
+    // Brings the macOS Dock back at once, whoever hid it.
+    std::function<void()> restoreSystemDock;
+    // The second step of a hide is in effect (the slow time modifier).
+    std::function<bool()> systemDockHasHiddenTimeModifier;
+    // Completes a hide that took; restarts the macOS Dock after it ignored one; makes macOS give
+    // up the space it still keeps for the macOS Dock.
+    std::function<void()> finishSystemDockHide;
+    std::function<void()> restartSystemDockAfterIgnoredHide;
+    std::function<void()> releaseSystemDockHeldSpace;
+    // The helper's pointer clamp: the zones it is to keep the pointer out of, and whether it
+    // has confirmed that it does.
+    std::function<void(const std::vector<PinGuardZone> &zones)> setHelperEdgeClamp;
+    std::function<bool()> helperEdgeClampActive;
     // Writes one line of the application's log: what happened, for the user who started it.
     std::function<void(const std::string &line)> log;
     // Runs the work on the main thread: at once when called there, else on a later turn of the

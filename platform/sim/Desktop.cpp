@@ -633,6 +633,9 @@ void Desktop::relaunchSystemDock() {
             dock.hideHeldBack = false;
         }
         if (applied.dictionary() != nullptr) {
+            const RawValue *appliedHide = applied.find("autohide");
+            const bool hides = appliedHide != nullptr && appliedHide->boolean() == true;
+            dock.bandHeld = dock.keepsBandAfterHide && hides && (newHide || dock.bandHeld);
             dock.appliedPreferences = std::move(applied);
         }
     });

@@ -514,6 +514,10 @@ void DesktopWindowSystem::setActivationPolicy(ActivationPolicy policy) {
     }
     shared_->desktop->change([pid = shared_->pid, policy](DesktopWorld &world) {
         if (SimulatedApplication *own = world.application(pid)) {
+            // A dock that kept its band after a hide gives it up once the policy flips.
+            if (own->policy != policy && world.systemDock) {
+                world.systemDock->bandHeld = false;
+            }
             own->policy = policy;
         }
     });

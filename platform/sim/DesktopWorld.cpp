@@ -121,7 +121,7 @@ Rect DesktopWorld::visibleFrame(const SimulatedDisplay &display) const {
     }
     const SimulatedDisplay *dockOn = dockDisplay();
     if (dockOn != nullptr && dockOn->id == display.id && systemDock->shown() &&
-        !hidesItself(*systemDock->shown())) {
+        (!hidesItself(*systemDock->shown()) || systemDock->bandHeld)) {
         const auto &preferences = *systemDock->shown();
         const double band = dockBand(preferences);
         const std::string edge = orientation(preferences);

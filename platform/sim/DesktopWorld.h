@@ -125,6 +125,11 @@ struct SimulatedSystemDock {
     bool hideHeldBack = false;
     // The badge each application item shows ("AXStatusLabel"), by the item's bundle path.
     std::map<std::string, std::string> statusLabels{};
+    // The mode in which the dock, once a restart applied a hide, keeps the space of its band
+    // out of the visible frame until this application's activation policy changes.
+    bool keepsBandAfterHide = false;
+    // In that mode: the band is still kept.
+    bool bandHeld = false;
 
     // The domain of a dock with its default preferences.
     static RawValue defaultPreferences();

@@ -87,6 +87,23 @@ Event Input::makeEvent(EventType type, const std::shared_ptr<Window> &window) co
     return event;
 }
 
+Point Input::tapped(Point screenPoint) const {
+    if (monitors_.pointerTapCount() == 0) {
+        return screenPoint;
+    }
+    using Kind = PointerTapEvent::Kind;
+    const Kind kind = (buttons_ & 1u) != 0   ? Kind::leftDragged
+                      : (buttons_ & 2u) != 0 ? Kind::rightDragged
+                      : (buttons_ & 4u) != 0 ? Kind::otherDragged
+                                             : Kind::moved;
+    // The taps see the global display space; the flip is its own inverse.
+    const double height = desktop_.world()->firstScreenHeight();
+    const auto flip = [height](Point point) {
+        return toListSpace(Rect{point, {0, 0}}, height).origin;
+    };
+    return flip(monitors_.deliverToTaps(kind, flip(screenPoint)));
+}
+
 void Input::updatePointer() {
     const double height = desktop_.world()->firstScreenHeight();
     desktop_.movePointer(toListSpace(Rect{location_, {0, 0}}, height).origin, buttons_);
@@ -135,7 +152,7 @@ void Input::hold(ModifierFlags modifiers) {
 }
 
 void Input::moveTo(Point screenPoint) {
-    location_ = screenPoint;
+    location_ = tapped(screenPoint);
     updatePointer();
     const std::shared_ptr<Window> hit = windows_.windowAt(location_);
     const bool dragging = (buttons_ & 1u) != 0;

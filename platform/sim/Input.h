@@ -64,7 +64,8 @@ class Input {
     Input(const Input &) = delete;
     Input &operator=(const Input &) = delete;
 
-    // Screen space. A move with a button held is a drag of it.
+    // Screen space. A move with a button held is a drag of it. The pointer taps have it first
+    // and may move it elsewhere.
     void moveTo(Point screenPoint);
     void down(Button button = Button::left);
     void up(Button button = Button::left);
@@ -107,6 +108,8 @@ class Input {
     // Through the local monitors to the view, or to the global monitors for the desktop.
     void dispatchPointer(Event event, const std::shared_ptr<Window> &window, View *view);
     void updatePointer();
+    // Where the pointer taps let a move to the point arrive.
+    Point tapped(Point screenPoint) const;
     // Reports entering and leaving, and moves too where the pointer moved.
     void track(const std::shared_ptr<Window> &hit, bool moving);
     void collectInside(View &view, Window &window, bool dragging, std::vector<Inside> &into) const;

@@ -186,7 +186,10 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // Linux has no source of the display options: they stay off.
     platform->accessibility =
         std::make_unique<sim::SimulatedAccessibility>(desktop->log(), platform->systemEvents.get());
-    platform->monitors = std::make_unique<sim::SimulatedEventMonitors>(desktop->log());
+    platform->monitors =
+        std::make_unique<sim::SimulatedEventMonitors>(desktop->log(), [record = platform.get()] {
+            return record->permissions && record->permissions->accessibilityTrusted(false);
+        });
     // The application's windows are on the simulated desktop, and so is the pointer over them.
     platform->cursors = std::make_unique<sim::SimulatedCursors>(desktop->log());
     // Drags move with the simulated pointer over the application's windows.

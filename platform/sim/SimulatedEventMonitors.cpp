@@ -3,7 +3,10 @@
 #include "platform/sim/CallLog.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,107 @@ struct Entry {
     bool installed = true;
 };
 
+const char *noticeName(PointerTapEvent::Kind kind) {
+    return kind == PointerTapEvent::Kind::disabledByTimeout ? "disabledByTimeout"
+                                                            : "disabledByUserInput";
+}
+
+// One tap: the input's thread hands it an event and waits; the serving thread answers.
+class SimulatedPointerTap final : public PointerTap {
+  public:
+    explicit SimulatedPointerTap(Handler handler) : handler_(std::move(handler)) {}
+
+    void setEnabled(bool enabled) override {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        enabled_ = enabled;
+        changed_.notify_all();
+    }
+    bool isEnabled() const override {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return enabled_;
+    }
+
+    void run() override {
+        std::unique_lock<std::mutex> hold(mutex_);
+        if (invalidated_ || serving_) {
+            return;
+        }
+        serving_ = true;
+        changed_.notify_all();
+        for (;;) {
+            changed_.wait(hold, [this] { return pending_.has_value() || invalidated_; });
+            if (invalidated_) {
+                break;
+            }
+            const PointerTapEvent event = *pending_;
+            pending_.reset();
+            hold.unlock();
+            const Point answer = handler_(event);
+            hold.lock();
+            answer_ = answer;
+            changed_.notify_all();
+        }
+        serving_ = false;
+        changed_.notify_all();
+    }
+
+    void invalidate() override {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        invalidated_ = true;
+        enabled_ = false;
+        changed_.notify_all();
+    }
+
+    bool isInvalidated() const {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        return invalidated_;
+    }
+
+    // The event's location once the serving thread had it: its answer, or the location
+    // untouched when the tap is off, ends, or keeps the event past the time-out (which
+    // switches it off).
+    Point deliver(const PointerTapEvent &event) {
+        std::unique_lock<std::mutex> hold(mutex_);
+        const auto passes = [&] { return invalidated_ || (!event.isNotice() && !enabled_); };
+        const auto giveUp = std::chrono::steady_clock::now() +
+                            std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(SimulatedEventMonitors::tapTimeout));
+        if (!changed_.wait_until(hold, giveUp, [&] { return passes() || serving_; })) {
+            return switchedOff(event);
+        }
+        if (passes()) {
+            return event.location;
+        }
+        pending_ = event;
+        answer_.reset();
+        changed_.notify_all();
+        if (!changed_.wait_until(
+                hold, giveUp, [&] { return answer_.has_value() || invalidated_ || !serving_; })) {
+            pending_.reset();
+            return switchedOff(event);
+        }
+        const Point answer = answer_.value_or(event.location);
+        answer_.reset();
+        return answer;
+    }
+
+  private:
+    // The system's answer to a tap that keeps the pointer waiting; the mutex is held.
+    Point switchedOff(const PointerTapEvent &event) {
+        enabled_ = false;
+        return event.location;
+    }
+
+    const Handler handler_;
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    bool enabled_ = true;
+    bool invalidated_ = false;
+    bool serving_ = false;
+    std::optional<PointerTapEvent> pending_;
+    std::optional<Point> answer_;
+};
+
 } // namespace
 
 struct SimulatedEventMonitors::State {
@@ -26,6 +130,21 @@ struct SimulatedEventMonitors::State {
     bool refusing = false;
     // In the order added. Shared, so that a handler that removes its own monitor keeps running.
     std::vector<std::shared_ptr<Entry>> entries;
+    // In the order added; dropped once invalidated or released.
+    std::vector<std::weak_ptr<SimulatedPointerTap>> taps;
+
+    std::vector<std::shared_ptr<SimulatedPointerTap>> liveTaps() {
+        std::vector<std::shared_ptr<SimulatedPointerTap>> found;
+        std::erase_if(taps, [&](const std::weak_ptr<SimulatedPointerTap> &weak) {
+            const auto tap = weak.lock();
+            if (!tap || tap->isInvalidated()) {
+                return true;
+            }
+            found.push_back(tap);
+            return false;
+        });
+        return found;
+    }
 
     Monitor add(std::shared_ptr<Entry> entry, const std::shared_ptr<State> &self) {
         entry->id = ++nextID;
@@ -50,8 +169,8 @@ struct SimulatedEventMonitors::State {
     }
 };
 
-SimulatedEventMonitors::SimulatedEventMonitors(CallLog &log)
-    : log_(log), state_(std::make_shared<State>()) {}
+SimulatedEventMonitors::SimulatedEventMonitors(CallLog &log, std::function<bool()> trusted)
+    : log_(log), trusted_(std::move(trusted)), state_(std::make_shared<State>()) {}
 
 SimulatedEventMonitors::~SimulatedEventMonitors() = default;
 
@@ -77,6 +196,44 @@ std::optional<Monitor> SimulatedEventMonitors::addLocal(EventMask mask, LocalHan
     entry->mask = mask;
     entry->local = std::move(handler);
     return state_->add(std::move(entry), state_);
+}
+
+std::shared_ptr<PointerTap> SimulatedEventMonitors::addPointerTap(PointerTap::Handler handler) {
+    if (state_->refusing || !handler || (trusted_ && !trusted_())) {
+        log_.record({"monitors", "addPointerTap", {}, "refused"});
+        return nullptr;
+    }
+    log_.record({"monitors", "addPointerTap"});
+    auto tap = std::make_shared<SimulatedPointerTap>(std::move(handler));
+    state_->taps.push_back(tap);
+    return tap;
+}
+
+Point SimulatedEventMonitors::deliverToTaps(PointerTapEvent::Kind kind, Point location) {
+    for (const auto &tap : state_->liveTaps()) {
+        location = tap->deliver({kind, location});
+    }
+    return location;
+}
+
+std::size_t SimulatedEventMonitors::pointerTapCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(state_->taps.begin(), state_->taps.end(),
+                      [](const std::weak_ptr<SimulatedPointerTap> &weak) {
+                          const auto tap = weak.lock();
+                          return tap && !tap->isInvalidated();
+                      }));
+}
+
+void SimulatedEventMonitors::disablePointerTaps(PointerTapEvent::Kind notice) {
+    for (const auto &tap : state_->liveTaps()) {
+        if (!tap->isEnabled()) {
+            continue;
+        }
+        tap->setEnabled(false);
+        log_.record({"monitors", "pointerTap", {noticeName(notice)}});
+        tap->deliver({notice, {}});
+    }
 }
 
 void SimulatedEventMonitors::setRefusing(bool refusing) { state_->refusing = refusing; }

@@ -198,7 +198,11 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility =
         std::make_unique<SimulatedAccessibility>(desktop.log(), platform->systemEvents.get());
-    platform->monitors = std::make_unique<SimulatedEventMonitors>(desktop.log());
+    // A pointer tap needs the trust the record's permissions answer for (a test may swap them).
+    platform->monitors =
+        std::make_unique<SimulatedEventMonitors>(desktop.log(), [record = platform.get()] {
+            return record->permissions && record->permissions->accessibilityTrusted(false);
+        });
     platform->cursors = std::make_unique<SimulatedCursors>(desktop.log());
     if (platform->windows) {
         platform->drags = std::make_unique<SimulatedDrags>(desktop.log(), *platform->mainLoop,

@@ -39,9 +39,16 @@ class DisplaysAndIdle : public ManagerFixture {
         };
         start();
         reconcile();
+        // The rechecks of the macOS Dock that every start schedules have run.
+        app.time.advance(SystemDockRecheck::backoff.back());
         readsAfterStart = displayReads;
+        checksAfterStart = manager->counters().systemDockChecks;
     }
-    int reconciliations() const { return displayReads - readsAfterStart; }
+    // The displays are read by every reconciliation, and by every check of the macOS Dock.
+    int reconciliations() const {
+        return displayReads - readsAfterStart -
+               (manager->counters().systemDockChecks - checksAfterStart);
+    }
     int fired(Poll poll) const {
         const auto &counts = manager->pollScheduler()->fireCount();
         const auto found = counts.find(poll);
@@ -50,6 +57,7 @@ class DisplaysAndIdle : public ManagerFixture {
 
     int displayReads = 0;
     int readsAfterStart = 0;
+    int checksAfterStart = 0;
 };
 
 TEST_F(DisplaysAndIdle, ABurstOfDisplayChangesIsReconciledOnceAfterTheQuietPeriod) {
@@ -104,6 +112,10 @@ TEST_F(DisplaysAndIdle, WhileTheSessionIsAwayNothingIsReconciledOrPolled) {
 
 TEST_F(DisplaysAndIdle, PushesCountOnTheHomeEdgeAndAtMostTwiceASecond) {
     ASSERT_TRUE(manager->settings->avoidSystemDock);
+    // A macOS Dock that this system did not hide: pushes at its edge may call it.
+    const auto hiddenSighting = manager->seams.systemDockSightingProvider;
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->rebuildPanels();
     // Whether a push now registers.
     const auto registers = [this](DockEdge edge) {
         manager->pointerPushes(edge, "");
@@ -131,8 +143,16 @@ TEST_F(DisplaysAndIdle, PushesCountOnTheHomeEdgeAndAtMostTwiceASecond) {
     app.time.advance(0.3);
     EXPECT_TRUE(registers(DockEdge::bottom));
 
-    // Nothing while the docks do not avoid the macOS Dock.
+    // Nothing while this system hides the macOS Dock, nor while the docks do not avoid it.
+    manager->seams.systemDockSightingProvider = hiddenSighting;
+    manager->rebuildPanels();
+    manager->systemDockHomeEdge.reset();
+    app.time.advance(1.0);
+    EXPECT_FALSE(registers(DockEdge::bottom));
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->rebuildPanels();
     ASSERT_TRUE(manager->edit([](DockSettings &settings) { settings.avoidSystemDock = false; }));
+    manager->systemDockHomeEdge.reset();
     app.time.advance(1.0);
     EXPECT_FALSE(registers(DockEdge::bottom));
 }
@@ -220,17 +240,17 @@ TEST_F(RunningApplications, OnlyChangesOfTheRegularSetRebuild) {
     EXPECT_GE(manager->counters().policyChanges, 1);
 }
 
-TEST_F(RunningApplications, ARestartedSystemDockIsLookedAtOnce) {
-    const auto fired = [this] {
-        const auto &counts = manager->pollScheduler()->fireCount();
-        const auto found = counts.find(Poll::systemDock);
-        return found == counts.end() ? 0 : found->second;
-    };
-    const int before = fired();
+TEST_F(RunningApplications, ARestartedSystemDockIsLookedAtWhileItSettles) {
+    app.time.advance(SystemDockRecheck::backoff.back());
+    ASSERT_EQ(manager->pendingSystemDockRechecks(), 0U);
     ASSERT_TRUE(app.desktop->restartSystemDock());
     app.time.runUntilIdle();
     EXPECT_NE(manager->dockPID(), 200);
-    EXPECT_GE(fired(), before + 1);
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), SystemDockRecheck::backoff.size());
+    const int rebuilds = manager->counters().rebuilds;
+    app.time.advance(SystemDockRecheck::backoff.back());
+    EXPECT_EQ(manager->pendingSystemDockRechecks(), 0U);
+    EXPECT_GT(manager->counters().rebuilds, rebuilds);
 }
 
 class DefaultLayoutTest : public ManagerFixture {};

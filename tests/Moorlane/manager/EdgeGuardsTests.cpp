@@ -4,7 +4,9 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/SystemDockEdgeGuard.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
+#include "foundation/RawEnum.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/sim/Input.h"
 #include "platform/windows/Window.h"
@@ -188,6 +190,49 @@ TEST_F(EdgeGuards, TheDocksAtAGuardedPlaceParkBeyondTheGuardWhileAccessibilityIs
     // The parked band: 2 points plus the guard's depth; the left dock's stays 2.
     EXPECT_EQ(manager->controller(firstBottom)->panel()->frame().height(), 4);
     EXPECT_EQ(manager->controller(firstLeft)->panel()->frame().width(), 2);
+}
+
+// The pointer guard zones along the guarded edges go to whoever controls the macOS Dock: the
+// manager's own clamp in process (which stays off without Accessibility trust), the helper's in
+// the sandbox, whose confirmation then decides whether the guards let the pointer through.
+TEST_F(EdgeGuards, TheGuardZonesGoToTheClampOfWhoeverControlsTheMacOSDock) {
+    const auto zonesOf = [](const std::vector<PinGuardZone> &zones) {
+        std::vector<std::string> places;
+        for (const PinGuardZone &zone : zones) {
+            places.push_back(zone.displayUUID + " " + std::string(rawValue(zone.edge)) + " " +
+                             std::to_string(zone.rect.height()));
+        }
+        return places;
+    };
+    const std::vector<std::string> bothBottoms{first + " bottom 2.000000",
+                                               second + " bottom 2.000000"};
+    EXPECT_EQ(zonesOf(*manager->edgeClamp().context()->currentZones()), bothBottoms);
+    EXPECT_FALSE(manager->edgeClamp().isActive()) << "not trusted";
+
+    std::vector<std::vector<PinGuardZone>> sent;
+    bool confirmed = false;
+    manager->seams.setHelperEdgeClamp = [&](const std::vector<PinGuardZone> &zones) {
+        sent.push_back(zones);
+    };
+    manager->seams.helperEdgeClampActive = [&] { return confirmed; };
+    RuntimeFacts facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    const auto all = allCases<HelperOperation>();
+    facts.helperOperations = {all.begin(), all.end()};
+    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    manager->rebuildPanels();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(zonesOf(sent.back()), bothBottoms);
+    EXPECT_FALSE(guardAt(first, DockEdge::bottom)->panel().ignoresMouseEvents());
+    confirmed = true;
+    manager->rebuildPanels();
+    EXPECT_TRUE(guardAt(first, DockEdge::bottom)->panel().ignoresMouseEvents());
+
+    // Nothing guarded any more: the helper hears of no zones.
+    manager->seams.systemDockSightingProvider = [] { return SystemDockLocator::Sighting{}; };
+    manager->rebuildPanels();
+    EXPECT_TRUE(sent.back().empty());
+    AppEnvironment::setCurrent(RuntimeEnvironment::unrestricted());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -2,6 +2,7 @@
 // rewritten by the built command in another process, rewritten in place, its folder removed and
 // made again, and an older document copied into place. Every wait is bounded.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/MachineState.h"
 #include "core/settings/SettingsEncoding.h"
 #include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFileWatch.h"
@@ -27,6 +28,10 @@ class LiveExternalChanges : public testing::RadozovCommand {
         app.record->mainLoop = std::make_unique<platform::LinuxMainLoop>();
         app.record->clock = std::make_unique<platform::LinuxClock>();
         app.record->fileWatch = std::make_unique<platform::LinuxFileWatch>(*app.record->mainLoop);
+        // Hiding confirmed on this machine: no hide question is pending, which an outside
+        // document that asks to hide would answer.
+        MachineState::forgetMemory();
+        MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
         manager = DockManager::make();
         manager->start(requested());
         ASSERT_TRUE(manager->boundRead());

@@ -2,6 +2,7 @@
 // being written back, unreadable versions reported once per version, deletions silent, a burst
 // of events one reload, read-only mode deaf, and the consent to hiding the macOS Dock.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/MachineState.h"
 #include "core/settings/SettingsEncoding.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -21,6 +22,10 @@ const char *const unreadable =
 class ExternalChanges : public ManagerFixture {
   protected:
     void SetUp() override {
+        // Hiding confirmed on this machine: no hide question is pending, which an outside
+        // document that asks to hide would answer.
+        MachineState::forgetMemory();
+        MachineState::set(true, MachineState::Key::hideSystemDockConfirmed);
         start();
         reconcile();
     }

@@ -129,6 +129,9 @@ TEST_F(SettingsFunnel, WithoutPersistingAChangeIsShownButNothingIsWritten) {
 }
 
 TEST_F(SettingsFunnel, AnotherWritersChangeWinsAConflict) {
+    // The hide question the launch left open is answered, as the start-up questions do: the
+    // other program's document (which asks to hide, as every new one does) asks nothing.
+    manager->resolveUnconfirmedHide(true);
     // Another program commits its own change from its own read.
     const SettingsLocation location = *manager->settingsLocation();
     const SettingsRead theirs = SettingsReader::read(*app.record->files, location, "General");

@@ -99,12 +99,10 @@ TEST_F(Shortcuts, WithAnAutoHidingDockTheToggleHoldsItAndReleasesIt) {
     twoDocks(true);
     ASSERT_TRUE(first()->parks);
     ASSERT_TRUE(first()->isParked);
-    // No toggle rebuilds (the polls that run meanwhile may, and a revealed dock runs the macOS
-    // Dock's poll at once, which rebuilds).
+    // No toggle rebuilds (the polls that run meanwhile may; a revealed dock runs the macOS
+    // Dock's poll at once, which rebuilds only when the macOS Dock changed).
     const auto toggle = [this] {
-        const auto ownRebuilds = [this] {
-            return manager->counters().rebuilds - manager->counters().systemDockChecks;
-        };
+        const auto ownRebuilds = [this] { return manager->counters().rebuilds; };
         const auto rebuilds = ownRebuilds();
         manager->toggleDocksByShortcut();
         EXPECT_EQ(ownRebuilds(), rebuilds);

@@ -300,9 +300,9 @@ TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedMana
     EXPECT_EQ(manager->windowSwitcherPanel()->openedFrom(), dock);
 
     // The helper's change rewrites the status file and looks at the macOS Dock again.
-    const int checks = manager->counters().systemDockChecks;
+    const int rebuilds = manager->counters().rebuilds;
     HelperLink::shared().changed();
-    EXPECT_EQ(manager->counters().systemDockChecks, checks + 1);
+    EXPECT_EQ(manager->counters().rebuilds, rebuilds + 1);
 
     // The focus shortcut toggles keyboard navigation.
     std::shared_ptr<KeyboardFeature> keyboard;

@@ -81,6 +81,9 @@ class ApplicationProcess : public testing::RadozovCommand {
 };
 
 TEST_F(ApplicationProcess, RunsAsOneInstanceFollowsTheCommandAndQuitsOnSigint) {
+    // Hiding the macOS Dock confirmed on this machine: no hide question is left open, which the
+    // command's document (asking to hide, as every new one does) would answer.
+    temp.write("home/.config/Moorlane/defaults.json", R"({"hideSystemDockConfirmed": true})", 0600);
     const pid_t pid = startApplication();
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
@@ -322,6 +325,57 @@ TEST_F(ApplicationProcess, ALockThatIsNotPlainlyTheUsersOwnRefusesTheStart) {
         EXPECT_FALSE(std::filesystem::exists(ownSettings()));
         EXPECT_FALSE(std::filesystem::exists(statusFile()));
     }
+}
+
+// The macOS Dock beside the running application, end to end: a confirmed hide at launch writes
+// its preferences file (auto-hide on, the delay of 1000 s, the user's values saved); a quit gives
+// the user's values back; after a crash, a launch that no longer hides gives them back too and
+// says why.
+TEST_F(ApplicationProcess, HidesTheMacOSDockAtLaunchAndGivesItBackAfterAQuitOrACrash) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json",
+               R"({"systemDock": {"preferences": {"autohide": false, "autohide-delay": 0.5,
+                                                  "orientation": "bottom", "tilesize": 48}},
+                   "permissions": {"accessibility": true}})");
+    temp.write("home/.config/Moorlane/defaults.json", R"({"hideSystemDockConfirmed": true})", 0600);
+    const Path domainFile = folder() / "simulated-desktop/Library/Preferences/com.apple.dock.plist";
+    const auto domainHas = [&](const std::string &key, const std::string &value) {
+        const std::string text = testing::contentsOf(domainFile);
+        const std::size_t at = text.find("<key>" + key + "</key>");
+        return at != std::string::npos &&
+               text.find(value, at) == text.find('<', at + key.size() + 11);
+    };
+    const auto hidden = [&] {
+        return domainHas("autohide", "<true/>") && domainHas("autohide-delay", "<real>1000");
+    };
+    const auto usersValues = [&] {
+        return domainHas("autohide", "<false/>") && domainHas("autohide-delay", "<real>0.5");
+    };
+
+    startApplication();
+    ASSERT_TRUE(eventually(hidden)) << testing::contentsOf(domainFile) << log();
+    EXPECT_NE(testing::contentsOf(folder() / "defaults.json").find("savedSystemDockAutohide"),
+              std::string::npos);
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+    EXPECT_TRUE(usersValues()) << testing::contentsOf(domainFile);
+
+    // Hidden again, then the process is killed: the hide stays behind.
+    startApplication();
+    ASSERT_TRUE(eventually(hidden)) << log();
+    EXPECT_EQ(endWith(SIGKILL), -1);
+    ASSERT_TRUE(hidden());
+    // The next launch's settings no longer ask to hide.
+    std::string settings = testing::contentsOf(ownSettings());
+    const std::string wish = "\"hideSystemDock\": true";
+    ASSERT_NE(settings.find(wish), std::string::npos);
+    settings.replace(settings.find(wish), wish.size(), "\"hideSystemDock\": false");
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json", settings, 0600);
+    startApplication();
+    ASSERT_TRUE(eventually([&] {
+        return logHas("Moorlane was not quit properly last time. The macOS Dock has been "
+                      "restored.");
+    })) << log();
+    EXPECT_TRUE(eventually(usersValues)) << testing::contentsOf(domainFile);
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
 }
 
 } // namespace MOORLANE_UNITY_ID

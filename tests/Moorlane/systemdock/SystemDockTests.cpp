@@ -5,6 +5,7 @@
 #include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
+#include "platform/desktop/SystemDockHost.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Helper.h"
 #include "platform/sim/SimulatedPlatform.h"
@@ -234,6 +235,36 @@ TEST_F(SystemDockTest, ReleasingTheHeldSpaceFlipsThePolicyForAMoment) {
     time.advance(SystemDock::heldSpaceRelease);
     EXPECT_EQ(policies(),
               (std::vector<std::string>{"regular", "accessory", "accessory", "regular"}));
+}
+
+TEST_F(SystemDockTest, AMacOSDockThatKeepsItsBandAfterAHideGivesItUpWhenThePolicyFlips) {
+    desktop->change([](DesktopWorld &world) { world.systemDock->keepsBandAfterHide = true; });
+    const auto visibleHeight = [this] {
+        const auto world = desktop->world();
+        return world->visibleFrame(world->displays.at(0)).size.height;
+    };
+    const double shown = visibleHeight();
+    SystemDock::setHidden(true);
+    time.advance(5);
+    ASSERT_TRUE(SystemDock::wasLeftHidden());
+    EXPECT_EQ(visibleHeight(), shown) << "the band is still kept";
+    // Another restart keeps it too: only the flip gives it up.
+    ASSERT_TRUE(record->systemDock->restart());
+    time.advance(5);
+    EXPECT_EQ(visibleHeight(), shown);
+
+    SystemDock::releaseHeldSpace();
+    EXPECT_GT(visibleHeight(), shown);
+    time.advance(SystemDock::heldSpaceRelease);
+    EXPECT_GT(visibleHeight(), shown);
+
+    // Shown again and hidden anew: the band is kept once more.
+    SystemDock::setHidden(false);
+    time.advance(5);
+    EXPECT_EQ(visibleHeight(), shown);
+    SystemDock::setHidden(true);
+    time.advance(5);
+    EXPECT_EQ(visibleHeight(), shown);
 }
 
 TEST_F(SystemDockTest, ThroughTheHelperTheMacOSDockIsHiddenAndReadsComeLater) {

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace moorlane::platform::sim {
@@ -493,6 +496,78 @@ TEST_F(InputTest, ScrollsAndOtherButtonsReachTheViewUnderThePointer) {
     ASSERT_EQ(outside.size(), 1U);
     EXPECT_EQ(outside.front().window, nullptr);
     EXPECT_EQ(outside.front().scrollDY, 1);
+}
+
+// A pointer tap served on a thread of the test's: it hears moves and drags in the global display
+// space before anything else, on that thread, and where it answers is where the pointer goes.
+TEST_F(InputTest, APointerTapHearsMovesOnItsOwnThreadAndMovesThePointer) {
+    EXPECT_EQ(monitors.addPointerTap([](const PointerTapEvent &e) { return e.location; }), nullptr);
+    desktop->change([](DesktopWorld &world) { world.accessibilityTrusted = true; });
+
+    std::mutex guard;
+    std::vector<PointerTapEvent> heard;
+    std::vector<std::thread::id> threads;
+    const auto tap = monitors.addPointerTap([&](const PointerTapEvent &event) {
+        const std::lock_guard<std::mutex> hold(guard);
+        heard.push_back(event);
+        threads.push_back(std::this_thread::get_id());
+        // Keeps the pointer 10 points above the bottom edge (list space: y at most 890).
+        return event.isNotice() ? event.location
+                                : Point{event.location.x, std::min(event.location.y, 890.0)};
+    });
+    ASSERT_NE(tap, nullptr);
+    EXPECT_TRUE(tap->isEnabled());
+    std::thread server([tap] { tap->run(); });
+    const std::thread::id serving = server.get_id();
+
+    std::vector<Event> outside;
+    const auto watch = monitors.addGlobal(EventType::mouseMoved | EventType::leftDragged,
+                                          [&](const Event &event) { outside.push_back(event); });
+    input.moveTo({300, 4});   // list space (300, 896): lifted to 890, screen y 10
+    input.moveTo({300, 500}); // untouched
+    input.down();
+    input.moveTo({310, 2});
+    input.up();
+    ASSERT_EQ(outside.size(), 3U);
+    EXPECT_EQ(outside[0].screenLocation, (Point{300, 10}));
+    EXPECT_EQ(outside[1].screenLocation, (Point{300, 500}));
+    EXPECT_EQ(outside[2].type, EventType::leftDragged);
+    EXPECT_EQ(outside[2].screenLocation, (Point{310, 10}));
+    EXPECT_EQ(input.location(), (Point{310, 10}));
+    EXPECT_EQ(desktop->world()->input.pointer, (Point{310, 890}));
+
+    // A disabled tap lets the pointer through, and hears the system's notice when switched off.
+    tap->setEnabled(false);
+    input.moveTo({320, 1});
+    EXPECT_EQ(input.location(), (Point{320, 1}));
+    tap->setEnabled(true);
+    monitors.disablePointerTaps(PointerTapEvent::Kind::disabledByUserInput);
+    EXPECT_FALSE(tap->isEnabled());
+    input.moveTo({330, 1});
+    EXPECT_EQ(input.location(), (Point{330, 1}));
+
+    tap->invalidate();
+    server.join();
+    EXPECT_EQ(monitors.pointerTapCount(), 0U);
+    input.moveTo({340, 1});
+    EXPECT_EQ(input.location(), (Point{340, 1}));
+
+    const std::lock_guard<std::mutex> hold(guard);
+    ASSERT_EQ(heard.size(), 4U);
+    EXPECT_EQ(heard[0].kind, PointerTapEvent::Kind::moved);
+    EXPECT_EQ(heard[0].location, (Point{300, 896}));
+    EXPECT_EQ(heard[2].kind, PointerTapEvent::Kind::leftDragged);
+    EXPECT_EQ(heard[3].kind, PointerTapEvent::Kind::disabledByUserInput);
+    for (const std::thread::id &thread : threads) {
+        EXPECT_EQ(thread, serving);
+    }
+    std::vector<std::string> results;
+    for (const LoggedCall &call : desktop->log().calls("monitors")) {
+        if (call.name == "addPointerTap") {
+            results.push_back(call.result);
+        }
+    }
+    EXPECT_EQ(results, (std::vector<std::string>{"refused", ""}));
 }
 
 } // namespace MOORLANE_UNITY_ID
