@@ -904,6 +904,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
     // information popover; the actions run through the shared action services unless replaced.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
+    // A menu-style group's menu of its members at its tile; unset, such a group shows nothing.
+    std::function<void(const DockItem &group, const Uuid &dockID, const ActivationContext &context)>
+        groupMenuPresenter;
     // The context menu of an entry of the open stack panel, for the panel's item and dock; unset,
     // entries have none.
     std::function<std::shared_ptr<platform::Menu>(

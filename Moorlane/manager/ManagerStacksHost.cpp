@@ -270,6 +270,13 @@ class ManagerStacksHost final : public StacksHost {
             manager->folderMenuPresenter(folder, context);
         }
     }
+    void presentGroupMenu(const DockItem &group, const Uuid &dockID,
+                          const ActivationContext &context) override {
+        const auto manager = live();
+        if (manager && manager->groupMenuPresenter) {
+            manager->groupMenuPresenter(group, dockID, context);
+        }
+    }
     void applyAutomatic(const DockSettings &updated) override {
         const auto manager = live();
         if (!manager) {

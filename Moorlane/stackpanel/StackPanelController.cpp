@@ -14,7 +14,6 @@
 #include "core/layout/StackPanelGeometry.h"
 #include "core/settings/DockSettings.h"
 #include "core/stacks/StackRules.h"
-#include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
 #include "platform/files/Files.h"
@@ -931,12 +930,7 @@ void StackPanelController::refreshMembers() {
         }
         const bool isBroken = (member.kind == DockItemKind::file || (isApp && !isRunning)) &&
                               (!url || !fileExists(*url));
-        std::string title;
-        if (member.name) {
-            title = *member.name;
-        } else if (url) {
-            title = TextHygiene::display(isApp ? url->stem().native() : url->filename().native());
-        }
+        std::string title = StackCell::memberTitle(member, url);
         std::optional<std::string> badge;
         if (tile) {
             if (const auto found = tile->memberBadges.find(member.id);

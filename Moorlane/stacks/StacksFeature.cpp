@@ -224,12 +224,11 @@ bool StacksFeature::activate(const Tile &tile, const Uuid &dockID,
         return true;
     }
     if (menuStyle) {
-        if (item.kind == DockItemKind::folder) {
-            if (tile.url) {
-                host_->presentFolderMenu(*tile.url, context);
-            }
+        if (item.kind == DockItemKind::group) {
+            host_->presentGroupMenu(item, dockID, context);
+        } else if (tile.url) {
+            host_->presentFolderMenu(*tile.url, context);
         }
-        // Group menus come with the entry menus; until then a menu-style group shows nothing.
         return true;
     }
     const std::shared_ptr<PresentationRequest> presentation =

@@ -148,6 +148,9 @@ class StacksHost {
     // The folder as a menu at the activation's tile.
     virtual void presentFolderMenu(const Path & /*folder*/, const ActivationContext & /*context*/) {
     }
+    // The group's menu of its members at the activation's tile.
+    virtual void presentGroupMenu(const DockItem & /*group*/, const Uuid & /*dockID*/,
+                                  const ActivationContext & /*context*/) {}
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}
