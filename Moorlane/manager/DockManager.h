@@ -913,6 +913,10 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
         const StackCell &cell, const std::shared_ptr<StackPanelController> &panel,
         const DockItem &item, const Uuid &dockID)>
         stackEntryMenu;
+    // The quit action of a running application, as the dock menus quit it; none when it cannot be
+    // quit. Unset, the stacks quit nothing.
+    std::function<std::optional<std::function<void(bool force)>>(const Tile::App &app)>
+        applicationQuitter;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>
         informationPresenter;

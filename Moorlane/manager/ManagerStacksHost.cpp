@@ -229,6 +229,23 @@ class ManagerStacksHost final : public StacksHost {
         const auto manager = live();
         return manager && manager->confirm(DockManager::Confirmation::openAll(count));
     }
+    bool canQuitOtherApps() override {
+        const auto manager = live();
+        return manager &&
+               manager->environment().availability(Capability::quitOtherApps).isAvailable();
+    }
+    bool quit(const Tile::App &app) override {
+        const auto manager = live();
+        if (!manager || !manager->applicationQuitter) {
+            return false;
+        }
+        const auto quitting = manager->applicationQuitter(app);
+        if (!quitting) {
+            return false;
+        }
+        (*quitting)(false);
+        return true;
+    }
     std::shared_ptr<PresentationRequest> presentationRequest(const DockItem &item,
                                                              const Uuid &dockID) override {
         const auto manager = live();

@@ -2,7 +2,6 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/stacks/StacksFeature.h"
-#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -55,11 +54,15 @@ TileMenuServices TileMenuServices::system() {
             refuseUntilStacksOffer(manager);
         }
     };
-    services.openAll = [](DockManager &manager, const DockItem &, const Uuid &) {
-        refuseUntilStacksOffer(manager);
+    services.openAll = [](DockManager &manager, const DockItem &group, const Uuid &dockID) {
+        if (const auto stacks = manager.stacks()) {
+            stacks->openAll(group, dockID);
+        }
     };
-    services.quitAll = [](DockManager &manager, const DockItem &) {
-        refuseUntilStacksOffer(manager);
+    services.quitAll = [](DockManager &manager, const DockItem &group) {
+        if (const auto stacks = manager.stacks()) {
+            stacks->quitAll(group);
+        }
     };
     services.tile = [](DockManager &manager, const DockItem &item,
                        const std::optional<std::string> &title) {
@@ -77,8 +80,9 @@ TileMenuServices TileMenuServices::system() {
         }
         return tile;
     };
-    services.canQuitApps = [] {
-        return AppEnvironment::current().availability(Capability::quitOtherApps).isAvailable();
+    services.canQuitApps = [](DockManager &manager) {
+        const auto stacks = manager.stacks();
+        return stacks && stacks->canQuitApps();
     };
     services.chooseItems = [](const std::string &title) {
         platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();

@@ -19,6 +19,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 
@@ -249,33 +250,76 @@ bool StacksFeature::activate(const Tile &tile, const Uuid &dockID,
     return true;
 }
 
-bool StacksFeature::openBundle(const DockItem &group, const Uuid &dockID) {
-    if (!host_ || !host_->settings()) {
-        return false;
-    }
+StacksFeature::Applications StacksFeature::applications(const DockItem &group) const {
+    Applications found;
     const std::vector<Tile::App> running = host_->runningApps();
-    std::vector<const DockItem *> applications;
-    std::int64_t newcomers = 0;
     for (const DockItem &member : group.groupMembers()) {
         if (member.kind != DockItemKind::app) {
             continue;
         }
-        applications.push_back(&member);
+        found.all.push_back(&member);
         if (!host_->runningAppAmong(member, host_->resolvedURL(member), running)) {
-            ++newcomers;
+            found.newcomers.push_back(&member);
         }
     }
-    if (applications.empty()) {
+    return found;
+}
+
+bool StacksFeature::openBundle(const DockItem &group, const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
         return false;
     }
+    const Applications members = applications(group);
+    if (members.all.empty()) {
+        return false;
+    }
+    const auto newcomers = static_cast<std::int64_t>(members.newcomers.size());
     if (newcomers > openAllWithoutAsking && !host_->confirmOpenAll(newcomers)) {
         return false;
     }
     bool launched = false;
-    for (const DockItem *member : applications) {
+    for (const DockItem *member : members.all) {
         launched = host_->launch(tile(*member, std::nullopt), dockID, false) || launched;
     }
     return launched;
+}
+
+void StacksFeature::openAll(const DockItem &group, const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
+        return;
+    }
+    const Applications members = applications(group);
+    const auto newcomers = static_cast<std::int64_t>(members.newcomers.size());
+    if (newcomers == 0 || (newcomers > openAllWithoutAsking && !host_->confirmOpenAll(newcomers))) {
+        return;
+    }
+    for (const DockItem *member : members.newcomers) {
+        host_->launch(tile(*member, std::nullopt), dockID, false);
+    }
+}
+
+bool StacksFeature::canQuitApps() const {
+    return host_ && host_->settings() && host_->canQuitOtherApps();
+}
+
+void StacksFeature::quitAll(const DockItem &group) {
+    if (!canQuitApps()) {
+        return;
+    }
+    const std::vector<Tile::App> running = host_->runningApps();
+    for (const DockItem &member : group.groupMembers()) {
+        if (member.kind != DockItemKind::app) {
+            continue;
+        }
+        const Tile::App app = host_->runningAppAmong(member, host_->resolvedURL(member), running);
+        if (!app || app->bundleID() == std::optional<std::string>("com.apple.finder")) {
+            continue;
+        }
+        if (host_->intercepts("quit:" + member.name.value_or(""))) {
+            continue;
+        }
+        host_->quit(app);
+    }
 }
 
 void StacksFeature::activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,

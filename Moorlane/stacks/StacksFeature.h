@@ -64,6 +64,13 @@ class StacksFeature final : public DockFeature, private BarObserver {
     // Opens every application member of a bundle group, running ones too, asking first for
     // more than 8 that do not run; whether any launch succeeded.
     bool openBundle(const DockItem &group, const Uuid &dockID);
+    // Launches every application member that does not run, asking first for more than 8.
+    void openAll(const DockItem &group, const Uuid &dockID);
+    // Other applications can be quit now.
+    bool canQuitApps() const;
+    // Asks every running application member but Finder to quit, without force and without
+    // waiting; a member the action interceptor takes ("quit:" and its name) is left running.
+    void quitAll(const DockItem &group);
     // Opens one member as its own tile would be, from the group's tile; a member found at a new
     // place gets its stored path brought up to date (never in a mirrored list).
     void activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
@@ -153,6 +160,12 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
   private:
     bool refuseWithBeep() const;
+    // The application members, with those of them that do not run now.
+    struct Applications {
+        std::vector<const DockItem *> all{};
+        std::vector<const DockItem *> newcomers{};
+    };
+    Applications applications(const DockItem &group) const;
     bool mouseDown(const BarInteraction &interaction) override;
     void dragBegan(const Uuid &dockID) override;
     void barConfigured(const Uuid &dockID, const std::vector<Tile> &tiles) override;

@@ -140,6 +140,11 @@ class StacksHost {
     virtual bool intercepts(const std::string & /*action*/) { return false; }
     // Asks whether to open `count` applications at once.
     virtual bool confirmOpenAll(std::int64_t /*count*/) { return false; }
+    // Other applications can be quit in the present environment.
+    virtual bool canQuitOtherApps() { return false; }
+    // Asks the running application to quit, without force and without waiting; whether a quit
+    // was asked for.
+    virtual bool quit(const Tile::App & /*app*/) { return false; }
     // The keyboard navigation's request for presenting the item, if any.
     virtual std::shared_ptr<PresentationRequest> presentationRequest(const DockItem & /*item*/,
                                                                      const Uuid & /*dockID*/) {
