@@ -217,6 +217,44 @@ class ManagerStacksHost final : public StacksHost {
         const auto manager = live();
         return manager && manager->change(context, dockID, edit);
     }
+    bool refusesEditing(const Uuid &dockID) override {
+        const auto manager = live();
+        return !manager || manager->refusesEditing(dockID);
+    }
+    void validate(const ContentContext &context) override {
+        if (const auto manager = live()) {
+            manager->validate(context);
+        }
+    }
+    std::optional<ContentContext> shownContent(const Uuid &dockID) override {
+        const auto manager = live();
+        return manager ? manager->shownContent(dockID) : std::nullopt;
+    }
+    void reportTabRejection(std::exception_ptr error, const Uuid &dockID) override {
+        if (const auto manager = live()) {
+            manager->reportTabRejection(std::move(error), dockID);
+        }
+    }
+    bool apply(const DockSettings &updated) override {
+        const auto manager = live();
+        if (!manager) {
+            return false;
+        }
+        DockSettings normalized = updated;
+        normalized.normalize();
+        try {
+            manager->applyChecked(std::move(normalized), /*persist=*/true, manager->editKind());
+            return true;
+        } catch (...) {
+            manager->reportApplyFailure(std::current_exception());
+            return false;
+        }
+    }
+    bool insert(const std::vector<DockItem> &items, const std::optional<ContentContext> &context,
+                std::optional<std::int64_t> index, const Uuid &dockID) override {
+        const auto manager = live();
+        return manager && manager->insert(items, context, index, dockID);
+    }
     bool isMirroring(const Uuid &dockID) override {
         const DockSettings *current = settings();
         return current && current->isMirroringSystemDock(dockID);

@@ -15,17 +15,6 @@
 
 namespace moorlane {
 
-namespace {
-
-// What the stacks feature does not offer yet is refused audibly rather than silently.
-void refuseUntilStacksOffer(DockManager &manager) {
-    if (manager.seams.beep) {
-        manager.seams.beep();
-    }
-}
-
-} // namespace
-
 TileMenuServices TileMenuServices::system() {
     TileMenuServices services;
     services.openInFinder = [](DockManager &manager, const Uuid &dockID, const Path &folder) {
@@ -40,18 +29,16 @@ TileMenuServices TileMenuServices::system() {
                            dockID, false);
         }
     };
-    services.addToGroup = [](DockManager &manager, const DragPayload &, const Uuid &, const Uuid &,
-                             std::optional<std::int64_t>, const std::optional<ContentContext> &,
-                             bool) {
-        refuseUntilStacksOffer(manager);
-        return false;
+    services.addToGroup = [](DockManager &manager, const DragPayload &payload, const Uuid &groupID,
+                             const Uuid &dockID, std::optional<std::int64_t> index,
+                             const std::optional<ContentContext> &context, bool copy) {
+        const auto stacks = manager.stacks();
+        return stacks && stacks->add(payload, groupID, dockID, index, context, copy);
     };
     services.editGroup = [](DockManager &manager, const Uuid &groupID, const Uuid &dockID,
                             const std::optional<ContentContext> &context) {
         if (const auto stacks = manager.stacks()) {
             stacks->editGroup(groupID, dockID, context);
-        } else {
-            refuseUntilStacksOffer(manager);
         }
     };
     services.openAll = [](DockManager &manager, const DockItem &group, const Uuid &dockID) {

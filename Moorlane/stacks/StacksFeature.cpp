@@ -598,18 +598,6 @@ GroupOutcome StacksFeature::makeGroup(const GroupSeed & /*seed*/,
     return GroupOutcome::refused();
 }
 
-bool StacksFeature::add(const DragPayload & /*payload*/, const DockItem & /*group*/,
-                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
-                        const std::optional<ContentContext> & /*context*/, bool /*copy*/) {
-    return refuseWithBeep();
-}
-
-bool StacksFeature::add(const std::vector<Path> & /*files*/, const DockItem & /*group*/,
-                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
-                        const std::optional<ContentContext> & /*context*/) {
-    return refuseWithBeep();
-}
-
 bool StacksFeature::dropFiles(const std::vector<Path> &files, const Path &folder,
                               const std::string &name, const Uuid &dockID,
                               const std::string &tileIdentity, unsigned mask,

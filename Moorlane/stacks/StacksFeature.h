@@ -22,6 +22,7 @@
 #include "platform/runtime/Subscription.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,11 +135,22 @@ class StacksFeature final : public DockFeature, private BarObserver {
     static bool opensOnSpringLoading(const DockItem &item);
     GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming, const Uuid &dockID,
                            const std::optional<ContentContext> &context);
-    bool add(const DragPayload &payload, const DockItem &group, const Uuid &dockID,
+    // ---- Adding to groups: every list edit of one call on one working copy, applied whole or
+    // not at all.
+    // The dragged tile joins the group at the position (the end without one), with a new ID,
+    // moved out of its old place unless copied or from a mirrored macOS Dock list; true when it
+    // is in the group afterwards. A full group is told with the beep.
+    bool add(const DragPayload &payload, const Uuid &groupID, const Uuid &dockID,
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context,
              bool copy);
-    bool add(const std::vector<Path> &files, const DockItem &group, const Uuid &dockID,
+    // Items for the files join the group in their order from the position; true when the edit
+    // went through and some joined or none was refused for want of room.
+    bool add(const std::vector<Path> &files, const Uuid &groupID, const Uuid &dockID,
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context);
+    // A new empty group at the index, opened in the group editor while the dock still shows
+    // the list.
+    void addGroup(const std::optional<ContentContext> &context, const Uuid &dockID,
+                  std::int64_t index);
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
                    const platform::Pasteboard &pasteboard,
@@ -160,6 +172,11 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
   private:
     bool refuseWithBeep() const;
+    // "A group holds at most 64 items…" with the count not added, at the dock with the beep.
+    void reportFullGroup(std::int64_t count, const Uuid &dockID);
+    // A failed list edit told: a group over its limit as a full group, anything else as the
+    // manager words it; always false.
+    bool refuseAdding(std::exception_ptr error, const Uuid &dockID);
     // The application members, with those of them that do not run now.
     struct Applications {
         std::vector<const DockItem *> all{};

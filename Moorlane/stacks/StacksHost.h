@@ -14,6 +14,7 @@
 #include "core/stacks/FileDropPlanner.h"
 #include "foundation/Path.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -132,6 +133,26 @@ class StacksHost {
     }
     virtual bool change(const std::optional<ContentContext> & /*context*/, const Uuid & /*dockID*/,
                         const std::function<void(DockLayout &)> & /*edit*/) {
+        return false;
+    }
+    // ---- Group edits, on one working copy of the settings. Without a manager: refused.
+
+    // The dock must not be edited now; the manager has said why.
+    virtual bool refusesEditing(const Uuid & /*dockID*/) { return true; }
+    // Throws the error of a context that is no longer current.
+    virtual void validate(const ContentContext & /*context*/) {}
+    virtual std::optional<ContentContext> shownContent(const Uuid & /*dockID*/) {
+        return std::nullopt;
+    }
+    // The manager's notice for a refused list edit.
+    virtual void reportTabRejection(std::exception_ptr /*error*/, const Uuid & /*dockID*/) {}
+    // The working copy normalised and applied, persisted, as the manager names the change; a
+    // failure is reported. Whether it was applied.
+    virtual bool apply(const DockSettings & /*settings*/) { return false; }
+    // The manager's insertion of new tiles at the index; whether it went through.
+    virtual bool insert(const std::vector<DockItem> & /*items*/,
+                        const std::optional<ContentContext> & /*context*/,
+                        std::optional<std::int64_t> /*index*/, const Uuid & /*dockID*/) {
         return false;
     }
     // The dock shows the macOS Dock's mirrored list.

@@ -581,23 +581,23 @@ TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
     const auto mail = app.desktop->launch({.pid = 302, .bundlePath = "/opt/Mail.app"});
     toolsTile.runningMembers = {mail};
 
-    // What the stacks feature does not offer yet is refused with the beep, changing nothing.
-    const DockSettings before = manager->settings.value();
+    // The group's entries act through the stacks feature: the tile joins the group, there is
+    // nothing to open, and the running member quits.
     choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
-    EXPECT_EQ(manager->settings.value(), before);
-    EXPECT_EQ(beeps, 1);
-    // The group's commands act through the stacks feature: nothing to open, the member quits.
+    const DockLayout &list = manager->settings->layout(*here());
+    ASSERT_EQ(list.items.size(), 1u);
+    ASSERT_EQ(list.items[0].groupMembers().size(), 2u);
+    EXPECT_EQ(list.items[0].groupMembers()[1].path, "/opt/Atlas.app");
     const auto standIns = build(toolsTile);
     choose(*standIns, {"Open All"});
     EXPECT_FALSE(mail->isTerminated());
     choose(*standIns, {"Quit All"});
     EXPECT_TRUE(mail->isTerminated());
-    EXPECT_EQ(beeps, 1);
+    EXPECT_EQ(beeps, 0);
     // "Edit Group…" hands the group to the settings window of the dock.
     std::vector<Uuid> settingsWindow;
     manager->settingsWindowPresenter = [&](const Uuid &id) { settingsWindow.push_back(id); };
     choose(*standIns, {"Edit Group…"});
-    EXPECT_EQ(beeps, 1);
     const auto request = StackEditorRequest::shared().take(dock);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->first, tools.id);

@@ -1,6 +1,6 @@
-// The stacks' side of drops until they group things themselves: the group operations refuse
-// after the beep, a folder drop without a manager plans nothing, and only folders shown as
-// stacks spring open.
+// The stacks' side of drops until they make groups themselves: making a group refuses after the
+// beep, the other drops refuse quietly without a manager, and only folders shown as stacks
+// spring open.
 #include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -12,7 +12,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-TEST(StackDrops, GroupOperationsRefuseAfterTheBeepAndFolderDropsNeedAManager) {
+TEST(StackDrops, MakingAGroupRefusesAfterTheBeepAndDropsNeedAManager) {
     SimulatedApplication app;
     platform::sim::SimulatedPasteboard board(app.desktop->log(), 400);
     StacksFeature stacks;
@@ -29,13 +29,13 @@ TEST(StackDrops, GroupOperationsRefuseAfterTheBeepAndFolderDropsNeedAManager) {
                                GroupIncoming{GroupIncoming::Apps{{DockItem::app("/Apps/B.app")}}},
                                dock, std::nullopt),
               GroupOutcome::refused());
+    EXPECT_EQ(beeps, 1);
+    // Without a manager, additions to a group and a folder drop are refused quietly.
     EXPECT_FALSE(
-        stacks.add(DragPayload{.dockID = dock}, group, dock, std::nullopt, std::nullopt, false));
-    EXPECT_FALSE(stacks.add(files, group, dock, std::nullopt, std::nullopt));
-    EXPECT_EQ(beeps, 3);
-    // Without a manager a folder drop is refused quietly, as a drop the plan would refuse.
+        stacks.add(DragPayload{.dockID = dock}, group.id, dock, std::nullopt, std::nullopt, false));
+    EXPECT_FALSE(stacks.add(files, group.id, dock, std::nullopt, std::nullopt));
     EXPECT_FALSE(stacks.dropFiles(files, "/Docs", "Docs", dock, "id", DragOperation::copy, board));
-    EXPECT_EQ(beeps, 3);
+    EXPECT_EQ(beeps, 1);
 }
 
 TEST(StackDrops, OnlyFoldersShownAsStacksSpringOpen) {
