@@ -7,6 +7,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -216,6 +217,14 @@ class ManagerStacksHost final : public StacksHost {
                 const std::function<void(DockLayout &)> &edit) override {
         const auto manager = live();
         return manager && manager->change(context, dockID, edit);
+    }
+    bool started() override {
+        const auto manager = live();
+        return manager && manager->didStart();
+    }
+    bool undoStep(const DockSettings &before, const DockSettings &after) override {
+        const auto manager = live();
+        return manager && manager->settingsModel()->undoSteps(before, after);
     }
     bool refusesEditing(const Uuid &dockID) override {
         const auto manager = live();

@@ -128,6 +128,7 @@ void StacksFeature::shutdown() {
     if (!host_) {
         return;
     }
+    dismissPinNotice();
     closePanel(StackDismissReason::dockChanged);
     spaceChanges_ = {};
     StackIconProvider::shared().stop();
@@ -454,6 +455,10 @@ Tile StacksFeature::tile(const DockItem &item, const std::optional<std::string> 
 void StacksFeature::settingsChanged(const DockSettings &from, const DockSettings &to) {
     if (!host_) {
         return;
+    }
+    // A notice offers to undo its own change only while nothing else has changed.
+    if (pinNotice_ && !(*pinNotice_->after == to)) {
+        dismissPinNotice();
     }
     // Pictures made with the other setting must not be shown again from the cache.
     if (from.stackThumbnails != to.stackThumbnails) {

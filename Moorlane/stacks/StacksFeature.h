@@ -20,6 +20,7 @@
 #include "Moorlane/tiles/Tile.h"
 #include "core/model/DockItem.h"
 #include "platform/runtime/Subscription.h"
+#include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
 #include <exception>
@@ -34,6 +35,7 @@ namespace moorlane {
 
 struct DragPayload;
 class DockSettings;
+class NoticePanel;
 class StackPanelController;
 struct BarInteraction;
 enum class StackDismissReason;
@@ -165,6 +167,33 @@ class StacksFeature final : public DockFeature, private BarObserver {
     // The last text inform showed.
     const std::optional<std::string> &lastInformation() const { return lastInformation_; }
 
+    // ---- Pin notices: at most one, next to its dock, offering to undo a change that pinned
+    // further items to keep the order.
+    struct PinNotice {
+        Uuid id{};
+        std::string text{};
+        Uuid dockID{};
+        std::shared_ptr<const DockSettings> before{};
+        std::shared_ptr<const DockSettings> after{};
+        // Equal when the texts, docks and both settings are.
+        bool operator==(const PinNotice &other) const;
+    };
+    static constexpr double pinNoticeSeconds = 12;
+    // "To keep the order, … was also pinned." for the names; none without names.
+    static std::optional<std::string> pinNoticeText(const std::vector<std::string> &names);
+    // Shows the notice for a change already applied, whose settings before it are given; it
+    // replaces any other. Making groups calls this.
+    void showPinNotice(const std::vector<std::string> &names, const DockSettings &before,
+                       const Uuid &dockID);
+    // Ends the notice and takes its change back, through the settings model's undo when that
+    // is its newest step, else by applying the settings from before while nothing else
+    // changed since; whether the settings were put back.
+    bool undoPinNotice();
+    // Ends the notice, if any; its panel fades out.
+    void dismissPinNotice();
+    const std::optional<PinNotice> &pinNotice() const { return pinNotice_; }
+    const std::shared_ptr<NoticePanel> &pinNoticePanel() const { return pinNoticePanel_; }
+
     // The refusal's beep; by default the installed platform's.
     std::function<void()> beep;
     // The stack panel the feature holds, if any.
@@ -172,6 +201,10 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
   private:
     bool refuseWithBeep() const;
+    // Arms the notice's time-out again, or leaves it unarmed while the notice is hovered,
+    // focused or VoiceOver runs.
+    void scheduleNoticeEnd(const Uuid &noticeID);
+    void noticeReported(const Uuid &noticeID, bool hovered, bool value);
     // "A group holds at most 64 items…" with the count not added, at the dock with the beep.
     void reportFullGroup(std::int64_t count, const Uuid &dockID);
     // A failed list edit told: a group over its limit as a full group, anything else as the
@@ -198,6 +231,11 @@ class StacksFeature final : public DockFeature, private BarObserver {
     StacksHostFactory makeHost_;
     std::shared_ptr<StacksHost> host_;
     std::optional<std::string> lastInformation_;
+    std::optional<PinNotice> pinNotice_;
+    std::shared_ptr<NoticePanel> pinNoticePanel_;
+    platform::WorkItem pinNoticeTimer_;
+    bool pinNoticeHovered_ = false;
+    bool pinNoticeFocused_ = false;
     // Running drops hold the feature through this, weakly.
     std::shared_ptr<StacksFeature *> self_ = std::make_shared<StacksFeature *>(this);
 };

@@ -135,6 +135,14 @@ class StacksHost {
                         const std::function<void(DockLayout &)> & /*edit*/) {
         return false;
     }
+    // The manager has started its runtime (and not shut down).
+    virtual bool started() { return false; }
+    // The settings model's newest undo step, when it leads from `before` to `after` and the
+    // settings are still `after`, is undone; whether it was.
+    virtual bool undoStep(const DockSettings & /*before*/, const DockSettings & /*after*/) {
+        return false;
+    }
+
     // ---- Group edits, on one working copy of the settings. Without a manager: refused.
 
     // The dock must not be edited now; the manager has said why.
