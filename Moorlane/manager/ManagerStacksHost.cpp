@@ -259,6 +259,11 @@ class ManagerStacksHost final : public StacksHost {
             return false;
         }
     }
+    void reportFullList(std::int64_t rejected, const Uuid &dockID) override {
+        if (const auto manager = live()) {
+            manager->reportFullList(rejected, dockID);
+        }
+    }
     bool insert(const std::vector<DockItem> &items, const std::optional<ContentContext> &context,
                 std::optional<std::int64_t> index, const Uuid &dockID) override {
         const auto manager = live();

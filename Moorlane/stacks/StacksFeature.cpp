@@ -17,7 +17,6 @@
 #include "core/settings/DockSettings.h"
 #include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
-#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
@@ -585,22 +584,6 @@ StacksFeature::DropPlan StacksFeature::plan(const std::vector<Path> &files, cons
 
 bool StacksFeature::opensOnSpringLoading(const DockItem &item) {
     return item.kind == DockItemKind::folder && item.effectiveStackStyle() != StackStyle::menu;
-}
-
-bool StacksFeature::refuseWithBeep() const {
-    if (beep) {
-        beep();
-    } else if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
-        dialogs->beep();
-    }
-    return false;
-}
-
-GroupOutcome StacksFeature::makeGroup(const GroupSeed & /*seed*/,
-                                      const GroupIncoming & /*incoming*/, const Uuid & /*dockID*/,
-                                      const std::optional<ContentContext> & /*context*/) {
-    refuseWithBeep();
-    return GroupOutcome::refused();
 }
 
 bool StacksFeature::dropFiles(const std::vector<Path> &files, const Path &folder,

@@ -113,8 +113,7 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
     // ---- Drops on the docks ----
     // Files dropped onto a folder are moved or copied into it by the file drop worker and the
-    // result is told in words. Until the stacks make groups themselves, the group operations
-    // refuse after the system beep.
+    // result is told in words.
     using DropPlan = FolderDropPlan;
     // What a drop would do with every file: all or nothing, an empty plan (no operation) when
     // drops into folders are off or unavailable, there are no files, an application is among
@@ -135,8 +134,37 @@ class StacksFeature final : public DockFeature, private BarObserver {
     static FileDropPlanner::Modifiers plannerModifiers(platform::ModifierFlags held);
     // A folder whose stack is not shown as a menu opens while a drag rests on it.
     static bool opensOnSpringLoading(const DockItem &item);
+    // ---- Making groups: applications dropped onto an application tile become a new group in
+    // its place, named after their category.
+    // What the computation did: made the group (its ID), found it too large (the number of
+    // applications that were to join), found the target or what was dropped gone, found the
+    // list full, or met an error of the settings (handed back).
+    struct GroupChange {
+        enum class Kind { created, groupFull, gone, listFull, rejected };
+        Kind kind = Kind::gone;
+        std::optional<Uuid> groupID{};
+        std::int64_t joining = 0;
+        static GroupChange created(Uuid id) { return {Kind::created, id, 0}; }
+        static GroupChange groupFull(std::int64_t joining) {
+            return {Kind::groupFull, std::nullopt, joining};
+        }
+        static GroupChange gone() { return {Kind::gone, std::nullopt, 0}; }
+        static GroupChange listFull() { return {Kind::listFull, std::nullopt, 0}; }
+        static GroupChange rejected() { return {Kind::rejected, std::nullopt, 0}; }
+        bool operator==(const GroupChange &) const = default;
+    };
+    // Checks the dock and the lists, computes the group on a copy of the settings and applies it
+    // in one step; refusals are told, and a pin notice names what was pinned to keep the order.
     GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming, const Uuid &dockID,
                            const std::optional<ContentContext> &context);
+    // The computation alone: `settings` changes only for `created`; `pinned` gets the
+    // applications pinned ahead of the group; `rejection` the error for `rejected`.
+    static GroupChange makeGroup(DockSettings &settings, const GroupSeed &seed,
+                                 const GroupIncoming &incoming, const ContentContext &target,
+                                 std::vector<DockItem> &pinned, std::exception_ptr &rejection);
+    // The name of the application's declared category in the current language; none for
+    // other items, an unknown category or none declared.
+    static std::optional<std::string> categoryName(const DockItem &item);
     // ---- Adding to groups: every list edit of one call on one working copy, applied whole or
     // not at all.
     // The dragged tile joins the group at the position (the end without one), with a new ID,
@@ -194,13 +222,10 @@ class StacksFeature final : public DockFeature, private BarObserver {
     const std::optional<PinNotice> &pinNotice() const { return pinNotice_; }
     const std::shared_ptr<NoticePanel> &pinNoticePanel() const { return pinNoticePanel_; }
 
-    // The refusal's beep; by default the installed platform's.
-    std::function<void()> beep;
     // The stack panel the feature holds, if any.
     std::shared_ptr<StackPanelController> panel;
 
   private:
-    bool refuseWithBeep() const;
     // Arms the notice's time-out again, or leaves it unarmed while the notice is hovered,
     // focused or VoiceOver runs.
     void scheduleNoticeEnd(const Uuid &noticeID);

@@ -157,6 +157,8 @@ class StacksHost {
     // The working copy normalised and applied, persisted, as the manager names the change; a
     // failure is reported. Whether it was applied.
     virtual bool apply(const DockSettings & /*settings*/) { return false; }
+    // The manager's notice of a full list, with the number not added.
+    virtual void reportFullList(std::int64_t /*rejected*/, const Uuid & /*dockID*/) {}
     // The manager's insertion of new tiles at the index; whether it went through.
     virtual bool insert(const std::vector<DockItem> & /*items*/,
                         const std::optional<ContentContext> & /*context*/,

@@ -1,6 +1,4 @@
-// The stacks' side of drops until they make groups themselves: making a group refuses after the
-// beep, the other drops refuse quietly without a manager, and only folders shown as stacks
-// spring open.
+// The stacks' side of drops without a manager, and which folders spring open.
 #include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -12,30 +10,25 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-TEST(StackDrops, MakingAGroupRefusesAfterTheBeepAndDropsNeedAManager) {
+TEST(StackDrops, WithoutAManagerEveryDropIsRefusedQuietly) {
     SimulatedApplication app;
     platform::sim::SimulatedPasteboard board(app.desktop->log(), 400);
     StacksFeature stacks;
-    int beeps = 0;
-    stacks.beep = [&] { ++beeps; };
     const DockItem group = DockItem::group("Tools", {DockItem::app("/Apps/Atlas.app")});
     const Uuid dock = Uuid::random();
     const std::vector<Path> files{"/Docs/a.txt"};
 
     EXPECT_EQ(stacks.plan(files, "/Docs", DragOperation::copy | DragOperation::move, board),
               FolderDropPlan{});
-    EXPECT_EQ(beeps, 0);
     EXPECT_EQ(stacks.makeGroup(GroupSeed{GroupSeed::Item{Uuid::random()}},
                                GroupIncoming{GroupIncoming::Apps{{DockItem::app("/Apps/B.app")}}},
                                dock, std::nullopt),
               GroupOutcome::refused());
-    EXPECT_EQ(beeps, 1);
-    // Without a manager, additions to a group and a folder drop are refused quietly.
     EXPECT_FALSE(
         stacks.add(DragPayload{.dockID = dock}, group.id, dock, std::nullopt, std::nullopt, false));
     EXPECT_FALSE(stacks.add(files, group.id, dock, std::nullopt, std::nullopt));
     EXPECT_FALSE(stacks.dropFiles(files, "/Docs", "Docs", dock, "id", DragOperation::copy, board));
-    EXPECT_EQ(beeps, 1);
+    EXPECT_TRUE(app.desktop->log().calls("dialogs").empty());
 }
 
 TEST(StackDrops, OnlyFoldersShownAsStacksSpringOpen) {
