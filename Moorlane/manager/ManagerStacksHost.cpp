@@ -226,6 +226,15 @@ class ManagerStacksHost final : public StacksHost {
         const auto manager = live();
         return manager && manager->settingsModel()->undoSteps(before, after);
     }
+    bool dragOutOfPanelsAvailable() override {
+        const auto manager = live();
+        return manager &&
+               manager->environment().availability(Capability::dragOutOfPanels).isAvailable();
+    }
+    bool isInsideAnyDock(Point screen, double slack) override {
+        const auto manager = live();
+        return manager && manager->isInsideAnyDock(screen, slack);
+    }
     bool refusesEditing(const Uuid &dockID) override {
         const auto manager = live();
         return !manager || manager->refusesEditing(dockID);

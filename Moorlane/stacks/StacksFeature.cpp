@@ -98,6 +98,30 @@ void StacksFeature::start(const std::shared_ptr<DockManager> &manager) {
             (*self)->activateMember(member, group.id, dockID, context);
         }
     };
+    panel->dropActions.plan = [weakSelf](const std::vector<Path> &files, const Path &folder,
+                                         unsigned mask, const platform::Pasteboard &pasteboard) {
+        const auto self = weakSelf.lock();
+        return self ? (*self)->plan(files, folder, mask, pasteboard).operation
+                    : DragOperation::none;
+    };
+    panel->dropActions.dropFiles =
+        [weakSelf](const std::vector<Path> &files, const Path &folder, const std::string &name,
+                   const Uuid &dockID, unsigned mask, const platform::Pasteboard &pasteboard) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->dropFiles(files, folder, name, dockID, "", mask, pasteboard);
+        };
+    panel->dropActions.addPayload =
+        [weakSelf](const DragPayload &payload, const Uuid &groupID, const Uuid &dockID,
+                   std::int64_t gap, const std::optional<ContentContext> &context, bool copy) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->add(payload, groupID, dockID, gap, context, copy);
+        };
+    panel->dropActions.addFiles = [weakSelf](const std::vector<Path> &files, const Uuid &groupID,
+                                             const Uuid &dockID, std::int64_t gap,
+                                             const std::optional<ContentContext> &context) {
+        const auto self = weakSelf.lock();
+        return self && (*self)->add(files, groupID, dockID, gap, context);
+    };
     host_->installActivators(
         [weakSelf](const Tile &tile, const Uuid &dockID, const ActivationContext &context) {
             const auto self = weakSelf.lock();

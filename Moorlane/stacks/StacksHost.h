@@ -165,6 +165,10 @@ class StacksHost {
                         std::optional<std::int64_t> /*index*/, const Uuid & /*dockID*/) {
         return false;
     }
+    // Entries may be dragged out of the panel to other applications.
+    virtual bool dragOutOfPanelsAvailable() { return false; }
+    // The point lies on a shown dock, grown by the slack.
+    virtual bool isInsideAnyDock(Point /*screen*/, double /*slack*/) { return false; }
     // The dock shows the macOS Dock's mirrored list.
     virtual bool isMirroring(const Uuid & /*dockID*/) { return false; }
     // The action interceptor took the action: the caller does nothing else.
