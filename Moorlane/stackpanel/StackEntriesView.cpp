@@ -442,12 +442,27 @@ void StackEntriesView::dragOutEnded(Point screen, unsigned operation) {
 
 StackEntriesView::DropPlace StackEntriesView::dropPlace(Point p) const {
     DropPlace place{index(p), count()};
-    for (std::int64_t i = 0; i < count(); ++i) {
+    const bool grid = mode_.kind == StackLayoutMode::Kind::grid;
+    const auto past = [&](std::int64_t i) {
         const Rect f = frameOf(i);
-        const bool past = mode_.kind == StackLayoutMode::Kind::grid
-                              ? f.minY() > p.y || (f.maxY() >= p.y && f.midX() > p.x)
-                              : f.midY() > p.y;
-        if (past) {
+        return grid ? f.minY() > p.y || (f.maxY() >= p.y && f.midX() > p.x) : f.midY() > p.y;
+    };
+    // Grid and list rows run down the view: no entry of a row that ends above the pointer lies
+    // past it, so the search starts at the first row reaching down to it.
+    std::int64_t from = 0;
+    if (mode_.kind != StackLayoutMode::Kind::fan) {
+        std::int64_t upper = count();
+        while (from < upper) {
+            const std::int64_t middle = from + (upper - from) / 2;
+            if (frameOf(middle).maxY() >= p.y) {
+                upper = middle;
+            } else {
+                from = middle + 1;
+            }
+        }
+    }
+    for (std::int64_t i = from; i < count(); ++i) {
+        if (past(i)) {
             place.gap = i;
             break;
         }

@@ -93,6 +93,9 @@ TEST(StackEntriesView, ADropGoesToTheGapBeforeTheFirstEntryPastThePointer) {
         {{8 + 3 * 104 + 60, 8 + 108 + 20}, {7, 8}},
         {{8 + 104 + 70, 8 + 2 * 108 + 20}, {9, 10}},
         {{300, 8 + 2 * 108 + 20}, {std::nullopt, 10}},
+        // On the line between two rows the upper row decides.
+        {{300, 8 + 108}, {6, 3}},
+        {{300, 1}, {std::nullopt, 0}},
     };
     for (const auto &[point, expected] : inGrid) {
         EXPECT_EQ(grid->dropPlace(point), expected) << point.x << "," << point.y;
