@@ -1,5 +1,6 @@
 #include "Moorlane/menus/GroupMenu.h"
 
+#include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"

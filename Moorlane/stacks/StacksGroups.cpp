@@ -192,8 +192,10 @@ void StacksFeature::addGroup(const std::optional<ContentContext> &context, const
     if (!host_ || !host_->settings()) {
         return;
     }
-    const DockItem group = DockItem::group(std::nullopt, {});
-    if (!host_->insert({group}, context, index, dockID) || !context) {
+    std::vector<DockItem> inserted;
+    inserted.push_back(DockItem::group(std::nullopt, {}));
+    const Uuid groupID = inserted.front().id;
+    if (!host_->insert(inserted, context, index, dockID) || !context) {
         return;
     }
     const std::optional<ContentContext> shown = host_->shownContent(dockID);
@@ -202,13 +204,13 @@ void StacksFeature::addGroup(const std::optional<ContentContext> &context, const
         return;
     }
     try {
-        if (!settings->layout(*shown).index(group.id)) {
+        if (!settings->layout(*shown).index(groupID)) {
             return;
         }
     } catch (const std::exception &) {
         return;
     }
-    editGroup(group.id, dockID, shown);
+    editGroup(groupID, dockID, shown);
 }
 
 } // namespace moorlane
