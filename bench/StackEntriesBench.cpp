@@ -1,14 +1,18 @@
 // The stack panel's entries view, which draws and hit-tests every entry itself: one drawing pass
 // of a 2,000-entry grid for a dirty rectangle of one visible page against drawing that page's
 // entries alone (what finding them costs); taking over 20,000 cells against copying the list;
-// and the entry under 100,000 points against the bare arithmetic of the grid.
+// the entry under 100,000 points against the bare arithmetic of the grid; type-ahead over 20,000
+// titles against a bare folded prefix comparison of the same titles; and where a drop over
+// 2,000 entries would go, for one drag update, against finding the entry under it alone.
 #include "Moorlane/stackpanel/StackEntriesView.h"
 #include "bench/BenchPlatform.h"
 #include "bench/BenchTiming.h"
+#include "foundation/Unicode.h"
 #include "platform/graphics/RecordingCanvas.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -115,6 +119,59 @@ void BM_StackGridIndexAt100000Points(benchmark::State &state) {
     state.counters["xBareArithmetic"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(BM_StackGridIndexAt100000Points)->Iterations(20);
+
+void BM_StackTypeAheadOver20000Titles(benchmark::State &state) {
+    bench::BenchPlatform sim;
+    const auto view = benchView(20000, StackLayoutMode::list());
+    // The last title matches: the search runs over every entry before it.
+    const std::string query = "Entry number 19999";
+    const std::string folded = unicode::foldForSearch(query);
+    std::int64_t found = 0;
+    const auto seconds = [](const auto &run) {
+        const auto start = std::chrono::steady_clock::now();
+        run();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    bench::TimedApart times;
+    for (auto _ : state) {
+        // A pause longer than a second makes each query a search of its own.
+        sim.time.advance(2);
+        const double ours = seconds([&] { view->typeToSelect(query); });
+        found += view->highlighted.value_or(-1);
+        const double bare = seconds([&] {
+            for (const StackCell &cell : view->cells()) {
+                if (unicode::foldForSearch(cell.title).starts_with(folded)) {
+                    ++found;
+                    break;
+                }
+            }
+        });
+        times.add(ours, bare);
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["xBareFoldedPrefix"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_StackTypeAheadOver20000Titles)->Iterations(5);
+
+void BM_StackDropPlaceOver2000Entries(benchmark::State &state) {
+    bench::BenchPlatform sim;
+    const auto view = benchView(2000, StackLayoutMode::grid(8, 64));
+    // Near the end, as a drag over the last rows finds it.
+    const Point p{8 + 6 * 104 + 30, 8 + 249 * 108 + 40};
+    std::int64_t found = 0;
+    const auto ours = [&] {
+        const StackEntriesView::DropPlace place = view->dropPlace(p);
+        found += place.gap + place.index.value_or(-1);
+    };
+    const auto alone = [&] { found += view->index(p).value_or(-1); };
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(20, ours, alone);
+    }
+    benchmark::DoNotOptimize(found);
+    state.counters["xIndexAlone"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_StackDropPlaceOver2000Entries)->Iterations(10);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

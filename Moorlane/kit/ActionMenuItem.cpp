@@ -13,8 +13,8 @@ std::shared_ptr<ActionMenuItem> ActionMenuItem::make(std::string title,
 }
 
 ActionMenuItem::ActionMenuItem(Made, std::string title, platform::MenuItemState state, bool enabled,
-                               std::shared_ptr<const platform::Image> image, Handler handler)
-    : image(std::move(image)) {
+                               std::shared_ptr<const platform::Image> image, Handler handler) {
+    this->image = std::move(image);
     this->title = std::move(title);
     this->state = state;
     this->enabled = enabled;

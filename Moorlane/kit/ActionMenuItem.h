@@ -36,7 +36,6 @@ class ActionMenuItem : public platform::MenuItem {
     ActionMenuItem(Made, std::string title, platform::MenuItemState state, bool enabled,
                    std::shared_ptr<const platform::Image> image, Handler handler);
 
-    std::shared_ptr<const platform::Image> image;
     // Sent to the system's item as its preferred image visibility (systems of version 27 on).
     std::optional<int> preferredImageVisibility;
 

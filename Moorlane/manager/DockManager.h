@@ -993,12 +993,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Unset: no folder menu, the Trash's files folder opened in the file viewer, the built-in
     // information popover; the actions run through the shared action services unless replaced.
     std::function<void(const Path &folder, const ActivationContext &context)> folderMenuPresenter;
+    // A menu-style group's menu of its members at its tile; unset, such a group shows nothing.
+    std::function<void(const DockItem &group, const Uuid &dockID, const ActivationContext &context)>
+        groupMenuPresenter;
     // The context menu of an entry of the open stack panel, for the panel's item and dock; unset,
     // entries have none.
     std::function<std::shared_ptr<platform::Menu>(
         const StackCell &cell, const std::shared_ptr<StackPanelController> &panel,
         const DockItem &item, const Uuid &dockID)>
         stackEntryMenu;
+    // The quit action of a running application, as the dock menus quit it; none when it cannot be
+    // quit. Unset, the stacks quit nothing.
+    std::function<std::optional<std::function<void(bool force)>>(const Tile::App &app)>
+        applicationQuitter;
     std::function<void()> trashOpener;
     std::function<void(const DockItem &item, const ActivationContext &context)>
         informationPresenter;

@@ -49,13 +49,13 @@ class ManagerDropServices final : public DropServices {
                     std::optional<std::int64_t> position,
                     const std::optional<ContentContext> &context, bool copy) override {
         const auto stacks = this->stacks();
-        return stacks && stacks->add(payload, group, dockID, position, context, copy);
+        return stacks && stacks->add(payload, group.id, dockID, position, context, copy);
     }
     bool addFilesToGroup(const std::vector<Path> &files, const DockItem &group, const Uuid &dockID,
                          std::optional<std::int64_t> position,
                          const std::optional<ContentContext> &context) override {
         const auto stacks = this->stacks();
-        return stacks && stacks->add(files, group, dockID, position, context);
+        return stacks && stacks->add(files, group.id, dockID, position, context);
     }
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,

@@ -7,6 +7,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -217,6 +218,66 @@ class ManagerStacksHost final : public StacksHost {
         const auto manager = live();
         return manager && manager->change(context, dockID, edit);
     }
+    bool started() override {
+        const auto manager = live();
+        return manager && manager->didStart();
+    }
+    bool undoStep(const DockSettings &before, const DockSettings &after) override {
+        const auto manager = live();
+        return manager && manager->settingsModel()->undoSteps(before, after);
+    }
+    bool dragOutOfPanelsAvailable() override {
+        const auto manager = live();
+        return manager &&
+               manager->environment().availability(Capability::dragOutOfPanels).isAvailable();
+    }
+    bool isInsideAnyDock(Point screen, double slack) override {
+        const auto manager = live();
+        return manager && manager->isInsideAnyDock(screen, slack);
+    }
+    bool refusesEditing(const Uuid &dockID) override {
+        const auto manager = live();
+        return !manager || manager->refusesEditing(dockID);
+    }
+    void validate(const ContentContext &context) override {
+        if (const auto manager = live()) {
+            manager->validate(context);
+        }
+    }
+    std::optional<ContentContext> shownContent(const Uuid &dockID) override {
+        const auto manager = live();
+        return manager ? manager->shownContent(dockID) : std::nullopt;
+    }
+    void reportTabRejection(std::exception_ptr error, const Uuid &dockID) override {
+        if (const auto manager = live()) {
+            manager->reportTabRejection(std::move(error), dockID);
+        }
+    }
+    bool apply(const DockSettings &updated) override {
+        const auto manager = live();
+        if (!manager) {
+            return false;
+        }
+        DockSettings normalized = updated;
+        normalized.normalize();
+        try {
+            manager->applyChecked(std::move(normalized), /*persist=*/true, manager->editKind());
+            return true;
+        } catch (...) {
+            manager->reportApplyFailure(std::current_exception());
+            return false;
+        }
+    }
+    void reportFullList(std::int64_t rejected, const Uuid &dockID) override {
+        if (const auto manager = live()) {
+            manager->reportFullList(rejected, dockID);
+        }
+    }
+    bool insert(const std::vector<DockItem> &items, const std::optional<ContentContext> &context,
+                std::optional<std::int64_t> index, const Uuid &dockID) override {
+        const auto manager = live();
+        return manager && manager->insert(items, context, index, dockID);
+    }
     bool isMirroring(const Uuid &dockID) override {
         const DockSettings *current = settings();
         return current && current->isMirroringSystemDock(dockID);
@@ -228,6 +289,23 @@ class ManagerStacksHost final : public StacksHost {
     bool confirmOpenAll(std::int64_t count) override {
         const auto manager = live();
         return manager && manager->confirm(DockManager::Confirmation::openAll(count));
+    }
+    bool canQuitOtherApps() override {
+        const auto manager = live();
+        return manager &&
+               manager->environment().availability(Capability::quitOtherApps).isAvailable();
+    }
+    bool quit(const Tile::App &app) override {
+        const auto manager = live();
+        if (!manager || !manager->applicationQuitter) {
+            return false;
+        }
+        const auto quitting = manager->applicationQuitter(app);
+        if (!quitting) {
+            return false;
+        }
+        (*quitting)(false);
+        return true;
     }
     std::shared_ptr<PresentationRequest> presentationRequest(const DockItem &item,
                                                              const Uuid &dockID) override {
@@ -268,6 +346,13 @@ class ManagerStacksHost final : public StacksHost {
         const auto manager = live();
         if (manager && manager->folderMenuPresenter) {
             manager->folderMenuPresenter(folder, context);
+        }
+    }
+    void presentGroupMenu(const DockItem &group, const Uuid &dockID,
+                          const ActivationContext &context) override {
+        const auto manager = live();
+        if (manager && manager->groupMenuPresenter) {
+            manager->groupMenuPresenter(group, dockID, context);
         }
     }
     void applyAutomatic(const DockSettings &updated) override {

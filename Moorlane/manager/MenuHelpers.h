@@ -25,10 +25,10 @@
 namespace moorlane {
 
 // A disabled item without action whose title is the text and whose displayed title is the text
-// wrapped into lines, shown in small type.
+// wrapped into lines, shown in the small font.
 struct NoteMenuItem : platform::MenuItem {
+    NoteMenuItem() { smallFont = true; }
     std::string displayedTitle;
-    bool smallType = true;
 };
 
 // Appends a note item to the menu; returns it.

@@ -8,6 +8,7 @@
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/MenuParts.h"
+#include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkEditor.h"
@@ -132,9 +133,13 @@ void addListEntries(platform::Menu &menu, const ListEntryContext &context,
             title(size), platform::MenuItemState::off, true, nullptr,
             [context, size = size] { context.insert(DockItem::spacer(size)); }));
     }
-    // The stacks feature's group of its own is a new empty group at the place of the click.
-    menu.items.push_back(context.item(
-        "Add Group Here…", [context] { context.insert(DockItem::group(std::nullopt, {})); }));
+    // A new empty group at the place of the click, handed to the group editor.
+    menu.items.push_back(context.item("Add Group Here…", [context] {
+        const auto owner = context.manager.lock();
+        if (const auto stacks = owner ? owner->stacks() : nullptr) {
+            stacks->addGroup(context.shown, context.dockID, context.layoutIndex);
+        }
+    }));
     const DockLayout &displayed = manager.displayedLayout(context.dockID);
     if (!AppEnvironment::current().sandboxed()) {
         addWidgetMenu(menu, context, displayed);

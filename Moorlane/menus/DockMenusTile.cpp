@@ -274,7 +274,7 @@ void addGroupBlock(platform::Menu &menu, const TileBlock &block, const DockItem 
         },
         true, MenuParts::checked(bundle));
     const TileMenuServices &services = TileMenuServices::current();
-    if (services.canQuitApps()) {
+    if (services.canQuitApps(*block.manager)) {
         addTileEntry(
             menu, "Quit All",
             [block, item] { TileMenuServices::current().quitAll(*block.manager, item); },

@@ -1,15 +1,13 @@
 #include "Moorlane/menus/FolderMenu.h"
 
-#include "Moorlane/docks/DockBarView.h"
-#include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/menus/MenuParts.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/windows/View.h"
-#include "platform/windows/Window.h"
 
 #include <algorithm>
 
@@ -89,32 +87,8 @@ struct Presentation {
     }
 
     void show(const std::shared_ptr<platform::Menu> &menu) const {
-        if (!stillWanted()) {
-            return;
-        }
-        platform::MenuHost *host = platform::Platform::current().menus.get();
-        if (!host) {
-            return;
-        }
-        const auto shown = view.lock();
-        // A bar view's dock stays revealed while its menu is up, as for its own menus.
-        std::shared_ptr<DockPanelController> panel;
-        if (const auto *bar = dynamic_cast<const DockBarView *>(shown.get())) {
-            panel = bar->controller.lock();
-        }
-        if (panel) {
-            panel->setMenuOpen(true);
-        }
-        const Point screen = shown->window()->convertToScreen(shown->convertToView(point, nullptr));
-        const auto owner = manager.lock();
-        if (owner) {
-            owner->withTrackingMenu(panel ? panel->panel() : nullptr,
-                                    [&] { host->popUp(menu, screen); });
-        } else {
-            host->popUp(menu, screen);
-        }
-        if (panel) {
-            panel->setMenuOpen(false);
+        if (stillWanted()) {
+            MenuParts::popUpInView(menu, view.lock(), point, manager.lock().get());
         }
     }
 };

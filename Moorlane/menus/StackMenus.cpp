@@ -135,6 +135,7 @@ std::shared_ptr<platform::Menu> entryMenu(const StackCell &cell,
 
 void install(const std::shared_ptr<DockManager> &manager) {
     const std::weak_ptr<DockManager> weak = manager;
+    manager->applicationQuitter = [](const Tile::App &app) { return DockMenus::quitter(app); };
     manager->stackEntryMenu = [weak](const StackCell &cell,
                                      const std::shared_ptr<StackPanelController> &panel,
                                      const DockItem &item, const Uuid &dockID) {

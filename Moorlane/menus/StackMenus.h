@@ -32,7 +32,8 @@ std::shared_ptr<platform::Menu> entryMenu(const StackCell &cell,
                                           const std::shared_ptr<StackPanelController> &panel,
                                           const DockItem &item, const Uuid &dockID,
                                           const std::shared_ptr<DockManager> &manager);
-// Makes the manager's stack panel ask for these menus.
+// Makes the manager's stack panel ask for these menus, and its groups quit their applications as
+// the dock menus quit them.
 void install(const std::shared_ptr<DockManager> &manager);
 
 } // namespace StackMenus

@@ -2,7 +2,6 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/stacks/StacksFeature.h"
-#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TileBuilder.h"
@@ -15,17 +14,6 @@
 #include "platform/desktop/Workspace.h"
 
 namespace moorlane {
-
-namespace {
-
-// What the stacks feature does not offer yet is refused audibly rather than silently.
-void refuseUntilStacksOffer(DockManager &manager) {
-    if (manager.seams.beep) {
-        manager.seams.beep();
-    }
-}
-
-} // namespace
 
 TileMenuServices TileMenuServices::system() {
     TileMenuServices services;
@@ -41,25 +29,27 @@ TileMenuServices TileMenuServices::system() {
                            dockID, false);
         }
     };
-    services.addToGroup = [](DockManager &manager, const DragPayload &, const Uuid &, const Uuid &,
-                             std::optional<std::int64_t>, const std::optional<ContentContext> &,
-                             bool) {
-        refuseUntilStacksOffer(manager);
-        return false;
+    services.addToGroup = [](DockManager &manager, const DragPayload &payload, const Uuid &groupID,
+                             const Uuid &dockID, std::optional<std::int64_t> index,
+                             const std::optional<ContentContext> &context, bool copy) {
+        const auto stacks = manager.stacks();
+        return stacks && stacks->add(payload, groupID, dockID, index, context, copy);
     };
     services.editGroup = [](DockManager &manager, const Uuid &groupID, const Uuid &dockID,
                             const std::optional<ContentContext> &context) {
         if (const auto stacks = manager.stacks()) {
             stacks->editGroup(groupID, dockID, context);
-        } else {
-            refuseUntilStacksOffer(manager);
         }
     };
-    services.openAll = [](DockManager &manager, const DockItem &, const Uuid &) {
-        refuseUntilStacksOffer(manager);
+    services.openAll = [](DockManager &manager, const DockItem &group, const Uuid &dockID) {
+        if (const auto stacks = manager.stacks()) {
+            stacks->openAll(group, dockID);
+        }
     };
-    services.quitAll = [](DockManager &manager, const DockItem &) {
-        refuseUntilStacksOffer(manager);
+    services.quitAll = [](DockManager &manager, const DockItem &group) {
+        if (const auto stacks = manager.stacks()) {
+            stacks->quitAll(group);
+        }
     };
     services.tile = [](DockManager &manager, const DockItem &item,
                        const std::optional<std::string> &title) {
@@ -77,8 +67,9 @@ TileMenuServices TileMenuServices::system() {
         }
         return tile;
     };
-    services.canQuitApps = [] {
-        return AppEnvironment::current().availability(Capability::quitOtherApps).isAvailable();
+    services.canQuitApps = [](DockManager &manager) {
+        const auto stacks = manager.stacks();
+        return stacks && stacks->canQuitApps();
     };
     services.chooseItems = [](const std::string &title) {
         platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();

@@ -57,7 +57,7 @@ struct TileMenuServices {
                        const std::optional<std::string> &title)>
         tile;
     // Whether other applications can be quit at all.
-    std::function<bool()> canQuitApps;
+    std::function<bool(DockManager &manager)> canQuitApps;
     // The files the user chose under the title; empty when cancelled.
     std::function<std::vector<Path>(const std::string &title)> chooseItems;
     // Appends the widget's own entries.

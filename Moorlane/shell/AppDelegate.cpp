@@ -8,10 +8,11 @@
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/EjectMenu.h"
 #include "Moorlane/menus/FolderMenu.h"
+#include "Moorlane/menus/GroupMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
-#include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/PermissionNames.h"
+#include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
@@ -168,8 +169,9 @@ void AppDelegate::applicationDidFinishLaunching() {
     // opens the Trash through its actions.
     FolderMenu::install(manager_);
     EjectMenu::install(manager_);
-    // Entries of the stack panel have their context menus.
+    // Entries of the stack panel have their context menus, and menu-style groups open as menus.
     StackMenus::install(manager_);
+    GroupMenu::install(manager_);
     manager_->trashOpener = [] { TrashActions::open(); };
     manager_->trashMover = [](const std::vector<Url> &files) {
         return TrashActions::moveToTrash(files);

@@ -1,11 +1,24 @@
 #include "Moorlane/stackpanel/StackCell.h"
 
 #include "Moorlane/support/StringTables.h"
+#include "core/model/DockItem.h"
+#include "foundation/TextHygiene.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace moorlane {
+
+std::string StackCell::memberTitle(const DockItem &member, const std::optional<Path> &url) {
+    if (member.name) {
+        return *member.name;
+    }
+    if (!url) {
+        return {};
+    }
+    return TextHygiene::display(member.kind == DockItemKind::app ? url->stem().native()
+                                                                 : url->filename().native());
+}
 
 std::optional<std::string> StackCell::accessibilityValue() const {
     if (isBroken) {

@@ -18,6 +18,7 @@
 
 namespace moorlane {
 
+struct DockItem;
 namespace platform {
 class Image;
 }
@@ -59,6 +60,10 @@ struct StackCell {
     // What a screen reader says after the title: "not found", "running" (with the badge's
     // notifications), "alias" or "folder", the first that applies; nothing for a plain file.
     std::optional<std::string> accessibilityValue() const;
+
+    // A group member's shown name: its stored name as stored, else its file's name cleaned for
+    // display (an application's without its extension); empty without a location.
+    static std::string memberTitle(const DockItem &member, const std::optional<Path> &url);
 };
 
 struct StackMetrics {

@@ -1,5 +1,6 @@
 #include "Moorlane/stackpanel/StackEntriesView.h"
 
+#include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
@@ -7,6 +8,7 @@
 #include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
+#include "platform/desktop/Screens.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Font.h"
@@ -347,6 +349,16 @@ void StackEntriesView::mouseUp(const platform::Event &event) {
     }
 }
 
+void StackEntriesView::mouseDragged(const platform::Event &event) {
+    if (!pressed || dragging) {
+        return;
+    }
+    const Point p = inView(*this, event);
+    if (std::hypot(p.x - pressPoint.x, p.y - pressPoint.y) > dragThreshold) {
+        beginDrag(*pressed, event);
+    }
+}
+
 void StackEntriesView::rightMouseDown(const platform::Event &event) {
     if (const auto hit = index(inView(*this, event))) {
         highlight(hit, false);
@@ -371,6 +383,145 @@ void StackEntriesView::activate(std::int64_t i, platform::ModifierFlags modifier
         return;
     }
     panel->activate(cell);
+}
+
+// ---- Dragging out and dropping onto the view ----
+
+// Hands the session's questions to the view, which owns it and which the session holds.
+class StackEntriesView::DragOutSource final : public platform::DragSource {
+  public:
+    explicit DragOutSource(StackEntriesView &view) : view_(view) {}
+    unsigned sourceMask(bool withinApplication) override {
+        const auto panel = view_.controller.lock();
+        return panel ? panel->sourceOperationMask(withinApplication)
+                     : platform::DragOperation::none;
+    }
+    void ended(Point screen, unsigned operation) override { view_.dragOutEnded(screen, operation); }
+
+  private:
+    StackEntriesView &view_;
+};
+
+void StackEntriesView::beginDrag(std::int64_t i, const platform::Event &event) {
+    const auto panel = controller.lock();
+    platform::Drags *drags = platform::Platform::current().drags.get();
+    if (!panel || !drags || i < 0 || i >= count()) {
+        return;
+    }
+    const StackCell cell = cells_[static_cast<std::size_t>(i)];
+    std::optional<platform::PasteboardItem> written = panel->pasteboardWriter(cell);
+    if (!written) {
+        return;
+    }
+    dragging = true;
+    std::shared_ptr<const platform::Image> image = cell.icon;
+    if (!image) {
+        const auto found = images_.find(entryKey(cell));
+        image = found == images_.end() ? nullptr : found->second;
+    }
+    panel->setDraggedCell(cell);
+    if (!dragOutSource_) {
+        dragOutSource_ = std::make_shared<DragOutSource>(*this);
+    }
+    drags->begin(*this, *dragOutSource_,
+                 {platform::DragItem{std::move(*written), iconRect(i), std::move(image)}}, event,
+                 /*animatesBackOnFail=*/false);
+}
+
+void StackEntriesView::dragOutEnded(Point screen, unsigned operation) {
+    dragging = false;
+    pressed.reset();
+    const platform::Screens *screens = platform::Platform::current().screens.get();
+    // Escape ends a drag with nothing taken while the button is still held.
+    const bool cancelled = operation == platform::DragOperation::none && screens &&
+                           (screens->pressedMouseButtons() & 1U) != 0;
+    if (const auto panel = controller.lock()) {
+        panel->dragEnded(screen, operation, cancelled);
+    }
+}
+
+StackEntriesView::DropPlace StackEntriesView::dropPlace(Point p) const {
+    DropPlace place{index(p), count()};
+    const bool grid = mode_.kind == StackLayoutMode::Kind::grid;
+    const auto past = [&](std::int64_t i) {
+        const Rect f = frameOf(i);
+        return grid ? f.minY() > p.y || (f.maxY() >= p.y && f.midX() > p.x) : f.midY() > p.y;
+    };
+    // Grid and list rows run down the view: no entry of a row that ends above the pointer lies
+    // past it, so the search starts at the first row reaching down to it.
+    std::int64_t from = 0;
+    if (mode_.kind != StackLayoutMode::Kind::fan) {
+        std::int64_t upper = count();
+        while (from < upper) {
+            const std::int64_t middle = from + (upper - from) / 2;
+            if (frameOf(middle).maxY() >= p.y) {
+                upper = middle;
+            } else {
+                from = middle + 1;
+            }
+        }
+    }
+    for (std::int64_t i = from; i < count(); ++i) {
+        if (past(i)) {
+            place.gap = i;
+            break;
+        }
+    }
+    return place;
+}
+
+std::vector<std::string> StackEntriesView::registeredTypes() const {
+    return {std::string(platform::PasteboardItem::fileURLType),
+            std::string(DragPayload::pasteboardType)};
+}
+
+unsigned StackEntriesView::entered(const platform::DraggingInfo &info) {
+    const auto panel = controller.lock();
+    if (!panel) {
+        return platform::DragOperation::none;
+    }
+    const DropPlace place = dropPlace(convertFromView(info.locationInWindow, nullptr));
+    const StackCell *cell = place.index ? &cells_[static_cast<std::size_t>(*place.index)] : nullptr;
+    const StackPanelController::DropAnswer answer = panel->validateDrop(
+        info.pasteboard, info.fromThisProcess, cell, place.gap, info.sourceMask);
+    dropIndex = answer.intoCell ? place.index : std::nullopt;
+    dropGap = answer.atGap ? std::optional(place.gap) : std::nullopt;
+    return answer.operation;
+}
+
+unsigned StackEntriesView::updated(const platform::DraggingInfo &info) { return entered(info); }
+
+void StackEntriesView::exited(const platform::DraggingInfo & /*info*/) {
+    dropIndex.reset();
+    dropGap.reset();
+}
+
+bool StackEntriesView::perform(const platform::DraggingInfo &info) {
+    const auto panel = controller.lock();
+    if (!panel) {
+        return false;
+    }
+    const DropPlace place = dropPlace(convertFromView(info.locationInWindow, nullptr));
+    // A copy: a drop may list the panel again.
+    const std::optional<StackCell> cell =
+        place.index ? std::optional(cells_[static_cast<std::size_t>(*place.index)]) : std::nullopt;
+    const bool accepted = panel->acceptDrop(info.pasteboard, info.fromThisProcess,
+                                            cell ? &*cell : nullptr, place.gap, info.sourceMask);
+    dropIndex.reset();
+    dropGap.reset();
+    return accepted;
+}
+
+void StackEntriesView::ended(const platform::DraggingInfo & /*info*/) {
+    dropIndex.reset();
+    dropGap.reset();
+    if (dragging) {
+        return;
+    }
+    const auto panel = controller.lock();
+    if (panel && panel->isShown() && panel->focus() == StackFocus::drag) {
+        panel->close(StackDismissReason::dragEnded);
+    }
 }
 
 void StackEntriesView::keyDown(const platform::Event &event) {

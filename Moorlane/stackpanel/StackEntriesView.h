@@ -18,6 +18,7 @@
 #include "core/model/KeyboardNavigation.h"
 #include "platform/access/AccessibleElement.h"
 #include "platform/graphics/Appearance.h"
+#include "platform/input/Drags.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/windows/View.h"
 
@@ -69,7 +70,7 @@ class StackCellAccessibilityElement final : public platform::AccessibleElement {
     std::int64_t index_ = 0;
 };
 
-class StackEntriesView final : public platform::View {
+class StackEntriesView final : public platform::View, public platform::DragDestination {
   public:
     // A half-open range of indices.
     struct Range {
@@ -142,10 +143,32 @@ class StackEntriesView final : public platform::View {
     void mouseDown(const platform::Event &event) override;
     void mouseUp(const platform::Event &event) override;
     void rightMouseDown(const platform::Event &event) override;
+    // More than 5 points from the press, the pressed entry is dragged out.
+    void mouseDragged(const platform::Event &event) override;
+    static constexpr double dragThreshold = 5;
     // An unhandled key with Command closes the panel; others are dropped.
     void keyDown(const platform::Event &event) override;
     // The scroll view around the view takes the wheel.
     void scrollWheel(const platform::Event &event) override;
+
+    // ---- Dragging out and dropping onto the view ----
+    // Starts dragging the entry out, when the controller gives it something to carry.
+    void beginDrag(std::int64_t index, const platform::Event &event);
+    // Where a drop at the dragging location would go: the entry under it, and the gap before
+    // the first entry that lies past it (the count of entries after the last).
+    struct DropPlace {
+        std::optional<std::int64_t> index;
+        std::int64_t gap = 0;
+        bool operator==(const DropPlace &) const = default;
+    };
+    DropPlace dropPlace(Point inView) const;
+    std::vector<std::string> registeredTypes() const override;
+    unsigned entered(const platform::DraggingInfo &info) override;
+    unsigned updated(const platform::DraggingInfo &info) override;
+    void exited(const platform::DraggingInfo &info) override;
+    // A drag that spring-loaded the panel closes it when it ends anywhere else.
+    void ended(const platform::DraggingInfo &info) override;
+    bool perform(const platform::DraggingInfo &info) override;
 
     // The list of entries; its children are made for the first 2,000 cells only.
     platform::AccessibleElement *accessibilityElement() override;
@@ -185,6 +208,11 @@ class StackEntriesView final : public platform::View {
     std::int64_t columns() const;
     double pictureSize() const;
     void imageArrived(const std::string &key, ThumbnailLoader::ImageRef image, bool final);
+
+    class DragOutSource;
+    // The drag out ended at the screen point with the operation (none: nothing took it).
+    void dragOutEnded(Point screen, unsigned operation);
+    std::shared_ptr<DragOutSource> dragOutSource_;
 
     std::vector<StackCell> cells_;
     StackLayoutMode mode_{};

@@ -14,7 +14,6 @@
 #include "core/layout/StackPanelGeometry.h"
 #include "core/settings/DockSettings.h"
 #include "core/stacks/StackRules.h"
-#include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
 #include "platform/files/Files.h"
@@ -101,6 +100,7 @@ StackPanelController::~StackPanelController() {
     if (watcher_) {
         watcher_->stop();
     }
+    draggedCell_.reset();
     entryDragEnded();
     menuEnded();
 }
@@ -390,6 +390,7 @@ void StackPanelController::cleanUp() {
     path_.clear();
     cells_.clear();
     entries_.clear();
+    draggedCell_.reset();
     entryDragEnded();
     shown_.cells.clear();
     shown_.mode = StackLayoutMode::list();
@@ -931,12 +932,7 @@ void StackPanelController::refreshMembers() {
         }
         const bool isBroken = (member.kind == DockItemKind::file || (isApp && !isRunning)) &&
                               (!url || !fileExists(*url));
-        std::string title;
-        if (member.name) {
-            title = *member.name;
-        } else if (url) {
-            title = TextHygiene::display(isApp ? url->stem().native() : url->filename().native());
-        }
+        std::string title = StackCell::memberTitle(member, url);
         std::optional<std::string> badge;
         if (tile) {
             if (const auto found = tile->memberBadges.find(member.id);
@@ -1047,6 +1043,154 @@ void StackPanelController::entryDragBegan() {
     if (internalDrag_) {
         internalDrag_(1);
     }
+}
+
+void StackPanelController::setDraggedCell(std::optional<StackCell> cell) {
+    draggedCell_ = std::move(cell);
+    if (draggedCell_) {
+        entryDragBegan();
+    } else {
+        entryDragEnded();
+    }
+}
+
+std::optional<platform::PasteboardItem>
+StackPanelController::pasteboardWriter(const StackCell &cell) const {
+    if (!item_ || !dockID_) {
+        return std::nullopt;
+    }
+    switch (cell.role.kind) {
+    case StackCell::Role::Kind::member:
+        return DragPayload{.dockID = *dockID_,
+                           .itemID = cell.role.memberID,
+                           .path = cell.url ? std::optional(cell.url->native()) : std::nullopt,
+                           .groupID = item_->id,
+                           .source = contentContext()}
+            .pasteboardItem();
+    case StackCell::Role::Kind::finder:
+        return std::nullopt;
+    case StackCell::Role::Kind::entry:
+        break;
+    }
+    return cell.url ? std::optional(platform::PasteboardItem::url(Url::fileURL(cell.url->native())))
+                    : std::nullopt;
+}
+
+unsigned StackPanelController::sourceOperationMask(bool withinApplication) const {
+    if (!draggedCell_) {
+        return DragOperation::none;
+    }
+    if (draggedCell_->role.kind == StackCell::Role::Kind::member) {
+        return withinApplication ? DragOperation::copy | DragOperation::move : DragOperation::none;
+    }
+    if (withinApplication) {
+        return DragOperation::copy | DragOperation::link;
+    }
+    if (!host_ || !host_->dragOutOfPanelsAvailable()) {
+        return DragOperation::none;
+    }
+    return DragOperation::copy | DragOperation::link | DragOperation::generic | DragOperation::move;
+}
+
+void StackPanelController::dragEnded(Point screen, unsigned operation, bool cancelled) {
+    const std::optional<StackCell> cell = draggedCell_;
+    setDraggedCell(std::nullopt);
+    payloads_.reset();
+    if (!cell || !item_ || !dockID_ || cancelled) {
+        return;
+    }
+    const bool inside = panel_ && panel_->window().frame().contains(screen);
+    switch (cell->role.kind) {
+    case StackCell::Role::Kind::member:
+        if (operation == DragOperation::none && !inside && host_ &&
+            !host_->isInsideAnyDock(screen, dockSlack)) {
+            const Uuid memberID = cell->role.memberID;
+            const Uuid groupID = item_->id;
+            host_->change(contentContext(), *dockID_, [memberID, groupID](DockLayout &layout) {
+                layout.removeMember(memberID, groupID);
+            });
+        }
+        break;
+    case StackCell::Role::Kind::entry:
+        if (operation != DragOperation::none && !inside) {
+            close(StackDismissReason::dragEnded);
+        }
+        break;
+    case StackCell::Role::Kind::finder:
+        break;
+    }
+}
+
+StackPanelController::DropAnswer
+StackPanelController::validateDrop(const platform::Pasteboard &pasteboard, bool fromThisProcess,
+                                   const StackCell *cell, std::int64_t /*gap*/, unsigned mask) {
+    if (!item_) {
+        return {};
+    }
+    if (item_->kind == DockItemKind::group && path_.empty()) {
+        unsigned operation = DragOperation::none;
+        if (const DragPayload *payload = payloads_.payload(pasteboard, fromThisProcess)) {
+            if (mask & DragOperation::move) {
+                operation = DragOperation::move;
+            } else if (payload->groupID != item_->id && (mask & DragOperation::copy)) {
+                operation = DragOperation::copy;
+            }
+        } else if (!DockBarView::fileURLs(pasteboard).empty()) {
+            for (const unsigned each :
+                 {DragOperation::copy, DragOperation::generic, DragOperation::link}) {
+                if (mask & each) {
+                    operation = each;
+                    break;
+                }
+            }
+        }
+        return operation == DragOperation::none ? DropAnswer{} : DropAnswer{operation, false, true};
+    }
+    const std::vector<Path> files = DockBarView::fileURLs(pasteboard);
+    if (files.empty() || path_.empty() || !dropActions.plan) {
+        return {};
+    }
+    const bool intoCell = cell && cell->role.kind == StackCell::Role::Kind::entry && cell->isFolder;
+    const Path destination = intoCell && cell->url ? *cell->url : path_.back();
+    const unsigned operation = dropActions.plan(files, destination, mask, pasteboard);
+    return {operation, intoCell && operation != DragOperation::none, false};
+}
+
+bool StackPanelController::acceptDrop(const platform::Pasteboard &pasteboard, bool fromThisProcess,
+                                      const StackCell *cell, std::int64_t gap, unsigned mask) {
+    if (!item_ || !dockID_) {
+        return false;
+    }
+    const DropAnswer answer = validateDrop(pasteboard, fromThisProcess, cell, gap, mask);
+    if (answer.operation == DragOperation::none) {
+        return false;
+    }
+    const Uuid groupID = item_->id;
+    const Uuid dockID = *dockID_;
+    if (item_->kind == DockItemKind::group && path_.empty()) {
+        if (const DragPayload *payload = payloads_.payload(pasteboard, fromThisProcess)) {
+            if (payload->groupID == groupID && payload->itemID) {
+                const Uuid memberID = *payload->itemID;
+                return host_ && host_->change(contentContext(), dockID,
+                                              [memberID, groupID, gap](DockLayout &layout) {
+                                                  layout.moveMember(memberID, groupID, gap);
+                                              });
+            }
+            return dropActions.addPayload &&
+                   dropActions.addPayload(*payload, groupID, dockID, gap, contentContext(),
+                                          (mask & DragOperation::move) == 0);
+        }
+        return dropActions.addFiles && dropActions.addFiles(DockBarView::fileURLs(pasteboard),
+                                                            groupID, dockID, gap, contentContext());
+    }
+    if (path_.empty() || !dropActions.dropFiles) {
+        return false;
+    }
+    const bool into = answer.intoCell && cell != nullptr;
+    const Path destination = into && cell->url ? *cell->url : path_.back();
+    const std::string name = into ? cell->title : title();
+    return dropActions.dropFiles(DockBarView::fileURLs(pasteboard), destination, name, dockID, mask,
+                                 pasteboard);
 }
 
 void StackPanelController::entryDragEnded() {

@@ -14,6 +14,7 @@
 // checks that its item and folder are still the ones on screen. Main thread only.
 #pragma once
 
+#include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/kit/DockPopover.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/kit/KeyFocusController.h"
@@ -21,6 +22,7 @@
 #include "Moorlane/stacks/FolderLister.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockItem.h"
+#include "platform/input/Pasteboard.h"
 #include "platform/runtime/WorkItem.h"
 
 #include <functional>
@@ -126,6 +128,55 @@ class StackPanelController final : public DockPopover,
     // ---- Drags and menus of entries ----
     void entryDragBegan();
     void entryDragEnded();
+
+    // ---- Dragging entries out, dropping into the panel ----
+    // What a drop over the panel would do: the operation (none refuses), into the folder entry
+    // under the pointer, or at the gap between entries.
+    struct DropAnswer {
+        unsigned operation = 0;
+        bool intoCell = false;
+        bool atGap = false;
+        bool operator==(const DropAnswer &) const = default;
+    };
+    // What the panel's owner does with drops: the stacks feature's folder plan and drop, and
+    // its additions to groups. Unset, drops are refused.
+    struct DropActions {
+        std::function<unsigned(const std::vector<Path> &files, const Path &folder, unsigned mask,
+                               const platform::Pasteboard &pasteboard)>
+            plan;
+        std::function<bool(const std::vector<Path> &files, const Path &folder,
+                           const std::string &name, const Uuid &dockID, unsigned mask,
+                           const platform::Pasteboard &pasteboard)>
+            dropFiles;
+        std::function<bool(const DragPayload &payload, const Uuid &groupID, const Uuid &dockID,
+                           std::int64_t gap, const std::optional<ContentContext> &context,
+                           bool copy)>
+            addPayload;
+        std::function<bool(const std::vector<Path> &files, const Uuid &groupID, const Uuid &dockID,
+                           std::int64_t gap, const std::optional<ContentContext> &context)>
+            addFiles;
+    };
+    DropActions dropActions;
+    // The drag's one item for the cell: a member as a reference to its dock item, an entry as
+    // its file; none for the Finder entry or an entry without a file, and then no drag starts.
+    std::optional<platform::PasteboardItem> pasteboardWriter(const StackCell &cell) const;
+    // The cell being dragged out; while one is, the panel counts one drag inside the
+    // application.
+    void setDraggedCell(std::optional<StackCell> cell);
+    const std::optional<StackCell> &draggedCell() const { return draggedCell_; }
+    // A member goes only to the application's own docks and windows; entries go anywhere
+    // outside unless the process is sandboxed.
+    unsigned sourceOperationMask(bool withinApplication) const;
+    // A member released nowhere (outside the panel, more than 40 points from every dock, taken
+    // by nothing, not cancelled) leaves its group; an entry taken elsewhere closes the panel.
+    void dragEnded(Point screen, unsigned operation, bool cancelled);
+    // The dock's own payload counts only from this process; any other drag counts by its files.
+    DropAnswer validateDrop(const platform::Pasteboard &pasteboard, bool fromThisProcess,
+                            const StackCell *cell, std::int64_t gap, unsigned mask);
+    bool acceptDrop(const platform::Pasteboard &pasteboard, bool fromThisProcess,
+                    const StackCell *cell, std::int64_t gap, unsigned mask);
+    // Releases over a member further than this from every dock pull it out of its group.
+    static constexpr double dockSlack = 40;
     void menuBegan();
     void menuEnded();
 
@@ -206,6 +257,8 @@ class StackPanelController final : public DockPopover,
     int presentations_ = 0;
     bool menuIsOpen_ = false;
     bool dragging_ = false;
+    std::optional<StackCell> draggedCell_;
+    DragPayloadReader payloads_;
     std::optional<Uuid> menuToken_;
     std::optional<FolderLister::Token> listing_;
     std::shared_ptr<FolderWatcher> watcher_;

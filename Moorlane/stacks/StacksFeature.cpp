@@ -17,8 +17,8 @@
 #include "core/settings/DockSettings.h"
 #include "foundation/TextHygiene.h"
 #include "platform/Platform.h"
-#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 
@@ -98,6 +98,30 @@ void StacksFeature::start(const std::shared_ptr<DockManager> &manager) {
             (*self)->activateMember(member, group.id, dockID, context);
         }
     };
+    panel->dropActions.plan = [weakSelf](const std::vector<Path> &files, const Path &folder,
+                                         unsigned mask, const platform::Pasteboard &pasteboard) {
+        const auto self = weakSelf.lock();
+        return self ? (*self)->plan(files, folder, mask, pasteboard).operation
+                    : DragOperation::none;
+    };
+    panel->dropActions.dropFiles =
+        [weakSelf](const std::vector<Path> &files, const Path &folder, const std::string &name,
+                   const Uuid &dockID, unsigned mask, const platform::Pasteboard &pasteboard) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->dropFiles(files, folder, name, dockID, "", mask, pasteboard);
+        };
+    panel->dropActions.addPayload =
+        [weakSelf](const DragPayload &payload, const Uuid &groupID, const Uuid &dockID,
+                   std::int64_t gap, const std::optional<ContentContext> &context, bool copy) {
+            const auto self = weakSelf.lock();
+            return self && (*self)->add(payload, groupID, dockID, gap, context, copy);
+        };
+    panel->dropActions.addFiles = [weakSelf](const std::vector<Path> &files, const Uuid &groupID,
+                                             const Uuid &dockID, std::int64_t gap,
+                                             const std::optional<ContentContext> &context) {
+        const auto self = weakSelf.lock();
+        return self && (*self)->add(files, groupID, dockID, gap, context);
+    };
     host_->installActivators(
         [weakSelf](const Tile &tile, const Uuid &dockID, const ActivationContext &context) {
             const auto self = weakSelf.lock();
@@ -127,6 +151,7 @@ void StacksFeature::shutdown() {
     if (!host_) {
         return;
     }
+    dismissPinNotice();
     closePanel(StackDismissReason::dockChanged);
     spaceChanges_ = {};
     StackIconProvider::shared().stop();
@@ -224,12 +249,11 @@ bool StacksFeature::activate(const Tile &tile, const Uuid &dockID,
         return true;
     }
     if (menuStyle) {
-        if (item.kind == DockItemKind::folder) {
-            if (tile.url) {
-                host_->presentFolderMenu(*tile.url, context);
-            }
+        if (item.kind == DockItemKind::group) {
+            host_->presentGroupMenu(item, dockID, context);
+        } else if (tile.url) {
+            host_->presentFolderMenu(*tile.url, context);
         }
-        // Group menus come with the entry menus; until then a menu-style group shows nothing.
         return true;
     }
     const std::shared_ptr<PresentationRequest> presentation =
@@ -250,33 +274,76 @@ bool StacksFeature::activate(const Tile &tile, const Uuid &dockID,
     return true;
 }
 
-bool StacksFeature::openBundle(const DockItem &group, const Uuid &dockID) {
-    if (!host_ || !host_->settings()) {
-        return false;
-    }
+StacksFeature::Applications StacksFeature::applications(const DockItem &group) const {
+    Applications found;
     const std::vector<Tile::App> running = host_->runningApps();
-    std::vector<const DockItem *> applications;
-    std::int64_t newcomers = 0;
     for (const DockItem &member : group.groupMembers()) {
         if (member.kind != DockItemKind::app) {
             continue;
         }
-        applications.push_back(&member);
+        found.all.push_back(&member);
         if (!host_->runningAppAmong(member, host_->resolvedURL(member), running)) {
-            ++newcomers;
+            found.newcomers.push_back(&member);
         }
     }
-    if (applications.empty()) {
+    return found;
+}
+
+bool StacksFeature::openBundle(const DockItem &group, const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
         return false;
     }
+    const Applications members = applications(group);
+    if (members.all.empty()) {
+        return false;
+    }
+    const auto newcomers = static_cast<std::int64_t>(members.newcomers.size());
     if (newcomers > openAllWithoutAsking && !host_->confirmOpenAll(newcomers)) {
         return false;
     }
     bool launched = false;
-    for (const DockItem *member : applications) {
+    for (const DockItem *member : members.all) {
         launched = host_->launch(tile(*member, std::nullopt), dockID, false) || launched;
     }
     return launched;
+}
+
+void StacksFeature::openAll(const DockItem &group, const Uuid &dockID) {
+    if (!host_ || !host_->settings()) {
+        return;
+    }
+    const Applications members = applications(group);
+    const auto newcomers = static_cast<std::int64_t>(members.newcomers.size());
+    if (newcomers == 0 || (newcomers > openAllWithoutAsking && !host_->confirmOpenAll(newcomers))) {
+        return;
+    }
+    for (const DockItem *member : members.newcomers) {
+        host_->launch(tile(*member, std::nullopt), dockID, false);
+    }
+}
+
+bool StacksFeature::canQuitApps() const {
+    return host_ && host_->settings() && host_->canQuitOtherApps();
+}
+
+void StacksFeature::quitAll(const DockItem &group) {
+    if (!canQuitApps()) {
+        return;
+    }
+    const std::vector<Tile::App> running = host_->runningApps();
+    for (const DockItem &member : group.groupMembers()) {
+        if (member.kind != DockItemKind::app) {
+            continue;
+        }
+        const Tile::App app = host_->runningAppAmong(member, host_->resolvedURL(member), running);
+        if (!app || app->bundleID() == std::optional<std::string>("com.apple.finder")) {
+            continue;
+        }
+        if (host_->intercepts("quit:" + member.name.value_or(""))) {
+            continue;
+        }
+        host_->quit(app);
+    }
 }
 
 void StacksFeature::activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
@@ -412,6 +479,10 @@ void StacksFeature::settingsChanged(const DockSettings &from, const DockSettings
     if (!host_) {
         return;
     }
+    // A notice offers to undo its own change only while nothing else has changed.
+    if (pinNotice_ && !(*pinNotice_->after == to)) {
+        dismissPinNotice();
+    }
     // Pictures made with the other setting must not be shown again from the cache.
     if (from.stackThumbnails != to.stackThumbnails) {
         ThumbnailLoader::shared().removeAllImages();
@@ -537,34 +608,6 @@ StacksFeature::DropPlan StacksFeature::plan(const std::vector<Path> &files, cons
 
 bool StacksFeature::opensOnSpringLoading(const DockItem &item) {
     return item.kind == DockItemKind::folder && item.effectiveStackStyle() != StackStyle::menu;
-}
-
-bool StacksFeature::refuseWithBeep() const {
-    if (beep) {
-        beep();
-    } else if (platform::Dialogs *dialogs = platform::Platform::current().dialogs.get()) {
-        dialogs->beep();
-    }
-    return false;
-}
-
-GroupOutcome StacksFeature::makeGroup(const GroupSeed & /*seed*/,
-                                      const GroupIncoming & /*incoming*/, const Uuid & /*dockID*/,
-                                      const std::optional<ContentContext> & /*context*/) {
-    refuseWithBeep();
-    return GroupOutcome::refused();
-}
-
-bool StacksFeature::add(const DragPayload & /*payload*/, const DockItem & /*group*/,
-                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
-                        const std::optional<ContentContext> & /*context*/, bool /*copy*/) {
-    return refuseWithBeep();
-}
-
-bool StacksFeature::add(const std::vector<Path> & /*files*/, const DockItem & /*group*/,
-                        const Uuid & /*dockID*/, std::optional<std::int64_t> /*position*/,
-                        const std::optional<ContentContext> & /*context*/) {
-    return refuseWithBeep();
 }
 
 bool StacksFeature::dropFiles(const std::vector<Path> &files, const Path &folder,

@@ -20,8 +20,10 @@
 #include "Moorlane/tiles/Tile.h"
 #include "core/model/DockItem.h"
 #include "platform/runtime/Subscription.h"
+#include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,6 +35,7 @@ namespace moorlane {
 
 struct DragPayload;
 class DockSettings;
+class NoticePanel;
 class StackPanelController;
 struct BarInteraction;
 enum class StackDismissReason;
@@ -64,6 +67,13 @@ class StacksFeature final : public DockFeature, private BarObserver {
     // Opens every application member of a bundle group, running ones too, asking first for
     // more than 8 that do not run; whether any launch succeeded.
     bool openBundle(const DockItem &group, const Uuid &dockID);
+    // Launches every application member that does not run, asking first for more than 8.
+    void openAll(const DockItem &group, const Uuid &dockID);
+    // Other applications can be quit now.
+    bool canQuitApps() const;
+    // Asks every running application member but Finder to quit, without force and without
+    // waiting; a member the action interceptor takes ("quit:" and its name) is left running.
+    void quitAll(const DockItem &group);
     // Opens one member as its own tile would be, from the group's tile; a member found at a new
     // place gets its stored path brought up to date (never in a mirrored list).
     void activateMember(const DockItem &member, const Uuid &groupID, const Uuid &dockID,
@@ -103,8 +113,7 @@ class StacksFeature final : public DockFeature, private BarObserver {
 
     // ---- Drops on the docks ----
     // Files dropped onto a folder are moved or copied into it by the file drop worker and the
-    // result is told in words. Until the stacks make groups themselves, the group operations
-    // refuse after the system beep.
+    // result is told in words.
     using DropPlan = FolderDropPlan;
     // What a drop would do with every file: all or nothing, an empty plan (no operation) when
     // drops into folders are off or unavailable, there are no files, an application is among
@@ -125,13 +134,53 @@ class StacksFeature final : public DockFeature, private BarObserver {
     static FileDropPlanner::Modifiers plannerModifiers(platform::ModifierFlags held);
     // A folder whose stack is not shown as a menu opens while a drag rests on it.
     static bool opensOnSpringLoading(const DockItem &item);
+    // ---- Making groups: applications dropped onto an application tile become a new group in
+    // its place, named after their category.
+    // What the computation did: made the group (its ID), found it too large (the number of
+    // applications that were to join), found the target or what was dropped gone, found the
+    // list full, or met an error of the settings (handed back).
+    struct GroupChange {
+        enum class Kind { created, groupFull, gone, listFull, rejected };
+        Kind kind = Kind::gone;
+        std::optional<Uuid> groupID{};
+        std::int64_t joining = 0;
+        static GroupChange created(Uuid id) { return {Kind::created, id, 0}; }
+        static GroupChange groupFull(std::int64_t joining) {
+            return {Kind::groupFull, std::nullopt, joining};
+        }
+        static GroupChange gone() { return {Kind::gone, std::nullopt, 0}; }
+        static GroupChange listFull() { return {Kind::listFull, std::nullopt, 0}; }
+        static GroupChange rejected() { return {Kind::rejected, std::nullopt, 0}; }
+        bool operator==(const GroupChange &) const = default;
+    };
+    // Checks the dock and the lists, computes the group on a copy of the settings and applies it
+    // in one step; refusals are told, and a pin notice names what was pinned to keep the order.
     GroupOutcome makeGroup(const GroupSeed &seed, const GroupIncoming &incoming, const Uuid &dockID,
                            const std::optional<ContentContext> &context);
-    bool add(const DragPayload &payload, const DockItem &group, const Uuid &dockID,
+    // The computation alone: `settings` changes only for `created`; `pinned` gets the
+    // applications pinned ahead of the group; `rejection` the error for `rejected`.
+    static GroupChange makeGroup(DockSettings &settings, const GroupSeed &seed,
+                                 const GroupIncoming &incoming, const ContentContext &target,
+                                 std::vector<DockItem> &pinned, std::exception_ptr &rejection);
+    // The name of the application's declared category in the current language; none for
+    // other items, an unknown category or none declared.
+    static std::optional<std::string> categoryName(const DockItem &item);
+    // ---- Adding to groups: every list edit of one call on one working copy, applied whole or
+    // not at all.
+    // The dragged tile joins the group at the position (the end without one), with a new ID,
+    // moved out of its old place unless copied or from a mirrored macOS Dock list; true when it
+    // is in the group afterwards. A full group is told with the beep.
+    bool add(const DragPayload &payload, const Uuid &groupID, const Uuid &dockID,
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context,
              bool copy);
-    bool add(const std::vector<Path> &files, const DockItem &group, const Uuid &dockID,
+    // Items for the files join the group in their order from the position; true when the edit
+    // went through and some joined or none was refused for want of room.
+    bool add(const std::vector<Path> &files, const Uuid &groupID, const Uuid &dockID,
              std::optional<std::int64_t> position, const std::optional<ContentContext> &context);
+    // A new empty group at the index, opened in the group editor while the dock still shows
+    // the list.
+    void addGroup(const std::optional<ContentContext> &context, const Uuid &dockID,
+                  std::int64_t index);
     bool dropFiles(const std::vector<Path> &files, const Path &folder, const std::string &name,
                    const Uuid &dockID, const std::string &tileIdentity, unsigned mask,
                    const platform::Pasteboard &pasteboard,
@@ -146,13 +195,52 @@ class StacksFeature final : public DockFeature, private BarObserver {
     // The last text inform showed.
     const std::optional<std::string> &lastInformation() const { return lastInformation_; }
 
-    // The refusal's beep; by default the installed platform's.
-    std::function<void()> beep;
+    // ---- Pin notices: at most one, next to its dock, offering to undo a change that pinned
+    // further items to keep the order.
+    struct PinNotice {
+        Uuid id{};
+        std::string text{};
+        Uuid dockID{};
+        std::shared_ptr<const DockSettings> before{};
+        std::shared_ptr<const DockSettings> after{};
+        // Equal when the texts, docks and both settings are.
+        bool operator==(const PinNotice &other) const;
+    };
+    static constexpr double pinNoticeSeconds = 12;
+    // "To keep the order, … was also pinned." for the names; none without names.
+    static std::optional<std::string> pinNoticeText(const std::vector<std::string> &names);
+    // Shows the notice for a change already applied, whose settings before it are given; it
+    // replaces any other. Making groups calls this.
+    void showPinNotice(const std::vector<std::string> &names, const DockSettings &before,
+                       const Uuid &dockID);
+    // Ends the notice and takes its change back, through the settings model's undo when that
+    // is its newest step, else by applying the settings from before while nothing else
+    // changed since; whether the settings were put back.
+    bool undoPinNotice();
+    // Ends the notice, if any; its panel fades out.
+    void dismissPinNotice();
+    const std::optional<PinNotice> &pinNotice() const { return pinNotice_; }
+    const std::shared_ptr<NoticePanel> &pinNoticePanel() const { return pinNoticePanel_; }
+
     // The stack panel the feature holds, if any.
     std::shared_ptr<StackPanelController> panel;
 
   private:
-    bool refuseWithBeep() const;
+    // Arms the notice's time-out again, or leaves it unarmed while the notice is hovered,
+    // focused or VoiceOver runs.
+    void scheduleNoticeEnd(const Uuid &noticeID);
+    void noticeReported(const Uuid &noticeID, bool hovered, bool value);
+    // "A group holds at most 64 items…" with the count not added, at the dock with the beep.
+    void reportFullGroup(std::int64_t count, const Uuid &dockID);
+    // A failed list edit told: a group over its limit as a full group, anything else as the
+    // manager words it; always false.
+    bool refuseAdding(std::exception_ptr error, const Uuid &dockID);
+    // The application members, with those of them that do not run now.
+    struct Applications {
+        std::vector<const DockItem *> all{};
+        std::vector<const DockItem *> newcomers{};
+    };
+    Applications applications(const DockItem &group) const;
     bool mouseDown(const BarInteraction &interaction) override;
     void dragBegan(const Uuid &dockID) override;
     void barConfigured(const Uuid &dockID, const std::vector<Tile> &tiles) override;
@@ -168,6 +256,11 @@ class StacksFeature final : public DockFeature, private BarObserver {
     StacksHostFactory makeHost_;
     std::shared_ptr<StacksHost> host_;
     std::optional<std::string> lastInformation_;
+    std::optional<PinNotice> pinNotice_;
+    std::shared_ptr<NoticePanel> pinNoticePanel_;
+    platform::WorkItem pinNoticeTimer_;
+    bool pinNoticeHovered_ = false;
+    bool pinNoticeFocused_ = false;
     // Running drops hold the feature through this, weakly.
     std::shared_ptr<StacksFeature *> self_ = std::make_shared<StacksFeature *>(this);
 };

@@ -14,6 +14,7 @@
 #include "core/stacks/FileDropPlanner.h"
 #include "foundation/Path.h"
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -134,12 +135,51 @@ class StacksHost {
                         const std::function<void(DockLayout &)> & /*edit*/) {
         return false;
     }
+    // The manager has started its runtime (and not shut down).
+    virtual bool started() { return false; }
+    // The settings model's newest undo step, when it leads from `before` to `after` and the
+    // settings are still `after`, is undone; whether it was.
+    virtual bool undoStep(const DockSettings & /*before*/, const DockSettings & /*after*/) {
+        return false;
+    }
+
+    // ---- Group edits, on one working copy of the settings. Without a manager: refused.
+
+    // The dock must not be edited now; the manager has said why.
+    virtual bool refusesEditing(const Uuid & /*dockID*/) { return true; }
+    // Throws the error of a context that is no longer current.
+    virtual void validate(const ContentContext & /*context*/) {}
+    virtual std::optional<ContentContext> shownContent(const Uuid & /*dockID*/) {
+        return std::nullopt;
+    }
+    // The manager's notice for a refused list edit.
+    virtual void reportTabRejection(std::exception_ptr /*error*/, const Uuid & /*dockID*/) {}
+    // The working copy normalised and applied, persisted, as the manager names the change; a
+    // failure is reported. Whether it was applied.
+    virtual bool apply(const DockSettings & /*settings*/) { return false; }
+    // The manager's notice of a full list, with the number not added.
+    virtual void reportFullList(std::int64_t /*rejected*/, const Uuid & /*dockID*/) {}
+    // The manager's insertion of new tiles at the index; whether it went through.
+    virtual bool insert(const std::vector<DockItem> & /*items*/,
+                        const std::optional<ContentContext> & /*context*/,
+                        std::optional<std::int64_t> /*index*/, const Uuid & /*dockID*/) {
+        return false;
+    }
+    // Entries may be dragged out of the panel to other applications.
+    virtual bool dragOutOfPanelsAvailable() { return false; }
+    // The point lies on a shown dock, grown by the slack.
+    virtual bool isInsideAnyDock(Point /*screen*/, double /*slack*/) { return false; }
     // The dock shows the macOS Dock's mirrored list.
     virtual bool isMirroring(const Uuid & /*dockID*/) { return false; }
     // The action interceptor took the action: the caller does nothing else.
     virtual bool intercepts(const std::string & /*action*/) { return false; }
     // Asks whether to open `count` applications at once.
     virtual bool confirmOpenAll(std::int64_t /*count*/) { return false; }
+    // Other applications can be quit in the present environment.
+    virtual bool canQuitOtherApps() { return false; }
+    // Asks the running application to quit, without force and without waiting; whether a quit
+    // was asked for.
+    virtual bool quit(const Tile::App & /*app*/) { return false; }
     // The keyboard navigation's request for presenting the item, if any.
     virtual std::shared_ptr<PresentationRequest> presentationRequest(const DockItem & /*item*/,
                                                                      const Uuid & /*dockID*/) {
@@ -148,6 +188,9 @@ class StacksHost {
     // The folder as a menu at the activation's tile.
     virtual void presentFolderMenu(const Path & /*folder*/, const ActivationContext & /*context*/) {
     }
+    // The group's menu of its members at the activation's tile.
+    virtual void presentGroupMenu(const DockItem & /*group*/, const Uuid & /*dockID*/,
+                                  const ActivationContext & /*context*/) {}
     // Applies settings carried forward by the feature itself (renewed bookmarks), persisted, as
     // the manager's present nesting names the change; a refusal is reported.
     virtual void applyAutomatic(const DockSettings & /*settings*/) {}

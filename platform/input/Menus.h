@@ -62,6 +62,10 @@ struct MenuItem {
     std::uint32_t alternateModifiers = 0;
     // Shown while the pointer rests on the item; none when empty.
     std::string toolTip{};
+    // A picture before the title, shown at its own size; none when null.
+    std::shared_ptr<const Image> image{};
+    // The title in the system font at its small size, as notes are.
+    bool smallFont = false;
 };
 
 class MenuDelegate {

@@ -84,6 +84,43 @@ TEST_F(DockDrops, ATileDroppedOnItsNeighbourTakesItsPlaceInOneCommit) {
     EXPECT_EQ(manager->internalDragDepth(), 0);
 }
 
+// An application tile held over another one makes a group of both in one commit; files brought
+// in by another application onto that group tile join it.
+TEST_F(DockDrops, AnApplicationHeldOverAnotherMakesAGroupThatFilesJoin) {
+    const Uuid mail = layout().items.at(0).id;
+    const Uuid atlas = layout().items.at(1).id;
+    const std::uint64_t revision = manager->contentContext(dock).contentRevision;
+    const Point from = at(mail, true);
+    input.moveTo(from);
+    input.down();
+    input.moveTo({from.x, from.y + 10});
+    const Point onto = at(atlas, true);
+    input.moveTo(onto);
+    app.time.advance(1);
+    input.moveTo({onto.x + 1, onto.y});
+    EXPECT_EQ(panel().barView().dropKind, DropKind::newGroup);
+    input.up();
+    app.time.advance(0.5);
+    ASSERT_EQ(layout().items.size(), 2U);
+    const DockItem group = layout().items.at(0);
+    ASSERT_EQ(group.kind, DockItemKind::group);
+    ASSERT_EQ(group.groupMembers().size(), 2U);
+    EXPECT_EQ(group.groupMembers()[0].id, mail);
+    EXPECT_EQ(group.groupMembers()[1].id, atlas);
+    EXPECT_EQ(manager->contentContext(dock).contentRevision, revision + 1);
+
+    app.temp.write("home/Documents/report.txt", "r");
+    const Path report = app.temp.path() / "home/Documents/report.txt";
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native()))}, 812);
+    input.moveTo(at(group.id, true));
+    EXPECT_EQ(panel().barView().dropKind, DropKind::intoGroup);
+    input.up();
+    app.time.advance(0.5);
+    ASSERT_EQ(layout().items.at(0).groupMembers().size(), 3U);
+    EXPECT_EQ(layout().items.at(0).groupMembers()[2].path, report.native());
+}
+
 TEST_F(DockDrops, FilesFromAnotherApplicationJoinTheListOrGoToTheTrash) {
     app.temp.write("home/Documents/report.txt", "r");
     app.temp.write("home/Documents/notes.txt", "n");

@@ -93,7 +93,7 @@ TEST(MenuNote, IsADisabledItemWithoutActionShowingTheWrappedText) {
     EXPECT_EQ(menu->items[1], note);
     EXPECT_EQ(note->title, "a bb ccc");
     EXPECT_EQ(note->displayedTitle, "a bb\nccc");
-    EXPECT_TRUE(note->smallType);
+    EXPECT_TRUE(note->smallFont);
     EXPECT_FALSE(note->enabled);
     EXPECT_FALSE(note->handler);
 }

@@ -676,6 +676,89 @@ TEST_F(StackPanel, AGroupsEditButtonAsksTheSettingsWindowToEditIt) {
     EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
 }
 
+// Through the pointer: a press that moves 4 points still opens the entry, 6 points drag it out; a
+// member dragged nowhere leaves its group; files brought in by another application join the
+// group at the gap.
+TEST_F(StackPanel, EntriesAreDraggedOutPastFivePointsAndFilesDropIntoAGroup) {
+    touch("a.txt");
+    const DockItem item = addFolder(StackStyle::list);
+    platform::sim::Input input{*app.record, *app.desktop};
+    const auto openPanel = [&](const DockItem &which) {
+        app.time.advance(1);
+        if (panel->openItemID() != which.id) {
+            click(which);
+        }
+        app.time.runUntilIdle();
+        app.time.advance(StackPanelController::fadeIn + 0.05);
+        ASSERT_TRUE(shown());
+    };
+    const auto entryAt = [&](std::int64_t index) {
+        StackEntriesView &view = panel->entries();
+        const Rect f = view.convertToView(view.frameOf(index), nullptr);
+        return panel->panel().window().convertToScreen({f.midX(), f.midY()});
+    };
+    openPanel(item);
+    const std::size_t opened = app.openedURLs().size();
+    const Point a = entryAt(0);
+    input.moveTo(a);
+    input.down();
+    input.moveTo({a.x + 4, a.y});
+    EXPECT_FALSE(panel->entries().dragging);
+    input.up();
+    app.time.runUntilIdle();
+    EXPECT_EQ(app.openedURLs().size(), opened + 1);
+
+    openPanel(item);
+    input.moveTo(a);
+    input.down();
+    input.moveTo({a.x + 6, a.y});
+    EXPECT_TRUE(panel->entries().dragging);
+    ASSERT_TRUE(panel->draggedCell());
+    EXPECT_EQ(manager->internalDragDepth(), 1);
+    input.moveTo({a.x + 6, a.y + 3});
+    input.up();
+    app.time.runUntilIdle();
+    EXPECT_FALSE(panel->entries().dragging);
+    EXPECT_FALSE(panel->draggedCell());
+    EXPECT_EQ(manager->internalDragDepth(), 0);
+    EXPECT_EQ(app.openedURLs().size(), opened + 1);
+    panel->close(StackDismissReason::chosen);
+
+    const DockItem mail = DockItem::app("/opt/Mail.app", "com.example.mail");
+    const DockItem maps = DockItem::app("/opt/Maps.app", "com.example.maps");
+    DockItem group = DockItem::group("Tools", {mail, maps});
+    group.stackStyle = StackStyle::list;
+    add(group);
+    const auto members = [&] {
+        const DockLayout &list = manager->settings->layout(dock);
+        return list.items.at(*list.index(group.id)).groupMembers();
+    };
+    openPanel(group);
+    ASSERT_EQ(panel->cells().size(), 2u);
+    const Point first = entryAt(0);
+    input.moveTo(first);
+    input.down();
+    input.moveTo({first.x + 10, first.y});
+    ASSERT_TRUE(panel->entries().dragging);
+    input.moveTo({first.x + 400, first.y + 500});
+    input.up();
+    app.time.runUntilIdle();
+    ASSERT_EQ(members().size(), 1u);
+    EXPECT_EQ(members()[0].path, "/opt/Maps.app");
+
+    const Path report = app.temp.write("Docs/report.txt", "r");
+    openPanel(group);
+    input.moveTo({300, 500});
+    input.dragFromOutside({platform::PasteboardItem::url(Url::fileURL(report.native()))}, 812);
+    // At the middle of the only entry: the gap after it.
+    input.moveTo(entryAt(0));
+    EXPECT_EQ(panel->entries().dropGap, 1);
+    input.up();
+    app.time.runUntilIdle();
+    ASSERT_EQ(members().size(), 2u);
+    EXPECT_EQ(members()[1].path, report.native());
+}
+
 TEST_F(StackPanel, ABundleGroupOpensEveryApplicationAskingFirstAboveEight) {
     for (const int count : {8, 9}) {
         SCOPED_TRACE(count);

@@ -2,10 +2,13 @@
 // what each action does with the values it kept: open, show in Finder after closing the panel,
 // add to the dock, and remove a member from its group.
 #include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/menus/GroupMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/stackpanel/StackCell.h"
 #include "Moorlane/stackpanel/StackPanelController.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/stacks/StacksFeature.h"
+#include "platform/graphics/Image.h"
 #include "tests/Moorlane/menus/MenuTesting.h"
 
 #include <gtest/gtest.h>
@@ -143,6 +146,97 @@ TEST_F(StackEntryMenus, AGroupMemberCanLeaveItsGroup) {
     choose(leave, {"Remove from Group"});
     ASSERT_NE(shown(group.id), nullptr);
     EXPECT_EQ(shown(group.id)->groupMembers().size(), 2u);
+}
+
+TEST_F(StackEntryMenus, AGroupMenuListsItsMembersWithIconsAndOpensThem) {
+    GroupMenu::install(manager);
+    const Path report = stack / "Report.txt";
+    std::ofstream(stack / "Gone.txt") << "x";
+    DockItem file{.id = Uuid::random(), .kind = DockItemKind::file, .path = report.native()};
+    DockItem gone{
+        .id = Uuid::random(), .kind = DockItemKind::file, .path = (stack / "Gone.txt").native()};
+    DockItem folder{.id = Uuid::random(), .kind = DockItemKind::folder, .path = stack.native()};
+    const Path mailApp = app.temp
+                             .write("Apps/Mail.app/Contents/Info.plist",
+                                    "<plist version=\"1.0\"><dict><key>CFBundlePackageType</key>"
+                                    "<string>APPL</string></dict></plist>")
+                             .parent_path()
+                             .parent_path();
+    DockItem mail{.id = Uuid::random(), .path = mailApp.native()};
+    DockItem group = DockItem::group(std::nullopt, {file, gone, folder, mail});
+    group.stackStyle = StackStyle::menu;
+    add(group);
+
+    // Clicked, the menu-style group pops its menu up at the tile, and nothing else opens.
+    const std::size_t shownBefore = menus().shown().size();
+    const auto bar = manager->controller(dock)->barView().shared_from_this();
+    const Tile tile = *std::find_if(
+        manager->tiles(dock).begin(), manager->tiles(dock).end(),
+        [&](const Tile &each) { return each.source.item && each.source.item->id == group.id; });
+    EXPECT_TRUE(manager->activate(tile, dock, bar, {{0, 0}, {48, 48}}, {},
+                                  ActivationContext::Source::click));
+    ASSERT_EQ(menus().shown().size(), shownBefore + 1);
+    EXPECT_NE(manager->popovers().current(), panel);
+    const auto menu = menus().shown().back().menu;
+    EXPECT_EQ(menu->title, "Group");
+    EXPECT_FALSE(menu->autoenablesItems);
+    EXPECT_EQ(menuLines(*menu, true), (std::vector<std::string>{"Report.txt", "Gone.txt", "Stack ▸",
+                                                                "Mail", "-", "Edit Group…"}));
+    // Icons at menu size; none for the editor.
+    for (std::size_t i : {0u, 1u, 2u, 3u}) {
+        ASSERT_NE(menu->items[i]->image, nullptr) << i;
+        EXPECT_EQ(menu->items[i]->image->size(), (Size{16, 16}));
+    }
+    EXPECT_EQ(menu->items[5]->image, nullptr);
+
+    // A file opens; one deleted since the menu was made is reported with the beep instead.
+    choose(menu, {"Report.txt"});
+    EXPECT_EQ(app.openedURLs().back(), Url::fileURL(report.native()).absoluteString());
+    std::remove((stack / "Gone.txt").c_str());
+    const std::size_t opened = app.openedURLs().size();
+    choose(menu, {"Gone.txt"});
+    EXPECT_EQ(app.openedURLs().size(), opened);
+    ASSERT_FALSE(noticeTexts().empty());
+    EXPECT_EQ(noticeTexts().back(), "“Gone.txt” can’t be found. The file was moved, renamed or "
+                                    "deleted, or its disk is not connected.");
+    // A file chosen in the folder's submenu, listed when it opens, opens.
+    const auto &sub = menu->items[2]->submenu;
+    sub->delegate->menuNeedsUpdate(*sub);
+    app.time.runUntilIdle();
+    choose(menu, {"Stack", "Report.txt"});
+    EXPECT_EQ(app.openedURLs().size(), opened + 1);
+    // An application member opens as its own tile would.
+    const auto mailRuns = [&] {
+        const auto running = app.desktop->applications();
+        return std::any_of(running.begin(), running.end(), [&](const auto &each) {
+            return each->bundlePath() == mailApp && !each->isTerminated();
+        });
+    };
+    EXPECT_FALSE(mailRuns());
+    choose(menu, {"Mail"});
+    EXPECT_TRUE(mailRuns());
+
+    // "Edit Group…" hands the group and the dock's list to the settings window.
+    choose(menu, {"Edit Group…"});
+    EXPECT_EQ(settingsWindow, std::vector<Uuid>{dock});
+    const auto request = StackEditorRequest::shared().take(dock);
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->first, group.id);
+    EXPECT_EQ(request->second, manager->shownContent(dock));
+}
+
+TEST_F(StackEntryMenus, AnEmptyGroupsMenuSaysSoAndAMemberWithoutLocationHasNoSubmenuNorIcon) {
+    const auto empty =
+        GroupMenu::menu(DockItem::group("Tools", std::vector<DockItem>{}), manager, dock);
+    EXPECT_EQ(empty->title, "Tools");
+    EXPECT_EQ(menuLines(*empty),
+              (std::vector<std::string>{"This group is empty. Drag apps here. (off)", "-",
+                                        "Edit Group…"}));
+    const DockItem nowhere{.id = Uuid::random(), .kind = DockItemKind::folder, .name = "Nowhere"};
+    const auto menu = GroupMenu::menu(DockItem::group("Tools", {nowhere}), manager, dock);
+    ASSERT_EQ(menuLines(*menu, true), (std::vector<std::string>{"Nowhere", "-", "Edit Group…"}));
+    EXPECT_EQ(menu->items[0]->image, nullptr);
+    EXPECT_FALSE(menu->items[0]->handler);
 }
 
 } // namespace MOORLANE_UNITY_ID

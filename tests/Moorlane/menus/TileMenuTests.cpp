@@ -9,6 +9,7 @@
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TileMenuServices.h"
 #include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -360,6 +361,7 @@ TEST_F(TileMenu, WhatTheEnvironmentAndTheActionsStateLeaveOut) {
     RuntimeFacts sandboxed;
     sandboxed.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
     AppEnvironment::setCurrent(RuntimeEnvironment(sandboxed));
+    manager->publishedEnvironment.set(AppEnvironment::current());
     EXPECT_EQ(lines(*build(tileOf(DockItem::trash(), "Trash"))),
               (std::vector<std::string>{"Trash (off)", "Open", "Remove from Dock"}));
     const auto group = build(tileOf(DockItem::group("G", {fileItem("/srv/a")}), "G"));
@@ -575,22 +577,27 @@ TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
     const DockItem tools = DockItem::group("Tools", {DockItem::app("/opt/Mail.app")});
     show({atlas, tools});
     Tile toolsTile = tileOf(tools, "Tools");
-    toolsTile.runningMembers = {app.desktop->launch({.pid = 302, .bundlePath = "/opt/Mail.app"})};
+    StackMenus::install(manager);
+    const auto mail = app.desktop->launch({.pid = 302, .bundlePath = "/opt/Mail.app"});
+    toolsTile.runningMembers = {mail};
 
-    // What the stacks feature does not offer yet is refused with the beep, changing nothing.
-    const DockSettings before = manager->settings.value();
+    // The group's entries act through the stacks feature: the tile joins the group, there is
+    // nothing to open, and the running member quits.
     choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
+    const DockLayout &list = manager->settings->layout(*here());
+    ASSERT_EQ(list.items.size(), 1u);
+    ASSERT_EQ(list.items[0].groupMembers().size(), 2u);
+    EXPECT_EQ(list.items[0].groupMembers()[1].path, "/opt/Atlas.app");
     const auto standIns = build(toolsTile);
-    for (const char *entry : {"Open All", "Quit All"}) {
-        choose(*standIns, {entry});
-    }
-    EXPECT_EQ(manager->settings.value(), before);
-    EXPECT_EQ(beeps, 3);
+    choose(*standIns, {"Open All"});
+    EXPECT_FALSE(mail->isTerminated());
+    choose(*standIns, {"Quit All"});
+    EXPECT_TRUE(mail->isTerminated());
+    EXPECT_EQ(beeps, 0);
     // "Edit Group…" hands the group to the settings window of the dock.
     std::vector<Uuid> settingsWindow;
     manager->settingsWindowPresenter = [&](const Uuid &id) { settingsWindow.push_back(id); };
     choose(*standIns, {"Edit Group…"});
-    EXPECT_EQ(beeps, 3);
     const auto request = StackEditorRequest::shared().take(dock);
     ASSERT_TRUE(request);
     EXPECT_EQ(request->first, tools.id);
@@ -621,7 +628,7 @@ TEST_F(TileMenu, StackOperationsReceiveTheCapturedItemDockAndContent) {
     services.quitAll = [&](DockManager &, const DockItem &group) {
         calls.push_back("quit all " + group.name.value_or(""));
     };
-    services.canQuitApps = [] { return true; };
+    services.canQuitApps = [](DockManager &) { return true; };
 
     choose(*build(tileOf(atlas, "Atlas", "/opt/Atlas.app")), {"Add to Group", "Tools"});
     const auto groupMenu = build(toolsTile);

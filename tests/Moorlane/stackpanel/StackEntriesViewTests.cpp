@@ -81,6 +81,34 @@ TEST(StackEntriesView, ListAndFanGeometryAndHits) {
     EXPECT_EQ(fan->frameOf(0).minY(), 0);
 }
 
+TEST(StackEntriesView, ADropGoesToTheGapBeforeTheFirstEntryPastThePointer) {
+    using Place = StackEntriesView::DropPlace;
+    // A grid of 10 in rows of 4: past the pointer means a lower row, or this row to its right.
+    const auto grid = viewOf(10, StackLayoutMode::grid(4, 64));
+    const std::pair<Point, Place> inGrid[] = {
+        {{8 + 20, 8 + 20}, {0, 0}},
+        {{8 + 60, 8 + 20}, {0, 1}},
+        {{8 + 40, 8 + 108 + 20}, {4, 4}},
+        {{8 + 104 + 70, 8 + 108 + 20}, {5, 6}},
+        {{8 + 3 * 104 + 60, 8 + 108 + 20}, {7, 8}},
+        {{8 + 104 + 70, 8 + 2 * 108 + 20}, {9, 10}},
+        {{300, 8 + 2 * 108 + 20}, {std::nullopt, 10}},
+        // On the line between two rows the upper row decides.
+        {{300, 8 + 108}, {6, 3}},
+        {{300, 1}, {std::nullopt, 0}},
+    };
+    for (const auto &[point, expected] : inGrid) {
+        EXPECT_EQ(grid->dropPlace(point), expected) << point.x << "," << point.y;
+    }
+    // A list by the middles of its rows; no cells, gap 0.
+    const auto list = viewOf(3, StackLayoutMode::list());
+    const Rect second = list->frameOf(1);
+    EXPECT_EQ(list->dropPlace({20, second.minY() + 1}), (Place{1, 1}));
+    EXPECT_EQ(list->dropPlace({20, second.maxY() - 1}), (Place{1, 2}));
+    EXPECT_EQ(list->dropPlace({20, 1000}), (Place{std::nullopt, 3}));
+    EXPECT_EQ(viewOf(0, StackLayoutMode::list())->dropPlace({20, 20}), (Place{std::nullopt, 0}));
+}
+
 TEST(StackEntriesView, IndicesOfARectangle) {
     const auto grid = viewOf(10, StackLayoutMode::grid(4, 64));
     using Range = StackEntriesView::Range;

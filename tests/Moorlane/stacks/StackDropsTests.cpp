@@ -1,6 +1,4 @@
-// The stacks' side of drops until they group things themselves: the group operations refuse
-// after the beep, a folder drop without a manager plans nothing, and only folders shown as
-// stacks spring open.
+// The stacks' side of drops without a manager, and which folders spring open.
 #include "Moorlane/docks/DragPayload.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "platform/sim/SimulatedPasteboards.h"
@@ -12,30 +10,25 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-TEST(StackDrops, GroupOperationsRefuseAfterTheBeepAndFolderDropsNeedAManager) {
+TEST(StackDrops, WithoutAManagerEveryDropIsRefusedQuietly) {
     SimulatedApplication app;
     platform::sim::SimulatedPasteboard board(app.desktop->log(), 400);
     StacksFeature stacks;
-    int beeps = 0;
-    stacks.beep = [&] { ++beeps; };
     const DockItem group = DockItem::group("Tools", {DockItem::app("/Apps/Atlas.app")});
     const Uuid dock = Uuid::random();
     const std::vector<Path> files{"/Docs/a.txt"};
 
     EXPECT_EQ(stacks.plan(files, "/Docs", DragOperation::copy | DragOperation::move, board),
               FolderDropPlan{});
-    EXPECT_EQ(beeps, 0);
     EXPECT_EQ(stacks.makeGroup(GroupSeed{GroupSeed::Item{Uuid::random()}},
                                GroupIncoming{GroupIncoming::Apps{{DockItem::app("/Apps/B.app")}}},
                                dock, std::nullopt),
               GroupOutcome::refused());
     EXPECT_FALSE(
-        stacks.add(DragPayload{.dockID = dock}, group, dock, std::nullopt, std::nullopt, false));
-    EXPECT_FALSE(stacks.add(files, group, dock, std::nullopt, std::nullopt));
-    EXPECT_EQ(beeps, 3);
-    // Without a manager a folder drop is refused quietly, as a drop the plan would refuse.
+        stacks.add(DragPayload{.dockID = dock}, group.id, dock, std::nullopt, std::nullopt, false));
+    EXPECT_FALSE(stacks.add(files, group.id, dock, std::nullopt, std::nullopt));
     EXPECT_FALSE(stacks.dropFiles(files, "/Docs", "Docs", dock, "id", DragOperation::copy, board));
-    EXPECT_EQ(beeps, 3);
+    EXPECT_TRUE(app.desktop->log().calls("dialogs").empty());
 }
 
 TEST(StackDrops, OnlyFoldersShownAsStacksSpringOpen) {
