@@ -473,6 +473,52 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.58, 0.42}, {0.74, 0.26}}), 1.3);
              p.canvas.restore();
          }},
+        {"info.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.cut(BezierPath::roundedRect(box(0.45, 0.2, 0.1, 0.38), 0.04));
+             p.cut(BezierPath::ellipse(box(0.44, 0.66, 0.12, 0.12)));
+         }},
+        {"checkmark.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.canvas.save();
+             p.canvas.setBlendMode(BlendMode::clear);
+             p.stroke(polyline({{0.3, 0.5}, {0.44, 0.34}, {0.71, 0.66}}), 1.2);
+             p.canvas.restore();
+         }},
+        {"exclamationmark.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.cut(BezierPath::roundedRect(box(0.45, 0.38, 0.1, 0.4), 0.04));
+             p.cut(BezierPath::ellipse(box(0.44, 0.2, 0.12, 0.12)));
+         }},
+        {"hand.raised",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.24, 0.06, 0.52, 0.5), 0.2));
+             for (int finger = 0; finger < 4; ++finger) {
+                 p.stroke(
+                     BezierPath::roundedRect(box(0.25 + finger * 0.13, 0.4, 0.11, 0.52), 0.055),
+                     0.8);
+             }
+             p.stroke(polyline({{0.26, 0.3}, {0.08, 0.5}, {0.14, 0.56}, {0.3, 0.44}}));
+         }},
+        {"plus.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.stroke(polyline({{0.5, 0.3}, {0.5, 0.7}}));
+             p.stroke(polyline({{0.3, 0.5}, {0.7, 0.5}}));
+         }},
+        {"questionmark.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.text("?", box(0.2, 0.2, 0.6, 0.6), 0.52);
+         }},
+        {"xmark",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.2, 0.2}, {0.8, 0.8}}), 1.2);
+             p.stroke(polyline({{0.2, 0.8}, {0.8, 0.2}}), 1.2);
+         }},
     };
     return table;
 }

@@ -88,7 +88,14 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "mic.fill",
                                                     "eject.fill",
                                                     "list.bullet.rectangle",
-                                                    "magnifyingglass.circle.fill"};
+                                                    "magnifyingglass.circle.fill",
+                                                    "info.circle.fill",
+                                                    "checkmark.circle.fill",
+                                                    "exclamationmark.circle.fill",
+                                                    "hand.raised",
+                                                    "plus.circle",
+                                                    "questionmark.circle",
+                                                    "xmark"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
