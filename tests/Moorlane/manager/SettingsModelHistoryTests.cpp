@@ -111,12 +111,14 @@ TEST_F(SettingsHistory, AContinuingGestureIsOneEntryUntilSealed) {
     model().sealLastStep();
     model().managerApplied(c, b, SettingsChange::edit, true);
     EXPECT_EQ(model().undoStepCount(), 2U);
-    // Automatic changes are not steps, and end the gesture; plain edits never merge.
+    // Automatic changes are not steps and drop the whole-settings steps before them; plain
+    // edits never merge.
     model().managerApplied(b, c, SettingsChange::automatic, true);
+    EXPECT_EQ(model().undoStepCount(), 0U);
     model().managerApplied(c, b, SettingsChange::edit, true);
     model().managerApplied(b, a, SettingsChange::edit, false);
     model().managerApplied(a, b, SettingsChange::edit, false);
-    EXPECT_EQ(model().undoStepCount(), 5U);
+    EXPECT_EQ(model().undoStepCount(), 3U);
     model().endInteractionsForReadOnly();
     EXPECT_EQ(model().undoStepCount(), 0U);
     // Sealing an empty history does nothing.

@@ -1,0 +1,44 @@
+#include "Moorlane/settings/model/MergeKey.h"
+
+namespace moorlane {
+
+namespace {
+
+std::string sized(char tag, std::string_view content) {
+    std::string out(1, tag);
+    out += std::to_string(content.size());
+    out += ':';
+    out += content;
+    return out;
+}
+
+} // namespace
+
+MergeKey MergeKey::text(std::string_view text) { return MergeKey(sized('t', text)); }
+
+MergeKey MergeKey::integer(std::int64_t value) {
+    return MergeKey("i" + std::to_string(value) + ";");
+}
+
+MergeKey MergeKey::boolean(bool value) { return MergeKey(value ? "b1" : "b0"); }
+
+MergeKey MergeKey::uuid(const Uuid &value) { return MergeKey("u" + value.text()); }
+
+MergeKey MergeKey::list(const std::vector<MergeKey> &members) {
+    std::string content;
+    for (const MergeKey &member : members) {
+        content += member.encoded_;
+    }
+    return MergeKey(sized('l', content) + std::to_string(members.size()));
+}
+
+bool MergeKey::beginsWith(const MergeKey &key) const {
+    if (encoded_.empty() || encoded_[0] != 'l') {
+        return false;
+    }
+    const std::size_t colon = encoded_.find(':');
+    return colon != std::string::npos &&
+           encoded_.compare(colon + 1, key.encoded_.size(), key.encoded_) == 0;
+}
+
+} // namespace moorlane
