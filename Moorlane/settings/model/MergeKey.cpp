@@ -1,5 +1,7 @@
 #include "Moorlane/settings/model/MergeKey.h"
 
+#include <utility>
+
 namespace moorlane {
 
 namespace {
@@ -17,19 +19,28 @@ std::string sized(char tag, std::string_view content) {
 MergeKey MergeKey::text(std::string_view text) { return MergeKey(sized('t', text)); }
 
 MergeKey MergeKey::integer(std::int64_t value) {
-    return MergeKey("i" + std::to_string(value) + ";");
+    std::string out(1, 'i');
+    out += std::to_string(value);
+    out += ';';
+    return MergeKey(std::move(out));
 }
 
 MergeKey MergeKey::boolean(bool value) { return MergeKey(value ? "b1" : "b0"); }
 
-MergeKey MergeKey::uuid(const Uuid &value) { return MergeKey("u" + value.text()); }
+MergeKey MergeKey::uuid(const Uuid &value) {
+    std::string out(1, 'u');
+    out += value.text();
+    return MergeKey(std::move(out));
+}
 
 MergeKey MergeKey::list(const std::vector<MergeKey> &members) {
     std::string content;
     for (const MergeKey &member : members) {
         content += member.encoded_;
     }
-    return MergeKey(sized('l', content) + std::to_string(members.size()));
+    std::string out = sized('l', content);
+    out += std::to_string(members.size());
+    return MergeKey(std::move(out));
 }
 
 bool MergeKey::beginsWith(const MergeKey &key) const {
