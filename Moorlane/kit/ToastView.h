@@ -9,6 +9,7 @@
 // Main thread only; the fonts must outlive the view.
 #pragma once
 
+#include "Moorlane/support/SettingsToast.h"
 #include "foundation/Geometry.h"
 #include "foundation/Uuid.h"
 #include "platform/windows/View.h"
@@ -24,16 +25,6 @@ class Fonts;
 class Label;
 class PushButton;
 } // namespace platform
-
-// A transient message and what its button does.
-struct SettingsToast {
-    enum class Action { undo, redo, none };
-    Uuid id{};
-    std::string text{};
-    Action action = Action::none;
-
-    bool operator==(const SettingsToast &) const = default;
-};
 
 class ToastView final : public platform::View {
   public:

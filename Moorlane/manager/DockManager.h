@@ -655,6 +655,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     int automaticDepth() const { return automaticDepth_; }
     int applyDepth() const { return applyDepth_; }
     int replacementDepth() const { return replacementDepth_; }
+    // Raised (+1) and lowered (-1) around a wholesale replacement the settings model records.
+    void changeReplacementDepth(int delta) { replacementDepth_ += delta; }
     int menuTrackingDepth() const { return menuTrackingDepth_; }
     int internalDragDepth() const { return internalDragDepth_; }
 

@@ -9,6 +9,10 @@
 //     model.undoSteps(before, after);       // back at `before`, through the manager
 #pragma once
 
+#include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/settings/model/SettingsChange.h"
+#include "Moorlane/settings/model/SettingsEditHistory.h"
+#include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/model/ContentContext.h"
@@ -37,18 +41,6 @@ namespace platform {
 class UserDefaults;
 }
 
-enum class SettingsChange { automaticReplacement, replacement, edit, automatic, external };
-
-// A tab command that asks before it acts; its action runs only when the user agrees.
-struct ConfirmationRequest {
-    std::string id;
-    std::string title;
-    std::string message;
-    std::string confirmTitle;
-    bool isDestructive = true;
-    std::function<void()> action;
-};
-
 // What performing a tab command came to.
 struct TabCommandOutcome {
     enum class Kind { needsConfirmation, applied, unchanged };
@@ -73,7 +65,8 @@ struct ActionPadEditorRequest {
 class SettingsModel {
   public:
     // The manager the model changes the settings through (held weakly: it owns the model).
-    void attach(std::weak_ptr<DockManager> manager) { manager_ = std::move(manager); }
+    SettingsModel();
+    void attach(std::weak_ptr<DockManager> manager);
 
     // Plans the command on the current settings: refused while read-only; a question becomes a
     // confirmation request whose action performs it again, confirmed; a candidate equal to the
@@ -93,10 +86,10 @@ class SettingsModel {
         bool continuing = false;
     };
 
-    // Records a change the manager applied outside the model (edit mode's content edits among
-    // them) as an entry of the undo history, and clears the redo history. Edits and
-    // replacements are recorded, automatic and external changes are not; the edits of one
-    // continuing gesture merge into one entry until it is sealed.
+    // Learns a change the manager applied outside the model (edit mode's content edits among
+    // them): edits and replacements become undo steps and clear the redo history; the edits of
+    // one continuing gesture merge into one step until it is sealed; automatic and external
+    // changes drop the whole-document steps.
     void managerApplied(const DockSettings &before, const DockSettings &after,
                         SettingsChange change, bool continuing);
 
@@ -110,14 +103,54 @@ class SettingsModel {
     // The next change starts an entry of its own.
     void sealLastStep();
 
-    // Read-only mode began: nothing the model holds may still lead to a change.
+    // Takes back the newest step alone.
+    bool undoLastStep() { return history_.undoLastStep(); }
+
+    // ---- The edit funnel (see SettingsEditHistory) ----
+    void mutate(const std::optional<MergeKey> &key,
+                const std::function<void(DockSettings &)> &edit) {
+        history_.mutate(key, edit);
+    }
+    void record(const std::optional<MergeKey> &key, const std::function<void()> &body) {
+        history_.record(key, body);
+    }
+    bool recordAccepted(const std::optional<MergeKey> &key, const std::function<bool()> &body) {
+        return history_.recordAccepted(key, body);
+    }
+    void setMagnifiedSize(double value) { history_.setMagnifiedSize(value); }
+    bool replaceSettings(const std::optional<std::string> &toast,
+                         const std::function<void()> &body) {
+        return history_.replaceSettings(toast, body);
+    }
+    // The newest step taken back or made again, with a toast; false while a question is shown.
+    bool undo() { return history_.undo(); }
+    bool redo() { return history_.redo(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
+    std::uint64_t changeCount() const { return history_.changeCount(); }
+    double chosenMagnifiedSize() const { return history_.chosenMagnifiedSize(); }
+    SettingsEditHistory &history() { return history_; }
+
+    // ---- Toasts and confirmations ----
+    const std::optional<SettingsToast> &toast() const { return messages_.toast(); }
+    void setToast(std::optional<SettingsToast> toast) { messages_.setToast(std::move(toast)); }
+    void dismissToast(const std::optional<Uuid> &id = std::nullopt) { messages_.dismissToast(id); }
+    const std::optional<ConfirmationRequest> &confirmation() const {
+        return messages_.confirmation();
+    }
+    void setConfirmation(std::optional<ConfirmationRequest> request) {
+        messages_.setConfirmation(std::move(request));
+    }
+
+    // Read-only mode began: nothing the model holds may still lead to a change (the history,
+    // the toast and the pending question are gone).
     void endInteractionsForReadOnly();
     int readOnlyEndings() const { return readOnlyEndings_; }
 
     // The history keeps this many entries each way; older ones are forgotten.
     static constexpr std::size_t historyLimit = 60;
-    std::size_t undoStepCount() const { return undoHistory_.size(); }
-    std::size_t redoStepCount() const { return redoHistory_.size(); }
+    std::size_t undoStepCount() const { return history_.undoStepCount(); }
+    std::size_t redoStepCount() const { return history_.redoStepCount(); }
 
     // ---- What the Action Pad's views ask (SettingsModelActionPad.cpp) ----
 
@@ -148,13 +181,12 @@ class SettingsModel {
     // Asks the user to make a mirroring dock's list an own one; changes nothing itself.
     void explainSystemDockMirror(const Uuid &dockID);
     // Edits the list at `context` (nothing: the one the dock shows now) as one undo step; an
-    // edit with the key of the newest step, less than `coalescingWindow` after it, merges into
+    // edit with the key of the newest step, within the history's merge window, merges into
     // that step. A mirroring dock is explained, no list and every failure reported through the
     // manager, the document unchanged. Whether the edit was applied.
     bool updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
                       const std::optional<std::string> &coalescing,
                       const std::function<void(DockLayout &)> &edit);
-    static constexpr double coalescingWindow = 1.2;
 
     // ---- The Action Pad editor (SettingsModelActionPad.cpp) ----
 
@@ -197,36 +229,12 @@ class SettingsModel {
     int tourStepsShown() const { return tourStepsShown_; }
 
   private:
-    // A whole-settings change of the history.
-    struct HistoryEntry {
-        DockSettings before;
-        DockSettings after;
-        // Later edits of the same continuing gesture merge into this entry.
-        bool merging = false;
-        // Later edits with this key merge into the entry within `coalescingWindow` of `time`.
-        std::optional<std::string> mergeKey{};
-        double time = 0;
-    };
-    // The key of the edit being applied through updateLayout, while it is.
-    std::optional<std::string> pendingMergeKey_;
-    // Applies the `count` newest entries of `from` in turn (their before-state when undoing,
-    // their after-state when redoing) and moves each to `to`.
-    bool step(std::deque<HistoryEntry> &from, std::deque<HistoryEntry> &to, std::size_t count,
-              bool undoing);
-    // How many of the newest entries of `history` lead from the current settings to `target`
-    // (walking backwards through after- and before-states when undoing); nothing when they
-    // do not.
-    static std::optional<std::size_t> chain(const std::deque<HistoryEntry> &history,
-                                            const DockSettings &current, const DockSettings &target,
-                                            bool undoing);
-
     std::weak_ptr<DockManager> manager_;
     std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
-    std::deque<HistoryEntry> undoHistory_;
-    std::deque<HistoryEntry> redoHistory_;
-    // Set while the model applies an entry of its own history, which records nothing.
-    bool applyingHistory_ = false;
+    ManagerBackend backend_;
+    SettingsMessages messages_;
+    SettingsEditHistory history_;
     int readOnlyEndings_ = 0;
     int tourStepsShown_ = 0;
 };

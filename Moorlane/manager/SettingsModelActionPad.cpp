@@ -198,11 +198,12 @@ bool SettingsModel::updateLayout(const std::optional<ContentContext> &context, c
         return false;
     }
     const std::optional<ContentContext> target = context ? context : shownContent(dockID);
-    pendingMergeKey_ = coalescing;
+    std::optional<MergeKey> key;
+    if (coalescing) {
+        key = MergeKey::text(*coalescing);
+    }
     // The manager reports a missing list and every failure itself, the document unchanged.
-    const bool applied = manager->change(target, dockID, edit);
-    pendingMergeKey_.reset();
-    return applied;
+    return history_.recordAccepted(key, [&] { return manager->change(target, dockID, edit); });
 }
 
 } // namespace moorlane

@@ -161,6 +161,9 @@ class DockSettings {
     // Every global option and every dock's own icon size in range; every dock given appearance
     // overrides (from its own older fields when it had none), brought into range.
     void normalizeOptions();
+    // The magnified size normalisation makes of `chosen` in this document (at least the icon
+    // size), every other field as it is: whether a stored size was the user's choice or a raise.
+    double normalizedMagnifiedSize(double chosen) const;
     // The texts of docks, tabs, items, known displays and display identities cleaned and cut to
     // 200 bytes; map entries whose cleaned keys collide keep the first in key order.
     void normalizeStoredValues();

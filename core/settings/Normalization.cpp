@@ -52,6 +52,24 @@ void DockSettings::normalize() {
     reclaimAppIconAssets();
 }
 
+double DockSettings::normalizedMagnifiedSize(double chosen) const {
+    // Before docks had records, a dock using its own larger size kept the magnified size from
+    // falling below it; that floor holds as long as some dock still has no record.
+    double legacySizeFloor = 0;
+    const bool someDockWithoutRecord =
+        std::any_of(docks.begin(), docks.end(),
+                    [](const DockConfig &dock) { return !dock.appearanceOverrides; });
+    if (someDockWithoutRecord) {
+        for (const DockConfig &dock : docks) {
+            if (dock.usesOwnIconSize()) {
+                legacySizeFloor = std::max(legacySizeFloor, dock.iconSize());
+            }
+        }
+    }
+    return std::max(clampWithFloorFallback(chosen, magnifiedSizeRange),
+                    std::max(iconSize, legacySizeFloor));
+}
+
 void DockSettings::normalizeOptions() {
     iconSize = clampWithFloorFallback(iconSize, iconSizeRange);
     if (windowPlacementDisplayUUID) {
@@ -71,21 +89,7 @@ void DockSettings::normalizeOptions() {
         dock.setIconSizeUnmirrored(clampWithFloorFallback(dock.iconSize(), iconSizeRange));
     }
 
-    // Before docks had records, a dock using its own larger size kept the magnified size from
-    // falling below it; that floor holds as long as some dock still has no record.
-    double legacySizeFloor = 0;
-    const bool someDockWithoutRecord =
-        std::any_of(docks.begin(), docks.end(),
-                    [](const DockConfig &dock) { return !dock.appearanceOverrides; });
-    if (someDockWithoutRecord) {
-        for (const DockConfig &dock : docks) {
-            if (dock.usesOwnIconSize()) {
-                legacySizeFloor = std::max(legacySizeFloor, dock.iconSize());
-            }
-        }
-    }
-    magnifiedSize = clampWithFloorFallback(magnifiedSize, magnifiedSizeRange);
-    magnifiedSize = std::max(magnifiedSize, std::max(iconSize, legacySizeFloor));
+    magnifiedSize = normalizedMagnifiedSize(magnifiedSize);
 
     spacing = clampWithFloorFallback(spacing, spacingRange);
     edgeMargin = clampFromZero(edgeMargin, edgeMarginRange.upper);

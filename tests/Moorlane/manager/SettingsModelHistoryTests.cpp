@@ -111,12 +111,14 @@ TEST_F(SettingsHistory, AContinuingGestureIsOneEntryUntilSealed) {
     model().sealLastStep();
     model().managerApplied(c, b, SettingsChange::edit, true);
     EXPECT_EQ(model().undoStepCount(), 2U);
-    // Automatic changes are not steps, and end the gesture; plain edits never merge.
+    // Automatic changes are not steps and drop the whole-settings steps before them; plain
+    // edits never merge.
     model().managerApplied(b, c, SettingsChange::automatic, true);
+    EXPECT_EQ(model().undoStepCount(), 0U);
     model().managerApplied(c, b, SettingsChange::edit, true);
     model().managerApplied(b, a, SettingsChange::edit, false);
     model().managerApplied(a, b, SettingsChange::edit, false);
-    EXPECT_EQ(model().undoStepCount(), 5U);
+    EXPECT_EQ(model().undoStepCount(), 3U);
     model().endInteractionsForReadOnly();
     EXPECT_EQ(model().undoStepCount(), 0U);
     // Sealing an empty history does nothing.
@@ -140,6 +142,42 @@ TEST_F(SettingsHistory, AtMostSixtyEntriesAreKept) {
     EXPECT_TRUE(model().undoSteps(chain[62], chain[64]));
     EXPECT_EQ(size(), 122);
     EXPECT_EQ(model().undoStepCount(), SettingsModel::historyLimit - 2);
+}
+
+// The model's own funnel reaches the manager through its backend: one merged step, undone and
+// made again with the spoken toast, a replacement under the raised depth, and an outside change
+// that drops the whole steps.
+TEST_F(SettingsHistory, TheModelsFunnelChangesTheManagersSettings) {
+    const double start = size();
+    const MergeKey key = MergeKey::text(SettingsFieldKeys::iconSize);
+    model().mutate(key, [](DockSettings &s) { s.iconSize = 60; });
+    model().mutate(key, [](DockSettings &s) { s.iconSize = 70; });
+    EXPECT_EQ(size(), 70);
+    EXPECT_EQ(model().undoStepCount(), 1U);
+    ASSERT_TRUE(model().undo());
+    EXPECT_EQ(size(), start);
+    EXPECT_EQ(manager->lastAnnouncement(), "Change undone Press Shift-Command-Z to redo.");
+    ASSERT_TRUE(model().redo());
+    EXPECT_EQ(size(), 70);
+
+    EXPECT_TRUE(model().replaceSettings("Loaded", [this] {
+        EXPECT_EQ(manager->replacementDepth(), 1);
+        EXPECT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 44; }));
+    }));
+    EXPECT_EQ(manager->replacementDepth(), 0);
+    EXPECT_EQ(model().applied().back().change, SettingsChange::replacement);
+    EXPECT_EQ(model().undoStepCount(), 2U);
+    ASSERT_TRUE(model().toast());
+    EXPECT_EQ(model().toast()->text, "Loaded");
+
+    DockSettings outside = manager->settings.value();
+    outside.iconSize = 55;
+    manager->applyChecked(outside, false, SettingsChange::external);
+    EXPECT_EQ(model().undoStepCount(), 0U);
+    EXPECT_FALSE(model().undo());
+    EXPECT_EQ(size(), 55);
+    model().endInteractionsForReadOnly();
+    EXPECT_FALSE(model().toast());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -1,0 +1,90 @@
+// A backend that behaves like the dock manager's funnel: each apply is normalised already, stored,
+// and reported back to the history from inside the call, as the manager does.
+#pragma once
+
+#include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/SettingsEditHistory.h"
+#include "Moorlane/settings/model/SettingsMessages.h"
+#include "core/model/TabError.h"
+#include "platform/Platform.h"
+
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane::testing {
+
+class SettingsFakeBackend final : public SettingsBackend {
+  public:
+    std::shared_ptr<const DockSettings> document = std::make_shared<const DockSettings>();
+    // Told of every apply, as the manager tells the model.
+    SettingsEditHistory *history = nullptr;
+    bool refuses = false;
+    bool shutDown = false;
+    std::optional<TabError::Kind> patchFailure;
+    double clock = 100;
+    int replacement = 0;
+    std::vector<std::string> spoken;
+    std::vector<SettingsChange> applies;
+    int failures = 0;
+    int rejections = 0;
+    std::vector<std::pair<TabSelectionPatch, bool>> patches;
+
+    std::shared_ptr<const DockSettings> settings() const override { return document; }
+    void applyChecked(DockSettings settings, bool, SettingsChange change) override {
+        if (refuses) {
+            throw TabError::of(TabError::Kind::capacityExceeded);
+        }
+        applies.push_back(change);
+        const auto before = document;
+        document = std::make_shared<const DockSettings>(std::move(settings));
+        if (history) {
+            history->managerApplied(*before, *document, change, false);
+        }
+    }
+    // Another writer's change, reported the way the manager reports it.
+    void outside(const std::function<void(DockSettings &)> &edit, SettingsChange change,
+                 bool continuing = false) {
+        DockSettings copy = *document;
+        edit(copy);
+        copy.normalize();
+        const auto before = document;
+        document = std::make_shared<const DockSettings>(std::move(copy));
+        if (history) {
+            history->managerApplied(*before, *document, change, continuing);
+        }
+    }
+    void reportApplyFailure(std::exception_ptr) override { ++failures; }
+    void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) override {
+        if (patchFailure) {
+            throw TabError::of(*patchFailure);
+        }
+        patches.emplace_back(patch, reversing);
+    }
+    void reportTabRejection(std::exception_ptr, const Uuid &) override { ++rejections; }
+    int automaticDepth() const override { return 0; }
+    int replacementDepth() const override { return replacement; }
+    void changeReplacementDepth(int delta) override { replacement += delta; }
+    bool didShutDown() const override { return shutDown; }
+    std::optional<std::string> readOnlyReason() const override { return std::nullopt; }
+    void announce(const std::string &text) override { spoken.push_back(text); }
+    void ask(const ConfirmationRequest &) override {}
+    double now() const override { return clock; }
+};
+
+// The history and its messages over the fake backend.
+struct SettingsHistoryRig {
+    // No text bundle: texts are their English keys.
+    platform::Platform bare;
+    platform::ScopedPlatform installed{bare};
+    SettingsFakeBackend backend;
+    SettingsMessages messages{backend};
+    std::optional<std::int64_t> presetSlot;
+    SettingsEditHistory history{backend, messages, presetSlot};
+    SettingsHistoryRig() { backend.history = &history; }
+    const DockSettings &settings() const { return *backend.document; }
+};
+
+} // namespace moorlane::testing
