@@ -4,7 +4,6 @@
 // front back, the rows a screen reader reads, and the sandbox and shutdown.
 #include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/manager/DockManager.h"
-#include "QuilletUI/QuilletAccessibility.h"
 #include "platform/access/AccessibleElement.h"
 #include "platform/desktop/Screens.h"
 #include "platform/graphics/Image.h"
@@ -376,12 +375,10 @@ TEST_F(LauncherPanel, NothingActsInASandboxAndShutdownClosesWithoutALaunch) {
 }
 
 TEST_F(LauncherPanel, ReducedTransparencyGivesTheWindowBackground) {
-    QuilletAccessibility::setReduceTransparency([] { return true; });
+    accessibility().setDisplayOption(platform::sim::DisplayOption::reduceTransparency, true);
     manager->openLauncher();
-    QuilletAccessibility::setReduceTransparency(nullptr);
     ASSERT_TRUE(manager->launcherPanel());
-    EXPECT_EQ(launcher().contentView().material,
-              platform::EffectView::Material::windowBackground);
+    EXPECT_EQ(launcher().contentView().material, platform::EffectView::Material::windowBackground);
 }
 
 } // namespace MOORLANE_UNITY_ID
