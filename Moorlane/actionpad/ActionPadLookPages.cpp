@@ -1,0 +1,63 @@
+#include "Moorlane/actionpad/ActionPadLookPages.h"
+
+#include "Moorlane/actionpad/ActionPadEditor.h"
+#include "Moorlane/actionpad/StreamDeckTiles.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/widgets/DockWeatherLocationPicker.h"
+
+#include <optional>
+
+namespace moorlane {
+
+namespace {
+
+std::optional<DockConfig> firstActionPad(const DockManager &manager) {
+    for (const DockConfig &dock : manager.settings.value().docks) {
+        if (dock.isActionPad()) {
+            return dock;
+        }
+    }
+    return std::nullopt;
+}
+
+constexpr const char *noActionPad = "No Action Pad in the settings.";
+
+} // namespace
+
+void addActionPadLookPages(LookPages &pages) {
+    pages.add("actionpad-picker", [](DockManager &manager) {
+        const std::optional<DockConfig> pad = firstActionPad(manager);
+        if (!pad) {
+            return LookPages::missing(noActionPad);
+        }
+        return LookPage{StreamDeckTiles::view(manager.settingsModel(), *pad).padding(20),
+                        {520, 640}};
+    });
+    pages.add("actionpad-editor", [](DockManager &manager) {
+        const std::optional<DockConfig> pad = firstActionPad(manager);
+        if (!pad) {
+            return LookPages::missing(noActionPad);
+        }
+        const std::shared_ptr<SettingsModel> &model = manager.settingsModel();
+        model->openActionPadEditor(pad->id);
+        if (!model->actionPadEditor()) {
+            return LookPages::missing(noActionPad);
+        }
+        return LookPage{ActionPadEditor::view(model, *model->actionPadEditor()),
+                        ActionPadEditor::size};
+    });
+    pages.add("weather-picker", [](DockManager &manager) {
+        const std::optional<DockConfig> pad = firstActionPad(manager);
+        if (!pad) {
+            return LookPages::missing(noActionPad);
+        }
+        const std::shared_ptr<SettingsModel> &model = manager.settingsModel();
+        // The search alone, with no sheet around it to close: it stays after a choice.
+        return LookPage{
+            StreamDeckTiles::weatherPicker(model, pad->id, model->shownContent(pad->id), [] {}),
+            {DockWeatherLocationPicker::width, 420}};
+    });
+}
+
+} // namespace moorlane
