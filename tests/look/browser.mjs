@@ -35,7 +35,7 @@ export function findBrowser() {
 }
 
 // A temporary home whose settings hold a bottom dock with weather, date and shelf tiles and an
-// empty Action Pad on the right edge.
+// Action Pad on the right edge holding one "Multiple Actions" tile of two steps.
 export function makeHome() {
     const root = mkdtempSync(join(tmpdir(), 'moorlane-look-'));
     const home = join(root, 'home');

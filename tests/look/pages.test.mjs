@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit actionpad-picker actionpad-editor weather-picker/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit actionpad-picker actionpad-editor sequence-editor weather-picker/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -231,9 +231,10 @@ test('the Action Pad\'s grid of tiles adds a clicked "Volume Up" to the pad\'s s
             const tiles = await page.$$('[data-kind="grid"] button');
             assert.ok(tiles.length > 10, `${tiles.length} tiles`);
             assert.equal((await page.$$(volumeUp)).length, 1, 'the "Volume Up" tile');
-            assert.deepEqual(padItems(home.settingsFile), []);
+            const before = padItems(home.settingsFile);
+            assert.deepEqual(before.map((item) => item.action?.kind), ['sequence']);
 
-            const added = () => padItems(home.settingsFile)
+            const added = () => padItems(home.settingsFile).slice(before.length)
                 .filter((item) => item.kind === 'action' && item.action?.kind === 'volumeUp');
             // A click the viewer refused (made on a replaced render) adds nothing: made again.
             for (let attempt = 0; added().length === 0; ++attempt) {
@@ -244,11 +245,13 @@ test('the Action Pad\'s grid of tiles adds a clicked "Volume Up" to the pad\'s s
                 }
             }
             assert.equal(added().length, 1);
+            assert.deepEqual(padItems(home.settingsFile).slice(0, before.length), before);
         }, { clicks: true });
     });
 
 // The editor lists the applications once its scan of the (empty) home has ended.
 for (const [pageName, shown] of [['actionpad-editor', '[data-anchor="actionPad.editor.apps"]'],
+    ['sequence-editor', '[aria-label="Step 2 of 2: Mute / Unmute"]'],
     ['weather-picker', '[aria-label="City"]']]) {
     test(`${pageName} shows the fixture's Action Pad at its frames and changes no settings`,
         async () => {
