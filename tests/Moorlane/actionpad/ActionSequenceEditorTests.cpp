@@ -249,9 +249,14 @@ TEST_F(ActionSequenceEditorTest, TheNameIsStoredUntrimmedAndClearedToNone) {
     ASSERT_TRUE(host().set(field, std::string("  ")));
     settle();
     EXPECT_EQ(tile()->name, "  ");
-    ASSERT_TRUE(host().type(field, "Quiet"));
-    settle();
+    // The keystrokes of one naming are one undo step.
+    const std::size_t steps = manager->settingsModel()->undoStepCount();
+    for (const char *typed : {"Q", "u", "iet"}) {
+        ASSERT_TRUE(host().type(field, typed));
+        settle();
+    }
     EXPECT_EQ(tile()->name, "  Quiet");
+    EXPECT_EQ(manager->settingsModel()->undoStepCount(), steps);
     ASSERT_TRUE(host().set(field, std::string()));
     settle();
     EXPECT_EQ(tile()->name, std::nullopt);
