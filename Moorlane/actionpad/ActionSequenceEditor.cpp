@@ -237,7 +237,7 @@ std::vector<ui::MenuItem> addMenu(const SequenceEditing &editing) {
     }
     const auto devices = [&](const char *heading, const std::vector<DockAudioDevice> &list,
                              DockActionKind kind) {
-        items.push_back({.separator = true});
+        items.push_back({.title = std::string(), .separator = true});
         items.push_back({.title = StringTables::lookup(heading), .enabled = false});
         if (list.empty()) {
             items.push_back(
