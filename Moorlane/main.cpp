@@ -5,6 +5,7 @@
 // Nothing of the application is made before the arguments are classified or in a static
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
+#include "Moorlane/actionpad/ActionPadLookPages.h"
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/look/LookPages.h"
@@ -221,7 +222,8 @@ int main(int argc, char **argv) {
     // `--look PAGE`: the application with one of its views served to a browser. A page that is
     // not there is refused before anything of the application starts.
     const std::optional<std::string> lookPage = LookOption::requestedPage(arguments);
-    const LookPages lookPages = LookPages::builtIn();
+    LookPages lookPages = LookPages::builtIn();
+    addActionPadLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

@@ -155,16 +155,8 @@ ui::Node audioSheet(TilesStates states, const AudioDevicePick &pick,
 
 ui::Node weatherSheet(TilesStates states, std::shared_ptr<SettingsModel> model,
                       const Uuid &dockID) {
-    return DockWeatherLocationPicker::view(
-               [states, model, dockID](const DockWeatherLocation &place) mutable {
-                   DockItem item = DockItem::widgetItem(DockWidget::weather);
-                   item.weatherLocation = place;
-                   model->appendStreamDeckItem(item, dockID, states.insertionContext.get());
-                   // Chosen with the box ticked: the consent holds whatever became of the tile.
-                   WeatherConsent::set(true);
-                   states.showWeather.set(false);
-               },
-               [states]() mutable { states.showWeather.set(false); })
+    return StreamDeckTiles::weatherPicker(std::move(model), dockID, states.insertionContext.get(),
+                                          [states]() mutable { states.showWeather.set(false); })
         .anchor("weatherSheet");
 }
 
@@ -246,6 +238,21 @@ ui::Node StreamDeckTiles::view(std::shared_ptr<SettingsModel> model, DockConfig 
                                              devices = std::move(devices)](ui::Context &context) {
         return tilesBody(context, model, dock, devices);
     });
+}
+
+ui::Node StreamDeckTiles::weatherPicker(std::shared_ptr<SettingsModel> model, Uuid dockID,
+                                        std::optional<ContentContext> context,
+                                        std::function<void()> close) {
+    return DockWeatherLocationPicker::view(
+        [model = std::move(model), dockID, context, close](const DockWeatherLocation &place) {
+            DockItem item = DockItem::widgetItem(DockWidget::weather);
+            item.weatherLocation = place;
+            model->appendStreamDeckItem(item, dockID, context);
+            // Chosen with the box ticked: the consent holds whatever became of the tile.
+            WeatherConsent::set(true);
+            close();
+        },
+        close);
 }
 
 ui::Node StreamDeckTiles::picker(std::shared_ptr<SettingsModel> model, DockConfig dock,

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "Moorlane/actions/DockAudioControlling.h"
+#include "core/model/ContentContext.h"
 #include "core/model/DockAction.h"
 #include "core/model/DockConfig.h"
 #include "foundation/Uuid.h"
@@ -50,6 +51,12 @@ class StreamDeckTiles {
 
     static ui::Node view(std::shared_ptr<SettingsModel> model, DockConfig dock,
                          DeviceList devices = {});
+    // The place search of a new weather tile: a chosen place adds the tile at the list given
+    // (the one the pad showed when the search was asked for) and records the consent; then, as
+    // on Cancel, `close` runs.
+    static ui::Node weatherPicker(std::shared_ptr<SettingsModel> model, Uuid dockID,
+                                  std::optional<ContentContext> context,
+                                  std::function<void()> close);
     // "Actions and information", collapsed at first, with the tiles inside.
     static ui::Node picker(std::shared_ptr<SettingsModel> model, DockConfig dock,
                            DeviceList devices = {});

@@ -614,6 +614,20 @@ void PageWriter::node(const Node &node, Point parent) {
     case Kind::image:
         symbol(node, frame);
         break;
+    case Kind::label:
+        if (!node.placedCells.empty()) {
+            const Rect &icon = node.placedCells.front();
+            out_ += "<span style=\"position:absolute;";
+            length(node, "left", icon.origin.x - box_.x);
+            length(node, "top", icon.origin.y - box_.y);
+            length(node, "width", icon.size.width);
+            length(node, "height", icon.size.height);
+            out_ += "\">";
+            symbol(node, icon);
+            out_ += "</span>";
+        }
+        lines(node);
+        break;
     case Kind::section:
         card(node);
         break;

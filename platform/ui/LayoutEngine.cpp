@@ -632,6 +632,15 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
             {{x, frame.origin.y}, {frame.origin.x + frame.size.width - x, frame.size.height}});
         return;
     }
+    case Kind::label: {
+        // The symbol in a square of the line's height, the title after it, both centred.
+        const double lineHeight = fonts_.lineHeight(node.resolvedFont);
+        const double y = frame.origin.y + (frame.size.height - lineHeight) / 2;
+        node.placedCells = {{{frame.origin.x, y}, {lineHeight, lineHeight}}};
+        node.placedLines.clear();
+        placeTitle(node, {frame.origin.x + lineHeight + 6, y});
+        return;
+    }
     case Kind::toggle:
         node.placedLines.clear();
         placeTitle(node, {frame.origin.x + 20,

@@ -95,7 +95,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   events.addEventListener('scroll', (message) => {
     const data = JSON.parse(message.data);
     const target = root.querySelector('[data-node$="/#' + CSS.escape(data.id) + '"]');
-    const area = target && target.closest('[data-kind="scroll"]');
+    const area = target && target.closest('[data-scroll]');
     if (!area) return;
     const a = area.getBoundingClientRect();
     const t = target.getBoundingClientRect();

@@ -34,7 +34,8 @@ export function findBrowser() {
     return null;
 }
 
-// A temporary home whose settings hold a bottom dock with weather, date and shelf tiles.
+// A temporary home whose settings hold a bottom dock with weather, date and shelf tiles and an
+// Action Pad on the right edge holding one "Multiple Actions" tile of two steps.
 export function makeHome() {
     const root = mkdtempSync(join(tmpdir(), 'moorlane-look-'));
     const home = join(root, 'home');
@@ -150,6 +151,8 @@ export function frames(page) {
             const drawn = element.getBoundingClientRect();
             return {
                 node: element.dataset.node,
+                // A picker's or menu's entry is an option of its select, with no box of its own.
+                inSelect: element.tagName !== 'SELECT' && element.closest('select') !== null,
                 frame: { x, y, width: px(element.style.width), height: px(element.style.height) },
                 box: { x: drawn.left - origin.left, y: drawn.top - origin.top, width: drawn.width,
                        height: drawn.height },
@@ -158,11 +161,12 @@ export function frames(page) {
     });
 }
 
-// The nodes whose box lies more than half a pixel from their frame.
+// The nodes whose box lies more than half a pixel from their frame; the options inside a
+// select have no box to compare.
 export function misplaced(all) {
     const off = (a, b) => Math.abs(a - b) > 0.5;
-    return all.filter(({ frame, box }) => off(frame.x, box.x) || off(frame.y, box.y) ||
-        off(frame.width, box.width) || off(frame.height, box.height));
+    return all.filter(({ frame, box, inSelect }) => !inSelect && (off(frame.x, box.x) ||
+        off(frame.y, box.y) || off(frame.width, box.width) || off(frame.height, box.height)));
 }
 
 // The width and height a PNG's header gives.

@@ -7,6 +7,7 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
+import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
@@ -139,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit actionpad-picker actionpad-editor sequence-editor weather-picker/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -211,3 +212,56 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
             assert.ok(Date.now() - shownAt > 1500, `the highlight lasted ${Date.now() - shownAt} ms`);
         }, { clicks: true });
     });
+
+// The Action Pad of the fixture settings, and the tiles its list holds as the file has them.
+const padID = '0B000000-0000-4000-8000-0000000000AD';
+function padItems(settingsFile) {
+    const settings = JSON.parse(readFileSync(settingsFile, 'utf8'));
+    const pad = settings.docks.find((dock) => dock.id === padID);
+    return pad.ownTabs.set.tabs.flatMap((tab) => tab.layout.items);
+}
+
+test('the Action Pad\'s grid of tiles adds a clicked "Volume Up" to the pad\'s settings',
+    async () => {
+        await looking('actionpad-picker', async (page, home) => {
+            await page.screenshot({ path: join(outDir, 'actionpad-picker.png') });
+            const all = await frames(page);
+            assert.deepEqual(misplaced(all), []);
+            const volumeUp = 'xpath/.//*[@data-kind="grid"]//button[.//*[text()="Volume Up"]]';
+            const tiles = await page.$$('[data-kind="grid"] button');
+            assert.ok(tiles.length > 10, `${tiles.length} tiles`);
+            assert.equal((await page.$$(volumeUp)).length, 1, 'the "Volume Up" tile');
+            const before = padItems(home.settingsFile);
+            assert.deepEqual(before.map((item) => item.action?.kind), ['sequence']);
+
+            const added = () => padItems(home.settingsFile).slice(before.length)
+                .filter((item) => item.kind === 'action' && item.action?.kind === 'volumeUp');
+            // A click the viewer refused (made on a replaced render) adds nothing: made again.
+            for (let attempt = 0; added().length === 0; ++attempt) {
+                assert.ok(attempt < 3, 'no "Volume Up" tile in the settings file');
+                await (await page.$$(volumeUp))[0].click();
+                for (let waited = 0; waited < 100 && added().length === 0; ++waited) {
+                    await delay(100);
+                }
+            }
+            assert.equal(added().length, 1);
+            assert.deepEqual(padItems(home.settingsFile).slice(0, before.length), before);
+        }, { clicks: true });
+    });
+
+// The editor lists the applications once its scan of the (empty) home has ended.
+for (const [pageName, shown] of [['actionpad-editor', '[data-anchor="actionPad.editor.apps"]'],
+    ['sequence-editor', '[aria-label="Step 2 of 2: Mute / Unmute"]'],
+    ['weather-picker', '[aria-label="City"]']]) {
+    test(`${pageName} shows the fixture's Action Pad at its frames and changes no settings`,
+        async () => {
+            await looking(pageName, async (page) => {
+                await page.waitForSelector(shown, { timeout: 60000 });
+                await page.screenshot({ path: join(outDir, `${pageName}.png`) });
+                const all = await frames(page);
+                assert.ok(all.length > 3, `${all.length} nodes`);
+                assert.deepEqual(misplaced(all), []);
+                assert.equal(await page.$('[data-anchor="missing"]'), null);
+            });
+        });
+}

@@ -378,8 +378,7 @@ TEST_F(LauncherPanel, ReducedTransparencyGivesTheWindowBackground) {
     accessibility().setDisplayOption(platform::sim::DisplayOption::reduceTransparency, true);
     manager->openLauncher();
     ASSERT_TRUE(manager->launcherPanel());
-    EXPECT_EQ(launcher().contentView().material,
-              platform::EffectView::Material::windowBackground);
+    EXPECT_EQ(launcher().contentView().material, platform::EffectView::Material::windowBackground);
 }
 
 } // namespace MOORLANE_UNITY_ID
