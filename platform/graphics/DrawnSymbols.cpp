@@ -519,6 +519,44 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.2, 0.2}, {0.8, 0.8}}), 1.2);
              p.stroke(polyline({{0.2, 0.8}, {0.8, 0.2}}), 1.2);
          }},
+        {"chevron.up",
+         [](const Pen &p) {
+             p.stroke(chevron({0.14, 0.34}, {0.5, 0.7}, {0.86, 0.34}), 1.3);
+         }},
+        {"minus.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.stroke(polyline({{0.3, 0.5}, {0.7, 0.5}}));
+         }},
+        {"cloud.sun",
+         [](const Pen &p) {
+             sun(p, {0.36, 0.64}, 0.14);
+             p.stroke(cloud(-0.08));
+         }},
+        {"clock",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.stroke(polyline({{0.5, 0.74}, {0.5, 0.5}, {0.68, 0.4}}));
+         }},
+        {"calendar",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.1, 0.1, 0.8, 0.76), 0.1));
+             p.fill(BezierPath::rect(box(0.1, 0.66, 0.8, 0.2)));
+             for (const double x : {0.3, 0.7}) {
+                 p.stroke(polyline({{x, 0.8}, {x, 0.94}}));
+             }
+         }},
+        {"cpu",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.22, 0.22, 0.56, 0.56), 0.06));
+             p.fill(BezierPath::rect(box(0.38, 0.38, 0.24, 0.24)));
+             for (const double at : {0.36, 0.5, 0.64}) {
+                 p.stroke(polyline({{at, 0.06}, {at, 0.22}}), 0.7);
+                 p.stroke(polyline({{at, 0.78}, {at, 0.94}}), 0.7);
+                 p.stroke(polyline({{0.06, at}, {0.22, at}}), 0.7);
+                 p.stroke(polyline({{0.78, at}, {0.94, at}}), 0.7);
+             }
+         }},
     };
     return table;
 }

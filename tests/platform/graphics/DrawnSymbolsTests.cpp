@@ -95,7 +95,13 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "hand.raised",
                                                     "plus.circle",
                                                     "questionmark.circle",
-                                                    "xmark"};
+                                                    "xmark",
+                                                    "chevron.up",
+                                                    "minus.circle",
+                                                    "cloud.sun",
+                                                    "clock",
+                                                    "calendar",
+                                                    "cpu"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
