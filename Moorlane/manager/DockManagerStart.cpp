@@ -4,6 +4,7 @@
 #include "Moorlane/manager/DefaultLayout.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
@@ -13,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
@@ -167,6 +169,13 @@ void DockManager::start(const Path &settingsURL) {
     }
     systemDockWatch_ = SystemDockWatch(rememberedEdge);
     watchSettingsFile();
+    WindowPlacement::misfitHandler() =
+        [weak = weak_from_this()](const WindowPlacement::Application &application) {
+            const auto self = weak.lock();
+            if (self && application && WindowPlacement::runtimeAllowed()) {
+                self->reportMisfit(application->localizedName().value_or(""));
+            }
+        };
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
     }
@@ -195,6 +204,7 @@ void DockManager::startRuntime() {
     if (!didStart_ || didShutDown_ || runtimeFeaturesStarted_) {
         return;
     }
+    WindowPlacement::setRuntimeAccess(true);
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
     observeRunningApplications();
     startRuntimeFeatures();

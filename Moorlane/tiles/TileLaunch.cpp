@@ -268,7 +268,8 @@ void TileActivation::launchOpened(const std::shared_ptr<Launch> &launch,
         return;
     }
     if (launch->target && placer.placeNewWindows) {
-        placer.placeNewWindows(application, launch->existing, *launch->target);
+        placer.placeNewWindows(application, launch->existing, launch->snapshot.unknown,
+                               *launch->target);
     }
     if (!running()) {
         return;

@@ -34,7 +34,8 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
         return std::vector<FullScreenReturn>{};
     };
     placer.placeNewWindows = [note](const Application &application,
-                                    const std::vector<WindowReference> &, const DisplayInfo &on) {
+                                    const std::vector<WindowReference> &, bool,
+                                    const DisplayInfo &on) {
         note("placeNewWindows " + pidText(application) + " " + on.uuid);
     };
     // The inactive runtime starts no wait: the follow-up ends without a callback.

@@ -175,7 +175,9 @@ class TileActivationTest : public ::testing::Test {
         placer.windowSnapshot = [this](const WindowPlacer::Application &) { return snapshot; };
         placer.placeNewWindows = [this](const WindowPlacer::Application &,
                                         const std::vector<WindowPlacer::WindowReference> &,
-                                        const DisplayInfo &on) { log("place " + on.uuid); };
+                                        bool unknown, const DisplayInfo &on) {
+            log("place " + on.uuid + (unknown ? " unknown" : ""));
+        };
         placer.waitForWindows = [this](std::int32_t pid, double timeout,
                                        WindowPlacer::Waited then) {
             log("wait " + std::to_string(pid) + " " + std::to_string(timeout).substr(0, 3));
