@@ -1,5 +1,6 @@
 #include "Moorlane/placement/WindowPlacement.h"
 
+#include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/Displays.h"
 #include "helperkit/WindowAccess.h"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -603,6 +605,266 @@ void raise(const AXElement &window) {
     }
 }
 
+HelperPerform &helper() {
+    static HelperPerform perform = [](const HelperRequest &request,
+                                      std::function<void(HelperReply)> reply) {
+        HelperLink::shared().perform(request, std::move(reply));
+    };
+    return perform;
+}
+
+namespace {
+
+bool helperUsable() {
+    return AppEnvironment::current().usable(Capability::windowPlacement).isAvailable();
+}
+
+// The helper's list; nothing when it could not be asked or did not give one.
+void helperList(std::int32_t pid,
+                std::function<void(std::optional<std::vector<HelperWindow>>)> completion) {
+    if (!runtimeAllowed() || !helperUsable() || !helper()) {
+        live().mainLoop->post([completion = std::move(completion)] { completion(std::nullopt); });
+        return;
+    }
+    helper()(HelperRequest::windows(pid),
+             [completion = std::move(completion)](const HelperReply &reply) {
+                 if (const auto *list = reply.as<HelperReply::Windows>()) {
+                     completion(list->windows);
+                 } else {
+                     completion(std::nullopt);
+                 }
+             });
+}
+
+struct HelperPlacement {
+    Application application;
+    std::set<std::uint32_t> seen;
+    bool existingUnknown = false;
+    DisplayInfo display;
+    double start = 0;
+    std::optional<double> lastPlaced;
+    bool outstanding = false;
+    std::uint64_t generation = 0;
+};
+
+void helperTick(std::uint64_t id, const std::shared_ptr<HelperPlacement> &placement) {
+    const double now = live().clock->monotonic();
+    if (!stillCurrent(placement->generation) || now - placement->start > placementSeconds ||
+        terminated(placement->application) ||
+        (placement->lastPlaced && now - *placement->lastPlaced > afterLastMove)) {
+        stopPlacement(id);
+        return;
+    }
+    if (placement->outstanding) {
+        return;
+    }
+    placement->outstanding = true;
+    const std::int32_t pid = placement->application->pid();
+    helperList(pid, [placement, pid](std::optional<std::vector<HelperWindow>> windows) {
+        placement->outstanding = false;
+        if (!stillCurrent(placement->generation) || !windows) {
+            return;
+        }
+        if (placement->existingUnknown) {
+            // The list before the launch is not known: this first one stands for it.
+            for (const HelperWindow &window : *windows) {
+                placement->seen.insert(window.id);
+            }
+            placement->existingUnknown = false;
+            return;
+        }
+        for (const HelperWindow &window : *windows) {
+            if (!placement->seen.insert(window.id).second) {
+                continue;
+            }
+            helperMove(window, pid, placement->display, [placement](bool placed) {
+                if (placed && stillCurrent(placement->generation)) {
+                    placement->lastPlaced = live().clock->monotonic();
+                }
+            });
+        }
+    });
+}
+
+struct HelperWait {
+    std::int32_t pid = 0;
+    double timeout = 0;
+    double start = 0;
+    std::uint64_t generation = 0;
+    std::function<void(std::vector<HelperWindow>, bool)> then;
+};
+
+void helperWaitStep(const std::shared_ptr<HelperWait> &wait) {
+    helperWindows(wait->pid, [wait](std::vector<HelperWindow> windows) {
+        if (!stillCurrent(wait->generation)) {
+            return;
+        }
+        const bool found =
+            std::any_of(windows.begin(), windows.end(),
+                        [](const HelperWindow &window) { return !window.minimized; });
+        if (found || live().clock->monotonic() - wait->start >= wait->timeout) {
+            if (wait->then) {
+                wait->then(std::move(windows), found);
+            }
+            return;
+        }
+        live().mainLoop->postAfter(waitInterval, [wait] { helperWaitStep(wait); });
+    });
+}
+
+} // namespace
+
+void helperWindows(std::int32_t pid, std::function<void(std::vector<HelperWindow>)> completion) {
+    helperList(pid, [completion =
+                         std::move(completion)](std::optional<std::vector<HelperWindow>> windows) {
+        if (completion) {
+            completion(windows.value_or(std::vector<HelperWindow>{}));
+        }
+    });
+}
+
+void helperSnapshot(const Application &application,
+                    std::function<void(std::vector<HelperWindow>, bool unknown)> then) {
+    auto answered = std::make_shared<bool>(false);
+    auto finish = std::make_shared<std::function<void(std::optional<std::vector<HelperWindow>>)>>(
+        [answered, then = std::move(then)](std::optional<std::vector<HelperWindow>> windows) {
+            if (*answered) {
+                return;
+            }
+            *answered = true;
+            if (then) {
+                then(windows.value_or(std::vector<HelperWindow>{}), !windows);
+            }
+        });
+    if (!application) {
+        live().mainLoop->post([finish] { (*finish)(std::vector<HelperWindow>{}); });
+        return;
+    }
+    live().mainLoop->postAfter(helperSnapshotWait, [finish] { (*finish)(std::nullopt); });
+    helperList(application->pid(),
+               [finish](std::optional<std::vector<HelperWindow>> windows) { (*finish)(windows); });
+}
+
+void helperPlaceNewWindows(const Application &application, const std::set<std::uint32_t> &existing,
+                           bool existingUnknown, const DisplayInfo &display) {
+    const auto [allowed, generation] = access();
+    if (!allowed || !application) {
+        return;
+    }
+    auto placement = std::make_shared<HelperPlacement>();
+    placement->application = application;
+    placement->seen = existing;
+    placement->existingUnknown = existingUnknown;
+    placement->display = display;
+    placement->start = live().clock->monotonic();
+    placement->generation = generation;
+    Timers &all = timers();
+    const std::uint64_t id = all.nextID++;
+    all.running.emplace(id, live().mainLoop->startRepeating(
+                                tickInterval, 0, [id, placement] { helperTick(id, placement); }));
+}
+
+void helperWaitForWindows(std::int32_t pid, double timeout,
+                          std::function<void(std::vector<HelperWindow>, bool found)> then) {
+    const auto [allowed, generation] = access();
+    if (!allowed) {
+        return;
+    }
+    auto wait = std::make_shared<HelperWait>();
+    wait->pid = pid;
+    wait->timeout = timeout;
+    wait->start = live().clock->monotonic();
+    wait->generation = generation;
+    wait->then = std::move(then);
+    helperWaitStep(wait);
+}
+
+void helperRestoreMinimizedWindow(const Application &application,
+                                  const std::vector<std::uint32_t> &preferring,
+                                  std::function<void(std::optional<HelperWindow>)> completion) {
+    if (!application) {
+        live().mainLoop->post([completion] {
+            if (completion) {
+                completion(std::nullopt);
+            }
+        });
+        return;
+    }
+    const std::int32_t pid = application->pid();
+    helperWindows(
+        pid, [application, pid, preferring, completion](std::vector<HelperWindow> windows) {
+            std::vector<HelperWindow> candidates;
+            for (const std::uint32_t id : preferring) {
+                const auto found = std::find_if(windows.begin(), windows.end(),
+                                                [id](const HelperWindow &w) { return w.id == id; });
+                if (found != windows.end()) {
+                    candidates.push_back(*found);
+                }
+            }
+            candidates.insert(candidates.end(), windows.begin(), windows.end());
+            const auto chosen = std::find_if(candidates.begin(), candidates.end(),
+                                             [](const HelperWindow &w) { return w.minimized; });
+            if (terminated(application) || chosen == candidates.end() || !helper()) {
+                if (completion) {
+                    completion(std::nullopt);
+                }
+                return;
+            }
+            const HelperWindow window = *chosen;
+            helper()(HelperRequest::windowAction(pid, window.id, HelperWindowAction::unminimize),
+                     [window, completion](const HelperReply &reply) {
+                         if (completion) {
+                             completion(reply.isDone() ? std::optional<HelperWindow>(window)
+                                                       : std::nullopt);
+                         }
+                     });
+        });
+}
+
+void helperBringMainWindow(const Application &application, const DisplayInfo &to) {
+    if (!application) {
+        return;
+    }
+    const std::int32_t pid = application->pid();
+    helperWindows(pid, [application, pid, to](std::vector<HelperWindow> windows) {
+        std::vector<HelperWindow> visible;
+        std::copy_if(windows.begin(), windows.end(), std::back_inserter(visible),
+                     [](const HelperWindow &w) { return !w.minimized; });
+        const auto bounds = displayBounds(to);
+        if (!runtimeAllowed() || terminated(application) || visible.empty() || !bounds) {
+            return;
+        }
+        for (const HelperWindow &window : visible) {
+            if (bounds->contains(Point{window.frame.midX(), window.frame.midY()})) {
+                return;
+            }
+        }
+        const auto main = std::find_if(visible.begin(), visible.end(),
+                                       [](const HelperWindow &w) { return w.main; });
+        const HelperWindow chosen = main != visible.end() ? *main : visible.front();
+        helperMove(chosen, pid, to, [pid, id = chosen.id](bool placed) {
+            if (placed && helper()) {
+                helper()(HelperRequest::windowAction(pid, id, HelperWindowAction::raise),
+                         [](const HelperReply &) {});
+            }
+        });
+    });
+}
+
+void helperMove(const HelperWindow &window, std::int32_t pid, const DisplayInfo &to,
+                std::function<void(bool placed)> completion) {
+    const auto target = destination(window.frame, to);
+    if (!target || !helper()) {
+        return;
+    }
+    helper()(HelperRequest::placeWindow(pid, window.id, *target),
+             [completion = std::move(completion)](const HelperReply &reply) {
+                 if (completion) {
+                     completion(reply.isDone());
+                 }
+             });
+}
+
 std::function<void(const Application &)> &misfitHandler() {
     static std::function<void(const Application &)> handler;
     return handler;
@@ -721,6 +983,40 @@ WindowPlacer place(WindowPlacer base) {
                                 const Application &application, Rect movedFrom,
                                 std::function<bool()> isCurrent) {
         restoreFullScreen(returnPoints(returns), application, movedFrom, std::move(isCurrent));
+    };
+    base.helperWindows = [](std::int32_t pid, std::function<void(std::vector<HelperWindow>)> done) {
+        helperWindows(pid, std::move(done));
+    };
+    base.helperSnapshot = [](const Application &application,
+                             std::function<void(std::vector<HelperWindow>, bool)> then) {
+        helperSnapshot(application, std::move(then));
+    };
+    base.helperPlaceNewWindows = [](const Application &application,
+                                    const std::vector<std::uint32_t> &existing,
+                                    bool existingUnknown, const DisplayInfo &on) {
+        helperPlaceNewWindows(application, {existing.begin(), existing.end()}, existingUnknown, on);
+    };
+    base.helperWaitForWindows = [](std::int32_t pid, double timeout, WindowPlacer::Waited then) {
+        helperWaitForWindows(pid, timeout,
+                             [then = std::move(then)](std::vector<HelperWindow>, bool found) {
+                                 if (then) {
+                                     then(found);
+                                 }
+                             });
+    };
+    base.helperBringMainWindow = [](const Application &application, const DisplayInfo &to) {
+        helperBringMainWindow(application, to);
+    };
+    base.helperRestoreMinimizedWindow = [](const Application &application,
+                                           const std::vector<std::uint32_t> &preferring,
+                                           std::function<void(std::optional<HelperWindow>)> done) {
+        helperRestoreMinimizedWindow(application, preferring, std::move(done));
+    };
+    base.helperRaise = [](std::int32_t pid, std::uint32_t windowID) {
+        if (helper() && runtimeAllowed()) {
+            helper()(HelperRequest::windowAction(pid, windowID, HelperWindowAction::raise),
+                     [](const HelperReply &) {});
+        }
     };
     base.waitForWindows = [](std::int32_t pid, double timeout, WindowPlacer::Waited then) {
         waitForWindows(pid, timeout, [then = std::move(then)](std::vector<AXElement>, bool found) {

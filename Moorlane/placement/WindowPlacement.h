@@ -14,6 +14,9 @@
 
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tiles/WindowPlacer.h"
+#include "core/coexistence/HelperReply.h"
+#include "core/coexistence/HelperRequest.h"
+#include "core/coexistence/HelperWindow.h"
 #include "foundation/Geometry.h"
 #include "platform/desktop/AXClient.h"
 
@@ -22,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -109,6 +113,36 @@ std::optional<AXElement> restoreMinimizedWindow(const Application &application,
                                                 const std::vector<AXElement> &preferring);
 // "AXRaise" while access is on.
 void raise(const AXElement &window);
+
+// ---- Through the privileged helper (the same rules over the helper's window list) ----
+
+// How long the snapshot before a launch waits for the helper.
+inline constexpr double helperSnapshotWait = 0.3;
+
+using HelperPerform = std::function<void(const HelperRequest &, std::function<void(HelperReply)>)>;
+// Where requests go: the application's helper link unless a test put another here.
+HelperPerform &helper();
+
+// The windows the helper reports, or an empty list; always later, on the main thread.
+void helperWindows(std::int32_t pid, std::function<void(std::vector<HelperWindow>)> completion);
+// The windows before a launch; unknown (not empty) when the helper failed or did not answer
+// within 0.3 s. Calls back once.
+void helperSnapshot(const Application &application,
+                    std::function<void(std::vector<HelperWindow>, bool unknown)> then);
+// As placeNewWindows, by the helper's window identifiers; at most one list request at a time.
+void helperPlaceNewWindows(const Application &application, const std::set<std::uint32_t> &existing,
+                           bool existingUnknown, const DisplayInfo &display);
+// As waitForWindows: never calls back with access off.
+void helperWaitForWindows(std::int32_t pid, double timeout,
+                          std::function<void(std::vector<HelperWindow>, bool found)> then);
+void helperRestoreMinimizedWindow(const Application &application,
+                                  const std::vector<std::uint32_t> &preferring,
+                                  std::function<void(std::optional<HelperWindow>)> completion);
+void helperBringMainWindow(const Application &application, const DisplayInfo &to);
+// Whether the helper placed the window; sends nothing and never calls back when the window's
+// centre already lies on the display.
+void helperMove(const HelperWindow &window, std::int32_t pid, const DisplayInfo &to,
+                std::function<void(bool placed)> completion);
 
 // Called when a moved window does not fit on its display.
 std::function<void(const Application &)> &misfitHandler();

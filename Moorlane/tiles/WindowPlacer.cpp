@@ -64,8 +64,15 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
             done({});
         }
     };
+    placer.helperSnapshot = [note](const Application &application,
+                                   std::function<void(std::vector<HelperWindow>, bool)> then) {
+        note("helperSnapshot " + pidText(application));
+        if (then) {
+            then({}, false);
+        }
+    };
     placer.helperPlaceNewWindows = [note](const Application &application,
-                                          const std::vector<std::uint32_t> &,
+                                          const std::vector<std::uint32_t> &, bool,
                                           const DisplayInfo &on) {
         note("helperPlaceNewWindows " + pidText(application) + " " + on.uuid);
     };

@@ -78,8 +78,12 @@ struct WindowPlacer {
     // Through the privileged helper.
     std::function<void(std::int32_t pid, std::function<void(std::vector<HelperWindow>)> done)>
         helperWindows;
+    // The windows before a launch, once; unknown when the helper failed or was late (0.3 s).
+    std::function<void(const Application &application,
+                       std::function<void(std::vector<HelperWindow>, bool unknown)> then)>
+        helperSnapshot;
     std::function<void(const Application &application, const std::vector<std::uint32_t> &existing,
-                       const DisplayInfo &on)>
+                       bool existingUnknown, const DisplayInfo &on)>
         helperPlaceNewWindows;
     std::function<void(std::int32_t pid, double timeout, Waited then)> helperWaitForWindows;
     std::function<void(const Application &application, const DisplayInfo &to)>

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -418,6 +419,155 @@ TEST_F(FullScreenReturn, GivesTheDisplayBackThenTheFocusToTheLaunchedApplication
     placement::restoreFullScreen(points, app, movedFrom, [&current] { return current; });
     sim.time.advance(0.5);
     EXPECT_EQ(frontmost(), 42);
+}
+
+struct HelperPlacement : Placement {
+    std::vector<HelperRequest> requests;
+    // What the helper double answers a window list with; nothing: it holds the reply.
+    std::optional<std::vector<HelperWindow>> listed = std::vector<HelperWindow>{};
+    std::vector<std::function<void(HelperReply)>> held;
+    placement::HelperPerform saved = placement::helper();
+
+    void SetUp() override {
+        Placement::SetUp();
+        RuntimeFacts facts = windowsThroughHelper();
+        facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowPlace,
+                                  HelperOperation::windowAction};
+        AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+        placement::helper() = [this](const HelperRequest &request,
+                                     std::function<void(HelperReply)> reply) {
+            requests.push_back(request);
+            if (request.operation() != HelperOperation::windowList) {
+                reply(HelperReply::done());
+            } else if (listed) {
+                reply(HelperReply::windows(*listed));
+            } else {
+                held.push_back(std::move(reply));
+            }
+        };
+    }
+    void TearDown() override {
+        placement::helper() = saved;
+        Placement::TearDown();
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> lines;
+        for (const HelperRequest &request : requests) {
+            if (const auto *place = request.as<HelperRequest::PlaceWindow>()) {
+                lines.push_back("place " + std::to_string(place->window) + " at " +
+                                std::to_string(int(place->frame.minX())));
+            } else if (const auto *action = request.as<HelperRequest::WindowAction>()) {
+                lines.push_back(std::string(action->action == HelperWindowAction::raise
+                                                ? "raise "
+                                                : "unminimize ") +
+                                std::to_string(action->window));
+            }
+        }
+        return lines;
+    }
+    std::size_t listRequests() const {
+        return static_cast<std::size_t>(
+            std::count_if(requests.begin(), requests.end(), [](const HelperRequest &request) {
+                return request.operation() == HelperOperation::windowList;
+            }));
+    }
+};
+
+TEST_F(HelperPlacement, MovesOnlyWindowsTheSnapshotDidNotHoldAndAsksOneListAtATime) {
+    listed = std::vector<HelperWindow>{{.id = 1, .frame = {{100, 100}, {400, 300}}}};
+    placement::helperPlaceNewWindows(app, {1}, false, second);
+    sim.time.advance(0.2);
+    listed->push_back({.id = 2, .frame = {{0, 25}, {400, 300}}});
+    listed->push_back({.id = 3, .frame = {{1500, 100}, {400, 300}}});
+    sim.time.advance(0.2);
+    sim.time.advance(0.5);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"place 2 at 1440"}));
+
+    // A list request the helper holds: later ticks send no second one.
+    requests.clear();
+    listed.reset();
+    placement::setRuntimeAccess(false);
+    placement::setRuntimeAccess(true);
+    placement::helperPlaceNewWindows(app, {}, false, second);
+    sim.time.advance(1.0);
+    EXPECT_EQ(listRequests(), 1u);
+    EXPECT_EQ(held.size(), 1u);
+    held.front()(HelperReply::windows({{.id = 4, .frame = {{0, 25}, {400, 300}}}}));
+    EXPECT_EQ(sent(), (std::vector<std::string>{"place 4 at 1440"}));
+}
+
+TEST_F(HelperPlacement, ASnapshotThatTimesOutIsUnknownAndAnswersOnce) {
+    listed.reset();
+    std::vector<std::pair<std::size_t, bool>> answers;
+    placement::helperSnapshot(app, [&answers](std::vector<HelperWindow> windows, bool unknown) {
+        answers.emplace_back(windows.size(), unknown);
+    });
+    sim.time.advance(0.35);
+    ASSERT_EQ(held.size(), 1u);
+    held.front()(HelperReply::windows({{.id = 1}}));
+    sim.time.advance(0.1);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::size_t, bool>>{{0, true}}));
+
+    listed = std::vector<HelperWindow>{{.id = 1}, {.id = 2}};
+    placement::helperSnapshot(app, [&answers](std::vector<HelperWindow> windows, bool unknown) {
+        answers.emplace_back(windows.size(), unknown);
+    });
+    sim.time.advance(0.5);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], (std::pair<std::size_t, bool>{2, false}));
+}
+
+TEST_F(HelperPlacement, BringsTheMainWindowAndRestoresPreferredMinimisedOnes) {
+    listed = std::vector<HelperWindow>{{.id = 1, .frame = {{0, 25}, {400, 300}}},
+                                       {.id = 2, .frame = {{0, 25}, {400, 300}}, .main = true},
+                                       {.id = 3, .minimized = true},
+                                       {.id = 4, .minimized = true}};
+    placement::helperBringMainWindow(app, second);
+    sim.time.advance(0.1);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"place 2 at 1440", "raise 2"}));
+
+    requests.clear();
+    listed->at(1).main = false;
+    placement::helperBringMainWindow(app, second);
+    sim.time.advance(0.1);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"place 1 at 1440", "raise 1"}));
+
+    requests.clear();
+    listed->at(0).frame.origin.x = 1500;
+    placement::helperBringMainWindow(app, second);
+    sim.time.advance(0.1);
+    EXPECT_TRUE(sent().empty()) << "a window already shows on the display";
+
+    std::vector<std::optional<std::uint32_t>> restored;
+    const auto note = [&restored](std::optional<HelperWindow> window) {
+        restored.push_back(window ? std::optional<std::uint32_t>(window->id) : std::nullopt);
+    };
+    placement::helperRestoreMinimizedWindow(app, {1, 4}, note);
+    placement::helperRestoreMinimizedWindow(app, {}, note);
+    sim.time.advance(0.1);
+    EXPECT_EQ(restored, (std::vector<std::optional<std::uint32_t>>{4u, 3u}));
+}
+
+TEST_F(HelperPlacement, WaitingAsksAgainUntilAWindowShowsOrTheTimeOut) {
+    listed = std::vector<HelperWindow>{{.id = 1, .minimized = true}};
+    std::vector<std::pair<std::size_t, bool>> answers;
+    const auto record = [&answers](std::vector<HelperWindow> windows, bool found) {
+        answers.emplace_back(windows.size(), found);
+    };
+    placement::helperWaitForWindows(42, 1.5, record);
+    sim.time.advance(0.45);
+    listed->push_back({.id = 2});
+    sim.time.advance(0.2);
+    EXPECT_EQ(answers, (std::vector<std::pair<std::size_t, bool>>{{2, true}}));
+    listed->pop_back();
+    placement::helperWaitForWindows(42, 1.5, record);
+    sim.time.advance(2);
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1], (std::pair<std::size_t, bool>{1, false}));
+    placement::setRuntimeAccess(false);
+    placement::helperWaitForWindows(42, 1.5, record);
+    sim.time.advance(2);
+    EXPECT_EQ(answers.size(), 2u);
 }
 
 } // namespace MOORLANE_UNITY_ID
