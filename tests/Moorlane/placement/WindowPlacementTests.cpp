@@ -414,6 +414,16 @@ TEST_F(FullScreenReturn, GivesTheDisplayBackThenTheFocusToTheLaunchedApplication
     sim.time.advance(0.1);
     EXPECT_EQ(frontmost(), 42) << "its window is on screen at the first check";
 
+    // A full-screen window that does not show again: the focus comes back after 1.5 s.
+    sim.desktop->editWindow(fullScreen, [](DesktopWorld &world, std::size_t at) {
+        world.windows[at].bounds.size.height = 880;
+    });
+    placement::restoreFullScreen(points, app, movedFrom, [&current] { return current; });
+    sim.time.advance(1.4);
+    EXPECT_EQ(frontmost(), 43);
+    sim.time.advance(0.3);
+    EXPECT_EQ(frontmost(), 42);
+
     // A launch no longer current ends the return before any activation.
     current = false;
     placement::restoreFullScreen(points, app, movedFrom, [&current] { return current; });
