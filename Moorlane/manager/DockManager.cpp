@@ -12,6 +12,7 @@
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -88,6 +89,8 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         HelperLink::shared().setEdgeClamp(zones);
     };
     seams.helperEdgeClampActive = [] { return HelperLink::shared().edgeClampActive(); };
+    // Launches place their windows in process; the helper's variants stay the stand-in's.
+    windowPlacer = WindowPlacement::place(std::move(windowPlacer));
     pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
         SystemDock::readBadges(std::move(done));
     };

@@ -2,6 +2,7 @@
 // panels close at once, and what the application changed on screen is put back.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/widgets/WidgetTicker.h"
 #include "platform/Platform.h"
@@ -33,6 +34,7 @@ void DockManager::shutdown() {
     if (launcherPanelStorage_) {
         launcherPanelStorage_->close(false);
     }
+    WindowPlacement::setRuntimeAccess(false);
     docksHiddenByShortcut.set(false);
     if (rebuildDebounce_) {
         rebuildDebounce_->cancel();

@@ -4,6 +4,7 @@
 #include "Moorlane/manager/DefaultLayout.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
@@ -13,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemEvents.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
@@ -172,6 +174,13 @@ void DockManager::start(const Path &settingsURL) {
     }
     systemDockWatch_ = SystemDockWatch(rememberedEdge);
     watchSettingsFile();
+    WindowPlacement::misfitHandler() =
+        [weak = weak_from_this()](const WindowPlacement::Application &application) {
+            const auto self = weak.lock();
+            if (self && application && WindowPlacement::runtimeAllowed()) {
+                self->reportMisfit(application->localizedName().value_or(""));
+            }
+        };
     settingsModel()->attach(weak_from_this());
     installPolls();
     installWidgetHooks();
@@ -197,6 +206,7 @@ void DockManager::startRuntime() {
     if (!didStart_ || didShutDown_ || runtimeFeaturesStarted_) {
         return;
     }
+    WindowPlacement::setRuntimeAccess(true);
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
     const SystemDockPlan::StartDecision decision = decideHideAtStart(settings->hideSystemDock);
     observeRunningApplications();

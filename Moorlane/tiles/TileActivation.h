@@ -201,8 +201,6 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
 
     // Every wait for an application's windows allows this long (seconds).
     static constexpr double windowWait = 1.5;
-    // How long a launch waits for the helper's window list before it goes on without one.
-    static constexpr double helperFallback = 0.3;
 
   private:
     bool running() const;
@@ -226,7 +224,7 @@ class TileActivation : public std::enable_shared_from_this<TileActivation> {
                              std::optional<DisplayInfo> summonTo,
                              std::vector<WindowPlacer::FullScreenReturn> returns);
     void followUpViaHelper(const AppActivationServices::Application &application,
-                           const std::vector<HelperWindow> &before,
+                           const std::vector<HelperWindow> &before, bool beforeUnknown,
                            std::optional<DisplayInfo> target, std::optional<DisplayInfo> summonTo);
     void helperSummon(const AppActivationServices::Application &application,
                       const std::optional<DisplayInfo> &summonTo);

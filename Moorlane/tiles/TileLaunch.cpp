@@ -40,7 +40,7 @@ struct TileActivation::Launch {
     std::optional<DisplayInfo> summonTo;
     std::vector<WindowPlacer::FullScreenReturn> returns;
     std::vector<HelperWindow> helperBefore;
-    // The helper's answer and its fallback race; the first continues, once.
+    bool helperBeforeUnknown = false;
     bool continued = false;
 };
 
@@ -194,24 +194,21 @@ bool TileActivation::launch(const Tile &tile, const Uuid &dockID, bool hidingOth
                dockID, true);
     }
     if (launch->viaHelper && env.usable(Capability::windowPlacement).isAvailable() &&
-        tile.runningApp && placer.helperWindows && services_.mainLoop) {
-        // Whichever of the helper's list and the fallback comes first goes on; the other is
-        // ignored. Both run on the main queue, so the flag needs no lock.
+        tile.runningApp && placer.helperSnapshot) {
+        // The snapshot answers once, on the main queue; the flag guards against a second call
+        // all the same.
         const std::weak_ptr<TileActivation> weak = weak_from_this();
-        const auto proceed = [weak, launch](std::vector<HelperWindow> windows) {
-            const auto self = weak.lock();
-            if (!self || launch->continued) {
-                return;
-            }
-            launch->continued = true;
-            launch->helperBefore = std::move(windows);
-            self->openForLaunch(launch);
-        };
-        services_.mainLoop->postAfter(helperFallback, [proceed] { proceed({}); });
-        placer.helperWindows(tile.runningApp->pid(),
-                             [proceed, loop = services_.mainLoop](std::vector<HelperWindow> list) {
-                                 loop->post([proceed, list = std::move(list)] { proceed(list); });
-                             });
+        placer.helperSnapshot(tile.runningApp,
+                              [weak, launch](std::vector<HelperWindow> windows, bool unknown) {
+                                  const auto self = weak.lock();
+                                  if (!self || launch->continued) {
+                                      return;
+                                  }
+                                  launch->continued = true;
+                                  launch->helperBefore = std::move(windows);
+                                  launch->helperBeforeUnknown = unknown;
+                                  self->openForLaunch(launch);
+                              });
         return true;
     }
     launch->continued = true;
@@ -264,11 +261,13 @@ void TileActivation::launchOpened(const std::shared_ptr<Launch> &launch,
     }
     const WindowPlacer &placer = services_.placer;
     if (launch->viaHelper) {
-        followUpViaHelper(application, launch->helperBefore, launch->target, launch->summonTo);
+        followUpViaHelper(application, launch->helperBefore, launch->helperBeforeUnknown,
+                          launch->target, launch->summonTo);
         return;
     }
     if (launch->target && placer.placeNewWindows) {
-        placer.placeNewWindows(application, launch->existing, *launch->target);
+        placer.placeNewWindows(application, launch->existing, launch->snapshot.unknown,
+                               *launch->target);
     }
     if (!running()) {
         return;
@@ -285,7 +284,7 @@ void TileActivation::helperSummon(const AppActivationServices::Application &appl
 }
 
 void TileActivation::followUpViaHelper(const AppActivationServices::Application &application,
-                                       const std::vector<HelperWindow> &before,
+                                       const std::vector<HelperWindow> &before, bool beforeUnknown,
                                        std::optional<DisplayInfo> target,
                                        std::optional<DisplayInfo> summonTo) {
     if (!running() || !environment().usable(Capability::windowPlacement).isAvailable()) {
@@ -297,7 +296,7 @@ void TileActivation::followUpViaHelper(const AppActivationServices::Application 
         for (const HelperWindow &window : before) {
             existing.push_back(window.id);
         }
-        placer.helperPlaceNewWindows(application, existing, *target);
+        placer.helperPlaceNewWindows(application, existing, beforeUnknown, *target);
     }
     const bool restorePath =
         !before.empty() && std::all_of(before.begin(), before.end(),

@@ -34,7 +34,8 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
         return std::vector<FullScreenReturn>{};
     };
     placer.placeNewWindows = [note](const Application &application,
-                                    const std::vector<WindowReference> &, const DisplayInfo &on) {
+                                    const std::vector<WindowReference> &, bool,
+                                    const DisplayInfo &on) {
         note("placeNewWindows " + pidText(application) + " " + on.uuid);
     };
     // The inactive runtime starts no wait: the follow-up ends without a callback.
@@ -63,8 +64,15 @@ WindowPlacer WindowPlacer::standIn(std::shared_ptr<std::vector<std::string>> cal
             done({});
         }
     };
+    placer.helperSnapshot = [note](const Application &application,
+                                   std::function<void(std::vector<HelperWindow>, bool)> then) {
+        note("helperSnapshot " + pidText(application));
+        if (then) {
+            then({}, false);
+        }
+    };
     placer.helperPlaceNewWindows = [note](const Application &application,
-                                          const std::vector<std::uint32_t> &,
+                                          const std::vector<std::uint32_t> &, bool,
                                           const DisplayInfo &on) {
         note("helperPlaceNewWindows " + pidText(application) + " " + on.uuid);
     };

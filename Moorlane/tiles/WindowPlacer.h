@@ -35,6 +35,8 @@ struct WindowPlacer {
     struct WindowSnapshot {
         std::vector<WindowReference> visible;
         std::vector<WindowReference> minimized;
+        // The list could not be read: which windows existed is not known (not none).
+        bool unknown = false;
 
         bool operator==(const WindowSnapshot &) const = default;
     };
@@ -56,8 +58,9 @@ struct WindowPlacer {
     std::function<std::vector<FullScreenReturn>(const Application &excluding,
                                                 const std::vector<DisplayInfo> &on)>
         fullScreenReturnPoints;
+    // With `existingUnknown` the placer takes the first list it reads as the existing windows.
     std::function<void(const Application &application, const std::vector<WindowReference> &existing,
-                       const DisplayInfo &on)>
+                       bool existingUnknown, const DisplayInfo &on)>
         placeNewWindows;
     // Does nothing (and never calls back) while the runtime is inactive.
     std::function<void(std::int32_t pid, double timeout, Waited then)> waitForWindows;
@@ -75,8 +78,12 @@ struct WindowPlacer {
     // Through the privileged helper.
     std::function<void(std::int32_t pid, std::function<void(std::vector<HelperWindow>)> done)>
         helperWindows;
+    // The windows before a launch, once; unknown when the helper failed or was late (0.3 s).
+    std::function<void(const Application &application,
+                       std::function<void(std::vector<HelperWindow>, bool unknown)> then)>
+        helperSnapshot;
     std::function<void(const Application &application, const std::vector<std::uint32_t> &existing,
-                       const DisplayInfo &on)>
+                       bool existingUnknown, const DisplayInfo &on)>
         helperPlaceNewWindows;
     std::function<void(std::int32_t pid, double timeout, Waited then)> helperWaitForWindows;
     std::function<void(const Application &application, const DisplayInfo &to)>

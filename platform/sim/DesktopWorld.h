@@ -96,6 +96,8 @@ struct SimulatedWindow {
     bool main = false;
     bool focused = false;
     bool closeButton = true;
+    // In full screen on its own Space ("AXFullScreen").
+    bool fullScreen = false;
 
     static constexpr std::uint32_t helperIDOffset = 100000;
     std::uint32_t helperIdentifier() const {

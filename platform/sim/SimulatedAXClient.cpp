@@ -529,6 +529,9 @@ std::variant<AXValue, AXError> SimulatedAXClient::modelAttribute(const AXElement
         if (name == "AXFocused") {
             return AXValue(window->focused);
         }
+        if (name == "AXFullScreen") {
+            return AXValue(window->fullScreen);
+        }
         if (name == "AXPosition") {
             return AXValue(window->bounds.origin);
         }

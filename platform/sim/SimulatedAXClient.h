@@ -10,10 +10,11 @@
 // The desktop's own model is served too, where the test set no attribute of its own:
 // - an application's "AXWindows" are its windows of the world, front first, each one element
 //   for its life ("AXRole", "AXSubrole", "AXTitle", "AXMinimized", "AXMain", "AXFocused",
-//   "AXPosition", "AXSize", "AXCloseButton"); writing "AXMinimized", "AXMain", "AXFocused",
-//   "AXPosition" and "AXSize", "AXRaise" and pressing the close button change the world, so
-//   the window list shows it. The application answers "AXFrontmost", "AXFocusedWindow" and
-//   "AXMainWindow"; writing "AXFrontmost" true activates it on a later turn.
+//   "AXFullScreen", "AXPosition", "AXSize", "AXCloseButton"); writing "AXMinimized", "AXMain",
+//   "AXFocused", "AXPosition" and "AXSize", "AXRaise" and pressing the close button change the
+//   world, so the window list shows it. The application answers "AXFrontmost",
+//   "AXFocusedWindow" and "AXMainWindow"; writing "AXFrontmost" true activates it on a later
+//   turn.
 // - the system dock's process: its first child is its item list, one item per entry of its
 //   domain's "persistent-apps" ("AXApplicationDockItem") and "persistent-others"
 //   ("AXFolderDockItem"), with "AXTitle", "AXURL" and the world's "AXStatusLabel"; the

@@ -4,8 +4,10 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/sim/FaultyFiles.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -13,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <sys/stat.h>
@@ -55,6 +58,28 @@ TEST_F(Shutdown, QuittingGivesTheSimulatedMacOSDockBackWithTheUsersValues) {
     EXPECT_EQ(*app.desktop->world()->systemDock->preferences, before);
     SystemDockControl::setEnabled(false);
     SystemDock::reset();
+}
+
+TEST_F(Shutdown, WindowPlacementRunsFromTheRuntimeStartUntilShutdown) {
+    WindowPlacement::setRuntimeAccess(false);
+    start();
+    reconcile();
+    EXPECT_TRUE(WindowPlacement::runtimeAllowed());
+    EXPECT_TRUE(manager->windowPlacer.runtimeActive());
+    // A window that does not fit is told once per run, by the application's name.
+    const auto atlas =
+        app.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas %@"});
+    ASSERT_TRUE(WindowPlacement::misfitHandler());
+    WindowPlacement::misfitHandler()(atlas);
+    WindowPlacement::misfitHandler()(atlas);
+    const auto texts = noticeTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(),
+                         "The window of “Atlas %@” does not fit on that display."),
+              1);
+    manager->shutdown();
+    EXPECT_FALSE(WindowPlacement::runtimeAllowed());
+    WindowPlacement::misfitHandler()(atlas);
+    EXPECT_EQ(noticeTexts().size(), texts.size());
 }
 
 TEST_F(Shutdown, BeforeStartNothingHappensAndStartStillRuns) {

@@ -175,7 +175,9 @@ class TileActivationTest : public ::testing::Test {
         placer.windowSnapshot = [this](const WindowPlacer::Application &) { return snapshot; };
         placer.placeNewWindows = [this](const WindowPlacer::Application &,
                                         const std::vector<WindowPlacer::WindowReference> &,
-                                        const DisplayInfo &on) { log("place " + on.uuid); };
+                                        bool unknown, const DisplayInfo &on) {
+            log("place " + on.uuid + (unknown ? " unknown" : ""));
+        };
         placer.waitForWindows = [this](std::int32_t pid, double timeout,
                                        WindowPlacer::Waited then) {
             log("wait " + std::to_string(pid) + " " + std::to_string(timeout).substr(0, 3));
@@ -215,15 +217,18 @@ class TileActivationTest : public ::testing::Test {
                 log("returnFullScreen " + std::to_string(returns.size()) +
                     (isCurrent() ? " current" : ""));
             };
-        placer.helperWindows = [this](std::int32_t,
-                                      std::function<void(std::vector<HelperWindow>)> done) {
-            log("helperWindows");
-            helperAnswer = std::move(done);
+        placer.helperSnapshot = [this](const WindowPlacer::Application &,
+                                       std::function<void(std::vector<HelperWindow>, bool)> then) {
+            log("helperSnapshot");
+            helperAnswer = [then](std::vector<HelperWindow> windows, bool unknown) {
+                then(std::move(windows), unknown);
+            };
         };
         placer.helperPlaceNewWindows = [this](const WindowPlacer::Application &,
                                               const std::vector<std::uint32_t> &existing,
-                                              const DisplayInfo &on) {
-            log("helperPlace " + on.uuid + " existing " + std::to_string(existing.size()));
+                                              bool unknown, const DisplayInfo &on) {
+            log("helperPlace " + on.uuid + " existing " + std::to_string(existing.size()) +
+                (unknown ? " unknown" : ""));
         };
         placer.helperWaitForWindows = [this](std::int32_t pid, double timeout,
                                              WindowPlacer::Waited then) {
@@ -302,7 +307,7 @@ class TileActivationTest : public ::testing::Test {
     std::shared_ptr<QuittingApp> opened;
     WindowPlacer::WindowSnapshot snapshot;
     std::vector<bool> waitAnswers;
-    std::function<void(std::vector<HelperWindow>)> helperAnswer;
+    std::function<void(std::vector<HelperWindow>, bool unknown)> helperAnswer;
     std::vector<std::string> calls;
     std::vector<Notice> notices;
     std::shared_ptr<TileActivation> activation;
@@ -720,25 +725,28 @@ TEST_F(FollowUpTest, TheInactivePlacerRecordsItsCallsAndMovesNothing) {
                                         "placeNewWindows 42 D2", "waitForWindows 42"}));
 }
 
-// In the helper's mode the helper's window list and a 0.3 s fallback race: whichever comes
-// first opens the application, exactly once.
-TEST_F(FollowUpTest, TheFirstOfTheHelpersListAndTheFallbackGoesOnOnce) {
+// In the helper's mode the application opens once the helper's snapshot answered, and the
+// snapshot (known or not) reaches the placement.
+TEST_F(FollowUpTest, TheHelpersSnapshotOpensTheApplicationAndReachesThePlacement) {
     facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
     facts.helperOperations = {HelperOperation::windowList, HelperOperation::windowPlace,
                               HelperOperation::windowAction};
     settings.windowPlacement = WindowPlacementMode::clickedDisplay;
-    for (const double answerAt : {0.1, 0.5}) {
-        SCOPED_TRACE(::testing::Message() << "helper answers at " << answerAt);
+    for (const bool unknown : {false, true}) {
+        SCOPED_TRACE(::testing::Message() << "unknown " << unknown);
         calls.clear();
         EXPECT_TRUE(activation->launch(runningTile(), dock.id, false));
-        time.advance(answerAt);
-        helperAnswer({HelperWindow{.id = 1}, HelperWindow{.id = 2}});
+        time.advance(1.0);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "open /Apps/Atlas.app"), 0);
+        helperAnswer(unknown
+                         ? std::vector<HelperWindow>{}
+                         : std::vector<HelperWindow>{HelperWindow{.id = 1}, HelperWindow{.id = 2}},
+                     unknown);
+        helperAnswer(std::vector<HelperWindow>{}, false);
         time.advance(1.0);
         EXPECT_EQ(std::count(calls.begin(), calls.end(), "open /Apps/Atlas.app"), 1);
-        // The helper's list reaches the placement only when it came first.
-        const std::string place = answerAt < TileActivation::helperFallback
-                                      ? "helperPlace D1 existing 2"
-                                      : "helperPlace D1 existing 0";
+        const std::string place =
+            unknown ? "helperPlace D1 existing 0 unknown" : "helperPlace D1 existing 2";
         EXPECT_EQ(std::count(calls.begin(), calls.end(), place), 1);
     }
 }
@@ -752,7 +760,7 @@ TEST_F(FollowUpTest, TheHelperRestoresRaisesAndSummonsAnAllMinimisedApplication)
     settings.windowPlacement = WindowPlacementMode::clickedDisplay;
     waitAnswers = {false, true};
     activation->launch(runningTile(), dock.id, false);
-    helperAnswer({HelperWindow{.id = 5, .minimized = true}});
+    helperAnswer({HelperWindow{.id = 5, .minimized = true}}, false);
     time.advance(1.0);
     EXPECT_EQ(after("open /Apps/Atlas.app"),
               (std::vector<std::string>{"helperPlace D1 existing 1", "helperWait 42"}));
