@@ -279,6 +279,18 @@ void DockBarView::keyDown(const platform::Event &event) {
     View::keyDown(event);
 }
 
+ScrollSample scrollSample(const platform::Event &event) {
+    using platform::ScrollPhase;
+    return {.deltaX = event.scrollDX,
+            .deltaY = event.scrollDY,
+            .precise = event.precise,
+            .began = event.phase == ScrollPhase::began || event.phase == ScrollPhase::mayBegin,
+            .ended = event.phase == ScrollPhase::ended || event.phase == ScrollPhase::cancelled,
+            .momentum = event.momentumPhase != ScrollPhase::none,
+            .inverted = event.directionInverted,
+            .time = event.timestamp};
+}
+
 void DockBarView::scrollWheel(const platform::Event &event) {
     const auto owner = controller.lock();
     if (!owner) {
@@ -291,18 +303,8 @@ void DockBarView::scrollWheel(const platform::Event &event) {
         tile = tiles[static_cast<std::size_t>(*index)];
     }
     if (tile && inputIsTabChoice(*tile)) {
-        using platform::ScrollPhase;
-        const ScrollSample sample{
-            .deltaX = event.scrollDX,
-            .deltaY = event.scrollDY,
-            .precise = event.precise,
-            .began = event.phase == ScrollPhase::began || event.phase == ScrollPhase::mayBegin,
-            .ended = event.phase == ScrollPhase::ended || event.phase == ScrollPhase::cancelled,
-            .momentum = event.momentumPhase != ScrollPhase::none,
-            .inverted = event.directionInverted,
-            .time = event.timestamp};
         // Scrolling down (a negative step) shows the next tab.
-        if (const int step = tabScroll.feed(sample); step != 0) {
+        if (const int step = tabScroll.feed(scrollSample(event)); step != 0) {
             stepTab(step < 0 ? 1 : -1);
         }
         return;

@@ -64,6 +64,9 @@ struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
+// A scroll event as the steppers read it.
+ScrollSample scrollSample(const platform::Event &event);
+
 class DockBarView final : public platform::View, public platform::DragDestination {
   public:
     DockBarView();
