@@ -328,4 +328,51 @@ void WindowsFeature::explainMissingWindowControl(const std::optional<Uuid> &dock
                   dockID);
 }
 
+void WindowsFeature::settingsChanged(const DockSettings &from, const DockSettings &to) {
+    if (!from.windowPreviews && to.windowPreviews) {
+        didExplainPreviewSources_ = false;
+        didExplainMissingPictures_ = false;
+    }
+}
+
+void WindowsFeature::explainMissingPreviewSources(const std::optional<Uuid> &dockID, bool always) {
+    if (!host_ || (didExplainPreviewSources_ && !always)) {
+        return;
+    }
+    didExplainPreviewSources_ = true;
+    host_->report(StringTables::lookup("Window previews are turned on, but Moorlane has none of "
+                                       "the permissions it needs for them, so no preview "
+                                       "appears. The settings window (“Windows”, “Window "
+                                       "previews”) shows the steps."),
+                  dockID);
+}
+
+void WindowsFeature::explainMissingPictures(const std::optional<Uuid> &dockID, bool always) {
+    if (!host_ || (didExplainMissingPictures_ && !always)) {
+        return;
+    }
+    didExplainMissingPictures_ = true;
+    host_->report(StringTables::lookup("macOS did not deliver the windows of this app, so no "
+                                       "preview appears. The settings window (“Windows”, "
+                                       "“Window previews”) shows whether Moorlane has stopped "
+                                       "asking; “Try again” there lets it ask once more."),
+                  dockID);
+}
+
+void WindowsFeature::explainUnansweredWindowList(const Tile &tile,
+                                                 const std::optional<Uuid> &dockID) {
+    if (host_) {
+        host_->report(formatText("macOS did not return the window list for “%@”. Try again, or "
+                                 "check the permissions under “Window previews” in Settings.",
+                                 {tile.title}),
+                      dockID);
+    }
+}
+
+void WindowsFeature::explainNoWindows(const Tile &tile, const std::optional<Uuid> &dockID) {
+    if (host_) {
+        host_->report(formatText("macOS reported no windows for “%@”.", {tile.title}), dockID);
+    }
+}
+
 } // namespace moorlane

@@ -78,8 +78,17 @@ class WindowsFeature final : public DockFeature,
     // One scroll step (+1 up, -1 down) over the tile.
     void scroll(const Tile &tile, int step, const Uuid &dockID);
 
-    // Tells the user once per run that stepping through windows needs a permission.
+    void settingsChanged(const DockSettings &from, const DockSettings &to) override;
+
+    // Short notices at the dock. Stepping through windows needs a permission: once per run.
     void explainMissingWindowControl(const std::optional<Uuid> &dockID);
+    // Previews have no source, or no source listed an application's windows: once until
+    // previews are switched on again, or whenever the user asked (`always`).
+    void explainMissingPreviewSources(const std::optional<Uuid> &dockID, bool always);
+    void explainMissingPictures(const std::optional<Uuid> &dockID, bool always);
+    // Answers to a preview the user asked for: each time.
+    void explainUnansweredWindowList(const Tile &tile, const std::optional<Uuid> &dockID);
+    void explainNoWindows(const Tile &tile, const std::optional<Uuid> &dockID);
 
     const WindowBackend &backend() const { return backend_; }
     std::optional<BarState> barState(const Uuid &dockID) const;
@@ -109,6 +118,8 @@ class WindowsFeature final : public DockFeature,
     std::map<Uuid, BarState> bars_{};
     std::optional<Press> pressed_{};
     bool didExplainWindowControl_ = false;
+    bool didExplainPreviewSources_ = false;
+    bool didExplainMissingPictures_ = false;
 };
 
 } // namespace moorlane

@@ -364,6 +364,48 @@ TEST_F(WindowsFeatureTest, TheActivatorIsInstalledAtStartHeldWeaklyAndClearedAtS
     EXPECT_FALSE(activator(appTile(), dockID, {.source = ActivationContext::Source::click}));
 }
 
+TEST_F(WindowsFeatureTest, PreviewNoticesComeOnceUntilPreviewsAreSwitchedOnAgain) {
+    for (int i = 0; i < 2; ++i) {
+        feature->explainMissingPreviewSources(dockID, false);
+        feature->explainMissingPictures(dockID, false);
+    }
+    ASSERT_EQ(host->reports.size(), 2u);
+    EXPECT_EQ(host->reports[0].rfind("Window previews are turned on, but Moorlane has none", 0),
+              0u);
+    EXPECT_EQ(host->reports[1].rfind("macOS did not deliver the windows of this app", 0), 0u);
+    // Asked for explicitly: always answered.
+    feature->explainMissingPictures(dockID, true);
+    EXPECT_EQ(host->reports.size(), 3u);
+    // Another change leaves the flags; switching previews on clears them.
+    DockSettings off = host->settings_;
+    off.windowPreviews = false;
+    DockSettings other = off;
+    other.scrollOnIcon = IconScrollAction::showHide;
+    feature->settingsChanged(off, other);
+    feature->explainMissingPreviewSources(dockID, false);
+    EXPECT_EQ(host->reports.size(), 3u);
+    DockSettings on = off;
+    on.windowPreviews = true;
+    feature->settingsChanged(off, on);
+    feature->explainMissingPreviewSources(dockID, false);
+    feature->explainMissingPictures(dockID, false);
+    EXPECT_EQ(host->reports.size(), 5u);
+}
+
+TEST_F(WindowsFeatureTest, ATitleIsPutIntoANoticeAsWrittenEachTime) {
+    Tile tile = appTile();
+    tile.title = "50%@ of %n%d";
+    feature->explainNoWindows(tile, dockID);
+    feature->explainNoWindows(tile, dockID);
+    feature->explainUnansweredWindowList(tile, dockID);
+    ASSERT_EQ(host->reports.size(), 3u);
+    EXPECT_EQ(host->reports[0], "macOS reported no windows for “50%@ of %n%d”.");
+    EXPECT_EQ(host->reports[1], host->reports[0]);
+    EXPECT_EQ(host->reports[2], "macOS did not return the window list for “50%@ of %n%d”. Try "
+                                "again, or check the permissions under “Window previews” in "
+                                "Settings.");
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
