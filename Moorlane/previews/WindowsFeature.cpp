@@ -1,5 +1,6 @@
 #include "Moorlane/previews/WindowsFeature.h"
 
+#include "Moorlane/kit/WindowSections.h"
 #include "Moorlane/support/AppClock.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/settings/DockSettings.h"
@@ -69,6 +70,7 @@ void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
             const auto self = weak.lock();
             return self && self->handleClick(tile, dockID, context);
         });
+    WindowSections::registerSections();
 }
 
 void WindowsFeature::shutdown() {

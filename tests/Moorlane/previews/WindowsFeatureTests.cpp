@@ -2,6 +2,8 @@
 // policy and its press, window cycling, scrolling, and the once-per-run permission notice.
 #include "Moorlane/previews/WindowsFeature.h"
 
+#include "Moorlane/kit/WindowSections.h"
+
 #include "core/settings/DockSettings.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
@@ -350,6 +352,14 @@ TEST_F(WindowsFeatureTest, AnotherTileOrAGapDropsTheGatheredScroll) {
                 .runningApp = app};
     feature->scroll(folder, -1, dockID);
     EXPECT_TRUE(actions.empty());
+}
+
+TEST_F(WindowsFeatureTest, StartingRegistersTheWindowSectionsOnce) {
+    int registered = 0;
+    WindowSections::registration() = [&registered] { ++registered; };
+    reset();
+    WindowSections::registration() = nullptr;
+    EXPECT_EQ(registered, 1);
 }
 
 TEST_F(WindowsFeatureTest, TheActivatorIsInstalledAtStartHeldWeaklyAndClearedAtShutdown) {
