@@ -279,21 +279,9 @@ void DockBarView::keyDown(const platform::Event &event) {
     View::keyDown(event);
 }
 
-void DockBarView::scrollWheel(const platform::Event &event) {
-    const auto owner = controller.lock();
-    if (!owner) {
-        return;
-    }
-    const Point p = convertFromView(event.locationInWindow, nullptr);
-    const auto index = tileIndex(p);
-    std::optional<Tile> tile;
-    if (index && static_cast<std::size_t>(*index) < tiles.size()) {
-        tile = tiles[static_cast<std::size_t>(*index)];
-    }
-    if (tile && inputIsTabChoice(*tile)) {
-        using platform::ScrollPhase;
-        const ScrollSample sample{
-            .deltaX = event.scrollDX,
+ScrollSample scrollSample(const platform::Event &event) {
+    using platform::ScrollPhase;
+    return {.deltaX = event.scrollDX,
             .deltaY = event.scrollDY,
             .precise = event.precise,
             .began = event.phase == ScrollPhase::began || event.phase == ScrollPhase::mayBegin,
@@ -301,8 +289,50 @@ void DockBarView::scrollWheel(const platform::Event &event) {
             .momentum = event.momentumPhase != ScrollPhase::none,
             .inverted = event.directionInverted,
             .time = event.timestamp};
+}
+
+std::optional<Tile> DockBarView::windowsTile(Point point) const {
+    if (!controller.lock()) {
+        return std::nullopt;
+    }
+    const std::vector<Rect> rects = tileViewRects();
+    const Rect outer = bounds();
+    for (std::size_t i = 0; i < tiles.size() && i < rects.size(); ++i) {
+        if (tiles[i].slot != TileSlot::icon) {
+            continue;
+        }
+        const Rect r = rects[i];
+        Rect stretched = r;
+        switch (edge_) {
+        case DockEdge::bottom:
+            stretched = {{r.minX(), outer.minY()}, {r.width(), r.maxY() - outer.minY()}};
+            break;
+        case DockEdge::top:
+            stretched = {{r.minX(), r.minY()}, {r.width(), outer.maxY() - r.minY()}};
+            break;
+        case DockEdge::left:
+            stretched = {{outer.minX(), r.minY()}, {r.maxX() - outer.minX(), r.height()}};
+            break;
+        case DockEdge::right:
+            stretched = {{r.minX(), r.minY()}, {outer.maxX() - r.minX(), r.height()}};
+            break;
+        }
+        if (stretched.contains(point)) {
+            return tiles[i];
+        }
+    }
+    return std::nullopt;
+}
+
+void DockBarView::scrollWheel(const platform::Event &event) {
+    const auto owner = controller.lock();
+    if (!owner) {
+        return;
+    }
+    const std::optional<Tile> tile = windowsTile(convertFromView(event.locationInWindow, nullptr));
+    if (tile && inputIsTabChoice(*tile)) {
         // Scrolling down (a negative step) shows the next tab.
-        if (const int step = tabScroll.feed(sample); step != 0) {
+        if (const int step = tabScroll.feed(scrollSample(event)); step != 0) {
             stepTab(step < 0 ? 1 : -1);
         }
         return;

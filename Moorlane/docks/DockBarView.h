@@ -64,6 +64,9 @@ struct Bitmap;
 } // namespace platform
 class DockTabsView;
 
+// A scroll event as the steppers read it.
+ScrollSample scrollSample(const platform::Event &event);
+
 class DockBarView final : public platform::View, public platform::DragDestination {
   public:
     DockBarView();
@@ -250,6 +253,9 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     double thickness(const DockArrangement &arrangement) const;
     // Points in view coordinates.
     std::optional<std::int64_t> tileIndex(Point point) const;
+    // The icon tile under the point for scrolling: each tile owns the whole depth of the bar
+    // between itself and the screen edge. None without a controller or over a gap.
+    std::optional<Tile> windowsTile(Point point) const;
     // The first tile with this identity and its index; none when no tile has it.
     std::optional<std::size_t> indexOfTile(const std::string &identity) const;
     const Tile *tileNamed(const std::string &identity) const;

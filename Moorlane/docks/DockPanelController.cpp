@@ -8,8 +8,10 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tabs/DockTabsView.h"
 #include "Moorlane/tiles/TabCopy.h"
+#include "core/layout/DockGeometry.h"
 #include "core/layout/DockPlacement.h"
 #include "core/settings/DockSettings.h"
+#include "core/windows/WindowViewModel.h"
 #include "foundation/RawEnum.h"
 #include "foundation/Unicode.h"
 #include "platform/Platform.h"
@@ -276,6 +278,13 @@ void DockPanelController::update(const platform::ScreenRecord &screen, const Doc
     }
     DockMetrics templateMetrics(appearance.iconSize, appearance.edgeMargin, appearance.spacing,
                                 appearance.roundness, rows, config.columns, firstRowInside);
+    // 12. Window entries of a one-row bar along the bottom or top share the zone's length.
+    if (windowView && WindowViewLayout::usesWideEntries(config.edge, rows)) {
+        const Rect zoneArea = config.zone ? config.zone->frame(area) : area;
+        templateMetrics.iconLengthFactor = WindowViewLayout::entryLengthFactor(
+            static_cast<std::int64_t>(list.size()), templateMetrics,
+            DockGeometry::availableLength(zoneArea, config.edge, 12));
+    }
     const std::optional<double> magnified = appearance.magnification && !windowView
                                                 ? std::optional<double>(appearance.magnifiedSize)
                                                 : std::nullopt;

@@ -11,6 +11,7 @@
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
+#include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowsFeature.h"
@@ -113,7 +114,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     features_ = {
         std::make_shared<PinFeature>(),
         std::make_shared<PresetsFeature>(),
-        std::make_shared<WindowsFeature>(),
+        std::make_shared<WindowsFeature>(&windowsHost),
         std::make_shared<WindowViewFeature>(WindowBackend::system()),
         catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
         std::make_shared<StacksFeature>(&stacksHost),
@@ -170,6 +171,9 @@ std::shared_ptr<DockPanelController> DockManager::controller(const Uuid &dockID)
 
 std::shared_ptr<WindowCatalogFeature> DockManager::windowCatalogFeature() const {
     return firstOf<WindowCatalogFeature>(features_);
+}
+std::shared_ptr<WindowsFeature> DockManager::windows() const {
+    return firstOf<WindowsFeature>(features_);
 }
 std::shared_ptr<WindowViewFeature> DockManager::windowView() const {
     return firstOf<WindowViewFeature>(features_);

@@ -25,6 +25,7 @@
 #include "Moorlane/manager/ShortcutInactivity.h"
 #include "Moorlane/placement/MakeRoomController.h"
 #include "Moorlane/previews/WindowViewFeature.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/AppActivationServices.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/support/DockDiagnostics.h"
@@ -859,6 +860,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // ---- Features, in their fixed order ----
     const std::vector<std::shared_ptr<DockFeature>> &features() const { return features_; }
     std::shared_ptr<WindowCatalogFeature> windowCatalogFeature() const;
+    std::shared_ptr<WindowsFeature> windows() const;
     std::shared_ptr<WindowViewFeature> windowView() const;
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;

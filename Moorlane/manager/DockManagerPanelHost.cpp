@@ -1,6 +1,7 @@
 // What the dock panels ask of the manager: its settings, diagnostics, polls, pointer pushes,
 // menu keyboard and the interactive edit of a floating move. Every call holds the manager
 // weakly and does nothing once it is gone.
+#include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
@@ -188,6 +189,14 @@ DockPanelHost DockManager::panelHost() {
                            ActivationContext::Source source) {
         const auto self = weak.lock();
         return self && self->activate(tile, dockID, std::move(view), rect, modifiers, source);
+    };
+    host.windowsScroll = [weak](const platform::Event &event, const std::optional<Tile> &tile,
+                                const Uuid &dockID) {
+        const auto self = weak.lock();
+        const auto windows = self && !self->didShutDown() ? self->windows() : nullptr;
+        if (windows) {
+            windows->handleScroll(scrollSample(event), tile, dockID);
+        }
     };
     // The bar's context menu, as the menus installed it; none after shutdown.
     host.barMenu = [weak](const Uuid &dockID, const std::optional<Tile> &tile,

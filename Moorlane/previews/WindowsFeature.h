@@ -1,20 +1,125 @@
-// The window behaviour of application tiles (click policy, cycling, scrolling, hover previews).
-// Until it is built it only takes its place among the manager's features and does nothing.
+// The window behaviour of application tiles: a click on the tile of the application already in
+// front does what the user chose (hide it, minimise its windows or step to its next window), and
+// a scroll over an application tile steps through its windows or hides and shows it.
+//
+//     std::make_shared<WindowsFeature>(&windowsHost);   // the manager's feature list
+//
+// A window list arrives later; it is dropped when the manager's runtime-access generation moved
+// on in between, or when the feature or the manager is gone. Main thread only.
 #pragma once
 
+#include "Moorlane/catalog/CatalogWindowReads.h"
 #include "Moorlane/kit/DockFeature.h"
+#include "Moorlane/previews/WindowBackend.h"
+#include "Moorlane/previews/WindowsHost.h"
+#include "core/model/ScrollStepper.h"
+#include "core/windows/WindowCycle.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
+
+template <> struct std::hash<moorlane::SystemDockWindows::WindowIdentity> {
+    std::size_t operator()(const moorlane::SystemDockWindows::WindowIdentity &window) const;
+};
 
 namespace moorlane {
 
-class WindowsFeature final : public DockFeature {
+class WindowsFeature final : public DockFeature,
+                             public BarObserver,
+                             public std::enable_shared_from_this<WindowsFeature> {
   public:
     static constexpr std::string_view featureName = "windows";
+    // How long a press counts for the click that follows it.
+    static constexpr double pressLifetime = 10.0;
+
+    using HostFor =
+        std::function<std::shared_ptr<WindowsHost>(const std::shared_ptr<DockManager> &manager)>;
+    using App = WindowBackend::App;
+    using Window = WindowBackend::Window;
+
+    // The window state of one bar.
+    struct BarState {
+        // The tile whose scroll gesture runs now.
+        std::optional<std::string> scrollIdentity{};
+        bool dragging = false;
+        ScrollStepper stepper{};
+    };
+
+    // The clock gives monotonic seconds (the application's clock by default).
+    explicit WindowsFeature(HostFor hostFor, WindowBackend backend = WindowBackend::system(),
+                            std::function<double()> clock = {});
 
     std::string_view name() const override { return featureName; }
-    void start(const std::shared_ptr<DockManager> & /*manager*/) override {}
+    void start(const std::shared_ptr<DockManager> &manager) override;
+    void shutdown() override;
+    BarObserver *barObserver() override { return this; }
+
+    // Notes whether the pressed tile's application was in front; never takes the event.
+    bool mouseDown(const BarInteraction &interaction) override;
+    void dragBegan(const Uuid &dockID) override;
+    void dragEnded(const Uuid &dockID) override;
+
+    // The manager's question before it activates an application tile: true when the click was
+    // handled here.
+    bool handleClick(const Tile &tile, const Uuid &dockID, const ActivationContext &context);
+    bool clickApp(const Tile &tile, const Uuid &dockID, bool wasActive);
+    // Raises the next (direction at least 1) or previous window of the application.
+    void cycleWindows(const App &app, const std::vector<Window> &windows, int direction);
+    // A scroll sample over the tile under the pointer (none over a gap).
+    void handleScroll(const ScrollSample &sample, const std::optional<Tile> &tile,
+                      const Uuid &dockID);
+    // One scroll step (+1 up, -1 down) over the tile.
+    void scroll(const Tile &tile, int step, const Uuid &dockID);
+
+    void settingsChanged(const DockSettings &from, const DockSettings &to) override;
+
+    // Short notices at the dock. Stepping through windows needs a permission: once per run.
+    void explainMissingWindowControl(const std::optional<Uuid> &dockID);
+    // Previews have no source, or no source listed an application's windows: once until
+    // previews are switched on again, or whenever the user asked (`always`).
+    void explainMissingPreviewSources(const std::optional<Uuid> &dockID, bool always);
+    void explainMissingPictures(const std::optional<Uuid> &dockID, bool always);
+    // Answers to a preview the user asked for: each time.
+    void explainUnansweredWindowList(const Tile &tile, const std::optional<Uuid> &dockID);
+    void explainNoWindows(const Tile &tile, const std::optional<Uuid> &dockID);
+
+    const WindowBackend &backend() const { return backend_; }
+    std::optional<BarState> barState(const Uuid &dockID) const;
+
+  private:
+    struct Press {
+        Uuid dockID{};
+        std::string identity{};
+        bool wasActive = false;
+        double time = 0;
+    };
+    struct Cycle {
+        App app{};
+        WindowCycle<SystemDockWindows::WindowIdentity> cycle{};
+    };
+
+    bool accessGranted() const;
+    // Asks for the application's windows; the completion runs only while nothing went stale.
+    void withWindows(const App &app,
+                     std::function<void(WindowsFeature &, std::vector<Window>)> then);
+
+    HostFor hostFor_;
+    WindowBackend backend_;
+    std::function<double()> clock_;
+    std::shared_ptr<WindowsHost> host_{};
+    std::map<std::int32_t, Cycle> cycles_{};
+    std::map<Uuid, BarState> bars_{};
+    std::optional<Press> pressed_{};
+    bool didExplainWindowControl_ = false;
+    bool didExplainPreviewSources_ = false;
+    bool didExplainMissingPictures_ = false;
 };
 
 } // namespace moorlane

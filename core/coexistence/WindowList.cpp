@@ -61,4 +61,21 @@ std::vector<WindowInfo> WindowList::windows(const RawValue &list) {
     return windows;
 }
 
+std::optional<bool> WindowList::hasOnScreenWindow(const RawValue &list, std::int32_t pid) {
+    const RawValue::Array *entries = list.array();
+    if (entries == nullptr) {
+        return std::nullopt;
+    }
+    for (const RawValue &entry : *entries) {
+        const RawValue *owner = entry.find(windowKeys::ownerPID);
+        const auto ownerPID = owner != nullptr ? owner->integer() : std::nullopt;
+        const auto window = WindowList::window(entry);
+        if (ownerPID && *ownerPID == pid && window && window->layer == 0 &&
+            window->bounds.size.width >= 100 && window->bounds.size.height >= 100) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace moorlane

@@ -14,6 +14,7 @@
 #include "foundation/Geometry.h"
 #include "foundation/RawValue.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,10 @@ struct WindowList {
     // Every entry of the list that reads, in the list's order; nothing for a list that is not an
     // array.
     static std::vector<WindowInfo> windows(const RawValue &list);
+    // Whether the list (of on-screen windows) holds an ordinary window (layer 0) of the process
+    // that is at least 100 by 100 points; an entry without a readable owner does not count.
+    // Nothing for a list that is not an array.
+    static std::optional<bool> hasOnScreenWindow(const RawValue &list, std::int32_t pid);
 };
 
 } // namespace moorlane

@@ -503,6 +503,32 @@ TEST_F(BarInput, ScrollingOverTheTabChoiceStepsTabsAndElsewhereGoesToTheWindows)
               (std::vector<std::pair<std::string, double>>{{tiles[2].identity(), -3}}));
 }
 
+TEST_F(BarInput, EachIconTileOwnsTheBarsDepthTowardsTheScreenEdgeForScrolling) {
+    tiles.insert(tiles.begin() + 1, separatorTile());
+    for (const DockEdge edge : {DockEdge::bottom, DockEdge::left}) {
+        settings.updateDock(dockID, [edge](DockConfig &config) { config.edge = edge; });
+        update();
+        const Rect r = bar().tileViewRects().at(0);
+        const Rect outer = bar().bounds();
+        const bool across = edge == DockEdge::bottom;
+        // Between the tile and the screen edge, and right at the bar's outer border.
+        const Point towardsEdge = across ? Point{r.midX(), (outer.minY() + r.minY()) / 2}
+                                         : Point{(outer.minX() + r.minX()) / 2, r.midY()};
+        const Point atBorder =
+            across ? Point{r.midX(), outer.minY()} : Point{outer.minX(), r.midY()};
+        // Beyond the tile on the inner side.
+        const Point inside =
+            across ? Point{r.midX(), r.maxY() + 0.5} : Point{r.maxX() + 0.5, r.midY()};
+        ASSERT_LT(across ? outer.minY() : outer.minX(), across ? r.minY() : r.minX());
+        EXPECT_EQ(bar().windowsTile(towardsEdge)->identity(), tiles[0].identity());
+        EXPECT_EQ(bar().windowsTile(atBorder)->identity(), tiles[0].identity());
+        EXPECT_EQ(bar().windowsTile(inside), std::nullopt);
+        // A separator is never a scroll target.
+        const Rect s = bar().tileViewRects().at(1);
+        EXPECT_EQ(bar().windowsTile({s.midX(), s.midY()}), std::nullopt);
+    }
+}
+
 TEST_F(BarInput, AFloatingDockMovesByItsGapsOrWithCommandByItsTiles) {
     settings.updateDock(dockID, [](DockConfig &config) { config.floating = DockFloat(0.5, 0.5); });
     update();

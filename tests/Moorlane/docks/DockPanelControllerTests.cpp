@@ -319,6 +319,43 @@ TEST_F(PanelPass, AWindowViewDockNeverGetsASwitcherAndKeptTilesAreThePlacementsO
     ASSERT_EQ(shown.size(), kept.size());
 }
 
+TEST_F(PanelPass, WindowEntriesOfAOneRowBottomDockShareTheZonesLength) {
+    struct Case {
+        DockEdge edge;
+        std::int64_t rows;
+        bool wide;
+    };
+    for (const Case c : {Case{DockEdge::bottom, 1, true}, Case{DockEdge::top, 1, true},
+                         Case{DockEdge::left, 1, false}, Case{DockEdge::bottom, 2, false}}) {
+        settings.updateDock(dockID, [c](DockConfig &config) {
+            config.viewMode = DockViewMode::windows;
+            config.edge = c.edge;
+            config.rows = c.rows;
+        });
+        DockPanelHost windowsUsable = host();
+        windowsUsable.windowTrackingAvailable = [] { return true; };
+        auto viewing = std::make_shared<DockPanelController>(dockID, windowsUsable);
+        viewing->update(screen, dock(), tiles, settings, false);
+        ASSERT_TRUE(viewing->barView().metrics());
+        const double factor = viewing->barView().metrics()->iconLengthFactor;
+        if (c.wide) {
+            EXPECT_GE(factor, 2) << static_cast<int>(c.edge);
+            EXPECT_LE(factor, 4) << static_cast<int>(c.edge);
+        } else {
+            EXPECT_EQ(factor, 1) << static_cast<int>(c.edge) << " rows " << c.rows;
+        }
+    }
+    // Without window view the entries stay one icon long.
+    settings.updateDock(dockID, [](DockConfig &config) {
+        config.viewMode = DockViewMode::dock;
+        config.edge = DockEdge::bottom;
+        config.rows = 1;
+    });
+    pass();
+    ASSERT_TRUE(controller()->barView().metrics());
+    EXPECT_EQ(controller()->barView().metrics()->iconLengthFactor, 1);
+}
+
 TEST_F(PanelPass, AStripMeasuredByTheTabsViewTakesRoomAndIsHandedToTheBar) {
     const testing::FixedTabStrip strip;
     addSharedTab("Work");

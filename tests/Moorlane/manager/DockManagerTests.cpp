@@ -208,9 +208,11 @@ TEST(DockManager, AFeatureWithOnlyTheDefaultsChangesNothing) {
     for (const auto &feature : manager->features()) {
         if (feature->name() == AppIconsFeature::featureName ||
             feature->name() == DockEditFeature::featureName ||
-            feature->name() == KeyboardFeature::featureName) {
+            feature->name() == KeyboardFeature::featureName ||
+            feature->name() == WindowsFeature::featureName) {
             // The custom icons offer the icon entries of application tiles and edit mode its
-            // entries, once started; keyboard navigation only ends on a press. None takes one.
+            // entries, once started; keyboard navigation only ends on a press and the windows
+            // feature only notes it. None takes one.
             ASSERT_NE(feature->barObserver(), nullptr);
             EXPECT_FALSE(feature->barObserver()->mouseDown(press));
             EXPECT_TRUE(feature->barObserver()->menuSections(press).empty());
@@ -231,11 +233,11 @@ TEST(DockManager, TheObserverThatTakesAPressEndsTheAsking) {
     SimulatedApplication app;
     const auto catalog = std::make_shared<RecordingCatalog>();
     const auto manager = DockManager::make(catalog);
-    // The catalogue comes before edit mode, keyboard navigation and the custom icons, which
-    // never take a press.
+    // The catalogue comes after the windows feature and before edit mode, keyboard navigation
+    // and the custom icons, none of which takes a press.
     const std::vector<BarObserver *> observers = manager->barObservers();
-    ASSERT_EQ(observers.size(), 4U);
-    ASSERT_EQ(observers.front(), catalog.get());
+    ASSERT_EQ(observers.size(), 5U);
+    ASSERT_EQ(observers[1], catalog.get());
     EXPECT_FALSE(manager->deliverMouseDown({}));
     catalog->takesPresses = true;
     EXPECT_TRUE(manager->deliverMouseDown({}));

@@ -136,6 +136,43 @@ TEST(Displays, OnScreenWindowsSkipMalformedEntries) {
     EXPECT_TRUE(WindowList::windows(RawValue("not a list")).empty());
 }
 
+TEST(Displays, AnOrdinaryWindowOfAtLeast100PointsCountsAsOnScreen) {
+    namespace keys = platform::windowKeys;
+    const auto window = [](RawValue owner, RawValue layer, RawValue frame) {
+        RawValue::Dictionary members;
+        for (auto [key, value] : {std::pair{keys::ownerPID, owner}, std::pair{keys::layer, layer},
+                                  std::pair{keys::bounds, frame}}) {
+            if (!value.isNull()) {
+                members.emplace(std::string(key), std::move(value));
+            }
+        }
+        return RawValue(std::move(members));
+    };
+    struct Case {
+        RawValue entry;
+        bool counts;
+    };
+    const std::vector<Case> cases = {
+        {window(42, 0, bounds(0, 0, 100, 100)), true},
+        {window(42, 0, bounds(0, 0, 100, 99)), false},
+        {window(42, 0, bounds(0, 0, 99, 400)), false},
+        {window(43, 0, bounds(0, 0, 500, 500)), false},
+        {window(42, 3, bounds(0, 0, 500, 500)), false},
+        {window(RawValue(), 0, bounds(0, 0, 500, 500)), false},
+        {window("42", 0, bounds(0, 0, 500, 500)), false},
+        {window(42, RawValue(), bounds(0, 0, 500, 500)), false},
+        {window(42, 0, RawValue()), false},
+        {window(42, 0, RawValue::Dictionary{{"X", 0}, {"Y", 0}, {"Width", 500}}), false},
+        {RawValue("not a dictionary"), false},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        EXPECT_EQ(WindowList::hasOnScreenWindow(RawValue(RawValue::Array{cases[i].entry}), 42),
+                  cases[i].counts)
+            << "case " << i;
+    }
+    EXPECT_EQ(WindowList::hasOnScreenWindow(RawValue("not a list"), 42), std::nullopt);
+}
+
 TEST(Displays, OnScreenWindowsFromTheDesktopFrontToBack) {
     DesktopWorld world = DesktopWorld::standard();
     world.systemDock.reset();

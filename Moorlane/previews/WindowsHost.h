@@ -1,0 +1,44 @@
+// The dock manager as the window features see it, held weakly by its implementation: once the
+// manager is gone it grants no access, gives no settings and does nothing.
+#pragma once
+
+#include "Moorlane/tiles/ActivationContext.h"
+#include "core/environment/Availability.h"
+#include "core/environment/Capability.h"
+#include "foundation/Uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace moorlane {
+
+class DockSettings;
+struct Tile;
+
+class WindowsHost {
+  public:
+    // True: the click on the application tile was handled.
+    using AppActivator =
+        std::function<bool(const Tile &, const Uuid &dockID, const ActivationContext &)>;
+
+    virtual ~WindowsHost() = default;
+
+    virtual bool runtimeAccessGranted() const = 0;
+    // Changes whenever runtimeAccessGranted() does, so that late answers are recognised.
+    virtual std::uint64_t runtimeAccessGeneration() const = 0;
+    // nullptr once the manager is gone.
+    virtual const DockSettings *settings() const = 0;
+    // The manager's environment; unavailable once the manager is gone.
+    virtual Availability availability(Capability capability) const = 0;
+    virtual Availability usable(Capability capability) const = 0;
+    // Opens or activates the tile's application.
+    virtual void launch(const Tile &tile, const Uuid &dockID, bool hidingOthers) = 0;
+    // A short notice next to the dock, without sound.
+    virtual void report(const std::string &text, const std::optional<Uuid> &dockID) = 0;
+    // Installs (an empty hook clears) what a click on an application tile asks first.
+    virtual void setAppActivator(AppActivator activator) = 0;
+};
+
+} // namespace moorlane
