@@ -60,6 +60,22 @@ TEST_F(CatalogFeatureCalls, ALaunchRefreshesTheProcessesWhileADockConsumes) {
                             [](const CatalogProcess &p) { return p.pid == 300; }));
 }
 
+TEST_F(CatalogFeatureCalls, EachRebuildHandsTheCatalogueTheDocksLimitedToTheirDisplay) {
+    EXPECT_TRUE(catalog->consumers().empty());
+    const Uuid dock = manager->settings->docks.front().id;
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.showRunningApps = true;
+        s.docks.front().runningAppMonitorScope = RunningAppMonitorScope::dockDisplay;
+    }));
+    app.time.runUntilIdle();
+    ASSERT_EQ(catalog->consumers().size(), 1u);
+    const CatalogDockConsumer &consumer = catalog->consumers()[0];
+    EXPECT_EQ(consumer.dockID, dock);
+    EXPECT_EQ(consumer.filter.displayUUID, manager->settings->docks.front().displayUUID);
+    EXPECT_EQ(consumer.context, manager->renderContext(dock));
+    EXPECT_TRUE(consumer.visible);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
