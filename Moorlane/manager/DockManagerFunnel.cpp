@@ -10,8 +10,6 @@
 #include "Moorlane/tiles/TabCopy.h"
 #include "control/engine/ProgramVersion.h"
 #include "control/store/EnvironmentProbe.h"
-#include "foundation/Time.h"
-#include "foundation/Url.h"
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/settings/SettingsReadError.h"
@@ -19,6 +17,8 @@
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "core/transfer/SettingsExport.h"
+#include "foundation/Time.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
 
@@ -189,6 +189,9 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
     }
 
     if (replaces) {
+        if (const auto catalog = windowCatalogFeature()) {
+            catalog->invalidate(CatalogInvalidation::documentReplaced());
+        }
         ++arrangementGeneration_;
     }
     for (const Uuid &dock : anotherTab) {

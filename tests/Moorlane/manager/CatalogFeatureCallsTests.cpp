@@ -60,6 +60,13 @@ TEST_F(CatalogFeatureCalls, ALaunchRefreshesTheProcessesWhileADockConsumes) {
                             [](const CatalogProcess &p) { return p.pid == 300; }));
 }
 
+TEST_F(CatalogFeatureCalls, OnlyAChangeThatReplacesTabContentInvalidatesTheDocument) {
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.showRunningApps = !s.showRunningApps; }));
+    EXPECT_EQ(count(Kind::documentReplaced), 0);
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.documentID = Uuid::random(); }));
+    EXPECT_EQ(count(Kind::documentReplaced), 1);
+}
+
 TEST_F(CatalogFeatureCalls, EachRebuildHandsTheCatalogueTheDocksLimitedToTheirDisplay) {
     EXPECT_TRUE(catalog->consumers().empty());
     const Uuid dock = manager->settings->docks.front().id;
