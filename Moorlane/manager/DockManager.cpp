@@ -8,6 +8,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/kit/FeatureCalls.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/ManagerCatalogHost.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
@@ -110,13 +111,17 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     announcements_.push_back(forwardWillChange(systemDockMirrorAccess, objectWillChange));
     announcements_.push_back(forwardWillChange(systemDockMirrorRevision, objectWillChange));
 
+    if (!catalogFeature) {
+        catalogFeature = std::make_shared<WindowCatalogFeature>();
+    }
+    catalogFeature->setHostFor(&catalogHost);
     // The fixed order of every call to the features.
     features_ = {
         std::make_shared<PinFeature>(),
         std::make_shared<PresetsFeature>(),
         std::make_shared<WindowsFeature>(&windowsHost),
         std::make_shared<WindowViewFeature>(WindowBackend::system()),
-        catalogFeature ? std::move(catalogFeature) : std::make_shared<WindowCatalogFeature>(),
+        std::move(catalogFeature),
         std::make_shared<StacksFeature>(&stacksHost),
         std::make_shared<DockEditFeature>(&dockEditHost),
         std::make_shared<KeyboardFeature>(&keyboardHost),

@@ -861,6 +861,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     const std::vector<std::shared_ptr<DockFeature>> &features() const { return features_; }
     std::shared_ptr<WindowCatalogFeature> windowCatalogFeature() const;
     std::shared_ptr<WindowsFeature> windows() const;
+    // Tells the window catalogue which docks consume its window data: those whose address can be
+    // made, visible when their panel is shown and not parked. Only while running.
+    void syncWindowCatalogConsumers();
     std::shared_ptr<WindowViewFeature> windowView() const;
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;

@@ -132,6 +132,9 @@ void DockManager::leaveOrEnterIdle() {
         return;
     }
     reconcileWindowSwitcherShortcut();
+    if (const auto catalog = windowCatalogFeature()) {
+        catalog->setAccess(environment(), isActive(), runtimeAccessGeneration());
+    }
     updatePollConditions();
     if (isActive() && polls_) {
         using Poll = PollPlan::Poll;

@@ -189,6 +189,9 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
     }
 
     if (replaces) {
+        if (const auto catalog = windowCatalogFeature()) {
+            catalog->invalidate(CatalogInvalidation::documentReplaced());
+        }
         ++arrangementGeneration_;
     }
     for (const Uuid &dock : anotherTab) {

@@ -133,6 +133,7 @@ void DockManager::updatePollConditions() {
         }
         return;
     }
+    syncWindowCatalogConsumers();
     const PollConditions::Facts facts = pollFacts();
     polls_->apply(PollConditions::compute(facts));
     const bool active = facts.screensAwake && facts.displayLifecycleReady && facts.sessionActive;

@@ -152,6 +152,7 @@ void DockManager::rebuildPanels() {
         }
     }
     rebuildPlan_ = plan;
+    syncWindowCatalogConsumers();
 
     ++counters_.runningAppsCalls;
     // One list for every dock of the pass, so that they agree on what runs.

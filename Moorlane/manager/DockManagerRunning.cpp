@@ -78,6 +78,9 @@ void DockManager::runningApplicationsDidChange() {
     }
     ++counters_.arrayChanges;
     const auto list = runningNow();
+    if (const auto catalog = windowCatalogFeature()) {
+        catalog->workspaceChanged();
+    }
     std::set<std::int32_t> live;
     for (const auto &application : list) {
         if (application) {
@@ -126,6 +129,9 @@ void DockManager::policyDidChange(
         return;
     }
     ++counters_.policyChanges;
+    if (const auto catalog = windowCatalogFeature()) {
+        catalog->workspaceChanged();
+    }
     const std::set<std::int32_t> before = regularPIDs_;
     if (isRegular(*application)) {
         regularPIDs_.insert(application->pid());

@@ -25,6 +25,9 @@ void DockManager::shutdown() {
     if (runtimeAccessGeneration_ < std::numeric_limits<std::uint64_t>::max()) {
         ++runtimeAccessGeneration_;
     }
+    if (const auto catalog = windowCatalogFeature()) {
+        catalog->finishShutdown();
+    }
     for (const auto *controller : {&windowShortcutController_, &launcherShortcutController_}) {
         if (*controller) {
             (*controller)->shutdown();

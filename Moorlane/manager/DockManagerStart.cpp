@@ -123,6 +123,9 @@ void DockManager::start(const Path &settingsURL) {
                     DockDiagnostics::State::unknown, DockDiagnostics::Reason::lifecycle,
                     std::nullopt, std::nullopt);
             }
+            if (const auto catalog = manager.windowCatalogFeature()) {
+                catalog->invalidate(CatalogInvalidation::space());
+            }
             manager.checkFullScreen();
         });
         on(SystemEvent::applicationActivated, [](DockManager &manager) {

@@ -13,6 +13,7 @@
 #include "Moorlane/support/DisplayInfo.h"
 #include "core/coexistence/WindowInfo.h"
 #include "foundation/Geometry.h"
+#include "platform/desktop/WindowServer.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,7 +32,8 @@ struct Displays {
     // window only for regular applications.
     static constexpr std::int64_t popUpMenuLevel = 101;
     // The window list's options for the on-screen windows without desktop elements.
-    static constexpr unsigned onScreenWindowOptions = 1 | 16;
+    static constexpr unsigned onScreenWindowOptions =
+        platform::WindowServer::onScreenOnly | platform::WindowServer::excludingDesktopElements;
 
     // The connected screens in the system's order, each with its stable identifier.
     static std::vector<DisplayInfo> all();

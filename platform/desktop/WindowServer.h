@@ -38,6 +38,8 @@ class WindowServer {
 
     // Options of windowList, combined by "|"; 0 lists every window.
     static constexpr unsigned onScreenOnly = 1;
+    // Leaves out the desktop's own elements (its picture, its icons).
+    static constexpr unsigned excludingDesktopElements = 16;
     // Only the window named by the second argument.
     static constexpr unsigned includingWindow = 8;
 
