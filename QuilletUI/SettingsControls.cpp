@@ -88,6 +88,7 @@ ui::Node SliderRow::body() const {
                               .frame({.width = widest})
                               .frame({.minWidth = minimumSliderWidth, .maxWidth = widest});
         ui::Node text = ui::text(shown)
+                            .monospacedDigit()
                             .foreground(ui::Shade::secondary)
                             .lineLimit(1)
                             .fixedSize()

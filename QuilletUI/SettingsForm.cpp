@@ -117,7 +117,12 @@ ui::Node SettingsSection::body() const {
                     .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}),
                 probe);
         }
-        return ui::section(std::move(cells), std::move(header), std::move(under));
+        ui::Node section = ui::section(std::move(cells), std::move(header), std::move(under));
+        // The card follows the kit's contrast answer as well as the environment's.
+        if (!environment.increasedContrast && OutlineStyle::isIncreased(false)) {
+            section = ui::Node(std::move(section).increasedContrast(true));
+        }
+        return section;
     });
 }
 

@@ -21,6 +21,7 @@ struct Inherited {
     TextStyle style = TextStyle::body;
     std::optional<platform::FontWeight> weight{};
     std::string buttonStyle = "bordered";
+    bool monospacedDigits = false;
 };
 
 class HostTaskScope final : public TaskScope, public std::enable_shared_from_this<HostTaskScope> {
@@ -298,6 +299,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             case ModifierKind::buttonStyle:
                 here.buttonStyle = text("style");
                 break;
+            case ModifierKind::monospacedDigit:
+                here.monospacedDigits = true;
+                break;
             case ModifierKind::id:
                 explicitID = text("value");
                 break;
@@ -316,6 +320,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                                 : "#" + explicitID);
         node.enabled = here.environment.enabled;
         node.scheme = here.environment.colorScheme;
+        node.contrastIncreased = here.environment.increasedContrast;
+        node.monospacedDigits = here.monospacedDigits;
         node.resolvedFont = fontFor(here.style, here.environment.textScale, here.weight);
         if (node.kind == Kind::button) {
             node.props["style"] = here.buttonStyle;

@@ -53,6 +53,8 @@ class PageWriter {
   private:
     // The origin of the box being written, which its lines and parts are placed from.
     Point box_{};
+    // Whether a foreground colour is in force here: symbols then take it as CSS's currentColor.
+    bool tinted_ = false;
     const platform::Symbols &symbols_;
     std::string &out_;
     std::vector<std::string> &leftOut_;
@@ -166,6 +168,7 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                 usable = finite(node, "color", part) && usable;
             }
             if (usable) {
+                tinted_ = true;
                 out_ += "color:rgba(";
                 for (int i = 0; i < 4; ++i) {
                     number(parts[i]);
@@ -340,10 +343,16 @@ void PageWriter::card(const Node &section) {
         return;
     }
     const bool dark = section.scheme == platform::Appearance::dark;
-    const platform::Color fill =
-        dark ? platform::Color{1, 1, 1, 0.05} : platform::Color{1, 1, 1, 0.75};
-    const platform::Color edge =
-        dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
+    platform::Color fill = dark ? platform::Color{1, 1, 1, 0.05} : platform::Color{1, 1, 1, 0.75};
+    platform::Color edge = dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
+    if (section.contrastIncreased) {
+        // The settings kit's card under increased contrast: a stronger fill and a label-coloured
+        // edge at 0.55.
+        fill = platform::Color::white().withAlpha(dark ? 0.055 : 1.0);
+        const platform::Color label =
+            platform::systemColor(platform::SystemColor::label, section.scheme);
+        edge = label.withAlpha(label.alpha * 0.55);
+    }
     const platform::Color rule =
         dark ? platform::Color{1, 1, 1, 0.1} : platform::Color{0, 0, 0, 0.08};
     const Point origin = box_;
@@ -417,6 +426,9 @@ void PageWriter::lines(const Node &node) {
         out_ += "white-space:pre;overflow:hidden;font-family:'DejaVu Sans';font-weight:";
         out_ += bold ? "700;" : "400;";
         length(node, "font-size", font.size);
+        if (node.monospacedDigits) {
+            out_ += "font-variant-numeric:tabular-nums;";
+        }
         out_ += "\">" + HtmlRenderer::escape(line.text) + "</span>";
     }
 }
@@ -461,6 +473,23 @@ std::string svgColor(platform::Color c) {
     std::snprintf(buffer, sizeof buffer, "rgba(%d,%d,%d,%.3f)", part(c.red), part(c.green),
                   part(c.blue), std::isfinite(c.alpha) ? std::clamp(c.alpha, 0.0, 1.0) : 0.0);
     return buffer;
+}
+
+// A symbol part's colour attribute: the drawn colour, or under a tint the tint (CSS's
+// currentColor) at the drawn opacity, as a template image is tinted.
+std::string symbolColor(const char *attribute, platform::Color drawn, bool tinted) {
+    const std::string name = attribute;
+    if (!tinted) {
+        return " " + name + "=\"" + svgColor(drawn) + "\"";
+    }
+    std::string out = " " + name + "=\"currentColor\"";
+    const double alpha = std::isfinite(drawn.alpha) ? std::clamp(drawn.alpha, 0.0, 1.0) : 0.0;
+    if (alpha < 1) {
+        char buffer[48];
+        std::snprintf(buffer, sizeof buffer, " %s-opacity=\"%.3f\"", attribute, alpha);
+        out += buffer;
+    }
+    return out;
 }
 
 void PageWriter::symbol(const Node &node, Rect frame) {
@@ -514,16 +543,17 @@ void PageWriter::symbol(const Node &node, Rect frame) {
         } else if (const auto *concat = std::get_if<platform::RecordingCanvas::Concat>(&call)) {
             current = concat->transform.concatenating(current);
         } else if (const auto *fill = std::get_if<platform::RecordingCanvas::Fill>(&call)) {
-            out_ += "<path d=\"" + svgPath(fill->path, current) + "\" fill=\"" +
-                    svgColor(fill->color) + "\"" +
+            out_ += "<path d=\"" + svgPath(fill->path, current) + "\"" +
+                    symbolColor("fill", fill->color, tinted_) +
                     (fill->rule == platform::FillRule::evenOdd ? " fill-rule=\"evenodd\"" : "") +
                     "/>";
         } else if (const auto *stroke = std::get_if<platform::RecordingCanvas::Stroke>(&call)) {
             char width[32];
             std::snprintf(width, sizeof width, "%.3f",
                           std::isfinite(stroke->style.width) ? stroke->style.width : 1.0);
-            out_ += "<path d=\"" + svgPath(stroke->path, current) + "\" fill=\"none\" stroke=\"" +
-                    svgColor(stroke->color) + "\" stroke-width=\"" + width + "\"/>";
+            out_ += "<path d=\"" + svgPath(stroke->path, current) + "\" fill=\"none\"" +
+                    symbolColor("stroke", stroke->color, tinted_) + " stroke-width=\"" + width +
+                    "\"/>";
         }
     }
     out_ += "</svg>";
@@ -551,6 +581,12 @@ void PageWriter::node(const Node &node, Point parent) {
     default:
         break;
     }
+    // A tint reaches this node's subtree only.
+    struct TintScope {
+        bool &tinted;
+        bool outer;
+        ~TintScope() { tinted = outer; }
+    } const tintScope{tinted_, tinted_};
     out_ += '<';
     out_ += tag;
     attributes(node);

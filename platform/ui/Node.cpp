@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 31> nodeKindNames{
 static_assert(nodeKindNames.back() == "shape" &&
               static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "frame",
+constexpr std::array<std::string_view, 40> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
                                                              "fontWeight",   "foreground",
                                                              "background",   "opacity",
@@ -38,7 +38,7 @@ constexpr std::array<std::string_view, 39> nodeModifierNames{"padding",      "fr
                                                              "animation",    "transition",
                                                              "help",         "environment",
                                                              "preference",   "onPreferenceChange",
-                                                             "onGeometry"};
+                                                             "onGeometry",   "monospacedDigit"};
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -220,6 +220,7 @@ Node &&Node::fontWeight(platform::FontWeight weight) && {
     return add(ModifierKind::fontWeight,
                {{"weight", weightName(weight)}, {"index", static_cast<double>(weight)}});
 }
+Node &&Node::monospacedDigit() && { return add(ModifierKind::monospacedDigit); }
 Node &&Node::foreground(Shade shade) && {
     static constexpr std::array<std::string_view, 3> names{"primary", "secondary", "accent"};
     return add(ModifierKind::foreground,

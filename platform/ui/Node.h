@@ -144,6 +144,7 @@ enum class ModifierKind {
     preference,
     onPreferenceChange,
     onGeometry,
+    monospacedDigit,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -355,6 +356,8 @@ class Node {
     bool enabled = true;
     platform::Font resolvedFont{};
     platform::Appearance scheme = platform::Appearance::light;
+    bool contrastIncreased = false;
+    bool monospacedDigits = false;
     // Top-left origin, y down, in the host's root coordinates; set by Host::layout.
     Rect placedFrame{};
     // The same inside the node's padding and frames: where a control itself is drawn.
@@ -388,6 +391,8 @@ class Node {
     Node &&fixedSize(bool horizontal = true, bool vertical = true) &&;
     Node &&font(TextStyle style) &&;
     Node &&fontWeight(platform::FontWeight weight) &&;
+    // Digits of one width in the texts inside, so a changing number keeps its place.
+    Node &&monospacedDigit() &&;
     Node &&foreground(Shade shade) &&;
     Node &&foreground(platform::Color color) &&;
     // A fill behind the node: a colour, a material (by name) or a shape, recorded.

@@ -3,8 +3,12 @@
 // probe name and never a nested section's or the form's surroundings', and the header for
 // accessibility.
 #include "QuilletUI/LayoutProbe.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "QuilletUI/SettingsForm.h"
 #include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsStyles.h"
+#include "platform/graphics/DrawnSymbols.h"
+#include "platform/ui/HtmlRenderer.h"
 #include "tests/QuilletUI/KitFixture.h"
 
 #include <string>
@@ -141,6 +145,43 @@ TEST_F(SettingsForms, OneProbeNameCoversHeaderRowsAndFooterAndNothingElse) {
     settle(*around, {600, 800});
     EXPECT_EQ(LayoutProbe::frames().at("settings.page"),
               around->find(ui::Query::probe("settings.page"))->placedFrame);
+}
+
+// The drawn look of the first box of a class: its corners, fill and edge.
+std::string drawnLook(const std::string &html, const std::string &mark) {
+    const std::size_t box = html.find(mark);
+    const std::size_t from = box == std::string::npos ? box : html.find("border-radius", box);
+    return from == std::string::npos ? std::string()
+                                     : html.substr(from, html.find('"', from) - from);
+}
+
+TEST_F(SettingsForms, ASectionsCardTakesTheKitsCardUnderEitherIncreasedContrast) {
+    platform::DrawnSymbols symbols;
+    const ui::HtmlRenderer renderer{symbols};
+    const auto render = [&](ui::Node root, ui::Environment environment) {
+        auto host = makeHost(std::move(root), environment);
+        settle(*host, {400, 300});
+        return renderer.render(host->tree()).html;
+    };
+    for (const platform::Appearance scheme :
+         {platform::Appearance::light, platform::Appearance::dark}) {
+        ui::Environment increased;
+        increased.colorScheme = scheme;
+        increased.increasedContrast = true;
+        // The kit's own card, drawn as a background of the same radius.
+        const std::string kit = drawnLook(
+            render(settingsCard(ui::text("row")).frame(200, 40), increased), "data-node=\"/");
+        ASSERT_NE(kit.find("box-shadow"), std::string::npos) << kit;
+        const std::string byEnvironment =
+            drawnLook(render(layoutSection("Layout"), increased), "class=\"ml-card\"");
+        EXPECT_EQ(byEnvironment, kit);
+        ui::Environment standard;
+        standard.colorScheme = scheme;
+        EXPECT_NE(drawnLook(render(layoutSection("Layout"), standard), "class=\"ml-card\""), kit);
+        QuilletAccessibility::ScopedProvider contrast(
+            QuilletAccessibility::Option::increaseContrast, [] { return true; });
+        EXPECT_EQ(drawnLook(render(layoutSection("Layout"), standard), "class=\"ml-card\""), kit);
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

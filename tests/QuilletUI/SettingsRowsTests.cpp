@@ -6,6 +6,8 @@
 #include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
+#include "platform/graphics/DrawnSymbols.h"
+#include "platform/ui/HtmlRenderer.h"
 #include "tests/QuilletUI/KitFixture.h"
 
 #include <limits>
@@ -341,6 +343,27 @@ TEST_F(SettingsRows, TheSliderAndTheStepperWriteThroughTheSnappedBinding) {
     EXPECT_EQ(held, 351);
     ASSERT_TRUE(free->set(ui::Query::label("Width"), 200.25));
     EXPECT_EQ(held, 200.25);
+}
+
+TEST_F(SettingsRows, TheSliderValueIsDrawnWithDigitsOfOneWidth) {
+    double size = 48;
+    auto host = makeHost(
+        SliderRow{.title = "Icon size",
+                  .value = {[&size] { return size; }, [&size](double v) { size = v; }},
+                  .lower = 16,
+                  .upper = 128,
+                  .step = 4,
+                  .format = [](double v) { return std::to_string(static_cast<int>(v)) + " pt"; }});
+    host->layout({700, 300});
+    EXPECT_TRUE(find(*host, ui::Query::text("48 pt")).monospacedDigits);
+    EXPECT_FALSE(find(*host, ui::Query::text("Icon size")).monospacedDigits);
+    platform::DrawnSymbols symbols;
+    const std::string html = ui::HtmlRenderer{symbols}.render(host->tree()).html;
+    const std::size_t value = html.find(">48 pt</span>");
+    ASSERT_NE(value, std::string::npos);
+    EXPECT_NE(html.substr(html.rfind("<span", value), value - html.rfind("<span", value))
+                  .find("font-variant-numeric:tabular-nums;"),
+              std::string::npos);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -219,6 +219,73 @@ TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
     EXPECT_EQ(count(inside, "background:"), 1u);
 }
 
+TEST_F(HtmlFixture, ASymbolTakesTheForegroundInForceAndOnlyThere) {
+    const std::string name(platform::DrawnSymbols::names().front());
+    const platform::Color red{1, 0, 0, 1};
+    // The tint set on the symbol itself, on a stack around it, and beside it (not over it).
+    const std::string html = page(vstack({}, image(name).foreground(red).id("own"),
+                                         vstack({}, image(name).id("inner")).foreground(red),
+                                         image(name).id("plain"), text("t").foreground(red)),
+                                  {100, 300});
+    const auto svgOf = [&html](const std::string &id) {
+        const std::size_t at = html.find("<svg", html.find("/#" + id + "\""));
+        return at == std::string::npos ? std::string()
+                                       : html.substr(at, html.find("</svg>", at) - at);
+    };
+    for (const char *tinted : {"own", "inner"}) {
+        const std::string svg = svgOf(tinted);
+        EXPECT_GT(count(svg, "<path d=\"M"), 0u) << tinted;
+        EXPECT_EQ(count(svg, "=\"currentColor\""), count(svg, "<path d=\"M")) << tinted;
+        EXPECT_EQ(svg.find("rgba("), std::string::npos) << tinted;
+    }
+    const std::string plain = svgOf("plain");
+    EXPECT_EQ(plain.find("currentColor"), std::string::npos);
+    EXPECT_NE(plain.find("=\"rgba(0,0,0,1.000)\""), std::string::npos);
+    EXPECT_EQ(count(html, "color:rgba(255,0,0,1);"), 3u);
+}
+
+TEST_F(HtmlFixture, MonospacedDigitsReachTheTextsInsideOnly) {
+    const std::string html =
+        page(vstack({}, text("12.5").monospacedDigit(),
+                    hstack({}, text("3"), text("4")).monospacedDigit(), text("7")),
+             {200, 100});
+    EXPECT_EQ(count(html, "class=\"ml-line\""), 4u);
+    EXPECT_EQ(count(html, "font-variant-numeric:tabular-nums;"), 3u);
+    // A text outside the two modified nodes is left as the font draws it.
+    const std::size_t last = html.find(">7</span>");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(html.substr(html.rfind("<span", last)).find("tabular-nums"), std::string::npos);
+}
+
+TEST_F(HtmlFixture, AnIncreasedContrastCardHasTheStrongerFillAndEdge) {
+    struct Case {
+        platform::Appearance scheme;
+        bool increased;
+        const char *look;
+    };
+    const Case cases[] = {
+        {platform::Appearance::light, false,
+         "background:rgba(255,255,255,0.75);box-shadow:inset 0 0 0 1px rgba(0,0,0,0.08);"},
+        {platform::Appearance::dark, false,
+         "background:rgba(255,255,255,0.05);box-shadow:inset 0 0 0 1px rgba(255,255,255,0.1);"},
+        {platform::Appearance::light, true,
+         "background:rgba(255,255,255,1);box-shadow:inset 0 0 0 1px rgba(0,0,0,0.4675);"},
+        {platform::Appearance::dark, true,
+         "background:rgba(255,255,255,0.055);box-shadow:inset 0 0 0 1px "
+         "rgba(255,255,255,0.4675);"},
+    };
+    for (const Case &c : cases) {
+        const std::string html = page(form({section({text("a"), text("b")})})
+                                          .colorScheme(c.scheme)
+                                          .increasedContrast(c.increased),
+                                      {200, 100});
+        const std::size_t card = html.find("class=\"ml-card\"");
+        ASSERT_NE(card, std::string::npos);
+        const std::string style = html.substr(card, html.find("</div>", card) - card);
+        EXPECT_NE(style.find(c.look), std::string::npos) << c.increased << "\n" << style;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
