@@ -145,7 +145,6 @@ ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
     ui::Props look =
         kitPaint({{"role", std::string("highlight")},
                   {"continuous", true},
-                  {"outset", 4.0},
                   {"fill", std::string("accent")},
                   {"fillOpacity", fill},
                   {"stroke", std::string("primary")},
@@ -157,7 +156,8 @@ ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
                   .cornerRadius = 6,
                   .fill = accentColor(scheme).withAlpha(accentColor(scheme).alpha * fill),
                   .stroke = primaryColor(scheme).withAlpha(primaryColor(scheme).alpha * stroke),
-                  .strokeWidth = width});
+                  .strokeWidth = width,
+                  .outset = 4});
     if (const auto animation = SettingsMotion::animation("easeInOut 0.35")) {
         look["animation"] = *animation;
     }

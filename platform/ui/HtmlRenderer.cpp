@@ -98,6 +98,14 @@ Rect layerOf(const Node &node, const Modifier &m) {
     return index < node.placedLayers.size() ? node.placedLayers[index] : node.placedFrame;
 }
 
+// How far a background reaches past its frame on every side; 0 when it is not given or not
+// finite.
+double outsetOf(const Props &props) {
+    const auto found = props.find("outset");
+    const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
+    return d && std::isfinite(*d) ? *d : 0.0;
+}
+
 bool isSelected(const Node &node) {
     const Value *selected = node.prop("selected");
     return selected && std::holds_alternative<bool>(*selected) && std::get<bool>(*selected);
@@ -175,7 +183,8 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                     out_ += i < 3 ? "," : ");";
                 }
             }
-        } else if (m.kind == ModifierKind::background && layerOf(node, m) == frame) {
+        } else if (m.kind == ModifierKind::background && layerOf(node, m) == frame &&
+                   outsetOf(m.props) == 0) {
             paint(node, m.props, frame);
         }
     }
@@ -311,10 +320,14 @@ void PageWriter::innerBackgrounds(const Node &node, Rect frame) {
         if (m.kind != ModifierKind::background) {
             continue;
         }
-        const Rect layer = layerOf(node, m);
-        if (layer == frame) {
+        const double outset = outsetOf(m.props);
+        Rect layer = layerOf(node, m);
+        if (layer == frame && outset == 0) {
             continue;
         }
+        layer = {{layer.origin.x - outset, layer.origin.y - outset},
+                 {std::max(0.0, layer.size.width + 2 * outset),
+                  std::max(0.0, layer.size.height + 2 * outset)}};
         out_ += "<div class=\"ml-layer\" aria-hidden=\"true\" style=\"position:absolute;";
         length(node, "left", layer.origin.x - frame.origin.x);
         length(node, "top", layer.origin.y - frame.origin.y);

@@ -579,6 +579,9 @@ Props paintProps(const Paint &paint) {
         props["shadowX"] = paint.shadow->x;
         props["shadowY"] = paint.shadow->y;
     }
+    if (paint.outset != 0) {
+        props["outset"] = paint.outset;
+    }
     return props;
 }
 

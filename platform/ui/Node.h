@@ -332,6 +332,8 @@ struct Paint {
     std::optional<platform::Color> stroke{};
     double strokeWidth = 1;
     std::optional<Shadow> shadow{};
+    // Drawn this many points larger than the node on every side.
+    double outset = 0;
 };
 // A paint as the props a dump shows and the renderer reads.
 Props paintProps(const Paint &paint);

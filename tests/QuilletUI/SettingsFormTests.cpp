@@ -184,6 +184,33 @@ TEST_F(SettingsForms, ASectionsCardTakesTheKitsCardUnderEitherIncreasedContrast)
     }
 }
 
+TEST_F(SettingsForms, TheHighlightIsDrawnFourPointsOutsideItsRow) {
+    platform::DrawnSymbols symbols;
+    const ui::HtmlRenderer renderer{symbols};
+    auto host = makeHost(ui::Node(layoutSection("Layout"))
+                             .environment(settingsHighlightKey(),
+                                          std::optional<SettingsHighlight>({"Layout", true})));
+    settle(*host, {400, 300});
+    const ui::Node *row = host->find(ui::Query::text("first row"));
+    ASSERT_NE(row, nullptr);
+    const std::string html = renderer.render(host->tree()).html;
+    // The row's own box holds the highlight as a layer reaching 4 points past it on every side.
+    const std::size_t box = html.find("data-node=\"" + row->identity + "\"");
+    const std::size_t layer = html.find("<div class=\"ml-layer\"", box);
+    ASSERT_NE(box, std::string::npos);
+    ASSERT_NE(layer, std::string::npos);
+    EXPECT_LT(layer, html.find("<span", box));
+    const auto length = [&](const std::string &name) {
+        const std::size_t at = html.find(";" + name + ":", layer);
+        return at == std::string::npos ? -1000.0 : std::stod(html.substr(at + name.size() + 2));
+    };
+    const Rect frame = row->placedFrame;
+    EXPECT_EQ(html.find("left:-4px;top:-4px;", layer), html.find("left:", layer));
+    EXPECT_NEAR(length("width"), frame.size.width + 8, 1e-6);
+    EXPECT_NEAR(length("height"), frame.size.height + 8, 1e-6);
+    EXPECT_NE(html.find("border-radius:6px;", layer), std::string::npos);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

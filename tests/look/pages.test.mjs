@@ -186,9 +186,10 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
                     .some((line) => line.textContent === wanted), note);
             assert.equal(await hasText(note), true);
 
-            // The highlight's fill, as the browser draws it, behind the scoped row.
+            // The highlight's fill, as the browser draws it: the layer behind the scoped row, larger
+            // than the row by the highlight's outset.
             const fill = () => page.$eval('[data-anchor="defaults/Icon size"]', (row) => {
-                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                const parts = (row.querySelector(':scope > .ml-layer') ? getComputedStyle(row.querySelector(':scope > .ml-layer')).backgroundColor.match(/[\d.]+/g) : null) ?? [];
                 return parts.length === 4 ? Number(parts[3]) : (parts.length === 3 ? 1 : 0);
             });
             assert.equal(await fill(), 0);
@@ -196,14 +197,14 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
             assert.ok((await page.$$(jumpButton)).length === 1, 'the jump button');
             const shownAlpha = (wantShown) => page.waitForFunction((shown) => {
                 const row = document.querySelector('[data-anchor="defaults/Icon size"]');
-                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                const parts = (row.querySelector(':scope > .ml-layer') ? getComputedStyle(row.querySelector(':scope > .ml-layer')).backgroundColor.match(/[\d.]+/g) : null) ?? [];
                 const alpha = parts.length === 4 ? Number(parts[3]) : 0;
                 return shown ? alpha > 0.1 : alpha === 0;
             }, { timeout: 120000, polling: 50 }, wantShown);
             // Found afresh for each click: a render replaces the page's elements.
             await clickUntil(page, async () => (await page.$$(jumpButton))[0].click(), () => {
                 const row = document.querySelector('[data-anchor="defaults/Icon size"]');
-                const parts = getComputedStyle(row).backgroundColor.match(/[\d.]+/g) ?? [];
+                const parts = (row.querySelector(':scope > .ml-layer') ? getComputedStyle(row.querySelector(':scope > .ml-layer')).backgroundColor.match(/[\d.]+/g) : null) ?? [];
                 return parts.length === 4 && Number(parts[3]) > 0.1;
             });
             const shownAt = Date.now();

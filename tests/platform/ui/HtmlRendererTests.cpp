@@ -244,6 +244,44 @@ TEST_F(HtmlFixture, ASymbolTakesTheForegroundInForceAndOnlyThere) {
     EXPECT_EQ(count(html, "color:rgba(255,0,0,1);"), 3u);
 }
 
+TEST_F(HtmlFixture, AnOutsetBackgroundIsDrawnLargerThanItsFrameBehindTheContent) {
+    struct Case {
+        const char *what;
+        double outset;
+        const char *layer; // the layer's box, or nothing when the box itself is filled
+    };
+    const Case cases[] = {
+        {"outset 4", 4, "left:-4px;top:-4px;width:14px;height:20px;"},
+        {"outset 0.5", 0.5, "left:-0.5px;top:-0.5px;width:7px;height:13px;"},
+        {"no outset", 0, nullptr},
+        {"outset not finite", std::numeric_limits<double>::infinity(), nullptr},
+    };
+    for (const Case &c : cases) {
+        Paint paint{.shape = ShapeKind::roundedRectangle,
+                    .cornerRadius = 6,
+                    .fill = platform::Color{0, 0, 1, 0.25}};
+        paint.outset = c.outset;
+        const std::string html =
+            page(vstack({}, text("x").font(TextStyle::caption).background(paint)), {6, 12});
+        const std::string fill = "border-radius:6px;background:rgba(0,0,255,0.25);";
+        EXPECT_EQ(count(html, fill), 1u) << c.what;
+        EXPECT_EQ(html.find("inf"), std::string::npos) << c.what;
+        if (c.layer) {
+            EXPECT_NE(html.find(std::string("<div class=\"ml-layer\" aria-hidden=\"true\" "
+                                            "style=\"position:absolute;") +
+                                c.layer + fill + "\"></div><span class=\"ml-line\""),
+                      std::string::npos)
+                << c.what << "\n"
+                << html;
+        } else {
+            EXPECT_EQ(html.find("ml-layer"), std::string::npos) << c.what;
+            EXPECT_NE(html.find("width:6px;height:12px;" + fill + "\""), std::string::npos)
+                << c.what << "\n"
+                << html;
+        }
+    }
+}
+
 TEST_F(HtmlFixture, MonospacedDigitsReachTheTextsInsideOnly) {
     const std::string html =
         page(vstack({}, text("12.5").monospacedDigit(),
