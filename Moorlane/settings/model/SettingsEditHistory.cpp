@@ -437,37 +437,27 @@ std::optional<std::size_t> chainLength(const Stack &stack, const DockSettings &c
 } // namespace
 
 bool SettingsEditHistory::undoSteps(const DockSettings &from, const DockSettings &to) {
-    const Document now = current();
-    if (!same(now, to)) {
-        return false;
-    }
-    const std::optional<std::size_t> count = chainLength(undo_, to, from, true);
-    if (!count) {
-        return false;
-    }
-    bool done = false;
-    for (std::size_t i = 0; i < *count; ++i) {
-        done = step(true);
-        if (!done) {
-            break;
-        }
-    }
-    notifyRefresh();
-    return done;
+    return walkSteps(from, to, true);
 }
 
 bool SettingsEditHistory::redoSteps(const DockSettings &from, const DockSettings &to) {
-    const Document now = current();
-    if (!same(now, from)) {
+    return walkSteps(from, to, false);
+}
+
+bool SettingsEditHistory::walkSteps(const DockSettings &from, const DockSettings &to,
+                                    bool undoing) {
+    // Undoing starts at `to` (the current settings) and walks back to `from`; redoing the reverse.
+    if (!same(current(), undoing ? to : from)) {
         return false;
     }
-    const std::optional<std::size_t> count = chainLength(redo_, from, to, false);
+    const std::optional<std::size_t> count =
+        undoing ? chainLength(undo_, to, from, true) : chainLength(redo_, from, to, false);
     if (!count) {
         return false;
     }
     bool done = false;
     for (std::size_t i = 0; i < *count; ++i) {
-        done = step(false);
+        done = step(undoing);
         if (!done) {
             break;
         }

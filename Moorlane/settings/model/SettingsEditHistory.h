@@ -131,6 +131,7 @@ class SettingsEditHistory {
     void publishHistory();
     Outcome apply(const Entry &entry, bool reversing);
     bool step(bool undoing);
+    bool walkSteps(const DockSettings &from, const DockSettings &to, bool undoing);
     void notifyRefresh() const;
 
     SettingsBackend &backend_;
