@@ -7,6 +7,23 @@
 
 namespace moorlane {
 
+namespace {
+UpdateChecker *sharedUpdateChecker = nullptr;
+} // namespace
+
+UpdateChecker::~UpdateChecker() {
+    if (sharedUpdateChecker == this) {
+        sharedUpdateChecker = nullptr;
+    }
+}
+
+UpdateChecker &UpdateChecker::shared() {
+    static UpdateChecker idle;
+    return sharedUpdateChecker ? *sharedUpdateChecker : idle;
+}
+
+void UpdateChecker::makeShared() { sharedUpdateChecker = this; }
+
 std::optional<std::string> UpdateChecker::host() const {
     const platform::AppBundle *bundle = platform::Platform::current().bundle.get();
     const auto value = bundle ? bundle->info("MoorlaneUpdateHost") : std::nullopt;
