@@ -1,4 +1,4 @@
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 
 #include "platform/Platform.h"
 #include "platform/system/AppBundle.h"
