@@ -246,6 +246,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                       });
     }
 
+    updateChecker_.makeShared();
     updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
     StartupQuestions::begin(startupAccess_, manager_, updateChecker_,
                             StartupServices::system(manager_));

@@ -5,7 +5,7 @@
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionNames.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"

@@ -6,7 +6,7 @@
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/shell/BrandMark.h"
 #include "Moorlane/shell/SupportContact.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "foundation/Url.h"
