@@ -61,6 +61,26 @@ Picture decodedPicture(const Bytes &bytes, std::int64_t side) {
     return platform::Image::fromBitmap(std::move(bitmap));
 }
 
+// The windows of a helper's reply that are worth a picture; nothing for any other reply.
+std::optional<std::vector<ImageSourceWindow>> listedByHelper(const HelperReply &reply) {
+    const auto *list = reply.as<HelperReply::Windows>();
+    if (list == nullptr) {
+        return std::nullopt;
+    }
+    std::vector<ImageSourceWindow> windows;
+    for (const HelperWindow &window : list->windows) {
+        if (window.windowNumber == 0 ||
+            !bigEnough(window.frame, ScreenCaptureKitSource::smallestSide)) {
+            continue;
+        }
+        windows.push_back({{static_cast<std::uint32_t>(window.windowNumber)},
+                           TextHygiene::display(window.title),
+                           window.frame,
+                           !window.minimized});
+    }
+    return windows;
+}
+
 } // namespace
 
 // ScreenCaptureKitSource
@@ -261,23 +281,7 @@ void HelperWindowImageSource::windows(std::int32_t pid, WindowsCompletion comple
     }
     helper_.perform(HelperRequest::windows(pid),
                     [completion = std::move(completion)](HelperReply reply) {
-                        const auto *list = reply.as<HelperReply::Windows>();
-                        if (!list) {
-                            completion(std::nullopt);
-                            return;
-                        }
-                        std::vector<ImageSourceWindow> windows;
-                        for (const HelperWindow &window : list->windows) {
-                            if (window.windowNumber == 0 ||
-                                !bigEnough(window.frame, ScreenCaptureKitSource::smallestSide)) {
-                                continue;
-                            }
-                            windows.push_back({{static_cast<std::uint32_t>(window.windowNumber)},
-                                               TextHygiene::display(window.title),
-                                               window.frame,
-                                               !window.minimized});
-                        }
-                        completion(std::move(windows));
+                        completion(listedByHelper(reply));
                     });
 }
 
