@@ -280,7 +280,7 @@ void HelperWindowImageSource::windows(std::int32_t pid, WindowsCompletion comple
         return;
     }
     helper_.perform(HelperRequest::windows(pid),
-                    [completion = std::move(completion)](HelperReply reply) {
+                    [completion = std::move(completion)](const HelperReply &reply) {
                         completion(listedByHelper(reply));
                     });
 }
