@@ -5,7 +5,7 @@
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/shell/BrandMark.h"
-#include "Moorlane/shell/SupportContact.h"
+#include "Moorlane/support/SupportContact.h"
 #include "updates/UpdateChecker.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
