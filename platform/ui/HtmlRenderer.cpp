@@ -373,7 +373,10 @@ std::string shapeOutline(std::string_view shape, Rect r, double radius, bool con
         d += op;
         bool first = true;
         for (const double v : values) {
-            d += (first ? "" : " ") + svgNumber(v);
+            if (!first) {
+                d += ' ';
+            }
+            d += svgNumber(v);
             first = false;
         }
     };
