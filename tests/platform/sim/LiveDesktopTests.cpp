@@ -676,13 +676,13 @@ TEST_F(LiveDesktopTest, AWindowListCallHangsBehindAGateOrReturnsNothing) {
     }
     const std::string answered = std::to_string((*held)->array()->size()) + " entries";
     using Call = std::tuple<std::string, double, std::string>;
-    EXPECT_EQ(calls, (std::vector<Call>{{"began", 0, "org.moorlane.catalog.cg"},
-                                        {answered, 6, "org.moorlane.catalog.cg"},
-                                        {"began", 7, "main"},
-                                        {"nothing", 7, "main"},
-                                        {"began", 7, "main"},
-                                        {std::to_string(third->array()->size()) + " entries",
-                                         7, "main"}}));
+    EXPECT_EQ(calls, (std::vector<Call>{
+                         {"began", 0, "org.moorlane.catalog.cg"},
+                         {answered, 6, "org.moorlane.catalog.cg"},
+                         {"began", 7, "main"},
+                         {"nothing", 7, "main"},
+                         {"began", 7, "main"},
+                         {std::to_string(third->array()->size()) + " entries", 7, "main"}}));
 }
 
 // A lost watch of the description is made again, and what was written while nothing was heard
