@@ -2,6 +2,10 @@
 // verification reads, stale answers, cancelling, re-entry from the change callback and dropping
 // an executor in the middle of a switch.
 #include "Moorlane/switcher/WindowSwitchExecutor.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/Queues.h"
+#include "platform/runtime/SerialQueue.h"
+#include "tests/Moorlane/SimulatedApplication.h"
 #include "tests/Moorlane/catalog/CatalogTestKit.h"
 
 #include <gtest/gtest.h>
@@ -9,8 +13,10 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace moorlane {
@@ -456,6 +462,49 @@ TEST(WindowSwitchExecutor, DroppingAnUnfinishedExecutorCancelsItsJobsAndEndsItsR
     Rig idle;
     idle.executor.reset();
     EXPECT_TRUE(idle.scripted.ended.empty());
+}
+
+// The last reference may go on another thread: what the executor must undo is handed to the
+// main loop, where its scheduler and backend live.
+TEST(WindowSwitchExecutor, DroppedOffTheMainThreadItsCleanUpRunsOnTheMainLoop) {
+    SimulatedApplication app;
+    std::vector<std::string> endedOn;
+    std::map<Uuid, platform::WorkItem> jobs;
+    WindowActionBackend backend{
+        .validate = [](const WindowSwitchContext &, std::function<void(WindowValidation)>) {},
+        .perform = [](WindowMutation, const WindowSwitchContext &,
+                      std::function<void(WindowStepResult)>) {},
+        .focused = [](const WindowSwitchContext &, std::function<void(WindowFocusResult)>) {},
+        .endRequest =
+            [&](const WindowSwitchContext &) { endedOn.push_back(app.time.currentLabel()); }};
+    auto executor = WindowSwitchExecutor::make(
+        backend, [](const WindowSwitchContext &) { return true; },
+        [&app] { return app.time.now(); },
+        [&](double at, std::function<void()> job) {
+            const Uuid id = Uuid::random();
+            jobs[id] = app.time.mainLoop().postAt(at, std::move(job));
+            return id;
+        },
+        [&](const Uuid &id) {
+            jobs.at(id).cancel();
+            jobs.erase(id);
+        });
+    ASSERT_TRUE(executor->start(someContext()));
+    ASSERT_EQ(jobs.size(), 1u);
+
+    bool droppedThere = false;
+    app.time.queues()
+        .serial("org.example.elsewhere")
+        ->async([&, held = std::move(executor)]() mutable {
+            held.reset();
+            droppedThere = endedOn.empty();
+        });
+    app.time.runUntilIdle();
+    EXPECT_TRUE(droppedThere) << "nothing of the clean-up ran on the other thread";
+    EXPECT_EQ(endedOn, std::vector<std::string>{"main"});
+    EXPECT_TRUE(jobs.empty());
+    app.time.advance(5);
+    EXPECT_EQ(endedOn.size(), 1u);
 }
 
 } // namespace MOORLANE_UNITY_ID
