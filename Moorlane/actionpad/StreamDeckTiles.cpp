@@ -3,7 +3,7 @@
 
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/SettingsModel.h"
-#include "Moorlane/settings/shell/ChoiceBar.h"
+#include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/WidgetKinds.h"
 #include "Moorlane/widgets/DockWeatherLocationPicker.h"
@@ -279,13 +279,13 @@ ui::Node StreamDeckTiles::picker(std::shared_ptr<SettingsModel> model, DockConfi
 ui::Node ActionPadOrientationRow::view(std::shared_ptr<SettingsModel> model, DockConfig dock) {
     const Uuid dockID = dock.id;
     ChoiceBar<bool> bar{.label = StringTables::lookup("Layout"),
-                        .options = {{StringTables::lookup("Horizontal"), false},
-                                    {StringTables::lookup("Vertical"), true}},
+                        .options = {{false, StringTables::lookup("Horizontal")},
+                                    {true, StringTables::lookup("Vertical")}},
                         .selection = !isHorizontal(dock.edge),
                         .select = [model = std::move(model), dockID](bool vertical) {
                             model->setActionPadVertical(vertical, dockID);
                         }};
-    return SettingsRow{StringTables::lookup("Layout"), std::nullopt, bar.view()};
+    return SettingsRow{StringTables::lookup("Layout"), std::nullopt, bar};
 }
 
 } // namespace moorlane
