@@ -184,10 +184,11 @@ ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &
             .selection = pane,
             .select = [states](ActionPadEditor::Pane chosen) mutable { states.pane.set(chosen); }};
         content.push_back(panes);
-        content.push_back((pane == ActionPadEditor::Pane::tiles
-                               ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
-                               : appList(states, model, settings, request.dockID))
-                              .frame({.height = 220}));
+        content.push_back(
+            ui::scroll(pane == ActionPadEditor::Pane::tiles
+                           ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
+                           : appList(states, model, settings, request.dockID))
+                .frame({.height = 220}));
     }
     std::vector<ui::Node> sheet;
     sheet.push_back(ui::vstack({.align = ui::Alignment::leading, .spacing = 14}, std::move(content))

@@ -222,10 +222,10 @@ ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &m
     rows.push_back(
         note("Drop files on a Shelf tile to park them; it keeps only references, never copies."));
     if (const std::shared_ptr<const AudioDevicePick> &pick = states.devicePick.get()) {
-        rows.push_back(audioSheet(states, *pick, model, dockID).id(pick->id.text()));
+        rows.push_back(ui::sheet(audioSheet(states, *pick, model, dockID).id(pick->id.text())));
     }
     if (states.showWeather.get()) {
-        rows.push_back(weatherSheet(states, model, dockID));
+        rows.push_back(ui::sheet(weatherSheet(states, model, dockID)));
     }
     return ui::vstack({.align = ui::Alignment::leading, .spacing = 10}, std::move(rows));
 }
