@@ -40,8 +40,7 @@ class PermissionNames {
     // The text with every "Moorlane" replaced by the bundle's display name when that name
     // begins with the product name and is longer ("Moorlane Pro"); else unchanged.
     static std::string namingProduct(std::string_view text);
-
-  private:
+    // The steps as written, naming the product "Moorlane".
     static std::array<std::string, 3> rawSteps(Permission permission);
 };
 
