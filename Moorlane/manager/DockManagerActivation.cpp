@@ -316,8 +316,8 @@ void DockManager::presentEjectMenu(const ActivationContext &context) {
     if (!host) {
         return;
     }
-    std::shared_ptr<platform::Menu> menu =
-        ejectMenuBuilder ? ejectMenuBuilder(context.dockID) : nullptr;
+    std::shared_ptr<platform::Menu> menu = ejectMenuBuilder ? ejectMenuBuilder(context.dockID)
+                                                            : nullptr;
     if (!menu) {
         menu = std::make_shared<platform::Menu>();
         menu->autoenablesItems = false;

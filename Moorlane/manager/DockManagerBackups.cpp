@@ -2,11 +2,11 @@
 // file that could not be used, saved where the user chooses.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
+#include "foundation/Time.h"
+#include "foundation/Url.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsMigration.h"
 #include "core/transfer/SettingsExport.h"
-#include "foundation/Time.h"
-#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
 

@@ -4,12 +4,12 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TabCopy.h"
+#include "foundation/Url.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/transfer/SettingsExport.h"
-#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/system/StandardPaths.h"
 

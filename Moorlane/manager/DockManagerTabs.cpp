@@ -7,10 +7,10 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
 #include "Moorlane/tiles/TabCopy.h"
+#include "foundation/Url.h"
 #include "core/model/TabError.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsStore.h"
-#include "foundation/Url.h"
 
 namespace moorlane {
 
