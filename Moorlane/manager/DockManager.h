@@ -859,6 +859,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // The strips the shown docks keep that neither park nor float, in list space
     // (DockManagerPlacement.cpp).
     std::vector<ReservedZone> avoidanceZones() const;
+    // Window avoidance where the macOS Dock is not controlled (a render of the docks); the
+    // runtime of the application starts it itself.
+    void startWindowAvoidanceAlone();
     const SystemDockMirror &systemDockMirror() const { return systemDockMirror_; }
     const SystemDockWatch &systemDockWatch() const { return systemDockWatch_; }
 

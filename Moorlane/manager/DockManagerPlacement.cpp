@@ -117,6 +117,12 @@ std::set<std::string> DockManager::connectedDisplayUUIDs() const {
 
 void DockManager::startWindowAvoidance() {
     if (SystemDockControl::isEnabled()) {
+        startWindowAvoidanceAlone();
+    }
+}
+
+void DockManager::startWindowAvoidanceAlone() {
+    if (didStart_ && !didShutDown_) {
         WindowAvoider::start(std::make_shared<ManagerAvoiderHost>(weak_from_this()));
     }
 }
