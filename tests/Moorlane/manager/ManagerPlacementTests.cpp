@@ -48,6 +48,7 @@ class ManagerPlacement : public ManagerFixture {
     void TearDown() override {
         manager->shutdown();
         WindowAvoider::stop();
+        WindowAvoider::clearSweepSignature();
         SystemDockControl::setEnabled(false);
         SystemDock::reset();
         app.time.runUntilIdle();
@@ -202,6 +203,37 @@ TEST_F(ManagerPlacement, ARelaunchWithItsFallbackLeavesTheFittedWindowAlone) {
     manager->shutdown();
     EXPECT_FALSE(windowNumbered(window).fullScreen);
     EXPECT_TRUE(manager->makeRoom().rooms().empty());
+}
+
+TEST_F(ManagerPlacement, ADisplayThatGoesTakesItsRoomWithoutTouchingTheWindow) {
+    app.desktop->change([](DesktopWorld &world) {
+        world.displays.push_back({.id = 2,
+                                  .uuid = std::string("D2"),
+                                  .name = "Second",
+                                  .frame = {{1440, 0}, {1280, 800}}});
+    });
+    const std::uint32_t window = app.desktop->openWindow({.pid = 42,
+                                                          .bounds = {{1440, 0}, {1280, 800}},
+                                                          .title = std::string("F"),
+                                                          .fullScreen = true});
+    start();
+    ASSERT_TRUE(manager->edit([](DockSettings &s) {
+        makeRoomOnTheLeft(s);
+        DockConfig side = s.docks.front();
+        side.id = Uuid::random();
+        side.displayUUID = "D2";
+        s.docks.push_back(side);
+    }));
+    reconcile();
+    app.time.advance(1.5);
+    ASSERT_TRUE(manager->makeRoom().rooms().contains("D2"));
+    const Rect fitted = windowNumbered(window).bounds;
+
+    app.desktop->change([](DesktopWorld &world) { world.displays.pop_back(); });
+    reconcile();
+    EXPECT_TRUE(manager->makeRoom().rooms().empty());
+    EXPECT_FALSE(windowNumbered(window).fullScreen);
+    EXPECT_EQ(windowNumbered(window).bounds, fitted);
 }
 
 } // namespace MOORLANE_UNITY_ID
