@@ -37,6 +37,16 @@ struct SimulatedApplication {
         return urls;
     }
 
+    // The macOS Dock's preferences out of reach, as for a sandboxed process that has not been
+    // given its file: a first launch then shows the shared default list, mirrored by no dock.
+    void withoutSystemDockPreferences() {
+        desktop->change([](platform::sim::DesktopWorld &world) {
+            if (world.systemDock) {
+                world.systemDock->preferences.reset();
+            }
+        });
+    }
+
     platform::TemporaryFolder temp;
     platform::sim::VirtualTime time;
     std::shared_ptr<platform::sim::Desktop> desktop;
