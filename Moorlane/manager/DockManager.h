@@ -32,6 +32,7 @@
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
+#include "Moorlane/systemdock/SystemDockReport.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
@@ -881,6 +882,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;
     std::shared_ptr<PinFeature> pin() const;
+    // The facts of the macOS Dock report now (DockManagerCoexistence.cpp); separate Spaces are
+    // the pin feature's to ask.
+    SystemDockReport::Inputs systemDockReportInputs() const;
     // The automatic preset switch; nullptr when it is not among the features.
     std::shared_ptr<PresetsFeature> presetSwitcher() const;
 

@@ -77,8 +77,13 @@ bool anyDockMirrors(const DockSettings &settings) {
 } // namespace
 
 void DockManager::updateSystemDockMirrorActivity() {
+    const bool wasActive = systemDockMirror_.isActive();
     systemDockMirror_.setActive(runtimeFeaturesStarted_ && !didShutDown_ &&
                                 anyDockMirrors(settings.value()));
+    if (systemDockMirror_.isActive() != wasActive) {
+        log(wasActive ? "the macOS Dock's item list is no longer followed"
+                      : "the macOS Dock's item list is followed");
+    }
 }
 
 void DockManager::systemDockMirrorChanged() {

@@ -458,7 +458,8 @@ std::optional<SystemDock::StartConfiguration> SystemDock::importStartConfigurati
     if (!layout) {
         return std::nullopt;
     }
-    StartConfiguration configuration{.layout = std::move(*layout)};
+    StartConfiguration configuration;
+    configuration.layout = std::move(*layout);
     // Each read asks again: the preferences may have become unreadable meanwhile.
     if (const auto size = dockPreference("tilesize")) {
         configuration.iconSize = size->number();

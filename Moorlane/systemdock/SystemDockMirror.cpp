@@ -10,6 +10,7 @@
 #include "foundation/PropertyList.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
+#include "platform/desktop/SystemDockHost.h"
 #include "platform/files/Bookmarks.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/MainLoop.h"
@@ -57,6 +58,12 @@ SystemDockMirror::Services SystemDockMirror::Services::system() {
     services.mayReadPreferences = [available] { return available(Capability::systemDockRead); };
     services.includeTrash = [available] { return available(Capability::trash); };
     services.home = [] { return EnvironmentProbe::shared().realHomeDirectory(); };
+    services.domainFile = []() -> std::optional<Path> {
+        const platform::SystemDockHost *host = platform::Platform::current().systemDock.get();
+        const auto home = host ? host->home() : std::nullopt;
+        return home ? std::optional(Path(SystemDockContents::fileURL(home->native())))
+                    : std::nullopt;
+    };
     services.listPreferences = [] { return SystemDock::dockListPreferences(); };
     services.finder = [] { return SystemDock::finderItem(); };
     services.makeItem = [](const std::string &path) { return ItemFactory::item(path); };
@@ -261,7 +268,8 @@ struct SystemDockMirror::State : std::enable_shared_from_this<SystemDockMirror::
         if (!fileWatch) {
             return;
         }
-        const Path file = SystemDockContents::fileURL(services.home());
+        const auto domainFile = services.domainFile ? services.domainFile() : std::nullopt;
+        const Path file = domainFile.value_or(Path(SystemDockContents::fileURL(services.home())));
         const std::weak_ptr<State> weak = weak_from_this();
         watcher = FileReplacementWatcher::create(
             *fileWatch, services.mainQueue(), {0.05, 0.25, 1, 4},
