@@ -11,6 +11,7 @@
 #include "Moorlane/manager/ManagerCatalogHost.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
+#include "Moorlane/manager/ManagerPinHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
 #include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
@@ -120,7 +121,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     catalogFeature->setHostFor(&catalogHost);
     // The fixed order of every call to the features.
     features_ = {
-        std::make_shared<PinFeature>(),
+        std::make_shared<PinFeature>(&pinHost),
         std::make_shared<PresetsFeature>(),
         std::make_shared<WindowsFeature>(&windowsHost),
         std::make_shared<WindowViewFeature>(WindowBackend::system()),

@@ -58,10 +58,11 @@ void DockManager::scheduleRebuild() {
 }
 
 const DockLayout &DockManager::displayedLayout(const Uuid &dockID) const {
-    // The mirror of the macOS Dock's list is not connected yet: a mirroring dock shows the
-    // shared selection.
     if (settings->isMirroringSystemDock(dockID)) {
-        return settings->sharedSelectionLayout(dockID);
+        // Nothing read yet: an empty list rather than another list passed off as the mirror.
+        static const DockLayout nothingRead;
+        const auto &mirrored = systemDockMirror_.layout();
+        return mirrored ? *mirrored : nothingRead;
     }
     return settings->layout(dockID);
 }

@@ -52,6 +52,8 @@ void DockManager::shutdown() {
     pendingSlideInRelease_.cancel();
     removeEdgeMonitor();
     edgeClamp_.stop();
+    // Inactive from here on: the watch of its file ends and nothing more is read.
+    updateSystemDockMirrorActivity();
     stopPolls();
     stopWidgetTicker();
     releaseStores();
