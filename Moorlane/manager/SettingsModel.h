@@ -13,6 +13,7 @@
 #include "Moorlane/settings/model/SettingsChange.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
+#include "Moorlane/settings/model/SettingsModelState.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/model/ContentContext.h"
@@ -62,11 +63,28 @@ struct ActionPadEditorRequest {
     std::optional<ContentContext> beforeContent{};
 };
 
-class SettingsModel {
+class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
   public:
-    // The manager the model changes the settings through (held weakly: it owns the model).
     SettingsModel();
-    void attach(std::weak_ptr<DockManager> manager);
+    // The manager the model changes the settings through (held weakly: it owns the model) and
+    // the user defaults of the window's state (none: nothing is remembered). The first attach
+    // reads every snapshot and the defaults and follows the manager's changes from then on; a
+    // later one to the same manager changes nothing.
+    void attach(std::weak_ptr<DockManager> manager, platform::UserDefaults *defaults = nullptr);
+
+    // ---- State and lifecycle (see SettingsModelState) ----
+
+    SettingsModelState &state() { return state_; }
+    const SettingsModelState &state() const { return state_; }
+    void refresh() { state_.refresh(); }
+    void refreshEnvironment() { state_.refreshEnvironment(); }
+    void prepareForShowing() { state_.prepareForShowing(); }
+    void clearNotices() { state_.clearNotices(); }
+    void noteSuccess(std::uint64_t since) { state_.noteSuccess(since); }
+    double textScale() const { return state_.textScale(); }
+    SettingsBackend &backend() { return backend_; }
+    // Whether the settings window is on screen; false until the window sets it.
+    std::function<bool()> windowIsVisible;
 
     // Plans the command on the current settings: refused while read-only; a question becomes a
     // confirmation request whose action performs it again, confirmed; a candidate equal to the
@@ -206,10 +224,11 @@ class SettingsModel {
     // showed then (by its tab, when that tab still exists) and its edge and rows.
     void finishActionPadEditor(bool cancelled);
     // The dock the settings window has selected.
-    std::optional<Uuid> selectedDockID;
+    const std::optional<Uuid> &selectedDockID() const { return state_.selectedDockID(); }
+    void select(const std::optional<Uuid> &dockID) { state_.select(dockID); }
 
-    // The preset last loaded or saved.
-    std::optional<std::int64_t> lastPresetSlot;
+    // The preset last loaded or saved; kept under "lastLoadedPresetSlot" in the user defaults.
+    StoredPresetSlot lastPresetSlot;
 
     // The name people see for the display of that UUID, from the manager's connected displays
     // and the names its settings remember: "Unknown display" without a manager.
@@ -235,6 +254,8 @@ class SettingsModel {
     ManagerBackend backend_;
     SettingsMessages messages_;
     SettingsEditHistory history_;
+    SettingsModelState state_;
+    bool started_ = false;
     int readOnlyEndings_ = 0;
     int tourStepsShown_ = 0;
 };

@@ -4,12 +4,18 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsChange.h"
+#include "Moorlane/settings/model/SettingsSnapshots.h"
+#include "Moorlane/systemdock/SystemDockMirror.h"
+#include "core/coexistence/Coexistence.h"
+#include "core/environment/RuntimeEnvironment.h"
 #include "core/settings/DockSettings.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 
@@ -46,6 +52,44 @@ class SettingsBackend {
 
     // Monotonic seconds: the merge window of undo steps.
     virtual double now() const = 0;
+
+    // ---- Snapshots of the running system ----
+
+    virtual RuntimeEnvironment environment() const = 0;
+    virtual std::optional<Coexistence::Plan> coexistence() const = 0;
+    virtual SystemDockMirror::Access systemDockAccess() const = 0;
+    // Constant for the model's life.
+    virtual SettingsCapabilities capabilities() const = 0;
+    virtual std::vector<DisplaySnapshot> displays() const = 0;
+    // The message log without what was cleared.
+    virtual std::vector<SettingsNotice> notices() const = 0;
+    // The rows of the dock's item list, undecorated.
+    virtual std::vector<DockEntry> entries(const Uuid &dockID) const = 0;
+    virtual MapDockSnapshot mapSnapshot(const Uuid &dockID) const = 0;
+    // Why the dock is not shown; nothing when it is (or is unknown).
+    virtual std::optional<std::string> hiddenReason(const Uuid &dockID) const = 0;
+    // The manager holds the read of a settings file it may not write back.
+    virtual bool offersOriginalExport() const = 0;
+    // Started, not shut down, and not sandboxed.
+    virtual bool launcherCanOpen() const = 0;
+
+    // ---- Actions ----
+
+    // The message log forgets everything reported up to now, the current notice with it.
+    virtual void clearNotices() = 0;
+    // The process facts probed again; the environment and the status file follow.
+    virtual void refreshStatusFile() = 0;
+    // A save panel for a copy of the settings file as it was read.
+    virtual void exportOriginalSettings() = 0;
+    virtual void revealSettingsFile() = 0;
+    virtual void createSupportReport() = 0;
+    virtual void copySupportReport() = 0;
+    virtual void reportProblem() = 0;
+    virtual void openDesktopAndDockSettings() = 0;
+
+    // Called once for every change of the manager's state and every rebuild of its panels, on a
+    // later turn of the main loop; the model sets it.
+    std::function<void()> onChange;
 };
 
 } // namespace moorlane

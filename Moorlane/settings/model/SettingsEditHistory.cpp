@@ -42,6 +42,17 @@ void SettingsEditHistory::notifyRefresh() const {
     }
 }
 
+bool SettingsEditHistory::followDocument(const Document &current) {
+    if (same(lastApplied_, current)) {
+        lastApplied_ = current;
+        return false;
+    }
+    lastApplied_ = current;
+    chosenMagnifiedSize_ = current->magnifiedSize;
+    dropWholeEntries();
+    return true;
+}
+
 void SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit) {
     if (backend_.didShutDown()) {
         return;

@@ -84,6 +84,10 @@ class SettingsEditHistory {
     bool redoSteps(const DockSettings &from, const DockSettings &to);
     // Takes back the newest step alone.
     bool undoLastStep();
+    // The manager's document as the model reads it: one that differs from the last one seen was
+    // changed without telling the model, so its magnified size is the user's choice and the
+    // whole-document steps go. Whether it differed.
+    bool followDocument(const Document &current);
     // Both stacks emptied: read-only mode began.
     void clear();
     // The whole-document steps removed from both stacks; selection steps stay.

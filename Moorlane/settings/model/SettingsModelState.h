@@ -1,0 +1,201 @@
+// What the settings window's model holds besides its history: a copy of the manager's settings,
+// the snapshots of the running system the pages draw, the state derived per dock, and the
+// window's own state that the user defaults keep. It follows the manager through refresh(), which
+// publishes only what differs, so that the manager's frequent change signals cost little.
+//
+//     SettingsModelState state(backend, history, messages, slot);
+//     state.start(defaults);                // every snapshot read once, derived state built
+//     state.refresh();                      // after a change: only differences are published
+//     state.prepareForShowing();            // before each showing of the window
+//
+// Main thread only.
+#pragma once
+
+#include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/SettingsPage.h"
+#include "Moorlane/settings/model/SettingsSnapshots.h"
+#include "foundation/Uuid.h"
+#include "platform/runtime/Published.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+
+class SettingsEditHistory;
+class SettingsMessages;
+
+namespace platform {
+class UserDefaults;
+}
+
+// The preset slot last loaded or shown; every assignment that changes it is told.
+class StoredPresetSlot {
+  public:
+    StoredPresetSlot &operator=(std::optional<std::int64_t> slot) {
+        set(slot);
+        return *this;
+    }
+    void reset() { set(std::nullopt); }
+    operator const std::optional<std::int64_t> &() const { return slot_; }
+    const std::optional<std::int64_t> &get() const { return slot_; }
+    friend bool operator==(const StoredPresetSlot &a, const std::optional<std::int64_t> &b) {
+        return a.slot_ == b;
+    }
+    // The undo history restores it in place and tells `changed` itself.
+    std::optional<std::int64_t> &storage() { return slot_; }
+    std::function<void(const std::optional<std::int64_t> &)> changed;
+
+  private:
+    void set(std::optional<std::int64_t> slot) {
+        if (slot_ == slot) {
+            return;
+        }
+        slot_ = slot;
+        if (changed) {
+            changed(slot_);
+        }
+    }
+    std::optional<std::int64_t> slot_;
+};
+
+class SettingsModelState {
+  public:
+    using Document = std::shared_ptr<const DockSettings>;
+
+    struct Keys {
+        static constexpr const char *textScale = "settingsTextScale";
+        static constexpr const char *selectedPage = "settingsSelectedPage";
+        static constexpr const char *lastLoadedPresetSlot = "lastLoadedPresetSlot";
+        static constexpr const char *arrangementCollapsed = "docksArrangementCollapsed";
+    };
+
+    SettingsModelState(SettingsBackend &backend, SettingsEditHistory &history,
+                       SettingsMessages &messages, StoredPresetSlot &presetSlot);
+
+    // Every snapshot read once from the backend and the window state from the defaults (none:
+    // nothing is remembered), then the derived state built. The owner installs the change
+    // callback afterwards.
+    void start(platform::UserDefaults *defaults);
+
+    // The backend read again; only what differs is published. A document the model was not told
+    // of drops the whole-document steps. The selection is repaired when its dock left.
+    void refresh();
+    // The process facts probed again, then the environment, the coexistence plan and the login
+    // item published where they changed.
+    void refreshEnvironment();
+    // Before each showing: refreshed, a dock selected, no toast; in read-only mode the offer to
+    // export the settings file as it was read.
+    void prepareForShowing();
+    // Read-only mode began: no question, no toast, no history.
+    void endInteractionsForReadOnly();
+
+    // The message log cleared for good up to now.
+    void clearNotices();
+    // After a success the user may be glad of: asks for the rating request when a step was
+    // recorded since `since` and the moment has come.
+    void noteSuccess(std::uint64_t since);
+
+    // ---- Selection ----
+
+    const std::optional<Uuid> &selectedDockID() const { return selectedDockID_; }
+    const std::optional<Uuid> &lastSelectedDockID() const { return lastSelectedDockID_; }
+    // Writes the selection unless it holds that value already.
+    void select(const std::optional<Uuid> &dockID);
+    // The selected dock in the current settings; none when nothing or a stale ID is selected.
+    std::optional<DockConfig> selectedDock() const;
+    // A dock selected when docks exist and none (or a stale one) is: the last selected, else the
+    // first on a connected display, else the first.
+    void ensureSelection();
+    // Clears the selection on the docks page, unless the overview is folded away; whether it did.
+    bool deselect();
+    bool arrangementCollapsed() const { return arrangementCollapsed_; }
+    void setArrangementCollapsedValue(bool collapsed);
+    // The user's fold or unfold: ends the tour's hold on the overview.
+    void setArrangementCollapsed(bool collapsed);
+    bool tourShowsArrangement() const { return tourShowsArrangement_; }
+    void setTourShowsArrangement(bool shows) { publish(tourShowsArrangement_, shows); }
+    // Told when the selection moves to another dock (a pending jump is withdrawn).
+    std::function<void()> selectionMoved;
+
+    // ---- Published state ----
+
+    const DockSettings &settings() const { return *settings_; }
+    const Document &sharedSettings() const { return settings_; }
+    const std::vector<DisplaySnapshot> &displays() const { return displays_; }
+    const std::vector<SettingsNotice> &notices() const { return notices_; }
+    const std::map<Uuid, std::vector<DockEntry>> &entries() const { return entries_; }
+    const std::map<Uuid, MapDockSnapshot> &mapSnapshots() const { return mapSnapshots_; }
+    const std::map<Uuid, std::string> &hiddenReasons() const { return hiddenReasons_; }
+    const RuntimeEnvironment &environment() const { return environment_; }
+    const std::optional<Coexistence::Plan> &coexistence() const { return coexistence_; }
+    SystemDockMirror::Access systemDockAccess() const { return systemDockAccess_; }
+    bool loginItemEnabled() const { return loginItemEnabled_; }
+    const std::optional<std::string> &loginItemError() const { return loginItemError_; }
+    void setLoginItemError(std::optional<std::string> error) {
+        publish(loginItemError_, std::move(error));
+    }
+    bool reviewRequested() const { return reviewRequested_; }
+    void setReviewRequested(bool requested) { publish(reviewRequested_, requested); }
+    SettingsPage page() const { return page_; }
+    bool appearanceDefaultsExpanded() const { return appearanceDefaultsExpanded_; }
+    double textScale() const { return textScale_; }
+    const SettingsCapabilities &capabilities() const { return capabilities_; }
+    platform::UserDefaults *defaults() const { return defaults_; }
+    // Whether the page is offered under the capabilities: never appearance on its own, automation
+    // only where it is offered.
+    bool isAvailable(SettingsPage page) const;
+
+    // Sent before any published value of this state changes.
+    platform::Subject objectWillChange;
+
+  private:
+    template <class T> bool publish(T &field, T value) {
+        if (field == value) {
+            return false;
+        }
+        objectWillChange.send();
+        field = std::move(value);
+        return true;
+    }
+    void setSelectedDockID(const std::optional<Uuid> &dockID);
+    void publishSettings(Document document);
+    void notePresetOnScreen();
+    void rebuildDerivedState();
+    void repairSelection(const std::vector<Uuid> &previous);
+    void storeDefault(const char *key, const std::optional<std::int64_t> &value);
+
+    SettingsBackend &backend_;
+    SettingsEditHistory &history_;
+    SettingsMessages &messages_;
+    StoredPresetSlot &presetSlot_;
+    platform::UserDefaults *defaults_ = nullptr;
+
+    Document settings_;
+    std::vector<DisplaySnapshot> displays_;
+    std::vector<SettingsNotice> notices_;
+    std::map<Uuid, std::vector<DockEntry>> entries_;
+    std::map<Uuid, MapDockSnapshot> mapSnapshots_;
+    std::map<Uuid, std::string> hiddenReasons_;
+    RuntimeEnvironment environment_{RuntimeFacts{}};
+    bool reviewRequested_ = false;
+    std::optional<Coexistence::Plan> coexistence_;
+    bool loginItemEnabled_ = false;
+    std::optional<std::string> loginItemError_;
+    SystemDockMirror::Access systemDockAccess_ = SystemDockMirror::Access::notConnected;
+    SettingsPage page_ = SettingsPage::docks;
+    bool appearanceDefaultsExpanded_ = false;
+    bool arrangementCollapsed_ = true;
+    bool tourShowsArrangement_ = false;
+    std::optional<Uuid> selectedDockID_;
+    std::optional<Uuid> lastSelectedDockID_;
+    SettingsCapabilities capabilities_;
+    double textScale_ = 1.0;
+};
+
+} // namespace moorlane
