@@ -95,6 +95,15 @@ void ManagerBackend::applySelectionPatch(const TabSelectionPatch &patch, bool re
     manager->applySelectionPatch(patch, reversing);
 }
 
+void ManagerBackend::applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                                       bool selectionOnly) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    if (!manager) {
+        throw TabError::of(TabError::Kind::missingDock);
+    }
+    manager->applyTabCandidate(candidate, render, selectionOnly);
+}
+
 void ManagerBackend::reportTabRejection(std::exception_ptr error, const Uuid &dockID) {
     if (const std::shared_ptr<DockManager> manager = manager_.lock()) {
         manager->reportTabRejection(std::move(error), dockID);

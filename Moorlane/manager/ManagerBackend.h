@@ -25,6 +25,8 @@ class ManagerBackend final : public SettingsBackend {
     void applyChecked(DockSettings settings, bool persist, SettingsChange change) override;
     void reportApplyFailure(std::exception_ptr error) override;
     void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) override;
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                           bool selectionOnly) override;
     void reportTabRejection(std::exception_ptr error, const Uuid &dockID) override;
     int automaticDepth() const override;
     int replacementDepth() const override;

@@ -42,14 +42,6 @@ namespace platform {
 class UserDefaults;
 }
 
-// What performing a tab command came to.
-struct TabCommandOutcome {
-    enum class Kind { needsConfirmation, applied, unchanged };
-    Kind kind = Kind::unchanged;
-    // For needsConfirmation.
-    std::optional<ConfirmationRequest> request{};
-};
-
 // The request to show the Action Pad editor: a new request shows a new editor.
 struct ActionPadEditorRequest {
     Uuid id{};
@@ -123,6 +115,10 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
 
     // Takes back the newest step alone.
     bool undoLastStep() { return history_.undoLastStep(); }
+    // Takes back the newest step only when it is the whole step from `from` to the current `to`.
+    bool undoLastStep(const DockSettings &from, const DockSettings &to) {
+        return history_.undoLastStep(from, to);
+    }
 
     // ---- The edit funnel (see SettingsEditHistory) ----
     void mutate(const std::optional<MergeKey> &key,
@@ -248,6 +244,9 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     int tourStepsShown() const { return tourStepsShown_; }
 
   private:
+    // Performs the command again, confirmed, while the model lives.
+    std::function<void()> confirmedAgain(const TabCommand &command, const RenderContext &render);
+
     std::weak_ptr<DockManager> manager_;
     std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;

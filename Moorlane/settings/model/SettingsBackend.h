@@ -21,6 +21,7 @@ namespace moorlane {
 
 struct ConfirmationRequest;
 struct TabSelectionPatch;
+struct RenderContext;
 
 class SettingsBackend {
   public:
@@ -35,6 +36,10 @@ class SettingsBackend {
     // Applies a tab-selection patch (or its reverse) to the current document as an edit; throws
     // TabError when its dock, set or tab is gone.
     virtual void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) = 0;
+    // Applies a tab command's candidate as an edit; throws when read-only, for a dock that mirrors
+    // the macOS Dock, a stale context or invalid tabs.
+    virtual void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                                   bool selectionOnly) = 0;
     // Shows a refused tab change next to the dock.
     virtual void reportTabRejection(std::exception_ptr error, const Uuid &dockID) = 0;
 

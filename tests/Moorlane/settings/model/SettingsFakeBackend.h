@@ -64,6 +64,18 @@ class SettingsFakeBackend final : public SettingsBackend {
         }
         patches.emplace_back(patch, reversing);
     }
+    // A tab candidate applied as the manager applies it: an edit, reported from inside.
+    std::optional<TabError::Kind> candidateFailure;
+    std::vector<bool> candidates;
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &,
+                           bool selectionOnly) override {
+        if (candidateFailure) {
+            throw TabError::of(*candidateFailure);
+        }
+        candidates.push_back(selectionOnly);
+        applyChecked(candidate, true, SettingsChange::edit);
+    }
+    std::vector<ConfirmationRequest> asked;
     void reportTabRejection(std::exception_ptr, const Uuid &) override { ++rejections; }
     int automaticDepth() const override { return 0; }
     int replacementDepth() const override { return replacement; }
@@ -71,7 +83,7 @@ class SettingsFakeBackend final : public SettingsBackend {
     bool didShutDown() const override { return shutDown; }
     std::optional<std::string> readOnlyReason() const override { return readOnly; }
     void announce(const std::string &text) override { spoken.push_back(text); }
-    void ask(const ConfirmationRequest &) override {}
+    void ask(const ConfirmationRequest &request) override { asked.push_back(request); }
     double now() const override { return clock; }
 
     // ---- Snapshots, as set by the test; each read is counted ----
