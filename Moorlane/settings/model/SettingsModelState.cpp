@@ -1,5 +1,6 @@
 #include "Moorlane/settings/model/SettingsModelState.h"
 
+#include "Moorlane/kit/WindowSections.h"
 #include "Moorlane/settings/model/LoginItem.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
@@ -7,6 +8,8 @@
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsMetrics.h"
+#include "platform/Platform.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/system/UserDefaults.h"
 
 #include <nlohmann/json.hpp>
@@ -36,7 +39,10 @@ SettingsModelState::SettingsModelState(SettingsBackend &backend, SettingsEditHis
     : backend_(backend), history_(history), messages_(messages), presetSlot_(presetSlot),
       settings_(backend.settings()) {}
 
+SettingsModelState::~SettingsModelState() { jumpExpiry_.cancel(); }
+
 void SettingsModelState::start(platform::UserDefaults *defaults) {
+    WindowSections::registerSections();
     defaults_ = defaults;
     presetSlot_.changed = [this](const std::optional<std::int64_t> &slot) {
         objectWillChange.send();
@@ -87,6 +93,78 @@ void SettingsModelState::start(platform::UserDefaults *defaults) {
 
     notePresetOnScreen();
     rebuildDerivedState();
+}
+
+std::vector<SettingsPage> SettingsModelState::pages() const {
+    std::vector<SettingsPage> offered;
+    for (const SettingsPage page : allSettingsPages) {
+        if (isAvailable(page)) {
+            offered.push_back(page);
+        }
+    }
+    return offered;
+}
+
+void SettingsModelState::setPage(SettingsPage page) {
+    const SettingsPage previous = page_;
+    if (page == SettingsPage::appearance) {
+        publish(appearanceDefaultsExpanded_, true);
+        page = SettingsPage::docks;
+    }
+    if (page == previous) {
+        return;
+    }
+    objectWillChange.send();
+    page_ = page;
+    pageChanged(previous);
+}
+
+void SettingsModelState::pageChanged(SettingsPage previous) {
+    static_cast<void>(previous);
+    if (defaults_) {
+        defaults_->set(Keys::selectedPage, std::string(rawValue(page_)));
+    }
+    requestJump(std::nullopt);
+}
+
+void SettingsModelState::requestJump(std::optional<SettingsJumpRequest> request) {
+    jumpExpiry_.cancel();
+    jumpExpiry_ = {};
+    if (jumpRequest_ != request) {
+        objectWillChange.send();
+        jumpRequest_ = request;
+    }
+    if (!request) {
+        return;
+    }
+    platform::MainLoop *loop = jumpLoop ? jumpLoop : platform::Platform::current().mainLoop.get();
+    if (!loop) {
+        return;
+    }
+    jumpExpiry_ = loop->postAfter(
+        jumpLifetime, [weak = std::weak_ptr<SettingsModelState *>(self_), id = request->id] {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            SettingsModelState &state = **self;
+            if (state.jumpRequest_ && state.jumpRequest_->id == id) {
+                state.objectWillChange.send();
+                state.jumpRequest_.reset();
+            }
+        });
+}
+
+bool SettingsModelState::isRepeatedJump(const std::string &id) {
+    const double now = backend_.now();
+    const bool repeated = lastJump_ && lastJump_->id == id && now - lastJump_->time < 1.0;
+    lastJump_ = LastJump{id, now};
+    return repeated;
+}
+
+void SettingsModelState::reveal(const Uuid &dockID) {
+    setPage(SettingsPage::docks);
+    select(settings_->dock(dockID) ? std::optional<Uuid>(dockID) : std::nullopt);
 }
 
 bool SettingsModelState::isAvailable(SettingsPage page) const {
@@ -229,8 +307,8 @@ void SettingsModelState::noteSuccess(std::uint64_t since) {
 void SettingsModelState::setSelectedDockID(const std::optional<Uuid> &dockID) {
     const bool moved = selectedDockID_ != dockID;
     publish(selectedDockID_, dockID);
-    if (moved && selectionMoved) {
-        selectionMoved();
+    if (moved) {
+        requestJump(std::nullopt);
     }
     if (dockID) {
         lastSelectedDockID_ = dockID;

@@ -14,8 +14,10 @@
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/model/SettingsSnapshots.h"
+#include "QuilletUI/SettingsJump.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
+#include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
 #include <functional>
@@ -31,8 +33,9 @@ class SettingsEditHistory;
 class SettingsMessages;
 
 namespace platform {
+class MainLoop;
 class UserDefaults;
-}
+} // namespace platform
 
 // The preset slot last loaded or shown; every assignment that changes it is told.
 class StoredPresetSlot {
@@ -77,6 +80,9 @@ class SettingsModelState {
 
     SettingsModelState(SettingsBackend &backend, SettingsEditHistory &history,
                        SettingsMessages &messages, StoredPresetSlot &presetSlot);
+    ~SettingsModelState();
+    SettingsModelState(const SettingsModelState &) = delete;
+    SettingsModelState &operator=(const SettingsModelState &) = delete;
 
     // Every snapshot read once from the backend and the window state from the defaults (none:
     // nothing is remembered), then the derived state built. The owner installs the change
@@ -120,8 +126,35 @@ class SettingsModelState {
     void setArrangementCollapsed(bool collapsed);
     bool tourShowsArrangement() const { return tourShowsArrangement_; }
     void setTourShowsArrangement(bool shows) { publish(tourShowsArrangement_, shows); }
-    // Told when the selection moves to another dock (a pending jump is withdrawn).
-    std::function<void()> selectionMoved;
+
+    // ---- Pages and jumps ----
+
+    // The sidebar's pages: every page offered under the capabilities, in order.
+    std::vector<SettingsPage> pages() const;
+    // Shows the page: appearance shows the docks page with the defaults for all docks open; a
+    // changed page is remembered and withdraws a pending jump.
+    void setPage(SettingsPage page);
+    void setAppearanceDefaultsExpanded(bool expanded) {
+        publish(appearanceDefaultsExpanded_, expanded);
+    }
+    const std::optional<SettingsJumpRequest> &jumpRequest() const { return jumpRequest_; }
+    // Publishes the request (none withdraws it) for 4 seconds; a newer one starts them again.
+    void requestJump(std::optional<SettingsJumpRequest> request);
+    static constexpr double jumpLifetime = 4;
+    // Where the expiry runs; nothing: the platform's main loop.
+    platform::MainLoop *jumpLoop = nullptr;
+    // Whether a jump to the same search entry came less than a second before; every call counts.
+    bool isRepeatedJump(const std::string &id);
+    // Forgets the last jump (the guided tour starts afresh).
+    void forgetLastJump() { lastJump_.reset(); }
+    // The docks page with that dock selected (nothing when it is not in the settings).
+    void reveal(const Uuid &dockID);
+    int searchFocusRequest() const { return searchFocusRequest_; }
+    // Asks the sidebar's search field to take keyboard focus.
+    void requestSearchFocus() {
+        objectWillChange.send();
+        ++searchFocusRequest_;
+    }
 
     // ---- Published state ----
 
@@ -169,6 +202,12 @@ class SettingsModelState {
     void rebuildDerivedState();
     void repairSelection(const std::vector<Uuid> &previous);
     void storeDefault(const char *key, const std::optional<std::int64_t> &value);
+    void pageChanged(SettingsPage previous);
+
+    struct LastJump {
+        std::string id;
+        double time = 0;
+    };
 
     SettingsBackend &backend_;
     SettingsEditHistory &history_;
@@ -196,6 +235,12 @@ class SettingsModelState {
     std::optional<Uuid> lastSelectedDockID_;
     SettingsCapabilities capabilities_;
     double textScale_ = 1.0;
+    std::optional<SettingsJumpRequest> jumpRequest_;
+    platform::WorkItem jumpExpiry_;
+    std::optional<LastJump> lastJump_;
+    int searchFocusRequest_ = 0;
+    // The expiry holds this weakly: it does nothing once the state is gone.
+    std::shared_ptr<SettingsModelState *> self_ = std::make_shared<SettingsModelState *>(this);
 };
 
 } // namespace moorlane
