@@ -5,6 +5,7 @@
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/settings/model/StackEntryDetails.h"
+#include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsMetrics.h"
@@ -362,6 +363,46 @@ void SettingsModelState::setArrangementCollapsedValue(bool collapsed) {
     if (collapsed) {
         ensureSelection();
     }
+}
+
+bool SettingsModelState::arrangementShown() const {
+    return !arrangementCollapsed_ || tourShowsArrangement_ || settings_->docks.empty() ||
+           !selectedDock();
+}
+
+// ---- Names ----
+
+std::string SettingsModelState::displayName(std::string_view uuid) const {
+    return settingsDisplayName(uuid, displays_, settings_->knownDisplays);
+}
+
+std::string SettingsModelState::dockLabel(const DockConfig &dock) const {
+    return formatText("%@ on %@", {kindTitle(dock), displayName(dock.displayUUID)});
+}
+
+bool SettingsModelState::isConnected(std::string_view uuid) const {
+    return std::any_of(displays_.begin(), displays_.end(),
+                       [uuid](const DisplaySnapshot &display) { return display.uuid == uuid; });
+}
+
+std::vector<DockConfig> SettingsModelState::disconnectedDocks() const {
+    std::vector<DockConfig> docks;
+    for (const DockConfig &dock : settings_->docks) {
+        if (!isConnected(dock.displayUUID)) {
+            docks.push_back(dock);
+        }
+    }
+    return docks;
+}
+
+MapDockSnapshot SettingsModelState::mapSnapshot(const Uuid &dockID) const {
+    const auto found = mapSnapshots_.find(dockID);
+    return found == mapSnapshots_.end() ? MapDockSnapshot{} : found->second;
+}
+
+void SettingsModelState::announceSelection(const DockConfig &dock) {
+    backend_.announce(
+        formatText("%@, %@, selected", {dockLabel(dock), title(dock.contentSource())}));
 }
 
 void SettingsModelState::setArrangementCollapsed(bool collapsed) {

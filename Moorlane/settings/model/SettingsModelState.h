@@ -127,6 +127,26 @@ class SettingsModelState {
     bool tourShowsArrangement() const { return tourShowsArrangement_; }
     void setTourShowsArrangement(bool shows) { publish(tourShowsArrangement_, shows); }
 
+    // The overview of the docks page is shown: not folded, held open by the tour, no docks, or
+    // no dock selected.
+    bool arrangementShown() const;
+    // Keyboard focus is in the arrangement map or the dock list.
+    bool mapHasFocus = false;
+
+    // ---- Names ----
+
+    // The display's name by the connected displays and the names the settings remember.
+    std::string displayName(std::string_view uuid) const;
+    // "%@ on %@": the dock's kind and its display's name.
+    std::string dockLabel(const DockConfig &dock) const;
+    bool isConnected(std::string_view uuid) const;
+    // The docks whose display is not connected, in document order.
+    std::vector<DockConfig> disconnectedDocks() const;
+    // The dock's map snapshot; an empty one when there is none.
+    MapDockSnapshot mapSnapshot(const Uuid &dockID) const;
+    // Speaks "%@, %@, selected" with the dock's label and the title of what it shows.
+    void announceSelection(const DockConfig &dock);
+
     // ---- Pages and jumps ----
 
     // The sidebar's pages: every page offered under the capabilities, in order.

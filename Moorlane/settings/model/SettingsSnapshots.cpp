@@ -1,5 +1,6 @@
 #include "Moorlane/settings/model/SettingsSnapshots.h"
 
+#include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/Tile.h"
 
 #include <algorithm>
@@ -14,6 +15,38 @@ bool tileIsRunning(const Tile &tile) {
 }
 
 } // namespace
+
+std::string settingsDisplayName(std::string_view uuid, const std::vector<DisplaySnapshot> &displays,
+                                const std::map<std::string, std::string> &remembered) {
+    const auto found = std::find_if(displays.begin(), displays.end(),
+                                    [uuid](const DisplaySnapshot &d) { return d.uuid == uuid; });
+    if (found == displays.end()) {
+        const auto known = remembered.find(std::string(uuid));
+        if (known != remembered.end() && !known->second.empty()) {
+            return known->second;
+        }
+        return StringTables::lookup("Unknown display");
+    }
+    std::vector<const DisplaySnapshot *> sameName;
+    for (const DisplaySnapshot &display : displays) {
+        if (display.name == found->name) {
+            sameName.push_back(&display);
+        }
+    }
+    if (sameName.size() == 1) {
+        return found->name;
+    }
+    // Screen space has y up: of two at one left edge, the greater top is the upper one.
+    std::stable_sort(sameName.begin(), sameName.end(),
+                     [](const DisplaySnapshot *a, const DisplaySnapshot *b) {
+                         if (a->frame.minX() != b->frame.minX()) {
+                             return a->frame.minX() < b->frame.minX();
+                         }
+                         return a->frame.maxY() > b->frame.maxY();
+                     });
+    const auto at = std::find(sameName.begin(), sameName.end(), &*found);
+    return formatText("%@ (%d)", {found->name, static_cast<long long>(at - sameName.begin() + 1)});
+}
 
 std::string settingsVersionText(const std::optional<std::string> &shortVersion,
                                 const std::optional<std::string> &build) {

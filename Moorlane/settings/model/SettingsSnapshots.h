@@ -18,6 +18,7 @@
 #include "foundation/Uuid.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -106,6 +107,12 @@ struct SettingsNotice {
 
     bool operator==(const SettingsNotice &) const = default;
 };
+
+// The name people see for a display: a connected display's name, numbered "%@ (%d)" among
+// connected displays of that name from left to right (of two at one left edge the one reaching
+// higher first); else the remembered name when not empty; else "Unknown display".
+std::string settingsDisplayName(std::string_view uuid, const std::vector<DisplaySnapshot> &displays,
+                                const std::map<std::string, std::string> &remembered);
 
 // The version for display: the short version, with the build in parentheses when there is one
 // that differs; "–" without a short version.
