@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/settings/model/SettingsBinding.h"
 #include "Moorlane/settings/model/SettingsChange.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
@@ -75,6 +76,10 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     void noteSuccess(std::uint64_t since) { state_.noteSuccess(since); }
     double textScale() const { return state_.textScale(); }
     SettingsBackend &backend() { return backend_; }
+    // The field of the current settings, written as one edit under the field's key.
+    template <class T> ui::Binding<T> binding(SettingsField<T> field) {
+        return settingsBinding<T>(weak_from_this(), state_, history_, field);
+    }
     // Whether the settings window is on screen; false until the window sets it.
     std::function<bool()> windowIsVisible;
 

@@ -4,6 +4,7 @@
 // shown dock, and the model following the manager (the preset slot kept in the user defaults).
 #include "Moorlane/manager/ManagerBackend.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/system/UserDefaults.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -120,6 +121,17 @@ TEST_F(ManagerBackendTest, TheModelFollowsTheManagerAndStoresThePresetSlot) {
     app.time.runUntilIdle();
     EXPECT_EQ(model.lastPresetSlot.get(), std::optional<std::int64_t>(2));
     EXPECT_EQ(app.record->defaults->value("lastLoadedPresetSlot"), 2);
+
+    // The undo toast is spoken through the accessibility system, interrupting.
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 62; }));
+    ASSERT_TRUE(model.undo());
+    const auto *access =
+        dynamic_cast<const platform::sim::SimulatedAccessibility *>(app.record->accessibility.get());
+    ASSERT_TRUE(access);
+    ASSERT_FALSE(access->announcements().empty());
+    EXPECT_EQ(access->announcements().back(),
+              (platform::sim::SimulatedAccessibility::Announcement{
+                  "Change undone Press Shift-Command-Z to redo.", 90}));
 }
 
 } // namespace MOORLANE_UNITY_ID
