@@ -265,6 +265,17 @@ bool ManagerBackend::launcherCanOpen() const {
            !manager->environment().sandboxed();
 }
 
+bool ManagerBackend::editWindowSwitcherShortcut(
+    const std::optional<WindowSwitcherShortcut> &shortcut) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager && manager->editWindowSwitcherShortcut(shortcut);
+}
+
+bool ManagerBackend::editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager && manager->editLauncherShortcut(shortcut);
+}
+
 void ManagerBackend::clearNotices() {
     const platform::Clock *clock = platform::Platform::current().clock.get();
     noticesClearedAt_ = clock ? clock->wall() : 0;

@@ -48,6 +48,8 @@ class ManagerBackend final : public SettingsBackend {
     std::optional<std::string> hiddenReason(const Uuid &dockID) const override;
     bool offersOriginalExport() const override;
     bool launcherCanOpen() const override;
+    bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
     void clearNotices() override;
     void refreshStatusFile() override;
     void exportOriginalSettings() override;

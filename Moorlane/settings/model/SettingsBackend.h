@@ -80,6 +80,13 @@ class SettingsBackend {
 
     // ---- Actions ----
 
+    // Registers the global shortcut (none: unregisters) and stores it in the settings as one
+    // transaction; false, changing nothing, for a clash with the other shortcut, one the rules
+    // refuse, or one that cannot be registered.
+    virtual bool
+    editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
+    virtual bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
+
     // The message log forgets everything reported up to now, the current notice with it.
     virtual void clearNotices() = 0;
     // The process facts probed again; the environment and the status file follow.

@@ -55,9 +55,9 @@ bool SettingsEditHistory::followDocument(const Document &current) {
     return true;
 }
 
-void SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit) {
+bool SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit) {
     if (backend_.didShutDown()) {
-        return;
+        return false;
     }
     DockSettings copy = *current();
     edit(copy);
@@ -69,7 +69,9 @@ void SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit
             settingsChangeFor(backend_.automaticDepth(), backend_.replacementDepth()));
     } catch (...) {
         backend_.reportApplyFailure(std::current_exception());
+        return false;
     }
+    return true;
 }
 
 void SettingsEditHistory::mutate(const std::optional<MergeKey> &key,

@@ -66,8 +66,8 @@ class SettingsEditHistory {
     bool replaceSettings(const std::optional<std::string> &toast,
                          const std::function<void()> &body);
     // The edit applied to a copy: normalised, with the chosen magnified size, through the
-    // backend; a refusal is reported and changes nothing.
-    void funnel(const std::function<void(DockSettings &)> &edit);
+    // backend; a refusal is reported and changes nothing. Whether the backend took it.
+    bool funnel(const std::function<void(DockSettings &)> &edit);
 
     // ---- Learning the manager's changes ----
 

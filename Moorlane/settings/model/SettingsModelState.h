@@ -15,6 +15,7 @@
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/model/SettingsSnapshots.h"
 #include "QuilletUI/SettingsJump.h"
+#include "core/environment/Permission.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/WorkItem.h"
@@ -176,6 +177,31 @@ class SettingsModelState {
         ++searchFocusRequest_;
     }
 
+    // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
+
+    struct BadgeApp {
+        std::string bundleID;
+        std::string name;
+    };
+    // The apps' badges hidden as one step, as far as they can be identified and the list has
+    // room; what was refused is said by name.
+    void hideBadges(const std::vector<BadgeApp> &apps);
+    void showBadges(const BadgeApp &app);
+    static constexpr std::size_t badgeLimit = 300;
+    // The page's global fields as a new document holds them; other pages change nothing.
+    static void applyFactoryValues(SettingsPage page, DockSettings &settings);
+    bool isAtFactoryValues(SettingsPage page) const;
+    // Asks before the page's factory values are restored as one step.
+    void requestFactoryValues(SettingsPage page);
+    void setLoginItemEnabled(bool enabled);
+    // Limited to 1 to 2 in quarter steps and remembered.
+    void setTextScale(double scale);
+    void setWindowPlacementDisplay(const std::string &displayUUID);
+    // Whether the shortcut is now set as asked; a step only when the settings changed.
+    bool setWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool setLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool isGranted(Permission permission) const;
+
     // ---- Published state ----
 
     const DockSettings &settings() const { return *settings_; }
@@ -223,6 +249,7 @@ class SettingsModelState {
     void repairSelection(const std::vector<Uuid> &previous);
     void storeDefault(const char *key, const std::optional<std::int64_t> &value);
     void pageChanged(SettingsPage previous);
+    bool restoreFactoryValues(SettingsPage page);
 
     struct LastJump {
         std::string id;

@@ -126,6 +126,27 @@ class SettingsFakeBackend final : public SettingsBackend {
     }
     bool offersOriginalExport() const override { return offersExport; }
     bool launcherCanOpen() const override { return !shutDown; }
+    // Shortcut edits as the manager makes them: refused when asked, else stored as an edit.
+    bool refusesShortcuts = false;
+    bool
+    editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override {
+        return editShortcut(&DockSettings::windowSwitcherShortcut, shortcut);
+    }
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override {
+        return editShortcut(&DockSettings::launcherShortcut, shortcut);
+    }
+    bool editShortcut(std::optional<WindowSwitcherShortcut> DockSettings::*field,
+                      const std::optional<WindowSwitcherShortcut> &shortcut) {
+        if (refusesShortcuts) {
+            return false;
+        }
+        if (document.get()->*field != shortcut) {
+            DockSettings copy = *document;
+            copy.*field = shortcut;
+            applyChecked(std::move(copy), true, SettingsChange::edit);
+        }
+        return true;
+    }
     void clearNotices() override {
         ++noticeClearings;
         log.clear();
