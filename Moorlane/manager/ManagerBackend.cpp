@@ -276,6 +276,16 @@ bool ManagerBackend::editLauncherShortcut(const std::optional<WindowSwitcherShor
     return manager && manager->editLauncherShortcut(shortcut);
 }
 
+bool ManagerBackend::loadPreset(std::int64_t slot) {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager && manager->loadPreset(slot, DockManager::PresetLoadOrigin::user);
+}
+
+DisplaySet::Fingerprint ManagerBackend::connectedDisplaySet() const {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager ? manager->connectedDisplaySet() : DisplaySet::fingerprint({});
+}
+
 void ManagerBackend::clearNotices() {
     const platform::Clock *clock = platform::Platform::current().clock.get();
     noticesClearedAt_ = clock ? clock->wall() : 0;

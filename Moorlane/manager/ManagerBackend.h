@@ -13,7 +13,7 @@ namespace moorlane {
 
 class DockManager;
 
-class ManagerBackend final : public SettingsBackend {
+class ManagerBackend final : public SettingsBackend, public PresetSwitchingBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -50,6 +50,8 @@ class ManagerBackend final : public SettingsBackend {
     bool launcherCanOpen() const override;
     bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
     bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
+    bool loadPreset(std::int64_t slot) override;
+    DisplaySet::Fingerprint connectedDisplaySet() const override;
     void clearNotices() override;
     void refreshStatusFile() override;
     void exportOriginalSettings() override;

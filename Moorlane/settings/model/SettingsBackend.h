@@ -8,7 +8,10 @@
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/environment/RuntimeEnvironment.h"
+#include "core/settings/DisplayArrangements.h"
 #include "core/settings/DockSettings.h"
+
+#include <cstdint>
 
 #include <exception>
 #include <functional>
@@ -22,6 +25,17 @@ namespace moorlane {
 struct ConfirmationRequest;
 struct TabSelectionPatch;
 struct RenderContext;
+
+// What a backend that switches presets offers besides: the manager's own preset load, and the
+// set of displays connected now.
+class PresetSwitchingBackend {
+  public:
+    virtual ~PresetSwitchingBackend() = default;
+    // Applies the slot's preset, remembers it as the model's last slot and opens its
+    // applications; false for an empty slot or a failed change.
+    virtual bool loadPreset(std::int64_t slot) = 0;
+    virtual DisplaySet::Fingerprint connectedDisplaySet() const = 0;
+};
 
 class SettingsBackend {
   public:

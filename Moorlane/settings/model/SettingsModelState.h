@@ -202,6 +202,29 @@ class SettingsModelState {
     bool setLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
     bool isGranted(Permission permission) const;
 
+    // ---- Presets (SettingsModelPresets.cpp) ----
+
+    // The slot's preset name when it has one, else "Preset %d".
+    std::string presetTitle(std::int64_t slot) const;
+    // Saves the arrangement on screen into the slot, asking first over a stored preset.
+    void requestSavePreset(std::int64_t slot);
+    void loadPreset(std::int64_t slot);
+    void renamePreset(std::int64_t slot, std::string_view name);
+    // Always asks first.
+    void requestClearPreset(std::int64_t slot);
+    struct PresetOnScreen {
+        std::int64_t slot = 0;
+        // The arrangement differs from the preset's now.
+        bool changed = false;
+        bool operator==(const PresetOnScreen &) const = default;
+    };
+    // The remembered slot while the document holds a preset there.
+    std::optional<PresetOnScreen> presetOnScreen() const;
+    // The displays connected now, from a backend that switches presets.
+    std::optional<DisplaySet::Fingerprint> connectedDisplaySet() const;
+    // The displays' names, sorted, joined.
+    std::string displaySetTitle(const std::vector<std::string> &set) const;
+
     // ---- Published state ----
 
     const DockSettings &settings() const { return *settings_; }
@@ -250,6 +273,8 @@ class SettingsModelState {
     void storeDefault(const char *key, const std::optional<std::int64_t> &value);
     void pageChanged(SettingsPage previous);
     bool restoreFactoryValues(SettingsPage page);
+    void savePreset(std::int64_t slot);
+    void raiseUndoToast(std::string text);
 
     struct LastJump {
         std::string id;

@@ -125,13 +125,34 @@ TEST_F(ManagerBackendTest, TheModelFollowsTheManagerAndStoresThePresetSlot) {
     // The undo toast is spoken through the accessibility system, interrupting.
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 62; }));
     ASSERT_TRUE(model.undo());
-    const auto *access =
-        dynamic_cast<const platform::sim::SimulatedAccessibility *>(app.record->accessibility.get());
+    const auto *access = dynamic_cast<const platform::sim::SimulatedAccessibility *>(
+        app.record->accessibility.get());
     ASSERT_TRUE(access);
     ASSERT_FALSE(access->announcements().empty());
     EXPECT_EQ(access->announcements().back(),
               (platform::sim::SimulatedAccessibility::Announcement{
                   "Change undone Press Shift-Command-Z to redo.", 90}));
+}
+
+TEST_F(ManagerBackendTest, AModelLoadGoesThroughTheManagerAndOneUndoRestoresSlotAndArrangement) {
+    hideSystemDock();
+    start();
+    reconcile();
+    SettingsModel &model = *manager->model();
+    model.state().requestSavePreset(3);
+    ASSERT_TRUE(manager->settings->preset(3));
+    ASSERT_TRUE(model.state().connectedDisplaySet());
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 40; }));
+    model.lastPresetSlot = 1;
+    const DockSettings before = manager->settings.value();
+    model.state().loadPreset(3);
+    EXPECT_NE(manager->settings->iconSize, 40);
+    EXPECT_EQ(app.record->defaults->value("lastLoadedPresetSlot"), 3);
+    EXPECT_EQ(model.toast()->text, "Loaded “Preset 3”");
+    ASSERT_TRUE(model.undo());
+    EXPECT_EQ(manager->settings.value(), before);
+    EXPECT_EQ(model.lastPresetSlot.get(), std::optional<std::int64_t>(1));
+    EXPECT_EQ(app.record->defaults->value("lastLoadedPresetSlot"), 1);
 }
 
 } // namespace MOORLANE_UNITY_ID
