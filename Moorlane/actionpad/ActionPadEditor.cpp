@@ -4,8 +4,8 @@
 #include "Moorlane/actionpad/StreamDeckTiles.h"
 #include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/launcher/LauncherSearch.h"
+#include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/pages/SelectedDockPreview.h"
-#include "Moorlane/settings/shell/ChoiceBar.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"
@@ -178,16 +178,17 @@ ui::Node editorBody(ui::Context &context, const std::shared_ptr<SettingsModel> &
         content.push_back(ActionPadOrientationRow::view(model, *dock));
         ChoiceBar<ActionPadEditor::Pane> panes{
             .label = StringTables::lookup("Add"),
-            .options = {{StringTables::lookup("Apps"), ActionPadEditor::Pane::apps},
-                        {StringTables::lookup("Actions and information"),
-                         ActionPadEditor::Pane::tiles}},
+            .options = {{ActionPadEditor::Pane::apps, StringTables::lookup("Apps")},
+                        {ActionPadEditor::Pane::tiles,
+                         StringTables::lookup("Actions and information")}},
             .selection = pane,
             .select = [states](ActionPadEditor::Pane chosen) mutable { states.pane.set(chosen); }};
-        content.push_back(panes.view());
-        content.push_back((pane == ActionPadEditor::Pane::tiles
-                               ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
-                               : appList(states, model, settings, request.dockID))
-                              .frame({.height = 220}));
+        content.push_back(panes);
+        content.push_back(
+            ui::scroll(pane == ActionPadEditor::Pane::tiles
+                           ? StreamDeckTiles::view(model, *dock).padding({.trailing = 8})
+                           : appList(states, model, settings, request.dockID))
+                .frame({.height = 220}));
     }
     std::vector<ui::Node> sheet;
     sheet.push_back(ui::vstack({.align = ui::Alignment::leading, .spacing = 14}, std::move(content))

@@ -8,9 +8,9 @@
 //
 // A new request (a new id) is a fresh editor: the intro shows the first time on this machine,
 // the application folders are scanned once in the background ("Loading…" until then). Without
-// the pad (removed meanwhile) only the header, the intro and the buttons remain. The view tree
-// has no scroll areas, segmented pickers or raster images yet: the panes are a plain column,
-// the pane choice a ChoiceBar, and the rows carry no application icon. Main thread only.
+// the pad (removed meanwhile) only the header, the intro and the buttons remain. The panes
+// scroll in a fixed height and the pane choice is a choice bar; the view tree has no raster
+// images yet, so the rows carry no application icon. Main thread only.
 #pragma once
 
 #include "Moorlane/manager/SettingsModel.h"

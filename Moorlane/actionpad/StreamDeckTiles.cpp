@@ -3,7 +3,7 @@
 
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/SettingsModel.h"
-#include "Moorlane/settings/shell/ChoiceBar.h"
+#include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/WidgetKinds.h"
 #include "Moorlane/widgets/DockWeatherLocationPicker.h"
@@ -222,10 +222,10 @@ ui::Node tilesBody(ui::Context &context, const std::shared_ptr<SettingsModel> &m
     rows.push_back(
         note("Drop files on a Shelf tile to park them; it keeps only references, never copies."));
     if (const std::shared_ptr<const AudioDevicePick> &pick = states.devicePick.get()) {
-        rows.push_back(audioSheet(states, *pick, model, dockID).id(pick->id.text()));
+        rows.push_back(ui::sheet(audioSheet(states, *pick, model, dockID).id(pick->id.text())));
     }
     if (states.showWeather.get()) {
-        rows.push_back(weatherSheet(states, model, dockID));
+        rows.push_back(ui::sheet(weatherSheet(states, model, dockID)));
     }
     return ui::vstack({.align = ui::Alignment::leading, .spacing = 10}, std::move(rows));
 }
@@ -279,13 +279,13 @@ ui::Node StreamDeckTiles::picker(std::shared_ptr<SettingsModel> model, DockConfi
 ui::Node ActionPadOrientationRow::view(std::shared_ptr<SettingsModel> model, DockConfig dock) {
     const Uuid dockID = dock.id;
     ChoiceBar<bool> bar{.label = StringTables::lookup("Layout"),
-                        .options = {{StringTables::lookup("Horizontal"), false},
-                                    {StringTables::lookup("Vertical"), true}},
+                        .options = {{false, StringTables::lookup("Horizontal")},
+                                    {true, StringTables::lookup("Vertical")}},
                         .selection = !isHorizontal(dock.edge),
                         .select = [model = std::move(model), dockID](bool vertical) {
                             model->setActionPadVertical(vertical, dockID);
                         }};
-    return SettingsRow{StringTables::lookup("Layout"), std::nullopt, bar.view()};
+    return SettingsRow{StringTables::lookup("Layout"), std::nullopt, bar};
 }
 
 } // namespace moorlane

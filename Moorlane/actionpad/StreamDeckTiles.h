@@ -7,8 +7,8 @@
 //
 // Every addition goes through the settings model as one undo step; a refused one adds nothing
 // and is announced by nobody here. The tiles add at the list the dock shows at the click; the
-// audio and weather tiles at the list it showed when their sheet was opened. The view tree has
-// no sheets yet: a presented sheet is the stack's last child, anchored "audioDeviceSheet" or
+// audio and weather tiles at the list it showed when their sheet was opened. A presented sheet
+// is the view tree's sheet over the window, its content anchored "audioDeviceSheet" or
 // "weatherSheet". Main thread only.
 #pragma once
 

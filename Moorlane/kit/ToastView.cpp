@@ -1,94 +1,97 @@
 #include "Moorlane/kit/ToastView.h"
 
 #include "Moorlane/support/StringTables.h"
-#include "platform/Platform.h"
-#include "platform/graphics/Fonts.h"
-#include "platform/graphics/Symbols.h"
-#include "platform/windows/Controls.h"
+#include "QuilletUI/SettingsStyles.h"
 
-#include <algorithm>
+#include <optional>
+#include <string>
 
 namespace moorlane {
 
-ToastView::ToastView(const platform::Fonts &fonts, SettingsToast toast, Actions actions)
-    : fonts_(fonts), toast_(std::move(toast)), actions_(std::move(actions)) {
-    label_ = std::make_shared<platform::Label>(fonts_, toast_.text);
-    label_->wraps = true;
-    label_->truncatesEnd = false;
-    addSubview(label_);
-    const auto run = [](const std::function<void()> &action) {
-        return [action] {
-            if (action) {
-                action();
-            }
-        };
-    };
-    if (toast_.action != SettingsToast::Action::none) {
-        const bool undo = toast_.action == SettingsToast::Action::undo;
-        actionButton_ = std::make_shared<platform::PushButton>(
-            fonts_, StringTables::lookup(undo ? "Undo" : "Redo"));
-        actionButton_->controlSize = platform::ControlSize::small;
-        actionButton_->action = run(undo ? actions_.undo : actions_.redo);
-        addSubview(actionButton_);
-    }
-    closeButton_ = std::make_shared<platform::PushButton>(fonts_);
-    closeButton_->bezel = platform::PushButton::Bezel::borderless;
-    closeButton_->accessibilityLabel = StringTables::lookup("Close");
-    if (platform::Symbols *symbols = platform::Platform::current().symbols.get()) {
-        closeButton_->image = symbols->image("xmark", 10);
-    }
-    if (!closeButton_->image) {
-        closeButton_->title = "×";
-    }
-    closeButton_->action = run(actions_.dismiss);
-    addSubview(closeButton_);
+namespace {
+
+constexpr platform::Color toastWhite(double alpha) { return {1, 1, 1, alpha}; }
+
+// The focus values of the two buttons.
+constexpr int actionControl = 0;
+constexpr int dismissControl = 1;
+
+std::string focusKey(const std::optional<int> &focused) {
+    return focused ? std::to_string(*focused) : std::string("none");
 }
 
-ToastView::~ToastView() = default;
+} // namespace
 
-Size ToastView::buttonsSize() const {
-    Size size{};
-    for (const platform::PushButton *button : {actionButton_.get(), closeButton_.get()}) {
-        if (button != nullptr) {
-            const Size fitting = button->fittingSize();
-            size.width += spacing + fitting.width;
-            size.height = std::max(size.height, fitting.height);
+ui::Node ToastView::body() const {
+    return ui::component("ToastView", [view = *this](ui::Context &ctx) {
+        ui::FocusState<int> focus = ctx.focusState<int>("focusedControl");
+        const std::optional<int> focused = focus.get();
+        // What was last told to the host; the first showing tells nothing.
+        ui::State<std::string> told = ctx.state<std::string>("toldFocus", focusKey(focused));
+
+        std::vector<ui::Node> parts;
+        parts.push_back(settingsFont(ui::text(view.toast.text), ui::TextStyle::callout)
+                            .foreground(platform::Color::white())
+                            .fixedSize(false, true)
+                            .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}));
+        if (view.toast.action != SettingsToast::Action::none) {
+            const bool undo = view.toast.action == SettingsToast::Action::undo;
+            const std::string title = StringTables::lookup(undo ? "Undo" : "Redo");
+            const std::function<void()> run = undo ? view.undo : view.redo;
+            ui::Node face =
+                settingsFont(
+                    ui::label(title, undo ? "arrow.uturn.backward" : "arrow.uturn.forward"),
+                    ui::TextStyle::callout, platform::FontWeight::semibold)
+                    .foreground(platform::Color::white())
+                    .fixedSize()
+                    .padding({.leading = 10, .trailing = 10})
+                    .frame({.minHeight = actionMinHeight})
+                    .background(ui::Paint{.shape = ui::ShapeKind::capsule, .fill = actionFill})
+                    .contentShape("capsule");
+            parts.push_back(ui::button(std::move(face),
+                                       [run] {
+                                           if (run) {
+                                               run();
+                                           }
+                                       })
+                                .buttonStyle(ui::ButtonStyle::plain)
+                                .accessibilityLabel(title)
+                                .help(StringTables::lookup(undo ? "Undo the last change (⌘Z)"
+                                                                : "Redo the change (⇧⌘Z)"))
+                                .focused(focus, actionControl));
         }
-    }
-    return size;
-}
+        const std::function<void()> dismiss = view.dismiss;
+        parts.push_back(ui::button(settingsFont(ui::image("xmark"), 9.5, platform::FontWeight::bold)
+                                       .foreground(toastWhite(0.7))
+                                       .frame(closeSide, closeSide),
+                                   [dismiss] {
+                                       if (dismiss) {
+                                           dismiss();
+                                       }
+                                   })
+                            .buttonStyle(ui::ButtonStyle::plain)
+                            .accessibilityLabel(StringTables::lookup("Close message"))
+                            .focused(focus, dismissControl));
 
-Size ToastView::fittingSize(Size proposed) const {
-    const Size buttons = buttonsSize();
-    const double textRoom =
-        std::max(proposed.width - 2 * margin - buttons.width - platform::Label::padding.width, 1.0);
-    const Size oneLine = fonts_.measure(toast_.text, label_->font);
-    const Size text =
-        oneLine.width <= textRoom ? oneLine : fonts_.measure(toast_.text, label_->font, textRoom);
-    const double width = text.width + platform::Label::padding.width + buttons.width;
-    const double height = std::max(text.height + platform::Label::padding.height, buttons.height);
-    return {width + 2 * margin, height + 2 * margin};
-}
-
-void ToastView::layout() {
-    const Rect area = bounds();
-    double x = area.maxX();
-    for (platform::PushButton *button : {closeButton_.get(), actionButton_.get()}) {
-        if (button == nullptr) {
-            continue;
-        }
-        const Size fitting = button->fittingSize();
-        x -= fitting.width;
-        button->setFrame({{x, area.midY() - fitting.height / 2}, fitting});
-        x -= spacing;
-    }
-    label_->setFrame({area.origin, {std::max(x - area.minX(), 0.0), area.size.height}});
-}
-
-void ToastView::controlFocusChanged(bool focused) {
-    if (actions_.focusChanged) {
-        actions_.focusChanged(focused);
-    }
+        const std::string now = focusKey(focused);
+        const std::function<void(bool)> report = view.focusChanged;
+        return ui::hstack({.align = ui::Alignment::center, .spacing = spacing}, std::move(parts))
+            .padding({.top = 5, .leading = 14, .bottom = 5, .trailing = 4})
+            .background(ui::Paint{.shape = ui::ShapeKind::capsule,
+                                  .fill = capsule,
+                                  .stroke = edge,
+                                  .strokeWidth = 1,
+                                  .shadow = ui::Shadow{{0, 0, 0, 0.28}, 10, 0, 3}})
+            .task("toast-focus-" + now, [told, now, focused, report](ui::TaskScope &) mutable {
+                if (told.get() == now) {
+                    return;
+                }
+                told.set(now);
+                if (report) {
+                    report(focused.has_value());
+                }
+            });
+    });
 }
 
 } // namespace moorlane

@@ -14,6 +14,7 @@
 #include "Moorlane/manager/ManagerStacksHost.h"
 #include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
+#include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -96,6 +97,8 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
         SystemDock::readBadges(std::move(done));
     };
+    pollHooks.pollFrontmostWindow = [] { WindowAvoider::pollFrontmostOnce(); };
+    pollHooks.avoiderObserverMissing = [] { return WindowAvoider::observerMissing(); };
     announcements_.push_back(forwardWillChange(diagnosticsErasing, objectWillChange));
     announcements_.push_back(forwardWillChange(diagnosticsDeletionResult, objectWillChange));
     announcements_.push_back(forwardWillChange(settings, objectWillChange));

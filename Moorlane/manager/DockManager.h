@@ -39,6 +39,7 @@
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "core/coexistence/ReservedZone.h"
 #include "core/coexistence/SystemDockPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
@@ -854,6 +855,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // ---- Collaborators ----
     const MakeRoomController &makeRoom() const { return makeRoom_; }
+    MakeRoomController &makeRoom() { return makeRoom_; }
+    // The strips the shown docks keep that neither park nor float, in list space
+    // (DockManagerPlacement.cpp).
+    std::vector<ReservedZone> avoidanceZones() const;
+    // Window avoidance where the macOS Dock is not controlled (a render of the docks); the
+    // runtime of the application starts it itself.
+    void startWindowAvoidanceAlone();
     const SystemDockMirror &systemDockMirror() const { return systemDockMirror_; }
     const SystemDockWatch &systemDockWatch() const { return systemDockWatch_; }
 
@@ -1093,6 +1101,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Window avoidance and make room (DockManagerPlacement.cpp).
+    void startWindowAvoidance();
+    void avoidanceStartsOver();
+    void barsChangedForPlacement(const MakeRoomController::Footprints &footprints);
+    std::set<std::string> connectedDisplayUUIDs() const;
     // Feeds the watch the macOS Dock's facts on the displays; its location. Remembers the edge
     // seen per machine and journals what changed of what was seen.
     SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);

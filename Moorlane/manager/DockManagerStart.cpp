@@ -213,6 +213,7 @@ void DockManager::startRuntime() {
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
     const SystemDockPlan::StartDecision decision = decideHideAtStart(settings->hideSystemDock);
     observeRunningApplications();
+    startWindowAvoidance();
     startRuntimeFeatures();
     // The display lifecycle is not ready yet: this builds nothing until the first
     // reconciliation.

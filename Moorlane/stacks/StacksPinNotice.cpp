@@ -10,6 +10,7 @@
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/ui/HostingView.h"
 
 #include <algorithm>
 
@@ -66,27 +67,31 @@ void StacksFeature::showPinNotice(const std::vector<std::string> &names, const D
     const Rect area = DockGeometry::barArea(screen.frame, screen.visibleFrame);
 
     const std::weak_ptr<StacksFeature *> weakSelf = self_;
-    ToastView::Actions actions;
-    actions.undo = [weakSelf] {
-        if (const auto self = weakSelf.lock()) {
-            (*self)->undoPinNotice();
-        }
+    ToastView view{
+        .toast = SettingsToast{.id = Uuid::random(),
+                               .text = *text,
+                               .action = SettingsToast::Action::undo},
+        .undo =
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) {
+                    (*self)->undoPinNotice();
+                }
+            },
+        .redo = [] {},
+        .dismiss =
+            [weakSelf] {
+                if (const auto self = weakSelf.lock()) {
+                    (*self)->dismissPinNotice();
+                }
+            },
+        .focusChanged =
+            [weakSelf, noticeID](bool focused) {
+                if (const auto self = weakSelf.lock()) {
+                    (*self)->noticeReported(noticeID, false, focused);
+                }
+            },
     };
-    actions.redo = [] {};
-    actions.dismiss = [weakSelf] {
-        if (const auto self = weakSelf.lock()) {
-            (*self)->dismissPinNotice();
-        }
-    };
-    actions.focusChanged = [weakSelf, noticeID](bool focused) {
-        if (const auto self = weakSelf.lock()) {
-            (*self)->noticeReported(noticeID, false, focused);
-        }
-    };
-    const auto toast = std::make_shared<ToastView>(
-        *fonts,
-        SettingsToast{.id = Uuid::random(), .text = *text, .action = SettingsToast::Action::undo},
-        std::move(actions));
+    const auto toast = std::make_shared<ui::HostingView>(ui::Node(view), *text);
     auto noticePanel = NoticePanel::make(std::shared_ptr<platform::View>(toast));
     noticePanel->window().setTitle(*text);
     noticePanel->host().onHover = [weakSelf, noticeID](bool inside) {
@@ -95,13 +100,11 @@ void StacksFeature::showPinNotice(const std::vector<std::string> &names, const D
         }
     };
 
-    // The toast's fitting size holds the panel's margins; the panel draws them around the
-    // content rectangle it is given.
+    // The message wraps at the width left beside the buttons.
     const double limit = std::min(area.size.width - 40, 560.0);
-    const Size fitting = toast->fittingSize({limit + 2 * ToastView::margin, 10000});
-    const double width =
-        std::min(limit + 2 * ToastView::margin, fitting.width) - 2 * ToastView::margin;
-    const double height = fitting.height - 2 * ToastView::margin;
+    const Size fitting = toast->host().fittingSize({.width = limit});
+    const double width = std::min(limit, fitting.width);
+    const double height = fitting.height;
     const Rect dock = controller->placement()
                           ? controller->placement()->expandedWindowFrame(controller->edge())
                           : controller->baseFrame;

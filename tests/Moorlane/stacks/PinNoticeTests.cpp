@@ -2,9 +2,9 @@
 // edge, its twelve seconds paused while hovered or under VoiceOver, its undo through the settings
 // model or by applying, and its end by any other change or by a newer notice.
 #include "Moorlane/kit/NoticePanel.h"
-#include "Moorlane/kit/ToastView.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/ui/HostingView.h"
 #include "platform/windows/Controls.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -75,7 +75,8 @@ TEST_F(PinNotices, TheNoticeSitsBesideTheDockWithinTheUsableArea) {
     stacks->showPinNotice(many, before, dock);
     EXPECT_LE(content().size.width, 560);
     EXPECT_GT(content().size.width, 400);
-    EXPECT_GT(content().size.height, 2 * oneLine);
+    // One line is as tall as the close button's frame; the wrapped lines make it taller.
+    EXPECT_GT(content().size.height, 1.5 * oneLine);
 
     // On a left dock: to its right, centred vertically, inside the usable area.
     ASSERT_TRUE(manager->edit([&](DockSettings &s) { s.docks.front().edge = DockEdge::left; }));
@@ -124,10 +125,11 @@ TEST_F(PinNotices, TwelveSecondsPausedWhileHoveredOrUnderVoiceOver) {
     stacks->showPinNotice({"Mail"}, before, dock);
     app.time.advance(60);
     ASSERT_TRUE(shown());
-    const auto *toast =
-        dynamic_cast<ToastView *>(stacks->pinNoticePanel()->host().contentView().get());
+    auto *toast =
+        dynamic_cast<ui::HostingView *>(stacks->pinNoticePanel()->host().contentView().get());
     ASSERT_NE(toast, nullptr);
-    const_cast<ToastView *>(toast)->closeButton().performClick();
+    ASSERT_TRUE(toast->host().click(ui::Query::label("Close message")));
+    app.time.runUntilIdle();
     EXPECT_FALSE(shown());
     EXPECT_FALSE(stacks->pinNoticePanel());
 }
@@ -138,11 +140,10 @@ TEST_F(PinNotices, UndoPutsTheSettingsBackOnlyWhileNothingElseChanged) {
     DockSettings before = changeList();
     stacks->showPinNotice({"Mail"}, before, dock);
     manager->settingsModel().reset();
-    auto *toast = dynamic_cast<ToastView *>(stacks->pinNoticePanel()->host().contentView().get());
+    auto *toast =
+        dynamic_cast<ui::HostingView *>(stacks->pinNoticePanel()->host().contentView().get());
     ASSERT_NE(toast, nullptr);
-    ASSERT_NE(toast->actionButton(), nullptr);
-    EXPECT_EQ(toast->actionButton()->title, "Undo");
-    toast->actionButton()->performClick();
+    ASSERT_TRUE(toast->host().click(ui::Query::label("Undo")));
     app.time.runUntilIdle();
     EXPECT_FALSE(shown());
     EXPECT_EQ(manager->settings.value(), before);
