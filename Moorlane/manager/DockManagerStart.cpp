@@ -210,7 +210,7 @@ void DockManager::start(const Path &settingsURL) {
                 self->reportMisfit(application->localizedName().value_or(""));
             }
         };
-    settingsModel()->attach(weak_from_this());
+    settingsModel()->attach(weak_from_this(), platform::Platform::current().defaults.get());
     installPolls();
     installWidgetHooks();
     bindStores();
