@@ -19,29 +19,53 @@ constexpr std::array<std::string_view, 31> nodeKindNames{
 static_assert(nodeKindNames.back() == "shape" &&
               static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 43> nodeModifierNames{"padding",      "frame",
-                                                             "fixedSize",    "font",
-                                                             "fontWeight",   "foreground",
-                                                             "background",   "opacity",
-                                                             "disabled",     "colorScheme",
-                                                             "textScale",    "contrast",
-                                                             "id",           "anchor",
-                                                             "probe",        "lineLimit",
-                                                             "truncation",   "multilineAlignment",
-                                                             "buttonStyle",  "keyboardShortcut",
-                                                             "contentShape", "accessibility",
-                                                             "focused",      "onTap",
-                                                             "onHover",      "onAppear",
-                                                             "onDisappear",  "task",
-                                                             "onDrop",       "onDrag",
-                                                             "contextMenu",  "onKey",
-                                                             "animation",    "transition",
-                                                             "help",         "environment",
-                                                             "preference",   "onPreferenceChange",
-                                                             "onGeometry",   "monospacedDigit",
-                                                             "offset",       "position",
-                                                             "zIndex"};
-static_assert(static_cast<std::size_t>(ModifierKind::zIndex) + 1 == nodeModifierNames.size());
+constexpr std::array<std::string_view, 45> nodeModifierNames{"padding",
+                                                             "frame",
+                                                             "fixedSize",
+                                                             "font",
+                                                             "fontWeight",
+                                                             "foreground",
+                                                             "background",
+                                                             "opacity",
+                                                             "disabled",
+                                                             "colorScheme",
+                                                             "textScale",
+                                                             "contrast",
+                                                             "id",
+                                                             "anchor",
+                                                             "probe",
+                                                             "lineLimit",
+                                                             "truncation",
+                                                             "multilineAlignment",
+                                                             "buttonStyle",
+                                                             "keyboardShortcut",
+                                                             "contentShape",
+                                                             "accessibility",
+                                                             "focused",
+                                                             "onTap",
+                                                             "onHover",
+                                                             "onAppear",
+                                                             "onDisappear",
+                                                             "task",
+                                                             "onDrop",
+                                                             "onDrag",
+                                                             "contextMenu",
+                                                             "onKey",
+                                                             "animation",
+                                                             "transition",
+                                                             "help",
+                                                             "environment",
+                                                             "preference",
+                                                             "onPreferenceChange",
+                                                             "onGeometry",
+                                                             "monospacedDigit",
+                                                             "offset",
+                                                             "position",
+                                                             "zIndex",
+                                                             "layoutPriority",
+                                                             "minimumScaleFactor"};
+static_assert(static_cast<std::size_t>(ModifierKind::minimumScaleFactor) + 1 ==
+              nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -287,6 +311,12 @@ Node &&Node::position(double x, double y) && {
     return add(ModifierKind::position, {{"x", x}, {"y", y}});
 }
 Node &&Node::zIndex(double z) && { return add(ModifierKind::zIndex, {{"z", z}}); }
+Node &&Node::layoutPriority(double priority) && {
+    return add(ModifierKind::layoutPriority, {{"priority", priority}});
+}
+Node &&Node::minimumScaleFactor(double factor) && {
+    return add(ModifierKind::minimumScaleFactor, {{"factor", factor}});
+}
 
 std::vector<std::size_t> drawingOrder(const Node &node) {
     std::vector<std::pair<double, std::size_t>> keyed;
@@ -553,6 +583,13 @@ Node scrollReader(std::function<Node(ScrollProxy)> content) {
 Node viewThatFits(Axis axis, std::vector<Node> candidates) {
     Node node(Kind::viewThatFits);
     node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children = std::move(candidates);
+    return node;
+}
+
+Node viewThatFits(std::vector<Node> candidates) {
+    Node node(Kind::viewThatFits);
+    node.props["axis"] = std::string("both");
     node.children = std::move(candidates);
     return node;
 }

@@ -148,6 +148,8 @@ enum class ModifierKind {
     offset,
     position,
     zIndex,
+    layoutPriority,
+    minimumScaleFactor,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -385,8 +387,10 @@ class Node {
     Rect placedContent{};
     // The frame each modifier applies to, by the modifier's index.
     std::vector<Rect> placedLayers{};
-    // A text's or a link's lines as the layout broke them.
+    // A text's or a link's lines as the layout broke them, in the resolved font scaled by
+    // `placedFontScale` (below 1 only under a minimum scale factor).
     std::vector<TextLine> placedLines{};
+    double placedFontScale = 1;
     // A view that fits: every candidate, expanded; `children` holds the chosen one.
     std::vector<Node> candidates{};
     // Parts the renderer draws, as the layout placed them: a section's row cells (each row
@@ -483,6 +487,12 @@ class Node {
     // Siblings are drawn and hit in the order of their z-index (0 unless given), then in the
     // order written.
     Node &&zIndex(double z) &&;
+    // In a horizontal stack, children of a higher priority are offered the room first, less
+    // what the lower ones need at the least (0 unless given).
+    Node &&layoutPriority(double priority) &&;
+    // A text that does not fit its width within its line limit (or the height offered) is drawn
+    // smaller, down to this share of its size.
+    Node &&minimumScaleFactor(double factor) &&;
 
     Handlers &mutableHandlers();
 
@@ -513,6 +523,8 @@ Node component(std::string name, std::function<Node(Context &)> body);
 // The first candidate whose ideal size along the axis fits what the layout offers (else the
 // last); chosen again at every layout.
 Node viewThatFits(Axis axis, std::vector<Node> candidates);
+// The same on both axes: the first candidate whose ideal size fits the width and the height.
+Node viewThatFits(std::vector<Node> candidates);
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
 // The grouped form's look, in points.
 struct FormMetrics {
