@@ -218,6 +218,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
              std::shared_ptr<const detail::AnyValue>>
         deliveredPreferences;
     std::map<std::string, Rect> reportedGeometry;
+    // The size each geometry reader's content was built with (kept while the reader is in the
+    // tree), and the values measured preferences made at the last layout.
+    std::map<std::string, Size> readerSizes;
+    std::map<std::string, Size> liveReaders;
+    std::map<std::pair<std::string, const detail::KeyIdentity *>,
+             std::shared_ptr<const detail::AnyValue>>
+        measuredValues;
+    std::function<void(const std::string &)> log;
 
     std::map<std::string, std::map<std::string, std::shared_ptr<detail::SlotBase>, std::less<>>>
         states;
@@ -353,6 +361,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             node.children.clear();
             node.children.push_back(body(context));
         }
+        if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
+            const auto offered = readerSizes.find(node.identity);
+            const Size size = offered == readerSizes.end() ? Size{} : offered->second;
+            liveReaders[node.identity] = size;
+            const std::function<Node(Size)> content = node.handlers->geometryContent;
+            node.children.clear();
+            node.children.push_back(content(size));
+        }
         if (node.kind == Kind::scrollReader && node.handlers && node.handlers->scrollContent) {
             std::weak_ptr<std::vector<ScrollRequest>> log = scrolls;
             const std::function<Node(ScrollProxy)> content = node.handlers->scrollContent;
@@ -379,6 +395,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     void rebuild() {
         pending = false;
         liveComponents.clear();
+        liveReaders.clear();
         appearing.clear();
         withTasks.clear();
         Node fresh = root;
@@ -393,6 +410,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         for (auto it = states.begin(); it != states.end();) {
             it = liveComponents.count(it->first) ? std::next(it) : states.erase(it);
         }
+        readerSizes = liveReaders;
         settleTasks();
         settleAppearance();
         settlePreferences();
@@ -487,6 +505,12 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             for (const KeyedValue &own : node.handlers->preferences) {
                 mergeInto(merged, own);
             }
+            for (const auto &entry : node.handlers->measured) {
+                const auto found = measuredValues.find({node.identity, entry.first.get()});
+                if (found != measuredValues.end()) {
+                    mergeInto(merged, {entry.first, found->second});
+                }
+            }
         }
         for (const Node &child : node.children) {
             for (const KeyedValue &value : collectPreferences(child, calls, seen)) {
@@ -527,6 +551,46 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         for (const auto &call : calls) {
             call();
         }
+    }
+
+    // What the last layout offered the readers and made of the measured preferences; whether
+    // either differs from what the tree was built and merged with.
+    void gatherMeasures(const Node &node, std::map<std::string, Size> &offered,
+                        decltype(measuredValues) &values) {
+        if (node.kind == Kind::geometryReader) {
+            offered[node.identity] = node.placedContent.size;
+        }
+        if (node.handlers) {
+            for (const auto &entry : node.handlers->measured) {
+                values[{node.identity, entry.first.get()}] = entry.second(node.placedFrame.size);
+            }
+        }
+        for (const Node &child : node.children) {
+            gatherMeasures(child, offered, values);
+        }
+    }
+
+    bool readersMoved(const std::map<std::string, Size> &offered) const {
+        for (const auto &[identity, size] : offered) {
+            const auto built = liveReaders.find(identity);
+            if (built == liveReaders.end() || !(built->second == size)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool measuresChanged(const decltype(measuredValues) &values) const {
+        if (values.size() != measuredValues.size()) {
+            return true;
+        }
+        for (const auto &[slot, value] : values) {
+            const auto last = measuredValues.find(slot);
+            if (last == measuredValues.end() || !value->equals(*last->second)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void gatherGeometry(const Node &node, std::vector<std::function<void()>> &calls,
@@ -681,16 +745,55 @@ Size Host::fittingSize(Proposal proposal) {
 
 void Host::layout(Size size) {
     impl_->current();
-    impl_->layout.place(impl_->tree, {{0, 0}, size});
-    impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
-    std::vector<std::function<void()>> calls;
-    std::map<std::string, Rect> now;
-    impl_->gatherGeometry(impl_->tree, calls, now);
-    impl_->reportedGeometry = std::move(now);
-    for (const auto &call : calls) {
-        call();
+    // What a layout tells the tree (the sizes offered to geometry readers, measured preferences,
+    // frames that handlers store) may change the tree: it is rebuilt and laid out again until
+    // nothing changes, within this call, at most three passes.
+    constexpr int mostPasses = 3;
+    for (int pass = 1;; ++pass) {
+        const bool waiting = impl_->pending;
+        impl_->layout.place(impl_->tree, {{0, 0}, size});
+        impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
+        std::vector<std::function<void()>> calls;
+        std::map<std::string, Rect> now;
+        impl_->gatherGeometry(impl_->tree, calls, now);
+        impl_->reportedGeometry = std::move(now);
+        for (const auto &call : calls) {
+            call();
+        }
+        std::map<std::string, Size> offered;
+        decltype(impl_->measuredValues) values;
+        impl_->gatherMeasures(impl_->tree, offered, values);
+        const bool moved = impl_->readersMoved(offered);
+        if (impl_->measuresChanged(values)) {
+            impl_->measuredValues = std::move(values);
+            impl_->settlePreferences();
+        }
+        // A rebuild asked for before this layout waits for its turn, as every other one does.
+        const bool changed = moved || (impl_->pending && !waiting);
+        if (!changed) {
+            return;
+        }
+        if (pass == mostPasses) {
+            if (impl_->log) {
+                impl_->log("view tree: the layout did not settle in " + std::to_string(mostPasses) +
+                           " passes; the rest waits for a rebuild");
+            }
+            if (moved) {
+                for (const auto &[identity, offeredSize] : offered) {
+                    impl_->readerSizes[identity] = offeredSize;
+                }
+                impl_->scheduleRebuild();
+            }
+            return;
+        }
+        for (const auto &[identity, offeredSize] : offered) {
+            impl_->readerSizes[identity] = offeredSize;
+        }
+        impl_->rebuild();
     }
 }
+
+void Host::setLog(std::function<void(const std::string &line)> log) { impl_->log = std::move(log); }
 
 const Node *Host::find(const Query &query) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });

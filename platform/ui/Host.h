@@ -83,8 +83,13 @@ class Host {
     void setOnSizeChange(std::function<void()> changed);
 
     Size fittingSize(Proposal proposal);
-    // Lays the tree out in a rectangle of that size: every node's frame, top-left origin.
+    // Lays the tree out in a rectangle of that size: every node's frame, top-left origin. When
+    // what the layout reports (sizes offered to geometry readers, measured preferences, frames
+    // stored by geometry handlers) changes the tree, it is rebuilt and laid out again within
+    // this call until nothing changes, at most three passes; a cut is logged.
     void layout(Size size);
+    // Where the host's diagnostics go (none: nowhere).
+    void setLog(std::function<void(const std::string &line)> log);
 
     const Node *find(const Query &query);
     std::vector<const Node *> findAll(const Query &query);

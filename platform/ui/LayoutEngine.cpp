@@ -367,6 +367,11 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         const Node &chosen = node.candidates[chosenCandidate(node, p)];
         return measureWith(chosen, p, chosen.modifiers.size(), axis);
     }
+    case Kind::geometryReader: {
+        // All that is offered; an axis offered nothing takes the content's length.
+        const Size content = node.children.empty() ? Size{} : measure(node.children.front(), p);
+        return {p.width.value_or(content.width), p.height.value_or(content.height)};
+    }
     case Kind::customLayout:
         if (!node.handlers || !node.handlers->layout) {
             return {};
@@ -727,6 +732,15 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         }
         return;
     }
+    case Kind::geometryReader:
+        if (!node.children.empty()) {
+            Node &content = node.children.front();
+            const Size s = measure(content, {frame.size.width, frame.size.height});
+            place(content,
+                  {frame.origin,
+                   {std::min(s.width, frame.size.width), std::min(s.height, frame.size.height)}});
+        }
+        return;
     case Kind::customLayout:
         if (node.handlers && node.handlers->layout) {
             node.handlers->layout->placeSubviews(frame, EngineSubviews(*this, node, &node));

@@ -8,18 +8,18 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 31> nodeKindNames{
-    "empty",        "vstack", "hstack",   "zstack",     "text",         "image",
-    "label",        "button", "link",     "spacer",     "divider",      "toggle",
-    "textField",    "grid",   "progress", "component",  "scrollReader", "viewThatFits",
-    "customLayout", "form",   "section",  "scroll",     "list",         "listRow",
-    "slider",       "picker", "menu",     "disclosure", "alert",        "sheet",
-    "shape"};
+constexpr std::array<std::string_view, 32> nodeKindNames{
+    "empty",        "vstack",        "hstack",   "zstack",     "text",         "image",
+    "label",        "button",        "link",     "spacer",     "divider",      "toggle",
+    "textField",    "grid",          "progress", "component",  "scrollReader", "viewThatFits",
+    "customLayout", "form",          "section",  "scroll",     "list",         "listRow",
+    "slider",       "picker",        "menu",     "disclosure", "alert",        "sheet",
+    "shape",        "geometryReader"};
 // Every kind has its name: the last one is the enumeration's last.
-static_assert(nodeKindNames.back() == "shape" &&
-              static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
+static_assert(nodeKindNames.back() == "geometryReader" &&
+              static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 45> nodeModifierNames{"padding",
+constexpr std::array<std::string_view, 46> nodeModifierNames{"padding",
                                                              "frame",
                                                              "fixedSize",
                                                              "font",
@@ -63,8 +63,9 @@ constexpr std::array<std::string_view, 45> nodeModifierNames{"padding",
                                                              "position",
                                                              "zIndex",
                                                              "layoutPriority",
-                                                             "minimumScaleFactor"};
-static_assert(static_cast<std::size_t>(ModifierKind::minimumScaleFactor) + 1 ==
+                                                             "minimumScaleFactor",
+                                                             "measuredPreference"};
+static_assert(static_cast<std::size_t>(ModifierKind::measuredPreference) + 1 ==
               nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
@@ -584,6 +585,12 @@ Node viewThatFits(Axis axis, std::vector<Node> candidates) {
     Node node(Kind::viewThatFits);
     node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
     node.children = std::move(candidates);
+    return node;
+}
+
+Node geometryReader(std::function<Node(Size)> content) {
+    Node node(Kind::geometryReader);
+    node.mutableHandlers().geometryContent = std::move(content);
     return node;
 }
 

@@ -74,6 +74,7 @@ enum class Kind {
     alert,
     sheet,
     shape,
+    geometryReader,
 };
 std::string_view kindName(Kind kind);
 
@@ -150,6 +151,7 @@ enum class ModifierKind {
     zIndex,
     layoutPriority,
     minimumScaleFactor,
+    measuredPreference,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -310,6 +312,12 @@ struct Handlers {
         preferenceObservers{};
     std::function<void(Rect)> geometry{};
     std::shared_ptr<const Layout> layout{};
+    // A geometry reader's content, built with the size offered to the reader.
+    std::function<Node(Size)> geometryContent{};
+    // Values made from the node's laid-out size after each layout, by key.
+    std::vector<std::pair<std::shared_ptr<const detail::KeyIdentity>,
+                          std::function<std::shared_ptr<const detail::AnyValue>(Size)>>>
+        measured{};
 };
 
 // A fill, a gradient, an inner stroke and a shadow on a shape: what `shape` draws and what
@@ -472,6 +480,12 @@ class Node {
     // A value merged with the other values of the key in tree order.
     template <class T>
     Node &&preference(const PreferenceKey<T> &key, std::type_identity_t<T> value) &&;
+    // The node's laid-out size, transformed (rounded up, say), as a value of the key after each
+    // layout, merged with the key's other values; the host settles what that changes within the
+    // same layout (see Host::layout).
+    template <class T>
+    Node &&measuredPreference(const PreferenceKey<T> &key,
+                              std::type_identity_t<std::function<T(Size)>> transform) &&;
     // Runs after a build, once, when the merged value of this subtree differs from the last one
     // delivered (at first, the key's default).
     template <class T>
@@ -526,6 +540,10 @@ Node viewThatFits(Axis axis, std::vector<Node> candidates);
 // The same on both axes: the first candidate whose ideal size fits the width and the height.
 Node viewThatFits(std::vector<Node> candidates);
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
+// Content built with the size offered to the reader, which takes all of it and places the
+// content at its top-left corner. Until a layout has offered a size the content is built with
+// 0 × 0; the host settles the change within the same layout.
+Node geometryReader(std::function<Node(Size)> content);
 // The grouped form's look, in points.
 struct FormMetrics {
     // Around the form's sections, and between two of them.
@@ -642,6 +660,17 @@ Node &&Node::preference(const PreferenceKey<T> &key, std::type_identity_t<T> val
     mutableHandlers().preferences.push_back(
         {key.identity(), std::make_shared<detail::TypedValue<T>>(std::move(value))});
     return add(ModifierKind::preference, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::measuredPreference(const PreferenceKey<T> &key,
+                                std::type_identity_t<std::function<T(Size)>> transform) && {
+    mutableHandlers().measured.emplace_back(
+        key.identity(),
+        [transform = std::move(transform)](Size size) -> std::shared_ptr<const detail::AnyValue> {
+            return std::make_shared<detail::TypedValue<T>>(transform(size));
+        });
+    return add(ModifierKind::measuredPreference, {{"key", key.name()}});
 }
 
 template <class T>
