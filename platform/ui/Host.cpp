@@ -7,6 +7,7 @@
 #include "platform/ui/LayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -236,6 +237,18 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::map<std::string, RunningTask> tasks;
     std::map<std::string, std::shared_ptr<Handlers>> disappearing;
     std::set<std::string> appeared;
+
+    // The press a pointer sequence began with: the node's identity, where it was pressed (root
+    // coordinates), whether the drag began, and its handlers as last seen.
+    struct Pressed {
+        std::string identity;
+        Point start{};
+        bool began = false;
+        std::shared_ptr<Handlers> handlers;
+    };
+    std::optional<Pressed> pressed;
+    std::string hovered;
+    std::shared_ptr<Handlers> hoveredHandlers;
 
     std::optional<std::string> targeted;
     std::vector<double> dropLatencies;
@@ -656,7 +669,6 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return nullptr;
     }
 
-    // The deepest node containing the point that answers.
     // The whole frame, or the ellipse inside it for a circular content shape.
     static bool hits(const Node &node, Point point) {
         const Rect &frame = node.placedFrame;
@@ -676,6 +688,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return dx * dx + dy * dy <= 1;
     }
 
+    // The deepest node containing the point that answers.
     template <class Takes> const Node *deepestAt(const Node &node, Point point, Takes takes) {
         if (!hits(node, point)) {
             return nullptr;
@@ -688,6 +701,75 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         return node.handlers && takes(node) ? &node : nullptr;
+    }
+
+    // A point of the root in a gesture's coordinate space, for the node the gesture is on.
+    Point inSpace(const CoordinateSpace &space, const Node &node, Point point) {
+        Point origin{};
+        if (space.kind == CoordinateSpace::Kind::local) {
+            origin = node.placedFrame.origin;
+        } else if (space.kind == CoordinateSpace::Kind::named) {
+            const auto path = pathTo([&space](const Node &n) {
+                const Modifier *m = n.modifier(ModifierKind::coordinateSpace);
+                return m && m->props.at("name") == Value(space.name);
+            });
+            if (!path.empty()) {
+                // The frame where the modifier stands, inside what is written outside it.
+                const Node &named = *path.back();
+                const Modifier *m = named.modifier(ModifierKind::coordinateSpace);
+                const auto index = static_cast<std::size_t>(m - named.modifiers.data());
+                origin = index < named.placedLayers.size() ? named.placedLayers[index].origin
+                                                           : named.placedFrame.origin;
+            }
+        }
+        return {point.x - origin.x, point.y - origin.y};
+    }
+
+    DragValue dragValue(const DragGesture &drag, const Node *node, Point now,
+                        platform::ModifierFlags modifiers) {
+        DragValue value;
+        const Node empty;
+        const Node &on = node ? *node : empty;
+        value.startLocation = inSpace(drag.space, on, pressed->start);
+        value.location = inSpace(drag.space, on, now);
+        value.translation = {value.location.x - value.startLocation.x,
+                             value.location.y - value.startLocation.y};
+        value.modifiers = modifiers;
+        return value;
+    }
+
+    void cancelPress() {
+        if (!pressed) {
+            return;
+        }
+        const Pressed was = std::move(*pressed);
+        pressed.reset();
+        const DragGesture &drag = *was.handlers->dragGesture;
+        if (was.began && drag.cancelled) {
+            drag.cancelled();
+        }
+        if (drag.reset) {
+            drag.reset();
+        }
+    }
+
+    bool hoverAt(Point point) {
+        const Node *over = deepestAt(
+            interactive(), point, [](const Node &n) { return bool(n.handlers->continuousHover); });
+        const std::string identity = over ? over->identity : std::string();
+        if (identity != hovered && hoveredHandlers) {
+            const auto left = std::exchange(hoveredHandlers, nullptr);
+            left->continuousHover(std::nullopt);
+        }
+        hovered = identity;
+        if (!over) {
+            return false;
+        }
+        hoveredHandlers = over->handlers;
+        const auto handlers = hoveredHandlers;
+        handlers->continuousHover(
+            Point{point.x - over->placedFrame.origin.x, point.y - over->placedFrame.origin.y});
+        return true;
     }
 
     const Node *byIdentity(const std::string &identity) {
@@ -899,30 +981,75 @@ void Host::setWindowKeyHandler(
 const std::vector<ScrollRequest> &Host::scrollRequests() const { return *impl_->scrolls; }
 
 bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
-    const auto window = impl_->windowKey;
-    // The window's search shortcut wins over whatever field has the focus.
-    if (window && keyCode == platform::KeyCode::k &&
-        modifiers.contains(platform::Modifier::command) && window(keyCode, modifiers)) {
-        return true;
-    }
-    if (fieldKey(keyCode)) {
-        return true;
-    }
-    return window && window(keyCode, modifiers);
+    return key(KeyPress{keyCode, {}, modifiers});
 }
 
-bool Host::fieldKey(std::uint16_t keyCode) {
+bool Host::key(const KeyPress &press) {
+    const auto window = impl_->windowKey;
+    const std::uint16_t keyCode = press.keyCode;
+    // The window's search shortcut wins over whatever field has the focus.
+    if (window && keyCode == platform::KeyCode::k &&
+        press.modifiers.contains(platform::Modifier::command) && window(keyCode, press.modifiers)) {
+        return true;
+    }
+    if (fieldKey(press)) {
+        return true;
+    }
+    return window && window(keyCode, press.modifiers);
+}
+
+namespace {
+
+std::optional<MoveDirection> moveFor(std::uint16_t keyCode) {
+    switch (keyCode) {
+    case platform::KeyCode::leftArrow:
+        return MoveDirection::left;
+    case platform::KeyCode::rightArrow:
+        return MoveDirection::right;
+    case platform::KeyCode::upArrow:
+        return MoveDirection::up;
+    case platform::KeyCode::downArrow:
+        return MoveDirection::down;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool Host::fieldKey(const KeyPress &press) {
+    const std::uint16_t keyCode = press.keyCode;
     // The focused node first, so that a focused control's Return or Escape is its own.
     const auto focused = impl_->pathTo(
         [](const Node &n) {
             return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
         },
         &impl_->interactive());
-    const Node *target =
-        impl_->nearest(focused, [](const Node &n) { return bool(n.handlers->key); });
+    // Commands are plain keys: Shift and the keyboard's flags may be held, nothing else.
+    const bool plain = !press.modifiers.contains(platform::Modifier::command) &&
+                       !press.modifiers.contains(platform::Modifier::option) &&
+                       !press.modifiers.contains(platform::Modifier::control);
+    const std::optional<MoveDirection> move = plain ? moveFor(keyCode) : std::nullopt;
+    const bool deletes = plain && (keyCode == platform::KeyCode::deleteKey ||
+                                   keyCode == platform::KeyCode::forwardDelete);
+    const Node *target = impl_->nearest(focused, [&](const Node &n) {
+        const Handlers &h = *n.handlers;
+        return h.keyPress || h.key || (move && h.move) || (deletes && h.deleteCommand);
+    });
     if (target && target->enabled) {
         const std::shared_ptr<Handlers> handlers = target->handlers;
-        if (handlers->key(keyCode)) {
+        if (handlers->keyPress && handlers->keyPress(press)) {
+            return true;
+        }
+        if (handlers->key && handlers->key(keyCode)) {
+            return true;
+        }
+        if (move && handlers->move) {
+            handlers->move(*move);
+            return true;
+        }
+        if (deletes && handlers->deleteCommand) {
+            handlers->deleteCommand();
             return true;
         }
     }
@@ -941,6 +1068,61 @@ bool Host::fieldKey(std::uint16_t keyCode) {
     }
     return false;
 }
+
+bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers) {
+    Impl &impl = *impl_;
+    impl.current();
+    if (phase == PointerPhase::press) {
+        // A press left open (its release never came) ends first.
+        impl.cancelPress();
+        const Node *target = impl.deepestAt(impl.interactive(), location, [](const Node &n) {
+            return n.handlers->dragGesture.has_value() && n.enabled;
+        });
+        if (!target) {
+            return impl.hoverAt(location);
+        }
+        impl.pressed = Impl::Pressed{target->identity, location, false, target->handlers};
+        return true;
+    }
+    const bool hovering = phase == PointerPhase::move && impl.hoverAt(location);
+    if (!impl.pressed) {
+        return hovering;
+    }
+    // The sequence stays with the identity it began on, in whatever tree is current now.
+    const Node *node = impl.byIdentity(impl.pressed->identity);
+    if (!node || !node->handlers || !node->handlers->dragGesture) {
+        impl.cancelPress();
+        return true;
+    }
+    impl.pressed->handlers = node->handlers;
+    const std::shared_ptr<Handlers> handlers = node->handlers;
+    const DragGesture &drag = *handlers->dragGesture;
+    const DragValue value = impl.dragValue(drag, node, location, modifiers);
+    if (phase == PointerPhase::move) {
+        const double moved =
+            std::hypot(location.x - impl.pressed->start.x, location.y - impl.pressed->start.y);
+        if (!impl.pressed->began && moved > drag.minimumDistance) {
+            impl.pressed->began = true;
+        }
+        if (impl.pressed->began && drag.changed) {
+            drag.changed(value);
+        }
+        return true;
+    }
+    const bool began = impl.pressed->began;
+    impl.pressed.reset();
+    if (began && drag.ended) {
+        drag.ended(value);
+    } else if (!began && drag.tap) {
+        drag.tap();
+    }
+    if (drag.reset) {
+        drag.reset();
+    }
+    return true;
+}
+
+void Host::cancelGestures() { impl_->cancelPress(); }
 
 bool Host::presentsSheet() {
     return !impl_->pathTo([](const Node &n) { return isModal(n.kind); }).empty();

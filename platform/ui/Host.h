@@ -109,6 +109,9 @@ class Host {
     // default action and Escape the cancel action; what is left goes to the window's handler.
     // Command-K goes to the window's handler first, even while a text field has the focus.
     bool key(std::uint16_t keyCode, platform::ModifierFlags modifiers = {});
+    // The same with the whole key: the focused node hears it through onKeyPress, onKey, then
+    // as a move or delete command.
+    bool key(const KeyPress &press);
     void setWindowKeyHandler(
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
@@ -134,11 +137,21 @@ class Host {
     std::optional<Url> dragOut(const Query &query);
     std::optional<Url> dragOut(const Node &node);
 
+    // The pointer over the last layout, at a point of it, with the modifiers held. A press
+    // starts the drag gesture (or the tap) of the deepest node there that has one; the
+    // sequence then belongs to that node's identity, found again in each newer tree, until the
+    // release, wherever the release happens. Moves also drive continuous hover. Whether a
+    // gesture or a hover took the event.
+    enum class PointerPhase { press, move, release };
+    bool pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers = {});
+    // Ends a drag in progress without its end: its `cancelled` and `reset` run.
+    void cancelGestures();
+
     // One line per node, indented, with kind, identity, sorted props and modifiers in order.
     std::string dump();
 
   private:
-    bool fieldKey(std::uint16_t keyCode);
+    bool fieldKey(const KeyPress &press);
 
     struct Impl;
     std::shared_ptr<Impl> impl_;

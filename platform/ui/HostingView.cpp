@@ -73,7 +73,9 @@ void HostingView::layout() { host_->layout(bounds().size); }
 
 void HostingView::keyDown(const platform::Event &event) {
     // What the tree leaves goes up the superview chain.
-    if (!host_->key(event.keyCode, event.modifiers)) {
+    const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
+                         event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
+    if (!host_->key(press)) {
         View::keyDown(event);
     }
 }

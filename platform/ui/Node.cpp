@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 32> nodeKindNames{
 static_assert(nodeKindNames.back() == "geometryReader" &&
               static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 46> nodeModifierNames{"padding",
+constexpr std::array<std::string_view, 52> nodeModifierNames{"padding",
                                                              "frame",
                                                              "fixedSize",
                                                              "font",
@@ -64,8 +64,14 @@ constexpr std::array<std::string_view, 46> nodeModifierNames{"padding",
                                                              "zIndex",
                                                              "layoutPriority",
                                                              "minimumScaleFactor",
-                                                             "measuredPreference"};
-static_assert(static_cast<std::size_t>(ModifierKind::measuredPreference) + 1 ==
+                                                             "measuredPreference",
+                                                             "onKeyPress",
+                                                             "onMoveCommand",
+                                                             "onDeleteCommand",
+                                                             "gesture",
+                                                             "onContinuousHover",
+                                                             "coordinateSpace"};
+static_assert(static_cast<std::size_t>(ModifierKind::coordinateSpace) + 1 ==
               nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
@@ -407,6 +413,39 @@ Node &&Node::contextMenu(std::function<std::vector<MenuItem>()> items) && {
 Node &&Node::onKey(std::function<bool(std::uint16_t)> handler) && {
     mutableHandlers().key = std::move(handler);
     return add(ModifierKind::onKey);
+}
+Node &&Node::onKeyPress(std::function<bool(const KeyPress &)> handler) && {
+    mutableHandlers().keyPress = std::move(handler);
+    return add(ModifierKind::onKeyPress);
+}
+Node &&Node::onMoveCommand(std::function<void(MoveDirection)> handler) && {
+    mutableHandlers().move = std::move(handler);
+    return add(ModifierKind::onMoveCommand);
+}
+Node &&Node::onDeleteCommand(std::function<void()> handler) && {
+    mutableHandlers().deleteCommand = std::move(handler);
+    return add(ModifierKind::onDeleteCommand);
+}
+Node &&Node::gesture(DragGesture drag) && {
+    // Held to what the pointer can tell apart.
+    drag.minimumDistance =
+        std::isfinite(drag.minimumDistance) ? std::clamp(drag.minimumDistance, 0.0, 4.0) : 0.0;
+    Props props{{"minimumDistance", drag.minimumDistance}};
+    props["space"] = std::string(drag.space.kind == CoordinateSpace::Kind::local    ? "local"
+                                 : drag.space.kind == CoordinateSpace::Kind::global ? "global"
+                                                                                    : "named");
+    if (drag.space.kind == CoordinateSpace::Kind::named) {
+        props["spaceName"] = drag.space.name;
+    }
+    mutableHandlers().dragGesture = std::move(drag);
+    return add(ModifierKind::gesture, std::move(props));
+}
+Node &&Node::onContinuousHover(std::function<void(std::optional<Point>)> handler) && {
+    mutableHandlers().continuousHover = std::move(handler);
+    return add(ModifierKind::onContinuousHover);
+}
+Node &&Node::coordinateSpace(std::string name) && {
+    return add(ModifierKind::coordinateSpace, {{"name", std::move(name)}});
 }
 Node &&Node::animation(std::string description) && {
     return add(ModifierKind::animation, {{"description", std::move(description)}});

@@ -19,6 +19,7 @@
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/ui/State.h"
 
 #include <cstdint>
@@ -152,6 +153,12 @@ enum class ModifierKind {
     layoutPriority,
     minimumScaleFactor,
     measuredPreference,
+    onKeyPress,
+    onMoveCommand,
+    onDeleteCommand,
+    gesture,
+    onContinuousHover,
+    coordinateSpace,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -210,6 +217,54 @@ struct DropTarget {
     std::vector<std::string> types;
     std::function<void(bool)> targeted;
     std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform;
+};
+
+// A key as the tree hears it: its code (platform/input/KeyCodes.h), its characters without the
+// modifiers, the modifier keys and keyboard flags, and whether it was pressed or repeats.
+enum class KeyPhase { down, repeat };
+struct KeyPress {
+    std::uint16_t keyCode = 0;
+    std::string charactersIgnoringModifiers{};
+    platform::ModifierFlags modifiers{};
+    KeyPhase phase = KeyPhase::down;
+};
+// What the arrow keys ask a focused node to do.
+enum class MoveDirection { left, right, up, down };
+
+// Where a gesture's locations are measured from: the node's own frame, the host's root (the
+// window), or the frame of the node named so with coordinateSpace(name).
+struct CoordinateSpace {
+    enum class Kind { local, global, named };
+    Kind kind = Kind::local;
+    std::string name{};
+
+    static CoordinateSpace local() { return {}; }
+    static CoordinateSpace global() { return {Kind::global, {}}; }
+    static CoordinateSpace named(std::string name) { return {Kind::named, std::move(name)}; }
+};
+
+// One change of a drag, in its coordinate space.
+struct DragValue {
+    Point startLocation{};
+    Point location{};
+    Size translation{};
+    platform::ModifierFlags modifiers{};
+};
+
+// A drag on a node, from a press on it to the release (Host::pointer). It begins once the
+// pointer has moved more than the minimum distance (0 to 4 points) from the press; then every
+// move reports a change, the release the end. A press that never began a drag is a tap, which
+// `tap` hears. `cancelled` hears a drag ended otherwise (Host::cancelGestures, or its node
+// leaving the tree); `reset` runs after the end and after a cancel, where gesture-scoped state
+// goes back to where it started.
+struct DragGesture {
+    double minimumDistance = 0;
+    CoordinateSpace space{};
+    std::function<void(const DragValue &)> changed{};
+    std::function<void(const DragValue &)> ended{};
+    std::function<void()> cancelled{};
+    std::function<void()> tap{};
+    std::function<void()> reset{};
 };
 
 // The size offered to a node; nothing on an axis: its ideal size there.
@@ -299,6 +354,12 @@ struct Handlers {
     std::function<std::optional<Url>()> drag{};
     std::function<std::vector<MenuItem>()> menu{};
     std::function<bool(std::uint16_t keyCode)> key{};
+    std::function<bool(const KeyPress &)> keyPress{};
+    std::function<void(MoveDirection)> move{};
+    std::function<void()> deleteCommand{};
+    std::optional<DragGesture> dragGesture{};
+    // The pointer's location over the node, in its own coordinates; nothing once it left.
+    std::function<void(std::optional<Point>)> continuousHover{};
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
@@ -468,6 +529,18 @@ class Node {
     Node &&onDrag(std::function<std::optional<Url>()> provider) &&;
     Node &&contextMenu(std::function<std::vector<MenuItem>()> items) &&;
     Node &&onKey(std::function<bool(std::uint16_t keyCode)> handler) &&;
+    // The whole key, with its phase and flags, while the node has the focus; true takes it.
+    // Asked before onKey.
+    Node &&onKeyPress(std::function<bool(const KeyPress &)> handler) &&;
+    // The arrow keys, and Delete or Forward Delete, without Command, Option or Control, when
+    // neither key handler took them.
+    Node &&onMoveCommand(std::function<void(MoveDirection)> handler) &&;
+    Node &&onDeleteCommand(std::function<void()> handler) &&;
+    // Pointer gestures (Host::pointer): a drag with its tap, continuous hover, and a name for
+    // this node's frame as a coordinate space.
+    Node &&gesture(DragGesture drag) &&;
+    Node &&onContinuousHover(std::function<void(std::optional<Point>)> handler) &&;
+    Node &&coordinateSpace(std::string name) &&;
     Node &&animation(std::string description) &&;
     Node &&transition(std::string description) &&;
     // The tooltip.
