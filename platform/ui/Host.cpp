@@ -1124,6 +1124,8 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
 
 void Host::cancelGestures() { impl_->cancelPress(); }
 
+bool Host::pressedGesture() const { return impl_->pressed.has_value(); }
+
 bool Host::presentsSheet() {
     return !impl_->pathTo([](const Node &n) { return isModal(n.kind); }).empty();
 }

@@ -146,6 +146,8 @@ class Host {
     bool pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers = {});
     // Ends a drag in progress without its end: its `cancelled` and `reset` run.
     void cancelGestures();
+    // Whether a press is being followed by a drag gesture.
+    bool pressedGesture() const;
 
     // One line per node, indented, with kind, identity, sorted props and modifiers in order.
     std::string dump();
