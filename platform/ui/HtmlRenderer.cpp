@@ -617,6 +617,9 @@ void PageWriter::attributes(const Node &node) {
     if (node.accessibility("heading") == "true") {
         out_ += " role=\"heading\"";
     }
+    if (node.handlers && node.handlers->dragGesture) {
+        out_ += " data-gesture=\"drag\"";
+    }
     if (node.accessibility("hidden") == "true") {
         out_ += " aria-hidden=\"true\"";
     }
