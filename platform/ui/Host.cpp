@@ -257,6 +257,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::set<std::string> liveComponents;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
+    std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> watching;
+    // The value each onChange saw at the last build, by the node's identity.
+    std::map<std::string, std::shared_ptr<const detail::AnyValue>> watchedValues;
 
     void scheduleRebuild() {
         if (pending) {
@@ -354,6 +357,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             if (node.handlers->task) {
                 withTasks.emplace_back(node.identity, node.handlers);
             }
+            if (node.handlers->changed) {
+                watching.emplace_back(node.identity, node.handlers);
+            }
         }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
             const std::string identity = node.identity;
@@ -409,6 +415,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         pending = false;
         liveComponents.clear();
         liveReaders.clear();
+        watching.clear();
         appearing.clear();
         withTasks.clear();
         Node fresh = root;
@@ -427,6 +434,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         settleTasks();
         settleAppearance();
         settlePreferences();
+        settleChanges();
 
         if (!onSizeChange) {
             idealSize.reset();
@@ -469,6 +477,23 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 it = tasks.erase(it);
             }
         }
+    }
+
+    // What changed since the last build is told on a later turn, after this build: a handler
+    // that sets state then asks for the next rebuild as any other would.
+    void settleChanges() {
+        std::map<std::string, std::shared_ptr<const detail::AnyValue>> now;
+        for (const auto &[identity, handlers] : watching) {
+            now[identity] = handlers->watched;
+            const auto last = watchedValues.find(identity);
+            if (last == watchedValues.end() || last->second->equals(*handlers->watched)) {
+                continue;
+            }
+            loop.post([handlers = handlers, old = last->second, value = handlers->watched] {
+                handlers->changed(*old, *value);
+            });
+        }
+        watchedValues = std::move(now);
     }
 
     void settleAppearance() {
@@ -1175,6 +1200,16 @@ bool Host::chooseMenuItem(const Query &query, const std::string &title) {
 
 bool Host::performAccessibilityAction(const Query &query, const std::string &name) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    if (name.empty()) {
+        // The default action: the node's own, else its click.
+        const Node *own = impl_->nearest(
+            path, [](const Node &n) { return n.handlers->accessibilityActions.count("") != 0; });
+        if (own) {
+            const std::shared_ptr<Handlers> handlers = own->handlers;
+            return handlers->accessibilityActions.find("")->second();
+        }
+        return click(query);
+    }
     const Node *target = impl_->nearest(
         path, [&name](const Node &n) { return n.handlers->accessibilityActions.count(name) != 0; });
     if (!target) {

@@ -124,6 +124,8 @@ class Host {
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);
+    // A named action's answer; the empty name invokes the default action (the node's own, else
+    // its click). False when no node there has the action.
     bool performAccessibilityAction(const Query &query, const std::string &name);
 
     // Drops. A drag with these types entered, moved over or left the tree at a point; drop

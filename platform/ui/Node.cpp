@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 32> nodeKindNames{
 static_assert(nodeKindNames.back() == "geometryReader" &&
               static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 52> nodeModifierNames{"padding",
+constexpr std::array<std::string_view, 53> nodeModifierNames{"padding",
                                                              "frame",
                                                              "fixedSize",
                                                              "font",
@@ -70,9 +70,9 @@ constexpr std::array<std::string_view, 52> nodeModifierNames{"padding",
                                                              "onDeleteCommand",
                                                              "gesture",
                                                              "onContinuousHover",
-                                                             "coordinateSpace"};
-static_assert(static_cast<std::size_t>(ModifierKind::coordinateSpace) + 1 ==
-              nodeModifierNames.size());
+                                                             "coordinateSpace",
+                                                             "onChange"};
+static_assert(static_cast<std::size_t>(ModifierKind::onChange) + 1 == nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -365,6 +365,11 @@ Node &&Node::accessibilityHidden(bool hidden) && {
 }
 Node &&Node::accessibilityCombine() && {
     return add(ModifierKind::accessibility, {{"combine", true}});
+}
+Node &&Node::accessibilityDefaultAction(std::function<bool()> handler) && {
+    // The empty name is the default action's.
+    mutableHandlers().accessibilityActions[""] = std::move(handler);
+    return add(ModifierKind::accessibility, {{"defaultAction", true}});
 }
 Node &&Node::accessibilityAction(std::string name, std::function<bool()> handler) && {
     mutableHandlers().accessibilityActions[name] = std::move(handler);

@@ -159,6 +159,7 @@ enum class ModifierKind {
     gesture,
     onContinuousHover,
     coordinateSpace,
+    onChange,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -360,6 +361,9 @@ struct Handlers {
     std::optional<DragGesture> dragGesture{};
     // The pointer's location over the node, in its own coordinates; nothing once it left.
     std::function<void(std::optional<Point>)> continuousHover{};
+    // The value onChange watches, and what hears it change (old value, new value).
+    std::shared_ptr<const detail::AnyValue> watched{};
+    std::function<void(const detail::AnyValue &, const detail::AnyValue &)> changed{};
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
@@ -516,7 +520,11 @@ class Node {
     Node &&accessibilityHeading() &&;
     Node &&accessibilityHidden(bool hidden = true) &&;
     Node &&accessibilityCombine() &&;
+    // A named action an assistive client (or a test, or the viewer) can invoke; the handler's
+    // answer is whether it did anything.
     Node &&accessibilityAction(std::string name, std::function<bool()> handler) &&;
+    // The action invoked without a name; without one, the node's click is.
+    Node &&accessibilityDefaultAction(std::function<bool()> handler) &&;
     Node &&onTap(int count, std::function<void()> handler) &&;
     Node &&onHover(std::function<void(bool)> handler) &&;
     Node &&onAppear(std::function<void()> handler) &&;
@@ -559,6 +567,12 @@ class Node {
     template <class T>
     Node &&measuredPreference(const PreferenceKey<T> &key,
                               std::type_identity_t<std::function<T(Size)>> transform) &&;
+    // Hears the value change between one build of the node's identity and the next: on the
+    // main loop after that build, never inside the setter that changed it, nor at the first
+    // build.
+    template <class T>
+    Node &&onChange(T value,
+                    std::type_identity_t<std::function<void(const T &old, const T &now)>> fn) &&;
     // Runs after a build, once, when the merged value of this subtree differs from the last one
     // delivered (at first, the key's default).
     template <class T>
@@ -744,6 +758,18 @@ Node &&Node::measuredPreference(const PreferenceKey<T> &key,
             return std::make_shared<detail::TypedValue<T>>(transform(size));
         });
     return add(ModifierKind::measuredPreference, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::onChange(T value,
+                      std::type_identity_t<std::function<void(const T &, const T &)>> fn) && {
+    Handlers &h = mutableHandlers();
+    h.watched = std::make_shared<detail::TypedValue<T>>(std::move(value));
+    h.changed = [fn = std::move(fn)](const detail::AnyValue &old, const detail::AnyValue &now) {
+        fn(static_cast<const detail::TypedValue<T> &>(old).value,
+           static_cast<const detail::TypedValue<T> &>(now).value);
+    };
+    return add(ModifierKind::onChange);
 }
 
 template <class T>

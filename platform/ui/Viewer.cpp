@@ -262,6 +262,11 @@ std::optional<Action> readAction(std::string_view body) {
     if (action.op == "focus") {
         return std::optional<Action>(std::move(action));
     }
+    if (action.op == "action") {
+        // A named accessibility action, or the default one without a name.
+        return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
+                                            : std::nullopt;
+    }
     const auto modifiersValid = [](const nlohmann::json &object) {
         const auto modifiers = object.find("modifiers");
         if (modifiers == object.end()) {
@@ -507,6 +512,21 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 }
             }
             handled = target != nullptr;
+        } else if (action.op == "action") {
+            const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+            const Node *target = nearest([&name](const Node &n) {
+                return n.handlers->accessibilityActions.count(name) != 0;
+            });
+            if (target) {
+                const auto handlers = target->handlers;
+                handled = handlers->accessibilityActions.find(name)->second();
+            } else if (name.empty()) {
+                // Without a default action of its own, a node's default action is its click.
+                const Node *clicked = nearest([](const Node &n) {
+                    return n.handlers->taps.count(1) || n.handlers->action || n.kind == Kind::link;
+                });
+                handled = clicked && host->click(*clicked, 1);
+            }
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
             if (target && target->enabled) {

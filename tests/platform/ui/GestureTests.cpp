@@ -1,12 +1,14 @@
 // Pointer gestures on the tree: a press that moves is a drag past its minimum distance and a tap
 // otherwise; locations in local, global and named spaces; gesture state reset on the release and
-// on a cancel; a drag that keeps its node across rebuilds; continuous hover.
+// on a cancel; a drag that keeps its node across rebuilds; continuous hover; onChange after the
+// build; accessibility actions with their answers.
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -176,6 +178,67 @@ TEST_F(GestureFixture, ContinuousHoverEntersMovesAndEnds) {
     EXPECT_FALSE(host.pointer(Phase::move, {150, 5}));
     EXPECT_EQ(heard,
               (std::vector<std::string>{"a 10,20", "a 12,22", "a ended", "b 10,5", "b ended"}));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST_F(GestureFixture, OnChangeRunsAfterTheBuildOnTheLoopNeverInsideTheSetter) {
+    std::vector<std::string> log;
+    std::function<void(int)> setCount;
+    Node root = component("counter", [&](Context &ctx) {
+        State<int> count = ctx.state<int>("count", 0);
+        setCount = [count](int value) mutable { count.set(value); };
+        log.push_back("build " + std::to_string(count.get()));
+        return text(std::to_string(count.get()))
+            .onChange(count.get(), [&log](const int &old, const int &now) {
+                log.push_back("changed " + std::to_string(old) + " to " + std::to_string(now));
+            });
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.tree();
+    time.runUntilIdle();
+    setCount(1);
+    log.push_back("set");
+    setCount(2);
+    log.push_back("set");
+    time.runUntilIdle();
+    // The same value again is no change.
+    setCount(2);
+    time.runUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"build 0", "set", "set", "build 2", "changed 0 to 2",
+                                             "build 2"}));
+}
+
+TEST_F(GestureFixture, AccessibilityActionsAnswerWithTheirHandlersResult) {
+    int clicks = 0;
+    Node root = vstack({},
+                       text("row")
+                           .accessibilityAction("Move Left", [] { return false; })
+                           .accessibilityAction("Move Right", [] { return true; })
+                           .accessibilityDefaultAction([] { return true; })
+                           .anchor("row"),
+                       button("Plain", [&clicks] { ++clicks; }).anchor("plain"));
+    Host host(std::move(root), time.mainLoop(), fonts);
+    const struct {
+        const char *anchor;
+        const char *name;
+        bool answer;
+    } cases[] = {
+        {"row", "Move Left", false}, {"row", "Move Right", true}, {"row", "Move Up", false},
+        {"row", "", true},           {"plain", "", true},         {"plain", "Move Left", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(host.performAccessibilityAction(Query::anchor(c.anchor), c.name), c.answer)
+            << c.anchor << " " << c.name;
+    }
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(host.find(Query::anchor("row"))->accessibility("defaultAction"), "true");
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -453,6 +453,11 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
                                              note("ended " + std::to_string(int(v.location.x)) +
                                                   "," + std::to_string(int(v.location.y)));
                                          }})
+                           .accessibilityAction("Nudge",
+                                                [this] {
+                                                    note("nudge");
+                                                    return false;
+                                                })
                            .anchor("bar")})
             .frame(200, 100);
     });
@@ -481,8 +486,24 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
         EXPECT_EQ(act(action(first, "", "pointer", pointer("release", 500, 400))).status, 200);
         EXPECT_EQ(act(action(first, bar, "pointer", "{\"phase\":\"drag\",\"x\":1,\"y\":1}")).status,
                   400);
+        EXPECT_EQ(act(action(first, bar, "action", "3")).status, 400);
+
+        // A named accessibility action answers with its handler's result, once the page is the
+        // current one (each refusal sends the current page after those the drag drew).
+        Response nudged;
+        std::uint64_t generation = first;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            nudged = act(action(generation, bar, "action", "\"Nudge\""));
+            if (nudged.status != 409) {
+                break;
+            }
+            generation = numberIn(events.nextData("render"), "generation");
+        }
+        EXPECT_EQ(nudged.status, 200);
+        EXPECT_NE(nudged.body.find("\"handled\":false"), std::string::npos) << nudged.body;
     });
-    EXPECT_EQ(calls, (std::vector<std::string>{"changed 90", "changed 150", "ended 500,400"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"changed 90", "changed 150", "ended 500,400", "nudge"}));
     EXPECT_FALSE(offMain.load());
 }
 
