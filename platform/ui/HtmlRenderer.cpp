@@ -620,6 +620,9 @@ void PageWriter::attributes(const Node &node) {
     if (node.accessibility("heading") == "true") {
         out_ += " role=\"heading\"";
     }
+    if (node.handlers && node.handlers->dragGesture) {
+        out_ += " data-gesture=\"drag\"";
+    }
     if (node.accessibility("hidden") == "true") {
         out_ += " aria-hidden=\"true\"";
     }
@@ -640,7 +643,7 @@ void PageWriter::lines(const Node &node) {
         length(node, "line-height", line.frame.size.height);
         out_ += "white-space:pre;overflow:hidden;font-family:'DejaVu Sans';font-weight:";
         out_ += bold ? "700;" : "400;";
-        length(node, "font-size", font.size);
+        length(node, "font-size", font.size * node.placedFontScale);
         if (node.monospacedDigits) {
             out_ += "font-variant-numeric:tabular-nums;";
         }
