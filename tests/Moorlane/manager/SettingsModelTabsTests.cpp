@@ -19,6 +19,8 @@ using testing::ManagerFixture;
 class SettingsModelTabs : public ManagerFixture {
   protected:
     void SetUp() override {
+        // The history starts empty: no first switch away from the macOS Dock's list.
+        app.withoutSystemDockPreferences();
         dock = startOnSharedTabs();
         ASSERT_TRUE(manager->shownContent(dock));
         ASSERT_TRUE(manager->model());
