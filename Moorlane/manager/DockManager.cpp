@@ -12,6 +12,7 @@
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
+#include "Moorlane/manager/ManagerWindowViewHost.h"
 #include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/placement/WindowPlacement.h"
@@ -120,7 +121,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<PinFeature>(),
         std::make_shared<PresetsFeature>(),
         std::make_shared<WindowsFeature>(&windowsHost),
-        std::make_shared<WindowViewFeature>(WindowBackend::system()),
+        std::make_shared<WindowViewFeature>(&windowViewHost),
         std::move(catalogFeature),
         std::make_shared<StacksFeature>(&stacksHost),
         std::make_shared<DockEditFeature>(&dockEditHost),
