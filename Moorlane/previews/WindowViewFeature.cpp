@@ -13,6 +13,7 @@
 #include "platform/runtime/WorkItem.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <optional>
 #include <set>
@@ -28,12 +29,13 @@ constexpr platform::SystemEvent workspaceChanges[] = {
     platform::SystemEvent::applicationUnhidden,   platform::SystemEvent::activeSpaceChanged,
 };
 
-// The helper's watch while its link is active, else Accessibility observers.
-WindowViewWatcher::Stop observeSystemWindows(std::int32_t pid, std::function<void()> fired) {
-    HelperLink &link = HelperLink::shared();
+// The helper's watch when the link was active at the last fetch, else Accessibility observers.
+// Runs off the main thread, so the link's state is read on the main thread and handed over.
+WindowViewWatcher::Stop observeSystemWindows(const std::atomic<bool> &viaHelper, std::int32_t pid,
+                                             std::function<void()> fired) {
     std::optional<std::function<void()>> stop;
-    if (link.isStarted()) {
-        stop = link.watchWindows(pid, std::move(fired));
+    if (viaHelper.load()) {
+        stop = HelperLink::shared().watchWindows(pid, std::move(fired));
     } else if (platform::AXClient *ax = platform::Platform::current().ax.get()) {
         stop = WindowAccess::observeWindows(*ax, pid, WindowAccess::windowNotifications,
                                             std::move(fired));
@@ -82,7 +84,11 @@ WindowViewFeature::WindowViewFeature(HostFor hostFor, WindowBackend backend,
     : hostFor_(std::move(hostFor)), backend_(std::move(backend)),
       watcherSource_(std::move(watcherSource)) {
     if (!watcherSource_.observe) {
-        watcherSource_.observe = observeSystemWindows;
+        viaHelper_ = std::make_shared<std::atomic<bool>>(false);
+        watcherSource_.observe = [viaHelper = viaHelper_](std::int32_t pid,
+                                                          std::function<void()> fired) {
+            return observeSystemWindows(*viaHelper, pid, std::move(fired));
+        };
     }
     if (!watcherSource_.schedule) {
         watcherSource_.schedule = scheduleOnMain;
@@ -250,6 +256,9 @@ void WindowViewFeature::fetch(std::function<void(std::vector<WindowViewRecord>)>
     std::set<std::int32_t> pids;
     for (const App &app : apps) {
         pids.insert(app->pid());
+    }
+    if (viaHelper_) {
+        viaHelper_->store(HelperLink::shared().isStarted());
     }
     watcher()->sync(pids);
     if (apps.empty()) {

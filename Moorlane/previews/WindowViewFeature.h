@@ -19,6 +19,7 @@
 #include "core/windows/WindowViewWatcher.h"
 #include "platform/runtime/Subscription.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -111,6 +112,8 @@ class WindowViewFeature final : public DockFeature,
     HostFor hostFor_;
     WindowBackend backend_;
     WindowViewWatcher::Source watcherSource_;
+    // With the system's observers: whether they go through the helper's link.
+    std::shared_ptr<std::atomic<bool>> viaHelper_{};
     std::shared_ptr<Host> host_{};
     std::map<std::string, Handle> handles_{};
     // The workspace's notifications while window view runs.
