@@ -13,6 +13,7 @@
 #include "Moorlane/manager/ManagerKeyboardHost.h"
 #include "Moorlane/manager/ManagerPinHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
+#include "Moorlane/manager/ManagerWindowViewHost.h"
 #include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/placement/WindowAvoider.h"
@@ -124,7 +125,7 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
         std::make_shared<PinFeature>(&pinHost),
         std::make_shared<PresetsFeature>(),
         std::make_shared<WindowsFeature>(&windowsHost),
-        std::make_shared<WindowViewFeature>(WindowBackend::system()),
+        std::make_shared<WindowViewFeature>(&windowViewHost),
         std::move(catalogFeature),
         std::make_shared<StacksFeature>(&stacksHost),
         std::make_shared<DockEditFeature>(&dockEditHost),
