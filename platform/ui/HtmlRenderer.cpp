@@ -489,7 +489,10 @@ void PageWriter::shapeSvg(const Node &node, Rect frame) {
                     const auto length = number("dash" + std::to_string(i));
                     usable = length && finite(node, "dash", *length) && *length >= 0;
                     if (usable) {
-                        dashes += (i ? " " : "") + svgNumber(*length);
+                        if (i > 0) {
+                            dashes += ' ';
+                        }
+                        dashes += svgNumber(*length);
                     }
                 }
                 const double phase = number("dashPhase").value_or(0);
