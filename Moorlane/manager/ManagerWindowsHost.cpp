@@ -47,6 +47,33 @@ class ManagerWindowsHost final : public WindowsHost {
         }
     }
 
+    std::shared_ptr<DockPanelController> controller(const Uuid &dockID) const override {
+        const auto manager = manager_.lock();
+        return manager && !manager->didShutDown() ? manager->controller(dockID) : nullptr;
+    }
+    PopoverCoordinator *popovers() const override {
+        const auto manager = manager_.lock();
+        return manager ? &manager->popovers() : nullptr;
+    }
+    std::vector<DisplayInfo> displays() const override {
+        const auto manager = manager_.lock();
+        return manager ? manager->displays.value() : std::vector<DisplayInfo>{};
+    }
+    std::optional<RenderContext> renderContext(const Uuid &dockID) const override {
+        const auto manager = manager_.lock();
+        const auto content = manager ? manager->shownContent(dockID) : std::nullopt;
+        if (!content) {
+            return std::nullopt;
+        }
+        const auto &generations = manager->selectionGenerations();
+        const auto found = generations.find(dockID);
+        return RenderContext{*content, dockID, found == generations.end() ? 0 : found->second};
+    }
+    bool stillShows(const RenderContext &render) const override {
+        const auto manager = manager_.lock();
+        return manager && manager->stillShows(render);
+    }
+
   private:
     static Availability gone() { return Availability::unavailable(Unavailability::systemRefused); }
 

@@ -1,0 +1,214 @@
+// Presenting a loaded preview beside its tile: the layout from the preview region and the bar,
+// the bar's hold, the anchor, and showing it again after its bar was rebuilt.
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/previews/WindowPreviewPanel.h"
+#include "Moorlane/previews/WindowsFeature.h"
+#include "Moorlane/previews/WindowsHost.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/StringTables.h"
+#include "QuilletUI/QuilletAccessibility.h"
+#include "core/settings/DockSettings.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/windows/Window.h"
+
+#include <algorithm>
+
+namespace moorlane {
+
+namespace {
+
+constexpr double fadeInSeconds = 0.12;
+
+std::optional<MediaPlayer> playerOf(const WindowBackend::App &app) {
+    if (!app) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> bundle = app->bundleID();
+    return mediaPlayer(bundle ? std::optional<std::string_view>(*bundle) : std::nullopt);
+}
+
+} // namespace
+
+Rect WindowPreviewController::previewBarFrame(const DockPanelController &bar) {
+    Rect base = bar.barFrame;
+    if (bar.tabStripFrame) {
+        base = base.unionWith(*bar.tabStripFrame);
+    }
+    const auto &metrics = bar.barView().metrics();
+    const double extra = bar.effectiveMagnifiedSize.value_or(0) - (metrics ? metrics->iconSize : 0);
+    if (!(extra > 0)) {
+        return base;
+    }
+    // Away from the screen edge, in screen space (y up).
+    switch (bar.edge()) {
+    case DockEdge::bottom:
+        return {base.origin, {base.width(), base.height() + extra}};
+    case DockEdge::top:
+        return {{base.minX(), base.minY() - extra}, {base.width(), base.height() + extra}};
+    case DockEdge::left:
+        return {base.origin, {base.width() + extra, base.height()}};
+    case DockEdge::right:
+        return {{base.minX() - extra, base.minY()}, {base.width() + extra, base.height()}};
+    }
+    return base;
+}
+
+std::optional<WindowPreviewLayout>
+WindowPreviewController::layout(std::int64_t windowCount, const Tile &tile,
+                                const DockPanelController &bar) const {
+    const auto feature = feature_.lock();
+    const DockSettings *settings = host_ ? host_->settings() : nullptr;
+    if (!feature || settings == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> region = feature->previewRegion(bar);
+    if (!region) {
+        return std::nullopt;
+    }
+    const Rect tileRect = bar.barView().screenRect(tile.identity());
+    if (!(tileRect.width() > 0) || !(tileRect.height() > 0)) {
+        return std::nullopt;
+    }
+    const bool mediaBar = playerOf(tile.runningApp).has_value() || wantsPictureHint();
+    return WindowPreviewLayout::compute({.windowCount = windowCount,
+                                         .thumbnailWidth = settings->windowPreviewSize,
+                                         .tile = tileRect,
+                                         .bar = previewBarFrame(bar),
+                                         .edge = bar.edge(),
+                                         .screen = *region,
+                                         .mediaBar = mediaBar});
+}
+
+bool WindowPreviewController::wantsPictureHint() const {
+    const auto feature = feature_.lock();
+    if (!feature || (feature->picturesAvailable && feature->picturesAvailable())) {
+        return false;
+    }
+    const Availability usable = AppEnvironment::current().usable(Capability::windowPictures);
+    return usable.kind() == Availability::Kind::needsPermission &&
+           usable.permission() == Permission::screenRecording;
+}
+
+PopoverAnchor WindowPreviewController::anchor(const Tile &tile,
+                                              const DockPanelController &bar) const {
+    const DockBarView &view = bar.barView();
+    const std::string identity = tile.identity();
+    const auto found = std::find_if(view.tiles.begin(), view.tiles.end(),
+                                    [&](const Tile &each) { return each.identity() == identity; });
+    const std::vector<Rect> rects = view.tileViewRects();
+    Rect rect{};
+    const auto index = static_cast<std::size_t>(found - view.tiles.begin());
+    if (found != view.tiles.end() && index < rects.size()) {
+        rect = rects[index];
+    }
+    if (const platform::Window *window = view.window()) {
+        const Rect inWindow = view.convertToView(rect, nullptr);
+        rect = {window->convertToScreen(inWindow.origin), inWindow.size};
+    }
+    return {.dockID = bar.dockID(), .screenRect = rect, .edge = bar.edge()};
+}
+
+void WindowPreviewController::failPresentation() {
+    if (shown_) {
+        close();
+    }
+    pinned_ = false;
+}
+
+void WindowPreviewController::configureSurface(const Tile &tile, const DockPanelController &) {
+    platform::Window &window = surface_.panel.window();
+    window.setTitle(formatText("Windows of %@", {tile.title}));
+    if (window.frame() != shown_->layout.panelFrame) {
+        window.setFrame(shown_->layout.panelFrame, true);
+    }
+}
+
+void WindowPreviewController::present(const std::string &key, const Tile &tile, const App &app,
+                                      const std::shared_ptr<DockPanelController> &bar,
+                                      std::vector<Entry> entries) {
+    PopoverCoordinator *popovers = host_ ? host_->popovers() : nullptr;
+    if (!bar || !popovers || !isLive(*bar) || (!pinned_ && bar->isParked)) {
+        failPresentation();
+        return;
+    }
+    const std::optional<WindowPreviewLayout> laidOut =
+        layout(static_cast<std::int64_t>(entries.size()), tile, *bar);
+    if (!laidOut) {
+        failPresentation();
+        return;
+    }
+    std::optional<Uuid> hold = shown_ ? shown_->hold : std::nullopt;
+    const auto previousBar = shown_ ? shown_->controller.lock() : nullptr;
+    if (previousBar && previousBar != bar) {
+        // The first bar lets go before the second one is held.
+        releaseBar(shown_);
+        hold.reset();
+        if (isCurrentPopover()) {
+            closing_ = true;
+            popovers->dismiss(PopoverDismissReason::programmatic);
+            closing_ = false;
+        }
+    }
+    cache_.expire(clock_());
+    if (!hold) {
+        hold = bar->hold(holdReason);
+        bar->suppressesLabel = true;
+        if (bar->label().isVisible() && !bar->flashing) {
+            bar->label().orderOut();
+        }
+    }
+    shown_ = Shown{.key = key,
+                   .tile = tile,
+                   .app = app,
+                   .controller = bar,
+                   .entries = std::move(entries),
+                   .layout = *laidOut,
+                   .player = playerOf(app),
+                   .hold = hold};
+    configureSurface(tile, *bar);
+    if (!isCurrentPopover()) {
+        const bool reduceMotion = QuilletAccessibility::reduceMotion();
+        platform::Window &window = surface_.panel.window();
+        window.setAlpha(reduceMotion ? 1 : 0);
+        popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
+        if (!reduceMotion && isCurrentPopover()) {
+            window.animateAlpha(1, fadeInSeconds, nullptr);
+        }
+    }
+    expiryWork_.cancel();
+    expiryWork_ = {};
+    refreshes_ = 0;
+    refreshWork_.cancel();
+    refreshWork_ = {};
+}
+
+bool WindowPreviewController::representAfterRebuild() {
+    const auto bar = shown_ ? shown_->controller.lock() : nullptr;
+    const DockSettings *settings = host_ ? host_->settings() : nullptr;
+    PopoverCoordinator *popovers = host_ ? host_->popovers() : nullptr;
+    if (!bar || !popovers || !settings || !settings->windowPreviews || !shown_->app ||
+        shown_->app->isTerminated() || !isLive(*bar)) {
+        return false;
+    }
+    const std::string identity = shown_->tile.identity();
+    const auto &tiles = bar->barView().tiles;
+    const auto found = std::find_if(tiles.begin(), tiles.end(),
+                                    [&](const Tile &each) { return each.identity() == identity; });
+    if (found == tiles.end() || !found->runningApp) {
+        return false;
+    }
+    const Tile tile = *found;
+    const std::optional<WindowPreviewLayout> laidOut =
+        layout(static_cast<std::int64_t>(shown_->entries.size()), tile, *bar);
+    if (!laidOut) {
+        return false;
+    }
+    shown_->layout = *laidOut;
+    configureSurface(tile, *bar);
+    // Shown again as it was: no fade, and pictures and media go on as they are.
+    popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
+    return true;
+}
+
+} // namespace moorlane
