@@ -2,6 +2,7 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/previews/WindowPreviewViews.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppClock.h"
@@ -9,11 +10,13 @@
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/WindowSystem.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string_view>
 
 namespace moorlane {
@@ -50,12 +53,53 @@ platform::MainLoop *mainLoop() { return platform::Platform::current().mainLoop.g
 
 } // namespace
 
+WindowPreviewSurface::WindowPreviewSurface() {
+    const platform::Fonts *fonts = platform::Platform::current().fonts.get();
+    if (fonts == nullptr) {
+        throw std::logic_error("the window preview needs the platform's fonts");
+    }
+    effect = std::make_shared<platform::EffectView>();
+    effect->material = platform::EffectView::Material::hudWindow;
+    effect->cornerRadius = cornerRadius;
+    effect->clipsToBounds = true;
+    effect->setWantsLayer(true);
+    preview = std::make_shared<WindowPreviewView>(*fonts);
+    hint = std::make_shared<PictureHintView>(*fonts);
+    hint->hidden = true;
+    effect->addSubview(preview);
+    effect->addSubview(hint);
+    platform::Window &window = panel.window();
+    window.setContentView(effect);
+    window.setAcceptsMouseMovedEvents(true);
+}
+
+WindowPreviewSurface::~WindowPreviewSurface() = default;
+
+void WindowPreviewSurface::fadeIn() {
+    platform::Window &window = panel.window();
+    if (window.alpha() < 1) {
+        window.animateAlpha(1, fadeSeconds, nullptr);
+    }
+}
+
 std::shared_ptr<WindowPreviewController>
 WindowPreviewController::make(std::shared_ptr<WindowsHost> host,
                               std::weak_ptr<WindowsFeature> feature, Sources sources) {
     auto made = std::make_shared<WindowPreviewController>(Made{}, std::move(host),
                                                           std::move(feature), std::move(sources));
     made->watchKey();
+    const std::weak_ptr<WindowPreviewController> weak = made;
+    WindowPreviewView &preview = *made->surface_.preview;
+    preview.onPointer = [weak](bool inside) {
+        if (const auto self = weak.lock()) {
+            self->panelHover(inside);
+        }
+    };
+    preview.onCancel = [weak] {
+        if (const auto self = weak.lock()) {
+            self->dismiss();
+        }
+    };
     return made;
 }
 
@@ -83,8 +127,6 @@ WindowPreviewController::WindowPreviewController(Made, std::shared_ptr<WindowsHo
     const DockSettings defaults;
     machine_.delay = (settings ? *settings : defaults).windowPreviewDelay;
     cachedForSize_ = (settings ? *settings : defaults).windowPreviewSize;
-    platform::Window &window = surface_.panel.window();
-    window.setAcceptsMouseMovedEvents(true);
 }
 
 WindowPreviewController::~WindowPreviewController() {

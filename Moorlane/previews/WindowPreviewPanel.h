@@ -43,9 +43,31 @@ class DockSettings;
 class WindowsFeature;
 class WindowsHost;
 
-// The panel of the preview and what it holds.
+namespace platform {
+class EffectView;
+}
+class PictureHintView;
+class WindowPreviewView;
+struct WindowPreviewCell;
+
+// The panel of the preview and its views, made once: the rounded background (the panel's
+// content view) holding the list of cells and the hint.
 struct WindowPreviewSurface {
+    static constexpr double cornerRadius = 14;
+    static constexpr double fadeSeconds = 0.12;
+
+    WindowPreviewSurface();
+    ~WindowPreviewSurface();
+    WindowPreviewSurface(const WindowPreviewSurface &) = delete;
+    WindowPreviewSurface &operator=(const WindowPreviewSurface &) = delete;
+
+    // Brings a panel shown transparent to full opacity over 0.12 s.
+    void fadeIn();
+
     DockPopoverPanel panel{};
+    std::shared_ptr<platform::EffectView> effect;
+    std::shared_ptr<WindowPreviewView> preview;
+    std::shared_ptr<PictureHintView> hint;
 };
 
 class WindowPreviewController final : public DockPopover,
@@ -139,6 +161,11 @@ class WindowPreviewController final : public DockPopover,
     std::optional<WindowPreviewLayout> layout(std::int64_t windowCount, const Tile &tile,
                                               const DockPanelController &bar) const;
     PopoverAnchor anchor(const Tile &tile, const DockPanelController &bar) const;
+    // The cells of the shown entries: at most the layout's windows, then the overflow cell.
+    std::vector<WindowPreviewCell> cells(const std::vector<Entry> &entries, const Tile &tile,
+                                         const WindowPreviewLayout &layout);
+    // A pinned preview selects its first cell (or keeps a selection); a hover preview none.
+    void focusFirstCellIfKeyboard(bool keep);
     // The bar rectangle previews are placed against: the bar with its tab strip, grown away
     // from the edge by the magnified tiles.
     static Rect previewBarFrame(const DockPanelController &bar);

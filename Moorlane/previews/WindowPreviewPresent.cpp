@@ -3,13 +3,19 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/previews/WindowPreviewPanel.h"
+#include "Moorlane/previews/WindowPreviewViews.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/settings/DockSettings.h"
+#include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/graphics/SystemColors.h"
+#include "platform/windows/Controls.h"
+#include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
 
 #include <algorithm>
@@ -17,8 +23,6 @@
 namespace moorlane {
 
 namespace {
-
-constexpr double fadeInSeconds = 0.12;
 
 std::optional<MediaPlayer> playerOf(const WindowBackend::App &app) {
     if (!app) {
@@ -116,12 +120,80 @@ void WindowPreviewController::failPresentation() {
     pinned_ = false;
 }
 
-void WindowPreviewController::configureSurface(const Tile &tile, const DockPanelController &) {
-    platform::Window &window = surface_.panel.window();
-    window.setTitle(formatText("Windows of %@", {tile.title}));
-    if (window.frame() != shown_->layout.panelFrame) {
-        window.setFrame(shown_->layout.panelFrame, true);
+std::vector<WindowPreviewCell> WindowPreviewController::cells(const std::vector<Entry> &entries,
+                                                              const Tile &tile,
+                                                              const WindowPreviewLayout &laidOut) {
+    const double now = clock_();
+    const auto feature = feature_.lock();
+    const bool controls =
+        feature && feature->backend().canControlWindows && feature->backend().canControlWindows();
+    std::vector<WindowPreviewCell> made;
+    const auto shownCount = std::min<std::size_t>(
+        entries.size(), static_cast<std::size_t>(std::max<std::int64_t>(laidOut.shownWindows, 0)));
+    made.reserve(shownCount + 1);
+    for (std::size_t i = 0; i < shownCount; ++i) {
+        const Entry &entry = entries[i];
+        std::optional<Picture> picture;
+        if (entry.token) {
+            picture = cache_.value(*entry.token, now);
+        }
+        made.push_back({.title = entry.title.empty() ? tile.title : entry.title,
+                        .image = picture ? *picture : nullptr,
+                        .placeholder = tile.icon,
+                        .isMinimized = entry.isMinimized,
+                        .hasControls = controls && entry.window.has_value()});
     }
+    if (laidOut.overflow > 0) {
+        made.push_back({.title = formatText("%d more windows", {laidOut.overflow}),
+                        .placeholder = tile.icon,
+                        .overflow = laidOut.overflow});
+    }
+    return made;
+}
+
+void WindowPreviewController::configureSurface(const Tile &tile, const DockPanelController &bar) {
+    const std::string title = formatText("Windows of %@", {tile.title});
+    const bool hint = !playerOf(tile.runningApp) && wantsPictureHint();
+    platform::Window &window = surface_.panel.window();
+    window.setTitle(title);
+    const Rect frame = shown_->layout.panelFrame;
+    if (window.frame() != frame) {
+        window.setFrame(frame, true);
+    }
+    surface_.effect->setFrame({{0, 0}, frame.size});
+    surface_.preview->setFrame(surface_.effect->bounds());
+    if (const auto &layer = surface_.effect->layer()) {
+        const platform::Color label = platform::systemColor(platform::SystemColor::label,
+                                                            surface_.effect->effectiveAppearance());
+        const bool contrast = QuilletAccessibility::increaseContrast();
+        layer->borderWidth = contrast ? 1.0 : 0.5;
+        layer->borderColor = label.withAlpha(contrast ? 0.7 : 0.18);
+    }
+    surface_.preview->configure(cells(shown_->entries, tile, shown_->layout), shown_->layout.cells,
+                                title, isHorizontal(bar.edge()));
+    const std::optional<Rect> &mediaBar = shown_->layout.mediaBar;
+    // The hint takes the media bar's place.
+    surface_.hint->hidden = !(hint && mediaBar);
+    surface_.hint->setFrame(mediaBar.value_or(Rect{}));
+    surface_.hint->setNeedsLayout();
+    if (platform::Accessibility *accessibility =
+            platform::Platform::current().accessibility.get()) {
+        accessibility->post(*surface_.preview->accessibilityElement(),
+                            platform::AccessibleNotification::layoutChanged);
+    }
+}
+
+void WindowPreviewController::focusFirstCellIfKeyboard(bool keep) {
+    WindowPreviewView &preview = *surface_.preview;
+    if (!pinned_) {
+        preview.select(std::nullopt);
+        return;
+    }
+    (void)surface_.panel.window().makeFirstResponder(&preview);
+    if (keep && preview.selectedIndex()) {
+        return;
+    }
+    preview.select(preview.cells().empty() ? std::nullopt : std::optional<std::size_t>(0));
 }
 
 void WindowPreviewController::present(const std::string &key, const Tile &tile, const App &app,
@@ -138,6 +210,7 @@ void WindowPreviewController::present(const std::string &key, const Tile &tile, 
         failPresentation();
         return;
     }
+    const bool same = shown_ && shown_->key == key;
     std::optional<Uuid> hold = shown_ ? shown_->hold : std::nullopt;
     const auto previousBar = shown_ ? shown_->controller.lock() : nullptr;
     if (previousBar && previousBar != bar) {
@@ -168,14 +241,11 @@ void WindowPreviewController::present(const std::string &key, const Tile &tile, 
                    .hold = hold};
     configureSurface(tile, *bar);
     if (!isCurrentPopover()) {
-        const bool reduceMotion = QuilletAccessibility::reduceMotion();
-        platform::Window &window = surface_.panel.window();
-        window.setAlpha(reduceMotion ? 1 : 0);
+        surface_.panel.window().setAlpha(QuilletAccessibility::reduceMotion() ? 1 : 0);
         popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
-        if (!reduceMotion && isCurrentPopover()) {
-            window.animateAlpha(1, fadeInSeconds, nullptr);
-        }
+        surface_.fadeIn();
     }
+    focusFirstCellIfKeyboard(same);
     expiryWork_.cancel();
     expiryWork_ = {};
     refreshes_ = 0;
@@ -208,6 +278,7 @@ bool WindowPreviewController::representAfterRebuild() {
     configureSurface(tile, *bar);
     // Shown again as it was: no fade, and pictures and media go on as they are.
     popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
+    focusFirstCellIfKeyboard(true);
     return true;
 }
 

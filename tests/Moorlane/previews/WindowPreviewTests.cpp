@@ -7,10 +7,15 @@
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/kit/KeyFocusController.h"
+#include "Moorlane/previews/WindowPreviewViews.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "platform/input/Event.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/sim/AssistiveClient.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
 
@@ -666,6 +671,74 @@ TEST_F(WindowPreviewTest, AParkedBarGetsOnlyPinnedPreviews) {
     previews().showPinned(tiles[0], bar());
     answer();
     EXPECT_TRUE(isShown());
+}
+
+TEST_F(WindowPreviewTest, TheCellsOfAPreview) {
+    previews().hover(tiles[0], bar());
+    app.time.advance(0.5);
+    std::vector<Window> listed;
+    for (int i = 0; i < 20; ++i) {
+        listed.push_back(listedWindow(i == 0 ? "" : "W" + std::to_string(i),
+                                      {{10.0 * i, 0}, {400, 300}}, i == 1));
+    }
+    answerLists(listed);
+    pictures->answer(std::nullopt);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    const WindowPreviewLayout &layout = previews().shown()->layout;
+    ASSERT_GT(layout.overflow, 0);
+    const WindowPreviewView &view = *previews().surface().preview;
+    const auto &cells = view.cells();
+    ASSERT_EQ(cells.size(), static_cast<std::size_t>(layout.shownWindows) + 1);
+    EXPECT_EQ(layout.shownWindows + layout.overflow, 20);
+    // An untitled window shows the tile's title.
+    EXPECT_EQ(cells[0].title, "App 0");
+    EXPECT_TRUE(cells[1].isMinimized);
+    EXPECT_TRUE(cells[1].hasControls);
+    EXPECT_EQ(cells.back().title, std::to_string(layout.overflow) + " more windows");
+    EXPECT_EQ(cells.back().overflow, layout.overflow);
+    EXPECT_FALSE(cells.back().hasControls);
+    EXPECT_EQ(view.title(), "Windows of App 0");
+    EXPECT_TRUE(view.horizontal());
+    // A hover preview never takes the keyboard.
+    EXPECT_EQ(view.selectedIndex(), std::nullopt);
+    EXPECT_TRUE(previews().surface().hint->hidden);
+}
+
+TEST_F(WindowPreviewTest, APinnedPreviewSelectsItsFirstCellAndKeepsItWhenShownAgain) {
+    previews().showPinned(tiles[0], bar());
+    answer(3);
+    ASSERT_TRUE(isShown());
+    WindowPreviewView &view = *previews().surface().preview;
+    EXPECT_EQ(view.selectedIndex(), 0U);
+    EXPECT_EQ(previews().surface().panel.sharedWindow()->firstResponder(), &view);
+    view.select(2);
+    // The same preview presented again keeps the selection.
+    previews().present(keyOf(tiles[0]), tiles[0], atlas, bar(), previews().shown()->entries);
+    EXPECT_EQ(view.selectedIndex(), 2U);
+    // Escape in the list closes it.
+    platform::Event escape;
+    escape.type = platform::EventType::keyDown;
+    escape.keyCode = platform::KeyCode::escape;
+    view.keyDown(escape);
+    EXPECT_FALSE(previews().shown());
+}
+
+TEST_F(WindowPreviewTest, PicturesNeedingThePermissionShowTheHint) {
+    const RuntimeEnvironment saved = AppEnvironment::current();
+    AppEnvironment::setCurrent(RuntimeEnvironment(RuntimeFacts{}));
+    ASSERT_EQ(AppEnvironment::current().usable(Capability::windowPictures),
+              Availability::needsPermission(Permission::screenRecording));
+    picturesOK = false;
+    previews().showPinned(tiles[0], bar());
+    answerLists({listedWindow("Mail")});
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    EXPECT_TRUE(previews().shown()->layout.mediaBar);
+    EXPECT_FALSE(previews().surface().hint->hidden);
+    EXPECT_EQ(previews().surface().hint->frame(), *previews().shown()->layout.mediaBar);
+    EXPECT_EQ(previews().surface().hint->label().text, "Screen Recording: Not granted (optional)");
+    AppEnvironment::setCurrent(saved);
 }
 
 // ---- The windows feature's routing ----
