@@ -95,6 +95,21 @@ WindowPreviewController::make(std::shared_ptr<WindowsHost> host,
             self->panelHover(inside);
         }
     };
+    preview.onActivate = [weak](std::size_t index) {
+        if (const auto self = weak.lock()) {
+            self->activate(static_cast<std::int64_t>(index));
+        }
+    };
+    preview.onClose = [weak](std::size_t index) {
+        if (const auto self = weak.lock()) {
+            self->closeWindow(static_cast<std::int64_t>(index));
+        }
+    };
+    preview.onMinimize = [weak](std::size_t index) {
+        if (const auto self = weak.lock()) {
+            self->toggleMinimized(static_cast<std::int64_t>(index));
+        }
+    };
     preview.onCancel = [weak] {
         if (const auto self = weak.lock()) {
             self->dismiss();
@@ -122,7 +137,7 @@ WindowPreviewController::WindowPreviewController(Made, std::shared_ptr<WindowsHo
                               writePreviewsDebug(line);
                           }
                       })),
-      machine_(DockSettings().windowPreviewDelay) {
+      lowPowerMode_(std::move(sources.lowPowerMode)), machine_(DockSettings().windowPreviewDelay) {
     const DockSettings *settings = host_ ? host_->settings() : nullptr;
     const DockSettings defaults;
     machine_.delay = (settings ? *settings : defaults).windowPreviewDelay;
@@ -306,6 +321,7 @@ void WindowPreviewController::close() {
 
 void WindowPreviewController::finishClosing() {
     ++generation_;
+    pendingCaptures_.clear();
     refreshWork_.cancel();
     refreshWork_ = {};
     platform::Window &window = surface_.panel.window();
@@ -316,6 +332,7 @@ void WindowPreviewController::finishClosing() {
     releaseBar(closed);
     expiryWork_.cancel();
     expiryWork_ = {};
+    armExpiry();
 }
 
 void WindowPreviewController::releaseBar(const std::optional<Shown> &released) {
@@ -381,11 +398,11 @@ void WindowPreviewController::settingsChanged(const DockSettings &settings) {
     machine_.delay = settings.windowPreviewDelay;
     if (settings.windowPreviewSize != cachedForSize_) {
         cachedForSize_ = settings.windowPreviewSize;
-        cache_.removeAll();
+        emptyCache();
     }
     if (!settings.windowPreviews) {
         dismiss();
-        cache_.removeAll();
+        emptyCache();
         expiryWork_.cancel();
         expiryWork_ = {};
     }

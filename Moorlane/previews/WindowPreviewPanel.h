@@ -29,10 +29,12 @@
 #include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -82,6 +84,13 @@ class WindowPreviewController final : public DockPopover,
     // How long the window list may take before the load goes on without it.
     static constexpr double listTimeout = 1.0;
     static constexpr const char *holdReason = "window preview";
+    static constexpr int parallelCaptures = 2;
+    static constexpr double refreshInterval = 2.0;
+    static constexpr int maxRefreshes = 15;
+    // Pictures of closed previews go this long after the panel closed.
+    static constexpr double expiryDelay = 121;
+    // After a window was closed or minimised from the panel.
+    static constexpr double reloadDelay = 0.4;
 
     // One window of the preview.
     struct Entry {
@@ -170,6 +179,18 @@ class WindowPreviewController final : public DockPopover,
     // from the edge by the magnified tiles.
     static Rect previewBarFrame(const DockPanelController &bar);
 
+    // ---- Window actions, by cell index ----
+    // Raises the cell's window (or brings the application forward), or opens the overflow menu.
+    void activate(std::int64_t index);
+    void closeWindow(std::int64_t index);
+    void toggleMinimized(std::int64_t index);
+
+    // ---- Pictures ----
+    // Queues captures of the shown windows without a fresh picture (all of them when forced).
+    void captureImages(bool force);
+    // The size in pixels a picture of the cell is asked for at that scale.
+    static Size pictureSize(double previewSize, double scale);
+
     // ---- State, for the feature and for tests ----
     const Machine &machine() const { return machine_; }
     const std::optional<Shown> &shown() const { return shown_; }
@@ -182,6 +203,10 @@ class WindowPreviewController final : public DockPopover,
     const WindowPreviewSurface &surface() const { return surface_; }
     // A hover deadline is scheduled.
     bool hasDeadline() const { return deadlineWork_.pending(); }
+    int runningCaptures() const { return runningCaptures_; }
+    std::size_t queuedCaptures() const { return pendingCaptures_.size(); }
+    int refreshes() const { return refreshes_; }
+    bool expiryPending() const { return expiryWork_.pending(); }
 
   private:
     struct Made {};
@@ -209,6 +234,13 @@ class WindowPreviewController final : public DockPopover,
     // The panel's title, frame and views from the shown preview.
     void configureSurface(const Tile &tile, const DockPanelController &bar);
     void watchKey();
+    void pumpCaptures();
+    void scheduleRefresh();
+    void armExpiry();
+    void reloadSoon();
+    // Empties the cache; a capture started before is not stored any more.
+    void emptyCache();
+    bool lowPowerMode() const;
 
     std::shared_ptr<WindowsHost> host_;
     std::weak_ptr<WindowsFeature> feature_;
@@ -217,6 +249,7 @@ class WindowPreviewController final : public DockPopover,
     std::function<double()> clock_;
     std::function<double()> wallClock_;
     std::function<void(const std::string &)> debugLog_;
+    std::function<bool()> lowPowerMode_;
     Machine machine_;
     ThumbnailCache<WindowImageToken, Picture> cache_{};
     WindowPreviewSurface surface_{};
@@ -224,6 +257,11 @@ class WindowPreviewController final : public DockPopover,
     platform::WorkItem refreshWork_{};
     platform::WorkItem expiryWork_{};
     int refreshes_ = 0;
+    std::deque<std::pair<WindowImageToken, std::uint64_t>> pendingCaptures_{};
+    int runningCaptures_ = 0;
+    std::unordered_set<WindowImageToken> capturing_{};
+    // Raised whenever the cache is emptied for a new size or because previews went off.
+    std::uint64_t cacheEpoch_ = 0;
     std::uint64_t generation_ = 0;
     std::optional<Candidate> candidate_{};
     std::weak_ptr<DockPanelController> hoverOwner_{};

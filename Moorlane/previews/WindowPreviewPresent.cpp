@@ -249,8 +249,10 @@ void WindowPreviewController::present(const std::string &key, const Tile &tile, 
     expiryWork_.cancel();
     expiryWork_ = {};
     refreshes_ = 0;
+    captureImages(false);
     refreshWork_.cancel();
     refreshWork_ = {};
+    scheduleRefresh();
 }
 
 bool WindowPreviewController::representAfterRebuild() {

@@ -23,6 +23,9 @@ struct WindowPreviewSources {
     // Writes one debug line of the previews; by default to standard error, and only when the
     // environment variable MOORLANE_DEBUG names "previews".
     std::function<void(const std::string &line)> debugLog{};
+    // Whether the machine saves power now (open previews are then not refreshed); by default
+    // the firmware's platform profile reads "low-power", and off where there is none.
+    std::function<bool()> lowPowerMode{};
 };
 
 } // namespace moorlane

@@ -11,6 +11,8 @@
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Image.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/AssistiveClient.h"
@@ -55,7 +57,10 @@ struct PreviewHost final : WindowsHost {
         }
         return capability == Capability::windowList ? list : Availability::available();
     }
-    void launch(const Tile &, const Uuid &, bool) override {}
+    std::vector<std::string> launched;
+    void launch(const Tile &tile, const Uuid &, bool hidingOthers) override {
+        launched.push_back(tile.title + (hidingOthers ? " hiding others" : ""));
+    }
     void report(const std::string &text, const std::optional<Uuid> &) override {
         reports.push_back(text);
     }
@@ -80,8 +85,37 @@ struct PictureSource final : WindowImageSource {
         asked.push_back(pid);
         pending.push_back(std::move(done));
     }
-    void image(const WindowImageToken &, Size, std::function<void(Picture)> done) override {
-        done(nullptr);
+    struct Capture {
+        WindowImageToken token;
+        Size size;
+        std::function<void(Picture)> done;
+    };
+    std::vector<Capture> captures;
+
+    void image(const WindowImageToken &token, Size size,
+               std::function<void(Picture)> done) override {
+        captures.push_back({token, size, std::move(done)});
+    }
+    // The windows asked for, in order.
+    std::vector<std::uint32_t> capturedIDs() const {
+        std::vector<std::uint32_t> ids;
+        for (const Capture &capture : captures) {
+            ids.push_back(capture.token.windowID);
+        }
+        return ids;
+    }
+    void finishCapture(std::size_t at, Picture picture) {
+        auto done = std::exchange(captures[at].done, nullptr);
+        done(std::move(picture));
+    }
+    // Every capture still waiting answers without a picture; then they are forgotten.
+    void drain() {
+        for (std::size_t i = 0; i < captures.size(); ++i) {
+            if (captures[i].done) {
+                finishCapture(i, nullptr);
+            }
+        }
+        captures.clear();
     }
     bool isPaused() const override { return false; }
     void resume() override {}
@@ -141,6 +175,16 @@ class WindowPreviewTest : public testing::PanelFixture {
             lists.push_back(std::move(done));
         };
         backend.isActive = [](const App &) { return false; };
+        backend.isHidden = [this](const App &) { return hiddenApp; };
+        backend.raise = [this](const Window &window, const App &) {
+            actions.push_back("raise " + window.title);
+        };
+        backend.close = [this](const Window &window) {
+            actions.push_back("close " + window.title);
+        };
+        backend.setMinimized = [this](const Window &window, bool minimized) {
+            actions.push_back((minimized ? "minimize " : "restore ") + window.title);
+        };
         feature = std::make_shared<WindowsFeature>(
             [this](const std::shared_ptr<DockManager> &) { return windowsHost; }, backend,
             std::function<double()>{},
@@ -148,7 +192,8 @@ class WindowPreviewTest : public testing::PanelFixture {
                 .imageSource = pictures,
                 .helperImageSource = helperPictures,
                 .wallClock = [this] { return wall; },
-                .debugLog = [this](const std::string &line) { debug.push_back(line); }});
+                .debugLog = [this](const std::string &line) { debug.push_back(line); },
+                .lowPowerMode = [this] { return lowPower; }});
         feature->picturesAvailable = [this] { return picturesOK; };
         feature->pressedMouseButtons = [this] { return buttons; };
         feature->start(nullptr);
@@ -204,6 +249,9 @@ class WindowPreviewTest : public testing::PanelFixture {
     App globe;
     bool canControl = true;
     bool picturesOK = true;
+    bool hiddenApp = false;
+    bool lowPower = false;
+    std::vector<std::string> actions;
     std::uint32_t buttons = 0;
     double wall = 1000;
     std::vector<std::string> debug;
@@ -739,6 +787,197 @@ TEST_F(WindowPreviewTest, PicturesNeedingThePermissionShowTheHint) {
     EXPECT_EQ(previews().surface().hint->frame(), *previews().shown()->layout.mediaBar);
     EXPECT_EQ(previews().surface().hint->label().text, "Screen Recording: Not granted (optional)");
     AppEnvironment::setCurrent(saved);
+}
+
+// ---- Pictures ----
+
+WindowImageSource::Picture solidPicture(int width, int height) {
+    platform::Bitmap bitmap{.width = width, .height = height, .scale = 1};
+    bitmap.rgbaPremultiplied.assign(static_cast<std::size_t>(width * height * 4), 255);
+    return platform::Image::fromBitmap(std::move(bitmap));
+}
+
+TEST_F(WindowPreviewTest, TwoCapturesAtATimeInCellOrderAtTheCellsSize) {
+    EXPECT_EQ(WindowPreviewController::pictureSize(160, 2), (Size{320, 198}));
+    EXPECT_EQ(WindowPreviewController::pictureSize(160, 1), (Size{160, 99}));
+    settings.windowPreviewSize = 160;
+    feature->settingsChanged(settings, settings);
+    showHovered(tiles[0]);
+    ASSERT_TRUE(isShown());
+    // answer() listed two windows: both captured at once.
+    EXPECT_EQ(pictures->capturedIDs(), (std::vector<std::uint32_t>{10, 11}));
+    const double scale = bar()->panel()->backingScale();
+    EXPECT_EQ(pictures->captures[0].size, WindowPreviewController::pictureSize(160, scale));
+
+    // Five windows: two run, each completion starts the next in cell order.
+    previews().dismiss();
+    pictures->drain();
+    previews().hover(std::nullopt, bar());
+    app.time.advance(1);
+    previews().showPinned(tiles[1], bar());
+    answer(5);
+    ASSERT_TRUE(isShown());
+    EXPECT_EQ(previews().runningCaptures(), 2);
+    EXPECT_EQ(pictures->capturedIDs(), (std::vector<std::uint32_t>{10, 11}));
+    wall += 0.004;
+    pictures->finishCapture(1, solidPicture(320, 198));
+    EXPECT_EQ(pictures->capturedIDs(), (std::vector<std::uint32_t>{10, 11, 12}));
+    ASSERT_FALSE(debug.empty());
+    EXPECT_EQ(debug.back(), "window picture: ok, 320 x 198 px, 4.0 ms");
+    EXPECT_TRUE(previews().surface().preview->cells()[1].image);
+    EXPECT_EQ(previews().cache().count(), 1U);
+    pictures->finishCapture(0, nullptr);
+    EXPECT_EQ(debug.back(), "window picture: none, 0 x 0 px, 4.0 ms");
+    EXPECT_EQ(pictures->capturedIDs(), (std::vector<std::uint32_t>{10, 11, 12, 13}));
+    EXPECT_EQ(previews().cache().count(), 1U);
+
+    // A hidden application gets no captures.
+    previews().dismiss();
+    pictures->drain();
+    hiddenApp = true;
+    previews().showPinned(tiles[0], bar());
+    answer(2);
+    EXPECT_TRUE(isShown());
+    EXPECT_TRUE(pictures->captures.empty());
+}
+
+TEST_F(WindowPreviewTest, RefreshTicksEveryTwoSecondsFifteenTimesAtMost) {
+    showHovered(tiles[0]);
+    previews().panelHover(true);
+    const auto answerAll = [&] {
+        for (std::size_t i = 0; i < pictures->captures.size(); ++i) {
+            if (pictures->captures[i].done) {
+                pictures->finishCapture(i, solidPicture(8, 5));
+            }
+        }
+    };
+    answerAll();
+    ASSERT_EQ(pictures->captures.size(), 2U);
+    // Presented again within 2 s: the fresh pictures are not captured again.
+    previews().present(keyOf(tiles[0]), tiles[0], atlas, bar(), previews().shown()->entries);
+    EXPECT_EQ(pictures->captures.size(), 2U);
+    // A tick recaptures every shown window.
+    app.time.advance(2);
+    EXPECT_EQ(previews().refreshes(), 1);
+    EXPECT_EQ(pictures->captures.size(), 4U);
+    for (int i = 0; i < 20; ++i) {
+        answerAll();
+        app.time.advance(2);
+    }
+    EXPECT_EQ(previews().refreshes(), 15);
+    EXPECT_EQ(pictures->captures.size(), 32U);
+}
+
+TEST_F(WindowPreviewTest, NoRefreshInLowPowerModeNorOfAMinimisedWindowWithAPicture) {
+    lowPower = true;
+    showHovered(tiles[0]);
+    previews().panelHover(true);
+    EXPECT_EQ(pictures->captures.size(), 2U);
+    app.time.advance(10);
+    EXPECT_EQ(previews().refreshes(), 0);
+    EXPECT_EQ(pictures->captures.size(), 2U);
+
+    lowPower = false;
+    previews().dismiss();
+    pictures->drain();
+    previews().cache().store(solidPicture(8, 5), {10}, previews().now());
+    previews().showPinned(tiles[0], bar());
+    const Rect frame{{0, 100}, {400, 300}};
+    answerLists({listedWindow("Minimised", frame, /*minimized=*/true)});
+    pictures->answer(std::vector<ImageSourceWindow>{pictureWindow(10, "Minimised", frame, false)});
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    app.time.advance(6);
+    EXPECT_EQ(previews().refreshes(), 3);
+    EXPECT_TRUE(pictures->captures.empty());
+}
+
+TEST_F(WindowPreviewTest, PicturesExpireAfterThePanelClosedUnlessItShowsAgain) {
+    showHovered(tiles[0]);
+    pictures->finishCapture(0, solidPicture(8, 5));
+    previews().dismiss();
+    EXPECT_TRUE(previews().expiryPending());
+    app.time.advance(50);
+    // Shown again in time: the expiry is cancelled.
+    previews().hover(std::nullopt, bar());
+    previews().showPinned(tiles[0], bar());
+    answer();
+    EXPECT_FALSE(previews().expiryPending());
+    EXPECT_TRUE(previews().surface().preview->cells()[0].image);
+    previews().dismiss();
+    app.time.advance(120.9);
+    EXPECT_GE(previews().cache().count(), 1U);
+    app.time.advance(0.1);
+    EXPECT_EQ(previews().cache().count(), 0U);
+}
+
+TEST_F(WindowPreviewTest, APictureTakenBeforeASizeChangeIsNotKept) {
+    showHovered(tiles[0]);
+    ASSERT_EQ(pictures->captures.size(), 2U);
+    DockSettings larger = settings;
+    larger.windowPreviewSize = 300;
+    settings = larger;
+    feature->settingsChanged(larger, larger);
+    pictures->finishCapture(0, solidPicture(8, 5));
+    EXPECT_EQ(previews().cache().count(), 0U);
+    // A picture asked for after the change is kept.
+    previews().dismiss();
+    pictures->drain();
+    previews().showPinned(tiles[0], bar());
+    answer();
+    pictures->finishCapture(0, solidPicture(8, 5));
+    EXPECT_EQ(previews().cache().count(), 1U);
+}
+
+// ---- Window actions ----
+
+TEST_F(WindowPreviewTest, ActivatingACellRaisesItsWindowOrBringsTheApplication) {
+    previews().showPinned(tiles[0], bar());
+    answer();
+    previews().surface().preview->onActivate(1);
+    EXPECT_FALSE(previews().shown());
+    EXPECT_EQ(actions, std::vector<std::string>{"raise Window 1"});
+
+    // Known from a picture only: the application comes forward through the dock.
+    canControl = false;
+    previews().showPinned(tiles[0], bar());
+    pictures->answer(std::vector<ImageSourceWindow>{pictureWindow(7, "Only picture")});
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    EXPECT_FALSE(previews().surface().preview->cells()[0].hasControls);
+    previews().activate(0);
+    EXPECT_FALSE(previews().shown());
+    EXPECT_EQ(windowsHost->launched, std::vector<std::string>{"App 0"});
+    // Out of range: nothing.
+    previews().activate(-1);
+    EXPECT_EQ(actions.size(), 1U);
+}
+
+TEST_F(WindowPreviewTest, ClosingAndMinimisingKeepThePanelAndReloadIt) {
+    previews().showPinned(tiles[0], bar());
+    answer();
+    previews().surface().preview->onClose(0);
+    previews().surface().preview->onMinimize(1);
+    EXPECT_EQ(actions, (std::vector<std::string>{"close Window 0", "minimize Window 1"}));
+    EXPECT_TRUE(isShown());
+    EXPECT_TRUE(lists.empty());
+    app.time.advance(0.4);
+    // One reload per action; the newer one wins.
+    EXPECT_EQ(lists.size(), 2U);
+    const Rect frame{{100, 100}, {400, 300}};
+    answerLists({listedWindow("Window 1", frame, /*minimized=*/true)});
+    pictures->answer(std::vector<ImageSourceWindow>{pictureWindow(11, "", frame)});
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    ASSERT_EQ(previews().shown()->entries.size(), 1U);
+    EXPECT_TRUE(previews().surface().preview->cells()[0].isMinimized);
+    // The selection stays on the same preview.
+    EXPECT_TRUE(previews().surface().preview->selectedIndex());
+    previews().toggleMinimized(0);
+    EXPECT_EQ(actions.back(), "restore Window 1");
+    // Entries without a window or outside the list do nothing.
+    previews().closeWindow(5);
+    EXPECT_EQ(actions.size(), 3U);
 }
 
 // ---- The windows feature's routing ----
