@@ -14,7 +14,7 @@
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
-#include "Moorlane/shell/PermissionNames.h"
+#include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "Moorlane/support/LocaleFormatModule.h"

@@ -1,7 +1,7 @@
 #include "Moorlane/legal/LegalDocumentViews.h"
 
 #include "Moorlane/legal/PrivacyPolicyURL.h"
-#include "Moorlane/shell/SupportContact.h"
+#include "Moorlane/support/SupportContact.h"
 #include "QuilletUI/QuilletText.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"

@@ -49,7 +49,7 @@ void writePreviewsDebug(const std::string &line) {
     std::fwrite(whole.data(), 1, whole.size(), stderr);
 }
 
-platform::MainLoop *mainLoop() { return platform::Platform::current().mainLoop.get(); }
+platform::MainLoop *previewLoop() { return platform::Platform::current().mainLoop.get(); }
 
 } // namespace
 
@@ -162,7 +162,7 @@ void WindowPreviewController::watchKey() {
             return;
         }
         // Once more through the main loop: the key window may be changing over right now.
-        if (platform::MainLoop *loop = mainLoop()) {
+        if (platform::MainLoop *loop = previewLoop()) {
             loop->post([weak] {
                 const auto later = weak.lock();
                 if (later && later->pinned_ && later->shown_ &&
@@ -257,7 +257,7 @@ void WindowPreviewController::schedule() {
     deadlineWork_.cancel();
     deadlineWork_ = {};
     const std::optional<double> deadline = machine_.nextDeadline();
-    platform::MainLoop *loop = mainLoop();
+    platform::MainLoop *loop = previewLoop();
     if (!deadline || loop == nullptr) {
         return;
     }

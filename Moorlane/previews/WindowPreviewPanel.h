@@ -47,7 +47,8 @@ class WindowsHost;
 
 namespace platform {
 class EffectView;
-}
+class Image;
+} // namespace platform
 class PictureHintView;
 class WindowPreviewView;
 struct WindowPreviewCell;
@@ -77,7 +78,7 @@ class WindowPreviewController final : public DockPopover,
   public:
     using App = WindowBackend::App;
     using Window = WindowBackend::Window;
-    using Picture = WindowImageSource::Picture;
+    using Picture = std::shared_ptr<const platform::Image>;
     using Machine = PreviewHoverMachine<std::string>;
 
     static constexpr std::size_t maxEntries = 64;

@@ -3,6 +3,8 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/kit/WindowSections.h"
+#include "Moorlane/previews/WindowImageSource.h"
+#include "Moorlane/previews/WindowPictureStatus.h"
 #include "Moorlane/previews/WindowPreviewPanel.h"
 #include "Moorlane/support/AppClock.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -12,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/runtime/Sync.h"
 
 #include <utility>
 
@@ -61,13 +64,12 @@ std::vector<WindowBackend::Window> openWindows(const std::vector<WindowBackend::
 
 WindowsFeature::WindowsFeature(HostFor hostFor, WindowBackend backend,
                                std::function<double()> clock, WindowPreviewSources previewSources)
-    : isWindowSwitcherOpen([] { return false; }), picturesAvailable([] {
-          return AppEnvironment::current().usable(Capability::windowPictures).kind() ==
-                 Availability::Kind::available;
-      }),
-      pressedMouseButtons([]() -> std::uint32_t {
+    : isWindowSwitcherOpen([] { return false; }), pressedMouseButtons([]() -> std::uint32_t {
           platform::Screens *screens = platform::Platform::current().screens.get();
           return screens ? screens->pressedMouseButtons() : 0;
+      }),
+      picturesAvailable([] {
+          return AppEnvironment::current().usable(Capability::windowPictures).isAvailable();
       }),
       hostFor_(std::move(hostFor)), backend_(std::move(backend)),
       clock_(clock ? std::move(clock) : std::function<double()>([] { return AppClock::now(); })),
@@ -85,13 +87,56 @@ void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
         return;
     }
     const std::weak_ptr<WindowsFeature> weak = weak_from_this();
+    // The previews' own sources unless others were given.
+    std::shared_ptr<ScreenCaptureKitSource> inProcess;
+    if (!previewSources_.imageSource) {
+        inProcess = std::make_shared<ScreenCaptureKitSource>(clock_);
+        previewSources_.imageSource = inProcess;
+    }
+    if (!previewSources_.helperImageSource) {
+        previewSources_.helperImageSource = std::make_shared<HelperWindowImageSource>();
+    }
     previews_ = WindowPreviewController::make(host_, weak, previewSources_);
+    if (inProcess) {
+        usePictureSource(inProcess);
+    }
     host_->setAppActivator(
         [weak](const Tile &tile, const Uuid &dockID, const ActivationContext &context) {
             const auto self = weak.lock();
             return self && self->handleClick(tile, dockID, context);
         });
     WindowSections::registerSections();
+    WindowPictureStatus::shared().retry = [weak] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto source = self->pictureSource_.lock()) {
+            source->resume();
+        }
+        self->didExplainMissingPictures_ = false;
+        self->refreshPictureStatus();
+    };
+    refreshPictureStatus();
+}
+
+void WindowsFeature::refreshPictureStatus() {
+    const auto source = pictureSource_.lock();
+    if (!source) {
+        return;
+    }
+    // The source is asked only when pictures are possible at all.
+    const bool paused = picturesAvailable && picturesAvailable() && source->isPaused();
+    WindowPictureStatus::shared().isPaused.setIfChanged(paused);
+}
+
+void WindowsFeature::usePictureSource(const std::shared_ptr<ScreenCaptureKitSource> &source) {
+    pictureSource_ = source;
+    if (source) {
+        source->onStateChange = platform::weakly(
+            weak_from_this(), [](WindowsFeature &feature) { feature.refreshPictureStatus(); });
+    }
+    refreshPictureStatus();
 }
 
 void WindowsFeature::shutdown() {
@@ -137,6 +182,7 @@ void WindowsFeature::tick(double) {
     if (previews_) {
         previews_->cache().expire(previews_->now());
     }
+    refreshPictureStatus();
 }
 
 void WindowsFeature::pointerMoved(const BarInteraction &interaction) {

@@ -36,6 +36,7 @@ template <> struct std::hash<moorlane::SystemDockWindows::WindowIdentity> {
 namespace moorlane {
 
 class DockPanelController;
+class ScreenCaptureKitSource;
 class WindowPreviewController;
 
 class WindowsFeature final : public DockFeature,
@@ -72,9 +73,6 @@ class WindowsFeature final : public DockFeature,
     // Replaceable providers. Whether the window switcher is open; false until the switcher
     // answers it.
     std::function<bool()> isWindowSwitcherOpen;
-    // Whether window pictures may be taken: by default while the current environment has them
-    // usable and available.
-    std::function<bool()> picturesAvailable;
     // The mouse buttons held down, as a bit set; by default the system's.
     std::function<std::uint32_t()> pressedMouseButtons;
 
@@ -133,6 +131,18 @@ class WindowsFeature final : public DockFeature,
     void explainUnansweredWindowList(const Tile &tile, const std::optional<Uuid> &dockID);
     void explainNoWindows(const Tile &tile, const std::optional<Uuid> &dockID);
 
+    // Publishes whether window pictures are paused (WindowPictureStatus) when that changed:
+    // pictures are available and the previews' in-process source has paused. Without that
+    // source nothing happens.
+    void refreshPictureStatus();
+    // The in-process picture source of the previews, held weakly: its state changes refresh the
+    // picture status, and "Try again" resumes it.
+    void usePictureSource(const std::shared_ptr<ScreenCaptureKitSource> &source);
+
+    // Whether window pictures may be taken; by default the current environment's usable
+    // `windowPictures`.
+    std::function<bool()> picturesAvailable;
+
     const WindowBackend &backend() const { return backend_; }
     std::optional<BarState> barState(const Uuid &dockID) const;
 
@@ -169,6 +179,7 @@ class WindowsFeature final : public DockFeature,
     bool didExplainWindowControl_ = false;
     bool didExplainPreviewSources_ = false;
     bool didExplainMissingPictures_ = false;
+    std::weak_ptr<ScreenCaptureKitSource> pictureSource_{};
 };
 
 } // namespace moorlane

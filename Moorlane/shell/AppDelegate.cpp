@@ -11,12 +11,12 @@
 #include "Moorlane/menus/GroupMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
-#include "Moorlane/shell/PermissionNames.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/MachineState.h"
+#include "Moorlane/support/PermissionNames.h"
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
@@ -246,6 +246,7 @@ void AppDelegate::applicationDidFinishLaunching() {
                                       });
     }
 
+    updateChecker_.makeShared();
     updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
     StartupQuestions::begin(startupAccess_, manager_, updateChecker_,
                             StartupServices::system(manager_));

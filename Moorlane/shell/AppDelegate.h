@@ -17,7 +17,7 @@
 #include "Moorlane/shell/InstanceGuard.h"
 #include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/StartupQuestions.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 #include "core/model/WindowSwitcherShortcut.h"
 #include "foundation/Path.h"
 #include "platform/runtime/Subscription.h"

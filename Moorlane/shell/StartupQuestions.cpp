@@ -4,8 +4,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/MoveToApplications.h"
-#include "Moorlane/shell/PermissionNames.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
@@ -17,6 +16,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/system/AppBundle.h"
 #include "platform/system/LoginItemService.h"
+#include "updates/UpdateChecker.h"
 
 #include <nlohmann/json.hpp>
 

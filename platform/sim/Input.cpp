@@ -453,11 +453,8 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
     if (!passed || passed->type != EventType::keyDown) {
         return;
     }
-    if (View *responder = keyWindow->firstResponder()) {
-        // Held: the key may close what shows it.
-        const std::shared_ptr<View> held = responder->shared_from_this();
-        held->keyDown(*passed);
-    }
+    // The window's event filter, then its first responder.
+    keyWindow->sendEvent(*passed);
 }
 
 void Input::dragFromOutside(std::vector<PasteboardItem> items, std::int32_t pid, unsigned mask) {

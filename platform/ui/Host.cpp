@@ -593,12 +593,33 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     // The deepest node containing the point that answers.
+    // The whole frame, or the ellipse inside it for a circular content shape.
+    static bool hits(const Node &node, Point point) {
+        const Rect &frame = node.placedFrame;
+        if (!frame.contains(point)) {
+            return false;
+        }
+        const Modifier *shape = node.modifier(ModifierKind::contentShape);
+        const auto found = shape ? shape->props.find("shape") : Props::const_iterator{};
+        if (!shape || found == shape->props.end() ||
+            found->second != Value(std::string("circle"))) {
+            return true;
+        }
+        const double rx = frame.size.width / 2;
+        const double ry = frame.size.height / 2;
+        const double dx = (point.x - frame.midX()) / rx;
+        const double dy = (point.y - frame.midY()) / ry;
+        return dx * dx + dy * dy <= 1;
+    }
+
     template <class Takes> const Node *deepestAt(const Node &node, Point point, Takes takes) {
-        if (!node.placedFrame.contains(point)) {
+        if (!hits(node, point)) {
             return nullptr;
         }
-        for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
-            if (const Node *found = deepestAt(*it, point, takes)) {
+        // The topmost first, as they are drawn.
+        const std::vector<std::size_t> order = drawingOrder(node);
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            if (const Node *found = deepestAt(node.children[*it], point, takes)) {
                 return found;
             }
         }
@@ -788,6 +809,20 @@ bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
 }
 
 bool Host::fieldKey(std::uint16_t keyCode) {
+    // The focused node first, so that a focused control's Return or Escape is its own.
+    const auto focused = impl_->pathTo(
+        [](const Node &n) {
+            return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+        },
+        &impl_->interactive());
+    const Node *target =
+        impl_->nearest(focused, [](const Node &n) { return bool(n.handlers->key); });
+    if (target && target->enabled) {
+        const std::shared_ptr<Handlers> handlers = target->handlers;
+        if (handlers->key(keyCode)) {
+            return true;
+        }
+    }
     if (keyCode == platform::KeyCode::returnKey || keyCode == platform::KeyCode::escape) {
         const std::string role =
             keyCode == platform::KeyCode::escape ? "cancelAction" : "defaultAction";
@@ -801,17 +836,11 @@ bool Host::fieldKey(std::uint16_t keyCode) {
             return click(*path.back());
         }
     }
-    const auto path = impl_->pathTo(
-        [](const Node &n) {
-            return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
-        },
-        &impl_->interactive());
-    const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->key); });
-    if (!target || !target->enabled) {
-        return false;
-    }
-    const std::shared_ptr<Handlers> handlers = target->handlers;
-    return handlers->key(keyCode);
+    return false;
+}
+
+bool Host::presentsSheet() {
+    return !impl_->pathTo([](const Node &n) { return isModal(n.kind); }).empty();
 }
 
 bool Host::hover(const Query &query, bool inside) {

@@ -100,12 +100,15 @@ class Host {
     bool set(const Query &query, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
-    // Return runs the default action, Escape the cancel action; other keys go to the focused
-    // node's key handler, then to the window's. Command-K goes to the window's handler first,
-    // even while a text field has the focus.
+    // A key goes to the focused node's key handler; when it does not take it, Return runs the
+    // default action and Escape the cancel action; what is left goes to the window's handler.
+    // Command-K goes to the window's handler first, even while a text field has the focus.
     bool key(std::uint16_t keyCode, platform::ModifierFlags modifiers = {});
     void setWindowKeyHandler(
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
+    // Whether a sheet or an alert is presented in the tree: the window's event filter rests
+    // while one is.
+    bool presentsSheet();
     // What scroll readers asked for, in order.
     const std::vector<ScrollRequest> &scrollRequests() const;
     bool hover(const Query &query, bool inside);

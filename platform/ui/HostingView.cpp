@@ -71,6 +71,27 @@ Size HostingView::fittingSize() { return host_->fittingSize({}); }
 
 void HostingView::layout() { host_->layout(bounds().size); }
 
+void HostingView::keyDown(const platform::Event &event) {
+    // What the tree leaves goes up the superview chain.
+    if (!host_->key(event.keyCode, event.modifiers)) {
+        View::keyDown(event);
+    }
+}
+
+void HostingView::didMoveToWindow() {
+    platform::Window *window = this->window();
+    if (window == nullptr) {
+        return;
+    }
+    // The tree's sheets and alerts are the window's attached sheets while the view is in it.
+    std::weak_ptr<View> weak = weak_from_this();
+    window->setAttachedSheetQuery([weak, window] {
+        const std::shared_ptr<View> view = weak.lock();
+        return view && view->window() == window &&
+               static_cast<HostingView &>(*view).host().presentsSheet();
+    });
+}
+
 void HostingView::didChangeEffectiveAppearance() {
     Environment environment = host_->environment();
     environment.colorScheme = effectiveAppearance();

@@ -220,6 +220,11 @@ Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t 
         }
         return measureWith(node, inner, k - 1, axis);
     }
+    case ModifierKind::position: {
+        // All that is offered; an axis offered nothing takes the node's own length.
+        const Size child = measureWith(node, p, k - 1, axis);
+        return {p.width.value_or(child.width), p.height.value_or(child.height)};
+    }
     default:
         return measureWith(node, p, k - 1, axis);
     }
@@ -556,6 +561,29 @@ void LayoutEngine::placeWith(Node &node, Rect frame, std::size_t k, Axis axis) c
         const double x = alignedOffset(align, frame.size.width, child.width, false);
         const double y = alignedOffset(align, frame.size.height, child.height, true);
         placeWith(node, {{frame.origin.x + x, frame.origin.y + y}, child}, k - 1, axis);
+        return;
+    }
+    case ModifierKind::offset:
+    case ModifierKind::position: {
+        Rect moved = frame;
+        const double x = modifierNumber(m, "x").value_or(0);
+        const double y = modifierNumber(m, "y").value_or(0);
+        if (m.kind == ModifierKind::offset) {
+            moved.origin = {frame.origin.x + (std::isfinite(x) ? x : 0),
+                            frame.origin.y + (std::isfinite(y) ? y : 0)};
+        } else {
+            const Size child =
+                measureWith(node, {frame.size.width, frame.size.height}, k - 1, axis);
+            moved = {{frame.origin.x + (std::isfinite(x) ? x : 0) - child.width / 2,
+                      frame.origin.y + (std::isfinite(y) ? y : 0) - child.height / 2},
+                     child};
+        }
+        // With nothing but such modifiers outside, the node itself is drawn and hit where it
+        // moved to.
+        if (node.placedFrame == frame) {
+            node.placedFrame = moved;
+        }
+        placeWith(node, moved, k - 1, axis);
         return;
     }
     default:

@@ -19,7 +19,7 @@ constexpr std::array<std::string_view, 31> nodeKindNames{
 static_assert(nodeKindNames.back() == "shape" &&
               static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 40> nodeModifierNames{"padding",      "frame",
+constexpr std::array<std::string_view, 43> nodeModifierNames{"padding",      "frame",
                                                              "fixedSize",    "font",
                                                              "fontWeight",   "foreground",
                                                              "background",   "opacity",
@@ -38,7 +38,10 @@ constexpr std::array<std::string_view, 40> nodeModifierNames{"padding",      "fr
                                                              "animation",    "transition",
                                                              "help",         "environment",
                                                              "preference",   "onPreferenceChange",
-                                                             "onGeometry",   "monospacedDigit"};
+                                                             "onGeometry",   "monospacedDigit",
+                                                             "offset",       "position",
+                                                             "zIndex"};
+static_assert(static_cast<std::size_t>(ModifierKind::zIndex) + 1 == nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -277,6 +280,34 @@ Node &&Node::keyboardShortcut(ShortcutRole role) && {
                {{"role", std::string(role == ShortcutRole::defaultAction ? "defaultAction"
                                                                          : "cancelAction")}});
 }
+Node &&Node::offset(double x, double y) && {
+    return add(ModifierKind::offset, {{"x", x}, {"y", y}});
+}
+Node &&Node::position(double x, double y) && {
+    return add(ModifierKind::position, {{"x", x}, {"y", y}});
+}
+Node &&Node::zIndex(double z) && { return add(ModifierKind::zIndex, {{"z", z}}); }
+
+std::vector<std::size_t> drawingOrder(const Node &node) {
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(node.children.size());
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const Modifier *z = node.children[i].modifier(ModifierKind::zIndex);
+        const auto found = z ? z->props.find("z") : Props::const_iterator{};
+        const double *value =
+            z && found != z->props.end() ? std::get_if<double>(&found->second) : nullptr;
+        keyed.emplace_back(value && std::isfinite(*value) ? *value : 0.0, i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::size_t> order;
+    order.reserve(keyed.size());
+    for (const auto &entry : keyed) {
+        order.push_back(entry.second);
+    }
+    return order;
+}
+
 Node &&Node::contentShape(std::string shape) && {
     return add(ModifierKind::contentShape, {{"shape", std::move(shape)}});
 }
@@ -572,6 +603,28 @@ Props paintProps(const Paint &paint) {
     if (paint.stroke) {
         put("stroke", *paint.stroke);
         props["strokeWidth"] = paint.strokeWidth;
+        // Only what differs from a solid mitred line, so plain strokes read as before.
+        if (!paint.dash.empty()) {
+            props["dashCount"] = static_cast<double>(paint.dash.size());
+            for (std::size_t i = 0; i < paint.dash.size(); ++i) {
+                props["dash" + std::to_string(i)] = paint.dash[i];
+            }
+            props["dashPhase"] = paint.dashPhase;
+        }
+        static constexpr std::array<std::string_view, 3> caps{"butt", "round", "square"};
+        static constexpr std::array<std::string_view, 3> joins{"miter", "round", "bevel"};
+        if (paint.lineCap != LineCap::butt) {
+            props["lineCap"] = std::string(caps.at(static_cast<std::size_t>(paint.lineCap)));
+        }
+        if (paint.lineJoin != LineJoin::miter) {
+            props["lineJoin"] = std::string(joins.at(static_cast<std::size_t>(paint.lineJoin)));
+        }
+        if (paint.miterLimit != 10) {
+            props["miterLimit"] = paint.miterLimit;
+        }
+    }
+    if (paint.shape == ShapeKind::roundedRectangle && !paint.continuousCorners) {
+        props["circularCorners"] = true;
     }
     if (paint.shadow) {
         put("shadow", paint.shadow->color);

@@ -145,6 +145,9 @@ enum class ModifierKind {
     onPreferenceChange,
     onGeometry,
     monospacedDigit,
+    offset,
+    position,
+    zIndex,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -310,6 +313,8 @@ struct Handlers {
 // A fill, a gradient, an inner stroke and a shadow on a shape: what `shape` draws and what
 // `background` puts behind a node.
 enum class ShapeKind { rectangle, roundedRectangle, capsule, circle };
+enum class LineCap { butt, round, square };
+enum class LineJoin { miter, round, bevel };
 struct GradientStop {
     platform::Color color{};
     // 0 at the gradient's start, 1 at its end.
@@ -331,6 +336,16 @@ struct Paint {
     // Inside the shape's edge.
     std::optional<platform::Color> stroke{};
     double strokeWidth = 1;
+    // Dashes along the stroke, on and off in turn from `dashPhase` on (none: a solid line), and
+    // the stroke's caps, joins and miter limit.
+    std::vector<double> dash{};
+    double dashPhase = 0;
+    LineCap lineCap = LineCap::butt;
+    LineJoin lineJoin = LineJoin::miter;
+    double miterLimit = 10;
+    // A rounded rectangle's corners flow into its sides (a continuous curve) rather than being
+    // quarter circles.
+    bool continuousCorners = true;
     std::optional<Shadow> shadow{};
     // Drawn this many points larger than the node on every side.
     double outset = 0;
@@ -344,6 +359,10 @@ struct TextLine {
     Rect frame{};
     bool operator==(const TextLine &) const = default;
 };
+
+class Node;
+// The indices of a node's children in drawing order: by z-index, then as written.
+std::vector<std::size_t> drawingOrder(const Node &node);
 
 class Node {
   public:
@@ -415,6 +434,8 @@ class Node {
     Node &&multilineAlignment(Alignment align) &&;
     Node &&buttonStyle(ButtonStyle style) &&;
     Node &&keyboardShortcut(ShortcutRole role) &&;
+    // The shape that takes the pointer: "circle" for the ellipse in the frame; anything else
+    // the whole rectangle.
     Node &&contentShape(std::string shape) &&;
     Node &&accessibilityLabel(std::string text) &&;
     Node &&accessibilityValue(std::string text) &&;
@@ -454,6 +475,14 @@ class Node {
                               std::type_identity_t<std::function<void(const T &)>> fn) &&;
     // Receives the node's frame after each layout in which it changed.
     Node &&onGeometry(std::function<void(Rect)> handler) &&;
+    // Canvases. Moves the node (drawn and hit there) without changing what its parent lays out.
+    Node &&offset(double x, double y) &&;
+    // Puts the node's centre at a point of what its parent offers (from that rectangle's top-left
+    // corner); the modifier takes all that is offered, the node its own size.
+    Node &&position(double x, double y) &&;
+    // Siblings are drawn and hit in the order of their z-index (0 unless given), then in the
+    // order written.
+    Node &&zIndex(double z) &&;
 
     Handlers &mutableHandlers();
 

@@ -77,6 +77,7 @@ struct PreviewHost final : WindowsHost {
 
 // Lists windows when the test answers.
 struct PictureSource final : WindowImageSource {
+    using Picture = std::shared_ptr<const platform::Image>;
     std::vector<std::int32_t> asked;
     std::vector<std::function<void(std::optional<std::vector<ImageSourceWindow>>)>> pending;
 
@@ -791,7 +792,7 @@ TEST_F(WindowPreviewTest, PicturesNeedingThePermissionShowTheHint) {
 
 // ---- Pictures ----
 
-WindowImageSource::Picture solidPicture(int width, int height) {
+WindowPreviewController::Picture solidPicture(int width, int height) {
     platform::Bitmap bitmap{.width = width, .height = height, .scale = 1};
     bitmap.rgbaPremultiplied.assign(static_cast<std::size_t>(width * height * 4), 255);
     return platform::Image::fromBitmap(std::move(bitmap));

@@ -109,6 +109,11 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     EXPECT_EQ(delegate->signalSourceCount(), 1U);
     EXPECT_EQ(delegate->updateChecker().started(),
               (UpdateChecker::Start{.sandboxed = false, .didOnboard = false}));
+    // The settings window reaches the launched checker, which offers nothing in this copy.
+    EXPECT_EQ(&UpdateChecker::shared(), &delegate->updateChecker());
+    EXPECT_EQ(UpdateChecker::shared().availability.value(),
+              UpdateChecker::Availability::unavailable(UpdaterUnavailability::notConfigured));
+    EXPECT_FALSE(UpdateChecker::shared().updatesWithInstaller);
     // The questions began with the first run's welcome, closed by the simulated user.
     EXPECT_TRUE(delegate->startupAccess().didBegin);
     const auto dialogs = app.desktop->log().calls("dialogs");

@@ -2,7 +2,7 @@
 // the bundle's own name, pane addresses), and asking for one: the prompt and the pane outside
 // the sandbox, the helper inside it while its link is active, the older pane when the current
 // one does not open, and nothing ever granted by asking.
-#include "Moorlane/shell/PermissionNames.h"
+#include "Moorlane/shell/PermissionCenter.h"
 
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/desktop/Permissions.h"

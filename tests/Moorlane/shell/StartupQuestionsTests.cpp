@@ -6,7 +6,7 @@
 #include "Moorlane/shell/StartupQuestions.h"
 
 #include "Moorlane/manager/SettingsModel.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "platform/desktop/SystemEvents.h"

@@ -6,7 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/StatusMenu.h"
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 #include "platform/graphics/Image.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"

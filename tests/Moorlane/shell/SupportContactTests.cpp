@@ -1,7 +1,7 @@
 // Mail drafts to the maker per topic, the alert that offers the address when no draft opens, the
 // help page per language and the product's display name. The addresses are the bundle's values:
 // the fixture configures made-up ones, and a build without them offers nothing.
-#include "Moorlane/shell/SupportContact.h"
+#include "Moorlane/support/SupportContact.h"
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/input/Pasteboard.h"

@@ -1,4 +1,4 @@
-#include "Moorlane/shell/UpdateChecker.h"
+#include "updates/UpdateChecker.h"
 
 #include "platform/Platform.h"
 #include "platform/system/AppBundle.h"
@@ -6,6 +6,23 @@
 #include <nlohmann/json.hpp>
 
 namespace moorlane {
+
+namespace {
+UpdateChecker *sharedUpdateChecker = nullptr;
+} // namespace
+
+UpdateChecker::~UpdateChecker() {
+    if (sharedUpdateChecker == this) {
+        sharedUpdateChecker = nullptr;
+    }
+}
+
+UpdateChecker &UpdateChecker::shared() {
+    static UpdateChecker idle;
+    return sharedUpdateChecker ? *sharedUpdateChecker : idle;
+}
+
+void UpdateChecker::makeShared() { sharedUpdateChecker = this; }
 
 std::optional<std::string> UpdateChecker::host() const {
     const platform::AppBundle *bundle = platform::Platform::current().bundle.get();

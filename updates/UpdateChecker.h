@@ -1,15 +1,18 @@
 // Update checking. This copy has no update checker: starting it records how it was asked to
 // start and checks nothing, and no update is ever pending. The first run's choice about
-// automatic updates is recorded; the host is the one the build names.
+// automatic updates is recorded; the host is the one the build names. Its availability says
+// "not configured" and it offers no installer unless a test sets them.
 //
 //     UpdateChecker checker;
 //     checker.start(/*sandboxed=*/false, /*didOnboard=*/true);
 //     checker.isAvailable();               // false in this copy
+//     UpdateChecker::shared().availability.value().isAvailable();   // false
 //
 // Main thread.
 #pragma once
 
 #include "platform/runtime/Published.h"
+#include "updates/UpdaterLoader.h"
 
 #include <optional>
 #include <string>
@@ -25,7 +28,37 @@ class UpdateChecker {
         bool operator==(const Start &) const = default;
     };
 
+    // Either the update host of a usable plug-in, or why none can be used.
+    struct Availability {
+        std::optional<std::string> host; // set exactly when available
+        UpdaterUnavailability reason = UpdaterUnavailability::notConfigured;
+
+        static Availability available(std::string host) { return {std::move(host), {}}; }
+        static Availability unavailable(UpdaterUnavailability reason) {
+            return {std::nullopt, reason};
+        }
+        bool isAvailable() const { return host.has_value(); }
+        bool operator==(const Availability &) const = default;
+    };
+
+    UpdateChecker() = default;
+    UpdateChecker(const UpdateChecker &) = delete;
+    UpdateChecker &operator=(const UpdateChecker &) = delete;
+    ~UpdateChecker();
+
+    // The application's checker: the one last made shared while it lives, else a process-wide
+    // idle one.
+    static UpdateChecker &shared();
+    void makeShared();
+
     static constexpr bool isAvailable() { return false; }
+
+    platform::Published<Availability> availability{
+        Availability::unavailable(UpdaterUnavailability::notConfigured)};
+    // Whether the loaded plug-in offers its in-app installer, and whether beside it its
+    // automatic checks can be switched.
+    bool updatesWithInstaller = false;
+    bool installerChecksSwitchable = false;
 
     void start(bool sandboxed, bool didOnboard) {
         started_ = Start{.sandboxed = sandboxed, .didOnboard = didOnboard};

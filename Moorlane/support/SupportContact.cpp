@@ -1,4 +1,4 @@
-#include "Moorlane/shell/SupportContact.h"
+#include "Moorlane/support/SupportContact.h"
 
 #include "Moorlane/support/MakerWebPage.h"
 
