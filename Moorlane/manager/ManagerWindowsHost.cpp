@@ -74,6 +74,15 @@ class ManagerWindowsHost final : public WindowsHost {
         return manager && manager->stillShows(render);
     }
 
+    void trackMenu(const std::shared_ptr<platform::Window> &window,
+                   const std::function<void()> &body) override {
+        if (const auto manager = manager_.lock()) {
+            manager->withTrackingMenu(window, body);
+        } else {
+            body();
+        }
+    }
+
   private:
     static Availability gone() { return Availability::unavailable(Unavailability::systemRefused); }
 

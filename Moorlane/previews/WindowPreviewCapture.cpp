@@ -2,6 +2,7 @@
 // so that the next presentation shows them at once, refreshed every 2 s for the first 30 s
 // (never in Low Power Mode), and dropped some time after the panel closed.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/previews/WindowPreviewPanel.h"
 #include "Moorlane/previews/WindowPreviewViews.h"
 #include "Moorlane/previews/WindowsFeature.h"
@@ -12,6 +13,7 @@
 #include "platform/files/Files.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
+#include "platform/input/Menus.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/windows/Window.h"
 
@@ -214,7 +216,8 @@ void WindowPreviewController::activate(std::int64_t index) {
     const auto bar = shown_->controller.lock();
     const std::optional<Uuid> dockID = bar ? std::optional<Uuid>(bar->dockID()) : std::nullopt;
     if (index >= shown_->layout.shownWindows) {
-        // The overflow cell: its menu opens in the panel, which stays.
+        // The overflow cell: its menu opens over the panel, which stays.
+        showOverflowMenu();
         return;
     }
     if (index < 0 || static_cast<std::size_t>(index) >= shown_->entries.size()) {
@@ -264,6 +267,56 @@ void WindowPreviewController::toggleMinimized(std::int64_t index) {
     }
     feature->backend().setMinimized(*entry.window, !entry.window->isMinimized);
     reloadSoon();
+}
+
+void WindowPreviewController::showOverflowMenu() {
+    platform::MenuHost *menus = platform::Platform::current().menus.get();
+    if (!shown_ || menus == nullptr) {
+        return;
+    }
+    auto menu = std::make_shared<platform::Menu>();
+    menu->autoenablesItems = false;
+    const auto bar = shown_->controller.lock();
+    const std::optional<Uuid> dockID = bar ? std::optional<Uuid>(bar->dockID()) : std::nullopt;
+    const std::weak_ptr<WindowPreviewController> weak = weak_from_this();
+    const auto first =
+        static_cast<std::size_t>(std::max<std::int64_t>(shown_->layout.shownWindows, 0));
+    for (std::size_t i = first; i < shown_->entries.size(); ++i) {
+        const Entry &entry = shown_->entries[i];
+        auto item = ActionMenuItem::make(
+            entry.title.empty() ? shown_->tile.title : entry.title,
+            entry.isMinimized ? platform::MenuItemState::mixed : platform::MenuItemState::off, true,
+            nullptr, [weak, window = entry.window, tile = shown_->tile, app = shown_->app, dockID] {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                // The panel is gone before the window comes forward.
+                self->dismiss();
+                const auto feature = self->feature_.lock();
+                if (window && feature && feature->backend().raise) {
+                    feature->backend().raise(*window, app);
+                } else if (!window && dockID && self->host_) {
+                    self->host_->launch(tile, *dockID, false);
+                }
+            });
+        if (platform::Platform::current().systemMajorVersion >= 27) {
+            item->preferredImageVisibility = 1;
+        }
+        menu->items.push_back(std::move(item));
+    }
+    // Leaving the panel for the menu does not close it.
+    const bool wasPinned = pinned_;
+    pinned_ = true;
+    WindowPreviewView &preview = *surface_.preview;
+    const Point anchor = preview.overflowAnchor();
+    Point screen = anchor;
+    if (const platform::Window *window = preview.window()) {
+        screen = window->convertToScreen(preview.convertToView(anchor, nullptr));
+    }
+    const auto keepAlive = shared_from_this();
+    host_->trackMenu(surface_.panel.sharedWindow(), [&] { menus->popUp(menu, screen); });
+    pinned_ = wasPinned && shown_.has_value();
 }
 
 } // namespace moorlane

@@ -186,6 +186,9 @@ class WindowPreviewController final : public DockPopover,
     void closeWindow(std::int64_t index);
     void toggleMinimized(std::int64_t index);
 
+    // The menu of the windows the panel has no cell for; the panel stays while it tracks.
+    void showOverflowMenu();
+
     // ---- Pictures ----
     // Queues captures of the shown windows without a fresh picture (all of them when forced).
     void captureImages(bool force);

@@ -18,6 +18,9 @@
 
 namespace moorlane {
 
+namespace platform {
+class Window;
+}
 class DockPanelController;
 class DockSettings;
 class PopoverCoordinator;
@@ -61,6 +64,12 @@ class WindowsHost {
     }
     // The dock still shows exactly that content.
     virtual bool stillShows(const RenderContext & /*render*/) const { return false; }
+    // Runs the body, which tracks a menu, inside the manager's menu tracking, the window taking
+    // the keyboard while the application is not active.
+    virtual void trackMenu(const std::shared_ptr<platform::Window> & /*window*/,
+                           const std::function<void()> &body) {
+        body();
+    }
 };
 
 } // namespace moorlane

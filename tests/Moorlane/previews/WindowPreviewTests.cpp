@@ -17,6 +17,7 @@
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/AssistiveClient.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
@@ -979,6 +980,55 @@ TEST_F(WindowPreviewTest, ClosingAndMinimisingKeepThePanelAndReloadIt) {
     // Entries without a window or outside the list do nothing.
     previews().closeWindow(5);
     EXPECT_EQ(actions.size(), 3U);
+}
+
+TEST_F(WindowPreviewTest, TheOverflowMenuListsTheRestAndKeepsAHoverPanelOpenWhileItTracks) {
+    previews().hover(tiles[0], bar());
+    app.time.advance(0.5);
+    std::vector<Window> listed;
+    for (int i = 0; i < 20; ++i) {
+        listed.push_back(listedWindow(i == 19 ? "" : "W" + std::to_string(i),
+                                      {{10.0 * i, 0}, {400, 300}}, i == 18));
+    }
+    answerLists(listed);
+    pictures->answer(std::nullopt);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(isShown());
+    const std::int64_t shownWindows = previews().shown()->layout.shownWindows;
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+
+    // The pointer leaves the panel for the menu, which waits: the panel stays.
+    menus.play(platform::sim::MenuScript().wait(1).close());
+    previews().surface().preview->onActivate(static_cast<std::size_t>(shownWindows));
+    ASSERT_EQ(menus.shown().size(), 1U);
+    EXPECT_TRUE(isShown());
+    EXPECT_FALSE(previews().pinned());
+    const auto menu = menus.shown().back().menu;
+    EXPECT_FALSE(menu->autoenablesItems);
+    std::vector<std::string> titles;
+    for (const auto &item : menu->items) {
+        titles.push_back(item->title);
+    }
+    ASSERT_EQ(titles.size(), static_cast<std::size_t>(20 - shownWindows));
+    EXPECT_EQ(titles.front(), "W" + std::to_string(shownWindows));
+    EXPECT_EQ(titles.back(), "App 0");
+    EXPECT_EQ(menu->items[titles.size() - 2]->state, platform::MenuItemState::mixed);
+    EXPECT_EQ(menu->items.front()->state, platform::MenuItemState::off);
+    // Afterwards it closes as usual.
+    previews().hover(std::nullopt, bar());
+    app.time.advance(0.3);
+    EXPECT_FALSE(previews().shown());
+
+    // Choosing an item closes the panel, then raises the window.
+    previews().showPinned(tiles[0], bar());
+    answerLists(listed);
+    pictures->answer(std::nullopt);
+    app.time.runUntilIdle();
+    menus.play(platform::sim::MenuScript().choose({"W" + std::to_string(shownWindows)}));
+    previews().activate(shownWindows);
+    EXPECT_FALSE(previews().shown());
+    EXPECT_FALSE(previews().pinned());
+    EXPECT_EQ(actions, std::vector<std::string>{"raise W" + std::to_string(shownWindows)});
 }
 
 // ---- The windows feature's routing ----
