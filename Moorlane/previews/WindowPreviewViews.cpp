@@ -37,7 +37,8 @@ bitmapOf(const std::shared_ptr<const platform::Image> &image, int pixels) {
         return nullptr;
     }
     if (const platform::Bitmap *own = image->bitmap()) {
-        return std::make_shared<const platform::Bitmap>(*own);
+        // Shares the image's pixels, keeping the image alive, rather than copying them.
+        return std::shared_ptr<const platform::Bitmap>(image, own);
     }
     std::optional<platform::Bitmap> raster = image->rasterize(pixels);
     return raster ? std::make_shared<const platform::Bitmap>(std::move(*raster)) : nullptr;
