@@ -174,6 +174,7 @@ void WindowPreviewController::scheduleRefresh() {
         }
         ++self->refreshes_;
         self->captureImages(true);
+        self->refreshMedia();
         self->scheduleRefresh();
     });
 }

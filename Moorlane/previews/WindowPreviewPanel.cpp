@@ -6,6 +6,7 @@
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppClock.h"
+#include "Moorlane/widgets/media/MediaBarView.h"
 #include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
@@ -64,9 +65,12 @@ WindowPreviewSurface::WindowPreviewSurface() {
     effect->clipsToBounds = true;
     effect->setWantsLayer(true);
     preview = std::make_shared<WindowPreviewView>(*fonts);
+    media = MediaBarView::make({});
+    media->hidden = true;
     hint = std::make_shared<PictureHintView>(*fonts);
     hint->hidden = true;
     effect->addSubview(preview);
+    effect->addSubview(media);
     effect->addSubview(hint);
     platform::Window &window = panel.window();
     window.setContentView(effect);
@@ -93,6 +97,11 @@ WindowPreviewController::make(std::shared_ptr<WindowsHost> host,
     preview.onPointer = [weak](bool inside) {
         if (const auto self = weak.lock()) {
             self->panelHover(inside);
+        }
+    };
+    made->surface_.media->onCommand = [weak](MediaCommand command) {
+        if (const auto self = weak.lock()) {
+            self->mediaCommand(command);
         }
     };
     preview.onActivate = [weak](std::size_t index) {
@@ -137,7 +146,8 @@ WindowPreviewController::WindowPreviewController(Made, std::shared_ptr<WindowsHo
                               writePreviewsDebug(line);
                           }
                       })),
-      lowPowerMode_(std::move(sources.lowPowerMode)), machine_(DockSettings().windowPreviewDelay) {
+      lowPowerMode_(std::move(sources.lowPowerMode)), mediaBridge_(std::move(sources.mediaBridge)),
+      machine_(DockSettings().windowPreviewDelay) {
     const DockSettings *settings = host_ ? host_->settings() : nullptr;
     const DockSettings defaults;
     machine_.delay = (settings ? *settings : defaults).windowPreviewDelay;

@@ -49,6 +49,8 @@ namespace platform {
 class EffectView;
 class Image;
 } // namespace platform
+class MediaBarView;
+class MediaPlayerBridge;
 class PictureHintView;
 class WindowPreviewView;
 struct WindowPreviewCell;
@@ -70,6 +72,7 @@ struct WindowPreviewSurface {
     DockPopoverPanel panel{};
     std::shared_ptr<platform::EffectView> effect;
     std::shared_ptr<WindowPreviewView> preview;
+    std::shared_ptr<MediaBarView> media;
     std::shared_ptr<PictureHintView> hint;
 };
 
@@ -189,6 +192,13 @@ class WindowPreviewController final : public DockPopover,
     // The menu of the windows the panel has no cell for; the panel stays while it tracks.
     void showOverflowMenu();
 
+    // ---- The media bar of a music player ----
+    static constexpr double mediaRefreshDelay = 0.35;
+    // Reads what the player plays and shows it.
+    void refreshMedia();
+    // Play or pause shows the other state at once; a failure is told at the dock.
+    void mediaCommand(MediaCommand command);
+
     // ---- Pictures ----
     // Queues captures of the shown windows without a fresh picture (all of them when forced).
     void captureImages(bool force);
@@ -245,6 +255,7 @@ class WindowPreviewController final : public DockPopover,
     // Empties the cache; a capture started before is not stored any more.
     void emptyCache();
     bool lowPowerMode() const;
+    std::shared_ptr<MediaPlayerBridge> mediaBridge() const;
 
     std::shared_ptr<WindowsHost> host_;
     std::weak_ptr<WindowsFeature> feature_;
@@ -254,6 +265,7 @@ class WindowPreviewController final : public DockPopover,
     std::function<double()> wallClock_;
     std::function<void(const std::string &)> debugLog_;
     std::function<bool()> lowPowerMode_;
+    std::shared_ptr<MediaPlayerBridge> mediaBridge_;
     Machine machine_;
     ThumbnailCache<WindowImageToken, Picture> cache_{};
     WindowPreviewSurface surface_{};

@@ -8,12 +8,15 @@
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/widgets/media/AppleEventMediaBridge.h"
+#include "Moorlane/widgets/media/MediaBarView.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/settings/DockSettings.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/runtime/MainLoop.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/Window.h"
@@ -173,6 +176,8 @@ void WindowPreviewController::configureSurface(const Tile &tile, const DockPanel
                                 title, isHorizontal(bar.edge()));
     const std::optional<Rect> &mediaBar = shown_->layout.mediaBar;
     // The hint takes the media bar's place.
+    surface_.media->hidden = !mediaBar || hint;
+    surface_.media->setFrame(mediaBar.value_or(Rect{}));
     surface_.hint->hidden = !(hint && mediaBar);
     surface_.hint->setFrame(mediaBar.value_or(Rect{}));
     surface_.hint->setNeedsLayout();
@@ -240,6 +245,13 @@ void WindowPreviewController::present(const std::string &key, const Tile &tile, 
                    .player = playerOf(app),
                    .hold = hold};
     configureSurface(tile, *bar);
+    if (shown_->player) {
+        surface_.media->configure(tile.title);
+        if (!same) {
+            surface_.media->update(MediaNowPlaying::unknown());
+        }
+        refreshMedia();
+    }
     if (!isCurrentPopover()) {
         surface_.panel.window().setAlpha(QuilletAccessibility::reduceMotion() ? 1 : 0);
         popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
@@ -282,6 +294,83 @@ bool WindowPreviewController::representAfterRebuild() {
     popovers->present(shared_from_this(), anchor(tile, *bar), pinned_);
     focusFirstCellIfKeyboard(true);
     return true;
+}
+
+std::shared_ptr<MediaPlayerBridge> WindowPreviewController::mediaBridge() const {
+    // The shared bridge is asked each time: it belongs to the platform installed now.
+    return mediaBridge_ ? mediaBridge_ : AppleEventMediaBridge::shared();
+}
+
+void WindowPreviewController::refreshMedia() {
+    const auto bridge = mediaBridge();
+    if (!shown_ || !shown_->player || !shown_->app || shown_->app->isTerminated() || !bridge) {
+        return;
+    }
+    const std::weak_ptr<WindowPreviewController> weak = weak_from_this();
+    bridge->nowPlaying(*shown_->player, shown_->app->pid(),
+                       [weak, key = shown_->key](MediaNowPlaying now) {
+                           const auto self = weak.lock();
+                           // A reply for a panel that shows another application now.
+                           if (self && self->shown_ && self->shown_->key == key) {
+                               self->surface_.media->update(now);
+                           }
+                       });
+}
+
+void WindowPreviewController::mediaCommand(MediaCommand command) {
+    const auto bridge = mediaBridge();
+    if (!shown_ || !shown_->player || !shown_->app || shown_->app->isTerminated() || !bridge) {
+        return;
+    }
+    const std::string title = shown_->tile.title;
+    const auto bar = shown_->controller.lock();
+    const std::optional<Uuid> dockID = bar ? std::optional<Uuid>(bar->dockID()) : std::nullopt;
+    if (command == MediaCommand::playPause) {
+        const MediaNowPlaying &showing = surface_.media->nowPlaying();
+        MediaPlaybackState turned = MediaPlaybackState::unknown;
+        switch (showing.state()) {
+        case MediaPlaybackState::playing:
+            turned = MediaPlaybackState::paused;
+            break;
+        case MediaPlaybackState::paused:
+        case MediaPlaybackState::stopped:
+            turned = MediaPlaybackState::playing;
+            break;
+        case MediaPlaybackState::unknown:
+            break;
+        }
+        surface_.media->update(MediaNowPlaying(turned, showing.title(), showing.artist()));
+    }
+    const std::weak_ptr<WindowPreviewController> weak = weak_from_this();
+    bridge->send(
+        command, *shown_->player, shown_->app->pid(),
+        [weak, title, dockID](std::optional<MediaControlFailure> failure) {
+            const auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            if (!failure) {
+                if (platform::MainLoop *loop = platform::Platform::current().mainLoop.get()) {
+                    (void)loop->postAfter(mediaRefreshDelay, [weak] {
+                        if (const auto later = weak.lock()) {
+                            later->refreshMedia();
+                        }
+                    });
+                }
+                return;
+            }
+            // The optimistic state goes; the player's own takes its place.
+            self->refreshMedia();
+            if (dockID && self->host_) {
+                self->host_->report(
+                    *failure == MediaControlFailure::notPermitted
+                        ? formatText("Allow Moorlane to control %@ under System Settings › "
+                                     "Privacy & Security › Automation, then try again.",
+                                     {title})
+                        : formatText("%@ did not respond. Try again in a moment.", {title}),
+                    *dockID);
+            }
+        });
 }
 
 } // namespace moorlane

@@ -10,6 +10,7 @@
 
 namespace moorlane {
 
+class MediaPlayerBridge;
 class WindowImageSource;
 
 struct WindowPreviewSources {
@@ -26,6 +27,8 @@ struct WindowPreviewSources {
     // Whether the machine saves power now (open previews are then not refreshed); by default
     // the firmware's platform profile reads "low-power", and off where there is none.
     std::function<bool()> lowPowerMode{};
+    // Now-playing reads and transport commands of music players; the shared bridge when empty.
+    std::shared_ptr<MediaPlayerBridge> mediaBridge{};
 };
 
 } // namespace moorlane

@@ -11,6 +11,8 @@
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/widgets/media/AppleEventMediaBridge.h"
+#include "Moorlane/widgets/media/MediaBarView.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
 #include "platform/input/Event.h"
@@ -129,6 +131,27 @@ struct PictureSource final : WindowImageSource {
     }
 };
 
+// Answers reads and commands when the test says.
+struct MediaDouble final : MediaPlayerBridge {
+    std::vector<std::function<void(MediaNowPlaying)>> reads;
+    std::vector<std::pair<MediaCommand, std::function<void(std::optional<MediaControlFailure>)>>>
+        sent;
+
+    void send(MediaCommand command, MediaPlayer, std::int32_t,
+              std::function<void(std::optional<MediaControlFailure>)> done) override {
+        sent.emplace_back(command, std::move(done));
+    }
+    void nowPlaying(MediaPlayer, std::int32_t, std::function<void(MediaNowPlaying)> done) override {
+        reads.push_back(std::move(done));
+    }
+    void read(const MediaNowPlaying &now) {
+        auto waiting = std::exchange(reads, {});
+        for (auto &done : waiting) {
+            done(now);
+        }
+    }
+};
+
 // Any other tile popover, blocking hover previews.
 class OtherPopover final : public DockPopover {
   public:
@@ -195,7 +218,8 @@ class WindowPreviewTest : public testing::PanelFixture {
                 .helperImageSource = helperPictures,
                 .wallClock = [this] { return wall; },
                 .debugLog = [this](const std::string &line) { debug.push_back(line); },
-                .lowPowerMode = [this] { return lowPower; }});
+                .lowPowerMode = [this] { return lowPower; },
+                .mediaBridge = media});
         feature->picturesAvailable = [this] { return picturesOK; };
         feature->pressedMouseButtons = [this] { return buttons; };
         feature->start(nullptr);
@@ -246,6 +270,7 @@ class WindowPreviewTest : public testing::PanelFixture {
     std::shared_ptr<PreviewHost> windowsHost = std::make_shared<PreviewHost>();
     std::shared_ptr<PictureSource> pictures = std::make_shared<PictureSource>();
     std::shared_ptr<PictureSource> helperPictures = std::make_shared<PictureSource>();
+    std::shared_ptr<MediaDouble> media = std::make_shared<MediaDouble>();
     std::shared_ptr<WindowsFeature> feature;
     App atlas;
     App globe;
@@ -1029,6 +1054,67 @@ TEST_F(WindowPreviewTest, TheOverflowMenuListsTheRestAndKeepsAHoverPanelOpenWhil
     EXPECT_FALSE(previews().shown());
     EXPECT_FALSE(previews().pinned());
     EXPECT_EQ(actions, std::vector<std::string>{"raise W" + std::to_string(shownWindows)});
+}
+
+TEST_F(WindowPreviewTest, AMusicPlayersPreviewCarriesTransportControls) {
+    const App music = app.desktop->launch({.pid = 77, .bundleID = "com.apple.Music"});
+    tiles[2] =
+        Tile{.source = Tile::Source::ofRunning(music), .title = "Music", .runningApp = music};
+    pass();
+    showHovered(tiles[2]);
+    ASSERT_TRUE(isShown());
+    const MediaBarView &bar = *previews().surface().media;
+    ASSERT_TRUE(previews().shown()->layout.mediaBar);
+    EXPECT_FALSE(bar.hidden);
+    EXPECT_TRUE(previews().surface().hint->hidden);
+    EXPECT_EQ(bar.frame(), *previews().shown()->layout.mediaBar);
+    EXPECT_EQ(bar.appName(), "Music");
+    EXPECT_EQ(bar.nowPlaying(), MediaNowPlaying::unknown());
+    ASSERT_EQ(media->reads.size(), 1U);
+    media->read(MediaNowPlaying(MediaPlaybackState::stopped, "", ""));
+
+    // Play shows at once; the player's own state 0.35 s after it confirmed.
+    previews().mediaCommand(MediaCommand::playPause);
+    EXPECT_EQ(bar.nowPlaying().state(), MediaPlaybackState::playing);
+    ASSERT_EQ(media->sent.size(), 1U);
+    EXPECT_EQ(media->sent[0].first, MediaCommand::playPause);
+    std::exchange(media->sent[0].second, nullptr)(std::nullopt);
+    app.time.advance(0.34);
+    EXPECT_TRUE(media->reads.empty());
+    app.time.advance(0.01);
+    ASSERT_EQ(media->reads.size(), 1U);
+    media->read(MediaNowPlaying(MediaPlaybackState::playing, "Song", "Band"));
+    EXPECT_EQ(bar.nowPlaying().title(), "Song");
+
+    // Failures: read again at once and told at the dock, every time.
+    struct Case {
+        MediaControlFailure failure;
+        std::string notice;
+    };
+    const Case cases[] = {
+        {MediaControlFailure::notPermitted,
+         "Allow Moorlane to control Music under System Settings › Privacy & Security › "
+         "Automation, then try again."},
+        {MediaControlFailure::noAnswer, "Music did not respond. Try again in a moment."},
+        {MediaControlFailure::noAnswer, "Music did not respond. Try again in a moment."},
+    };
+    for (const Case &each : cases) {
+        windowsHost->reports.clear();
+        media->sent.clear();
+        previews().mediaCommand(MediaCommand::playPause);
+        ASSERT_EQ(media->sent.size(), 1U);
+        std::exchange(media->sent[0].second, nullptr)(each.failure);
+        EXPECT_EQ(media->reads.size(), 1U);
+        media->read(MediaNowPlaying::unknown());
+        EXPECT_EQ(bar.nowPlaying(), MediaNowPlaying::unknown());
+        EXPECT_EQ(windowsHost->reports, std::vector<std::string>{each.notice});
+    }
+
+    // A reply for a panel that moved on is dropped.
+    previews().refreshMedia();
+    previews().dismiss();
+    media->read(MediaNowPlaying(MediaPlaybackState::paused, "Late", ""));
+    EXPECT_EQ(bar.nowPlaying(), MediaNowPlaying::unknown());
 }
 
 // ---- The windows feature's routing ----
