@@ -1046,6 +1046,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Opens the settings window with the dock selected; set by the application shell, unset
     // while there is no application delegate.
     std::function<void(const Uuid &dockID)> settingsWindowPresenter;
+    // Opens the settings window on a page ("windows"); set by the application shell beside the
+    // presenter above, unset while there is no application delegate.
+    std::function<void(const std::string &page)> settingsPagePresenter;
     // Makes the dock show the source, committed through the funnel. True when it already showed
     // it or the change went through; false when it cannot be done now (no such dock, an Action
     // Pad, the macOS Dock's items out of reach, a refused commit), so that the caller can send

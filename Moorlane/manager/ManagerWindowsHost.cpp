@@ -74,6 +74,12 @@ class ManagerWindowsHost final : public WindowsHost {
         return manager && manager->stillShows(render);
     }
 
+    void showSettingsPage(const std::string &page) override {
+        const auto manager = manager_.lock();
+        if (manager && manager->settingsPagePresenter) {
+            manager->settingsPagePresenter(page);
+        }
+    }
     void trackMenu(const std::shared_ptr<platform::Window> &window,
                    const std::function<void()> &body) override {
         if (const auto manager = manager_.lock()) {

@@ -270,6 +270,13 @@ void WindowPreviewController::toggleMinimized(std::int64_t index) {
     reloadSoon();
 }
 
+void WindowPreviewController::showPictureSettings() {
+    close();
+    if (host_) {
+        host_->showSettingsPage("windows");
+    }
+}
+
 void WindowPreviewController::showOverflowMenu() {
     platform::MenuHost *menus = platform::Platform::current().menus.get();
     if (!shown_ || menus == nullptr) {

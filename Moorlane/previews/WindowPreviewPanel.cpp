@@ -104,6 +104,11 @@ WindowPreviewController::make(std::shared_ptr<WindowsHost> host,
             self->mediaCommand(command);
         }
     };
+    made->surface_.hint->onGrant = [weak] {
+        if (const auto self = weak.lock()) {
+            self->showPictureSettings();
+        }
+    };
     preview.onActivate = [weak](std::size_t index) {
         if (const auto self = weak.lock()) {
             self->activate(static_cast<std::int64_t>(index));

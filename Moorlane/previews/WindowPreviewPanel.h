@@ -188,6 +188,8 @@ class WindowPreviewController final : public DockPopover,
     void activate(std::int64_t index);
     void closeWindow(std::int64_t index);
     void toggleMinimized(std::int64_t index);
+    // The hint's button: closes the preview and shows the settings about windows.
+    void showPictureSettings();
 
     // The menu of the windows the panel has no cell for; the panel stays while it tracks.
     void showOverflowMenu();

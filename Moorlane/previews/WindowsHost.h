@@ -64,6 +64,8 @@ class WindowsHost {
     }
     // The dock still shows exactly that content.
     virtual bool stillShows(const RenderContext & /*render*/) const { return false; }
+    // Opens the settings window on the named page.
+    virtual void showSettingsPage(const std::string & /*page*/) {}
     // Runs the body, which tracks a menu, inside the manager's menu tracking, the window taking
     // the keyboard while the application is not active.
     virtual void trackMenu(const std::shared_ptr<platform::Window> & /*window*/,

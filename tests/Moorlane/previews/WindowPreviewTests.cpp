@@ -73,6 +73,8 @@ struct PreviewHost final : WindowsHost {
         return found == bars.end() ? nullptr : found->second;
     }
     PopoverCoordinator *popovers() const override { return coordinator; }
+    std::vector<std::string> pages;
+    void showSettingsPage(const std::string &page) override { pages.push_back(page); }
     std::vector<DisplayInfo> displays() const override { return displays_; }
     std::optional<RenderContext> renderContext(const Uuid &) const override { return render; }
     bool stillShows(const RenderContext &) const override { return stillShowing; }
@@ -813,6 +815,10 @@ TEST_F(WindowPreviewTest, PicturesNeedingThePermissionShowTheHint) {
     EXPECT_FALSE(previews().surface().hint->hidden);
     EXPECT_EQ(previews().surface().hint->frame(), *previews().shown()->layout.mediaBar);
     EXPECT_EQ(previews().surface().hint->label().text, "Screen Recording: Not granted (optional)");
+    // Its button closes the preview and shows the settings about windows.
+    previews().surface().hint->button().performClick();
+    EXPECT_FALSE(previews().shown());
+    EXPECT_EQ(windowsHost->pages, std::vector<std::string>{"windows"});
     AppEnvironment::setCurrent(saved);
 }
 
