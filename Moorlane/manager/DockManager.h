@@ -371,6 +371,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<ContentContext> shownContent(const Uuid &dockID) const;
     // The address with the dock and its selection generation; throws TabError.
     RenderContext renderContext(const Uuid &dockID) const;
+    // The same, or nothing where shownContent() gives nothing.
+    std::optional<RenderContext> shownRenderContext(const Uuid &dockID) const;
     // Throws when the address no longer denotes content of the current document and
     // arrangement; changes nothing.
     void validate(const ContentContext &context) const;

@@ -61,13 +61,7 @@ class ManagerWindowsHost final : public WindowsHost {
     }
     std::optional<RenderContext> renderContext(const Uuid &dockID) const override {
         const auto manager = manager_.lock();
-        const auto content = manager ? manager->shownContent(dockID) : std::nullopt;
-        if (!content) {
-            return std::nullopt;
-        }
-        const auto &generations = manager->selectionGenerations();
-        const auto found = generations.find(dockID);
-        return RenderContext{*content, dockID, found == generations.end() ? 0 : found->second};
+        return manager ? manager->shownRenderContext(dockID) : std::nullopt;
     }
     bool stillShows(const RenderContext &render) const override {
         const auto manager = manager_.lock();
