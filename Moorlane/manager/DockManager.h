@@ -373,6 +373,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<ContentContext> shownContent(const Uuid &dockID) const;
     // The address with the dock and its selection generation; throws TabError.
     RenderContext renderContext(const Uuid &dockID) const;
+    // The same, or nothing where shownContent() gives nothing.
+    std::optional<RenderContext> shownRenderContext(const Uuid &dockID) const;
     // Throws when the address no longer denotes content of the current document and
     // arrangement; changes nothing.
     void validate(const ContentContext &context) const;
@@ -1071,6 +1073,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Opens the settings window with the dock selected; set by the application shell, unset
     // while there is no application delegate.
     std::function<void(const Uuid &dockID)> settingsWindowPresenter;
+    // Opens the settings window on a page ("windows"); set by the application shell beside the
+    // presenter above, unset while there is no application delegate.
+    std::function<void(const std::string &page)> settingsPagePresenter;
     // Makes the dock show the source, committed through the funnel. True when it already showed
     // it or the change went through; false when it cannot be done now (no such dock, an Action
     // Pad, the macOS Dock's items out of reach, a refused commit), so that the caller can send
