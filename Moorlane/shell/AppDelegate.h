@@ -17,7 +17,7 @@
 #include "Moorlane/shell/InstanceGuard.h"
 #include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/StartupQuestions.h"
-#include "updates/UpdateChecker.h"
+#include "Moorlane/updates/MoorlaneUpdates.h"
 #include "core/model/WindowSwitcherShortcut.h"
 #include "foundation/Path.h"
 #include "platform/runtime/Subscription.h"
@@ -154,7 +154,7 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     bool recordedWillTerminate_ = false;
     Path settingsURL_;
     SettingsWindow settingsWindow_;
-    UpdateChecker updateChecker_;
+    UpdateChecker updateChecker_{MoorlaneUpdates::preferences(), moorlaneUpdateTexts, {}};
     std::shared_ptr<StatusItemController> statusItemController_;
     int aboutPanelRequests_ = 0;
     StartupQuestions::AccessGate startupAccess_;

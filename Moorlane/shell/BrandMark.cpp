@@ -1,6 +1,7 @@
 #include "Moorlane/shell/BrandMark.h"
 
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/updates/MoorlaneUpdateTexts.h"
 #include "QuilletUI/StatusItemBadge.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
@@ -171,7 +172,7 @@ std::string StatusItemIcon::label(const std::optional<std::string> &pendingVersi
     if (!pendingVersion) {
         return "Moorlane";
     }
-    return formatText("Version %@ of Moorlane is available", {*pendingVersion});
+    return fillUpdateText(moorlaneUpdateTexts().availableTitle, {*pendingVersion});
 }
 
 std::shared_ptr<const platform::Image>

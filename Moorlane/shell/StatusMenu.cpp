@@ -204,6 +204,17 @@ StatusMenu::Neighbours
 StatusMenu::Neighbours::forManager(const std::shared_ptr<DockManager> &manager) {
     const std::weak_ptr<DockManager> weak = manager;
     return {
+        .updateTitle = []() -> std::optional<std::string> {
+            const UpdateChecker &checker = UpdateChecker::shared();
+            return checker.isAvailableInThisCopy() ? std::optional(checker.menuTitle())
+                                                   : std::nullopt;
+        },
+        .updateAction =
+            [] {
+                if (UpdateChecker::shared().isAvailableInThisCopy()) {
+                    UpdateChecker::shared().menuAction();
+                }
+            },
         .loadPreset =
             [weak](std::int64_t slot) {
                 const auto alive = weak.lock();

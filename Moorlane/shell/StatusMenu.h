@@ -78,8 +78,9 @@ class StatusMenu {
         std::function<void()> reportProblem{};
         std::function<void()> createSupportReport{};
 
-        // What this copy has: the presets through the manager (the preset on screen as the one
-        // whose content equals the arrangement); no update checker or support reports.
+        // What this copy has: the update entry of the shared checker while it can check, the
+        // presets through the manager (the preset on screen as the one whose content equals the
+        // arrangement); no support reports.
         static Neighbours forManager(const std::shared_ptr<DockManager> &manager);
     };
 

@@ -49,6 +49,20 @@ struct Checkbox {
     bool operator==(const Checkbox &) const = default;
 };
 
+// A label below the alert's text (its accessory), for a text the user may need to copy.
+struct AccessoryText {
+    std::string text;
+    bool selectable = true;
+    // Breaks lines between any two characters, not only at spaces.
+    bool wrapsAnyCharacter = true;
+    int maximumLines = 3;
+    double preferredMaximumWidth = 320;
+    // The label's frame, from the origin.
+    double width = 320;
+    double height = 60;
+    bool operator==(const AccessoryText &) const = default;
+};
+
 struct Alert {
     static constexpr int firstButton = 1000;
     static constexpr int closed = -1001;
@@ -63,6 +77,7 @@ struct Alert {
     std::optional<Checkbox> checkbox{};
     // A second check box below the text (the alert's accessory), for a choice of its own.
     std::optional<Checkbox> accessoryCheckbox{};
+    std::optional<AccessoryText> accessoryText{};
     bool operator==(const Alert &) const = default;
 };
 

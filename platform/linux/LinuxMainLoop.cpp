@@ -111,11 +111,12 @@ struct LinuxMainLoop::State {
         }
     }
 
-    WorkItem scheduleItem(std::int64_t due, std::function<void()> work, RunLoopModes modes) {
+    WorkItem scheduleItem(std::int64_t due, std::function<void()> work, RunLoopModes modes,
+                          std::int64_t tolerance = 0) {
         auto item = std::make_shared<WorkItem::State>(std::move(work));
         Entry entry;
         entry.due = due;
-        entry.wake = due;
+        entry.wake = addSaturating(due, tolerance);
         entry.item = item;
         entry.modes = modes;
         schedule(std::move(entry));
@@ -310,6 +311,12 @@ void LinuxMainLoop::post(std::function<void()> work, RunLoopModes modes) {
 WorkItem LinuxMainLoop::postAfter(double seconds, std::function<void()> work, RunLoopModes modes) {
     return state_->scheduleItem(addSaturating(nowNanoseconds(), delayNanoseconds(seconds)),
                                 std::move(work), modes);
+}
+
+WorkItem LinuxMainLoop::postAfterWithTolerance(double seconds, double tolerance,
+                                               std::function<void()> work, RunLoopModes modes) {
+    return state_->scheduleItem(addSaturating(nowNanoseconds(), delayNanoseconds(seconds)),
+                                std::move(work), modes, delayNanoseconds(tolerance > 0 ? tolerance : 0));
 }
 
 WorkItem LinuxMainLoop::postAt(double monotonicDeadline, std::function<void()> work) {

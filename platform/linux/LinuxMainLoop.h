@@ -33,6 +33,8 @@ class LinuxMainLoop final : public MainLoop {
     void post(std::function<void()> work, RunLoopModes modes = RunLoopModes::defaultMode) override;
     WorkItem postAfter(double seconds, std::function<void()> work,
                        RunLoopModes modes = RunLoopModes::defaultMode) override;
+    WorkItem postAfterWithTolerance(double seconds, double tolerance, std::function<void()> work,
+                                    RunLoopModes modes) override;
     WorkItem postAt(double monotonicDeadline, std::function<void()> work) override;
     Timer startRepeating(double interval, double tolerance, std::function<void()> fire) override;
     Subscription watchReadable(int fd, std::function<void()> readable) override;

@@ -4,6 +4,7 @@
 //
 //     loop.post([weak] { if (auto self = weak.lock()) self->apply(); });
 //     WorkItem later = loop.postAfter(0.08, reload);
+//     WorkItem daily = loop.postAfterWithTolerance(86400, 600, check);   // up to 600 s late
 //     Timer tick = loop.startRepeating(1.0, 0.1, poll);
 //     Subscription signals = loop.watchReadable(signalFd, drainSignals);
 //     int status = loop.run();            // until quit(status)
@@ -42,6 +43,14 @@ class MainLoop {
     // falls due.
     virtual WorkItem postAfter(double seconds, std::function<void()> work,
                                RunLoopModes modes = RunLoopModes::defaultMode) = 0;
+    // The same, allowed to run up to `tolerance` seconds late so that it can share a wake-up
+    // (negative or NaN counts as 0). A loop that keeps no tolerance runs it when due.
+    virtual WorkItem postAfterWithTolerance(double seconds, double tolerance,
+                                            std::function<void()> work,
+                                            RunLoopModes modes = RunLoopModes::defaultMode) {
+        (void)tolerance;
+        return postAfter(seconds, std::move(work), modes);
+    }
     // At a deadline on the monotonic clock. A deadline that has passed
     // (or NaN) runs on the next turn, never inline.
     virtual WorkItem postAt(double monotonicDeadline, std::function<void()> work) = 0;

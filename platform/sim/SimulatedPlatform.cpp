@@ -73,6 +73,10 @@ class TimeLoop final : public MainLoop {
     WorkItem postAfter(double seconds, std::function<void()> work, RunLoopModes modes) override {
         return loop_.postAfter(seconds, std::move(work), modes);
     }
+    WorkItem postAfterWithTolerance(double seconds, double tolerance, std::function<void()> work,
+                                    RunLoopModes modes) override {
+        return loop_.postAfterWithTolerance(seconds, tolerance, std::move(work), modes);
+    }
     WorkItem postAt(double deadline, std::function<void()> work) override {
         return loop_.postAt(deadline, std::move(work));
     }

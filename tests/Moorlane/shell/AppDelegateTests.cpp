@@ -107,12 +107,13 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     EXPECT_TRUE(std::filesystem::exists(folder() / "status.json"));
     EXPECT_TRUE(MachineState::persists());
     EXPECT_EQ(delegate->signalSourceCount(), 1U);
-    EXPECT_EQ(delegate->updateChecker().started(),
-              (UpdateChecker::Start{.sandboxed = false, .didOnboard = false}));
-    // The settings window reaches the launched checker, which offers nothing in this copy.
+    // The launch started the checker before the first run's questions; the settings window
+    // reaches it, and the simulated bundle holds no update plug-in.
+    EXPECT_TRUE(delegate->updateChecker().awaitingOnboarding());
     EXPECT_EQ(&UpdateChecker::shared(), &delegate->updateChecker());
     EXPECT_EQ(UpdateChecker::shared().availability.value(),
-              UpdateChecker::Availability::unavailable(UpdaterUnavailability::notConfigured));
+              UpdateChecker::Availability::unavailable(UpdaterUnavailability::missing));
+    EXPECT_FALSE(UpdateChecker::shared().isAvailableInThisCopy());
     EXPECT_FALSE(UpdateChecker::shared().updatesWithInstaller);
     // The questions began with the first run's welcome, closed by the simulated user.
     EXPECT_TRUE(delegate->startupAccess().didBegin);

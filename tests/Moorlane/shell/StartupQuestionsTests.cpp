@@ -15,6 +15,7 @@
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <filesystem>
@@ -97,6 +98,13 @@ class StartupQuestionsTest : public testing::ManagerFixture {
         app.time.advance(1);
     }
 
+    // A checker bound to a plug-in with the host, still waiting for the first run's answer.
+    void offerUpdates() {
+        updates.start(UpdaterHandle{.host = "updates.example",
+                                    .check = [](std::string, UpdateTextHandler) {}},
+                      "1.0", 100, /*didOnboard=*/false);
+    }
+
     StartupServices services;
     UpdateChecker updates;
     std::vector<std::string> events;
@@ -139,7 +147,7 @@ TEST_F(StartupQuestionsTest, TheWelcomeAlertsTextsFollowWhetherTheMacOSDockCanBe
 }
 
 TEST_F(StartupQuestionsTest, UsingMoorlaneStoresTheChoicesThenAsksForThePermissions) {
-    bundle().setInfo("MoorlaneUpdateHost", "updates.example");
+    offerUpdates();
     answer({.response = first, .checkboxOn = true, .accessoryCheckboxOn = false}, 3);
     answer({.response = first + 1}, 2);
     Onboarding::run(manager, updates, services, [this] { events.emplace_back("completion"); });
@@ -156,7 +164,8 @@ TEST_F(StartupQuestionsTest, UsingMoorlaneStoresTheChoicesThenAsksForThePermissi
     EXPECT_TRUE(manager->settings->hideSystemDock);
     EXPECT_FALSE(manager->settings->windowPreviews);
     EXPECT_TRUE(loginEntryExists());
-    EXPECT_EQ(updates.confirmedAutomaticUpdates(), false);
+    EXPECT_FALSE(updates.awaitingOnboarding());
+    EXPECT_FALSE(updates.automaticUpdatesEnabled.value());
     // "Later" continues: the settings window, the tour and then the next question.
     EXPECT_EQ(events, (std::vector<std::string>{"hide agreed", "settings -", "completion"}));
     EXPECT_EQ(manager->model()->tourStep, 0);
@@ -173,7 +182,8 @@ TEST_F(StartupQuestionsTest, SettingUpPermissionsWaitsForTheUserToComeBack) {
     EXPECT_TRUE(manager->settings->windowPreviews);
     EXPECT_FALSE(loginEntryExists());
     // No update host: the update checker is told nothing.
-    EXPECT_FALSE(updates.confirmedAutomaticUpdates());
+    EXPECT_FALSE(updates.host());
+    EXPECT_EQ(updates.preferences->value(UpdateChecker::Key::automaticInstall), std::nullopt);
     EXPECT_EQ(events, (std::vector<std::string>{"hide declined", "settings -"}));
 
     // The prompts come 0.4 s after the click, with the pane.
@@ -205,12 +215,12 @@ TEST_F(StartupQuestionsTest, SettingUpPermissionsWaitsForTheUserToComeBack) {
 TEST_F(StartupQuestionsTest, ClosingTheWelcomeStoresNothingAndAsksNoMore) {
     // The login item was on already: even so, a closed welcome changes nothing.
     ASSERT_TRUE(app.record->loginItems->setEnabled(true));
-    bundle().setInfo("MoorlaneUpdateHost", "updates.example");
+    offerUpdates();
     runWelcome(); // closed by the simulated user: nothing queued
     EXPECT_EQ(shown(), std::vector<std::string>{"present Welcome to Moorlane"});
     EXPECT_FALSE(manager->settings->didOnboard);
     EXPECT_TRUE(loginEntryExists());
-    EXPECT_FALSE(updates.confirmedAutomaticUpdates());
+    EXPECT_TRUE(updates.awaitingOnboarding());
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(Onboarding::presentation());
 }

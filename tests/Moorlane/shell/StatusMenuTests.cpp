@@ -126,6 +126,36 @@ TEST_F(StatusItem, ThePendingUpdateBadgesTheIconAndShowsAgainAfterHiding) {
     EXPECT_TRUE(status->statusItem()->imageIsTemplate);
 }
 
+TEST_F(StatusItem, TheUpdateEntryIsTheSharedCheckersWhileItCanCheck) {
+    checker.makeShared();
+    const auto entries = [this] {
+        std::vector<std::string> found;
+        for (const std::string &title : titles(*menu())) {
+            if (title.find("Updates") != std::string::npos || title.find("Download") == 0) {
+                found.push_back(title);
+            }
+        }
+        return found;
+    };
+    EXPECT_TRUE(entries().empty());
+
+    std::vector<UpdateTextHandler> replies;
+    checker.present = [](const UpdateDialog &) { return false; };
+    checker.start(UpdaterHandle{.host = "updates.moorlane.app",
+                                .check = [&replies](std::string, UpdateTextHandler done) {
+                                    replies.push_back(std::move(done));
+                                }},
+                  "1.3", 412, true);
+    EXPECT_EQ(entries(), std::vector<std::string>{"Check for Updates…"});
+    choose({"Check for Updates…"});
+    ASSERT_EQ(replies.size(), 1U);
+    replies[0](R"({"outcome":"available","version":"1.4","build":413,"minimumSystemVersion":"13.0",)"
+               R"("download":"https://updates.moorlane.app/M.dmg","notes":""})");
+    EXPECT_EQ(entries(), std::vector<std::string>{"Download Version 1.4…"});
+    app.time.runUntilIdle();
+    EXPECT_EQ(status->statusItem()->toolTip, "Version 1.4 of Moorlane is available");
+}
+
 TEST_F(StatusItem, TheBadgeIsOutlinedForIncreasedContrastOrDifferentiationWithoutColour) {
     using platform::sim::DisplayOption;
     auto &options =
