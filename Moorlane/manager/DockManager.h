@@ -32,6 +32,7 @@
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
+#include "Moorlane/systemdock/SystemDockReport.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
@@ -39,6 +40,7 @@
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "core/coexistence/ReservedZone.h"
 #include "core/coexistence/SystemDockPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
@@ -839,6 +841,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // notice when `announce`; nothing for any other dock.
     void makeOwnList(const Uuid &dockID, bool announce);
 
+    // ---- The macOS Dock's item list (DockManagerMirror.cpp) ----
+
+    // The mirror reads and watches exactly while the runtime runs and some dock shows it.
+    void updateSystemDockMirrorActivity();
+    // The mirror's change callback: publishes its access, raises the revision, tells the user
+    // once that the list is lost while a dock shows it, and rebuilds.
+    void systemDockMirrorChanged();
+    // Asks the user for the macOS Dock's preferences file and tells how it went.
+    SystemDockMirror::ConnectOutcome connectSystemDock();
+    // Replaces the items of the dock's list (the shared list without a dock) with the macOS
+    // Dock's, after asking when `confirm`; undoable like any edit.
+    void reimportFromSystemDock(bool confirm, std::optional<Uuid> only);
+
   private:
     bool explainingMirror_ = false;
 
@@ -854,6 +869,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // ---- Collaborators ----
     const MakeRoomController &makeRoom() const { return makeRoom_; }
+    MakeRoomController &makeRoom() { return makeRoom_; }
+    // The strips the shown docks keep that neither park nor float, in list space
+    // (DockManagerPlacement.cpp).
+    std::vector<ReservedZone> avoidanceZones() const;
+    // Window avoidance where the macOS Dock is not controlled (a render of the docks); the
+    // runtime of the application starts it itself.
+    void startWindowAvoidanceAlone();
     const SystemDockMirror &systemDockMirror() const { return systemDockMirror_; }
     const SystemDockWatch &systemDockWatch() const { return systemDockWatch_; }
 
@@ -868,6 +890,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;
     std::shared_ptr<PinFeature> pin() const;
+    // The facts of the macOS Dock report now (DockManagerCoexistence.cpp); separate Spaces are
+    // the pin feature's to ask.
+    SystemDockReport::Inputs systemDockReportInputs() const;
     // The automatic preset switch; nullptr when it is not among the features.
     std::shared_ptr<PresetsFeature> presetSwitcher() const;
 
@@ -1093,6 +1118,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Window avoidance and make room (DockManagerPlacement.cpp).
+    void startWindowAvoidance();
+    void avoidanceStartsOver();
+    void barsChangedForPlacement(const MakeRoomController::Footprints &footprints);
+    std::set<std::string> connectedDisplayUUIDs() const;
     // Feeds the watch the macOS Dock's facts on the displays; its location. Remembers the edge
     // seen per machine and journals what changed of what was seen.
     SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);

@@ -1,12 +1,16 @@
 #include "Moorlane/previews/WindowsFeature.h"
 
 #include "Moorlane/kit/WindowSections.h"
+#include "Moorlane/previews/WindowImageSource.h"
+#include "Moorlane/previews/WindowPictureStatus.h"
 #include "Moorlane/support/AppClock.h"
+#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/settings/DockSettings.h"
 #include "core/windows/ClickPolicy.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/runtime/Sync.h"
 
 #include <utility>
 
@@ -57,7 +61,11 @@ std::vector<WindowBackend::Window> openWindows(const std::vector<WindowBackend::
 WindowsFeature::WindowsFeature(HostFor hostFor, WindowBackend backend,
                                std::function<double()> clock)
     : hostFor_(std::move(hostFor)), backend_(std::move(backend)),
-      clock_(clock ? std::move(clock) : std::function<double()>([] { return AppClock::now(); })) {}
+      clock_(clock ? std::move(clock) : std::function<double()>([] { return AppClock::now(); })) {
+    picturesAvailable = [] {
+        return AppEnvironment::current().usable(Capability::windowPictures).isAvailable();
+    };
+}
 
 void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
     host_ = hostFor_ ? hostFor_(manager) : nullptr;
@@ -71,6 +79,37 @@ void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
             return self && self->handleClick(tile, dockID, context);
         });
     WindowSections::registerSections();
+    WindowPictureStatus::shared().retry = [weak] {
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        if (const auto source = self->pictureSource_.lock()) {
+            source->resume();
+        }
+        self->didExplainMissingPictures_ = false;
+        self->refreshPictureStatus();
+    };
+    refreshPictureStatus();
+}
+
+void WindowsFeature::refreshPictureStatus() {
+    const auto source = pictureSource_.lock();
+    if (!source) {
+        return;
+    }
+    // The source is asked only when pictures are possible at all.
+    const bool paused = picturesAvailable && picturesAvailable() && source->isPaused();
+    WindowPictureStatus::shared().isPaused.setIfChanged(paused);
+}
+
+void WindowsFeature::usePictureSource(const std::shared_ptr<ScreenCaptureKitSource> &source) {
+    pictureSource_ = source;
+    if (source) {
+        source->onStateChange = platform::weakly(
+            weak_from_this(), [](WindowsFeature &feature) { feature.refreshPictureStatus(); });
+    }
+    refreshPictureStatus();
 }
 
 void WindowsFeature::shutdown() {

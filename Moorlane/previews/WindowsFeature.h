@@ -31,6 +31,8 @@ template <> struct std::hash<moorlane::SystemDockWindows::WindowIdentity> {
 
 namespace moorlane {
 
+class ScreenCaptureKitSource;
+
 class WindowsFeature final : public DockFeature,
                              public BarObserver,
                              public std::enable_shared_from_this<WindowsFeature> {
@@ -90,6 +92,18 @@ class WindowsFeature final : public DockFeature,
     void explainUnansweredWindowList(const Tile &tile, const std::optional<Uuid> &dockID);
     void explainNoWindows(const Tile &tile, const std::optional<Uuid> &dockID);
 
+    // Publishes whether window pictures are paused (WindowPictureStatus) when that changed:
+    // pictures are available and the previews' in-process source has paused. Without that
+    // source nothing happens.
+    void refreshPictureStatus();
+    // The in-process picture source of the previews, held weakly: its state changes refresh the
+    // picture status, and "Try again" resumes it.
+    void usePictureSource(const std::shared_ptr<ScreenCaptureKitSource> &source);
+
+    // Whether window pictures may be taken; by default the current environment's usable
+    // `windowPictures`.
+    std::function<bool()> picturesAvailable;
+
     const WindowBackend &backend() const { return backend_; }
     std::optional<BarState> barState(const Uuid &dockID) const;
 
@@ -120,6 +134,7 @@ class WindowsFeature final : public DockFeature,
     bool didExplainWindowControl_ = false;
     bool didExplainPreviewSources_ = false;
     bool didExplainMissingPictures_ = false;
+    std::weak_ptr<ScreenCaptureKitSource> pictureSource_{};
 };
 
 } // namespace moorlane

@@ -34,8 +34,19 @@ struct ShareableWindow {
     double scale = 1;
     std::optional<std::string> title{};
     bool onScreen = true;
+    // The window server's layer: 0 for ordinary windows.
+    std::int64_t layer = 0;
     bool operator==(const ShareableWindow &) const = default;
 };
+
+// The error of a listing or capture the user declined, as the system reports it: code -3801 of
+// the stream error domain, whose name the text carries.
+inline constexpr int captureDeclinedCode = -3801;
+inline constexpr const char *captureErrorDomain = "SCStreamErrorDomain";
+inline SystemError captureDeclinedError() { return {captureDeclinedCode, captureErrorDomain}; }
+inline bool isCaptureDeclined(const SystemError &error) {
+    return error.code == captureDeclinedCode && error.text == captureErrorDomain;
+}
 
 // How one picture is taken.
 struct CaptureConfiguration {

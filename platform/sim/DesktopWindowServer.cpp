@@ -1,5 +1,10 @@
 #include "platform/sim/DesktopWindowServer.h"
 
+#include "platform/sim/Script.h"
+
+#include <string>
+#include <vector>
+
 namespace moorlane::platform::sim {
 
 namespace {
@@ -25,6 +30,15 @@ RawValue entry(const SimulatedWindow &window) {
 } // namespace
 
 std::optional<RawValue> DesktopWindowServer::windowList(unsigned options, std::uint32_t window) {
+    const std::vector<std::string> arguments{std::to_string(options), std::to_string(window)};
+    // Logged as it begins and as it answers, so tests can tell how long a call was in flight.
+    desktop_->log().record({"windowServer", "windowList", arguments, "began"});
+    // A hang waits inside consult until its gate opens.
+    const ScriptEffect effect = desktop_->script().consult("windowServer", "windowList");
+    if (effect.refuse) {
+        desktop_->log().record({"windowServer", "windowList", arguments, "nothing"});
+        return std::nullopt;
+    }
     RawValue::Array entries;
     for (const SimulatedWindow &described : desktop_->world()->allWindows()) {
         if ((options & includingWindow) != 0 && described.number != window) {
@@ -35,6 +49,8 @@ std::optional<RawValue> DesktopWindowServer::windowList(unsigned options, std::u
         }
         entries.push_back(entry(described));
     }
+    desktop_->log().record(
+        {"windowServer", "windowList", arguments, std::to_string(entries.size()) + " entries"});
     return RawValue(std::move(entries));
 }
 

@@ -1,5 +1,12 @@
 // The window server of the simulated desktop: the world's windows with the
 // system dock's own display-sized window first, as raw entries.
+//
+// Each window-list call is logged twice ("windowServer" "windowList", result "began", then
+// "<n> entries" or "nothing"), and the script may hold it behind a gate or refuse it, which
+// makes it return nothing:
+//
+//     desktop->script().add({.seam = "windowServer", .name = "windowList",
+//                            .hangUntil = time.gate("list")});
 #pragma once
 
 #include "platform/desktop/WindowServer.h"

@@ -82,8 +82,8 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         return toListSpace(listBounds_, shared_->desktop->world()->firstScreenHeight());
     }
     void setFrame(Rect screenFrame, bool) override {
-        const Rect bounds =
-            toListSpace(screenFrame, shared_->desktop->world()->firstScreenHeight());
+        const Rect bounds = toListSpace(constrainedFrame(screenFrame),
+                                        shared_->desktop->world()->firstScreenHeight());
         if (bounds != listBounds_) {
             const bool resized = bounds.size != listBounds_.size;
             listBounds_ = bounds;
@@ -91,6 +91,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
             if (resized && content_) {
                 updateTrackingAreas(*content_);
             }
+            frameDidChange();
         }
     }
 

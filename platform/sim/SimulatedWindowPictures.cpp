@@ -38,11 +38,15 @@ Bitmap drawnWindow(int width, int height, double scale) {
 }
 
 std::optional<SystemError> pictureCallBegin(Desktop &desktop, Queues &queues, const char *name,
-                                            std::optional<std::int32_t> pid) {
+                                            std::optional<std::int32_t> pid, bool &silent) {
     if (!desktop.world()->screenCaptureGranted) {
         return SystemError{EPERM, "screen capture is not permitted"};
     }
     const ScriptEffect effect = desktop.script().consult("windowPictures", name, pid);
+    silent = effect.result == "silent";
+    if (effect.result == "declined") {
+        return captureDeclinedError();
+    }
     if (effect.latency > 0) {
         if (const Clock *clock = desktop.clock()) {
             // Nobody signals it: the capture's time, on the desktop's clock.
@@ -64,10 +68,18 @@ SimulatedWindowPictures::SimulatedWindowPictures(std::shared_ptr<Desktop> deskto
 void SimulatedWindowPictures::shareableWindows(
     std::function<void(Result<std::vector<ShareableWindow>>)> completion) {
     queue_->async([desktop = desktop_, &queues = queues_, completion = std::move(completion)] {
+        bool silent = false;
         const std::optional<SystemError> error =
-            pictureCallBegin(*desktop, queues, "shareableWindows", std::nullopt);
-        desktop->log().record(
-            {"windowPictures", "shareableWindows", {}, error ? error->text : "ok"});
+            pictureCallBegin(*desktop, queues, "shareableWindows", std::nullopt, silent);
+        desktop->log().record({"windowPictures",
+                               "shareableWindows",
+                               {},
+                               silent  ? "silent"
+                               : error ? error->text
+                                       : "ok"});
+        if (silent) {
+            return;
+        }
         if (error) {
             completion(*error);
             return;
@@ -82,7 +94,7 @@ void SimulatedWindowPictures::shareableWindows(
             const SimulatedDisplay *display = world->displayOf(window.bounds);
             windows.push_back({window.number, window.pid, window.bounds,
                                display != nullptr ? display->scale : 1, window.title,
-                               window.onScreen});
+                               window.onScreen && !window.minimized, window.layer});
         }
         completion(std::move(windows));
     });
@@ -93,8 +105,14 @@ void SimulatedWindowPictures::capture(const ShareableWindow &window,
                                       PictureCompletion completion) {
     queue_->async([desktop = desktop_, &queues = queues_, window, configuration,
                    completion = std::move(completion)] {
+        bool silent = false;
         std::optional<SystemError> error =
-            pictureCallBegin(*desktop, queues, "capture", window.pid);
+            pictureCallBegin(*desktop, queues, "capture", window.pid, silent);
+        if (silent) {
+            desktop->log().record(
+                {"windowPictures", "capture", {std::to_string(window.number)}, "silent"});
+            return;
+        }
         if (!error && (configuration.width <= 0 || configuration.height <= 0 ||
                        configuration.width > maxPixels || configuration.height > maxPixels)) {
             error = SystemError{EINVAL, "the picture size is out of range"};

@@ -7,8 +7,9 @@
 //     desktop->script().add({.seam = "windowPictures", .name = "capture", .latency = 0.2});
 //
 // Without the screen-capture permission both calls fail (EPERM). The script may delay ("latency",
-// on the virtual clock) or refuse (EIO) "shareableWindows" and "capture" (by the window's pid);
-// a window gone by then fails with ENOENT. Completions run on the serial queue
+// on the virtual clock) or refuse (EIO) "shareableWindows" and "capture" (by the window's pid),
+// answer as the user's refusal (result "declined": captureDeclinedError()) or never answer
+// (result "silent"); a window gone by then fails with ENOENT. Completions run on the serial queue
 // "org.moorlane.sim.window-pictures". Every call is logged under "windowPictures".
 #pragma once
 

@@ -71,6 +71,29 @@ Size HostingView::fittingSize() { return host_->fittingSize({}); }
 
 void HostingView::layout() { host_->layout(bounds().size); }
 
+void HostingView::keyDown(const platform::Event &event) {
+    // What the tree leaves goes up the superview chain.
+    const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
+                         event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
+    if (!host_->key(press)) {
+        View::keyDown(event);
+    }
+}
+
+void HostingView::didMoveToWindow() {
+    platform::Window *window = this->window();
+    if (window == nullptr) {
+        return;
+    }
+    // The tree's sheets and alerts are the window's attached sheets while the view is in it.
+    std::weak_ptr<View> weak = weak_from_this();
+    window->setAttachedSheetQuery([weak, window] {
+        const std::shared_ptr<View> view = weak.lock();
+        return view && view->window() == window &&
+               static_cast<HostingView &>(*view).host().presentsSheet();
+    });
+}
+
 void HostingView::didChangeEffectiveAppearance() {
     Environment environment = host_->environment();
     environment.colorScheme = effectiveAppearance();
@@ -103,9 +126,17 @@ Point HostingView::local(const platform::Event &event) const {
 void HostingView::mouseDown(const platform::Event &event) {
     pressedAt_ = local(event);
     dragging_ = false;
+    host_->layout(bounds().size);
+    // A node's drag gesture takes the whole sequence, up to the release wherever it happens.
+    gesturing_ = host_->pointer(Host::PointerPhase::press, *pressedAt_, event.modifiers) &&
+                 host_->pressedGesture();
 }
 
 void HostingView::mouseDragged(const platform::Event &event) {
+    if (gesturing_) {
+        host_->pointer(Host::PointerPhase::move, local(event), event.modifiers);
+        return;
+    }
     if (!pressedAt_ || dragging_) {
         return;
     }
@@ -131,6 +162,11 @@ void HostingView::mouseDragged(const platform::Event &event) {
 }
 
 void HostingView::mouseUp(const platform::Event &event) {
+    if (std::exchange(gesturing_, false)) {
+        pressedAt_.reset();
+        host_->pointer(Host::PointerPhase::release, local(event), event.modifiers);
+        return;
+    }
     const bool dragged = std::exchange(dragging_, false);
     pressedAt_.reset();
     if (dragged) {

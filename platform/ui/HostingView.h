@@ -47,6 +47,11 @@ class HostingView : public platform::View,
     // Hosted trees sit in non-activating panels: a click acts while the application is inactive.
     bool acceptsFirstMouse(const platform::Event &) const override { return true; }
     void layout() override;
+    // Keys go to the tree (Host::key), then up the superview chain.
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const platform::Event &event) override;
+    // Answers the window's attached-sheet question from the tree's sheets and alerts.
+    void didMoveToWindow() override;
     // The tree's colour scheme follows the view's appearance.
     void didChangeEffectiveAppearance() override;
     void draw(platform::Canvas &canvas) override;
@@ -74,6 +79,8 @@ class HostingView : public platform::View,
     std::unique_ptr<platform::AccessibleElement> element_;
     std::optional<Point> pressedAt_;
     bool dragging_ = false;
+    // A node's drag gesture took the press.
+    bool gesturing_ = false;
 };
 
 } // namespace moorlane::ui

@@ -39,6 +39,16 @@ class PageWriter {
     std::optional<platform::Color> colorIn(const Node &node, const Props &props,
                                            const std::string &prefix);
     void paint(const Node &node, const Props &props, Rect frame);
+    // A shape node as inline SVG: its outline filled, its stroke inside the edge with the dashes,
+    // caps and joins it names, and its shadow.
+    void shapeSvg(const Node &node, Rect frame);
+    struct Stop {
+        platform::Color color;
+        double location = 0;
+    };
+    // A paint's gradient stops and angle, when there are some and all are usable.
+    std::optional<std::pair<std::vector<Stop>, double>> gradientIn(const Node &node,
+                                                                   const Props &props);
     // Backgrounds set inside the node's padding or frames, each a box of its own behind the
     // content.
     void innerBackgrounds(const Node &node, Rect frame);
@@ -53,6 +63,8 @@ class PageWriter {
   private:
     // The origin of the box being written, which its lines and parts are placed from.
     Point box_{};
+    // Names the page's gradients apart.
+    int gradients_ = 0;
     // Whether a foreground colour is in force here: symbols then take it as CSS's currentColor.
     bool tinted_ = false;
     const platform::Symbols &symbols_;
@@ -123,9 +135,9 @@ std::optional<double> numberOf(const Modifier &m, std::string_view key) {
     return d ? std::optional<double>(*d) : std::nullopt;
 }
 
-void PageWriter::number(double value) {
+// Rounded to a millionth: frames are exact, and the bytes stay the same across runs.
+std::string svgNumber(double value) {
     char buffer[32];
-    // Rounded to a millionth: frames are exact, and the bytes stay the same across runs.
     std::snprintf(buffer, sizeof buffer, "%.6f", value);
     std::string text = buffer;
     while (text.back() == '0') {
@@ -134,8 +146,10 @@ void PageWriter::number(double value) {
     if (text.back() == '.') {
         text.pop_back();
     }
-    out_ += text == "-0" ? "0" : text;
+    return text == "-0" ? "0" : text;
 }
+
+void PageWriter::number(double value) { out_ += svgNumber(value); }
 
 bool PageWriter::finite(const Node &node, const char *what, double value) {
     if (std::isfinite(value)) {
@@ -187,9 +201,6 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
                    outsetOf(m.props) == 0) {
             paint(node, m.props, frame);
         }
-    }
-    if (node.kind == Kind::shape) {
-        paint(node, node.props, frame);
     }
     if (isModal(node.kind)) {
         out_ += "background:rgba(0,0,0,0.2);";
@@ -244,31 +255,18 @@ void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
     } else if (const auto radius = number("cornerRadius")) {
         length(node, "border-radius", *radius);
     }
-    const auto stops = number("gradientStops");
-    if (stops && *stops >= 1 && *stops <= 64) {
-        std::string gradient;
-        const auto angle = number("gradientAngle");
-        bool usable = angle && finite(node, "gradient angle", *angle);
-        for (int i = 0; usable && i < static_cast<int>(*stops); ++i) {
-            const std::string prefix = "gradient" + std::to_string(i);
-            const auto color = colorIn(node, props, prefix);
-            const auto location = number((prefix + "Location").c_str());
-            usable = color && location && finite(node, "gradient location", *location);
-            if (usable) {
-                gradient += ',';
-                gradient.swap(out_);
-                rgba(*color);
-                out_ += ' ';
-                this->number(*location * 100);
-                out_ += '%';
-                gradient.swap(out_);
-            }
+    if (const auto gradient = gradientIn(node, props)) {
+        out_ += "background:linear-gradient(";
+        this->number(gradient->second);
+        out_ += "deg";
+        for (const Stop &stop : gradient->first) {
+            out_ += ',';
+            rgba(stop.color);
+            out_ += ' ';
+            this->number(stop.location * 100);
+            out_ += '%';
         }
-        if (usable) {
-            out_ += "background:linear-gradient(";
-            this->number(*angle);
-            out_ += "deg" + gradient + ");";
-        }
+        out_ += ");";
     } else if (const auto fill = colorIn(node, props, "fill")) {
         out_ += "background:";
         rgba(*fill);
@@ -313,6 +311,210 @@ void PageWriter::paint(const Node &node, const Props &props, Rect frame) {
         }
         out_ += ';';
     }
+}
+
+std::optional<std::pair<std::vector<PageWriter::Stop>, double>>
+PageWriter::gradientIn(const Node &node, const Props &props) {
+    const auto number = [&props](const std::string &key) -> std::optional<double> {
+        const auto found = props.find(key);
+        const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
+        return d ? std::optional<double>(*d) : std::nullopt;
+    };
+    const auto count = number("gradientStops");
+    if (!count || !(*count >= 1 && *count <= 64)) {
+        return std::nullopt;
+    }
+    const auto angle = number("gradientAngle");
+    if (!angle || !finite(node, "gradient angle", *angle)) {
+        return std::nullopt;
+    }
+    std::vector<Stop> stops;
+    for (int i = 0; i < static_cast<int>(*count); ++i) {
+        const std::string prefix = "gradient" + std::to_string(i);
+        const auto color = colorIn(node, props, prefix);
+        const auto location = number(prefix + "Location");
+        if (!color || !location || !finite(node, "gradient location", *location)) {
+            return std::nullopt;
+        }
+        stops.push_back({*color, *location});
+    }
+    return std::pair{std::move(stops), *angle};
+}
+
+namespace {
+
+// A shape's outline in a rectangle, as SVG path data. Corners are cubic curves: a quarter
+// circle for circular corners, and for continuous ones a flatter curve that begins 1.28 radii
+// along each side, so the side's straight line runs into it without a kink.
+std::string shapeOutline(std::string_view shape, Rect r, double radius, bool continuous) {
+    const double w = std::max(0.0, r.size.width);
+    const double h = std::max(0.0, r.size.height);
+    const double x = r.origin.x;
+    const double y = r.origin.y;
+    const double half = std::min(w, h) / 2;
+    if (shape == "circle") {
+        const double cx = x + w / 2;
+        const double cy = y + h / 2;
+        r = {{cx - half, cy - half}, {2 * half, 2 * half}};
+        return shapeOutline("capsule", r, half, false);
+    }
+    double reach = 0;
+    double pull = 0;
+    if (shape == "capsule") {
+        reach = half;
+        pull = 0.5523 * half;
+    } else if (shape == "roundedRect" && radius > 0) {
+        const double corner = std::min(radius, half);
+        reach = continuous ? std::min(1.28 * corner, half) : corner;
+        pull = continuous ? 0.64 * reach : 0.5523 * corner;
+    }
+    std::string d;
+    const auto put = [&d](char op, std::initializer_list<double> values) {
+        d += op;
+        bool first = true;
+        for (const double v : values) {
+            if (!first) {
+                d += ' ';
+            }
+            d += svgNumber(v);
+            first = false;
+        }
+    };
+    if (reach <= 0) {
+        put('M', {x, y});
+        put('H', {x + w});
+        put('V', {y + h});
+        put('H', {x});
+        d += 'Z';
+        return d;
+    }
+    const double k = reach - pull;
+    put('M', {x + reach, y});
+    put('H', {x + w - reach});
+    put('C', {x + w - k, y, x + w, y + k, x + w, y + reach});
+    put('V', {y + h - reach});
+    put('C', {x + w, y + h - k, x + w - k, y + h, x + w - reach, y + h});
+    put('H', {x + reach});
+    put('C', {x + k, y + h, x, y + h - k, x, y + h - reach});
+    put('V', {y + reach});
+    put('C', {x, y + k, x + k, y, x + reach, y});
+    d += 'Z';
+    return d;
+}
+
+} // namespace
+
+void PageWriter::shapeSvg(const Node &node, Rect frame) {
+    const Props &props = node.props;
+    const auto text = [&props](const char *key) {
+        const auto found = props.find(key);
+        const auto *v = found == props.end() ? nullptr : std::get_if<std::string>(&found->second);
+        return v ? *v : std::string();
+    };
+    const auto number = [&props](const std::string &key) -> std::optional<double> {
+        const auto found = props.find(key);
+        const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
+        return d ? std::optional<double>(*d) : std::nullopt;
+    };
+    const double w = frame.size.width;
+    const double h = frame.size.height;
+    if (!finite(node, "shape size", w) || !finite(node, "shape size", h)) {
+        return;
+    }
+    const std::string shape = text("shape");
+    double radius = number("cornerRadius").value_or(0);
+    if (!finite(node, "corner radius", radius)) {
+        radius = 0;
+    }
+    const bool continuous = !props.count("circularCorners");
+    out_ += "<svg class=\"ml-shape\" aria-hidden=\"true\" xmlns=\"http://www.w3.org/2000/svg\" "
+            "width=\"" +
+            svgNumber(w) + "\" height=\"" + svgNumber(h) + "\" viewBox=\"0 0 " + svgNumber(w) +
+            ' ' + svgNumber(h) + "\" style=\"position:absolute;left:0;top:0;overflow:visible;";
+    if (const auto shadow = colorIn(node, props, "shadow")) {
+        const double values[] = {number("shadowX").value_or(0), number("shadowY").value_or(0),
+                                 number("shadowRadius").value_or(0)};
+        bool usable = true;
+        for (const double v : values) {
+            usable = finite(node, "shadow", v) && usable;
+        }
+        if (usable) {
+            out_ += "filter:drop-shadow(";
+            for (const double v : values) {
+                this->number(v);
+                out_ += "px ";
+            }
+            rgba(*shadow);
+            out_ += ");";
+        }
+    }
+    out_ += "\">";
+    const std::string whole = shapeOutline(shape, {{0, 0}, {w, h}}, radius, continuous);
+    if (const auto gradient = gradientIn(node, props)) {
+        // CSS's angle: 0 points up, 90 to the right; the line runs through the centre.
+        const double turn = gradient->second * 3.14159265358979323846 / 180;
+        const double dx = std::sin(turn) / 2;
+        const double dy = -std::cos(turn) / 2;
+        const std::string id = "ml-gradient-" + std::to_string(++gradients_);
+        out_ += "<defs><linearGradient id=\"" + id + "\" x1=\"" + svgNumber(0.5 - dx) + "\" y1=\"" +
+                svgNumber(0.5 - dy) + "\" x2=\"" + svgNumber(0.5 + dx) + "\" y2=\"" +
+                svgNumber(0.5 + dy) + "\">";
+        for (const Stop &stop : gradient->first) {
+            out_ += "<stop offset=\"" + svgNumber(stop.location) + "\" stop-color=\"";
+            rgba(stop.color);
+            out_ += "\"/>";
+        }
+        out_ += "</linearGradient></defs><path d=\"" + whole + "\" fill=\"url(#" + id + ")\"/>";
+    } else if (const auto fill = colorIn(node, props, "fill")) {
+        out_ += "<path d=\"" + whole + "\" fill=\"";
+        rgba(*fill);
+        out_ += "\"/>";
+    }
+    if (const auto stroke = colorIn(node, props, "stroke")) {
+        const double width = number("strokeWidth").value_or(1);
+        if (finite(node, "stroke width", width) && width > 0) {
+            // Inside the edge: the line's middle runs half its width in.
+            const double in = std::min(width / 2, std::min(w, h) / 2);
+            const Rect inner{{in, in}, {std::max(0.0, w - 2 * in), std::max(0.0, h - 2 * in)}};
+            out_ += "<path d=\"" +
+                    shapeOutline(shape, inner, std::max(0.0, radius - in), continuous) +
+                    "\" fill=\"none\" stroke=\"";
+            rgba(*stroke);
+            out_ += "\" stroke-width=\"" + svgNumber(width) + '"';
+            const double count = number("dashCount").value_or(0);
+            if (count >= 1 && count <= 64) {
+                std::string dashes;
+                bool usable = true;
+                for (int i = 0; usable && i < static_cast<int>(count); ++i) {
+                    const auto length = number("dash" + std::to_string(i));
+                    usable = length && finite(node, "dash", *length) && *length >= 0;
+                    if (usable) {
+                        dashes += (i ? " " : "") + svgNumber(*length);
+                    }
+                }
+                const double phase = number("dashPhase").value_or(0);
+                if (usable && finite(node, "dash phase", phase)) {
+                    out_ += " stroke-dasharray=\"" + dashes + "\" stroke-dashoffset=\"" +
+                            svgNumber(phase) + '"';
+                }
+            }
+            const std::string cap = text("lineCap");
+            if (cap == "round" || cap == "square") {
+                out_ += " stroke-linecap=\"" + cap + '"';
+            }
+            const std::string join = text("lineJoin");
+            if (join == "round" || join == "bevel") {
+                out_ += " stroke-linejoin=\"" + join + '"';
+            }
+            if (const auto limit = number("miterLimit")) {
+                if (finite(node, "miter limit", *limit) && *limit >= 1) {
+                    out_ += " stroke-miterlimit=\"" + svgNumber(*limit) + '"';
+                }
+            }
+            out_ += "/>";
+        }
+    }
+    out_ += "</svg>";
 }
 
 void PageWriter::innerBackgrounds(const Node &node, Rect frame) {
@@ -418,6 +620,9 @@ void PageWriter::attributes(const Node &node) {
     if (node.accessibility("heading") == "true") {
         out_ += " role=\"heading\"";
     }
+    if (node.handlers && node.handlers->dragGesture) {
+        out_ += " data-gesture=\"drag\"";
+    }
     if (node.accessibility("hidden") == "true") {
         out_ += " aria-hidden=\"true\"";
     }
@@ -438,7 +643,7 @@ void PageWriter::lines(const Node &node) {
         length(node, "line-height", line.frame.size.height);
         out_ += "white-space:pre;overflow:hidden;font-family:'DejaVu Sans';font-weight:";
         out_ += bold ? "700;" : "400;";
-        length(node, "font-size", font.size);
+        length(node, "font-size", font.size * node.placedFontScale);
         if (node.monospacedDigits) {
             out_ += "font-variant-numeric:tabular-nums;";
         }
@@ -680,6 +885,9 @@ void PageWriter::node(const Node &node, Point parent) {
     case Kind::section:
         card(node);
         break;
+    case Kind::shape:
+        shapeSvg(node, frame);
+        break;
     case Kind::toggle: {
         bool on = false;
         if (node.handlers && node.handlers->get) {
@@ -708,7 +916,9 @@ void PageWriter::node(const Node &node, Point parent) {
     default:
         break;
     }
-    for (const Node &child : node.children) {
+    // In z-order: later boxes paint over earlier ones.
+    for (const std::size_t index : drawingOrder(node)) {
+        const Node &child = node.children[index];
         if (isModal(child.kind)) {
             modals.push_back(&child);
         } else {

@@ -8,37 +8,71 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 31> nodeKindNames{
-    "empty",        "vstack", "hstack",   "zstack",     "text",         "image",
-    "label",        "button", "link",     "spacer",     "divider",      "toggle",
-    "textField",    "grid",   "progress", "component",  "scrollReader", "viewThatFits",
-    "customLayout", "form",   "section",  "scroll",     "list",         "listRow",
-    "slider",       "picker", "menu",     "disclosure", "alert",        "sheet",
-    "shape"};
+constexpr std::array<std::string_view, 32> nodeKindNames{
+    "empty",        "vstack",        "hstack",   "zstack",     "text",         "image",
+    "label",        "button",        "link",     "spacer",     "divider",      "toggle",
+    "textField",    "grid",          "progress", "component",  "scrollReader", "viewThatFits",
+    "customLayout", "form",          "section",  "scroll",     "list",         "listRow",
+    "slider",       "picker",        "menu",     "disclosure", "alert",        "sheet",
+    "shape",        "geometryReader"};
 // Every kind has its name: the last one is the enumeration's last.
-static_assert(nodeKindNames.back() == "shape" &&
-              static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
+static_assert(nodeKindNames.back() == "geometryReader" &&
+              static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 40> nodeModifierNames{"padding",      "frame",
-                                                             "fixedSize",    "font",
-                                                             "fontWeight",   "foreground",
-                                                             "background",   "opacity",
-                                                             "disabled",     "colorScheme",
-                                                             "textScale",    "contrast",
-                                                             "id",           "anchor",
-                                                             "probe",        "lineLimit",
-                                                             "truncation",   "multilineAlignment",
-                                                             "buttonStyle",  "keyboardShortcut",
-                                                             "contentShape", "accessibility",
-                                                             "focused",      "onTap",
-                                                             "onHover",      "onAppear",
-                                                             "onDisappear",  "task",
-                                                             "onDrop",       "onDrag",
-                                                             "contextMenu",  "onKey",
-                                                             "animation",    "transition",
-                                                             "help",         "environment",
-                                                             "preference",   "onPreferenceChange",
-                                                             "onGeometry",   "monospacedDigit"};
+constexpr std::array<std::string_view, 53> nodeModifierNames{"padding",
+                                                             "frame",
+                                                             "fixedSize",
+                                                             "font",
+                                                             "fontWeight",
+                                                             "foreground",
+                                                             "background",
+                                                             "opacity",
+                                                             "disabled",
+                                                             "colorScheme",
+                                                             "textScale",
+                                                             "contrast",
+                                                             "id",
+                                                             "anchor",
+                                                             "probe",
+                                                             "lineLimit",
+                                                             "truncation",
+                                                             "multilineAlignment",
+                                                             "buttonStyle",
+                                                             "keyboardShortcut",
+                                                             "contentShape",
+                                                             "accessibility",
+                                                             "focused",
+                                                             "onTap",
+                                                             "onHover",
+                                                             "onAppear",
+                                                             "onDisappear",
+                                                             "task",
+                                                             "onDrop",
+                                                             "onDrag",
+                                                             "contextMenu",
+                                                             "onKey",
+                                                             "animation",
+                                                             "transition",
+                                                             "help",
+                                                             "environment",
+                                                             "preference",
+                                                             "onPreferenceChange",
+                                                             "onGeometry",
+                                                             "monospacedDigit",
+                                                             "offset",
+                                                             "position",
+                                                             "zIndex",
+                                                             "layoutPriority",
+                                                             "minimumScaleFactor",
+                                                             "measuredPreference",
+                                                             "onKeyPress",
+                                                             "onMoveCommand",
+                                                             "onDeleteCommand",
+                                                             "gesture",
+                                                             "onContinuousHover",
+                                                             "coordinateSpace",
+                                                             "onChange"};
+static_assert(static_cast<std::size_t>(ModifierKind::onChange) + 1 == nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -277,6 +311,40 @@ Node &&Node::keyboardShortcut(ShortcutRole role) && {
                {{"role", std::string(role == ShortcutRole::defaultAction ? "defaultAction"
                                                                          : "cancelAction")}});
 }
+Node &&Node::offset(double x, double y) && {
+    return add(ModifierKind::offset, {{"x", x}, {"y", y}});
+}
+Node &&Node::position(double x, double y) && {
+    return add(ModifierKind::position, {{"x", x}, {"y", y}});
+}
+Node &&Node::zIndex(double z) && { return add(ModifierKind::zIndex, {{"z", z}}); }
+Node &&Node::layoutPriority(double priority) && {
+    return add(ModifierKind::layoutPriority, {{"priority", priority}});
+}
+Node &&Node::minimumScaleFactor(double factor) && {
+    return add(ModifierKind::minimumScaleFactor, {{"factor", factor}});
+}
+
+std::vector<std::size_t> drawingOrder(const Node &node) {
+    std::vector<std::pair<double, std::size_t>> keyed;
+    keyed.reserve(node.children.size());
+    for (std::size_t i = 0; i < node.children.size(); ++i) {
+        const Modifier *z = node.children[i].modifier(ModifierKind::zIndex);
+        const auto found = z ? z->props.find("z") : Props::const_iterator{};
+        const double *value =
+            z && found != z->props.end() ? std::get_if<double>(&found->second) : nullptr;
+        keyed.emplace_back(value && std::isfinite(*value) ? *value : 0.0, i);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::vector<std::size_t> order;
+    order.reserve(keyed.size());
+    for (const auto &entry : keyed) {
+        order.push_back(entry.second);
+    }
+    return order;
+}
+
 Node &&Node::contentShape(std::string shape) && {
     return add(ModifierKind::contentShape, {{"shape", std::move(shape)}});
 }
@@ -297,6 +365,11 @@ Node &&Node::accessibilityHidden(bool hidden) && {
 }
 Node &&Node::accessibilityCombine() && {
     return add(ModifierKind::accessibility, {{"combine", true}});
+}
+Node &&Node::accessibilityDefaultAction(std::function<bool()> handler) && {
+    // The empty name is the default action's.
+    mutableHandlers().accessibilityActions[""] = std::move(handler);
+    return add(ModifierKind::accessibility, {{"defaultAction", true}});
 }
 Node &&Node::accessibilityAction(std::string name, std::function<bool()> handler) && {
     mutableHandlers().accessibilityActions[name] = std::move(handler);
@@ -345,6 +418,39 @@ Node &&Node::contextMenu(std::function<std::vector<MenuItem>()> items) && {
 Node &&Node::onKey(std::function<bool(std::uint16_t)> handler) && {
     mutableHandlers().key = std::move(handler);
     return add(ModifierKind::onKey);
+}
+Node &&Node::onKeyPress(std::function<bool(const KeyPress &)> handler) && {
+    mutableHandlers().keyPress = std::move(handler);
+    return add(ModifierKind::onKeyPress);
+}
+Node &&Node::onMoveCommand(std::function<void(MoveDirection)> handler) && {
+    mutableHandlers().move = std::move(handler);
+    return add(ModifierKind::onMoveCommand);
+}
+Node &&Node::onDeleteCommand(std::function<void()> handler) && {
+    mutableHandlers().deleteCommand = std::move(handler);
+    return add(ModifierKind::onDeleteCommand);
+}
+Node &&Node::gesture(DragGesture drag) && {
+    // Held to what the pointer can tell apart.
+    drag.minimumDistance =
+        std::isfinite(drag.minimumDistance) ? std::clamp(drag.minimumDistance, 0.0, 4.0) : 0.0;
+    Props props{{"minimumDistance", drag.minimumDistance}};
+    props["space"] = std::string(drag.space.kind == CoordinateSpace::Kind::local    ? "local"
+                                 : drag.space.kind == CoordinateSpace::Kind::global ? "global"
+                                                                                    : "named");
+    if (drag.space.kind == CoordinateSpace::Kind::named) {
+        props["spaceName"] = drag.space.name;
+    }
+    mutableHandlers().dragGesture = std::move(drag);
+    return add(ModifierKind::gesture, std::move(props));
+}
+Node &&Node::onContinuousHover(std::function<void(std::optional<Point>)> handler) && {
+    mutableHandlers().continuousHover = std::move(handler);
+    return add(ModifierKind::onContinuousHover);
+}
+Node &&Node::coordinateSpace(std::string name) && {
+    return add(ModifierKind::coordinateSpace, {{"name", std::move(name)}});
 }
 Node &&Node::animation(std::string description) && {
     return add(ModifierKind::animation, {{"description", std::move(description)}});
@@ -526,6 +632,19 @@ Node viewThatFits(Axis axis, std::vector<Node> candidates) {
     return node;
 }
 
+Node geometryReader(std::function<Node(Size)> content) {
+    Node node(Kind::geometryReader);
+    node.mutableHandlers().geometryContent = std::move(content);
+    return node;
+}
+
+Node viewThatFits(std::vector<Node> candidates) {
+    Node node(Kind::viewThatFits);
+    node.props["axis"] = std::string("both");
+    node.children = std::move(candidates);
+    return node;
+}
+
 Node form(std::vector<Node> sections) {
     Node node(Kind::form);
     node.children.push_back(vstack({.spacing = FormMetrics::sectionSpacing}, std::move(sections))
@@ -572,6 +691,28 @@ Props paintProps(const Paint &paint) {
     if (paint.stroke) {
         put("stroke", *paint.stroke);
         props["strokeWidth"] = paint.strokeWidth;
+        // Only what differs from a solid mitred line, so plain strokes read as before.
+        if (!paint.dash.empty()) {
+            props["dashCount"] = static_cast<double>(paint.dash.size());
+            for (std::size_t i = 0; i < paint.dash.size(); ++i) {
+                props["dash" + std::to_string(i)] = paint.dash[i];
+            }
+            props["dashPhase"] = paint.dashPhase;
+        }
+        static constexpr std::array<std::string_view, 3> caps{"butt", "round", "square"};
+        static constexpr std::array<std::string_view, 3> joins{"miter", "round", "bevel"};
+        if (paint.lineCap != LineCap::butt) {
+            props["lineCap"] = std::string(caps.at(static_cast<std::size_t>(paint.lineCap)));
+        }
+        if (paint.lineJoin != LineJoin::miter) {
+            props["lineJoin"] = std::string(joins.at(static_cast<std::size_t>(paint.lineJoin)));
+        }
+        if (paint.miterLimit != 10) {
+            props["miterLimit"] = paint.miterLimit;
+        }
+    }
+    if (paint.shape == ShapeKind::roundedRectangle && !paint.continuousCorners) {
+        props["circularCorners"] = true;
     }
     if (paint.shadow) {
         put("shadow", paint.shadow->color);

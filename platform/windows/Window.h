@@ -9,13 +9,22 @@
 //     panel->animateAlpha(0, 0.25, [weak] { ... });      // done once the fade has ended
 //     panel->setCanBecomeKey([this] { return allowsKeyFocus_; });
 //
+// A document-like window keeps its frame and may see every key first:
+//
+//     window->setContentMinSize({900, 600});             // every resize is held within these
+//     if (!window->setFrameAutosaveName("Settings", defaults)) window->center(screens);
+//     window->setEventFilter([](const Event &key) { return recorder.take(key); });
+//
 // Setters that find the value already set change nothing. Main thread only.
 #pragma once
 
 #include "foundation/Geometry.h"
+#include "platform/runtime/Subscription.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +32,10 @@
 
 namespace moorlane::platform {
 
+class Screens;
+class UserDefaults;
 class View;
+struct Event;
 
 // How a window takes part in Spaces, window cycling and full-screen applications; combined with
 // "|".
@@ -64,8 +76,8 @@ class Window {
 
     // Screen space.
     virtual Rect frame() const = 0;
-    // Taken as given: the window system never moves a window to fit a screen. `display` asks
-    // for the contents to be drawn at once.
+    // Taken as given (but for the content size bounds, see setContentMinSize): the window system
+    // never moves a window to fit a screen. `display` asks for the contents to be drawn at once.
     virtual void setFrame(Rect screenFrame, bool display) = 0;
 
     virtual std::int64_t level() const = 0;
@@ -128,15 +140,57 @@ class Window {
     void setShouldClose(std::function<bool()> shouldClose) {
         shouldClose_ = std::move(shouldClose);
     }
-    // Presses the close button: the window orders out when it has one and may close. Whether it
-    // closed. The window object stays, to be shown again.
-    bool performClose() {
-        if (!hasCloseButton() || (shouldClose_ && !shouldClose_())) {
-            return false;
-        }
-        orderOut();
-        return true;
+    // Presses the close button: the window closes (see close) when it has one and may close.
+    // Whether it closed. The window object stays, to be shown again.
+    bool performClose();
+    // Tells the will-close subscribers, writes the autosaved frame and orders the window out.
+    void close();
+    // Runs `willClose` each time the window is about to close, until the subscription ends (it
+    // may outlive the window).
+    Subscription onWillClose(std::function<void()> willClose);
+    // Orders the window out without closing it; shown again by deminiaturize (or any order
+    // front).
+    void miniaturize();
+    void deminiaturize();
+    bool isMiniaturized() const { return miniaturized_ && !isVisible(); }
+
+    // Bounds of the content size (the simulated window's content fills its frame): every later
+    // setFrame, and the frame restored from the defaults, is held within them, keeping the
+    // top-left corner. Zero, and infinity, for none.
+    void setContentMinSize(Size size);
+    void setContentMaxSize(Size size);
+    Size contentMinSize() const { return contentMin_; }
+    Size contentMaxSize() const { return contentMax_; }
+    // A new content size, the top-left corner kept.
+    void setContentSize(Size size);
+    // Restores the frame stored under the defaults key "windowFrame.<name>" (as {x, y, width,
+    // height} in screen space; anything else there counts as none) and from now on writes the
+    // frame there after every move and resize and on closing. Whether a frame was restored. The
+    // defaults must outlive the window; an empty name stops the saving.
+    bool setFrameAutosaveName(std::string name, UserDefaults &defaults);
+    const std::string &frameAutosaveName() const { return autosaveName_; }
+    // Centres the window on the main screen's visible frame (the first screen's when none is
+    // main); nothing without screens.
+    void center(const Screens &screens);
+    // Recorded only: the simulation draws no toolbar.
+    const std::string &toolbarIdentifier() const { return toolbarIdentifier_; }
+    void setToolbarIdentifier(std::string identifier) {
+        toolbarIdentifier_ = std::move(identifier);
     }
+
+    // Called with every key-down the window receives, before its first responder: true takes
+    // the key, which then goes nowhere else. Skipped while a sheet is attached.
+    void setEventFilter(std::function<bool(const Event &)> filter) {
+        eventFilter_ = std::move(filter);
+    }
+    // Asked whether a sheet is attached to the window (the hosted tree answers from the sheets
+    // it presents); unset: none is.
+    void setAttachedSheetQuery(std::function<bool()> query) { attachedSheet_ = std::move(query); }
+    bool hasAttachedSheet() const { return attachedSheet_ && attachedSheet_(); }
+    // Delivers an event the window received: a key-down goes to the event filter (unless a
+    // sheet is attached) and, when not taken there, to the first responder. Whether the filter
+    // took it.
+    bool sendEvent(const Event &event);
 
     // The display the window's centre lies on (or the first one); nothing with no display.
     virtual std::optional<std::uint32_t> screen() const = 0;
@@ -175,7 +229,28 @@ class Window {
         return {onScreen.x - frame().minX(), onScreen.y - frame().minY()};
     }
 
+  protected:
+    // What a requested frame becomes: its size held within the content bounds, the top-left
+    // corner (screen space is y up) kept. Implementations call it in setFrame.
+    Rect constrainedFrame(Rect requested) const;
+    // Implementations call it after setFrame changed the frame: writes the autosaved frame.
+    void frameDidChange();
+
   private:
+    void saveFrame();
+
+    Size contentMin_{0, 0};
+    Size contentMax_{std::numeric_limits<double>::infinity(),
+                     std::numeric_limits<double>::infinity()};
+    std::string autosaveName_;
+    UserDefaults *autosaveDefaults_ = nullptr;
+    std::string toolbarIdentifier_;
+    bool miniaturized_ = false;
+    std::function<bool(const Event &)> eventFilter_;
+    std::function<bool()> attachedSheet_;
+    std::shared_ptr<std::map<std::uint64_t, std::function<void()>>> willClose_ =
+        std::make_shared<std::map<std::uint64_t, std::function<void()>>>();
+    std::uint64_t nextWillClose_ = 0;
     bool opaque_ = true;
     bool clearBackground_ = false;
     bool shadow_ = true;

@@ -122,9 +122,7 @@ ui::Node picker(std::string title, std::vector<PickerEntry> entries,
         std::vector<ui::MenuItem> items;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].divider) {
-                ui::MenuItem separator;
-                separator.separator = true;
-                items.push_back(std::move(separator));
+                items.push_back({.title = {}, .separator = true});
             } else {
                 items.push_back({.title = entries[i].title, .action = [pick, i] {
                                      if (pick) {

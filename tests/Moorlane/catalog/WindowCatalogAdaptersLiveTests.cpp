@@ -12,6 +12,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -69,6 +71,64 @@ TEST(CatalogAdaptersLive, TheSystemDefaultsReadTheDesktopAndAnswerOnTheMainLoop)
 
     sim.time.runUntilIdle();
     SystemDockWindows::catalogBindings().clear();
+    AppEnvironment::setCurrent(saved);
+}
+
+// The window list held behind a gate on its queue: answered as missing after 3 s, the source
+// closed until the call returns, and its late list dropped; a list that returns nothing is no
+// reading either.
+TEST(CatalogAdaptersLive, AHungWindowListIsAnsweredMissingAndHoldsTheSourceUntilItReturns) {
+    SimulatedApplication sim;
+    const RuntimeEnvironment saved = AppEnvironment::current();
+    AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
+    sim.desktop->openWindow({.pid = 201, .bounds = {{0, 40}, {300, 200}}});
+    const auto gate = sim.time.gate("list");
+    sim.desktop->script().add(
+        {.seam = "windowServer", .name = "windowList", .nthCall = 1, .hangUntil = gate});
+    sim.desktop->script().add(
+        {.seam = "windowServer", .name = "windowList", .nthCall = 2, .refuse = true});
+    const CatalogQueryContext context{.stamp = {.safetyGeneration = 1}};
+    auto adapters = WindowCatalogAdapters::make(
+        {.registry = std::make_shared<CatalogProcessRegistry>(),
+         .admission = std::make_shared<CatalogSourceAdmission>(),
+         .currentContext = [context] { return std::optional<CatalogQueryContext>(context); },
+         .now = [&sim] { return sim.time.now(); }});
+    const double start = sim.time.now();
+    std::vector<std::pair<double, CGQueryResult>> answers;
+    const auto read = [&] {
+        adapters->readCG(context, [&](CGQueryResult r) {
+            answers.emplace_back(sim.time.now() - start, std::move(r));
+        });
+    };
+
+    read();
+    sim.time.advance(3);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].first, 3.0);
+    EXPECT_EQ(answers[0].second.issues, std::vector<CatalogIssue>{CatalogIssue::responseMissing});
+    // Still hanging: the next read is refused without reaching the system.
+    read();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].second.issues, std::vector<CatalogIssue>{CatalogIssue::responseMissing});
+    EXPECT_EQ(sim.desktop->log().calls("windowServer").size(), 1u);
+
+    // The call returns: its list is dropped, and the source opens again.
+    gate->open();
+    sim.time.advance(1);
+    EXPECT_EQ(answers.size(), 2u);
+    read();
+    sim.time.advance(1);
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_NE(answers[2].second.status, CatalogSourceStatus::complete);
+    EXPECT_TRUE(answers[2].second.records.empty());
+    sim.time.advance(1);
+    read();
+    sim.time.advance(1);
+    ASSERT_EQ(answers.size(), 4u);
+    EXPECT_EQ(answers[3].second.status, CatalogSourceStatus::complete);
+    EXPECT_EQ(sim.desktop->log().calls("windowServer").size(), 6u);
+
+    sim.time.runUntilIdle();
     AppEnvironment::setCurrent(saved);
 }
 

@@ -9,6 +9,7 @@
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/sim/FaultyFiles.h"
+#include "Moorlane/systemdock/PinFeature.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -229,6 +230,8 @@ TEST_F(StatusFile, AFailedWriteIsTriedAgainAtTheNextChance) {
     app.record->files = std::make_unique<platform::sim::FaultyFiles>(*real);
     auto &faulty = static_cast<platform::sim::FaultyFiles &>(*app.record->files);
     faulty.failNext(platform::sim::FileOp::replace, "*/status.json", ENOSPC);
+    // No answer on Finder automation refreshes the status file meanwhile.
+    manager->pin()->finderAutomation = nullptr;
     start();
     EXPECT_FALSE(text());
     // Nothing the file reports changed meanwhile; it is written all the same.

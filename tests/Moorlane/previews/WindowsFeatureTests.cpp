@@ -3,6 +3,10 @@
 #include "Moorlane/previews/WindowsFeature.h"
 
 #include "Moorlane/kit/WindowSections.h"
+#include "Moorlane/previews/WindowImageSource.h"
+#include "Moorlane/previews/WindowPictureStatus.h"
+#include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/MachineState.h"
 
 #include "core/settings/DockSettings.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -414,6 +418,68 @@ TEST_F(WindowsFeatureTest, ATitleIsPutIntoANoticeAsWrittenEachTime) {
     EXPECT_EQ(host->reports[2], "macOS did not return the window list for “50%@ of %n%d”. Try "
                                 "again, or check the permissions under “Window previews” in "
                                 "Settings.");
+}
+
+// The picture status follows the previews' in-process source: paused only while pictures are
+// possible at all, published only on change, and resumed by "Try again".
+TEST_F(WindowsFeatureTest, ThePictureStatusFollowsTheInProcessSource) {
+    WindowPictureStatus &status = WindowPictureStatus::shared();
+    status.isPaused.set(false);
+    std::vector<bool> published;
+    const platform::Subscription watching =
+        status.isPaused.onChange([&](const bool &paused) { published.push_back(paused); });
+    MachineState::forgetMemory();
+    MachineState::set(true, MachineState::Key::screenCaptureDeclined);
+    bool available = true;
+    feature->picturesAvailable = [&] { return available; };
+
+    // Without the previews' source there is nothing to follow.
+    feature->refreshPictureStatus();
+    EXPECT_FALSE(status.isPaused.value());
+
+    auto source = std::make_shared<ScreenCaptureKitSource>([this] { return now; });
+    feature->usePictureSource(source);
+    EXPECT_TRUE(status.isPaused.value());
+    feature->refreshPictureStatus();
+    available = false;
+    feature->refreshPictureStatus();
+    EXPECT_FALSE(status.isPaused.value()) << "paused only while pictures are possible";
+    available = true;
+    feature->refreshPictureStatus();
+
+    // The retry resumes the source and lets the missing-pictures notice come once more.
+    feature->explainMissingPictures(dockID, false);
+    feature->explainMissingPictures(dockID, false);
+    status.retry();
+    EXPECT_FALSE(status.isPaused.value());
+    EXPECT_FALSE(MachineState::boolean(MachineState::Key::screenCaptureDeclined));
+    feature->explainMissingPictures(dockID, false);
+    EXPECT_EQ(host->reports.size(), 2u);
+    EXPECT_EQ(published, (std::vector<bool>{false, true, false, true, false}))
+        << "each real change once, the unchanged refresh not at all";
+
+    // A change inside the source reaches the status by itself.
+    const RuntimeEnvironment saved = AppEnvironment::current();
+    RuntimeFacts facts;
+    facts.screenRecordingGranted = true;
+    AppEnvironment::setCurrent(RuntimeEnvironment(facts));
+    sim.desktop->change(
+        [](platform::sim::DesktopWorld &world) { world.screenCaptureGranted = true; });
+    sim.desktop->script().add(
+        {.seam = "windowPictures", .name = "shareableWindows", .refuse = true});
+    source->windows(42, [](auto) {});
+    sim.time.runUntilIdle();
+    EXPECT_TRUE(status.isPaused.value());
+
+    // Once the feature is gone, the retry does nothing and the source no longer reaches it.
+    feature.reset();
+    status.retry();
+    EXPECT_TRUE(source->isPaused());
+    source->resume();
+    EXPECT_TRUE(status.isPaused.value());
+    status.isPaused.set(false);
+    MachineState::forgetMemory();
+    AppEnvironment::setCurrent(saved);
 }
 
 } // namespace MOORLANE_UNITY_ID

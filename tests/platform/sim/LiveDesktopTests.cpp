@@ -648,6 +648,43 @@ TEST_F(LiveDesktopTest, AScriptedCallHangsUntilItsGateOpens) {
     EXPECT_EQ(asked[0].time, start + 5.5);
 }
 
+// A window-list call held at a gate on a queue, and one refused: each is logged as it begins and
+// as it answers, so a test can tell how long it was in flight.
+TEST_F(LiveDesktopTest, AWindowListCallHangsBehindAGateOrReturnsNothing) {
+    desktop->openWindow({.pid = 201, .bounds = liveRect(0, 40, 300, 200)});
+    const auto gate = time.gate("list");
+    desktop->script().add(
+        {.seam = "windowServer", .name = "windowList", .nthCall = 1, .hangUntil = gate});
+    desktop->script().add(
+        {.seam = "windowServer", .name = "windowList", .nthCall = 2, .refuse = true});
+    const auto queue = time.queues().serial("org.moorlane.catalog.cg");
+    std::optional<std::optional<RawValue>> held;
+    queue->async([&] { held = platform->windowServer->windowList(WindowServer::onScreenOnly); });
+    time.advance(4);
+    EXPECT_FALSE(held);
+    desktop->at(start + 6, [&] { gate->open(); });
+    time.advance(3);
+    ASSERT_TRUE(held && *held);
+    EXPECT_FALSE((*held)->array()->empty());
+    EXPECT_EQ(platform->windowServer->windowList(0), std::nullopt);
+    const auto third = platform->windowServer->windowList(0);
+    ASSERT_TRUE(third);
+
+    std::vector<std::tuple<std::string, double, std::string>> calls;
+    for (const auto &call : desktop->log().calls("windowServer")) {
+        calls.emplace_back(call.result, call.time.value_or(-1) - start, call.queue);
+    }
+    const std::string answered = std::to_string((*held)->array()->size()) + " entries";
+    using Call = std::tuple<std::string, double, std::string>;
+    EXPECT_EQ(calls, (std::vector<Call>{
+                         {"began", 0, "org.moorlane.catalog.cg"},
+                         {answered, 6, "org.moorlane.catalog.cg"},
+                         {"began", 7, "main"},
+                         {"nothing", 7, "main"},
+                         {"began", 7, "main"},
+                         {std::to_string(third->array()->size()) + " entries", 7, "main"}}));
+}
+
 // A lost watch of the description is made again, and what was written while nothing was heard
 // is taken in: the folder removed and made again with another description, through the real
 // watch. Without the renewal the desktop stayed on what it read last, whatever came later.

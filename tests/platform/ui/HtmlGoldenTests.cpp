@@ -116,6 +116,52 @@ TEST(HtmlGolden, OneSmallTreePerKindMatchesItsPage) {
                 shape({.shape = ShapeKind::circle, .fill = platform::Color{1, 0, 0, 1}})
                     .frame(12, 12)),
          {160, 40}},
+        // Pieces placed by their centres and moved by offsets, drawn in z-order: the bar comes
+        // last in the markup although it is written first.
+        {"canvas",
+         zstack({shape({.fill = platform::Color{0, 0.4, 1, 1}})
+                     .frame(60, 8)
+                     .position(60, 20)
+                     .zIndex(2),
+                 shape({.shape = ShapeKind::circle, .fill = platform::Color{1, 0.5, 0, 1}})
+                     .frame(16, 16)
+                     .position(20, 30),
+                 caption("piece").position(100, 40).offset(-4, 2)})
+             .frame(160, 60),
+         {160, 60}},
+        {"dashed",
+         hstack({},
+                shape({.shape = ShapeKind::roundedRectangle,
+                       .cornerRadius = 8,
+                       .stroke = platform::Color{0, 0, 0, 0.5},
+                       .strokeWidth = 1.5,
+                       .dash = {3, 2.5},
+                       .dashPhase = 1,
+                       .lineCap = LineCap::round})
+                    .frame(80, 40),
+                shape({.shape = ShapeKind::roundedRectangle,
+                       .cornerRadius = 6,
+                       .fill = platform::Color{1, 1, 1, 1},
+                       .stroke = platform::Color{0, 0.4, 1, 1},
+                       .strokeWidth = 2,
+                       .dash = {4, 3},
+                       .lineJoin = LineJoin::round,
+                       .continuousCorners = false})
+                    .frame(60, 30)),
+         {160, 50}},
+        {"gradient",
+         shape({.shape = ShapeKind::capsule,
+                .gradient = {{{0, 0.4, 1, 1}, 0}, {{0.5, 0.8, 1, 1}, 0.6}, {{1, 1, 1, 1}, 1}},
+                .gradientAngle = 90})
+             .frame(100, 20),
+         {120, 30}},
+        {"fittedLabel",
+         text("A label fitted onto two lines and cut")
+             .font(TextStyle::caption)
+             .fontWeight(platform::FontWeight::bold)
+             .lineLimit(2)
+             .frame({.width = 90}),
+         {100, 40}},
         {"button",
          hstack({}, button("Go", none).keyboardShortcut(ShortcutRole::defaultAction),
                 button("Off", none).disabled(), button(label("Add", "plus"), none))
