@@ -11,6 +11,7 @@
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -224,6 +225,7 @@ int main(int argc, char **argv) {
     const std::optional<std::string> lookPage = LookOption::requestedPage(arguments);
     LookPages lookPages = LookPages::builtIn();
     addActionPadLookPages(lookPages);
+    addSettingsLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

@@ -565,6 +565,102 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.stroke(polyline({{0.78, at}, {0.94, at}}), 0.7);
              }
          }},
+        // Settings controls.
+        {"chevron.up.chevron.down",
+         [](const Pen &p) {
+             p.stroke(chevron({0.3, 0.62}, {0.5, 0.84}, {0.7, 0.62}), 1.2);
+             p.stroke(chevron({0.3, 0.38}, {0.5, 0.16}, {0.7, 0.38}), 1.2);
+         }},
+        {"checkmark",
+         [](const Pen &p) { p.stroke(polyline({{0.16, 0.5}, {0.4, 0.24}, {0.86, 0.78}}), 1.3); }},
+        {"circle.dashed",
+         [](const Pen &p) {
+             for (int dash = 0; dash < 8; ++dash) {
+                 BezierPath arc;
+                 const double from = dash * pi / 4;
+                 arc.arc({0.5, 0.5}, 0.42, from, from + pi / 8, false);
+                 p.stroke(arc);
+             }
+         }},
+        {"lock",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.2, 0.08, 0.6, 0.46), 0.08));
+             BezierPath shackle;
+             shackle.moveTo({0.32, 0.54});
+             shackle.lineTo({0.32, 0.68});
+             shackle.arc({0.5, 0.68}, 0.18, pi, 0, true);
+             shackle.lineTo({0.68, 0.54});
+             p.stroke(shackle);
+         }},
+        {"info.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.stroke(polyline({{0.5, 0.26}, {0.5, 0.56}}));
+             p.fill(BezierPath::ellipse(box(0.45, 0.66, 0.1, 0.1)));
+         }},
+        {"square.and.arrow.down.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.16, 0.06}, {0.84, 0.06}, {0.84, 0.56}, {0.62, 0.56}, {0.5, 0.42},
+                              {0.38, 0.56}, {0.16, 0.56}},
+                             true));
+             p.stroke(polyline({{0.5, 0.94}, {0.5, 0.5}}));
+             p.stroke(chevron({0.36, 0.64}, {0.5, 0.5}, {0.64, 0.64}));
+         }},
+        // The settings pages.
+        {"dock.rectangle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.16, 0.88, 0.68), 0.1));
+             p.fill(BezierPath::roundedRect(box(0.24, 0.24, 0.52, 0.12), 0.05));
+         }},
+        {"menubar.dock.rectangle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.16, 0.88, 0.68), 0.1));
+             p.fill(BezierPath::rect(box(0.06, 0.7, 0.88, 0.08)));
+             p.fill(BezierPath::roundedRect(box(0.24, 0.24, 0.52, 0.12), 0.05));
+         }},
+        {"macwindow",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.14, 0.88, 0.72), 0.1));
+             p.stroke(polyline({{0.06, 0.7}, {0.94, 0.7}}));
+         }},
+        {"gearshape.fill",
+         [](const Pen &p) {
+             for (int tooth = 0; tooth < 8; ++tooth) {
+                 const double angle = tooth * pi / 4;
+                 p.stroke(polyline({{0.5 + 0.3 * std::cos(angle), 0.5 + 0.3 * std::sin(angle)},
+                                    {0.5 + 0.44 * std::cos(angle), 0.5 + 0.44 * std::sin(angle)}}),
+                          1.8);
+             }
+             p.fill(BezierPath::ellipse(box(0.18, 0.18, 0.64, 0.64)));
+             p.cut(BezierPath::ellipse(box(0.38, 0.38, 0.24, 0.24)));
+         }},
+        {"sparkles",
+         [](const Pen &p) {
+             p.fill(polyline({{0.4, 0.9}, {0.48, 0.58}, {0.78, 0.5}, {0.48, 0.42}, {0.4, 0.1},
+                              {0.32, 0.42}, {0.04, 0.5}, {0.32, 0.58}},
+                             true));
+             p.fill(polyline({{0.8, 0.96}, {0.84, 0.84}, {0.96, 0.8}, {0.84, 0.76}, {0.8, 0.64},
+                              {0.76, 0.76}, {0.64, 0.8}, {0.76, 0.84}},
+                             true));
+         }},
+        {"switch.2",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.08, 0.7}, {0.56, 0.7}}));
+             p.stroke(BezierPath::ellipse(box(0.58, 0.58, 0.24, 0.24)));
+             p.stroke(polyline({{0.44, 0.3}, {0.92, 0.3}}));
+             p.fill(BezierPath::ellipse(box(0.18, 0.18, 0.24, 0.24)));
+         }},
+        {"paintbrush.pointed.fill",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.9, 0.9}, {0.46, 0.46}}), 1.6);
+             p.fill(polyline({{0.5, 0.36}, {0.36, 0.5}, {0.06, 0.06}}, true));
+         }},
+        {"square.stack.3d.up.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.5, 0.92}, {0.92, 0.72}, {0.5, 0.52}, {0.08, 0.72}}, true));
+             p.stroke(polyline({{0.08, 0.52}, {0.5, 0.32}, {0.92, 0.52}}));
+             p.stroke(polyline({{0.08, 0.32}, {0.5, 0.12}, {0.92, 0.32}}));
+         }},
     };
     return table;
 }

@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -296,3 +296,50 @@ for (const [pageName, shown] of [['actionpad-editor', '[data-anchor="actionPad.e
             });
         });
 }
+
+// Every settings control at the text sizes 1.0 and 1.5: the anchors of a permission row and a
+// disclosure row, a choice bar that marks the clicked option, and a copy button that answers.
+test('the controls page shows its anchors, selects a clicked choice and answers a copy', async () => {
+    await looking('controls', async (page) => {
+        await page.waitForSelector('[data-anchor="Accessibility"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'controls.png'), fullPage: true });
+        const drawn = (await frames(page)).filter(({ frame }) => frame.width || frame.height);
+        assert.ok(drawn.length > 80, `${drawn.length} nodes`);
+        for (const anchor of ['Accessibility', 'More Options', 'large/More Options (1.5)',
+            'Hide the macOS Dock']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        const vertical = 'xpath/.//button[.//*[text()="Vertical"]]';
+        const selected = (title) => {
+            const button = [...document.querySelectorAll('button')]
+                .find((b) => [...b.querySelectorAll('.ml-line')].some((l) => l.textContent === title));
+            return button?.getAttribute('aria-valuetext') === 'selected';
+        };
+        assert.equal(await page.evaluate(selected, 'Vertical'), false);
+        await clickUntil(page, async () => (await page.$$(vertical))[0].click(), selected, 'Vertical');
+        assert.equal(await page.evaluate(selected, 'Horizontal'), false);
+
+        const copy = '[aria-label="Copy “Show my docks”"]';
+        const answered = (label) => [...document.querySelectorAll(`[aria-label="${label}"] .ml-line`)]
+            .some((line) => line.textContent === 'Copied');
+        await clickUntil(page, () => page.click(copy), answered, 'Copy “Show my docks”');
+    });
+});
+
+// The search field over the running manager: typed words find their hits, and the first one
+// asks for its page and its row.
+test('the search page finds "icon size" and a picked hit asks for the Docks page and its row',
+    async () => {
+        await looking('search', async (page) => {
+            const field = 'input[aria-label="Search settings"]';
+            await page.waitForSelector(field, { timeout: 60000 });
+            await page.type(field, 'icon size');
+            const hit = '[role="option"][aria-label="Icon size, Docks"], [role="option"] [aria-label="Icon size, Docks"]';
+            await page.waitForSelector(hit, { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'search.png') });
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            await clickUntil(page, () => page.click(hit), shows, 'Anchors: Icon size, Dock Appearance');
+            assert.equal(await page.evaluate(shows, 'Page: docks'), true);
+        });
+    });

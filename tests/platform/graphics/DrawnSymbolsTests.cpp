@@ -102,7 +102,21 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "cloud.sun",
                                                     "clock",
                                                     "calendar",
-                                                    "cpu"};
+                                                    "cpu",
+                                                    "chevron.up.chevron.down",
+                                                    "checkmark",
+                                                    "circle.dashed",
+                                                    "lock",
+                                                    "info.circle",
+                                                    "square.and.arrow.down.fill",
+                                                    "dock.rectangle",
+                                                    "menubar.dock.rectangle",
+                                                    "macwindow",
+                                                    "gearshape.fill",
+                                                    "sparkles",
+                                                    "switch.2",
+                                                    "paintbrush.pointed.fill",
+                                                    "square.stack.3d.up.fill"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
