@@ -1,7 +1,8 @@
-// The settings model's two paths that run most: one funnel edit on a document near the 4 MiB
+// The settings model's paths that run most: one funnel edit on a document near the 4 MiB
 // limit (copy, edit, normalise, apply, record), with its ratio to a bare apply of the same
 // document through the manager; and a refresh after a panel rebuild with 64 docks and nothing
-// changed, with its ratio to reading the backend's snapshots alone.
+// changed, with its ratio to reading the backend's snapshots alone; and what one redraw of the
+// pages with factory values asks, against one normalisation.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "bench/BenchDocuments.h"
@@ -36,9 +37,8 @@ void FunnelEditNearTheSizeLimit(benchmark::State &state) {
     double size = manager->settings->iconSize;
     for (auto _ : state) {
         size = size == 48 ? 50 : 48;
-        const double funnel = bench::TimedApart::timed([&] {
-            model.mutate(std::nullopt, [size](DockSettings &s) { s.iconSize = size; });
-        });
+        const double funnel = bench::TimedApart::timed(
+            [&] { model.mutate(std::nullopt, [size](DockSettings &s) { s.iconSize = size; }); });
         size = size == 48 ? 50 : 48;
         DockSettings bare = manager->settings.value();
         bare.iconSize = size;
@@ -88,6 +88,45 @@ void RefreshAfterARebuildWithSixtyFourDocks(benchmark::State &state) {
     state.counters["refresh/reads"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(RefreshAfterARebuildWithSixtyFourDocks)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// What one redraw of the pages with factory values asks: whether each of the three is at its
+// factory values, and which preset is on screen, against one normalisation of the same document.
+void FactoryValuesAndPresetOnScreenNearTheSizeLimit(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto manager = startedManager(app, bench::displaysInARow(1));
+    manager->applyChecked(bench::nearLimitDocument(), true, SettingsChange::edit);
+    SettingsModel &model = *manager->settingsModel();
+    model.refresh();
+    model.lastPresetSlot = 1;
+    const DockSettings document = model.state().settings();
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(
+            2,
+            [&] {
+                for (const SettingsPage page :
+                     {SettingsPage::appearance, SettingsPage::behaviour, SettingsPage::windows}) {
+                    benchmark::DoNotOptimize(model.state().isAtFactoryValues(page));
+                }
+                benchmark::DoNotOptimize(model.state().presetOnScreen());
+            },
+            [&] {
+                DockSettings copy = document;
+                copy.normalize();
+                benchmark::DoNotOptimize(copy);
+            });
+    }
+    state.counters["redraw/normalize"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(FactoryValuesAndPresetOnScreenNearTheSizeLimit)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

@@ -273,10 +273,11 @@ void SettingsEditHistory::stepRecorded() {
 }
 
 void SettingsEditHistory::publishHistory() {
-    if (canUndo_ != !undo_.empty()) {
+    if (canUndo_ == undo_.empty() || canRedo_ == redo_.empty()) {
+        if (willChange) {
+            willChange();
+        }
         canUndo_ = !undo_.empty();
-    }
-    if (canRedo_ != !redo_.empty()) {
         canRedo_ = !redo_.empty();
     }
 }

@@ -130,6 +130,8 @@ class SettingsEditHistory {
     // the preset slot changes through undo or redo.
     std::function<void()> refresh;
     std::function<void(std::optional<std::int64_t>)> presetSlotChanged;
+    // Told before canUndo or canRedo changes (the model announces it).
+    std::function<void()> willChange;
 
     // The bare key qualified by the document identity, the arrangement and every dock's shown tab.
     static MergeKey qualify(const MergeKey &key, const DockSettings &settings);

@@ -7,6 +7,9 @@ namespace moorlane {
 
 void SettingsMessages::setToast(std::optional<SettingsToast> toast) {
     const bool speaks = toast && !(toast_ && toast_->id == toast->id);
+    if (willChange && toast_ != toast) {
+        willChange();
+    }
     toast_ = std::move(toast);
     if (speaks) {
         backend_.announce(toast_->spoken());
@@ -18,7 +21,10 @@ void SettingsMessages::raise(std::string_view text, SettingsToast::Action action
 }
 
 void SettingsMessages::dismissToast(const std::optional<Uuid> &id) {
-    if (!id || (toast_ && toast_->id == *id)) {
+    if (toast_ && (!id || toast_->id == *id)) {
+        if (willChange) {
+            willChange();
+        }
         toast_.reset();
     }
 }

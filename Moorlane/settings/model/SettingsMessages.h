@@ -46,8 +46,14 @@ class SettingsMessages {
 
     const std::optional<ConfirmationRequest> &confirmation() const { return confirmation_; }
     void setConfirmation(std::optional<ConfirmationRequest> request) {
+        if (willChange && (confirmation_ || request)) {
+            willChange();
+        }
         confirmation_ = std::move(request);
     }
+
+    // Told before the toast or the confirmation changes (the model announces it).
+    std::function<void()> willChange;
 
   private:
     SettingsBackend &backend_;

@@ -40,10 +40,18 @@ SettingsModelState::SettingsModelState(SettingsBackend &backend, SettingsEditHis
     : backend_(backend), history_(history), messages_(messages), presetSlot_(presetSlot),
       settings_(backend.settings()) {}
 
-SettingsModelState::~SettingsModelState() { jumpExpiry_.cancel(); }
+SettingsModelState::~SettingsModelState() {
+    jumpExpiry_.cancel();
+    messages_.willChange = nullptr;
+    history_.willChange = nullptr;
+    history_.presetSlotChanged = nullptr;
+    presetSlot_.changed = nullptr;
+}
 
 void SettingsModelState::start(platform::UserDefaults *defaults) {
     WindowSections::registerSections();
+    messages_.willChange = [this] { objectWillChange.send(); };
+    history_.willChange = [this] { objectWillChange.send(); };
     defaults_ = defaults;
     presetSlot_.changed = [this](const std::optional<std::int64_t> &slot) {
         objectWillChange.send();

@@ -253,7 +253,8 @@ class SettingsModelState {
     // only where it is offered.
     bool isAvailable(SettingsPage page) const;
 
-    // Sent before any published value of this state changes.
+    // Sent before any published value of this state changes, and before the toast, the
+    // confirmation, canUndo or canRedo change.
     platform::Subject objectWillChange;
 
   private:

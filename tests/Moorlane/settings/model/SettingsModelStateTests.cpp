@@ -285,7 +285,10 @@ TEST(SettingsModelShowing, ReadOnlyModeEndsTheQuestionTheToastAndTheHistory) {
     ASSERT_TRUE(rig.history.canUndo() && rig.history.canRedo());
     ASSERT_TRUE(rig.messages.toast());
     rig.messages.setConfirmation(ConfirmationRequest{.title = "Remove this dock?"});
+    // The question, the toast and the history each announce their change once.
+    rig.announcements = 0;
     rig.state.endInteractionsForReadOnly();
+    EXPECT_EQ(rig.announcements, 3);
     EXPECT_FALSE(rig.messages.confirmation());
     EXPECT_FALSE(rig.messages.toast());
     EXPECT_FALSE(rig.history.canUndo());
