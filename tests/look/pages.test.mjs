@@ -234,12 +234,20 @@ test('the gallery\'s bar follows a drag to where C++ puts it, even released off 
             }
             // Released below the canvas: the page has the pointer captured, so it arrives.
             await page.mouse.up();
-            await page.waitForFunction(() => {
+            // The text and the bar come with one render; a loaded machine may show the page
+            // between its text and its placed bar, so both are awaited together.
+            const wantX = start.x + 150;
+            const settled = await page.waitForFunction((want) => {
                 const line = document.querySelector('[data-anchor="gallery-bar-position"] .ml-line');
-                return line && line.textContent === 'Bar at 230';
-            }, { timeout: 120000, polling: 50 });
+                const bar = document.querySelector('[data-anchor="gallery-bar"]');
+                if (!line || line.textContent !== 'Bar at 230' || !bar) {
+                    return false;
+                }
+                const r = bar.getBoundingClientRect();
+                return Math.abs(r.x + r.width / 2 - want) < 0.5;
+            }, { timeout: 20000, polling: 50 }, wantX).then(() => true, () => false);
             const end = await box();
-            assert.ok(Math.abs(end.x - (start.x + 150)) < 0.5, `the bar is at ${end.x}`);
+            assert.ok(settled, `the bar is at ${end.x}, not ${wantX}`);
             assert.ok(Math.abs(end.y - start.y) < 0.5, 'the bar stays on its line');
         });
     });
