@@ -399,7 +399,8 @@ void WindowSwitcherPanelController::reload() {
             }
         }
     }
-    renderedCells_.clear();
+    // Cells of earlier refills that something still holds are wiped at closing as well.
+    std::erase_if(renderedCells_, [](const auto &cell) { return cell.expired(); });
     table_->reloadData();
     const std::optional<std::size_t> selected = rowOf(selectedToken_);
     table_->selectRow(selected);

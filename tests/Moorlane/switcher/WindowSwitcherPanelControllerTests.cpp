@@ -383,6 +383,11 @@ TEST_F(SwitcherPanel, ClosingLeavesNothingOfTheOpeningBehind) {
     controller->appFilter().addItem({.title = "Atlas"});
     controller->displayFilter().addItem({.title = "All displays"});
     controller->statusField().text = "status";
+    // A later refill makes new cells; the one held from the first is wiped at closing all the
+    // same.
+    controller->searchField().setText(controller->rows()[1].window.title);
+    controller->searchField().delegate.textDidChange();
+    ASSERT_EQ(controller->rows().size(), 1u);
 
     controller->close(Reason::dismissed);
     EXPECT_TRUE(controller->rows().empty());
