@@ -124,7 +124,7 @@ class DockBarView::TileAccessibilityElement final : public AccessibleElement {
     }
     std::vector<platform::CustomAction> customActions() const override {
         const auto bar = lock();
-        return bar ? bar->editTileActions(identity_) : std::vector<platform::CustomAction>{};
+        return bar ? bar->tileCustomActions(identity_) : std::vector<platform::CustomAction>{};
     }
 
     bool perform(AccessibleAction action) override {

@@ -1,7 +1,9 @@
 // What the bar does for edit mode beyond its input: entering and leaving the editing state, and
-// the custom actions of a tile's element while the bar is being edited.
+// the custom actions of a tile's element: edit mode's while the bar is being edited, else "Show
+// Windows".
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/support/StringTables.h"
 #include "platform/access/AccessibleElement.h"
 
 namespace moorlane {
@@ -34,6 +36,36 @@ DockBarView::editTileActions(const std::string &identity) const {
         return {};
     }
     return owner->host_.tileAccessibilityActions(identity);
+}
+
+bool DockBarView::canShowWindows(const std::string &identity) const {
+    const auto owner = controller.lock();
+    return owner && owner->host_.canShowWindows &&
+           owner->host_.canShowWindows(owner->dockID(), identity);
+}
+
+bool DockBarView::showWindows(const std::string &identity) {
+    const auto owner = controller.lock();
+    return owner && owner->host_.showWindows && owner->host_.showWindows(owner->dockID(), identity);
+}
+
+std::vector<platform::CustomAction> DockBarView::tileCustomActions(const std::string &identity) {
+    if (isEditing && editModeActive()) {
+        return editTileActions(identity);
+    }
+    if (!canShowWindows(identity)) {
+        return {};
+    }
+    const std::weak_ptr<platform::View> weak = weak_from_this();
+    return {platform::CustomAction{
+        .name = StringTables::lookup("Show Windows"), .handler = [weak, identity] {
+            // Answered at once; the preview opens on the next turn of the main loop.
+            if (const auto view = weak.lock()) {
+                static_cast<DockBarView &>(*view).onNextTurn(
+                    [identity](DockBarView &bar) { bar.showWindows(identity); });
+            }
+            return true;
+        }}};
 }
 
 } // namespace moorlane

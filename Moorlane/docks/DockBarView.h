@@ -454,6 +454,13 @@ class DockBarView final : public platform::View, public platform::DragDestinatio
     // Edit mode's custom actions for the tile's element, while this bar is being edited; none
     // otherwise.
     std::vector<platform::CustomAction> editTileActions(const std::string &identity) const;
+    // The windows feature's "Show Windows" for a tile of this bar: whether it is offered, and
+    // opening it (false when it cannot be).
+    bool canShowWindows(const std::string &identity) const;
+    bool showWindows(const std::string &identity);
+    // What an assistive client may do with a tile: edit mode's actions while this bar is being
+    // edited, else "Show Windows" when it is offered.
+    std::vector<platform::CustomAction> tileCustomActions(const std::string &identity);
 
     // ---- Drops (DockBarDrop.cpp) ----
     // Drag types the bar takes, in the order registered: the application's own items, file

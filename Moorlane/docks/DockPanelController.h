@@ -161,6 +161,10 @@ struct DockPanelHost {
     std::function<void(const platform::Event &event, const std::optional<Tile> &tile,
                        const Uuid &dockID)>
         windowsScroll{};
+    // The windows feature's "Show Windows" for a tile of the dock: whether it is offered, and
+    // opening the tile's preview pinned (false when it cannot be); empty without the feature.
+    std::function<bool(const Uuid &dockID, const std::string &identity)> canShowWindows{};
+    std::function<bool(const Uuid &dockID, const std::string &identity)> showWindows{};
     // Applies normalised settings through the manager's funnel as a direct edit, written to the
     // file only with `persist`; a refusal is reported and gives false.
     std::function<bool(DockSettings settings, bool persist)> applySettings{};

@@ -1,5 +1,6 @@
 #include "Moorlane/look/LookPages.h"
 
+#include "Moorlane/look/GalleryLookPage.h"
 #include "Moorlane/look/KitLookPage.h"
 
 #include "Moorlane/manager/DockManager.h"
@@ -65,6 +66,7 @@ LookPages LookPages::builtIn() {
                                   .body());
     });
     pages.add("kit", [](DockManager &) { return kitLookPage(); });
+    pages.add("ui-gallery", [](DockManager &) { return galleryLookPage(); });
     return pages;
 }
 

@@ -38,7 +38,8 @@ class LookPages {
         Make make;
     };
 
-    // popover-weather, popover-calendar, popover-shelf and the settings kit's page, kit.
+    // popover-weather, popover-calendar, popover-shelf, the settings kit's page, kit, and the
+    // view tree's gallery, ui-gallery.
     static LookPages builtIn();
 
     // A page of a name already registered replaces it.

@@ -11,9 +11,12 @@
 #include "Moorlane/manager/ManagerCatalogHost.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/ManagerKeyboardHost.h"
+#include "Moorlane/manager/ManagerPinHost.h"
 #include "Moorlane/manager/ManagerStacksHost.h"
+#include "Moorlane/manager/ManagerWindowViewHost.h"
 #include "Moorlane/manager/ManagerWindowsHost.h"
 #include "Moorlane/manager/PresetsFeature.h"
+#include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
@@ -96,6 +99,8 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     pollHooks.readBadges = [](std::function<void(std::optional<Badges>)> done) {
         SystemDock::readBadges(std::move(done));
     };
+    pollHooks.pollFrontmostWindow = [] { WindowAvoider::pollFrontmostOnce(); };
+    pollHooks.avoiderObserverMissing = [] { return WindowAvoider::observerMissing(); };
     announcements_.push_back(forwardWillChange(diagnosticsErasing, objectWillChange));
     announcements_.push_back(forwardWillChange(diagnosticsDeletionResult, objectWillChange));
     announcements_.push_back(forwardWillChange(settings, objectWillChange));
@@ -117,10 +122,10 @@ DockManager::DockManager(Token, std::shared_ptr<WindowCatalogFeature> catalogFea
     catalogFeature->setHostFor(&catalogHost);
     // The fixed order of every call to the features.
     features_ = {
-        std::make_shared<PinFeature>(),
+        std::make_shared<PinFeature>(&pinHost),
         std::make_shared<PresetsFeature>(),
         std::make_shared<WindowsFeature>(&windowsHost),
-        std::make_shared<WindowViewFeature>(WindowBackend::system()),
+        std::make_shared<WindowViewFeature>(&windowViewHost),
         std::move(catalogFeature),
         std::make_shared<StacksFeature>(&stacksHost),
         std::make_shared<DockEditFeature>(&dockEditHost),

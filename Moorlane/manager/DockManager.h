@@ -33,6 +33,7 @@
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
+#include "Moorlane/systemdock/SystemDockReport.h"
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
@@ -40,6 +41,7 @@
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
 #include "core/coexistence/RebuildPlan.h"
+#include "core/coexistence/ReservedZone.h"
 #include "core/coexistence/SystemDockPlan.h"
 #include "core/coexistence/SystemDockWatch.h"
 #include "core/environment/RuntimeEnvironment.h"
@@ -375,6 +377,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::optional<ContentContext> shownContent(const Uuid &dockID) const;
     // The address with the dock and its selection generation; throws TabError.
     RenderContext renderContext(const Uuid &dockID) const;
+    // The same, or nothing where shownContent() gives nothing.
+    std::optional<RenderContext> shownRenderContext(const Uuid &dockID) const;
     // Throws when the address no longer denotes content of the current document and
     // arrangement; changes nothing.
     void validate(const ContentContext &context) const;
@@ -843,6 +847,19 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // notice when `announce`; nothing for any other dock.
     void makeOwnList(const Uuid &dockID, bool announce);
 
+    // ---- The macOS Dock's item list (DockManagerMirror.cpp) ----
+
+    // The mirror reads and watches exactly while the runtime runs and some dock shows it.
+    void updateSystemDockMirrorActivity();
+    // The mirror's change callback: publishes its access, raises the revision, tells the user
+    // once that the list is lost while a dock shows it, and rebuilds.
+    void systemDockMirrorChanged();
+    // Asks the user for the macOS Dock's preferences file and tells how it went.
+    SystemDockMirror::ConnectOutcome connectSystemDock();
+    // Replaces the items of the dock's list (the shared list without a dock) with the macOS
+    // Dock's, after asking when `confirm`; undoable like any edit.
+    void reimportFromSystemDock(bool confirm, std::optional<Uuid> only);
+
   private:
     bool explainingMirror_ = false;
 
@@ -858,6 +875,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // ---- Collaborators ----
     const MakeRoomController &makeRoom() const { return makeRoom_; }
+    MakeRoomController &makeRoom() { return makeRoom_; }
+    // The strips the shown docks keep that neither park nor float, in list space
+    // (DockManagerPlacement.cpp).
+    std::vector<ReservedZone> avoidanceZones() const;
+    // Window avoidance where the macOS Dock is not controlled (a render of the docks); the
+    // runtime of the application starts it itself.
+    void startWindowAvoidanceAlone();
     const SystemDockMirror &systemDockMirror() const { return systemDockMirror_; }
     const SystemDockWatch &systemDockWatch() const { return systemDockWatch_; }
 
@@ -872,6 +896,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     std::shared_ptr<DockEditFeature> editMode() const;
     std::shared_ptr<StacksFeature> stacks() const;
     std::shared_ptr<PinFeature> pin() const;
+    // The facts of the macOS Dock report now (DockManagerCoexistence.cpp); separate Spaces are
+    // the pin feature's to ask.
+    SystemDockReport::Inputs systemDockReportInputs() const;
     // The automatic preset switch; nullptr when it is not among the features.
     std::shared_ptr<PresetsFeature> presetSwitcher() const;
 
@@ -1050,6 +1077,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Opens the settings window with the dock selected; set by the application shell, unset
     // while there is no application delegate.
     std::function<void(const Uuid &dockID)> settingsWindowPresenter;
+    // Opens the settings window on a page ("windows"); set by the application shell beside the
+    // presenter above, unset while there is no application delegate.
+    std::function<void(const std::string &page)> settingsPagePresenter;
     // Makes the dock show the source, committed through the funnel. True when it already showed
     // it or the change went through; false when it cannot be done now (no such dock, an Action
     // Pad, the macOS Dock's items out of reach, a refused commit), so that the caller can send
@@ -1097,6 +1127,11 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void stopPolls();
     void readTrash();
     bool systemDockControllerTrusts() const;
+    // Window avoidance and make room (DockManagerPlacement.cpp).
+    void startWindowAvoidance();
+    void avoidanceStartsOver();
+    void barsChangedForPlacement(const MakeRoomController::Footprints &footprints);
+    std::set<std::string> connectedDisplayUUIDs() const;
     // Feeds the watch the macOS Dock's facts on the displays; its location. Remembers the edge
     // seen per machine and journals what changed of what was seen.
     SystemDockLocator::Location locateSystemDock(const std::vector<DisplayInfo> &connected);

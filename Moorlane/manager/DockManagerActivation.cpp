@@ -221,6 +221,12 @@ TileActivation &DockManager::activation() {
         const auto self = weak.lock();
         return self && self->launcherCanOpen();
     };
+    services.activateWindow = [weak](const std::string &windowEntryID) {
+        const auto self = weak.lock();
+        if (const auto view = self ? self->windowView() : nullptr) {
+            view->model()->activate(windowEntryID);
+        }
+    };
     activation_ = std::make_shared<TileActivation>(std::move(services));
     return *activation_;
 }
@@ -316,8 +322,8 @@ void DockManager::presentEjectMenu(const ActivationContext &context) {
     if (!host) {
         return;
     }
-    std::shared_ptr<platform::Menu> menu = ejectMenuBuilder ? ejectMenuBuilder(context.dockID)
-                                                            : nullptr;
+    std::shared_ptr<platform::Menu> menu =
+        ejectMenuBuilder ? ejectMenuBuilder(context.dockID) : nullptr;
     if (!menu) {
         menu = std::make_shared<platform::Menu>();
         menu->autoenablesItems = false;

@@ -8,7 +8,9 @@
 #include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "core/coexistence/CoexistenceScene.h"
+#include "foundation/RawEnum.h"
 #include "platform/Platform.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/runtime/MainLoop.h"
 
 #include <algorithm>
@@ -286,6 +288,34 @@ std::string DockManager::text(HiddenReason reason) {
         break;
     }
     return StringTables::lookup("Waiting for the preset for these displays");
+}
+
+SystemDockReport::Inputs DockManager::systemDockReportInputs() const {
+    SystemDockReport::Inputs inputs;
+    const platform::WindowServer *server = platform::Platform::current().windowServer.get();
+    const std::uint32_t mainID = server != nullptr ? server->mainDisplayID() : 0;
+    std::map<std::string, const DisplayInfo *> connected;
+    for (const DisplayInfo &display : displays.value()) {
+        inputs.displays.push_back({display.uuid, display.name, display.displayID == mainID});
+        connected.emplace(display.uuid, &display);
+    }
+    const SystemDockLocator::Sighting sighting = seams.systemDockSightingProvider();
+    if (sighting.windowBounds) {
+        inputs.windowDisplayUUID =
+            SystemDockPin::display(*sighting.windowBounds, pinDisplays(connected), 1);
+    }
+    inputs.settings = settings.value();
+    inputs.environment = environment();
+    inputs.rebuildPlan = rebuildPlan_;
+    inputs.systemDockEdges = systemDockEdges.value();
+    inputs.slidesInOn = systemDockSlidesInOn.value();
+    inputs.hiddenByMoorlane = sighting.hiddenByMoorlane;
+    inputs.edge = systemDockHomeEdge.value_or(DockEdge::bottom);
+    inputs.preferredEdge = seams.systemDockPreferredEdgeProvider();
+    if (const auto stored = MachineState::string(MachineState::Key::lastSystemDockEdge)) {
+        inputs.rememberedEdge = fromRaw<DockEdge>(*stored);
+    }
+    return inputs;
 }
 
 } // namespace moorlane

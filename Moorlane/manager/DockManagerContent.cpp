@@ -1,5 +1,6 @@
 // Which list a dock shows, chosen from outside the settings window.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/support/StringTables.h"
 
 namespace moorlane {
 
@@ -17,17 +18,26 @@ bool DockManager::chooseContent(DockContentSource source, const Uuid &dockID) {
     if (dock->isActionPad()) {
         return false;
     }
-    if (source == DockContentSource::macOSDock) {
-        // Looked at again now: the user may have given access since the last look.
+    const auto usable = [](SystemDockMirror::Access access) {
+        return access == SystemDockMirror::Access::preferences ||
+               access == SystemDockMirror::Access::connected;
+    };
+    if (source == DockContentSource::macOSDock && !usable(systemDockMirrorAccess.value())) {
+        // Looked at again now: the user may have given access since the last look. A change
+        // is published through the mirror's callback.
+        systemDockMirror_.refreshAccess();
         systemDockMirrorAccess.set(systemDockMirror_.access());
-        const SystemDockMirror::Access access = systemDockMirrorAccess.value();
-        if (access != SystemDockMirror::Access::preferences &&
-            access != SystemDockMirror::Access::connected) {
+        if (!usable(systemDockMirrorAccess.value())) {
             return false;
         }
     }
+    // What the dock shows now, for an own list made of it.
+    std::optional<DockLayout> shown;
+    if (dock->mirrorsSystemDock.value_or(false)) {
+        shown = displayedLayout(dockID);
+    }
     DockSettings copy = settings.value();
-    copy.setContentSource(source, dockID, std::nullopt, "General");
+    copy.setContentSource(source, dockID, shown, StringTables::lookup("General"));
     const std::optional<DockConfig> changed = copy.dock(dockID);
     // The switch is all or nothing: one that could not be stored left the copy as it was.
     if (!changed || changed->contentSource() != source) {

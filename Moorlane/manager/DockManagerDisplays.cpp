@@ -67,6 +67,7 @@ void DockManager::reconcileDisplays() {
                             std::nullopt, std::nullopt);
     }
     displays.set(seams.displayProvider());
+    makeRoom_.retainDisplays(connectedDisplayUUIDs());
 
     const DockSettings current = settings.value();
     DockSettings copy = current;

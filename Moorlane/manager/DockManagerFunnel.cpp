@@ -212,6 +212,8 @@ void DockManager::applyChecked(DockSettings next, bool persist, SettingsChange c
     {
         const DepthGuard depth(applyDepth_);
         featuresSettingsChanged(old, settings.value());
+        // Before the rebuild, so that a dock that now shows the macOS Dock shows its list.
+        updateSystemDockMirrorActivity();
         if (hideChanged) {
             const bool hides = settings->hideSystemDock;
             if (persist) {

@@ -198,6 +198,16 @@ DockPanelHost DockManager::panelHost() {
             windows->handleScroll(scrollSample(event), tile, dockID);
         }
     };
+    host.canShowWindows = [weak](const Uuid &dockID, const std::string &identity) {
+        const auto self = weak.lock();
+        const auto windows = self && !self->didShutDown() ? self->windows() : nullptr;
+        return windows && windows->canShowWindows(dockID, identity);
+    };
+    host.showWindows = [weak](const Uuid &dockID, const std::string &identity) {
+        const auto self = weak.lock();
+        const auto windows = self && !self->didShutDown() ? self->windows() : nullptr;
+        return windows && windows->showWindows(dockID, identity);
+    };
     // The bar's context menu, as the menus installed it; none after shutdown.
     host.barMenu = [weak](const Uuid &dockID, const std::optional<Tile> &tile,
                           std::int64_t layoutIndex,

@@ -196,6 +196,7 @@ void DockManager::trustDidChange() {
     if (didShutDown_) {
         return;
     }
+    avoidanceStartsOver();
     // The trust decides whether a hide can be carried out: a confirmed one is tried again.
     if (settings->hideSystemDock && !hideAwaitsConfirmation_ &&
         MachineState::optionalBool(MachineState::Key::hideSystemDockConfirmed) == true) {

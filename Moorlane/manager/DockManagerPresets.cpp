@@ -42,8 +42,7 @@ PresetTargets::Failures openOnThisMachine(const std::vector<DockItem> &targets) 
 std::shared_ptr<SettingsModel> &DockManager::settingsModel() {
     if (!model_) {
         model_ = std::make_shared<SettingsModel>();
-        model_->attach(weak_from_this());
-        model_->defaults = platform::Platform::current().defaults.get();
+        model_->attach(weak_from_this(), platform::Platform::current().defaults.get());
     }
     return model_;
 }

@@ -58,10 +58,11 @@ void DockManager::scheduleRebuild() {
 }
 
 const DockLayout &DockManager::displayedLayout(const Uuid &dockID) const {
-    // The mirror of the macOS Dock's list is not connected yet: a mirroring dock shows the
-    // shared selection.
     if (settings->isMirroringSystemDock(dockID)) {
-        return settings->sharedSelectionLayout(dockID);
+        // Nothing read yet: an empty list rather than another list passed off as the mirror.
+        static const DockLayout nothingRead;
+        const auto &mirrored = systemDockMirror_.layout();
+        return mirrored ? *mirrored : nothingRead;
     }
     return settings->layout(dockID);
 }
@@ -86,6 +87,7 @@ void DockManager::rebuildPanels() {
     if (!displayLifecycle_ || !displayLifecycle_->isReady()) {
         return;
     }
+    makeRoom_.retainDisplays(connectedDisplayUUIDs());
     if (didShutDown_) {
         return;
     }
@@ -161,6 +163,8 @@ void DockManager::rebuildPanels() {
 
     std::set<Uuid> visible;
     std::set<Uuid> heldBack;
+    // The bars that keep their space, by display.
+    MakeRoomController::Footprints footprints;
     suppressedByFullScreen_ = false;
     suppressedBySystemDock_ = false;
     const bool makeRoomAvailable =
@@ -209,6 +213,9 @@ void DockManager::rebuildPanels() {
                                    (inFullScreen && behavior == FullScreenBehavior::reveal));
         panel->update(display->second->screen, dock, tiles(dock.id, current, running), current,
                       parks);
+        if (!parks) {
+            footprints[dock.displayUUID].push_back(panel->footprint());
+        }
         if (made && hiddenForSystemDock_.contains(dock.id)) {
             panel->fadeIn();
         }
@@ -270,14 +277,14 @@ void DockManager::rebuildPanels() {
         tileFacts->askAgain();
     }
     logRebuild(current);
+    for (BarObserver *observer : barObservers()) {
+        observer->barsRebuilt();
+    }
+    barsChangedForPlacement(footprints);
     updatePollConditions();
     checkWindowOverlap();
     // The coexistence mode may have changed: the status file reports it.
     writeStatusIfChanged();
-
-    for (BarObserver *observer : barObservers()) {
-        observer->barsRebuilt();
-    }
     barsDidRebuild.send();
 }
 

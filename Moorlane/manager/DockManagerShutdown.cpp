@@ -2,6 +2,7 @@
 // panels close at once, and what the application changed on screen is put back.
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/widgets/WidgetTicker.h"
@@ -51,6 +52,8 @@ void DockManager::shutdown() {
     pendingSlideInRelease_.cancel();
     removeEdgeMonitor();
     edgeClamp_.stop();
+    // Inactive from here on: the watch of its file ends and nothing more is read.
+    updateSystemDockMirrorActivity();
     stopPolls();
     stopWidgetTicker();
     releaseStores();
@@ -79,14 +82,17 @@ void DockManager::shutdown() {
         panel->close(false, DockDiagnostics::Reason::unknown);
         log("panel closed: dock " + dockID.text());
     }
+    WindowAvoider::stop();
 
     // A relaunch whose fallback process started leaves the macOS Dock to it: the fallback shows
-    // it again only if no new instance takes over. Every other quit restores at once (the
-    // windows moved aside: none yet).
+    // it again only if no new instance takes over, and the windows moved aside stay as they are
+    // for the new instance. Every other quit puts both back at once.
     if (isRelaunching && startRelaunchFallback && startRelaunchFallback()) {
+        makeRoom_.discardAll();
         log("shut down for a relaunch; the macOS Dock is left to the relaunch fallback");
         return;
     }
+    makeRoom_.restoreAll();
     seams.setSystemDockHidden(false);
     log("shut down");
 }

@@ -8,6 +8,7 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/systemdock/SystemDock.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
 #include "foundation/RawEnum.h"
@@ -26,9 +27,28 @@ void DockManager::prepareDocument() {
     registerConnectedDisplays(copy);
     if (!copy.didInitialImport) {
         const bool hadItems = !copy.sharedLayout().items.empty();
+        const auto configuration = SystemDock::importStartConfiguration();
         if (!hadItems) {
-            // The macOS Dock's start configuration cannot be read here: the default layout.
-            copy.setSharedLayout(DefaultLayout::make());
+            if (configuration) {
+                DockLayout layout = configuration->layout;
+                layout.sanitize();
+                copy.setSharedLayout(std::move(layout));
+            } else {
+                copy.setSharedLayout(DefaultLayout::make());
+            }
+        }
+        if (configuration) {
+            // Only what the user has not chosen yet: values still at their defaults.
+            const DockSettings defaults;
+            if (configuration->iconSize && copy.iconSize == defaults.iconSize) {
+                copy.iconSize = *configuration->iconSize;
+            }
+            if (configuration->magnification && copy.magnification == defaults.magnification) {
+                copy.magnification = *configuration->magnification;
+            }
+            if (configuration->magnifiedSize && copy.magnifiedSize == defaults.magnifiedSize) {
+                copy.magnifiedSize = *configuration->magnifiedSize;
+            }
         }
         copy.didInitialImport = true;
         if (!hadItems) {
@@ -95,6 +115,12 @@ void DockManager::start(const Path &settingsURL) {
                             std::nullopt, std::nullopt);
     }
     displays.set(seams.displayProvider());
+    systemDockMirror_.setOnChange([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->systemDockMirrorChanged();
+        }
+    });
+    systemDockMirror_.refreshAccess();
     systemDockMirrorAccess.set(systemDockMirror_.access());
     if (!readOnlyReason_) {
         prepareDocument();
@@ -184,7 +210,7 @@ void DockManager::start(const Path &settingsURL) {
                 self->reportMisfit(application->localizedName().value_or(""));
             }
         };
-    settingsModel()->attach(weak_from_this());
+    settingsModel()->attach(weak_from_this(), platform::Platform::current().defaults.get());
     installPolls();
     installWidgetHooks();
     bindStores();
@@ -213,7 +239,9 @@ void DockManager::startRuntime() {
     fullScreenDisplays.set(seams.fullScreenProvider(displays.value()));
     const SystemDockPlan::StartDecision decision = decideHideAtStart(settings->hideSystemDock);
     observeRunningApplications();
+    startWindowAvoidance();
     startRuntimeFeatures();
+    updateSystemDockMirrorActivity();
     // The display lifecycle is not ready yet: this builds nothing until the first
     // reconciliation.
     rebuildPanels();

@@ -7,10 +7,10 @@
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "foundation/Url.h"
 #include "core/model/TabError.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Url.h"
 
 namespace moorlane {
 
@@ -52,6 +52,18 @@ RenderContext DockManager::renderContext(const Uuid &dockID) const {
     return {.content = std::move(content),
             .dockID = dockID,
             .selectionGeneration = found == selectionGenerations_.end() ? 0 : found->second};
+}
+
+std::optional<RenderContext> DockManager::shownRenderContext(const Uuid &dockID) const {
+    std::optional<ContentContext> content = shownContent(dockID);
+    if (!content) {
+        return std::nullopt;
+    }
+    const auto found = selectionGenerations_.find(dockID);
+    return RenderContext{.content = std::move(*content),
+                         .dockID = dockID,
+                         .selectionGeneration =
+                             found == selectionGenerations_.end() ? 0 : found->second};
 }
 
 void DockManager::validate(const ContentContext &context) const {

@@ -104,6 +104,11 @@ std::vector<Tile> DockManager::tiles(const Uuid &dockID, const DockSettings &cur
     if (!dock) {
         return {};
     }
+    if (dock->wantsWindowView() && environment().usable(Capability::windowTracking).isAvailable()) {
+        if (const std::shared_ptr<WindowViewFeature> view = windowView()) {
+            return view->tiles(*dock, tileServices());
+        }
+    }
     TileBuilder::Input input{.layout = displayedLayout(dockID), .running = running};
     input.showRunning = WindowCatalogFeature::showsRunningApps(current, dockID);
     if (current.effectiveAppearance(dockID).showBadges) {

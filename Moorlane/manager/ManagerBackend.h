@@ -3,26 +3,30 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/SupportReportPreview.h"
+#include "platform/runtime/Subscription.h"
 
 #include <memory>
+#include <vector>
 
 namespace moorlane {
 
 class DockManager;
 
-class ManagerBackend final : public SettingsBackend {
+class ManagerBackend final : public SettingsBackend, public PresetSwitchingBackend {
   public:
-    explicit ManagerBackend(std::weak_ptr<DockManager> manager = {})
-        : manager_(std::move(manager)) {}
-    void attach(std::weak_ptr<DockManager> manager) {
-        manager_ = std::move(manager);
-        shared_.reset();
-    }
+    explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
+    ~ManagerBackend() override;
+    // Follows the manager's changes and panel rebuilds from now on: each one calls onChange once,
+    // on a later turn of the main loop.
+    void attach(std::weak_ptr<DockManager> manager);
 
     std::shared_ptr<const DockSettings> settings() const override;
     void applyChecked(DockSettings settings, bool persist, SettingsChange change) override;
     void reportApplyFailure(std::exception_ptr error) override;
     void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) override;
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                           bool selectionOnly) override;
     void reportTabRejection(std::exception_ptr error, const Uuid &dockID) override;
     int automaticDepth() const override;
     int replacementDepth() const override;
@@ -33,7 +37,40 @@ class ManagerBackend final : public SettingsBackend {
     void ask(const ConfirmationRequest &request) override;
     double now() const override;
 
+    RuntimeEnvironment environment() const override;
+    std::optional<Coexistence::Plan> coexistence() const override;
+    SystemDockMirror::Access systemDockAccess() const override;
+    SettingsCapabilities capabilities() const override;
+    std::vector<DisplaySnapshot> displays() const override;
+    std::vector<SettingsNotice> notices() const override;
+    std::vector<DockEntry> entries(const Uuid &dockID) const override;
+    MapDockSnapshot mapSnapshot(const Uuid &dockID) const override;
+    std::optional<std::string> hiddenReason(const Uuid &dockID) const override;
+    bool offersOriginalExport() const override;
+    bool launcherCanOpen() const override;
+    bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
+    bool loadPreset(std::int64_t slot) override;
+    DisplaySet::Fingerprint connectedDisplaySet() const override;
+    void clearNotices() override;
+    void refreshStatusFile() override;
+    void exportOriginalSettings() override;
+    void revealSettingsFile() override;
+    void createSupportReport() override;
+    void copySupportReport() override;
+    void reportProblem() override;
+    void openDesktopAndDockSettings() override;
+
+    // The moment the message log was last cleared (wall seconds).
+    const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }
+
   private:
+    void handOffSupportReport(const char *action, SupportReportPreview::Purpose purpose);
+
+    // Ends with the backend: no delivery after it is gone.
+    std::vector<platform::Subscription> subscriptions_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::optional<double> noticesClearedAt_;
     std::weak_ptr<DockManager> manager_;
     // The manager's document as last handed out: shared while it stays the current one.
     mutable std::shared_ptr<const DockSettings> shared_;

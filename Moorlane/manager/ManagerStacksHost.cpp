@@ -134,13 +134,7 @@ class ManagerStacksHost final : public StacksHost {
     }
     std::optional<RenderContext> renderContext(const Uuid &dockID) override {
         const auto manager = live();
-        const auto content = manager ? manager->shownContent(dockID) : std::nullopt;
-        if (!content) {
-            return std::nullopt;
-        }
-        const auto &generations = manager->selectionGenerations();
-        const auto found = generations.find(dockID);
-        return RenderContext{*content, dockID, found == generations.end() ? 0 : found->second};
+        return manager ? manager->shownRenderContext(dockID) : std::nullopt;
     }
     bool stillShows(const RenderContext &render, std::optional<Uuid> itemID) override {
         const auto manager = manager_.lock();

@@ -47,6 +47,42 @@ class ManagerWindowsHost final : public WindowsHost {
         }
     }
 
+    std::shared_ptr<DockPanelController> controller(const Uuid &dockID) const override {
+        const auto manager = manager_.lock();
+        return manager && !manager->didShutDown() ? manager->controller(dockID) : nullptr;
+    }
+    PopoverCoordinator *popovers() const override {
+        const auto manager = manager_.lock();
+        return manager ? &manager->popovers() : nullptr;
+    }
+    std::vector<DisplayInfo> displays() const override {
+        const auto manager = manager_.lock();
+        return manager ? manager->displays.value() : std::vector<DisplayInfo>{};
+    }
+    std::optional<RenderContext> renderContext(const Uuid &dockID) const override {
+        const auto manager = manager_.lock();
+        return manager ? manager->shownRenderContext(dockID) : std::nullopt;
+    }
+    bool stillShows(const RenderContext &render) const override {
+        const auto manager = manager_.lock();
+        return manager && manager->stillShows(render);
+    }
+
+    void showSettingsPage(const std::string &page) override {
+        const auto manager = manager_.lock();
+        if (manager && manager->settingsPagePresenter) {
+            manager->settingsPagePresenter(page);
+        }
+    }
+    void trackMenu(const std::shared_ptr<platform::Window> &window,
+                   const std::function<void()> &body) override {
+        if (const auto manager = manager_.lock()) {
+            manager->withTrackingMenu(window, body);
+        } else {
+            body();
+        }
+    }
+
   private:
     static Availability gone() { return Availability::unavailable(Unavailability::systemRefused); }
 

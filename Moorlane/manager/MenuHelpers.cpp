@@ -54,32 +54,6 @@ std::vector<std::string> wrap(std::string_view text, std::size_t lineLength) {
     return lines;
 }
 
-std::string title(DockEdge edge) {
-    switch (edge) {
-    case DockEdge::bottom:
-        return StringTables::lookup("Bottom");
-    case DockEdge::top:
-        return StringTables::lookup("Top");
-    case DockEdge::left:
-        return StringTables::lookup("Left");
-    case DockEdge::right:
-        return StringTables::lookup("Right");
-    }
-    return {};
-}
-
-std::string title(DockContentSource source) {
-    switch (source) {
-    case DockContentSource::macOSDock:
-        return StringTables::lookup("Same as the macOS Dock");
-    case DockContentSource::shared:
-        return StringTables::lookup("The shared Moorlane list");
-    case DockContentSource::own:
-        return StringTables::lookup("A list of its own");
-    }
-    return {};
-}
-
 std::string title(FullScreenBehavior behavior) {
     switch (behavior) {
     case FullScreenBehavior::hide:

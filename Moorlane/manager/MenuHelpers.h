@@ -11,6 +11,8 @@
 // Main thread only; handlers run there when the user chooses an item.
 #pragma once
 
+#include "Moorlane/support/DockTitles.h"
+
 #include "Moorlane/kit/ActionMenuItem.h"
 #include "core/model/DockOptions.h"
 #include "platform/input/Menus.h"
@@ -39,9 +41,8 @@ std::shared_ptr<NoteMenuItem> addNote(platform::Menu &menu, std::string_view tex
 // `lineLength` characters (grapheme clusters); a longer word stands alone on its line, whole.
 std::vector<std::string> wrap(std::string_view text, std::size_t lineLength);
 
-// Titles looked up in the current text bundle each time they are read.
-std::string title(DockEdge edge);
-std::string title(DockContentSource source);
+// Titles looked up in the current text bundle each time they are read (the edge's and the content
+// source's are in DockTitles.h).
 std::string title(FullScreenBehavior behavior);
 // What a dock with the behaviour does while a full-screen window shows on its display.
 std::string dockExplanation(FullScreenBehavior behavior);

@@ -10,9 +10,11 @@
 #pragma once
 
 #include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/settings/model/SettingsBinding.h"
 #include "Moorlane/settings/model/SettingsChange.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
+#include "Moorlane/settings/model/SettingsModelState.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/model/ContentContext.h"
@@ -41,14 +43,6 @@ namespace platform {
 class UserDefaults;
 }
 
-// What performing a tab command came to.
-struct TabCommandOutcome {
-    enum class Kind { needsConfirmation, applied, unchanged };
-    Kind kind = Kind::unchanged;
-    // For needsConfirmation.
-    std::optional<ConfirmationRequest> request{};
-};
-
 // The request to show the Action Pad editor: a new request shows a new editor.
 struct ActionPadEditorRequest {
     Uuid id{};
@@ -62,11 +56,32 @@ struct ActionPadEditorRequest {
     std::optional<ContentContext> beforeContent{};
 };
 
-class SettingsModel {
+class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
   public:
-    // The manager the model changes the settings through (held weakly: it owns the model).
     SettingsModel();
-    void attach(std::weak_ptr<DockManager> manager);
+    // The manager the model changes the settings through (held weakly: it owns the model) and
+    // the user defaults of the window's state (none: nothing is remembered). The first attach
+    // reads every snapshot and the defaults and follows the manager's changes from then on; a
+    // later one to the same manager changes nothing.
+    void attach(std::weak_ptr<DockManager> manager, platform::UserDefaults *defaults = nullptr);
+
+    // ---- State and lifecycle (see SettingsModelState) ----
+
+    SettingsModelState &state() { return state_; }
+    const SettingsModelState &state() const { return state_; }
+    void refresh() { state_.refresh(); }
+    void refreshEnvironment() { state_.refreshEnvironment(); }
+    void prepareForShowing() { state_.prepareForShowing(); }
+    void clearNotices() { state_.clearNotices(); }
+    void noteSuccess(std::uint64_t since) { state_.noteSuccess(since); }
+    double textScale() const { return state_.textScale(); }
+    SettingsBackend &backend() { return backend_; }
+    // The field of the current settings, written as one edit under the field's key.
+    template <class T> ui::Binding<T> binding(SettingsField<T> field) {
+        return settingsBinding<T>(weak_from_this(), state_, history_, field);
+    }
+    // Whether the settings window is on screen; false until the window sets it.
+    std::function<bool()> windowIsVisible;
 
     // Plans the command on the current settings: refused while read-only; a question becomes a
     // confirmation request whose action performs it again, confirmed; a candidate equal to the
@@ -105,6 +120,10 @@ class SettingsModel {
 
     // Takes back the newest step alone.
     bool undoLastStep() { return history_.undoLastStep(); }
+    // Takes back the newest step only when it is the whole step from `from` to the current `to`.
+    bool undoLastStep(const DockSettings &from, const DockSettings &to) {
+        return history_.undoLastStep(from, to);
+    }
 
     // ---- The edit funnel (see SettingsEditHistory) ----
     void mutate(const std::optional<MergeKey> &key,
@@ -206,10 +225,11 @@ class SettingsModel {
     // showed then (by its tab, when that tab still exists) and its edge and rows.
     void finishActionPadEditor(bool cancelled);
     // The dock the settings window has selected.
-    std::optional<Uuid> selectedDockID;
+    const std::optional<Uuid> &selectedDockID() const { return state_.selectedDockID(); }
+    void select(const std::optional<Uuid> &dockID) { state_.select(dockID); }
 
-    // The preset last loaded or saved.
-    std::optional<std::int64_t> lastPresetSlot;
+    // The preset last loaded or saved; kept under "lastLoadedPresetSlot" in the user defaults.
+    StoredPresetSlot lastPresetSlot;
 
     // The name people see for the display of that UUID, from the manager's connected displays
     // and the names its settings remember: "Unknown display" without a manager.
@@ -229,12 +249,17 @@ class SettingsModel {
     int tourStepsShown() const { return tourStepsShown_; }
 
   private:
+    // Performs the command again, confirmed, while the model lives.
+    std::function<void()> confirmedAgain(const TabCommand &command, const RenderContext &render);
+
     std::weak_ptr<DockManager> manager_;
     std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
     ManagerBackend backend_;
     SettingsMessages messages_;
     SettingsEditHistory history_;
+    SettingsModelState state_;
+    bool started_ = false;
     int readOnlyEndings_ = 0;
     int tourStepsShown_ = 0;
 };

@@ -131,7 +131,7 @@ std::optional<Uuid> SettingsModel::addFreeDock(const std::string &displayUUID, c
         !added || !manager->settings->dock(*added)) {
         return std::nullopt;
     }
-    selectedDockID = added;
+    select(added);
     if (actionPad) {
         actionPadEditor_ = ActionPadEditorRequest{
             .id = Uuid::random(), .dockID = *added, .before = kept, .isNew = true};

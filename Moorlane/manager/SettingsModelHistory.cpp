@@ -6,12 +6,25 @@
 namespace moorlane {
 
 SettingsModel::SettingsModel()
-    : messages_(backend_), history_(backend_, messages_, lastPresetSlot) {}
+    : messages_(backend_), history_(backend_, messages_, lastPresetSlot.storage()),
+      state_(backend_, history_, messages_, lastPresetSlot) {
+    history_.refresh = [this] { state_.refresh(); };
+}
 
-void SettingsModel::attach(std::weak_ptr<DockManager> manager) {
+void SettingsModel::attach(std::weak_ptr<DockManager> manager, platform::UserDefaults *defaults) {
+    if (started_ && !manager_.owner_before(manager) && !manager.owner_before(manager_)) {
+        return;
+    }
+    started_ = true;
     manager_ = manager;
     backend_.attach(std::move(manager));
-    history_.setChosenMagnifiedSize(backend_.settings()->magnifiedSize);
+    this->defaults = defaults;
+    state_.start(defaults);
+    backend_.onChange = [weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->refresh();
+        }
+    };
 }
 
 void SettingsModel::managerApplied(const DockSettings &before, const DockSettings &after,
@@ -24,9 +37,7 @@ void SettingsModel::managerApplied(const DockSettings &before, const DockSetting
 void SettingsModel::sealLastStep() { history_.sealLastStep(); }
 
 void SettingsModel::endInteractionsForReadOnly() {
-    history_.clear();
-    messages_.dismissToast();
-    messages_.setConfirmation(std::nullopt);
+    state_.endInteractionsForReadOnly();
     ++readOnlyEndings_;
 }
 

@@ -1,14 +1,18 @@
 #include "Moorlane/previews/WindowsFeature.h"
 
+#include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/kit/WindowSections.h"
 #include "Moorlane/previews/WindowImageSource.h"
 #include "Moorlane/previews/WindowPictureStatus.h"
+#include "Moorlane/previews/WindowPreviewPanel.h"
 #include "Moorlane/support/AppClock.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/settings/DockSettings.h"
 #include "core/windows/ClickPolicy.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/runtime/Sync.h"
 
@@ -59,13 +63,23 @@ std::vector<WindowBackend::Window> openWindows(const std::vector<WindowBackend::
 } // namespace
 
 WindowsFeature::WindowsFeature(HostFor hostFor, WindowBackend backend,
-                               std::function<double()> clock)
-    : hostFor_(std::move(hostFor)), backend_(std::move(backend)),
-      clock_(clock ? std::move(clock) : std::function<double()>([] { return AppClock::now(); })) {
-    picturesAvailable = [] {
-        return AppEnvironment::current().usable(Capability::windowPictures).isAvailable();
-    };
+                               std::function<double()> clock, WindowPreviewSources previewSources)
+    : isWindowSwitcherOpen([] { return false; }), pressedMouseButtons([]() -> std::uint32_t {
+          platform::Screens *screens = platform::Platform::current().screens.get();
+          return screens ? screens->pressedMouseButtons() : 0;
+      }),
+      picturesAvailable([] {
+          return AppEnvironment::current().usable(Capability::windowPictures).isAvailable();
+      }),
+      hostFor_(std::move(hostFor)), backend_(std::move(backend)),
+      clock_(clock ? std::move(clock) : std::function<double()>([] { return AppClock::now(); })),
+      previewSources_(std::move(previewSources)) {
+    if (!previewSources_.clock) {
+        previewSources_.clock = clock_;
+    }
 }
+
+WindowsFeature::~WindowsFeature() = default;
 
 void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
     host_ = hostFor_ ? hostFor_(manager) : nullptr;
@@ -73,6 +87,19 @@ void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
         return;
     }
     const std::weak_ptr<WindowsFeature> weak = weak_from_this();
+    // The previews' own sources unless others were given.
+    std::shared_ptr<ScreenCaptureKitSource> inProcess;
+    if (!previewSources_.imageSource) {
+        inProcess = std::make_shared<ScreenCaptureKitSource>(clock_);
+        previewSources_.imageSource = inProcess;
+    }
+    if (!previewSources_.helperImageSource) {
+        previewSources_.helperImageSource = std::make_shared<HelperWindowImageSource>();
+    }
+    previews_ = WindowPreviewController::make(host_, weak, previewSources_);
+    if (inProcess) {
+        usePictureSource(inProcess);
+    }
     host_->setAppActivator(
         [weak](const Tile &tile, const Uuid &dockID, const ActivationContext &context) {
             const auto self = weak.lock();
@@ -113,6 +140,9 @@ void WindowsFeature::usePictureSource(const std::shared_ptr<ScreenCaptureKitSour
 }
 
 void WindowsFeature::shutdown() {
+    if (previews_) {
+        previews_->dismiss();
+    }
     if (host_) {
         host_->setAppActivator({});
     }
@@ -126,6 +156,9 @@ std::optional<WindowsFeature::BarState> WindowsFeature::barState(const Uuid &doc
 }
 
 bool WindowsFeature::mouseDown(const BarInteraction &interaction) {
+    if (previews_) {
+        previews_->dismiss();
+    }
     pressed_.reset();
     if (interaction.tile) {
         if (const auto app = actionableApp(*interaction.tile)) {
@@ -138,7 +171,173 @@ bool WindowsFeature::mouseDown(const BarInteraction &interaction) {
     return false;
 }
 
-void WindowsFeature::dragBegan(const Uuid &dockID) { bars_[dockID].dragging = true; }
+void WindowsFeature::dragBegan(const Uuid &dockID) {
+    bars_[dockID].dragging = true;
+    if (previews_) {
+        previews_->dismiss();
+    }
+}
+
+void WindowsFeature::tick(double) {
+    if (previews_) {
+        previews_->cache().expire(previews_->now());
+    }
+    refreshPictureStatus();
+}
+
+void WindowsFeature::pointerMoved(const BarInteraction &interaction) {
+    if (isWindowSwitcherOpen && isWindowSwitcherOpen()) {
+        if (previews_) {
+            previews_->dismiss();
+        }
+        return;
+    }
+    const auto bar = host_ && previews_ ? host_->controller(interaction.dockID) : nullptr;
+    if (!bar) {
+        return;
+    }
+    const auto found = bars_.find(interaction.dockID);
+    BarState state = found == bars_.end() ? BarState{} : found->second;
+    const bool blocked = state.dragging || (pressedMouseButtons && pressedMouseButtons() != 0);
+    std::optional<Tile> hovered;
+    if (blocked) {
+        if (previews_->shown() && previews_->surface().panel.sharedWindow()->isVisible()) {
+            previews_->dismiss();
+        }
+    } else if (interaction.tile && interaction.tile->slot == TileSlot::icon) {
+        hovered = interaction.tile;
+    }
+    if (!hovered) {
+        if (!state.hoveredIdentity && state.reportedEmpty) {
+            return;
+        }
+        state.hoveredIdentity.reset();
+        state.reportedEmpty = true;
+        bars_[interaction.dockID] = state;
+        previews_->hover(std::nullopt, bar);
+        return;
+    }
+    const std::string identity = hovered->identity();
+    if (state.hoveredIdentity == identity) {
+        return;
+    }
+    state.hoveredIdentity.reset();
+    state.reportedEmpty = false;
+    bars_[interaction.dockID] = state;
+    // A refused hover is offered again on the next move over the same tile.
+    if (previews_->hover(hovered, bar)) {
+        bars_[interaction.dockID].hoveredIdentity = identity;
+    }
+}
+
+void WindowsFeature::hoverEnded(const Uuid &dockID) {
+    if (const auto found = bars_.find(dockID); found != bars_.end()) {
+        found->second.hoveredIdentity.reset();
+        found->second.reportedEmpty = true;
+    }
+    if (const auto bar = host_ && previews_ ? host_->controller(dockID) : nullptr) {
+        previews_->hover(std::nullopt, bar);
+    }
+}
+
+std::vector<MenuSection> WindowsFeature::menuSections(const BarInteraction &interaction) {
+    if (!host_ || host_->settings() == nullptr || !previews_) {
+        return {};
+    }
+    previews_->dismiss();
+    if (!interaction.tile || !previews_->canPreview(*interaction.tile)) {
+        return {};
+    }
+    const std::weak_ptr<WindowsFeature> weak = weak_from_this();
+    auto item = ActionMenuItem::make(
+        StringTables::lookup("Show Windows"), platform::MenuItemState::off, true, nullptr,
+        [weak, dockID = interaction.dockID, tile = *interaction.tile] {
+            const auto self = weak.lock();
+            const auto bar = self && self->host_ ? self->host_->controller(dockID) : nullptr;
+            if (bar && self->previews_) {
+                self->previews_->showPinned(tile, bar);
+            }
+        });
+    return {MenuSection{{std::move(item)}}};
+}
+
+void WindowsFeature::barConfigured(const Uuid &dockID, const std::vector<Tile> &) {
+    if (const auto found = bars_.find(dockID); found != bars_.end()) {
+        found->second.hoveredIdentity.reset();
+        found->second.reportedEmpty = false;
+    }
+    if (previews_ && previews_->shown() && previews_->shown()->app &&
+        previews_->shown()->app->isTerminated()) {
+        previews_->dismiss();
+    }
+}
+
+std::optional<std::pair<Tile, std::shared_ptr<DockPanelController>>>
+WindowsFeature::barTile(const Uuid &dockID, const std::string &identity) const {
+    const auto bar = host_ && previews_ ? host_->controller(dockID) : nullptr;
+    if (!bar) {
+        return std::nullopt;
+    }
+    for (const Tile &tile : bar->barView().tiles) {
+        if (tile.identity() == identity) {
+            return std::make_pair(tile, bar);
+        }
+    }
+    return std::nullopt;
+}
+
+bool WindowsFeature::canShowWindows(const Uuid &dockID, const std::string &identity) const {
+    const auto found = barTile(dockID, identity);
+    return found && previews_->canPreview(found->first);
+}
+
+bool WindowsFeature::showWindows(const Uuid &dockID, const std::string &identity) {
+    const auto found = barTile(dockID, identity);
+    if (!found || !previews_->canPreview(found->first)) {
+        return false;
+    }
+    previews_->showPinned(found->first, found->second);
+    return true;
+}
+
+std::optional<Rect> WindowsFeature::previewRegion(const DockPanelController &bar) const {
+    const DockSettings *settings = host_ ? host_->settings() : nullptr;
+    if (settings == nullptr) {
+        return std::nullopt;
+    }
+    const std::optional<DockConfig> dock = settings->dock(bar.dockID());
+    const std::optional<std::string> displayUUID =
+        dock ? std::optional<std::string>(dock->displayUUID) : std::nullopt;
+    std::optional<Rect> visible;
+    if (displayUUID) {
+        for (const DisplayInfo &display : host_->displays()) {
+            if (display.uuid == *displayUUID) {
+                visible = display.screen.visibleFrame;
+                break;
+            }
+        }
+    }
+    if (!visible && bar.screen()) {
+        visible = bar.screen()->visibleFrame;
+    }
+    if (!visible) {
+        return std::nullopt;
+    }
+    std::vector<DockGeometry::Footprint> footprints;
+    if (displayUUID) {
+        for (const DockConfig &other : settings->docks) {
+            if (other.displayUUID != *displayUUID || other.id == bar.dockID()) {
+                continue;
+            }
+            const auto controller = host_->controller(other.id);
+            // A dock that parks its panel off screen takes no room from the preview.
+            if (controller && !controller->parks) {
+                footprints.push_back(controller->footprint());
+            }
+        }
+    }
+    return DockGeometry::clearArea(*visible, footprints);
+}
 
 void WindowsFeature::dragEnded(const Uuid &dockID) {
     if (const auto found = bars_.find(dockID); found != bars_.end()) {
@@ -330,6 +529,9 @@ void WindowsFeature::scroll(const Tile &tile, int step, const Uuid &dockID) {
         if (!notUnavailable(host_->usable(Capability::windowList))) {
             return;
         }
+        if (previews_) {
+            previews_->dismiss();
+        }
         if (!backend_.canControlWindows()) {
             explainMissingWindowControl(dockID);
             return;
@@ -343,6 +545,9 @@ void WindowsFeature::scroll(const Tile &tile, int step, const Uuid &dockID) {
     }
     if (!notUnavailable(host_->availability(Capability::hideOtherApps))) {
         return;
+    }
+    if (previews_) {
+        previews_->dismiss();
     }
     if (step <= -1) {
         if (!backend_.isHidden(app)) {
@@ -370,6 +575,9 @@ void WindowsFeature::explainMissingWindowControl(const std::optional<Uuid> &dock
 }
 
 void WindowsFeature::settingsChanged(const DockSettings &from, const DockSettings &to) {
+    if (previews_) {
+        previews_->settingsChanged(to);
+    }
     if (!from.windowPreviews && to.windowPreviews) {
         didExplainPreviewSources_ = false;
         didExplainMissingPictures_ = false;

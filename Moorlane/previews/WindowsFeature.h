@@ -1,6 +1,7 @@
 // The window behaviour of application tiles: a click on the tile of the application already in
-// front does what the user chose (hide it, minimise its windows or step to its next window), and
-// a scroll over an application tile steps through its windows or hides and shows it.
+// front does what the user chose (hide it, minimise its windows or step to its next window), a
+// scroll over an application tile steps through its windows or hides and shows it, and resting
+// the pointer on it shows previews of its windows (WindowPreviewController, which it owns).
 //
 //     std::make_shared<WindowsFeature>(&windowsHost);   // the manager's feature list
 //
@@ -11,9 +12,11 @@
 #include "Moorlane/catalog/CatalogWindowReads.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/previews/WindowBackend.h"
+#include "Moorlane/previews/WindowPreviewSources.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "core/model/ScrollStepper.h"
 #include "core/windows/WindowCycle.h"
+#include "foundation/Geometry.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 template <> struct std::hash<moorlane::SystemDockWindows::WindowIdentity> {
@@ -31,7 +35,9 @@ template <> struct std::hash<moorlane::SystemDockWindows::WindowIdentity> {
 
 namespace moorlane {
 
+class DockPanelController;
 class ScreenCaptureKitSource;
+class WindowPreviewController;
 
 class WindowsFeature final : public DockFeature,
                              public BarObserver,
@@ -48,6 +54,10 @@ class WindowsFeature final : public DockFeature,
 
     // The window state of one bar.
     struct BarState {
+        // The tile whose hover the previews accepted last.
+        std::optional<std::string> hoveredIdentity{};
+        // The previews were told that no tile is hovered, and nothing was hovered since.
+        bool reportedEmpty = false;
         // The tile whose scroll gesture runs now.
         std::optional<std::string> scrollIdentity{};
         bool dragging = false;
@@ -56,17 +66,46 @@ class WindowsFeature final : public DockFeature,
 
     // The clock gives monotonic seconds (the application's clock by default).
     explicit WindowsFeature(HostFor hostFor, WindowBackend backend = WindowBackend::system(),
-                            std::function<double()> clock = {});
+                            std::function<double()> clock = {},
+                            WindowPreviewSources previewSources = {});
+    ~WindowsFeature() override;
+
+    // Replaceable providers. Whether the window switcher is open; false until the switcher
+    // answers it.
+    std::function<bool()> isWindowSwitcherOpen;
+    // The mouse buttons held down, as a bit set; by default the system's.
+    std::function<std::uint32_t()> pressedMouseButtons;
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> &manager) override;
     void shutdown() override;
     BarObserver *barObserver() override { return this; }
+    // Lets pictures of closed previews expire.
+    void tick(double now) override;
 
-    // Notes whether the pressed tile's application was in front; never takes the event.
+    // Routes the pointer over a bar to the previews; nothing while a button is held or a drag
+    // runs.
+    void pointerMoved(const BarInteraction &interaction) override;
+    void hoverEnded(const Uuid &dockID) override;
+    // Closes a preview and notes whether the pressed tile's application was in front; never
+    // takes the event.
     bool mouseDown(const BarInteraction &interaction) override;
+    // "Show Windows" for a tile that can be previewed; the menu always closes a preview first.
+    std::vector<MenuSection> menuSections(const BarInteraction &interaction) override;
     void dragBegan(const Uuid &dockID) override;
     void dragEnded(const Uuid &dockID) override;
+    // The next pointer move counts as a new hover; a preview of an application that has quit
+    // closes.
+    void barConfigured(const Uuid &dockID, const std::vector<Tile> &tiles) override;
+
+    // Where a preview panel of the bar's dock may lie: the visible frame of its display less
+    // the other docks there (not those that park off screen). Screen space.
+    std::optional<Rect> previewRegion(const DockPanelController &bar) const;
+    // The hover previews; nullptr before start.
+    const std::shared_ptr<WindowPreviewController> &previews() const { return previews_; }
+    // "Show Windows" of a bar's tile: whether it can be offered, and opening it pinned.
+    bool canShowWindows(const Uuid &dockID, const std::string &identity) const;
+    bool showWindows(const Uuid &dockID, const std::string &identity);
 
     // The manager's question before it activates an application tile: true when the click was
     // handled here.
@@ -124,10 +163,16 @@ class WindowsFeature final : public DockFeature,
     void withWindows(const App &app,
                      std::function<void(WindowsFeature &, std::vector<Window>)> then);
 
+    // The bar's tile of that identity, with its controller.
+    std::optional<std::pair<Tile, std::shared_ptr<DockPanelController>>>
+    barTile(const Uuid &dockID, const std::string &identity) const;
+
     HostFor hostFor_;
     WindowBackend backend_;
     std::function<double()> clock_;
+    WindowPreviewSources previewSources_;
     std::shared_ptr<WindowsHost> host_{};
+    std::shared_ptr<WindowPreviewController> previews_{};
     std::map<std::int32_t, Cycle> cycles_{};
     std::map<Uuid, BarState> bars_{};
     std::optional<Press> pressed_{};

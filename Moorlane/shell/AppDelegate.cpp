@@ -188,6 +188,11 @@ void AppDelegate::applicationDidFinishLaunching() {
             delegate->settingsWindow().show(dockID.text());
         }
     };
+    manager_->settingsPagePresenter = [](const std::string &page) {
+        if (const auto delegate = AppDelegate::shared()) {
+            delegate->settingsWindow().show(page);
+        }
+    };
 
     bindAndAdopt();
 

@@ -3,6 +3,8 @@
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/placement/WindowAvoider.h"
+#include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
@@ -135,6 +137,8 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     manager->seams.log = [](const std::string &) {};
     manager->persists = false;
     manager->start(ManagerSeams::defaultSettingsURL());
+    // The render controls no macOS Dock, but shows windows kept clear of the docks.
+    manager->startWindowAvoidanceAlone();
     services.advance(startSettles);
     if (services.afterStart) {
         services.afterStart(manager);
@@ -157,8 +161,14 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
         }
         return true;
     };
-    for (double waited = 0; services.animating() && waited < longestSettling; waited += frame) {
-        if (waited >= fadesSettle && barsSettled()) {
+    // Windows still being placed, searched for or sized change the picture too.
+    const auto placing = [&manager] {
+        return manager->makeRoom().pending() || WindowAvoider::sweepPending() ||
+               WindowPlacement::runningPlacements() > 0;
+    };
+    for (double waited = 0; (services.animating() || placing()) && waited < longestSettling;
+         waited += frame) {
+        if (waited >= fadesSettle && barsSettled() && !placing()) {
             break;
         }
         services.advance(frame);

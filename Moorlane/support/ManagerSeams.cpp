@@ -3,6 +3,7 @@
 #include "Moorlane/support/Displays.h"
 #include "core/layout/DockGeometry.h"
 #include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Screens.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
@@ -63,8 +64,14 @@ ManagerSeams ManagerSeams::system() {
         .overlapWindowsProvider = [] { return Displays::onScreenWindows(); },
         .separateSpacesProvider =
             [] { return platform::Platform::current().screens->displaysHaveSeparateSpaces(); },
-        // The platform has no assistive technology to speak to yet.
-        .postAnnouncement = [](const std::string &) {},
+        // Spoken at once, interrupting what is being said.
+        .postAnnouncement =
+            [](const std::string &text) {
+                if (platform::Accessibility *access =
+                        platform::Platform::current().accessibility.get()) {
+                    access->announce(text, platform::AnnouncementPriority::high);
+                }
+            },
         // Nor a sound device to beep with.
         .beep = [] {},
         // Hiding the macOS Dock comes with its live side.

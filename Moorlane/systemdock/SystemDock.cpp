@@ -2,15 +2,18 @@
 
 #include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SystemDockWindow.h"
+#include "core/coexistence/SystemDockContents.h"
 #include "helperkit/DockBadges.h"
 #include "helperkit/Trash.h"
 #include "platform/Platform.h"
 #include "platform/desktop/AXClient.h"
 #include "platform/desktop/SystemDockHost.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/files/Files.h"
 #include "platform/files/Trash.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
@@ -414,6 +417,60 @@ std::optional<RawValue> SystemDock::dockPreference(std::string_view key) {
         return std::nullopt;
     }
     return preferenceOf(state().services.host(), key);
+}
+
+std::optional<RawValue::Dictionary> SystemDock::dockListPreferences() {
+    if (!available(Capability::systemDockRead)) {
+        return std::nullopt;
+    }
+    RawValue::Dictionary lists;
+    for (const char *key : {"persistent-apps", "persistent-others"}) {
+        if (auto value = preferenceOf(state().services.host(), key)) {
+            lists[key] = std::move(*value);
+        }
+    }
+    return lists;
+}
+
+std::optional<DockItem> SystemDock::finderItem() {
+    const platform::Workspace *workspace = platform::Platform::current().workspace.get();
+    const auto path = workspace ? workspace->applicationPath("com.apple.finder") : std::nullopt;
+    return path ? std::optional(ItemFactory::item(*path)) : std::nullopt;
+}
+
+std::optional<SystemDock::StartConfiguration> SystemDock::importStartConfiguration() {
+    const auto preferences = dockListPreferences();
+    if (!preferences) {
+        return std::nullopt;
+    }
+    const auto exists = [](const std::string &path) {
+        const platform::Files *files = platform::Platform::current().files.get();
+        if (!files) {
+            return false;
+        }
+        const auto facts = files->facts(path);
+        return facts.ok() && facts->exists;
+    };
+    auto layout =
+        SystemDockContents::layout(*preferences, finderItem(), available(Capability::trash),
+                                   EnvironmentProbe::shared().realHomeDirectory(), exists,
+                                   [](const std::string &path) { return ItemFactory::item(path); });
+    if (!layout) {
+        return std::nullopt;
+    }
+    StartConfiguration configuration;
+    configuration.layout = std::move(*layout);
+    // Each read asks again: the preferences may have become unreadable meanwhile.
+    if (const auto size = dockPreference("tilesize")) {
+        configuration.iconSize = size->number();
+    }
+    if (const auto magnification = dockPreference("magnification")) {
+        configuration.magnification = magnification->boolean();
+    }
+    if (const auto size = dockPreference("largesize")) {
+        configuration.magnifiedSize = size->number();
+    }
+    return configuration;
 }
 
 } // namespace moorlane

@@ -15,6 +15,8 @@
 
 #include "core/coexistence/AppActivationPlan.h"
 #include "core/coexistence/SystemDockLocator.h"
+#include "core/model/DockItem.h"
+#include "core/model/DockLayout.h"
 #include "foundation/RawValue.h"
 #include "helperkit/SystemDockVisibility.h"
 
@@ -111,6 +113,22 @@ class SystemDock {
     // The macOS Dock's preference for the key, synchronised first; nothing when its
     // preferences cannot be read here.
     static std::optional<RawValue> dockPreference(std::string_view key);
+
+    // What a first launch takes over from the macOS Dock: its two item lists and its sizes.
+    struct StartConfiguration {
+        DockLayout layout;
+        std::optional<double> iconSize;
+        std::optional<bool> magnification;
+        std::optional<double> magnifiedSize;
+        bool operator==(const StartConfiguration &) const = default;
+    };
+    // Nothing when the macOS Dock's preferences cannot be read here or hold no item list.
+    static std::optional<StartConfiguration> importStartConfiguration();
+    // "persistent-apps" and "persistent-others" as far as present (possibly neither); nothing
+    // when the preferences cannot be read here. Shared with the mirror.
+    static std::optional<RawValue::Dictionary> dockListPreferences();
+    // The Finder's item, from the workspace; nothing when it knows no Finder.
+    static std::optional<DockItem> finderItem();
 };
 
 } // namespace moorlane

@@ -4,13 +4,13 @@
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/systemdock/SystemDock.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/store/FileReplacementWatcher.h"
 #include "foundation/PropertyList.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/SystemDockHost.h"
-#include "platform/desktop/Workspace.h"
 #include "platform/files/Bookmarks.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/MainLoop.h"
@@ -48,8 +48,6 @@ class MainLoopQueue final : public platform::SerialQueue {
     std::string label_ = "main";
 };
 
-constexpr const char *listKeys[] = {"persistent-apps", "persistent-others"};
-
 } // namespace
 
 SystemDockMirror::Services SystemDockMirror::Services::system() {
@@ -60,26 +58,14 @@ SystemDockMirror::Services SystemDockMirror::Services::system() {
     services.mayReadPreferences = [available] { return available(Capability::systemDockRead); };
     services.includeTrash = [available] { return available(Capability::trash); };
     services.home = [] { return EnvironmentProbe::shared().realHomeDirectory(); };
-    services.listPreferences = []() -> std::optional<RawValue::Dictionary> {
-        platform::SystemDockHost *host = platform::Platform::current().systemDock.get();
-        if (!host) {
-            return std::nullopt;
-        }
-        RawValue::Dictionary lists;
-        for (const char *key : listKeys) {
-            static_cast<void>(host->synchronize());
-            const auto domain = host->domain();
-            if (const RawValue *value = domain ? domain->find(key) : nullptr) {
-                lists[key] = *value;
-            }
-        }
-        return lists;
+    services.domainFile = []() -> std::optional<Path> {
+        const platform::SystemDockHost *host = platform::Platform::current().systemDock.get();
+        const auto home = host ? host->home() : std::nullopt;
+        return home ? std::optional(Path(SystemDockContents::fileURL(home->native())))
+                    : std::nullopt;
     };
-    services.finder = []() -> std::optional<DockItem> {
-        const platform::Workspace *workspace = platform::Platform::current().workspace.get();
-        const auto path = workspace ? workspace->applicationPath("com.apple.finder") : std::nullopt;
-        return path ? std::optional(ItemFactory::item(*path)) : std::nullopt;
-    };
+    services.listPreferences = [] { return SystemDock::dockListPreferences(); };
+    services.finder = [] { return SystemDock::finderItem(); };
     services.makeItem = [](const std::string &path) { return ItemFactory::item(path); };
     services.exists = [](const std::string &path) {
         const platform::Files *files = platform::Platform::current().files.get();
@@ -282,7 +268,8 @@ struct SystemDockMirror::State : std::enable_shared_from_this<SystemDockMirror::
         if (!fileWatch) {
             return;
         }
-        const Path file = SystemDockContents::fileURL(services.home());
+        const auto domainFile = services.domainFile ? services.domainFile() : std::nullopt;
+        const Path file = domainFile.value_or(Path(SystemDockContents::fileURL(services.home())));
         const std::weak_ptr<State> weak = weak_from_this();
         watcher = FileReplacementWatcher::create(
             *fileWatch, services.mainQueue(), {0.05, 0.25, 1, 4},
@@ -387,6 +374,7 @@ struct SystemDockMirror::State : std::enable_shared_from_this<SystemDockMirror::
         options.allowsFolders = false;
         options.allowsMultiple = false;
         options.allowedTypes = {"plist"};
+        options.directory = Path(SystemDockContents::preferencesFolder(services.home()));
         const auto chosen = services.chooseFile(options);
         return chosen ? adopt(*chosen) : ConnectOutcome::cancelled;
     }

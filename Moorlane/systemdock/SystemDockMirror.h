@@ -50,6 +50,9 @@ class SystemDockMirror {
         std::function<bool()> includeTrash;
         // The user's real home folder.
         std::function<std::string()> home;
+        // The file the macOS Dock keeps its preferences in, where it keeps them elsewhere than
+        // in the real home's "Library/Preferences".
+        std::function<std::optional<Path>()> domainFile;
         // The domain's "persistent-apps" and "persistent-others", as far as present.
         std::function<std::optional<RawValue::Dictionary>()> listPreferences;
         std::function<std::optional<DockItem>()> finder;

@@ -107,6 +107,12 @@ void EnvironmentProbe::noteAutomationFinderRefused(bool refused) {
     finderConfirmed_ = !refused;
 }
 
+void EnvironmentProbe::forgetAutomationFinder() {
+    const std::lock_guard guard(lock_);
+    finderRefused_ = false;
+    finderConfirmed_ = false;
+}
+
 void EnvironmentProbe::noteHelperOperations(std::set<HelperOperation> operations,
                                             std::set<HelperPermission> missing) {
     const std::lock_guard guard(lock_);

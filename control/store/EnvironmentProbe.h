@@ -82,6 +82,8 @@ class EnvironmentProbe {
     void noteSystemDockControlRefused(bool refused);
     // Also notes the opposite as confirmed.
     void noteAutomationFinderRefused(bool refused);
+    // Nothing known of Finder automation again, as at process start (between tests).
+    void forgetAutomationFinder();
     void noteHelperOperations(std::set<HelperOperation> operations,
                               std::set<HelperPermission> missing);
 

@@ -6,6 +6,7 @@
 //     auto bar = ax.copyAttribute(app, "AXMenuBar");  // an AXValue or an AXError
 //     ax.performAction(item, "AXPress");
 //     ax.setAttribute(window, "AXPosition", AXValue(Point{40, 60}));
+//     auto pid = ax.processIdentifier(window);        // an int32_t or an AXError
 //
 //     auto observer = ax.observe(42, callback);       // an AXObserver or an AXError
 //     ax.addNotification(observer, app, "AXWindowCreated", context);
@@ -87,6 +88,10 @@ class AXClient {
     virtual AXElement systemWide() { return AXElement{axSystemWidePID, 0}; }
     virtual AXError setAttribute(const AXElement &element, std::string_view name,
                                  const AXValue &value) = 0;
+    // The process the element belongs to; invalidUIElement once the element is gone.
+    virtual std::variant<std::int32_t, AXError> processIdentifier(const AXElement &element) {
+        return element.pid;
+    }
 
     // A new observer of the process's notifications; nothing is delivered until it is scheduled.
     virtual std::variant<AXObserver, AXError> observe(std::int32_t pid,

@@ -84,6 +84,8 @@ struct OpenPanelOptions {
     bool allowsFiles = true;
     bool allowsFolders = false;
     bool allowsMultiple = false;
+    // The folder the panel shows first; nothing: the system's choice.
+    std::optional<Path> directory{};
 };
 
 struct SavePanelOptions {

@@ -351,6 +351,14 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.33, 0.67}, {0.67, 0.33}}), 1.2);
              p.canvas.restore();
          }},
+        {"minus.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.canvas.save();
+             p.canvas.setBlendMode(BlendMode::clear);
+             p.stroke(polyline({{0.3, 0.5}, {0.7, 0.5}}), 1.2);
+             p.canvas.restore();
+         }},
         {"exclamationmark.triangle",
          [](const Pen &p) {
              p.stroke(warningTriangle());

@@ -81,6 +81,8 @@ struct Event {
     // Mouse buttons: 0 primary, 1 secondary, 2 and up the others.
     int buttonNumber = 0;
     std::uint16_t keyCode = 0;
+    // A key-down sent again while the key is held.
+    bool isRepeat = false;
     std::string characters{};
     std::string charactersIgnoringModifiers{};
     double scrollDX = 0;

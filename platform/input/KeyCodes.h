@@ -51,26 +51,42 @@ struct FunctionKeyCharacters {
 };
 
 enum class Modifier : std::uint32_t {
+    // The state of the keyboard rather than a key held for a shortcut: Caps Lock on, a key of
+    // the numeric pad (the arrows count), a function key (arrows, Home, F1 ...).
+    capsLock = 1u << 16,
     shift = 1u << 17,
     control = 1u << 18,
     option = 1u << 19,
     command = 1u << 20,
+    numericPad = 1u << 21,
+    function = 1u << 23,
 };
 
-// The modifier keys held with an event; only these four are kept.
+// The modifier keys held with an event, and the keyboard's Caps Lock, numeric-pad and function
+// flags. Shortcuts compare the four keys only: mask, or commandKeys().
 class ModifierFlags {
   public:
     static constexpr std::uint32_t mask = static_cast<std::uint32_t>(Modifier::shift) |
                                           static_cast<std::uint32_t>(Modifier::control) |
                                           static_cast<std::uint32_t>(Modifier::option) |
                                           static_cast<std::uint32_t>(Modifier::command);
+    static constexpr std::uint32_t deviceMask = mask |
+                                                static_cast<std::uint32_t>(Modifier::capsLock) |
+                                                static_cast<std::uint32_t>(Modifier::numericPad) |
+                                                static_cast<std::uint32_t>(Modifier::function);
 
     constexpr ModifierFlags() = default;
     constexpr ModifierFlags(Modifier modifier) : raw_(static_cast<std::uint32_t>(modifier)) {}
-    // Bits outside the four are dropped.
+    // Bits outside the four keys are dropped.
     static constexpr ModifierFlags fromRaw(std::uint32_t raw) {
         ModifierFlags flags;
         flags.raw_ = raw & mask;
+        return flags;
+    }
+    // The four keys and the three keyboard flags; other bits are dropped.
+    static constexpr ModifierFlags fromDeviceRaw(std::uint32_t raw) {
+        ModifierFlags flags;
+        flags.raw_ = raw & deviceMask;
         return flags;
     }
 
@@ -79,8 +95,10 @@ class ModifierFlags {
     constexpr bool contains(Modifier modifier) const {
         return (raw_ & static_cast<std::uint32_t>(modifier)) != 0;
     }
+    // The four keys alone, as shortcuts compare them.
+    constexpr ModifierFlags commandKeys() const { return fromRaw(raw_); }
     constexpr ModifierFlags operator|(ModifierFlags other) const {
-        return fromRaw(raw_ | other.raw_);
+        return fromDeviceRaw(raw_ | other.raw_);
     }
     constexpr ModifierFlags &operator|=(ModifierFlags other) { return *this = *this | other; }
     constexpr bool operator==(const ModifierFlags &) const = default;

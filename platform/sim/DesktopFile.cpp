@@ -311,7 +311,7 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
     const Members members(value, place,
                           {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName",
                            "space", "helperID", "title", "minimized", "role", "subrole", "main",
-                           "focused", "closeButton"});
+                           "focused", "closeButton", "fullScreen", "windowedBounds"});
     SimulatedWindow window;
     const auto number = members.identifier("number");
     const auto pid = members.processID("pid");
@@ -343,6 +343,8 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
     window.main = members.boolean("main", false);
     window.focused = members.boolean("focused", false);
     window.closeButton = members.boolean("closeButton", true);
+    window.fullScreen = members.boolean("fullScreen", false);
+    window.windowedBounds = members.rect("windowedBounds");
     return window;
 }
 

@@ -29,7 +29,7 @@
 //                         "policy": "regular", "hidden": false, "launchDate": 1767225600}],
 //       "windows": [{"number": 7, "pid": 300, "layer": 0, "bounds": {…}, "onScreen": true,
 //                    "alpha": 1, "ownerName": "…", "space": 0, "helperID": 0, "title": "…",
-//                    "minimized": false}],
+//                    "minimized": false, "fullScreen": false, "windowedBounds": {…}}],
 //       "input": {"pointer": {"x": 10, "y": 20}, "pressedButtons": 0, "keyWindow": 7,
 //                 "activeApplication": 300},
 //       "permissions": {"accessibility": false, "screenCapture": false,

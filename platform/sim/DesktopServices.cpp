@@ -153,7 +153,10 @@ std::optional<std::vector<Path>> DesktopDialogs::chooseFiles(const OpenPanelOpti
     if (chosen && !options.allowsMultiple && chosen->size() > 1) {
         chosen->resize(1);
     }
-    desktop_->log().record({"dialogs", "chooseFiles", {options.title}, chosenText(chosen)});
+    desktop_->log().record({"dialogs",
+                            "chooseFiles",
+                            {options.title, options.directory ? options.directory->native() : ""},
+                            chosenText(chosen)});
     return chosen;
 }
 

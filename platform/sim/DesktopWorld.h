@@ -98,6 +98,9 @@ struct SimulatedWindow {
     bool closeButton = true;
     // In full screen on its own Space ("AXFullScreen").
     bool fullScreen = false;
+    // While in full screen: the frame it goes back to when it leaves; nothing: its display's
+    // visible frame.
+    std::optional<Rect> windowedBounds{};
 
     static constexpr std::uint32_t helperIDOffset = 100000;
     std::uint32_t helperIdentifier() const {

@@ -426,7 +426,7 @@ void Input::scroll(double dx, double dy, ScrollPhase phase, ScrollPhase momentum
     dispatchPointer(std::move(event), hit, held.get());
 }
 
-void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string characters) {
+void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string characters, bool repeat) {
     if (dragSession()) {
         modifiers_ = modifiers;
         // Escape with the button still down ends the drag without a drop; other keys only
@@ -443,6 +443,7 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
     Event event = makeEvent(
         KeyCode::isModifierKey(code) ? EventType::flagsChanged : EventType::keyDown, keyWindow);
     event.keyCode = code;
+    event.isRepeat = repeat && !KeyCode::isModifierKey(code);
     event.charactersIgnoringModifiers = characters;
     event.characters = std::move(characters);
     if (!keyWindow) {

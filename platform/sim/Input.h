@@ -86,8 +86,10 @@ class Input {
     static constexpr double defaultDoubleClickDistance = 4;
     // A key with the modifiers held (kept until the next key); a modifier key's own code
     // (54 to 63) sends flagsChanged instead of keyDown. The characters serve as both the
-    // characters and the characters ignoring modifiers.
-    void key(std::uint16_t code, ModifierFlags modifiers = {}, std::string characters = {});
+    // characters and the characters ignoring modifiers. `repeat`: the key is sent again as it
+    // is held.
+    void key(std::uint16_t code, ModifierFlags modifiers = {}, std::string characters = {},
+             bool repeat = false);
 
     // Another application (pid) starts dragging the items at the pointer with the button
     // held, allowing the mask; std::logic_error without simulated drags.

@@ -285,6 +285,16 @@ AXError SimulatedAXClient::setAttribute(const AXElement &element, std::string_vi
     return error;
 }
 
+std::variant<std::int32_t, AXError> SimulatedAXClient::processIdentifier(const AXElement &element) {
+    std::string result;
+    const AXError error = begin(element, "processIdentifier", result);
+    log(element, "processIdentifier", "", errorName(error));
+    if (error != AXError::success) {
+        return error;
+    }
+    return element.pid;
+}
+
 AXError SimulatedAXClient::setMessagingTimeout(const AXElement &element, double seconds) {
     AXError error = AXError::success;
     if (!std::isfinite(seconds) || seconds < 0) {
@@ -660,6 +670,33 @@ AXError SimulatedAXClient::setModelAttribute(const AXElement &element, std::stri
                 (main ? world.windows[at].main : world.windows[at].focused) = on;
             };
         }
+    } else if (name == "AXFullScreen") {
+        if (flag == nullptr) {
+            return AXError::illegalArgument;
+        }
+        const bool on = *flag;
+        edit = [on](DesktopWorld &world, std::size_t at) {
+            SimulatedWindow &window = world.windows[at];
+            if (window.fullScreen == on) {
+                return;
+            }
+            const SimulatedDisplay *display = world.displayOf(window.bounds);
+            if (on) {
+                window.windowedBounds = window.bounds;
+                if (display != nullptr) {
+                    window.bounds = display->frame;
+                }
+            } else if (window.windowedBounds) {
+                window.bounds = *std::exchange(window.windowedBounds, std::nullopt);
+            } else if (display != nullptr) {
+                window.bounds = world.visibleFrame(*display);
+            }
+            window.fullScreen = on;
+            window.onScreen = true;
+            if (display != nullptr && window.space != 0) {
+                window.space = world.spaceShown(*display);
+            }
+        };
     } else if (name == "AXPosition") {
         if (point == nullptr || !std::isfinite(point->x) || !std::isfinite(point->y)) {
             return AXError::illegalArgument;

@@ -11,10 +11,12 @@
 // - an application's "AXWindows" are its windows of the world, front first, each one element
 //   for its life ("AXRole", "AXSubrole", "AXTitle", "AXMinimized", "AXMain", "AXFocused",
 //   "AXFullScreen", "AXPosition", "AXSize", "AXCloseButton"); writing "AXMinimized", "AXMain",
-//   "AXFocused", "AXPosition" and "AXSize", "AXRaise" and pressing the close button change the
-//   world, so the window list shows it. The application answers "AXFrontmost",
-//   "AXFocusedWindow" and "AXMainWindow"; writing "AXFrontmost" true activates it on a later
-//   turn.
+//   "AXFocused", "AXPosition", "AXSize" and "AXFullScreen", "AXRaise" and pressing the close
+//   button change the world, so the window list shows it. Leaving full screen gives the window
+//   back the frame it had before (windowedBounds; none: its display's visible frame), entering
+//   fills its display; either way it shows on the Space its display shows. The application answers
+//   "AXFrontmost", "AXFocusedWindow" and "AXMainWindow"; writing "AXFrontmost" true activates it on
+//   a later turn.
 // - the system dock's process: its first child is its item list, one item per entry of its
 //   domain's "persistent-apps" ("AXApplicationDockItem") and "persistent-others"
 //   ("AXFolderDockItem"), with "AXTitle", "AXURL" and the world's "AXStatusLabel"; the
@@ -87,6 +89,7 @@ class SimulatedAXClient final : public AXClient {
     AXError setMessagingTimeout(const AXElement &element, double seconds) override;
     AXError setAttribute(const AXElement &element, std::string_view name,
                          const AXValue &value) override;
+    std::variant<std::int32_t, AXError> processIdentifier(const AXElement &element) override;
     std::variant<AXObserver, AXError> observe(std::int32_t pid,
                                               AXObserverCallback callback) override;
     AXError addNotification(const AXObserver &observer, const AXElement &element,

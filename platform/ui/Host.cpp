@@ -7,6 +7,7 @@
 #include "platform/ui/LayoutEngine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -218,6 +219,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
              std::shared_ptr<const detail::AnyValue>>
         deliveredPreferences;
     std::map<std::string, Rect> reportedGeometry;
+    // The size each geometry reader's content was built with (kept while the reader is in the
+    // tree), and the values measured preferences made at the last layout.
+    std::map<std::string, Size> readerSizes;
+    std::map<std::string, Size> liveReaders;
+    std::map<std::pair<std::string, const detail::KeyIdentity *>,
+             std::shared_ptr<const detail::AnyValue>>
+        measuredValues;
+    std::function<void(const std::string &)> log;
 
     std::map<std::string, std::map<std::string, std::shared_ptr<detail::SlotBase>, std::less<>>>
         states;
@@ -229,6 +238,18 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::map<std::string, std::shared_ptr<Handlers>> disappearing;
     std::set<std::string> appeared;
 
+    // The press a pointer sequence began with: the node's identity, where it was pressed (root
+    // coordinates), whether the drag began, and its handlers as last seen.
+    struct Pressed {
+        std::string identity;
+        Point start{};
+        bool began = false;
+        std::shared_ptr<Handlers> handlers;
+    };
+    std::optional<Pressed> pressed;
+    std::string hovered;
+    std::shared_ptr<Handlers> hoveredHandlers;
+
     std::optional<std::string> targeted;
     std::vector<double> dropLatencies;
 
@@ -236,6 +257,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::set<std::string> liveComponents;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
+    std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> watching;
+    // The value each onChange saw at the last build, by the node's identity.
+    std::map<std::string, std::shared_ptr<const detail::AnyValue>> watchedValues;
 
     void scheduleRebuild() {
         if (pending) {
@@ -333,6 +357,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             if (node.handlers->task) {
                 withTasks.emplace_back(node.identity, node.handlers);
             }
+            if (node.handlers->changed) {
+                watching.emplace_back(node.identity, node.handlers);
+            }
         }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
             const std::string identity = node.identity;
@@ -352,6 +379,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             const std::function<Node(Context &)> body = node.handlers->body;
             node.children.clear();
             node.children.push_back(body(context));
+        }
+        if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
+            const auto offered = readerSizes.find(node.identity);
+            const Size size = offered == readerSizes.end() ? Size{} : offered->second;
+            liveReaders[node.identity] = size;
+            const std::function<Node(Size)> content = node.handlers->geometryContent;
+            node.children.clear();
+            node.children.push_back(content(size));
         }
         if (node.kind == Kind::scrollReader && node.handlers && node.handlers->scrollContent) {
             std::weak_ptr<std::vector<ScrollRequest>> log = scrolls;
@@ -379,6 +414,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     void rebuild() {
         pending = false;
         liveComponents.clear();
+        liveReaders.clear();
+        watching.clear();
         appearing.clear();
         withTasks.clear();
         Node fresh = root;
@@ -393,9 +430,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         for (auto it = states.begin(); it != states.end();) {
             it = liveComponents.count(it->first) ? std::next(it) : states.erase(it);
         }
+        readerSizes = liveReaders;
         settleTasks();
         settleAppearance();
         settlePreferences();
+        settleChanges();
 
         if (!onSizeChange) {
             idealSize.reset();
@@ -438,6 +477,23 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                 it = tasks.erase(it);
             }
         }
+    }
+
+    // What changed since the last build is told on a later turn, after this build: a handler
+    // that sets state then asks for the next rebuild as any other would.
+    void settleChanges() {
+        std::map<std::string, std::shared_ptr<const detail::AnyValue>> now;
+        for (const auto &[identity, handlers] : watching) {
+            now[identity] = handlers->watched;
+            const auto last = watchedValues.find(identity);
+            if (last == watchedValues.end() || last->second->equals(*handlers->watched)) {
+                continue;
+            }
+            loop.post([handlers = handlers, old = last->second, value = handlers->watched] {
+                handlers->changed(*old, *value);
+            });
+        }
+        watchedValues = std::move(now);
     }
 
     void settleAppearance() {
@@ -487,6 +543,12 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             for (const KeyedValue &own : node.handlers->preferences) {
                 mergeInto(merged, own);
             }
+            for (const auto &entry : node.handlers->measured) {
+                const auto found = measuredValues.find({node.identity, entry.first.get()});
+                if (found != measuredValues.end()) {
+                    mergeInto(merged, {entry.first, found->second});
+                }
+            }
         }
         for (const Node &child : node.children) {
             for (const KeyedValue &value : collectPreferences(child, calls, seen)) {
@@ -527,6 +589,46 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         for (const auto &call : calls) {
             call();
         }
+    }
+
+    // What the last layout offered the readers and made of the measured preferences; whether
+    // either differs from what the tree was built and merged with.
+    void gatherMeasures(const Node &node, std::map<std::string, Size> &offered,
+                        decltype(measuredValues) &values) {
+        if (node.kind == Kind::geometryReader) {
+            offered[node.identity] = node.placedContent.size;
+        }
+        if (node.handlers) {
+            for (const auto &entry : node.handlers->measured) {
+                values[{node.identity, entry.first.get()}] = entry.second(node.placedFrame.size);
+            }
+        }
+        for (const Node &child : node.children) {
+            gatherMeasures(child, offered, values);
+        }
+    }
+
+    bool readersMoved(const std::map<std::string, Size> &offered) const {
+        for (const auto &[identity, size] : offered) {
+            const auto built = liveReaders.find(identity);
+            if (built == liveReaders.end() || !(built->second == size)) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    bool measuresChanged(const decltype(measuredValues) &values) const {
+        if (values.size() != measuredValues.size()) {
+            return true;
+        }
+        for (const auto &[slot, value] : values) {
+            const auto last = measuredValues.find(slot);
+            if (last == measuredValues.end() || !value->equals(*last->second)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     void gatherGeometry(const Node &node, std::vector<std::function<void()>> &calls,
@@ -592,7 +694,6 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return nullptr;
     }
 
-    // The deepest node containing the point that answers.
     // The whole frame, or the ellipse inside it for a circular content shape.
     static bool hits(const Node &node, Point point) {
         const Rect &frame = node.placedFrame;
@@ -612,6 +713,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return dx * dx + dy * dy <= 1;
     }
 
+    // The deepest node containing the point that answers.
     template <class Takes> const Node *deepestAt(const Node &node, Point point, Takes takes) {
         if (!hits(node, point)) {
             return nullptr;
@@ -624,6 +726,75 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         return node.handlers && takes(node) ? &node : nullptr;
+    }
+
+    // A point of the root in a gesture's coordinate space, for the node the gesture is on.
+    Point inSpace(const CoordinateSpace &space, const Node &node, Point point) {
+        Point origin{};
+        if (space.kind == CoordinateSpace::Kind::local) {
+            origin = node.placedFrame.origin;
+        } else if (space.kind == CoordinateSpace::Kind::named) {
+            const auto path = pathTo([&space](const Node &n) {
+                const Modifier *m = n.modifier(ModifierKind::coordinateSpace);
+                return m && m->props.at("name") == Value(space.name);
+            });
+            if (!path.empty()) {
+                // The frame where the modifier stands, inside what is written outside it.
+                const Node &named = *path.back();
+                const Modifier *m = named.modifier(ModifierKind::coordinateSpace);
+                const auto index = static_cast<std::size_t>(m - named.modifiers.data());
+                origin = index < named.placedLayers.size() ? named.placedLayers[index].origin
+                                                           : named.placedFrame.origin;
+            }
+        }
+        return {point.x - origin.x, point.y - origin.y};
+    }
+
+    DragValue dragValue(const DragGesture &drag, const Node *node, Point now,
+                        platform::ModifierFlags modifiers) {
+        DragValue value;
+        const Node empty;
+        const Node &on = node ? *node : empty;
+        value.startLocation = inSpace(drag.space, on, pressed->start);
+        value.location = inSpace(drag.space, on, now);
+        value.translation = {value.location.x - value.startLocation.x,
+                             value.location.y - value.startLocation.y};
+        value.modifiers = modifiers;
+        return value;
+    }
+
+    void cancelPress() {
+        if (!pressed) {
+            return;
+        }
+        const Pressed was = std::move(*pressed);
+        pressed.reset();
+        const DragGesture &drag = *was.handlers->dragGesture;
+        if (was.began && drag.cancelled) {
+            drag.cancelled();
+        }
+        if (drag.reset) {
+            drag.reset();
+        }
+    }
+
+    bool hoverAt(Point point) {
+        const Node *over = deepestAt(
+            interactive(), point, [](const Node &n) { return bool(n.handlers->continuousHover); });
+        const std::string identity = over ? over->identity : std::string();
+        if (identity != hovered && hoveredHandlers) {
+            const auto left = std::exchange(hoveredHandlers, nullptr);
+            left->continuousHover(std::nullopt);
+        }
+        hovered = identity;
+        if (!over) {
+            return false;
+        }
+        hoveredHandlers = over->handlers;
+        const auto handlers = hoveredHandlers;
+        handlers->continuousHover(
+            Point{point.x - over->placedFrame.origin.x, point.y - over->placedFrame.origin.y});
+        return true;
     }
 
     const Node *byIdentity(const std::string &identity) {
@@ -681,16 +852,55 @@ Size Host::fittingSize(Proposal proposal) {
 
 void Host::layout(Size size) {
     impl_->current();
-    impl_->layout.place(impl_->tree, {{0, 0}, size});
-    impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
-    std::vector<std::function<void()>> calls;
-    std::map<std::string, Rect> now;
-    impl_->gatherGeometry(impl_->tree, calls, now);
-    impl_->reportedGeometry = std::move(now);
-    for (const auto &call : calls) {
-        call();
+    // What a layout tells the tree (the sizes offered to geometry readers, measured preferences,
+    // frames that handlers store) may change the tree: it is rebuilt and laid out again until
+    // nothing changes, within this call, at most three passes.
+    constexpr int mostPasses = 3;
+    for (int pass = 1;; ++pass) {
+        const bool waiting = impl_->pending;
+        impl_->layout.place(impl_->tree, {{0, 0}, size});
+        impl_->layout.placeModals(impl_->tree, {{0, 0}, size});
+        std::vector<std::function<void()>> calls;
+        std::map<std::string, Rect> now;
+        impl_->gatherGeometry(impl_->tree, calls, now);
+        impl_->reportedGeometry = std::move(now);
+        for (const auto &call : calls) {
+            call();
+        }
+        std::map<std::string, Size> offered;
+        decltype(impl_->measuredValues) values;
+        impl_->gatherMeasures(impl_->tree, offered, values);
+        const bool moved = impl_->readersMoved(offered);
+        if (impl_->measuresChanged(values)) {
+            impl_->measuredValues = std::move(values);
+            impl_->settlePreferences();
+        }
+        // A rebuild asked for before this layout waits for its turn, as every other one does.
+        const bool changed = moved || (impl_->pending && !waiting);
+        if (!changed) {
+            return;
+        }
+        if (pass == mostPasses) {
+            if (impl_->log) {
+                impl_->log("view tree: the layout did not settle in " + std::to_string(mostPasses) +
+                           " passes; the rest waits for a rebuild");
+            }
+            if (moved) {
+                for (const auto &[identity, offeredSize] : offered) {
+                    impl_->readerSizes[identity] = offeredSize;
+                }
+                impl_->scheduleRebuild();
+            }
+            return;
+        }
+        for (const auto &[identity, offeredSize] : offered) {
+            impl_->readerSizes[identity] = offeredSize;
+        }
+        impl_->rebuild();
     }
 }
+
+void Host::setLog(std::function<void(const std::string &line)> log) { impl_->log = std::move(log); }
 
 const Node *Host::find(const Query &query) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
@@ -796,30 +1006,75 @@ void Host::setWindowKeyHandler(
 const std::vector<ScrollRequest> &Host::scrollRequests() const { return *impl_->scrolls; }
 
 bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
-    const auto window = impl_->windowKey;
-    // The window's search shortcut wins over whatever field has the focus.
-    if (window && keyCode == platform::KeyCode::k &&
-        modifiers.contains(platform::Modifier::command) && window(keyCode, modifiers)) {
-        return true;
-    }
-    if (fieldKey(keyCode)) {
-        return true;
-    }
-    return window && window(keyCode, modifiers);
+    return key(KeyPress{keyCode, {}, modifiers});
 }
 
-bool Host::fieldKey(std::uint16_t keyCode) {
+bool Host::key(const KeyPress &press) {
+    const auto window = impl_->windowKey;
+    const std::uint16_t keyCode = press.keyCode;
+    // The window's search shortcut wins over whatever field has the focus.
+    if (window && keyCode == platform::KeyCode::k &&
+        press.modifiers.contains(platform::Modifier::command) && window(keyCode, press.modifiers)) {
+        return true;
+    }
+    if (fieldKey(press)) {
+        return true;
+    }
+    return window && window(keyCode, press.modifiers);
+}
+
+namespace {
+
+std::optional<MoveDirection> moveFor(std::uint16_t keyCode) {
+    switch (keyCode) {
+    case platform::KeyCode::leftArrow:
+        return MoveDirection::left;
+    case platform::KeyCode::rightArrow:
+        return MoveDirection::right;
+    case platform::KeyCode::upArrow:
+        return MoveDirection::up;
+    case platform::KeyCode::downArrow:
+        return MoveDirection::down;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+bool Host::fieldKey(const KeyPress &press) {
+    const std::uint16_t keyCode = press.keyCode;
     // The focused node first, so that a focused control's Return or Escape is its own.
     const auto focused = impl_->pathTo(
         [](const Node &n) {
             return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
         },
         &impl_->interactive());
-    const Node *target =
-        impl_->nearest(focused, [](const Node &n) { return bool(n.handlers->key); });
+    // Commands are plain keys: Shift and the keyboard's flags may be held, nothing else.
+    const bool plain = !press.modifiers.contains(platform::Modifier::command) &&
+                       !press.modifiers.contains(platform::Modifier::option) &&
+                       !press.modifiers.contains(platform::Modifier::control);
+    const std::optional<MoveDirection> move = plain ? moveFor(keyCode) : std::nullopt;
+    const bool deletes = plain && (keyCode == platform::KeyCode::deleteKey ||
+                                   keyCode == platform::KeyCode::forwardDelete);
+    const Node *target = impl_->nearest(focused, [&](const Node &n) {
+        const Handlers &h = *n.handlers;
+        return h.keyPress || h.key || (move && h.move) || (deletes && h.deleteCommand);
+    });
     if (target && target->enabled) {
         const std::shared_ptr<Handlers> handlers = target->handlers;
-        if (handlers->key(keyCode)) {
+        if (handlers->keyPress && handlers->keyPress(press)) {
+            return true;
+        }
+        if (handlers->key && handlers->key(keyCode)) {
+            return true;
+        }
+        if (move && handlers->move) {
+            handlers->move(*move);
+            return true;
+        }
+        if (deletes && handlers->deleteCommand) {
+            handlers->deleteCommand();
             return true;
         }
     }
@@ -838,6 +1093,63 @@ bool Host::fieldKey(std::uint16_t keyCode) {
     }
     return false;
 }
+
+bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers) {
+    Impl &impl = *impl_;
+    impl.current();
+    if (phase == PointerPhase::press) {
+        // A press left open (its release never came) ends first.
+        impl.cancelPress();
+        const Node *target = impl.deepestAt(impl.interactive(), location, [](const Node &n) {
+            return n.handlers->dragGesture.has_value() && n.enabled;
+        });
+        if (!target) {
+            return impl.hoverAt(location);
+        }
+        impl.pressed = Impl::Pressed{target->identity, location, false, target->handlers};
+        return true;
+    }
+    const bool hovering = phase == PointerPhase::move && impl.hoverAt(location);
+    if (!impl.pressed) {
+        return hovering;
+    }
+    // The sequence stays with the identity it began on, in whatever tree is current now.
+    const Node *node = impl.byIdentity(impl.pressed->identity);
+    if (!node || !node->handlers || !node->handlers->dragGesture) {
+        impl.cancelPress();
+        return true;
+    }
+    impl.pressed->handlers = node->handlers;
+    const std::shared_ptr<Handlers> handlers = node->handlers;
+    const DragGesture &drag = *handlers->dragGesture;
+    const DragValue value = impl.dragValue(drag, node, location, modifiers);
+    if (phase == PointerPhase::move) {
+        const double moved =
+            std::hypot(location.x - impl.pressed->start.x, location.y - impl.pressed->start.y);
+        if (!impl.pressed->began && moved > drag.minimumDistance) {
+            impl.pressed->began = true;
+        }
+        if (impl.pressed->began && drag.changed) {
+            drag.changed(value);
+        }
+        return true;
+    }
+    const bool began = impl.pressed->began;
+    impl.pressed.reset();
+    if (began && drag.ended) {
+        drag.ended(value);
+    } else if (!began && drag.tap) {
+        drag.tap();
+    }
+    if (drag.reset) {
+        drag.reset();
+    }
+    return true;
+}
+
+void Host::cancelGestures() { impl_->cancelPress(); }
+
+bool Host::pressedGesture() const { return impl_->pressed.has_value(); }
 
 bool Host::presentsSheet() {
     return !impl_->pathTo([](const Node &n) { return isModal(n.kind); }).empty();
@@ -888,6 +1200,16 @@ bool Host::chooseMenuItem(const Query &query, const std::string &title) {
 
 bool Host::performAccessibilityAction(const Query &query, const std::string &name) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    if (name.empty()) {
+        // The default action: the node's own, else its click.
+        const Node *own = impl_->nearest(
+            path, [](const Node &n) { return n.handlers->accessibilityActions.count("") != 0; });
+        if (own) {
+            const std::shared_ptr<Handlers> handlers = own->handlers;
+            return handlers->accessibilityActions.find("")->second();
+        }
+        return click(query);
+    }
     const Node *target = impl_->nearest(
         path, [&name](const Node &n) { return n.handlers->accessibilityActions.count(name) != 0; });
     if (!target) {

@@ -83,8 +83,13 @@ class Host {
     void setOnSizeChange(std::function<void()> changed);
 
     Size fittingSize(Proposal proposal);
-    // Lays the tree out in a rectangle of that size: every node's frame, top-left origin.
+    // Lays the tree out in a rectangle of that size: every node's frame, top-left origin. When
+    // what the layout reports (sizes offered to geometry readers, measured preferences, frames
+    // stored by geometry handlers) changes the tree, it is rebuilt and laid out again within
+    // this call until nothing changes, at most three passes; a cut is logged.
     void layout(Size size);
+    // Where the host's diagnostics go (none: nowhere).
+    void setLog(std::function<void(const std::string &line)> log);
 
     const Node *find(const Query &query);
     std::vector<const Node *> findAll(const Query &query);
@@ -104,6 +109,9 @@ class Host {
     // default action and Escape the cancel action; what is left goes to the window's handler.
     // Command-K goes to the window's handler first, even while a text field has the focus.
     bool key(std::uint16_t keyCode, platform::ModifierFlags modifiers = {});
+    // The same with the whole key: the focused node hears it through onKeyPress, onKey, then
+    // as a move or delete command.
+    bool key(const KeyPress &press);
     void setWindowKeyHandler(
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
@@ -116,6 +124,8 @@ class Host {
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);
+    // A named action's answer; the empty name invokes the default action (the node's own, else
+    // its click). False when no node there has the action.
     bool performAccessibilityAction(const Query &query, const std::string &name);
 
     // Drops. A drag with these types entered, moved over or left the tree at a point; drop
@@ -129,11 +139,23 @@ class Host {
     std::optional<Url> dragOut(const Query &query);
     std::optional<Url> dragOut(const Node &node);
 
+    // The pointer over the last layout, at a point of it, with the modifiers held. A press
+    // starts the drag gesture (or the tap) of the deepest node there that has one; the
+    // sequence then belongs to that node's identity, found again in each newer tree, until the
+    // release, wherever the release happens. Moves also drive continuous hover. Whether a
+    // gesture or a hover took the event.
+    enum class PointerPhase { press, move, release };
+    bool pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers = {});
+    // Ends a drag in progress without its end: its `cancelled` and `reset` run.
+    void cancelGestures();
+    // Whether a press is being followed by a drag gesture.
+    bool pressedGesture() const;
+
     // One line per node, indented, with kind, identity, sorted props and modifiers in order.
     std::string dump();
 
   private:
-    bool fieldKey(std::uint16_t keyCode);
+    bool fieldKey(const KeyPress &press);
 
     struct Impl;
     std::shared_ptr<Impl> impl_;

@@ -73,7 +73,9 @@ void HostingView::layout() { host_->layout(bounds().size); }
 
 void HostingView::keyDown(const platform::Event &event) {
     // What the tree leaves goes up the superview chain.
-    if (!host_->key(event.keyCode, event.modifiers)) {
+    const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
+                         event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
+    if (!host_->key(press)) {
         View::keyDown(event);
     }
 }
@@ -124,9 +126,17 @@ Point HostingView::local(const platform::Event &event) const {
 void HostingView::mouseDown(const platform::Event &event) {
     pressedAt_ = local(event);
     dragging_ = false;
+    host_->layout(bounds().size);
+    // A node's drag gesture takes the whole sequence, up to the release wherever it happens.
+    gesturing_ = host_->pointer(Host::PointerPhase::press, *pressedAt_, event.modifiers) &&
+                 host_->pressedGesture();
 }
 
 void HostingView::mouseDragged(const platform::Event &event) {
+    if (gesturing_) {
+        host_->pointer(Host::PointerPhase::move, local(event), event.modifiers);
+        return;
+    }
     if (!pressedAt_ || dragging_) {
         return;
     }
@@ -152,6 +162,11 @@ void HostingView::mouseDragged(const platform::Event &event) {
 }
 
 void HostingView::mouseUp(const platform::Event &event) {
+    if (std::exchange(gesturing_, false)) {
+        pressedAt_.reset();
+        host_->pointer(Host::PointerPhase::release, local(event), event.modifiers);
+        return;
+    }
     const bool dragged = std::exchange(dragging_, false);
     pressedAt_.reset();
     if (dragged) {

@@ -79,6 +79,8 @@ class HostingView : public platform::View,
     std::unique_ptr<platform::AccessibleElement> element_;
     std::optional<Point> pressedAt_;
     bool dragging_ = false;
+    // A node's drag gesture took the press.
+    bool gesturing_ = false;
 };
 
 } // namespace moorlane::ui

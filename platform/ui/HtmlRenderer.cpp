@@ -489,7 +489,10 @@ void PageWriter::shapeSvg(const Node &node, Rect frame) {
                     const auto length = number("dash" + std::to_string(i));
                     usable = length && finite(node, "dash", *length) && *length >= 0;
                     if (usable) {
-                        dashes += (i ? " " : "") + svgNumber(*length);
+                        if (i > 0) {
+                            dashes += ' ';
+                        }
+                        dashes += svgNumber(*length);
                     }
                 }
                 const double phase = number("dashPhase").value_or(0);
@@ -620,6 +623,9 @@ void PageWriter::attributes(const Node &node) {
     if (node.accessibility("heading") == "true") {
         out_ += " role=\"heading\"";
     }
+    if (node.handlers && node.handlers->dragGesture) {
+        out_ += " data-gesture=\"drag\"";
+    }
     if (node.accessibility("hidden") == "true") {
         out_ += " aria-hidden=\"true\"";
     }
@@ -640,7 +646,7 @@ void PageWriter::lines(const Node &node) {
         length(node, "line-height", line.frame.size.height);
         out_ += "white-space:pre;overflow:hidden;font-family:'DejaVu Sans';font-weight:";
         out_ += bold ? "700;" : "400;";
-        length(node, "font-size", font.size);
+        length(node, "font-size", font.size * node.placedFontScale);
         if (node.monospacedDigits) {
             out_ += "font-variant-numeric:tabular-nums;";
         }

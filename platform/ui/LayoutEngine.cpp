@@ -114,6 +114,15 @@ class EngineSubviews final : public Subviews {
 std::size_t LayoutEngine::chosenCandidate(const Node &node, const Proposal &p) const {
     const std::vector<Node> &candidates = node.candidates;
     const Value *axis = node.prop("axis");
+    if (axis && std::get<std::string>(*axis) == "both") {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const Size ideal = measure(candidates[i], {});
+            if ((!p.width || ideal.width <= *p.width) && (!p.height || ideal.height <= *p.height)) {
+                return i;
+            }
+        }
+        return candidates.empty() ? 0 : candidates.size() - 1;
+    }
     const bool horizontal = !axis || std::get<std::string>(*axis) == "horizontal";
     const std::optional<double> offered = horizontal ? p.width : p.height;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
@@ -238,6 +247,20 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     case Kind::text:
     case Kind::link: {
         const std::string content = node.text();
+        if (p.width && node.modifier(ModifierKind::minimumScaleFactor)) {
+            const double scale = fittedScale(node, *p.width, p.height);
+            if (scale < 1) {
+                Node scaled = node;
+                scaled.modifiers.erase(
+                    std::remove_if(scaled.modifiers.begin(), scaled.modifiers.end(),
+                                   [](const Modifier &m) {
+                                       return m.kind == ModifierKind::minimumScaleFactor;
+                                   }),
+                    scaled.modifiers.end());
+                scaled.resolvedFont.size *= scale;
+                return measureBase(scaled, p, axis);
+            }
+        }
         const Size natural = fonts_.measure(content, node.resolvedFont);
         const Modifier *limit = node.modifier(ModifierKind::lineLimit);
         const double lines = limit ? modifierNumber(*limit, "lines").value_or(0) : 0;
@@ -343,6 +366,11 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         }
         const Node &chosen = node.candidates[chosenCandidate(node, p)];
         return measureWith(chosen, p, chosen.modifiers.size(), axis);
+    }
+    case Kind::geometryReader: {
+        // All that is offered; an axis offered nothing takes the content's length.
+        const Size content = node.children.empty() ? Size{} : measure(node.children.front(), p);
+        return {p.width.value_or(content.width), p.height.value_or(content.height)};
     }
     case Kind::customLayout:
         if (!node.handlers || !node.handlers->layout) {
@@ -472,6 +500,7 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
         std::size_t index;
         double flexibility;
         double least;
+        double priority = 0;
     };
     std::vector<Entry> entries;
     std::vector<Entry> spacers;
@@ -491,18 +520,32 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
         }
         const double most =
             measureWith(child, {infinity, height}, child.modifiers.size(), Axis::horizontal).width;
-        entries.push_back({i, most - least, least});
+        const Modifier *priority = child.modifier(ModifierKind::layoutPriority);
+        const double rank = priority ? modifierNumber(*priority, "priority").value_or(0) : 0;
+        entries.push_back({i, most - least, least, std::isfinite(rank) ? rank : 0});
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry &a, const Entry &b) { return a.flexibility < b.flexibility; });
+    // The highest priority first; within one, the least flexible first.
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        return a.priority != b.priority ? a.priority > b.priority : a.flexibility < b.flexibility;
+    });
     const std::size_t count = entries.size() + spacers.size();
     double remaining = std::max(
         0.0, width - reserved - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
     const auto share = [&](const std::vector<Entry> &group) {
-        std::size_t left = group.size();
-        for (const Entry &entry : group) {
+        for (std::size_t at = 0; at < group.size(); ++at) {
+            const Entry &entry = group[at];
             const Node &child = node.children[entry.index];
-            const double offered = remaining / static_cast<double>(left--);
+            // Shared among the rest of its priority, keeping back the least the lower ones need.
+            std::size_t left = 0;
+            double lower = 0;
+            for (std::size_t next = at; next < group.size(); ++next) {
+                if (group[next].priority == entry.priority) {
+                    ++left;
+                } else {
+                    lower += group[next].least;
+                }
+            }
+            const double offered = std::max(0.0, remaining - lower) / static_cast<double>(left);
             const Size s =
                 measureWith(child, {offered, height}, child.modifiers.size(), Axis::horizontal);
             remaining = std::max(0.0, remaining - s.width);
@@ -689,6 +732,15 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         }
         return;
     }
+    case Kind::geometryReader:
+        if (!node.children.empty()) {
+            Node &content = node.children.front();
+            const Size s = measure(content, {frame.size.width, frame.size.height});
+            place(content,
+                  {frame.origin,
+                   {std::min(s.width, frame.size.width), std::min(s.height, frame.size.height)}});
+        }
+        return;
     case Kind::customLayout:
         if (node.handlers && node.handlers->layout) {
             node.handlers->layout->placeSubviews(frame, EngineSubviews(*this, node, &node));
@@ -900,8 +952,61 @@ std::string LayoutEngine::shortened(const std::string &line, const platform::Fon
     return cut(low);
 }
 
+double LayoutEngine::fittedScale(const Node &node, double width,
+                                 std::optional<double> height) const {
+    const Modifier *minimum = node.modifier(ModifierKind::minimumScaleFactor);
+    const double factor = minimum ? modifierNumber(*minimum, "factor").value_or(1) : 1;
+    if (!(factor > 0 && factor < 1) || !std::isfinite(width)) {
+        return 1;
+    }
+    const std::string content = node.text();
+    const Modifier *limit = node.modifier(ModifierKind::lineLimit);
+    const double most = limit ? modifierNumber(*limit, "lines").value_or(0) : 0;
+    if (most <= 0 && !height) {
+        // Free to wrap onto as many lines as it needs: it always fits.
+        return 1;
+    }
+    const auto fits = [&](double scale) {
+        platform::Font font = node.resolvedFont;
+        font.size *= scale;
+        if (most == 1 || node.kind == Kind::link) {
+            return fonts_.measure(content, font).width <= width &&
+                   (!height || fonts_.lineHeight(font) <= *height);
+        }
+        const std::vector<std::string> lines = fonts_.lines(content, font, width);
+        if (most > 0 && static_cast<double>(lines.size()) > most) {
+            return false;
+        }
+        if (height && static_cast<double>(lines.size()) * fonts_.lineHeight(font) > *height) {
+            return false;
+        }
+        return std::all_of(lines.begin(), lines.end(), [&](const std::string &line) {
+            return fonts_.measure(line, font).width <= width;
+        });
+    };
+    if (fits(1)) {
+        return 1;
+    }
+    // The largest scale that fits, to a thousandth of the size.
+    double low = factor;
+    double high = 1;
+    if (!fits(low)) {
+        return factor;
+    }
+    while (high - low > 0.001) {
+        const double middle = (low + high) / 2;
+        (fits(middle) ? low : high) = middle;
+    }
+    return low;
+}
+
 void LayoutEngine::placeLines(Node &node, Rect frame) const {
     node.placedLines.clear();
+    node.placedFontScale = node.modifier(ModifierKind::minimumScaleFactor)
+                               ? fittedScale(node, frame.size.width, frame.size.height)
+                               : 1;
+    platform::Font drawnFont = node.resolvedFont;
+    drawnFont.size *= node.placedFontScale;
     const std::string content = node.text();
     const Modifier *limit = node.modifier(ModifierKind::lineLimit);
     const double most = limit ? modifierNumber(*limit, "lines").value_or(0) : 0;
@@ -909,7 +1014,7 @@ void LayoutEngine::placeLines(Node &node, Rect frame) const {
     if (most == 1 || node.kind == Kind::link) {
         lines.push_back(content);
     } else {
-        lines = fonts_.lines(content, node.resolvedFont, frame.size.width);
+        lines = fonts_.lines(content, drawnFont, frame.size.width);
     }
     if (most > 0 && static_cast<double>(lines.size()) > most) {
         // The last line kept holds the rest of the text, to be cut short below.
@@ -922,17 +1027,16 @@ void LayoutEngine::placeLines(Node &node, Rect frame) const {
     const Modifier *truncation = node.modifier(ModifierKind::truncation);
     const std::string mode = truncation ? std::get<std::string>(truncation->props.at("mode")) : "";
     for (std::string &line : lines) {
-        if (fonts_.measure(line, node.resolvedFont).width > frame.size.width) {
-            line = shortened(line, node.resolvedFont, frame.size.width, mode);
+        if (fonts_.measure(line, drawnFont).width > frame.size.width) {
+            line = shortened(line, drawnFont, frame.size.width, mode);
         }
     }
     const Modifier *aligned = node.modifier(ModifierKind::multilineAlignment);
     const std::string_view align = aligned ? layoutAlignment(aligned->props) : "leading";
-    const double lineHeight = fonts_.lineHeight(node.resolvedFont);
+    const double lineHeight = fonts_.lineHeight(drawnFont);
     double y = frame.origin.y;
     for (std::string &line : lines) {
-        const double width =
-            std::min(fonts_.measure(line, node.resolvedFont).width, frame.size.width);
+        const double width = std::min(fonts_.measure(line, drawnFont).width, frame.size.width);
         const double x = frame.origin.x + alignedOffset(align, frame.size.width, width, false);
         node.placedLines.push_back({std::move(line), {{x, y}, {width, lineHeight}}});
         y += lineHeight;

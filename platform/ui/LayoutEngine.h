@@ -60,6 +60,9 @@ class LayoutEngine {
     void placeWith(Node &node, Rect frame, std::size_t modifiers, Axis axis) const;
     void placeBase(Node &node, Rect frame) const;
     void placeLines(Node &node, Rect frame) const;
+    // The share of its size a text under a minimum scale factor is drawn at to fit the width
+    // within its line limit (and the height, when given); 1 when it fits as it is or has none.
+    double fittedScale(const Node &node, double width, std::optional<double> height) const;
     // Each child's size in a horizontal stack of that width.
     std::vector<Size> shareWidths(const Node &node, double width,
                                   std::optional<double> height) const;

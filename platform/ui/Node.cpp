@@ -8,40 +8,71 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 31> nodeKindNames{
-    "empty",        "vstack", "hstack",   "zstack",     "text",         "image",
-    "label",        "button", "link",     "spacer",     "divider",      "toggle",
-    "textField",    "grid",   "progress", "component",  "scrollReader", "viewThatFits",
-    "customLayout", "form",   "section",  "scroll",     "list",         "listRow",
-    "slider",       "picker", "menu",     "disclosure", "alert",        "sheet",
-    "shape"};
+constexpr std::array<std::string_view, 32> nodeKindNames{
+    "empty",        "vstack",        "hstack",   "zstack",     "text",         "image",
+    "label",        "button",        "link",     "spacer",     "divider",      "toggle",
+    "textField",    "grid",          "progress", "component",  "scrollReader", "viewThatFits",
+    "customLayout", "form",          "section",  "scroll",     "list",         "listRow",
+    "slider",       "picker",        "menu",     "disclosure", "alert",        "sheet",
+    "shape",        "geometryReader"};
 // Every kind has its name: the last one is the enumeration's last.
-static_assert(nodeKindNames.back() == "shape" &&
-              static_cast<std::size_t>(Kind::shape) + 1 == nodeKindNames.size());
+static_assert(nodeKindNames.back() == "geometryReader" &&
+              static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 43> nodeModifierNames{"padding",      "frame",
-                                                             "fixedSize",    "font",
-                                                             "fontWeight",   "foreground",
-                                                             "background",   "opacity",
-                                                             "disabled",     "colorScheme",
-                                                             "textScale",    "contrast",
-                                                             "id",           "anchor",
-                                                             "probe",        "lineLimit",
-                                                             "truncation",   "multilineAlignment",
-                                                             "buttonStyle",  "keyboardShortcut",
-                                                             "contentShape", "accessibility",
-                                                             "focused",      "onTap",
-                                                             "onHover",      "onAppear",
-                                                             "onDisappear",  "task",
-                                                             "onDrop",       "onDrag",
-                                                             "contextMenu",  "onKey",
-                                                             "animation",    "transition",
-                                                             "help",         "environment",
-                                                             "preference",   "onPreferenceChange",
-                                                             "onGeometry",   "monospacedDigit",
-                                                             "offset",       "position",
-                                                             "zIndex"};
-static_assert(static_cast<std::size_t>(ModifierKind::zIndex) + 1 == nodeModifierNames.size());
+constexpr std::array<std::string_view, 53> nodeModifierNames{"padding",
+                                                             "frame",
+                                                             "fixedSize",
+                                                             "font",
+                                                             "fontWeight",
+                                                             "foreground",
+                                                             "background",
+                                                             "opacity",
+                                                             "disabled",
+                                                             "colorScheme",
+                                                             "textScale",
+                                                             "contrast",
+                                                             "id",
+                                                             "anchor",
+                                                             "probe",
+                                                             "lineLimit",
+                                                             "truncation",
+                                                             "multilineAlignment",
+                                                             "buttonStyle",
+                                                             "keyboardShortcut",
+                                                             "contentShape",
+                                                             "accessibility",
+                                                             "focused",
+                                                             "onTap",
+                                                             "onHover",
+                                                             "onAppear",
+                                                             "onDisappear",
+                                                             "task",
+                                                             "onDrop",
+                                                             "onDrag",
+                                                             "contextMenu",
+                                                             "onKey",
+                                                             "animation",
+                                                             "transition",
+                                                             "help",
+                                                             "environment",
+                                                             "preference",
+                                                             "onPreferenceChange",
+                                                             "onGeometry",
+                                                             "monospacedDigit",
+                                                             "offset",
+                                                             "position",
+                                                             "zIndex",
+                                                             "layoutPriority",
+                                                             "minimumScaleFactor",
+                                                             "measuredPreference",
+                                                             "onKeyPress",
+                                                             "onMoveCommand",
+                                                             "onDeleteCommand",
+                                                             "gesture",
+                                                             "onContinuousHover",
+                                                             "coordinateSpace",
+                                                             "onChange"};
+static_assert(static_cast<std::size_t>(ModifierKind::onChange) + 1 == nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -287,6 +318,12 @@ Node &&Node::position(double x, double y) && {
     return add(ModifierKind::position, {{"x", x}, {"y", y}});
 }
 Node &&Node::zIndex(double z) && { return add(ModifierKind::zIndex, {{"z", z}}); }
+Node &&Node::layoutPriority(double priority) && {
+    return add(ModifierKind::layoutPriority, {{"priority", priority}});
+}
+Node &&Node::minimumScaleFactor(double factor) && {
+    return add(ModifierKind::minimumScaleFactor, {{"factor", factor}});
+}
 
 std::vector<std::size_t> drawingOrder(const Node &node) {
     std::vector<std::pair<double, std::size_t>> keyed;
@@ -328,6 +365,11 @@ Node &&Node::accessibilityHidden(bool hidden) && {
 }
 Node &&Node::accessibilityCombine() && {
     return add(ModifierKind::accessibility, {{"combine", true}});
+}
+Node &&Node::accessibilityDefaultAction(std::function<bool()> handler) && {
+    // The empty name is the default action's.
+    mutableHandlers().accessibilityActions[""] = std::move(handler);
+    return add(ModifierKind::accessibility, {{"defaultAction", true}});
 }
 Node &&Node::accessibilityAction(std::string name, std::function<bool()> handler) && {
     mutableHandlers().accessibilityActions[name] = std::move(handler);
@@ -376,6 +418,39 @@ Node &&Node::contextMenu(std::function<std::vector<MenuItem>()> items) && {
 Node &&Node::onKey(std::function<bool(std::uint16_t)> handler) && {
     mutableHandlers().key = std::move(handler);
     return add(ModifierKind::onKey);
+}
+Node &&Node::onKeyPress(std::function<bool(const KeyPress &)> handler) && {
+    mutableHandlers().keyPress = std::move(handler);
+    return add(ModifierKind::onKeyPress);
+}
+Node &&Node::onMoveCommand(std::function<void(MoveDirection)> handler) && {
+    mutableHandlers().move = std::move(handler);
+    return add(ModifierKind::onMoveCommand);
+}
+Node &&Node::onDeleteCommand(std::function<void()> handler) && {
+    mutableHandlers().deleteCommand = std::move(handler);
+    return add(ModifierKind::onDeleteCommand);
+}
+Node &&Node::gesture(DragGesture drag) && {
+    // Held to what the pointer can tell apart.
+    drag.minimumDistance =
+        std::isfinite(drag.minimumDistance) ? std::clamp(drag.minimumDistance, 0.0, 4.0) : 0.0;
+    Props props{{"minimumDistance", drag.minimumDistance}};
+    props["space"] = std::string(drag.space.kind == CoordinateSpace::Kind::local    ? "local"
+                                 : drag.space.kind == CoordinateSpace::Kind::global ? "global"
+                                                                                    : "named");
+    if (drag.space.kind == CoordinateSpace::Kind::named) {
+        props["spaceName"] = drag.space.name;
+    }
+    mutableHandlers().dragGesture = std::move(drag);
+    return add(ModifierKind::gesture, std::move(props));
+}
+Node &&Node::onContinuousHover(std::function<void(std::optional<Point>)> handler) && {
+    mutableHandlers().continuousHover = std::move(handler);
+    return add(ModifierKind::onContinuousHover);
+}
+Node &&Node::coordinateSpace(std::string name) && {
+    return add(ModifierKind::coordinateSpace, {{"name", std::move(name)}});
 }
 Node &&Node::animation(std::string description) && {
     return add(ModifierKind::animation, {{"description", std::move(description)}});
@@ -553,6 +628,19 @@ Node scrollReader(std::function<Node(ScrollProxy)> content) {
 Node viewThatFits(Axis axis, std::vector<Node> candidates) {
     Node node(Kind::viewThatFits);
     node.props["axis"] = std::string(axis == Axis::horizontal ? "horizontal" : "vertical");
+    node.children = std::move(candidates);
+    return node;
+}
+
+Node geometryReader(std::function<Node(Size)> content) {
+    Node node(Kind::geometryReader);
+    node.mutableHandlers().geometryContent = std::move(content);
+    return node;
+}
+
+Node viewThatFits(std::vector<Node> candidates) {
+    Node node(Kind::viewThatFits);
+    node.props["axis"] = std::string("both");
     node.children = std::move(candidates);
     return node;
 }

@@ -19,6 +19,7 @@
 #include "platform/graphics/Appearance.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/ui/State.h"
 
 #include <cstdint>
@@ -74,6 +75,7 @@ enum class Kind {
     alert,
     sheet,
     shape,
+    geometryReader,
 };
 std::string_view kindName(Kind kind);
 
@@ -148,6 +150,16 @@ enum class ModifierKind {
     offset,
     position,
     zIndex,
+    layoutPriority,
+    minimumScaleFactor,
+    measuredPreference,
+    onKeyPress,
+    onMoveCommand,
+    onDeleteCommand,
+    gesture,
+    onContinuousHover,
+    coordinateSpace,
+    onChange,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -206,6 +218,54 @@ struct DropTarget {
     std::vector<std::string> types;
     std::function<void(bool)> targeted;
     std::function<bool(std::vector<std::shared_ptr<ItemProvider>>)> perform;
+};
+
+// A key as the tree hears it: its code (platform/input/KeyCodes.h), its characters without the
+// modifiers, the modifier keys and keyboard flags, and whether it was pressed or repeats.
+enum class KeyPhase { down, repeat };
+struct KeyPress {
+    std::uint16_t keyCode = 0;
+    std::string charactersIgnoringModifiers{};
+    platform::ModifierFlags modifiers{};
+    KeyPhase phase = KeyPhase::down;
+};
+// What the arrow keys ask a focused node to do.
+enum class MoveDirection { left, right, up, down };
+
+// Where a gesture's locations are measured from: the node's own frame, the host's root (the
+// window), or the frame of the node named so with coordinateSpace(name).
+struct CoordinateSpace {
+    enum class Kind { local, global, named };
+    Kind kind = Kind::local;
+    std::string name{};
+
+    static CoordinateSpace local() { return {}; }
+    static CoordinateSpace global() { return {Kind::global, {}}; }
+    static CoordinateSpace named(std::string name) { return {Kind::named, std::move(name)}; }
+};
+
+// One change of a drag, in its coordinate space.
+struct DragValue {
+    Point startLocation{};
+    Point location{};
+    Size translation{};
+    platform::ModifierFlags modifiers{};
+};
+
+// A drag on a node, from a press on it to the release (Host::pointer). It begins once the
+// pointer has moved more than the minimum distance (0 to 4 points) from the press; then every
+// move reports a change, the release the end. A press that never began a drag is a tap, which
+// `tap` hears. `cancelled` hears a drag ended otherwise (Host::cancelGestures, or its node
+// leaving the tree); `reset` runs after the end and after a cancel, where gesture-scoped state
+// goes back to where it started.
+struct DragGesture {
+    double minimumDistance = 0;
+    CoordinateSpace space{};
+    std::function<void(const DragValue &)> changed{};
+    std::function<void(const DragValue &)> ended{};
+    std::function<void()> cancelled{};
+    std::function<void()> tap{};
+    std::function<void()> reset{};
 };
 
 // The size offered to a node; nothing on an axis: its ideal size there.
@@ -295,6 +355,15 @@ struct Handlers {
     std::function<std::optional<Url>()> drag{};
     std::function<std::vector<MenuItem>()> menu{};
     std::function<bool(std::uint16_t keyCode)> key{};
+    std::function<bool(const KeyPress &)> keyPress{};
+    std::function<void(MoveDirection)> move{};
+    std::function<void()> deleteCommand{};
+    std::optional<DragGesture> dragGesture{};
+    // The pointer's location over the node, in its own coordinates; nothing once it left.
+    std::function<void(std::optional<Point>)> continuousHover{};
+    // The value onChange watches, and what hears it change (old value, new value).
+    std::shared_ptr<const detail::AnyValue> watched{};
+    std::function<void(const detail::AnyValue &, const detail::AnyValue &)> changed{};
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
@@ -308,6 +377,12 @@ struct Handlers {
         preferenceObservers{};
     std::function<void(Rect)> geometry{};
     std::shared_ptr<const Layout> layout{};
+    // A geometry reader's content, built with the size offered to the reader.
+    std::function<Node(Size)> geometryContent{};
+    // Values made from the node's laid-out size after each layout, by key.
+    std::vector<std::pair<std::shared_ptr<const detail::KeyIdentity>,
+                          std::function<std::shared_ptr<const detail::AnyValue>(Size)>>>
+        measured{};
 };
 
 // A fill, a gradient, an inner stroke and a shadow on a shape: what `shape` draws and what
@@ -385,8 +460,10 @@ class Node {
     Rect placedContent{};
     // The frame each modifier applies to, by the modifier's index.
     std::vector<Rect> placedLayers{};
-    // A text's or a link's lines as the layout broke them.
+    // A text's or a link's lines as the layout broke them, in the resolved font scaled by
+    // `placedFontScale` (below 1 only under a minimum scale factor).
     std::vector<TextLine> placedLines{};
+    double placedFontScale = 1;
     // A view that fits: every candidate, expanded; `children` holds the chosen one.
     std::vector<Node> candidates{};
     // Parts the renderer draws, as the layout placed them: a section's row cells (each row
@@ -443,7 +520,11 @@ class Node {
     Node &&accessibilityHeading() &&;
     Node &&accessibilityHidden(bool hidden = true) &&;
     Node &&accessibilityCombine() &&;
+    // A named action an assistive client (or a test, or the viewer) can invoke; the handler's
+    // answer is whether it did anything.
     Node &&accessibilityAction(std::string name, std::function<bool()> handler) &&;
+    // The action invoked without a name; without one, the node's click is.
+    Node &&accessibilityDefaultAction(std::function<bool()> handler) &&;
     Node &&onTap(int count, std::function<void()> handler) &&;
     Node &&onHover(std::function<void(bool)> handler) &&;
     Node &&onAppear(std::function<void()> handler) &&;
@@ -456,6 +537,18 @@ class Node {
     Node &&onDrag(std::function<std::optional<Url>()> provider) &&;
     Node &&contextMenu(std::function<std::vector<MenuItem>()> items) &&;
     Node &&onKey(std::function<bool(std::uint16_t keyCode)> handler) &&;
+    // The whole key, with its phase and flags, while the node has the focus; true takes it.
+    // Asked before onKey.
+    Node &&onKeyPress(std::function<bool(const KeyPress &)> handler) &&;
+    // The arrow keys, and Delete or Forward Delete, without Command, Option or Control, when
+    // neither key handler took them.
+    Node &&onMoveCommand(std::function<void(MoveDirection)> handler) &&;
+    Node &&onDeleteCommand(std::function<void()> handler) &&;
+    // Pointer gestures (Host::pointer): a drag with its tap, continuous hover, and a name for
+    // this node's frame as a coordinate space.
+    Node &&gesture(DragGesture drag) &&;
+    Node &&onContinuousHover(std::function<void(std::optional<Point>)> handler) &&;
+    Node &&coordinateSpace(std::string name) &&;
     Node &&animation(std::string description) &&;
     Node &&transition(std::string description) &&;
     // The tooltip.
@@ -468,6 +561,18 @@ class Node {
     // A value merged with the other values of the key in tree order.
     template <class T>
     Node &&preference(const PreferenceKey<T> &key, std::type_identity_t<T> value) &&;
+    // The node's laid-out size, transformed (rounded up, say), as a value of the key after each
+    // layout, merged with the key's other values; the host settles what that changes within the
+    // same layout (see Host::layout).
+    template <class T>
+    Node &&measuredPreference(const PreferenceKey<T> &key,
+                              std::type_identity_t<std::function<T(Size)>> transform) &&;
+    // Hears the value change between one build of the node's identity and the next: on the
+    // main loop after that build, never inside the setter that changed it, nor at the first
+    // build.
+    template <class T>
+    Node &&onChange(T value,
+                    std::type_identity_t<std::function<void(const T &old, const T &now)>> fn) &&;
     // Runs after a build, once, when the merged value of this subtree differs from the last one
     // delivered (at first, the key's default).
     template <class T>
@@ -483,6 +588,12 @@ class Node {
     // Siblings are drawn and hit in the order of their z-index (0 unless given), then in the
     // order written.
     Node &&zIndex(double z) &&;
+    // In a horizontal stack, children of a higher priority are offered the room first, less
+    // what the lower ones need at the least (0 unless given).
+    Node &&layoutPriority(double priority) &&;
+    // A text that does not fit its width within its line limit (or the height offered) is drawn
+    // smaller, down to this share of its size.
+    Node &&minimumScaleFactor(double factor) &&;
 
     Handlers &mutableHandlers();
 
@@ -513,7 +624,13 @@ Node component(std::string name, std::function<Node(Context &)> body);
 // The first candidate whose ideal size along the axis fits what the layout offers (else the
 // last); chosen again at every layout.
 Node viewThatFits(Axis axis, std::vector<Node> candidates);
+// The same on both axes: the first candidate whose ideal size fits the width and the height.
+Node viewThatFits(std::vector<Node> candidates);
 Node customLayout(std::shared_ptr<const Layout> layout, std::vector<Node> children);
+// Content built with the size offered to the reader, which takes all of it and places the
+// content at its top-left corner. Until a layout has offered a size the content is built with
+// 0 × 0; the host settles the change within the same layout.
+Node geometryReader(std::function<Node(Size)> content);
 // The grouped form's look, in points.
 struct FormMetrics {
     // Around the form's sections, and between two of them.
@@ -630,6 +747,29 @@ Node &&Node::preference(const PreferenceKey<T> &key, std::type_identity_t<T> val
     mutableHandlers().preferences.push_back(
         {key.identity(), std::make_shared<detail::TypedValue<T>>(std::move(value))});
     return add(ModifierKind::preference, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::measuredPreference(const PreferenceKey<T> &key,
+                                std::type_identity_t<std::function<T(Size)>> transform) && {
+    mutableHandlers().measured.emplace_back(
+        key.identity(),
+        [transform = std::move(transform)](Size size) -> std::shared_ptr<const detail::AnyValue> {
+            return std::make_shared<detail::TypedValue<T>>(transform(size));
+        });
+    return add(ModifierKind::measuredPreference, {{"key", key.name()}});
+}
+
+template <class T>
+Node &&Node::onChange(T value,
+                      std::type_identity_t<std::function<void(const T &, const T &)>> fn) && {
+    Handlers &h = mutableHandlers();
+    h.watched = std::make_shared<detail::TypedValue<T>>(std::move(value));
+    h.changed = [fn = std::move(fn)](const detail::AnyValue &old, const detail::AnyValue &now) {
+        fn(static_cast<const detail::TypedValue<T> &>(old).value,
+           static_cast<const detail::TypedValue<T> &>(now).value);
+    };
+    return add(ModifierKind::onChange);
 }
 
 template <class T>

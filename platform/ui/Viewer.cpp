@@ -262,6 +262,27 @@ std::optional<Action> readAction(std::string_view body) {
     if (action.op == "focus") {
         return std::optional<Action>(std::move(action));
     }
+    if (action.op == "action") {
+        // A named accessibility action, or the default one without a name.
+        return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
+                                            : std::nullopt;
+    }
+    const auto modifiersValid = [](const nlohmann::json &object) {
+        const auto modifiers = object.find("modifiers");
+        if (modifiers == object.end()) {
+            return true;
+        }
+        if (!modifiers->is_array()) {
+            return false;
+        }
+        for (const auto &name : *modifiers) {
+            if (!name.is_string() ||
+                (name != "shift" && name != "control" && name != "option" && name != "command")) {
+                return false;
+            }
+        }
+        return true;
+    };
     if (action.op == "key") {
         if (!v.is_object()) {
             return std::nullopt;
@@ -270,21 +291,38 @@ std::optional<Action> readAction(std::string_view body) {
         if (code == v.end() || !code->is_number_integer() || *code < 0 || *code > 127) {
             return std::nullopt;
         }
-        const auto modifiers = v.find("modifiers");
-        if (modifiers != v.end()) {
-            if (!modifiers->is_array()) {
-                return std::nullopt;
-            }
-            for (const auto &name : *modifiers) {
-                if (!name.is_string() || (name != "shift" && name != "control" &&
-                                          name != "option" && name != "command")) {
-                    return std::nullopt;
-                }
-            }
+        return modifiersValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
+    }
+    if (action.op == "pointer") {
+        // {phase, x, y, modifiers}: window coordinates within a generous bound.
+        if (!v.is_object()) {
+            return std::nullopt;
         }
-        return action;
+        const auto phase = v.find("phase");
+        const auto x = v.find("x");
+        const auto y = v.find("y");
+        const auto near = [](const nlohmann::json &n) {
+            return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
+        };
+        if (phase == v.end() || !phase->is_string() ||
+            (*phase != "press" && *phase != "move" && *phase != "release") || x == v.end() ||
+            y == v.end() || !near(*x) || !near(*y)) {
+            return std::nullopt;
+        }
+        return modifiersValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
     }
     return std::nullopt;
+}
+
+platform::ModifierFlags modifiersIn(const nlohmann::json &value) {
+    platform::ModifierFlags modifiers;
+    for (const auto &name : value.value("modifiers", nlohmann::json::array())) {
+        modifiers |= name == "shift"     ? platform::Modifier::shift
+                     : name == "control" ? platform::Modifier::control
+                     : name == "option"  ? platform::Modifier::option
+                                         : platform::Modifier::command;
+    }
+    return modifiers;
 }
 
 bool pathTo(const Node &node, const std::string &identity, std::vector<const Node *> &path) {
@@ -409,8 +447,12 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             render();
         }
         std::vector<const Node *> path;
-        if (action.generation != generation ||
-            !viewerhttp::pathTo(host->tree(), action.node, path)) {
+        // A pointer sequence belongs to the node that took its press, across the renders the
+        // drag causes: only the press is checked against the page.
+        const bool continuing =
+            action.op == "pointer" && action.value.at("phase") != nlohmann::json("press");
+        if (!continuing && (action.generation != generation ||
+                            !viewerhttp::pathTo(host->tree(), action.node, path))) {
             sendCurrent();
             return {409, "application/json", nlohmann::json{{"generation", generation}}.dump()};
         }
@@ -443,17 +485,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 handled = true;
             }
         } else if (action.op == "key") {
-            platform::ModifierFlags modifiers;
-            for (const auto &name : value.value("modifiers", nlohmann::json::array())) {
-                const platform::Modifier modifier =
-                    name == "shift"     ? platform::Modifier::shift
-                    : name == "control" ? platform::Modifier::control
-                    : name == "option"  ? platform::Modifier::option
-                                        : platform::Modifier::command;
-                modifiers = platform::ModifierFlags::fromRaw(modifiers.raw() |
-                                                             static_cast<std::uint32_t>(modifier));
-            }
-            handled = host->key(value.at("code").get<std::uint16_t>(), modifiers);
+            handled =
+                host->key(value.at("code").get<std::uint16_t>(), viewerhttp::modifiersIn(value));
+        } else if (action.op == "pointer") {
+            const std::string phase = value.at("phase").get<std::string>();
+            handled = host->pointer(phase == "press"  ? Host::PointerPhase::press
+                                    : phase == "move" ? Host::PointerPhase::move
+                                                      : Host::PointerPhase::release,
+                                    {value.at("x").get<double>(), value.at("y").get<double>()},
+                                    viewerhttp::modifiersIn(value));
         } else if (action.op == "hover") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->hover); });
             const std::string now = value.get<bool>() && target ? target->identity : std::string();
@@ -472,6 +512,21 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 }
             }
             handled = target != nullptr;
+        } else if (action.op == "action") {
+            const std::string name = value.is_string() ? value.get<std::string>() : std::string();
+            const Node *target = nearest([&name](const Node &n) {
+                return n.handlers->accessibilityActions.count(name) != 0;
+            });
+            if (target) {
+                const auto handlers = target->handlers;
+                handled = handlers->accessibilityActions.find(name)->second();
+            } else if (name.empty()) {
+                // Without a default action of its own, a node's default action is its click.
+                const Node *clicked = nearest([](const Node &n) {
+                    return n.handlers->taps.count(1) || n.handlers->action || n.kind == Kind::link;
+                });
+                handled = clicked && host->click(*clicked, 1);
+            }
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
             if (target && target->enabled) {

@@ -106,8 +106,55 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     spoken.textContent = JSON.parse(message.data).text;
   });
 
+  // A node with a drag gesture takes the pointer from its press to its release: the page
+  // captures the pointer, so that a release outside the node still arrives, and sends at most
+  // one move an animation frame.
+  const modifiersOf = (event) => {
+    const modifiers = [];
+    if (event.shiftKey) modifiers.push('shift');
+    if (event.ctrlKey) modifiers.push('control');
+    if (event.altKey) modifiers.push('option');
+    if (event.metaKey) modifiers.push('command');
+    return modifiers;
+  };
+  const pointerAt = (phase, event) => {
+    const box = root.getBoundingClientRect();
+    return { phase, x: event.clientX - box.left, y: event.clientY - box.top,
+             modifiers: modifiersOf(event) };
+  };
+  let gestureNode = null;
+  let waitingMove = null;
+  const sendMove = () => {
+    if (waitingMove !== null && gestureNode !== null) act(gestureNode, 'pointer', waitingMove);
+    waitingMove = null;
+  };
+  root.addEventListener('pointerdown', (event) => {
+    const found = event.target.closest ? event.target.closest('[data-gesture]') : null;
+    if (event.button !== 0 || !found || !root.contains(found)) return;
+    gestureNode = found.dataset.node;
+    root.setPointerCapture(event.pointerId);
+    event.preventDefault();
+    act(gestureNode, 'pointer', pointerAt('press', event));
+  });
+  root.addEventListener('pointermove', (event) => {
+    if (gestureNode === null) return;
+    const first = waitingMove === null;
+    waitingMove = pointerAt('move', event);
+    if (first) requestAnimationFrame(sendMove);
+  });
+  const release = (event) => {
+    if (gestureNode === null) return;
+    sendMove();
+    act(gestureNode, 'pointer', pointerAt('release', event));
+    gestureNode = null;
+  };
+  root.addEventListener('pointerup', release);
+  root.addEventListener('pointercancel', release);
+
   root.addEventListener('click', (event) => {
     const target = event.target;
+    // A gesture's node had its press and release already.
+    if (target.closest && target.closest('[data-gesture]')) return;
     if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
         target instanceof HTMLOptionElement) {
       return; // their changes are sent as values
@@ -149,14 +196,9 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const chord = event.metaKey || event.ctrlKey;
     // A field edits its own text (and sends it whole); the keys it does not take go on.
     if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
-    const modifiers = [];
-    if (event.shiftKey) modifiers.push('shift');
-    if (event.ctrlKey) modifiers.push('control');
-    if (event.altKey) modifiers.push('option');
-    if (event.metaKey) modifiers.push('command');
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
-    act(node, 'key', { code, modifiers });
+    act(node, 'key', { code, modifiers: modifiersOf(event) });
   });
 })();
 )JS";

@@ -51,6 +51,9 @@ struct CollectionBehavior {
     static constexpr unsigned docksBesideFullScreen = docks | fullScreenAuxiliary;
 };
 
+// Who may read a window's contents: nobody, or other applications (reading, or also writing).
+enum class WindowSharing { none, readOnly, readWrite };
+
 struct WindowStyle {
     // Turns key without activating the application.
     bool nonactivatingPanel = true;
@@ -222,6 +225,10 @@ class Window {
     void setTitleVisible(bool visible) { titleVisible_ = visible; }
     bool titlebarAppearsTransparent() const { return titlebarTransparent_; }
     void setTitlebarAppearsTransparent(bool transparent) { titlebarTransparent_ = transparent; }
+    // Whether other applications may read the window's contents; nothing: never set, the
+    // window server's default.
+    std::optional<WindowSharing> sharingType() const { return sharing_; }
+    void setSharingType(WindowSharing sharing) { sharing_ = sharing; }
     bool isMovableByWindowBackground() const { return movableByBackground_; }
     void setMovableByWindowBackground(bool movable) { movableByBackground_ = movable; }
 
@@ -265,6 +272,7 @@ class Window {
     bool titleVisible_ = true;
     bool titlebarTransparent_ = false;
     bool movableByBackground_ = false;
+    std::optional<WindowSharing> sharing_;
     std::function<bool()> shouldClose_;
 };
 

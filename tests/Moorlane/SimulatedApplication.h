@@ -7,6 +7,7 @@
 #pragma once
 
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "control/store/EnvironmentProbe.h"
 #include "platform/Platform.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
@@ -25,6 +26,8 @@ struct SimulatedApplication {
         platform::sim::DesktopWorld world = platform::sim::DesktopWorld::standard())
         : desktop(platform::sim::Desktop::live(std::move(world), time.mainLoop(), time.clock())),
           record(platform::sim::makePlatform(time, *desktop, temp.path())), installed(*record) {}
+    // What a test's manager learnt of Finder automation is not the next test's.
+    ~SimulatedApplication() { EnvironmentProbe::shared().forgetAutomationFinder(); }
 
     // The addresses handed to the workspace to open, in order.
     std::vector<std::string> openedURLs() const {
@@ -35,6 +38,16 @@ struct SimulatedApplication {
             }
         }
         return urls;
+    }
+
+    // The macOS Dock's preferences out of reach, as for a sandboxed process that has not been
+    // given its file: a first launch then shows the shared default list, mirrored by no dock.
+    void withoutSystemDockPreferences() {
+        desktop->change([](platform::sim::DesktopWorld &world) {
+            if (world.systemDock) {
+                world.systemDock->preferences.reset();
+            }
+        });
     }
 
     platform::TemporaryFolder temp;

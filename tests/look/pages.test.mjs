@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit actionpad-picker actionpad-editor sequence-editor weather-picker/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -212,6 +212,36 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
             await shownAlpha(false);
             assert.ok(Date.now() - shownAt > 1500, `the highlight lasted ${Date.now() - shownAt} ms`);
         }, { clicks: true });
+    });
+
+test('the gallery\'s bar follows a drag to where C++ puts it, even released off the canvas',
+    async () => {
+        await looking('ui-gallery', async (page) => {
+            await page.screenshot({ path: join(outDir, 'ui-gallery.png') });
+            assert.deepEqual(misplaced(await frames(page)), []);
+            // The dashes are the tree's numbers, drawn by the browser as SVG.
+            assert.equal(await page.$eval('[data-anchor="gallery-dashed"] path',
+                (path) => path.getAttribute('stroke-dasharray')), '3 2.5');
+            const box = () => page.$eval('[data-anchor="gallery-bar"]', (bar) => {
+                const r = bar.getBoundingClientRect();
+                return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+            });
+            const start = await box();
+            await page.mouse.move(start.x, start.y);
+            await page.mouse.down();
+            for (let step = 1; step <= 10; step += 1) {
+                await page.mouse.move(start.x + step * 15, start.y + (step === 10 ? 200 : 0));
+            }
+            // Released below the canvas: the page has the pointer captured, so it arrives.
+            await page.mouse.up();
+            await page.waitForFunction(() => {
+                const line = document.querySelector('[data-anchor="gallery-bar-position"] .ml-line');
+                return line && line.textContent === 'Bar at 230';
+            }, { timeout: 120000, polling: 50 });
+            const end = await box();
+            assert.ok(Math.abs(end.x - (start.x + 150)) < 0.5, `the bar is at ${end.x}`);
+            assert.ok(Math.abs(end.y - start.y) < 0.5, 'the bar stays on its line');
+        });
     });
 
 // The Action Pad of the fixture settings, and the tiles its list holds as the file has them.

@@ -122,7 +122,7 @@ ui::Node picker(std::string title, std::vector<PickerEntry> entries,
         std::vector<ui::MenuItem> items;
         for (std::size_t i = 0; i < entries.size(); ++i) {
             if (entries[i].divider) {
-                items.push_back({.separator = true});
+                items.push_back({.title = {}, .separator = true});
             } else {
                 items.push_back({.title = entries[i].title, .action = [pick, i] {
                                      if (pick) {

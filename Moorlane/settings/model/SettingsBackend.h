@@ -4,17 +4,38 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsChange.h"
+#include "Moorlane/settings/model/SettingsSnapshots.h"
+#include "Moorlane/systemdock/SystemDockMirror.h"
+#include "core/coexistence/Coexistence.h"
+#include "core/environment/RuntimeEnvironment.h"
+#include "core/settings/DisplayArrangements.h"
 #include "core/settings/DockSettings.h"
 
+#include <cstdint>
+
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 
 struct ConfirmationRequest;
 struct TabSelectionPatch;
+struct RenderContext;
+
+// What a backend that switches presets offers besides: the manager's own preset load, and the
+// set of displays connected now.
+class PresetSwitchingBackend {
+  public:
+    virtual ~PresetSwitchingBackend() = default;
+    // Applies the slot's preset, remembers it as the model's last slot and opens its
+    // applications; false for an empty slot or a failed change.
+    virtual bool loadPreset(std::int64_t slot) = 0;
+    virtual DisplaySet::Fingerprint connectedDisplaySet() const = 0;
+};
 
 class SettingsBackend {
   public:
@@ -29,6 +50,10 @@ class SettingsBackend {
     // Applies a tab-selection patch (or its reverse) to the current document as an edit; throws
     // TabError when its dock, set or tab is gone.
     virtual void applySelectionPatch(const TabSelectionPatch &patch, bool reversing) = 0;
+    // Applies a tab command's candidate as an edit; throws when read-only, for a dock that mirrors
+    // the macOS Dock, a stale context or invalid tabs.
+    virtual void applyTabCandidate(const DockSettings &candidate, const RenderContext &render,
+                                   bool selectionOnly) = 0;
     // Shows a refused tab change next to the dock.
     virtual void reportTabRejection(std::exception_ptr error, const Uuid &dockID) = 0;
 
@@ -46,6 +71,51 @@ class SettingsBackend {
 
     // Monotonic seconds: the merge window of undo steps.
     virtual double now() const = 0;
+
+    // ---- Snapshots of the running system ----
+
+    virtual RuntimeEnvironment environment() const = 0;
+    virtual std::optional<Coexistence::Plan> coexistence() const = 0;
+    virtual SystemDockMirror::Access systemDockAccess() const = 0;
+    // Constant for the model's life.
+    virtual SettingsCapabilities capabilities() const = 0;
+    virtual std::vector<DisplaySnapshot> displays() const = 0;
+    // The message log without what was cleared.
+    virtual std::vector<SettingsNotice> notices() const = 0;
+    // The rows of the dock's item list, undecorated.
+    virtual std::vector<DockEntry> entries(const Uuid &dockID) const = 0;
+    virtual MapDockSnapshot mapSnapshot(const Uuid &dockID) const = 0;
+    // Why the dock is not shown; nothing when it is (or is unknown).
+    virtual std::optional<std::string> hiddenReason(const Uuid &dockID) const = 0;
+    // The manager holds the read of a settings file it may not write back.
+    virtual bool offersOriginalExport() const = 0;
+    // Started, not shut down, and not sandboxed.
+    virtual bool launcherCanOpen() const = 0;
+
+    // ---- Actions ----
+
+    // Registers the global shortcut (none: unregisters) and stores it in the settings as one
+    // transaction; false, changing nothing, for a clash with the other shortcut, one the rules
+    // refuse, or one that cannot be registered.
+    virtual bool
+    editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
+    virtual bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
+
+    // The message log forgets everything reported up to now, the current notice with it.
+    virtual void clearNotices() = 0;
+    // The process facts probed again; the environment and the status file follow.
+    virtual void refreshStatusFile() = 0;
+    // A save panel for a copy of the settings file as it was read.
+    virtual void exportOriginalSettings() = 0;
+    virtual void revealSettingsFile() = 0;
+    virtual void createSupportReport() = 0;
+    virtual void copySupportReport() = 0;
+    virtual void reportProblem() = 0;
+    virtual void openDesktopAndDockSettings() = 0;
+
+    // Called once for every change of the manager's state and every rebuild of its panels, on a
+    // later turn of the main loop; the model sets it.
+    std::function<void()> onChange;
 };
 
 } // namespace moorlane

@@ -2,6 +2,8 @@
 
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
+#include "Moorlane/tabs/TabNaming.h"
+#include "Moorlane/tiles/TabCopy.h"
 #include "core/model/TabError.h"
 
 #include <exception>
@@ -42,9 +44,20 @@ void SettingsEditHistory::notifyRefresh() const {
     }
 }
 
-void SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit) {
+bool SettingsEditHistory::followDocument(const Document &current) {
+    if (same(lastApplied_, current)) {
+        lastApplied_ = current;
+        return false;
+    }
+    lastApplied_ = current;
+    chosenMagnifiedSize_ = current->magnifiedSize;
+    dropWholeEntries();
+    return true;
+}
+
+bool SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit) {
     if (backend_.didShutDown()) {
-        return;
+        return false;
     }
     DockSettings copy = *current();
     edit(copy);
@@ -56,7 +69,9 @@ void SettingsEditHistory::funnel(const std::function<void(DockSettings &)> &edit
             settingsChangeFor(backend_.automaticDepth(), backend_.replacementDepth()));
     } catch (...) {
         backend_.reportApplyFailure(std::current_exception());
+        return false;
     }
+    return true;
 }
 
 void SettingsEditHistory::mutate(const std::optional<MergeKey> &key,
@@ -406,6 +421,80 @@ bool SettingsEditHistory::undoLastStep() {
     const bool done = step(true);
     notifyRefresh();
     return done;
+}
+
+bool SettingsEditHistory::undoLastStep(const DockSettings &from, const DockSettings &to) {
+    if (undo_.empty() || !undo_.back().isWhole() || !same(current(), to)) {
+        return false;
+    }
+    const Entry &newest = undo_.back();
+    if (!same(newest.before, from) || !same(newest.after, to)) {
+        return false;
+    }
+    return undo();
+}
+
+TabCommandOutcome SettingsEditHistory::perform(const TabCommand &command,
+                                               const RenderContext &render, bool confirmed,
+                                               std::function<void()> confirmedAgain) {
+    if (const std::optional<std::string> reason = backend_.readOnlyReason()) {
+        throw TabCommandRefusal::readOnly(*reason);
+    }
+    const Document before = current();
+    TabCommandPlanner::Plan plan =
+        TabCommandPlanner::plan(command, *before, render, confirmed, TabNaming{});
+    if (plan.question) {
+        return {.kind = TabCommandOutcome::Kind::needsConfirmation,
+                .request = ConfirmationRequest{.id = Uuid::random().text(),
+                                               .title = plan.question->title,
+                                               .message = plan.question->message,
+                                               .confirmTitle = plan.question->confirmTitle,
+                                               .isDestructive = true,
+                                               .action = std::move(confirmedAgain)}};
+    }
+    if (plan.candidate == *before) {
+        return {.kind = TabCommandOutcome::Kind::unchanged};
+    }
+    const double chosenBefore = chosenMagnifiedSize_;
+    try {
+        Depth depth(ownChangeDepth_);
+        backend_.applyTabCandidate(plan.candidate, render, plan.selectionOnly);
+    } catch (...) {
+        notifyRefresh();
+        throw;
+    }
+    const Document after = current();
+    lastApplied_ = after;
+    Entry entry{.before = plan.selectionPatch ? nullptr : before,
+                .after = plan.selectionPatch ? nullptr : after,
+                .selection = plan.selectionPatch,
+                .chosenMagnifiedBefore = chosenBefore,
+                .chosenMagnifiedAfter = chosenMagnifiedSize_,
+                .presetSlotBefore = presetSlot,
+                .presetSlotAfter = presetSlot,
+                .key = std::nullopt,
+                .time = backend_.now()};
+    append(std::move(entry));
+    stepRecorded();
+    notifyRefresh();
+    return {.kind = TabCommandOutcome::Kind::applied};
+}
+
+void SettingsEditHistory::run(const TabCommand &command, const RenderContext &render,
+                              bool windowVisible, std::function<void()> confirmedAgain) {
+    try {
+        TabCommandOutcome outcome = perform(command, render, false, std::move(confirmedAgain));
+        if (!outcome.request) {
+            return;
+        }
+        if (windowVisible) {
+            messages_.setConfirmation(std::move(outcome.request));
+        } else {
+            backend_.ask(*outcome.request);
+        }
+    } catch (...) {
+        backend_.reportTabRejection(std::current_exception(), render.dockID);
+    }
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "Moorlane/settings/model/MergeKey.h"
 #include "Moorlane/settings/model/SettingsChange.h"
+#include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "core/settings/DockSettings.h"
 
@@ -27,7 +28,14 @@
 namespace moorlane {
 
 class SettingsBackend;
-class SettingsMessages;
+
+// What performing a tab command came to.
+struct TabCommandOutcome {
+    enum class Kind { needsConfirmation, applied, unchanged };
+    Kind kind = Kind::unchanged;
+    // For needsConfirmation.
+    std::optional<ConfirmationRequest> request{};
+};
 
 class SettingsEditHistory {
   public:
@@ -58,8 +66,8 @@ class SettingsEditHistory {
     bool replaceSettings(const std::optional<std::string> &toast,
                          const std::function<void()> &body);
     // The edit applied to a copy: normalised, with the chosen magnified size, through the
-    // backend; a refusal is reported and changes nothing.
-    void funnel(const std::function<void(DockSettings &)> &edit);
+    // backend; a refusal is reported and changes nothing. Whether the backend took it.
+    bool funnel(const std::function<void(DockSettings &)> &edit);
 
     // ---- Learning the manager's changes ----
 
@@ -84,6 +92,27 @@ class SettingsEditHistory {
     bool redoSteps(const DockSettings &from, const DockSettings &to);
     // Takes back the newest step alone.
     bool undoLastStep();
+    // Takes back the newest step only when it is exactly the whole step from `from` to the
+    // current settings `to`.
+    bool undoLastStep(const DockSettings &from, const DockSettings &to);
+
+    // ---- Tab commands ----
+
+    // Plans the command on the current settings (refused while read-only): a question becomes a
+    // request whose action is `confirmedAgain` (the owner's, holding it weakly: perform once
+    // more, confirmed); a candidate equal to the settings is unchanged; any other is applied
+    // through the backend and recorded as one step that never merges (a selection step when
+    // the plan carries its patch). Throws what planning and the backend throw.
+    TabCommandOutcome perform(const TabCommand &command, const RenderContext &render,
+                              bool confirmed, std::function<void()> confirmedAgain);
+    // perform() unconfirmed, every failure reported next to the dock; a question is shown in
+    // the settings window while it is visible, else asked through the backend.
+    void run(const TabCommand &command, const RenderContext &render, bool windowVisible,
+             std::function<void()> confirmedAgain);
+    // The manager's document as the model reads it: one that differs from the last one seen was
+    // changed without telling the model, so its magnified size is the user's choice and the
+    // whole-document steps go. Whether it differed.
+    bool followDocument(const Document &current);
     // Both stacks emptied: read-only mode began.
     void clear();
     // The whole-document steps removed from both stacks; selection steps stay.

@@ -124,7 +124,8 @@ SettingsSearchResultsList::tags(const std::vector<SettingsSearchEntry> &hits) {
         std::string tag = hits[i].id();
         // A translation can give two hits one id; the later one is told apart by its position.
         if (std::find(tags.begin(), tags.end(), tag) != tags.end()) {
-            tag += "#" + std::to_string(i);
+            tag += '#';
+            tag += std::to_string(i);
         }
         tags.push_back(std::move(tag));
     }

@@ -18,6 +18,8 @@ namespace moorlane::testing {
 class IntentsFixture : public ManagerFixture {
   protected:
     void SetUp() override {
+        // The docks here show the shared list.
+        app.withoutSystemDockPreferences();
         hideSystemDock();
         start();
         reconcile();

@@ -65,6 +65,44 @@ class ManagerActivation : public ManagerFixture {
         }
         return paths;
     }
+    // The screen point at the middle of the tile of the application at that path, with the
+    // tile's identity.
+    std::optional<std::pair<Point, std::string>> tileCentre(const Path &bundle) {
+        const auto panel = manager->controller(dock);
+        if (!panel || !panel->panel()) {
+            return std::nullopt;
+        }
+        DockBarView &bar = panel->barView();
+        const std::vector<Rect> rects = bar.tileViewRects();
+        for (std::size_t i = 0; i < bar.tiles.size() && i < rects.size(); ++i) {
+            const Tile &tile = bar.tiles[i];
+            if (tile.source.item && tile.source.item->path == bundle.native()) {
+                const Point inView{rects[i].midX(), rects[i].midY()};
+                return std::pair{
+                    panel->panel()->convertToScreen(bar.convertToView(inView, nullptr)),
+                    tile.identity()};
+            }
+        }
+        return std::nullopt;
+    }
+    // Over the tile, then again over it once any magnification has settled; the tile's identity.
+    std::string clickTile(platform::sim::Input &input, const Path &bundle) {
+        auto target = tileCentre(bundle);
+        EXPECT_TRUE(target);
+        if (!target) {
+            return {};
+        }
+        input.moveTo(target->first);
+        app.time.advance(1);
+        target = tileCentre(bundle);
+        EXPECT_TRUE(target);
+        if (!target) {
+            return {};
+        }
+        input.moveTo(target->first);
+        input.click();
+        return target->second;
+    }
     std::optional<std::string> storedPath(const Uuid &itemID) {
         const auto content = manager->shownContent(dock);
         const DockLayout &layout = manager->settings->layout(*content);
@@ -103,35 +141,62 @@ TEST_F(ManagerActivation, AClickThroughTheInputLaunchesTheApplicationAndItsTileB
     app.time.runUntilIdle();
     const auto panel = manager->controller(dock);
     ASSERT_TRUE(panel && panel->panel());
-    DockBarView &bar = panel->barView();
-    const auto tileCentre = [&]() -> std::optional<std::pair<Point, std::string>> {
-        const std::vector<Rect> rects = bar.tileViewRects();
-        for (std::size_t i = 0; i < bar.tiles.size() && i < rects.size(); ++i) {
-            const Tile &tile = bar.tiles[i];
-            if (tile.source.item && tile.source.item->path == bundle.native()) {
-                const Point inView{rects[i].midX(), rects[i].midY()};
-                return std::pair{
-                    panel->panel()->convertToScreen(bar.convertToView(inView, nullptr)),
-                    tile.identity()};
-            }
-        }
-        return std::nullopt;
-    };
-    // Over the tile, then again over it once any magnification has settled.
-    auto target = tileCentre();
-    ASSERT_TRUE(target);
-    input.moveTo(target->first);
-    app.time.advance(1);
-    target = tileCentre();
-    ASSERT_TRUE(target);
-    input.moveTo(target->first);
-    input.click();
+    const std::string clicked = clickTile(input, bundle);
     // It bounces from the click on, until the launched application runs.
-    const auto &layers = bar.tileLayers();
-    ASSERT_TRUE(layers.contains(target->second));
-    EXPECT_NE(layers.at(target->second)->container->animation("bounce"), nullptr);
+    const auto &layers = panel->barView().tileLayers();
+    ASSERT_TRUE(layers.contains(clicked));
+    EXPECT_NE(layers.at(clicked)->container->animation("bounce"), nullptr);
     app.time.advance(0.1);
     EXPECT_EQ(opened(), std::vector<std::string>{bundle.native()});
+}
+
+// With Accessibility trusted and a second display: the window the launched application opens
+// on the other display is brought to the clicked dock's display, keeping its size.
+class ManagerActivationPlacement : public ManagerActivation {
+  protected:
+    void SetUp() override {
+        app.desktop->change([](platform::sim::DesktopWorld &world) {
+            world.accessibilityTrusted = true;
+            world.displays.push_back({.id = 2,
+                                      .uuid = std::string("D2"),
+                                      .name = "Second",
+                                      .frame = {{1440, 0}, {1280, 800}}});
+        });
+        ManagerActivation::SetUp();
+    }
+};
+
+TEST_F(ManagerActivationPlacement, AClickedLaunchBringsTheNewWindowToTheDocksDisplay) {
+    const platform::CairoDrawingInstalled drawing;
+    platform::sim::Input input{*app.record, *app.desktop};
+    const Path bundle = install("Atlas", "org.example.atlas");
+    added(DockItem::app(bundle.native(), "org.example.atlas", "Atlas"), bundle);
+    ASSERT_TRUE(manager->edit(
+        [](DockSettings &s) { s.windowPlacement = WindowPlacementMode::clickedDisplay; }));
+    app.time.runUntilIdle();
+    const auto panel = manager->controller(dock);
+    ASSERT_TRUE(panel && panel->screen());
+    ASSERT_EQ(panel->screen()->displayID, 1u);
+    clickTile(input, bundle);
+    app.time.advance(0.5);
+    std::int32_t pid = 0;
+    for (const auto &running : app.desktop->applications()) {
+        if (running->bundleID() == "org.example.atlas") {
+            pid = running->pid();
+        }
+    }
+    ASSERT_NE(pid, 0) << "launched";
+    const std::uint32_t window = app.desktop->openWindow(
+        {.pid = pid, .bounds = {{1500, 100}, {600, 400}}, .title = std::string("Atlas")});
+    app.time.advance(1);
+    Rect placed;
+    for (const auto &each : app.desktop->world()->windows) {
+        if (each.number == window) {
+            placed = each.bounds;
+        }
+    }
+    EXPECT_TRUE((Rect{{0, 0}, {1440, 900}}).contains(placed)) << placed.minX();
+    EXPECT_EQ(placed.size, (Size{600, 400}));
 }
 
 // A copy of this application is never started from a tile: the instance guard handles it.

@@ -44,6 +44,8 @@ class CatalogDesktop : public testing::ManagerFixture {
     void SetUp() override {
         AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
         bindings::catalogBindings().clear();
+        // The docks show the shared list and the running applications beside it.
+        app.withoutSystemDockPreferences();
         app.desktop->change([](DesktopWorld &world) {
             world.accessibilityTrusted = true;
             world.displays.push_back({.id = 2, .name = "Side", .frame = {{1440, 0}, {1280, 800}}});

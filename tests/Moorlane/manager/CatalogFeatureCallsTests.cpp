@@ -18,6 +18,8 @@ class CatalogFeatureCalls : public testing::ManagerFixture {
     void SetUp() override {
         manager = DockManager::make(catalog);
         catalog->onInvalidation = [this](const CatalogInvalidation &v) { heard.push_back(v.kind); };
+        // The first dock shows the shared list.
+        app.withoutSystemDockPreferences();
         hideSystemDock();
         start();
         reconcile();

@@ -23,6 +23,8 @@ using platform::Alert;
 class Confirmations : public ManagerFixture {
   protected:
     void SetUp() override {
+        // The first dock shows the shared list.
+        app.withoutSystemDockPreferences();
         hideSystemDock();
         start();
         reconcile();

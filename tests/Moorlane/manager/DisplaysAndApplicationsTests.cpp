@@ -283,7 +283,8 @@ TEST_F(DefaultLayoutTest, TheFirstRunListsTheDesktopsApplicationsASeparatorDownl
     EXPECT_EQ(layout.items[3].path, downloads.native());
     EXPECT_EQ(kinds[4], DockItemKind::trash);
 
-    // A first start takes it as the shared list.
+    // A first start that cannot read the macOS Dock's list takes it as the shared list.
+    app.withoutSystemDockPreferences();
     start();
     EXPECT_EQ(manager->settings->sharedLayout().items.size(), 5U);
 }

@@ -64,8 +64,11 @@ class ManagerFixture : public ::testing::Test {
         start();
         reconcile();
         const Uuid dock = manager->settings->docks.front().id;
-        if (!manager->shownContent(dock)) {
-            EXPECT_TRUE(manager->edit([&](DockSettings &s) { s.setUsesOwnItems(false, dock); }));
+        // A first launch that reads the macOS Dock's list has that dock show it.
+        if (!manager->shownContent(dock) || manager->settings->isMirroringSystemDock(dock)) {
+            EXPECT_TRUE(manager->edit([&](DockSettings &s) {
+                s.setContentSource(DockContentSource::shared, dock, std::nullopt, "General");
+            }));
         }
         return dock;
     }

@@ -25,6 +25,8 @@ using Poll = PollPlan::Poll;
 class PollHandlers : public ManagerFixture {
   protected:
     void SetUp() override {
+        // The first dock shows the shared list.
+        app.withoutSystemDockPreferences();
         hideSystemDock();
         manager->seams.log = [](const std::string &) {};
     }

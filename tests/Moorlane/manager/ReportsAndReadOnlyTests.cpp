@@ -79,6 +79,7 @@ TEST_F(Reports, ARepeatedRefusalIsQuietOnlyWhileTheSameNoticeShows) {
     start();
     manager->enterReadOnly("The file is from a later version.");
     const int afterEntering = beeps;
+    const double iconSize = manager->settings->iconSize;
     const auto refuse = [this] {
         return manager->edit([](DockSettings &settings) { settings.iconSize += 1; });
     };
@@ -94,7 +95,7 @@ TEST_F(Reports, ARepeatedRefusalIsQuietOnlyWhileTheSameNoticeShows) {
     app.time.advance(DockPanelController::flashDuration(shown) + 0.1);
     EXPECT_FALSE(refuse());
     EXPECT_EQ(beeps, afterEntering + 2);
-    EXPECT_EQ(manager->settings->iconSize, DockSettings().iconSize);
+    EXPECT_EQ(manager->settings->iconSize, iconSize);
 }
 
 TEST_F(Reports, TheOverflowReasonIsShownAlone) {

@@ -86,7 +86,7 @@ TEST_F(SettingsModelActionPad, ANewPadIsSelectedAndCancelRemovesItEvenWhenUndoCa
         const auto added = model().addFreeDock(display, zone, true);
         ASSERT_TRUE(added);
         app.time.runUntilIdle();
-        EXPECT_EQ(model().selectedDockID, added);
+        EXPECT_EQ(model().selectedDockID(), added);
         ASSERT_TRUE(model().actionPadEditor());
         EXPECT_TRUE(model().actionPadEditor()->isNew);
         EXPECT_TRUE(model().actionPadEditor()->before == before);

@@ -5,6 +5,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/tabs/TabCommand.h"
 #include "Moorlane/tiles/TabCopy.h"
+#include "core/settings/SettingsEncoding.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ using testing::ManagerFixture;
 class SettingsModelTabs : public ManagerFixture {
   protected:
     void SetUp() override {
+        // The history starts empty: no first switch away from the macOS Dock's list.
+        app.withoutSystemDockPreferences();
         dock = startOnSharedTabs();
         ASSERT_TRUE(manager->shownContent(dock));
         ASSERT_TRUE(manager->model());
@@ -92,6 +95,60 @@ TEST_F(SettingsModelTabs, ASelectionPatchIsTakenBackAndMadeAgain) {
     manager->enterReadOnly("Read-only for the test.");
     EXPECT_THROW(manager->applySelectionPatch(patch, false), TabCommandRefusal);
     EXPECT_EQ(selected(), patch.before);
+}
+
+TEST_F(SettingsModelTabs, AQuestionIsAskedInTheVisibleWindowAndConfirmedIsOneStep) {
+    model().run(TabCommand::create(), manager->renderContext(dock));
+    model().run(TabCommand::select(shared().tabs[0].id), manager->renderContext(dock));
+    int askedByManager = 0;
+    manager->confirmationHandler = [&](const DockManager::Confirmation &) {
+        ++askedByManager;
+        return true;
+    };
+    bool visible = true;
+    model().windowIsVisible = [&] { return visible; };
+    const std::size_t steps = model().undoStepCount();
+    model().run(TabCommand::remove(), manager->renderContext(dock));
+    EXPECT_EQ(askedByManager, 0);
+    ASSERT_TRUE(model().confirmation());
+    EXPECT_TRUE(model().confirmation()->isDestructive);
+    EXPECT_EQ(shared().tabs.size(), 2u);
+    model().confirmation()->action();
+    EXPECT_EQ(shared().tabs.size(), 1u);
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
+
+    // With the window closed the manager asks.
+    model().setConfirmation(std::nullopt);
+    ASSERT_TRUE(model().undo());
+    visible = false;
+    model().run(TabCommand::remove(), manager->renderContext(dock));
+    EXPECT_EQ(askedByManager, 1);
+    EXPECT_FALSE(model().confirmation());
+    EXPECT_EQ(shared().tabs.size(), 1u);
+}
+
+TEST_F(SettingsModelTabs, AChosenTabIsUndoneAndOutlivesAnOutsideChange) {
+    model().run(TabCommand::create(), manager->renderContext(dock));
+    ASSERT_EQ(shared().tabs.size(), 2u);
+    const auto selected = [&] { return manager->settings->dock(dock)->selectedSharedTabID; };
+    const std::optional<Uuid> before = selected();
+    const Uuid other = shared().tabs[0].id == before ? shared().tabs[1].id : shared().tabs[0].id;
+    model().run(TabCommand::select(other), manager->renderContext(dock));
+    ASSERT_EQ(selected(), other);
+    ASSERT_EQ(model().undoStepCount(), 2U);
+
+    // Another program writes the file: the whole step goes, the tab choice stays undoable.
+    DockSettings outside = manager->settings.value();
+    outside.iconSize = 70;
+    const Bytes bytes = SettingsEncoding::encode(outside);
+    writeFile(std::string(bytes.begin(), bytes.end()));
+    app.time.advance(0.2);
+    ASSERT_EQ(manager->settings->iconSize, 70);
+    EXPECT_EQ(model().undoStepCount(), 1U);
+    ASSERT_TRUE(model().undo());
+    EXPECT_EQ(selected(), before);
+    EXPECT_EQ(manager->settings->iconSize, 70);
+    EXPECT_EQ(shared().tabs.size(), 2u);
 }
 
 TEST_F(SettingsModelTabs, AStaleMenuIsReportedAsATabChangedMeanwhile) {

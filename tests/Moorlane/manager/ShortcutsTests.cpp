@@ -6,6 +6,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "platform/input/HotKeys.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
+#include "Moorlane/systemdock/PinFeature.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ class Shortcuts : public testing::ManagerFixture {
         // Trusted, so that the environment polls find window tracking usable too.
         app.desktop->change(
             [](platform::sim::DesktopWorld &world) { world.accessibilityTrusted = true; });
+        // No answer on Finder automation changes the environment set here.
+        manager->pin()->finderAutomation = nullptr;
         start();
         reconcile();
         setEnvironment(environment(true));

@@ -9,6 +9,7 @@
 #include "Moorlane/systemdock/SystemDockControl.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/sim/FaultyFiles.h"
+#include "Moorlane/systemdock/PinFeature.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -228,9 +229,13 @@ TEST_F(StatusFile, AFailedWriteIsTriedAgainAtTheNextChance) {
     auto real = std::move(app.record->files);
     app.record->files = std::make_unique<platform::sim::FaultyFiles>(*real);
     auto &faulty = static_cast<platform::sim::FaultyFiles &>(*app.record->files);
-    faulty.failNext(platform::sim::FileOp::replace, "*/status.json", ENOSPC);
+    // Every write at start fails (the manager's and the window-view feature's).
+    faulty.failAlways(platform::sim::FileOp::replace, "*/status.json", ENOSPC);
+    // No answer on Finder automation refreshes the status file meanwhile.
+    manager->pin()->finderAutomation = nullptr;
     start();
     EXPECT_FALSE(text());
+    faulty.clear();
     // Nothing the file reports changed meanwhile; it is written all the same.
     manager->writeStatusIfChanged();
     EXPECT_TRUE(text());

@@ -1,13 +1,19 @@
-// The windows feature inside the running manager on the simulated desktop: a click on the
-// active application's tile hides it or minimises its windows through the live backend.
+// The windows features inside the running manager on the simulated desktop: a click on the
+// active application's tile hides it or minimises its windows through the live backend, and a
+// dock switched to window view shows, follows and raises the applications' windows.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "core/settings/SettingsEncoding.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
+#include "platform/sim/SimulatedAXClient.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace moorlane {
 namespace {
@@ -78,6 +84,56 @@ TEST_F(ManagerWindowBehaviour, AClickOnTheActiveApplicationHidesItOrMinimisesIts
     EXPECT_TRUE(clickTile());
     app.time.runUntilIdle();
     EXPECT_TRUE(atlas->isHidden());
+}
+
+TEST_F(ManagerWindowBehaviour, ADockSwitchedToWindowViewFromOutsideShowsAndRaisesWindows) {
+    const auto later = app.desktop->launch({.pid = 77, .bundleID = "org.example.ledger"});
+    app.desktop->change([](DesktopWorld &world) {
+        world.windows.push_back(
+            {.number = 9903, .pid = 77, .bounds = {{300, 80}, {500, 400}}, .title = "Ledger"});
+    });
+    DockSettings next = manager->settings.value();
+    next.docks.front().viewMode = DockViewMode::windows;
+    const Bytes bytes = SettingsEncoding::encode(next);
+    writeFile(std::string(bytes.begin(), bytes.end()));
+    app.time.advance(1.0);
+    const auto titles = [&] {
+        std::vector<std::string> made;
+        for (const Tile &tile : manager->tiles(dock)) {
+            made.push_back(tile.title);
+        }
+        return made;
+    };
+    // Launch order first, then each application's windows as the system lists them.
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Report", "Notes", "Ledger"}));
+    ASSERT_TRUE(manager->windowView()->isObserving());
+
+    // A new window is seen through the observers.
+    app.desktop->change([](DesktopWorld &world) {
+        world.windows.push_back(
+            {.number = 9904, .pid = 77, .bounds = {{320, 100}, {500, 400}}, .title = "Journal"});
+    });
+    auto *ax = dynamic_cast<platform::sim::SimulatedAXClient *>(app.record->ax.get());
+    ASSERT_NE(ax, nullptr);
+    ax->post(ax->application(77), "AXWindowCreated");
+    app.time.advance(1.0);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Report", "Notes", "Ledger", "Journal"}));
+
+    // A click on the tile of Atlas's second window brings it in front.
+    const std::vector<Tile> tiles = manager->tiles(dock);
+    manager->activate(tiles[1], dock, nullptr, {}, {}, ActivationContext::Source::click);
+    app.time.advance(1.0);
+    const auto world = app.desktop->world();
+    const auto front = std::find_if(world->windows.begin(), world->windows.end(),
+                                    [](const auto &window) { return window.pid == 42; });
+    ASSERT_NE(front, world->windows.end());
+    EXPECT_EQ(front->number, 902u);
+
+    ASSERT_TRUE(manager->edit([](DockSettings &s) { s.docks.front().viewMode = std::nullopt; }));
+    app.time.advance(1.0);
+    EXPECT_FALSE(manager->windowView()->isObserving());
+    EXPECT_TRUE(manager->windowView()->model()->records().empty());
+    static_cast<void>(later);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -276,9 +276,17 @@ TEST_F(DockMenu, ChoosingAnOccupiedEdgeSwapsTheDocks) {
     EXPECT_EQ(manager->settings->dock(*top)->edge, DockEdge::bottom);
 }
 
-TEST_F(DockMenu, ASourceThatCannotBeSetNowOpensTheSettingsWindowAtTheDock) {
+// The macOS Dock's items are out of reach here.
+class DockMenuWithoutSystemDock : public DockMenu {
+  protected:
+    void SetUp() override {
+        app.withoutSystemDockPreferences();
+        DockMenu::SetUp();
+    }
+};
+
+TEST_F(DockMenuWithoutSystemDock, ASourceThatCannotBeSetNowOpensTheSettingsWindowAtTheDock) {
     published = 0;
-    // The macOS Dock's items are out of reach here.
     choose(build(), {"What does this dock show?", "Same as the macOS Dock"});
     EXPECT_EQ(published, 0);
     EXPECT_NE(config().mirrorsSystemDock, true);

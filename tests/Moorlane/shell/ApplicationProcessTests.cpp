@@ -3,6 +3,8 @@
 // termination signals ending it with status 0. Every wait is bounded.
 #include "tests/control/cli/RadozovCommand.h"
 
+#include "foundation/PropertyList.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -375,6 +377,75 @@ TEST_F(ApplicationProcess, HidesTheMacOSDockAtLaunchAndGivesItBackAfterAQuitOrAC
                       "restored.");
     })) << log();
     EXPECT_TRUE(eventually(usersValues)) << testing::contentsOf(domainFile);
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
+// A dock set through the command to show the macOS Dock's list follows a change written into
+// the macOS Dock's preferences file: the list is read again and the dock's panel rebuilt.
+TEST_F(ApplicationProcess, ADockShowingTheMacOSDockFollowsAChangeWrittenIntoItsFile) {
+    const auto writeDomain = [&](const std::vector<std::string> &apps) {
+        RawValue::Array tiles;
+        for (const std::string &path : apps) {
+            tiles.push_back(RawValue::Dictionary{
+                {"tile-type", "file-tile"},
+                {"tile-data",
+                 RawValue::Dictionary{
+                     {"file-data", RawValue::Dictionary{{"_CFURLString", "file://" + path + "/"},
+                                                        {"_CFURLStringType", 15}}}}}});
+        }
+        // At the left, so that the dock at the bottom shows.
+        const Bytes bytes = PropertyList::write(
+            RawValue(RawValue::Dictionary{
+                {"orientation", "left"}, {"tilesize", 48}, {"persistent-apps", tiles}}),
+            PropertyList::Format::xml);
+        temp.write("home/.config/Moorlane/simulated-desktop/Library/Preferences/"
+                   "com.apple.dock.plist",
+                   std::string(bytes.begin(), bytes.end()), 0600);
+    };
+    // The tile count of the last rebuild that showed the dock; -1 before any.
+    const auto shownTiles = [&] {
+        const std::string text = log();
+        const std::string marker = "shown with ";
+        const std::size_t at = text.rfind(marker);
+        return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + marker.size());
+    };
+    // The standard world, whose only display is the built-in one.
+    std::filesystem::remove(folder() / "simulated-desktop.json");
+    writeDomain({"/Applications/Atlas.app"});
+    ASSERT_GT(startApplication(), 0);
+    ASSERT_TRUE(eventually([&] { return shownTiles() > 0; })) << log();
+
+    const auto count = [&](const std::string &line) {
+        const std::string text = log();
+        int found = 0;
+        for (std::size_t at = text.find(line); at != std::string::npos;
+             at = text.find(line, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    const std::string following = "the macOS Dock's item list is followed";
+    // The first launch shows the macOS Dock's list in its dock already; the command takes it
+    // away and gives it back.
+    ASSERT_TRUE(eventually([&] { return count(following) == 1; })) << log();
+    const std::string notFollowing = "the macOS Dock's item list is no longer followed";
+    program = testing::radozovProgram();
+    const struct {
+        const char *content;
+        const std::string &line;
+        int times;
+    } steps[] = {{"shared", notFollowing, 1}, {"macos_dock", following, 2}};
+    for (const auto &step : steps) {
+        const testing::Outcome updated =
+            run({"dock", "update", "built-in/bottom", "--content", step.content});
+        ASSERT_EQ(updated.status, 0) << updated.err << updated.out;
+        ASSERT_TRUE(eventually([&] { return count(step.line) == step.times; })) << log();
+    }
+    program = testing::builtBeside("moorlane");
+    const int before = shownTiles();
+
+    writeDomain({"/Applications/Atlas.app", "/Applications/Bolt.app"});
+    EXPECT_TRUE(eventually([&] { return shownTiles() == before + 1; })) << log();
     EXPECT_EQ(endWith(SIGTERM), 0) << log();
 }
 

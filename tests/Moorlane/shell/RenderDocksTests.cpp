@@ -461,6 +461,52 @@ TEST_F(RenderDocksRun, AFreshStartOnTheStandardWorldDrawsItsDock) {
     EXPECT_GT(dock->width, dock->height); // a bar along the bottom edge
 }
 
+// With Accessibility trusted, another application's window over the bottom dock ends above its
+// bar, and a full-screen window on a display whose left dock makes room is fitted beside it.
+TEST_F(RenderDocksRun, WindowsEndAboveTheBarAndAFullScreenWindowMakesRoom) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}},
+        {"id": 2, "uuid": ")" + testing::displayTwo + R"(", "name": "Side", "scale": 1,
+         "frame": {"x": 800, "y": 0, "width": 600, "height": 400}}],
+      "mainDisplayID": 1,
+      "systemDock": {"display": 2},
+      "permissions": {"accessibility": true},
+      "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas"},
+                       {"pid": 301, "bundleID": "org.example.board", "name": "Board"}],
+      "windows": [
+        {"number": 7, "pid": 300, "ownerName": "Atlas",
+         "bounds": {"x": 50, "y": 24, "width": 700, "height": 476}},
+        {"number": 8, "pid": 301, "ownerName": "Board", "fullScreen": true,
+         "bounds": {"x": 800, "y": 0, "width": 600, "height": 400},
+         "windowedBounds": {"x": 900, "y": 100, "width": 300, "height": 200}}]})");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.addDock(testing::displayOne, DockEdge::bottom);
+    const Uuid side = *settings.addDock(testing::displayTwo, DockEdge::left);
+    for (DockConfig &dock : settings.docks) {
+        if (dock.id == side) {
+            dock.fullScreenBehavior = FullScreenBehavior::makeRoom;
+        }
+    }
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+
+    const testing::Outcome outcome = run({"--render-docks", out("placed").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto one = decoded(file("placed", "display-1.png"));
+    const auto two = decoded(file("placed", "display-2.png"));
+    ASSERT_TRUE(one && two);
+    // Left of the bar, where the window reached the bottom edge before, the desktop shows.
+    EXPECT_TRUE(isDesktop(one->pixel(60, one->height - 1)));
+    EXPECT_FALSE(isDesktop(one->pixel(60, one->height / 2)));
+    // Out of full screen: the dock's strip along the left edge is free, the rest is the window.
+    EXPECT_TRUE(isBare(two->pixel(2, 10)));
+    EXPECT_FALSE(isBare(two->pixel(two->width / 2, 10)));
+}
+
 // A description made to cost: as many displays as a desktop may have, each of ordinary size and
 // all in one place, filling a file of 1 MiB. The render refuses it at once for the pixels its
 // pictures would hold, with exit 1, writing nothing; a description past the reader's limits is

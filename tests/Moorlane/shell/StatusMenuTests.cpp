@@ -142,6 +142,9 @@ TEST_F(StatusItem, TheBadgeIsOutlinedForIncreasedContrastOrDifferentiationWithou
 }
 
 TEST_F(StatusItem, TheMenuListsItsEntriesInOrderWithTheirStates) {
+    // The first launch had the dock show the macOS Dock's list.
+    ASSERT_TRUE(
+        manager->chooseContent(DockContentSource::shared, manager->settings->docks.front().id));
     const auto built = menu();
     EXPECT_FALSE(built->autoenablesItems);
     EXPECT_EQ(titles(*built),

@@ -67,6 +67,7 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "chevron.left",
                                                     "chevron.right",
                                                     "xmark.circle.fill",
+                                                    "minus.circle.fill",
                                                     "exclamationmark.triangle",
                                                     "exclamationmark.triangle.fill",
                                                     "play.fill",

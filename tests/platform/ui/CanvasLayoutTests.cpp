@@ -1,10 +1,17 @@
-// Canvases on the tree: pieces placed by their centres and moved by offsets, hit in z-order and
-// by their hit shape, and the stroke numbers kept in the tree for tests to read.
+// The layout pass beyond stacks: canvases (pieces placed by their centres and moved by offsets,
+// hit in z-order and by their hit shape), stroke numbers kept in the tree, layout priorities,
+// views that fit, minimum scale factors, geometry readers and measured preferences settled within
+// one layout.
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace moorlane::ui {
 namespace {
@@ -113,6 +120,208 @@ TEST_F(CanvasFixture, TheTreeKeepsTheStrokesNumbers) {
     for (const char *key : {"dashCount", "lineCap", "lineJoin", "miterLimit"}) {
         EXPECT_EQ(plain->prop(key), nullptr) << key;
     }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+// Caption text: 6 points a grapheme, lines 12 high.
+Node caption(std::string content) {
+    return text(std::move(content)).font(TextStyle::caption).lineLimit(1);
+}
+
+TEST_F(CanvasFixture, HigherPrioritiesAreOfferedTheRoomFirstLessWhatLowerOnesNeed) {
+    struct Case {
+        const char *name;
+        std::function<Node()> a;
+        std::function<Node()> b;
+        double aWidth;
+        double bWidth;
+    };
+    const Case cases[] = {
+        {"equal", [] { return caption("aaaaaaaaaa"); }, [] { return caption("bbbbbbbbbb"); }, 45,
+         45},
+        {"b first", [] { return caption("aaaaaaaaaa"); },
+         [] { return caption("bbbbbbbbbb").layoutPriority(1); }, 30, 60},
+        {"b first, a keeps its least",
+         [] { return caption("aaaaaaaaaa").frame({.minWidth = 40, .maxWidth = 60}); },
+         [] { return caption("bbbbbbbbbb").layoutPriority(1); }, 40, 50},
+    };
+    for (const Case &c : cases) {
+        Host host(hstack({.spacing = 0}, c.a().anchor("a"), c.b().anchor("b")), time.mainLoop(),
+                  fonts);
+        host.layout({90, 20});
+        EXPECT_EQ(host.find(Query::anchor("a"))->placedFrame.size.width, c.aWidth) << c.name;
+        EXPECT_EQ(host.find(Query::anchor("b"))->placedFrame.size.width, c.bWidth) << c.name;
+    }
+}
+
+TEST_F(CanvasFixture, AViewThatFitsOnBothAxesChecksTheWidthAndTheHeight) {
+    const auto tree = [](bool both) {
+        std::vector<Node> candidates;
+        candidates.push_back(shape({}).frame(100, 50).anchor("big"));
+        candidates.push_back(shape({}).frame(100, 20).anchor("flat"));
+        candidates.push_back(shape({}).frame(40, 20).anchor("small"));
+        return both ? viewThatFits(std::move(candidates))
+                    : viewThatFits(Axis::horizontal, std::move(candidates));
+    };
+    const struct {
+        bool both;
+        Size offered;
+        const char *shown;
+    } cases[] = {
+        {true, {120, 60}, "big"},  {true, {120, 30}, "flat"}, {true, {50, 60}, "small"},
+        {true, {30, 10}, "small"}, {false, {120, 30}, "big"}, {false, {50, 60}, "small"},
+    };
+    for (const auto &c : cases) {
+        Host host(tree(c.both), time.mainLoop(), fonts);
+        host.layout(c.offered);
+        EXPECT_NE(host.find(Query::anchor(c.shown)), nullptr)
+            << c.both << " " << c.offered.width << " x " << c.offered.height;
+        for (const char *other : {"big", "flat", "small"}) {
+            if (std::string(other) != c.shown) {
+                EXPECT_EQ(host.find(Query::anchor(other)), nullptr) << other;
+            }
+        }
+    }
+}
+
+TEST_F(CanvasFixture, AMinimumScaleFactorShrinksATextUntilItFitsButNoFurther) {
+    const struct {
+        const char *content;
+        double factor;
+        double width;
+        double scale;
+    } cases[] = {
+        // 10 graphemes at 6 points: 60 wide at full size.
+        {"abcdefghij", 0.5, 60, 1},
+        {"abcdefghij", 0.5, 45, 0.75},
+        {"abcdefghij", 0.5, 20, 0.5},
+    };
+    for (const auto &c : cases) {
+        Host host(text(c.content)
+                      .font(TextStyle::caption)
+                      .lineLimit(1)
+                      .minimumScaleFactor(c.factor)
+                      .anchor("label"),
+                  time.mainLoop(), fonts);
+        host.layout({c.width, 40});
+        const Node *label = host.find(Query::anchor("label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_NEAR(label->placedFontScale, c.scale, 0.002) << c.width;
+        ASSERT_EQ(label->placedLines.size(), 1u);
+        // Cut short only where even the smallest size does not fit.
+        EXPECT_EQ(label->placedLines[0].text == c.content, c.scale * 60 <= c.width + 0.1)
+            << c.width;
+        EXPECT_LE(label->placedLines[0].frame.size.width, c.width);
+    }
+    // Two lines allowed: it shrinks only as far as two lines need.
+    Host twoLines(text("abcde fghij klmno")
+                      .font(TextStyle::caption)
+                      .lineLimit(2)
+                      .minimumScaleFactor(0.5)
+                      .anchor("label"),
+                  time.mainLoop(), fonts);
+    twoLines.layout({50, 40});
+    const Node *label = twoLines.find(Query::anchor("label"));
+    ASSERT_NE(label, nullptr);
+    // "abcde fghij" (11 graphemes) on the first line needs 50 / 66 of the size.
+    EXPECT_NEAR(label->placedFontScale, 50.0 / 66, 0.002);
+    EXPECT_EQ(label->placedLines.size(), 2u);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+std::string sizeText(Size size) {
+    return std::to_string(static_cast<int>(size.width)) + " x " +
+           std::to_string(static_cast<int>(size.height));
+}
+
+TEST_F(CanvasFixture, AGeometryReadersContentIsBuiltWithTheOfferedSizeWithinOneLayout) {
+    std::vector<Size> built;
+    Host host(
+        hstack({.spacing = 0}, text("title").frame(100, 20), geometryReader([&built](Size offered) {
+                   built.push_back(offered);
+                   return text(sizeText(offered)).anchor("inside");
+               })),
+        time.mainLoop(), fonts);
+    host.layout({200, 100});
+    ASSERT_NE(host.find(Query::anchor("inside")), nullptr);
+    EXPECT_EQ(host.find(Query::anchor("inside"))->text(), "100 x 100");
+    EXPECT_EQ(host.find(Query::anchor("inside"))->placedFrame.origin, (Point{100, 0}));
+    host.layout({150, 100});
+    EXPECT_EQ(host.find(Query::anchor("inside"))->text(), "50 x 100");
+    // Built at first with nothing offered, then once for each new size; a layout at the same
+    // size builds nothing.
+    host.layout({150, 100});
+    EXPECT_EQ(built, (std::vector<Size>{{0, 0}, {100, 100}, {50, 100}}));
+    time.runUntilIdle();
+    EXPECT_EQ(built.size(), 3u);
+}
+
+TEST_F(CanvasFixture, ALayoutThatFeedsItselfIsCutAfterThreePassesAndLogged) {
+    Node root = component("grower", [](Context &ctx) {
+        State<double> width = ctx.state<double>("width", 10);
+        return shape({})
+            .frame(width.get(), 10)
+            .anchor("grower")
+            .onGeometry([width](Rect frame) mutable { width.set(frame.size.width + 1); });
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    std::vector<std::string> log;
+    host.setLog([&log](const std::string &line) { log.push_back(line); });
+    host.tree();
+    const std::uint64_t before = host.rebuildCount();
+    host.layout({200, 100});
+    EXPECT_EQ(host.rebuildCount() - before, 2u);
+    EXPECT_EQ(host.find(Query::anchor("grower"))->placedFrame.size.width, 12);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log.front().find("3 passes"), std::string::npos) << log.front();
+    // What is left waits for the next turn's rebuild.
+    time.runUntilIdle();
+    EXPECT_EQ(host.rebuildCount() - before, 3u);
+}
+
+TEST_F(CanvasFixture, AMeasuredHeightIsRoundedUpAndTheLargestWinsOrTheDefaultWhenNoneReports) {
+    static const PreferenceKey<double> tallest{"tallest", -1,
+                                               [](double a, double b) { return std::max(a, b); }};
+    Node root = component("rows", [](Context &ctx) {
+        State<double> heard = ctx.state<double>("heard", -2);
+        State<bool> shown = ctx.state<bool>("shown", true);
+        std::vector<Node> rows;
+        rows.push_back(
+            text("heard " + std::to_string(static_cast<int>(heard.get()))).anchor("heard"));
+        rows.push_back(button("Hide", [shown]() mutable { shown.set(false); }));
+        if (shown.get()) {
+            for (const double height : {10.2, 20.4, 15.0}) {
+                rows.push_back(
+                    shape({}).frame(40, height).measuredPreference(tallest, [](Size size) {
+                        return std::ceil(size.height);
+                    }));
+            }
+        }
+        return vstack({}, std::move(rows))
+            .onPreferenceChange(tallest,
+                                [heard](const double &value) mutable { heard.set(value); });
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.layout({200, 200});
+    EXPECT_EQ(host.find(Query::anchor("heard"))->text(), "heard 21");
+    ASSERT_TRUE(host.click(Query::label("Hide")));
+    time.runUntilIdle();
+    host.layout({200, 200});
+    EXPECT_EQ(host.find(Query::anchor("heard"))->text(), "heard -1");
 }
 
 } // namespace MOORLANE_UNITY_ID

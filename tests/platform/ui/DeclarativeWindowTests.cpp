@@ -236,3 +236,95 @@ TEST_F(DeclarativeWindowTest, TheFilterSeesKeysBeforeTheTreeAndRestsWhileASheetI
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui
+
+namespace moorlane::ui {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST_F(DeclarativeWindowTest, KeysReachTheTreeWithTheirPhaseFlagsAndCommands) {
+    std::vector<KeyPress> presses;
+    std::vector<std::string> commands;
+    Node root = component("map", [&](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        return text("map")
+            .onKeyPress([&presses](const KeyPress &press) {
+                presses.push_back(press);
+                return press.keyCode == KeyCode::d;
+            })
+            .onMoveCommand([&commands](MoveDirection direction) {
+                static constexpr const char *names[] = {"left", "right", "up", "down"};
+                commands.push_back(names[static_cast<int>(direction)]);
+            })
+            .onDeleteCommand([&commands] { commands.push_back("delete"); })
+            .focused(focus, 1)
+            .anchor("map");
+    });
+    auto view = std::make_shared<HostingView>(std::move(root), "Map");
+    Host &host = view->host();
+    host.setWindowKeyHandler([&commands](std::uint16_t code, platform::ModifierFlags) {
+        commands.push_back("window " + std::to_string(code));
+        return true;
+    });
+    auto window = makeDocument();
+    window->setFrame({{100, 100}, {1040, 800}}, true);
+    view->setFrame({{0, 0}, {1040, 800}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    window->makeKey();
+    ASSERT_TRUE(window->makeFirstResponder(view.get()));
+    ASSERT_TRUE(host.focus(Query::anchor("map")));
+    time.runUntilIdle();
+
+    input.key(KeyCode::d, Modifier::command | Modifier::capsLock, "d");
+    input.key(KeyCode::d, Modifier::command | Modifier::capsLock, "d", true);
+    ASSERT_EQ(presses.size(), 2u);
+    EXPECT_EQ(presses[0].phase, KeyPhase::down);
+    EXPECT_EQ(presses[1].phase, KeyPhase::repeat);
+    EXPECT_EQ(presses[0].charactersIgnoringModifiers, "d");
+    EXPECT_TRUE(presses[0].modifiers.contains(Modifier::capsLock));
+    // Shortcuts compare the four keys, as before.
+    EXPECT_EQ(presses[0].modifiers.commandKeys(), platform::ModifierFlags(Modifier::command));
+
+    const struct {
+        std::uint16_t code;
+        platform::ModifierFlags modifiers;
+        const char *heard;
+    } cases[] = {
+        {KeyCode::leftArrow, Modifier::numericPad | Modifier::function, "left"},
+        {KeyCode::rightArrow, Modifier::numericPad | Modifier::function, "right"},
+        {KeyCode::upArrow, Modifier::shift, "up"},
+        {KeyCode::downArrow, {}, "down"},
+        {KeyCode::deleteKey, {}, "delete"},
+        {KeyCode::forwardDelete, Modifier::function, "delete"},
+        // With Command it is no command: the window has it.
+        {KeyCode::deleteKey, Modifier::command, "window 51"},
+        {KeyCode::leftArrow, Modifier::option, "window 123"},
+    };
+    for (const auto &c : cases) {
+        commands.clear();
+        input.key(c.code, c.modifiers);
+        EXPECT_EQ(commands, (std::vector<std::string>{c.heard})) << c.code;
+    }
+}
+
+TEST(KeyFlags, TheKeyboardFlagsAreKeptAndTheFourKeysCompareAsBefore) {
+    EXPECT_EQ(platform::ModifierFlags::mask, 0x1E0000u);
+    const platform::ModifierFlags held =
+        Modifier::command | Modifier::capsLock | Modifier::numericPad | Modifier::function;
+    EXPECT_TRUE(held.contains(Modifier::capsLock));
+    EXPECT_TRUE(held.contains(Modifier::numericPad));
+    EXPECT_TRUE(held.contains(Modifier::function));
+    EXPECT_EQ(held.raw() & platform::ModifierFlags::mask,
+              static_cast<std::uint32_t>(Modifier::command));
+    EXPECT_EQ(held.commandKeys(), platform::ModifierFlags(Modifier::command));
+    // fromRaw keeps the four keys only, as its callers read stored shortcuts.
+    EXPECT_EQ(platform::ModifierFlags::fromRaw(held.raw()),
+              platform::ModifierFlags(Modifier::command));
+    EXPECT_EQ(platform::ModifierFlags::fromDeviceRaw(held.raw() | (1u << 22)), held);
+    EXPECT_EQ(Modifier::shift | Modifier::command,
+              platform::ModifierFlags::fromRaw((1u << 17) | (1u << 20)));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::ui

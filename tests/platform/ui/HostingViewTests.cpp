@@ -121,6 +121,44 @@ TEST_F(HostingViewTest, ADragOutOfANodeCarriesItsFile) {
     EXPECT_FALSE(drags.active());
 }
 
+// A node's drag gesture takes the pointer from the press to the release, which arrives even
+// outside the window; a press elsewhere is a click as before.
+TEST_F(HostingViewTest, ADragGestureFollowsThePointerToAReleaseOutsideTheWindow) {
+    std::vector<std::string> heard;
+    int pressed = 0;
+    Node root =
+        vstack({.spacing = 0},
+               shape({}).frame(200, 50).gesture(
+                   {.space = CoordinateSpace::global(),
+                    .changed =
+                        [&heard](const DragValue &v) {
+                            heard.push_back("changed " + std::to_string(int(v.translation.width)));
+                        },
+                    .ended =
+                        [&heard](const DragValue &v) {
+                            heard.push_back("ended " + std::to_string(int(v.location.x)) + "," +
+                                            std::to_string(int(v.location.y)));
+                        }}),
+               button("Press", [&pressed] { ++pressed; }).frame(200, 50));
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+
+    // Flipped: the gesture's node is the top half, at screen y 350 to 400.
+    input.moveTo({320, 380});
+    input.down();
+    input.moveTo({350, 380});
+    input.moveTo({900, 700});
+    input.up();
+    EXPECT_EQ(heard, (std::vector<std::string>{"changed 30", "changed 580", "ended 600,-300"}));
+    input.moveTo({400, 320});
+    input.click();
+    EXPECT_EQ(pressed, 1);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::ui

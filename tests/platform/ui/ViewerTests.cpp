@@ -434,6 +434,79 @@ TEST_F(ViewerFixture, ScrollRequestsHoverAndSpokenTextReachThePage) {
     EXPECT_EQ(calls, (std::vector<std::string>{"enter", "leave"}));
 }
 
+// A drag spans many renders: its press is checked against the page, its moves and release
+// belong to the node that took the press, even when made on an older page or outside the node.
+TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
+    Node root = component("canvas", [this](Context &ctx) {
+        State<double> x = ctx.state<double>("x", 40);
+        return zstack({shape({})
+                           .frame(20, 20)
+                           .position(x.get(), 50)
+                           .gesture({.space = CoordinateSpace::global(),
+                                     .changed =
+                                         [this, x](const DragValue &v) mutable {
+                                             note("changed " + std::to_string(int(v.location.x)));
+                                             x.set(v.location.x);
+                                         },
+                                     .ended =
+                                         [this](const DragValue &v) {
+                                             note("ended " + std::to_string(int(v.location.x)) +
+                                                  "," + std::to_string(int(v.location.y)));
+                                         }})
+                           .accessibilityAction("Nudge",
+                                                [this] {
+                                                    note("nudge");
+                                                    return false;
+                                                })
+                           .anchor("bar")})
+            .frame(200, 100);
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    const auto pointer = [](const char *phase, int x, int y) {
+        return std::string("{\"phase\":\"") + phase + "\",\"x\":" + std::to_string(x) +
+               ",\"y\":" + std::to_string(y) + "}";
+    };
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        EXPECT_NE(render.find("data-gesture=\\\"drag\\\""), std::string::npos);
+        const std::uint64_t first = numberIn(render, "generation");
+        const std::string bar = nodeWithAnchor(render, "bar");
+        ASSERT_FALSE(bar.empty());
+        // A press on an old page is refused like any other action.
+        EXPECT_EQ(act(action(first + 7, bar, "pointer", pointer("press", 40, 50))).status, 409);
+        render = events.nextData("render");
+        EXPECT_EQ(act(action(first, bar, "pointer", pointer("press", 40, 50))).status, 200);
+        EXPECT_EQ(act(action(first, bar, "pointer", pointer("move", 90, 50))).status, 200);
+        render = events.nextData("render");
+        EXPECT_GT(numberIn(render, "generation"), first);
+        // Still made on the first page, and then released far outside the canvas.
+        EXPECT_EQ(act(action(first, bar, "pointer", pointer("move", 150, 50))).status, 200);
+        EXPECT_EQ(act(action(first, "", "pointer", pointer("release", 500, 400))).status, 200);
+        EXPECT_EQ(act(action(first, bar, "pointer", "{\"phase\":\"drag\",\"x\":1,\"y\":1}")).status,
+                  400);
+        EXPECT_EQ(act(action(first, bar, "action", "3")).status, 400);
+
+        // A named accessibility action answers with its handler's result, once the page is the
+        // current one (each refusal sends the current page after those the drag drew).
+        Response nudged;
+        std::uint64_t generation = first;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            nudged = act(action(generation, bar, "action", "\"Nudge\""));
+            if (nudged.status != 409) {
+                break;
+            }
+            generation = numberIn(events.nextData("render"), "generation");
+        }
+        EXPECT_EQ(nudged.status, 200);
+        EXPECT_NE(nudged.body.find("\"handled\":false"), std::string::npos) << nudged.body;
+    });
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"changed 90", "changed 150", "ended 500,400", "nudge"}));
+    EXPECT_FALSE(offMain.load());
+}
+
 // The real loop, telling a waiting test when work is posted from another thread (a request
 // the viewer queued).
 class WatchedLoop final : public platform::MainLoop {

@@ -301,6 +301,26 @@ TEST(SettingsHistorySteps, RunsOfWholeStepsAreTakenBackOnlyWhenTheyLeadThere) {
     EXPECT_TRUE(rig.history.undoSteps(states[1], states[2]));
 }
 
+TEST(SettingsHistorySteps, OnlyTheNamedNewestStepIsTakenBackAlone) {
+    SettingsHistoryRig rig;
+    std::vector<DockSettings> states{rig.settings()};
+    for (double size : {40.0, 50.0}) {
+        rig.history.mutate(std::nullopt, [size](DockSettings &s) { s.iconSize = size; });
+        states.push_back(rig.settings());
+    }
+    // A newer step, or not exactly the newest step's documents.
+    EXPECT_FALSE(rig.history.undoLastStep(states[0], states[1]));
+    EXPECT_FALSE(rig.history.undoLastStep(states[0], states[2]));
+    ASSERT_TRUE(rig.history.undoLastStep(states[1], states[2]));
+    EXPECT_EQ(rig.settings(), states[1]);
+
+    // A change the history never saw leaves a gap: nothing leads to the settings now.
+    rig.backend.document = std::make_shared<const DockSettings>(states[2]);
+    EXPECT_FALSE(rig.history.undoSteps(states[0], states[2]));
+    EXPECT_FALSE(rig.history.undoLastStep(states[0], states[2]));
+    EXPECT_EQ(rig.history.undoStepCount(), 1U);
+}
+
 TEST(SettingsChangeSignature, NamesThePartsThatDiffer) {
     DockSettings a;
     DockSettings b = a;

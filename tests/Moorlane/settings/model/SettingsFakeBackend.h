@@ -9,6 +9,7 @@
 #include "platform/Platform.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -63,15 +64,100 @@ class SettingsFakeBackend final : public SettingsBackend {
         }
         patches.emplace_back(patch, reversing);
     }
+    // A tab candidate applied as the manager applies it: an edit, reported from inside.
+    std::optional<TabError::Kind> candidateFailure;
+    std::vector<bool> candidates;
+    void applyTabCandidate(const DockSettings &candidate, const RenderContext &,
+                           bool selectionOnly) override {
+        if (candidateFailure) {
+            throw TabError::of(*candidateFailure);
+        }
+        candidates.push_back(selectionOnly);
+        applyChecked(candidate, true, SettingsChange::edit);
+    }
+    std::vector<ConfirmationRequest> asked;
     void reportTabRejection(std::exception_ptr, const Uuid &) override { ++rejections; }
     int automaticDepth() const override { return 0; }
     int replacementDepth() const override { return replacement; }
     void changeReplacementDepth(int delta) override { replacement += delta; }
     bool didShutDown() const override { return shutDown; }
-    std::optional<std::string> readOnlyReason() const override { return std::nullopt; }
+    std::optional<std::string> readOnlyReason() const override { return readOnly; }
     void announce(const std::string &text) override { spoken.push_back(text); }
-    void ask(const ConfirmationRequest &) override {}
+    void ask(const ConfirmationRequest &request) override { asked.push_back(request); }
     double now() const override { return clock; }
+
+    // ---- Snapshots, as set by the test; each read is counted ----
+    RuntimeFacts facts{};
+    std::optional<Coexistence::Plan> plan;
+    SystemDockMirror::Access access = SystemDockMirror::Access::notConnected;
+    SettingsCapabilities caps{.automation = true, .version = "1.0", .settingsFilePath = "/s"};
+    std::vector<DisplaySnapshot> screens;
+    std::vector<SettingsNotice> log;
+    std::map<Uuid, std::vector<DockEntry>> rows;
+    std::map<Uuid, MapDockSnapshot> maps;
+    std::map<Uuid, std::string> hidden;
+    std::optional<std::string> readOnly;
+    bool offersExport = false;
+    mutable int reads = 0;
+    int statusRefreshes = 0;
+    int exports = 0;
+    int noticeClearings = 0;
+
+    RuntimeEnvironment environment() const override {
+        ++reads;
+        return RuntimeEnvironment(facts);
+    }
+    std::optional<Coexistence::Plan> coexistence() const override { return plan; }
+    SystemDockMirror::Access systemDockAccess() const override { return access; }
+    SettingsCapabilities capabilities() const override { return caps; }
+    std::vector<DisplaySnapshot> displays() const override { return screens; }
+    std::vector<SettingsNotice> notices() const override { return log; }
+    std::vector<DockEntry> entries(const Uuid &dockID) const override {
+        const auto found = rows.find(dockID);
+        return found == rows.end() ? std::vector<DockEntry>{} : found->second;
+    }
+    MapDockSnapshot mapSnapshot(const Uuid &dockID) const override {
+        const auto found = maps.find(dockID);
+        return found == maps.end() ? MapDockSnapshot{} : found->second;
+    }
+    std::optional<std::string> hiddenReason(const Uuid &dockID) const override {
+        const auto found = hidden.find(dockID);
+        return found == hidden.end() ? std::nullopt : std::optional(found->second);
+    }
+    bool offersOriginalExport() const override { return offersExport; }
+    bool launcherCanOpen() const override { return !shutDown; }
+    // Shortcut edits as the manager makes them: refused when asked, else stored as an edit.
+    bool refusesShortcuts = false;
+    bool
+    editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override {
+        return editShortcut(&DockSettings::windowSwitcherShortcut, shortcut);
+    }
+    bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override {
+        return editShortcut(&DockSettings::launcherShortcut, shortcut);
+    }
+    bool editShortcut(std::optional<WindowSwitcherShortcut> DockSettings::*field,
+                      const std::optional<WindowSwitcherShortcut> &shortcut) {
+        if (refusesShortcuts) {
+            return false;
+        }
+        if (document.get()->*field != shortcut) {
+            DockSettings copy = *document;
+            copy.*field = shortcut;
+            applyChecked(std::move(copy), true, SettingsChange::edit);
+        }
+        return true;
+    }
+    void clearNotices() override {
+        ++noticeClearings;
+        log.clear();
+    }
+    void refreshStatusFile() override { ++statusRefreshes; }
+    void exportOriginalSettings() override { ++exports; }
+    void revealSettingsFile() override {}
+    void createSupportReport() override {}
+    void copySupportReport() override {}
+    void reportProblem() override {}
+    void openDesktopAndDockSettings() override {}
 };
 
 // The history and its messages over the fake backend.

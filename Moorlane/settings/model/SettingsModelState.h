@@ -1,0 +1,318 @@
+// What the settings window's model holds besides its history: a copy of the manager's settings,
+// the snapshots of the running system the pages draw, the state derived per dock, and the
+// window's own state that the user defaults keep. It follows the manager through refresh(), which
+// publishes only what differs, so that the manager's frequent change signals cost little.
+//
+//     SettingsModelState state(backend, history, messages, slot);
+//     state.start(defaults);                // every snapshot read once, derived state built
+//     state.refresh();                      // after a change: only differences are published
+//     state.prepareForShowing();            // before each showing of the window
+//
+// Main thread only.
+#pragma once
+
+#include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/SettingsPage.h"
+#include "Moorlane/settings/model/SettingsSnapshots.h"
+#include "QuilletUI/SettingsJump.h"
+#include "core/environment/Permission.h"
+#include "foundation/Uuid.h"
+#include "platform/runtime/Published.h"
+#include "platform/runtime/WorkItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+
+class SettingsEditHistory;
+class SettingsMessages;
+
+namespace platform {
+class MainLoop;
+class UserDefaults;
+} // namespace platform
+
+// The preset slot last loaded or shown; every assignment that changes it is told.
+class StoredPresetSlot {
+  public:
+    StoredPresetSlot &operator=(std::optional<std::int64_t> slot) {
+        set(slot);
+        return *this;
+    }
+    void reset() { set(std::nullopt); }
+    operator const std::optional<std::int64_t> &() const { return slot_; }
+    const std::optional<std::int64_t> &get() const { return slot_; }
+    friend bool operator==(const StoredPresetSlot &a, const std::optional<std::int64_t> &b) {
+        return a.slot_ == b;
+    }
+    // The undo history restores it in place and tells `changed` itself.
+    std::optional<std::int64_t> &storage() { return slot_; }
+    std::function<void(const std::optional<std::int64_t> &)> changed;
+
+  private:
+    void set(std::optional<std::int64_t> slot) {
+        if (slot_ == slot) {
+            return;
+        }
+        slot_ = slot;
+        if (changed) {
+            changed(slot_);
+        }
+    }
+    std::optional<std::int64_t> slot_;
+};
+
+class SettingsModelState {
+  public:
+    using Document = std::shared_ptr<const DockSettings>;
+
+    struct Keys {
+        static constexpr const char *textScale = "settingsTextScale";
+        static constexpr const char *selectedPage = "settingsSelectedPage";
+        static constexpr const char *lastLoadedPresetSlot = "lastLoadedPresetSlot";
+        static constexpr const char *arrangementCollapsed = "docksArrangementCollapsed";
+    };
+
+    SettingsModelState(SettingsBackend &backend, SettingsEditHistory &history,
+                       SettingsMessages &messages, StoredPresetSlot &presetSlot);
+    ~SettingsModelState();
+    SettingsModelState(const SettingsModelState &) = delete;
+    SettingsModelState &operator=(const SettingsModelState &) = delete;
+
+    // Every snapshot read once from the backend and the window state from the defaults (none:
+    // nothing is remembered), then the derived state built. The owner installs the change
+    // callback afterwards.
+    void start(platform::UserDefaults *defaults);
+
+    // The backend read again; only what differs is published. A document the model was not told
+    // of drops the whole-document steps. The selection is repaired when its dock left.
+    void refresh();
+    // The process facts probed again, then the environment, the coexistence plan and the login
+    // item published where they changed.
+    void refreshEnvironment();
+    // Before each showing: refreshed, a dock selected, no toast; in read-only mode the offer to
+    // export the settings file as it was read.
+    void prepareForShowing();
+    // Read-only mode began: no question, no toast, no history.
+    void endInteractionsForReadOnly();
+
+    // The message log cleared for good up to now.
+    void clearNotices();
+    // After a success the user may be glad of: asks for the rating request when a step was
+    // recorded since `since` and the moment has come.
+    void noteSuccess(std::uint64_t since);
+
+    // ---- Selection ----
+
+    const std::optional<Uuid> &selectedDockID() const { return selectedDockID_; }
+    const std::optional<Uuid> &lastSelectedDockID() const { return lastSelectedDockID_; }
+    // Writes the selection unless it holds that value already.
+    void select(const std::optional<Uuid> &dockID);
+    // The selected dock in the current settings; none when nothing or a stale ID is selected.
+    std::optional<DockConfig> selectedDock() const;
+    // A dock selected when docks exist and none (or a stale one) is: the last selected, else the
+    // first on a connected display, else the first.
+    void ensureSelection();
+    // Clears the selection on the docks page, unless the overview is folded away; whether it did.
+    bool deselect();
+    bool arrangementCollapsed() const { return arrangementCollapsed_; }
+    void setArrangementCollapsedValue(bool collapsed);
+    // The user's fold or unfold: ends the tour's hold on the overview.
+    void setArrangementCollapsed(bool collapsed);
+    bool tourShowsArrangement() const { return tourShowsArrangement_; }
+    void setTourShowsArrangement(bool shows) { publish(tourShowsArrangement_, shows); }
+
+    // The overview of the docks page is shown: not folded, held open by the tour, no docks, or
+    // no dock selected.
+    bool arrangementShown() const;
+    // Keyboard focus is in the arrangement map or the dock list.
+    bool mapHasFocus = false;
+
+    // ---- Names ----
+
+    // The display's name by the connected displays and the names the settings remember.
+    std::string displayName(std::string_view uuid) const;
+    // "%@ on %@": the dock's kind and its display's name.
+    std::string dockLabel(const DockConfig &dock) const;
+    bool isConnected(std::string_view uuid) const;
+    // The docks whose display is not connected, in document order.
+    std::vector<DockConfig> disconnectedDocks() const;
+    // The dock's map snapshot; an empty one when there is none.
+    MapDockSnapshot mapSnapshot(const Uuid &dockID) const;
+    // Speaks "%@, %@, selected" with the dock's label and the title of what it shows.
+    void announceSelection(const DockConfig &dock);
+
+    // ---- Pages and jumps ----
+
+    // The sidebar's pages: every page offered under the capabilities, in order.
+    std::vector<SettingsPage> pages() const;
+    // Shows the page: appearance shows the docks page with the defaults for all docks open; a
+    // changed page is remembered and withdraws a pending jump.
+    void setPage(SettingsPage page);
+    void setAppearanceDefaultsExpanded(bool expanded) {
+        publish(appearanceDefaultsExpanded_, expanded);
+    }
+    const std::optional<SettingsJumpRequest> &jumpRequest() const { return jumpRequest_; }
+    // Publishes the request (none withdraws it) for 4 seconds; a newer one starts them again.
+    void requestJump(std::optional<SettingsJumpRequest> request);
+    static constexpr double jumpLifetime = 4;
+    // Where the expiry runs; nothing: the platform's main loop.
+    platform::MainLoop *jumpLoop = nullptr;
+    // Whether a jump to the same search entry came less than a second before; every call counts.
+    bool isRepeatedJump(const std::string &id);
+    // Forgets the last jump (the guided tour starts afresh).
+    void forgetLastJump() { lastJump_.reset(); }
+    // The docks page with that dock selected (nothing when it is not in the settings).
+    void reveal(const Uuid &dockID);
+    int searchFocusRequest() const { return searchFocusRequest_; }
+    // Asks the sidebar's search field to take keyboard focus.
+    void requestSearchFocus() {
+        objectWillChange.send();
+        ++searchFocusRequest_;
+    }
+
+    // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
+
+    struct BadgeApp {
+        std::string bundleID;
+        std::string name;
+    };
+    // The apps' badges hidden as one step, as far as they can be identified and the list has
+    // room; what was refused is said by name.
+    void hideBadges(const std::vector<BadgeApp> &apps);
+    void showBadges(const BadgeApp &app);
+    static constexpr std::size_t badgeLimit = 300;
+    // The page's global fields as a new document holds them; other pages change nothing.
+    static void applyFactoryValues(SettingsPage page, DockSettings &settings);
+    bool isAtFactoryValues(SettingsPage page) const;
+    // Asks before the page's factory values are restored as one step.
+    void requestFactoryValues(SettingsPage page);
+    void setLoginItemEnabled(bool enabled);
+    // Limited to 1 to 2 in quarter steps and remembered.
+    void setTextScale(double scale);
+    void setWindowPlacementDisplay(const std::string &displayUUID);
+    // Whether the shortcut is now set as asked; a step only when the settings changed.
+    bool setWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool setLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
+    bool isGranted(Permission permission) const;
+
+    // ---- Presets (SettingsModelPresets.cpp) ----
+
+    // The slot's preset name when it has one, else "Preset %d".
+    std::string presetTitle(std::int64_t slot) const;
+    // Saves the arrangement on screen into the slot, asking first over a stored preset.
+    void requestSavePreset(std::int64_t slot);
+    void loadPreset(std::int64_t slot);
+    void renamePreset(std::int64_t slot, std::string_view name);
+    // Always asks first.
+    void requestClearPreset(std::int64_t slot);
+    struct PresetOnScreen {
+        std::int64_t slot = 0;
+        // The arrangement differs from the preset's now.
+        bool changed = false;
+        bool operator==(const PresetOnScreen &) const = default;
+    };
+    // The remembered slot while the document holds a preset there.
+    std::optional<PresetOnScreen> presetOnScreen() const;
+    // The displays connected now, from a backend that switches presets.
+    std::optional<DisplaySet::Fingerprint> connectedDisplaySet() const;
+    // The displays' names, sorted, joined.
+    std::string displaySetTitle(const std::vector<std::string> &set) const;
+
+    // ---- Published state ----
+
+    const DockSettings &settings() const { return *settings_; }
+    const Document &sharedSettings() const { return settings_; }
+    const std::vector<DisplaySnapshot> &displays() const { return displays_; }
+    const std::vector<SettingsNotice> &notices() const { return notices_; }
+    const std::map<Uuid, std::vector<DockEntry>> &entries() const { return entries_; }
+    const std::map<Uuid, MapDockSnapshot> &mapSnapshots() const { return mapSnapshots_; }
+    const std::map<Uuid, std::string> &hiddenReasons() const { return hiddenReasons_; }
+    const RuntimeEnvironment &environment() const { return environment_; }
+    const std::optional<Coexistence::Plan> &coexistence() const { return coexistence_; }
+    SystemDockMirror::Access systemDockAccess() const { return systemDockAccess_; }
+    bool loginItemEnabled() const { return loginItemEnabled_; }
+    const std::optional<std::string> &loginItemError() const { return loginItemError_; }
+    void setLoginItemError(std::optional<std::string> error) {
+        publish(loginItemError_, std::move(error));
+    }
+    bool reviewRequested() const { return reviewRequested_; }
+    void setReviewRequested(bool requested) { publish(reviewRequested_, requested); }
+    SettingsPage page() const { return page_; }
+    bool appearanceDefaultsExpanded() const { return appearanceDefaultsExpanded_; }
+    double textScale() const { return textScale_; }
+    const SettingsCapabilities &capabilities() const { return capabilities_; }
+    platform::UserDefaults *defaults() const { return defaults_; }
+    // Whether the page is offered under the capabilities: never appearance on its own, automation
+    // only where it is offered.
+    bool isAvailable(SettingsPage page) const;
+
+    // Sent before any published value of this state changes.
+    platform::Subject objectWillChange;
+
+  private:
+    template <class T> bool publish(T &field, T value) {
+        if (field == value) {
+            return false;
+        }
+        objectWillChange.send();
+        field = std::move(value);
+        return true;
+    }
+    void setSelectedDockID(const std::optional<Uuid> &dockID);
+    void publishSettings(Document document);
+    void notePresetOnScreen();
+    void rebuildDerivedState();
+    void repairSelection(const std::vector<Uuid> &previous);
+    void storeDefault(const char *key, const std::optional<std::int64_t> &value);
+    void pageChanged(SettingsPage previous);
+    bool restoreFactoryValues(SettingsPage page);
+    void savePreset(std::int64_t slot);
+    void raiseUndoToast(std::string text);
+
+    struct LastJump {
+        std::string id;
+        double time = 0;
+    };
+
+    SettingsBackend &backend_;
+    SettingsEditHistory &history_;
+    SettingsMessages &messages_;
+    StoredPresetSlot &presetSlot_;
+    platform::UserDefaults *defaults_ = nullptr;
+
+    Document settings_;
+    std::vector<DisplaySnapshot> displays_;
+    std::vector<SettingsNotice> notices_;
+    std::map<Uuid, std::vector<DockEntry>> entries_;
+    std::map<Uuid, MapDockSnapshot> mapSnapshots_;
+    std::map<Uuid, std::string> hiddenReasons_;
+    RuntimeEnvironment environment_{RuntimeFacts{}};
+    bool reviewRequested_ = false;
+    std::optional<Coexistence::Plan> coexistence_;
+    bool loginItemEnabled_ = false;
+    std::optional<std::string> loginItemError_;
+    SystemDockMirror::Access systemDockAccess_ = SystemDockMirror::Access::notConnected;
+    SettingsPage page_ = SettingsPage::docks;
+    bool appearanceDefaultsExpanded_ = false;
+    bool arrangementCollapsed_ = true;
+    bool tourShowsArrangement_ = false;
+    std::optional<Uuid> selectedDockID_;
+    std::optional<Uuid> lastSelectedDockID_;
+    SettingsCapabilities capabilities_;
+    double textScale_ = 1.0;
+    std::optional<SettingsJumpRequest> jumpRequest_;
+    platform::WorkItem jumpExpiry_;
+    std::optional<LastJump> lastJump_;
+    int searchFocusRequest_ = 0;
+    // The expiry holds this weakly: it does nothing once the state is gone.
+    std::shared_ptr<SettingsModelState *> self_ = std::make_shared<SettingsModelState *>(this);
+};
+
+} // namespace moorlane
