@@ -5,6 +5,8 @@
 #include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/previews/WindowPreviewPanel.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/switcher/WindowPanelSystemState.h"
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
@@ -135,6 +137,9 @@ WindowPanelHost liveHost(const std::weak_ptr<DockManager> &weak,
     };
     host.dismissTransient = [weak] {
         if (const auto manager = weak.lock()) {
+            if (const auto windows = manager->windows(); windows && windows->previews()) {
+                windows->previews()->dismiss();
+            }
             manager->popovers().dismiss(PopoverDismissReason::replaced);
         }
     };
@@ -289,6 +294,13 @@ systemWindowSwitcherPanel(const std::shared_ptr<DockManager> &manager,
             alive->invalidate(invalidation);
         }
     };
+    // Without a windows feature only the hover previews go untold.
+    if (const auto windows = manager->windows()) {
+        windows->isWindowSwitcherOpen = [weakController] {
+            const auto alive = weakController.lock();
+            return alive && alive->isOpen();
+        };
+    }
     return controller;
 }
 

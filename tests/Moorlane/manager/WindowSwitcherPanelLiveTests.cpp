@@ -4,6 +4,7 @@
 // loses key status (a turn later, for the opening that lost it), follows the catalogue's hooks,
 // and keeps working when the manager is gone.
 #include "Moorlane/catalog/WindowCatalogFeature.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/desktop/Workspace.h"
@@ -106,6 +107,8 @@ TEST_F(SwitcherPanelLive, OpensOnTheDocksDisplayListsTheWindowsAndGivesTheFrontB
     EXPECT_TRUE(panel().panel().isKey());
     EXPECT_EQ(switcherHolders(), 1);
     EXPECT_EQ(titles(), (std::vector<std::string>{"Ledger", "Notes"}));
+    ASSERT_TRUE(manager->windows() && manager->windows()->isWindowSwitcherOpen);
+    EXPECT_TRUE(manager->windows()->isWindowSwitcherOpen()) << "the hover previews are told";
     ASSERT_TRUE(panel().initialFrontmost().has_value()) << "Atlas was in front";
 
     panel().close(WindowPanelCloseReason::dismissed);
@@ -113,6 +116,7 @@ TEST_F(SwitcherPanelLive, OpensOnTheDocksDisplayListsTheWindowsAndGivesTheFrontB
     EXPECT_FALSE(panel().panel().isVisible());
     EXPECT_EQ(switcherHolders(), 0);
     EXPECT_EQ(frontmostPID(), atlasPID) << "the front goes back to Atlas";
+    EXPECT_FALSE(manager->windows()->isWindowSwitcherOpen());
 
     // Without a dock: under the pointer.
     open(std::nullopt);
