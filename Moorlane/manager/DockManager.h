@@ -31,6 +31,7 @@
 #include "Moorlane/support/DockDiagnostics.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
+#include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "Moorlane/systemdock/SystemDockMirror.h"
 #include "Moorlane/systemdock/SystemDockReport.h"
 #include "Moorlane/tiles/Tile.h"
@@ -353,10 +354,13 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     WindowSwitcherShortcutController &launcherShortcutController();
     // Set by the application shell: opens the switcher on the main thread.
     std::function<void(std::optional<Uuid> dockID)> windowSwitcherOpen;
+    // Set by the application shell: asks for the Accessibility permission or opens its settings.
+    std::function<void()> windowSwitcherPermissionSettings;
     // Made on first open; nullptr before.
     const WindowSwitcherPanelController *windowSwitcherPanel() const {
         return windowSwitcherPanelStorage_.get();
     }
+    WindowSwitcherPanelController *windowSwitcherPanel() { return windowSwitcherPanelStorage_.get(); }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     LauncherPanelController *launcherPanel() { return launcherPanelStorage_.get(); }
     // The folders the launcher scans for applications; unset: the five of the real home.
@@ -1298,7 +1302,7 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
 
     // The switcher and the launcher, made on first open. After keyFocus_: they give their
     // holders back to it when they go.
-    std::unique_ptr<WindowSwitcherPanelController> windowSwitcherPanelStorage_;
+    std::shared_ptr<WindowSwitcherPanelController> windowSwitcherPanelStorage_;
     std::unique_ptr<LauncherPanelController> launcherPanelStorage_;
 };
 

@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/ManagerWindowPanelHost.h"
 #include "Moorlane/support/StringTables.h"
 #include "platform/input/HotKeys.h"
 
@@ -345,7 +346,8 @@ void DockManager::openWindowSwitcher(std::optional<Uuid> dockID) {
         return;
     }
     if (!windowSwitcherPanelStorage_) {
-        windowSwitcherPanelStorage_ = std::make_unique<WindowSwitcherPanelController>(keyFocus_);
+        windowSwitcherPanelStorage_ =
+            systemWindowSwitcherPanel(shared_from_this(), windowSwitcherPermissionSettings);
     }
     windowSwitcherPanelStorage_->open(dockID);
 }

@@ -11,6 +11,7 @@
 #include "Moorlane/menus/GroupMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
+#include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
@@ -163,6 +164,9 @@ void AppDelegate::applicationDidFinishLaunching() {
                 });
             }
         };
+    manager_->windowSwitcherPermissionSettings = [] {
+        PermissionCenter::askOrOpenSettings(Permission::accessibility);
+    };
     manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
     // Folder tiles that no feature takes over open as menus of their contents; the Trash tile

@@ -21,6 +21,9 @@
 
 namespace moorlane {
 
+class WindowCatalogFeature;
+class WindowSwitcherPanelController;
+
 namespace platform {
 class MainLoop;
 class RunningApplication;
@@ -40,6 +43,8 @@ class WindowPanelSystemState : public std::enable_shared_from_this<WindowPanelSy
     // Removes every observer.
     void endObservers() { observers.clear(); }
 
+    std::weak_ptr<WindowSwitcherPanelController> controller;
+    std::weak_ptr<WindowCatalogFeature> feature;
     // Set by every reading of the frontmost application, also to nothing.
     std::shared_ptr<platform::RunningApplication> previousApp;
     // Of one opening at a time.

@@ -1,19 +1,17 @@
-// The window switcher as the dock manager reaches it: the switcher panel, which holds key focus
-// ("windowSwitcher") while it shows, and the controller of one global hot key (the switcher's
-// or the launcher's), which registers the saved shortcut while shortcuts may be used and changes
-// it in one transaction with the settings file.
+// The controller of one global hot key (the switcher's or the launcher's), which registers the
+// saved shortcut while shortcuts may be used and changes it in one transaction with the
+// settings file.
 //
 //     WindowSwitcherShortcutController shortcut(WindowHotKeyBackend::system(), [] { open(); });
 //     shortcut.reconcile(settings.windowSwitcherShortcut, /*usable=*/true);
 //     bool stored = shortcut.transact(newShortcut, true, /*strict=*/false,
 //                                     [&] { return writeSettings(); });
 //
-// The panel's search and the hot key's registration with the system come with the switcher;
-// until then the backend answers for the system and the panel keeps only whether it is open.
+// The hot key's registration with the system comes with the switcher; until then the backend
+// answers for the system.
 // Main thread only.
 #pragma once
 
-#include "Moorlane/kit/KeyFocusController.h"
 #include "foundation/Uuid.h"
 #include "core/model/WindowSwitcherShortcut.h"
 
@@ -88,38 +86,6 @@ class WindowSwitcherShortcutController {
     bool stopped_ = false;
     bool inTransaction_ = false;
     std::optional<std::pair<std::optional<WindowSwitcherShortcut>, bool>> deferred_;
-};
-
-class WindowSwitcherPanelController {
-  public:
-    // The controller must outlive the panel.
-    explicit WindowSwitcherPanelController(KeyFocusController &keyFocus) : keyFocus_(keyFocus) {}
-    ~WindowSwitcherPanelController() { hide(); }
-    WindowSwitcherPanelController(const WindowSwitcherPanelController &) = delete;
-    WindowSwitcherPanelController &operator=(const WindowSwitcherPanelController &) = delete;
-
-    // Opens the switcher, or closes it when it is open (the shortcut pressed again).
-    void open(std::optional<Uuid> dockID) {
-        if (isOpen()) {
-            hide();
-            return;
-        }
-        openedFrom_ = dockID;
-        token_ = keyFocus_.push("windowSwitcher");
-    }
-    void hide() {
-        if (token_) {
-            keyFocus_.pop(*token_);
-            token_.reset();
-        }
-    }
-    bool isOpen() const { return token_.has_value(); }
-    const std::optional<Uuid> &openedFrom() const { return openedFrom_; }
-
-  private:
-    KeyFocusController &keyFocus_;
-    std::optional<Uuid> token_;
-    std::optional<Uuid> openedFrom_;
 };
 
 } // namespace moorlane

@@ -199,6 +199,7 @@ class DesktopWindow final : public Window, public std::enable_shared_from_this<D
         shared_->noteKeyChange();
     }
     bool activatesApplication() const override { return !style_.nonactivatingPanel; }
+    bool isResizable() const override { return style_.resizable; }
     bool hasCloseButton() const override {
         return style_.titled && style_.closable && !style_.borderless;
     }

@@ -81,6 +81,8 @@ class PushButton : public View {
     bool isOn = false;
     bool mouseInside = false;
     std::function<void()> action{};
+    // Whether the button may take the keyboard as its window's first responder.
+    bool acceptsKeyFocus = false;
 
     // A push-on-push-off button turns on or off, then the action runs.
     void performClick();
@@ -92,6 +94,7 @@ class PushButton : public View {
         (void)event;
         return true;
     }
+    bool acceptsFirstResponder() const override { return acceptsKeyFocus; }
     // A button whose press clicks it.
     AccessibleElement *accessibilityElement() override;
 

@@ -153,11 +153,15 @@ void TableView::reloadData() {
         addSubview(view);
         rows_.push_back(std::move(view));
     }
-    if (selected_ && *selected_ >= count) {
+    const bool lostSelection = selected_ && *selected_ >= count;
+    if (lostSelection) {
         selected_.reset();
     }
     placeRows();
     markSelection();
+    if (lostSelection && selectionDidChange) {
+        selectionDidChange();
+    }
 }
 
 void TableView::placeRows() {
@@ -203,8 +207,12 @@ void TableView::selectRow(std::optional<std::size_t> row) {
     if (!row && !allowsEmptySelection && !rows_.empty()) {
         return;
     }
+    const bool changed = selected_ != row;
     selected_ = row;
     markSelection();
+    if (changed && selectionDidChange) {
+        selectionDidChange();
+    }
 }
 
 void TableView::markSelection() {

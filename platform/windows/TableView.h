@@ -99,6 +99,8 @@ class TableView final : public View {
     DataSource dataSource{};
     // A double click on a row.
     std::function<void()> doubleAction{};
+    // After the selected row changed: by a click, a key, selectRow or a reload that emptied it.
+    std::function<void()> selectionDidChange{};
 
     // Asks the data source for the count and a view for every row; the selection keeps its
     // index when it is still a row, else becomes empty. The table's height follows its rows and

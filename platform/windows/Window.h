@@ -66,6 +66,8 @@ struct WindowStyle {
     bool titled = false;
     bool closable = false;
     bool fullSizeContentView = false;
+    // The user may resize it by its edges (recorded only: the simulation has no edges to drag).
+    bool resizable = false;
 
     bool operator==(const WindowStyle &) const = default;
 };
@@ -139,6 +141,8 @@ class Window {
 
     // Whether the title bar has a close button (a titled, closable window).
     virtual bool hasCloseButton() const { return false; }
+    // Whether the user may resize it (made with a resizable style).
+    virtual bool isResizable() const { return false; }
     // Asked when the close button is pressed: whether the window may close. Unset: it may.
     void setShouldClose(std::function<bool()> shouldClose) {
         shouldClose_ = std::move(shouldClose);

@@ -1,0 +1,173 @@
+// The window switcher's panel: one floating titled panel listing the windows of the catalogue,
+// opened on the display of the dock that asked for it (else under the pointer), holding key focus
+// while it shows and closing for one of six reasons; only a closing the user asked for gives the
+// front back to the application that had it.
+//
+//     WindowSwitcherPanelController panel(feature.catalog(), host, backend, now, schedule, cancel);
+//     panel.open(dockID);                        // again: closes with `toggled`
+//     panel.invalidate(CatalogInvalidation::displays());
+//
+// Every opening has its own ID: after each call into the host or the catalogue the opening
+// checks that it is still current and returns quietly otherwise, because a host call may close
+// the panel or start a new opening. Closing wipes everything the opening showed. Main thread
+// only.
+#pragma once
+
+#include "Moorlane/switcher/WindowPanelHost.h"
+#include "core/windows/PanelCatalogSnapshot.h"
+#include "core/windows/WindowSwitchContext.h"
+#include "foundation/Uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace moorlane {
+
+class WindowCatalog;
+class WindowSwitchExecutor;
+
+namespace platform {
+class Label;
+class PopUpButton;
+class PushButton;
+class ScrollView;
+class SearchField;
+class TableCellView;
+class TableView;
+class View;
+class Window;
+} // namespace platform
+
+class WindowSwitcherPanelController {
+  public:
+    using Clock = std::function<double()>;
+    using Schedule = std::function<Uuid(double, std::function<void()>)>;
+    using CancelScheduled = std::function<void(const Uuid &)>;
+
+    // Floating, above normal windows.
+    static constexpr std::int64_t panelLevel = 3;
+
+    // The catalogue must outlive the controller. Builds the panel and its controls over the
+    // installed platform, closed.
+    WindowSwitcherPanelController(WindowCatalog &catalog, WindowPanelHost host,
+                                  WindowActionBackend backend, Clock now, Schedule schedule,
+                                  CancelScheduled cancelScheduled);
+    ~WindowSwitcherPanelController();
+    WindowSwitcherPanelController(const WindowSwitcherPanelController &) = delete;
+    WindowSwitcherPanelController &operator=(const WindowSwitcherPanelController &) = delete;
+
+    // Opens the panel, or closes it with `toggled` when it is open; nothing while a close runs.
+    void open(const std::optional<Uuid> &dockID);
+    // Nothing when closed or while a close already runs.
+    void close(WindowPanelCloseReason reason);
+    // The catalogue's data went stale; nothing while closed.
+    void invalidate(const CatalogInvalidation &invalidation);
+    // Another application became active.
+    void workspaceActivated(const std::optional<ProcessInstanceID> &process);
+    // The panel lost key status during the opening `openingID`; `activeProcess` is the
+    // application now active, as the catalogue knows it.
+    void outsideFocusLost(const Uuid &openingID,
+                          const std::optional<ProcessInstanceID> &activeProcess);
+    // Refills the rows from the catalogue's snapshot and the search text and restores the
+    // selection; nothing while closed or while it already runs.
+    void reload();
+
+    // A switch of this opening has started: the panel tracks it until it ends or the panel
+    // closes.
+    void trackSwitch(std::shared_ptr<WindowSwitchExecutor> executor, WindowActionToken token,
+                     ProcessInstanceID process);
+    // A validating, executing or verifying switch: the panel refuses all but closing.
+    bool isSwitchInFlight() const;
+
+    bool isOpen() const { return isOpen_; }
+    const std::optional<Uuid> &opening() const { return opening_; }
+    // The dock that asked for the last opening, as given.
+    const std::optional<Uuid> &openedFrom() const { return openedFrom_; }
+    const std::optional<std::string> &preferredDisplay() const { return preferredDisplay_; }
+    const std::optional<ProcessInstanceID> &initialFrontmost() const { return initialFrontmost_; }
+    const std::string &query() const { return query_; }
+    const std::vector<PanelWindowRow> &rows() const { return rows_; }
+    const std::optional<WindowActionToken> &selectedToken() const { return selectedToken_; }
+    const std::optional<WindowActionToken> &blockedToken() const { return blockedToken_; }
+    const std::optional<Uuid> &snapshotIdentity() const { return snapshotIdentity_; }
+    const std::shared_ptr<WindowSwitchExecutor> &executor() const { return executor_; }
+
+    platform::Window &panel() const { return *panel_; }
+    platform::SearchField &searchField() const { return *searchField_; }
+    platform::TableView &table() const { return *table_; }
+    platform::PopUpButton &appFilter() const { return *appFilter_; }
+    platform::PopUpButton &displayFilter() const { return *displayFilter_; }
+    platform::PushButton &permissionButton() const { return *permissionButton_; }
+    platform::Label &statusField() const { return *statusField_; }
+    platform::Label &emptyField() const { return *emptyField_; }
+    platform::ScrollView &guidanceScroll() const { return *guidanceScroll_; }
+    platform::Label &guidanceText() const { return *guidanceText_; }
+
+  private:
+    void makeContent();
+    void placePanel();
+    bool isCurrent(const Uuid &id) const { return opening_ == id; }
+    // Cancels the switch in flight, keeping the executor so that its end is still reported.
+    void cancelSwitchInFlight();
+    void searchChanged();
+    void selectionChanged();
+    std::optional<std::size_t> rowOf(const std::optional<WindowActionToken> &token) const;
+    std::shared_ptr<platform::View> rowView(std::size_t row);
+    void wipe();
+
+    WindowCatalog &catalog_;
+    const WindowPanelHost host_;
+    const WindowActionBackend backend_;
+    const Clock now_;
+    const Schedule schedule_;
+    const CancelScheduled cancelScheduled_;
+
+    std::shared_ptr<platform::Window> panel_;
+    std::shared_ptr<platform::View> content_;
+    std::shared_ptr<platform::SearchField> searchField_;
+    std::shared_ptr<platform::ScrollView> tableScroll_;
+    std::shared_ptr<platform::TableView> table_;
+    std::shared_ptr<platform::PopUpButton> appFilter_;
+    std::shared_ptr<platform::PopUpButton> displayFilter_;
+    std::shared_ptr<platform::PushButton> desktopFilter_;
+    std::shared_ptr<platform::PushButton> refreshButton_;
+    std::shared_ptr<platform::PushButton> switchButton_;
+    std::shared_ptr<platform::PushButton> closeButton_;
+    std::shared_ptr<platform::PushButton> moreButton_;
+    std::shared_ptr<platform::PushButton> previousButton_;
+    std::shared_ptr<platform::PushButton> detailButton_;
+    std::shared_ptr<platform::PushButton> permissionButton_;
+    std::shared_ptr<platform::Label> statusField_;
+    std::shared_ptr<platform::Label> emptyField_;
+    std::shared_ptr<platform::ScrollView> guidanceScroll_;
+    std::shared_ptr<platform::Label> guidanceText_;
+
+    std::optional<Uuid> opening_;
+    std::optional<Uuid> holder_;
+    std::optional<ProcessInstanceID> initialFrontmost_;
+    std::shared_ptr<WindowSwitchExecutor> executor_;
+    std::optional<WindowActionToken> requestedToken_;
+    std::optional<ProcessInstanceID> requestedProcess_;
+    bool didSubmitInOpening_ = false;
+    std::optional<WindowActionToken> blockedToken_;
+    bool closing_ = false;
+    bool rendering_ = false;
+    std::optional<std::string> lastAnnouncement_;
+    std::optional<Uuid> snapshotIdentity_;
+    std::vector<std::optional<std::string>> displayIDs_;
+    std::vector<std::optional<ProcessInstanceID>> applicationIDs_;
+    std::optional<std::string> preferredDisplay_;
+    std::optional<Uuid> openedFrom_;
+    std::vector<std::weak_ptr<platform::TableCellView>> renderedCells_;
+    bool isOpen_ = false;
+    std::string query_;
+    std::vector<PanelWindowRow> rows_;
+    std::optional<WindowActionToken> selectedToken_;
+    std::string message_;
+};
+
+} // namespace moorlane
