@@ -1,5 +1,7 @@
 #include "Moorlane/placement/WindowAvoider.h"
 
+#include "Moorlane/placement/AXAttributes.h"
+
 #include "Moorlane/support/AppEnvironment.h"
 #include "core/coexistence/AvoidanceAttempts.h"
 #include "core/coexistence/ExternalPlacements.h"
@@ -106,25 +108,8 @@ void askForPollConditions() {
     }
 }
 
-std::optional<AXValue> attribute(AXClient &ax, const AXElement &element, std::string_view name) {
-    auto value = ax.copyAttribute(element, name);
-    if (auto *read = std::get_if<AXValue>(&value)) {
-        return std::move(*read);
-    }
-    return std::nullopt;
-}
-
-template <typename T>
-std::optional<T> attributeAs(AXClient &ax, const AXElement &element, std::string_view name) {
-    auto value = attribute(ax, element, name);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (auto *typed = std::get_if<T>(&*value)) {
-        return std::move(*typed);
-    }
-    return std::nullopt;
-}
+using placement::attribute;
+using placement::attributeAs;
 
 std::optional<Rect> currentFrame(AXClient &ax, const AXElement &window) {
     const auto position = attributeAs<Point>(ax, window, "AXPosition");

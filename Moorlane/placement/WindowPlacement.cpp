@@ -1,5 +1,7 @@
 #include "Moorlane/placement/WindowPlacement.h"
 
+#include "Moorlane/placement/AXAttributes.h"
+
 #include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/Displays.h"
@@ -68,25 +70,8 @@ bool placementAvailable() {
 
 platform::Platform &live() { return platform::Platform::current(); }
 
-std::optional<AXValue> attribute(AXClient &ax, const AXElement &element, std::string_view name) {
-    auto value = ax.copyAttribute(element, name);
-    if (auto *read = std::get_if<AXValue>(&value)) {
-        return std::move(*read);
-    }
-    return std::nullopt;
-}
-
-template <typename T>
-std::optional<T> attributeAs(AXClient &ax, const AXElement &element, std::string_view name) {
-    auto value = attribute(ax, element, name);
-    if (!value) {
-        return std::nullopt;
-    }
-    if (auto *typed = std::get_if<T>(&*value)) {
-        return std::move(*typed);
-    }
-    return std::nullopt;
-}
+using placement::attribute;
+using placement::attributeAs;
 
 // Nothing when the application's window list cannot be read.
 std::optional<std::vector<AXElement>> countedWindows(AXClient &ax, std::int32_t pid) {
