@@ -61,6 +61,14 @@ double clampTo(double value, std::optional<double> low, std::optional<double> hi
 
 bool takesSpace(const Node &node) { return node.kind != Kind::empty && !isModal(node.kind); }
 
+// A vertical stack shares its height by priority only when asked to, so stacks without priorities
+// keep giving every child its ideal height.
+bool anyChildPrioritised(const Node &stack) {
+    return std::any_of(stack.children.begin(), stack.children.end(), [](const Node &child) {
+        return takesSpace(child) && child.modifier(ModifierKind::layoutPriority) != nullptr;
+    });
+}
+
 std::string titleOf(const Node &node) {
     const Value *title = node.prop("title");
     const auto *s = title ? std::get_if<std::string>(title) : nullptr;
@@ -419,6 +427,13 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         const double spacing = spacingOf(node);
         const std::size_t count = spacedCount(node);
         Size size{0, count > 1 ? spacing * static_cast<double>(count - 1) : 0};
+        if (p.height && anyChildPrioritised(node)) {
+            for (const Size &s : shareExtent(node, true, *p.height, p.width)) {
+                size.width = std::max(size.width, s.width);
+                size.height += s.height;
+            }
+            return size;
+        }
         std::size_t spacers = 0;
         for (const Node &child : node.children) {
             if (child.kind == Kind::spacer) {
@@ -448,7 +463,7 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
             }
             return size;
         }
-        for (const Size &s : shareWidths(node, *p.width, p.height)) {
+        for (const Size &s : shareExtent(node, false, *p.width, p.height)) {
             size.width += s.width;
             size.height = std::max(size.height, s.height);
         }
@@ -491,11 +506,17 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     return {};
 }
 
-std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
-                                            std::optional<double> height) const {
+std::vector<Size> LayoutEngine::shareExtent(const Node &node, bool vertical, double extent,
+                                            std::optional<double> cross) const {
     // The least flexible children are offered their share first, so what they leave goes to
     // text that can wrap and to flexible frames; spacers keep only their minimum until every
-    // other child has its width, then share what is left.
+    // other child has its extent, then share what is left.
+    const Axis axis = vertical ? Axis::vertical : Axis::horizontal;
+    const auto offer = [&](const Node &child, double along) {
+        const Proposal p = vertical ? Proposal{cross, along} : Proposal{along, cross};
+        const Size s = measureWith(child, p, child.modifiers.size(), axis);
+        return std::pair<Size, double>{s, vertical ? s.height : s.width};
+    };
     struct Entry {
         std::size_t index;
         double flexibility;
@@ -511,15 +532,13 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
         if (!takesSpace(child)) {
             continue;
         }
-        const double least =
-            measureWith(child, {0.0, height}, child.modifiers.size(), Axis::horizontal).width;
+        const double least = offer(child, 0.0).second;
         if (child.kind == Kind::spacer) {
             spacers.push_back({i, 0, least});
             reserved += least;
             continue;
         }
-        const double most =
-            measureWith(child, {infinity, height}, child.modifiers.size(), Axis::horizontal).width;
+        const double most = offer(child, infinity).second;
         const Modifier *priority = child.modifier(ModifierKind::layoutPriority);
         const double rank = priority ? modifierNumber(*priority, "priority").value_or(0) : 0;
         entries.push_back({i, most - least, least, std::isfinite(rank) ? rank : 0});
@@ -529,8 +548,9 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
         return a.priority != b.priority ? a.priority > b.priority : a.flexibility < b.flexibility;
     });
     const std::size_t count = entries.size() + spacers.size();
-    double remaining = std::max(
-        0.0, width - reserved - (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
+    double remaining =
+        std::max(0.0, extent - reserved -
+                          (count > 1 ? spacingOf(node) * static_cast<double>(count - 1) : 0));
     const auto share = [&](const std::vector<Entry> &group) {
         for (std::size_t at = 0; at < group.size(); ++at) {
             const Entry &entry = group[at];
@@ -546,10 +566,9 @@ std::vector<Size> LayoutEngine::shareWidths(const Node &node, double width,
                 }
             }
             const double offered = std::max(0.0, remaining - lower) / static_cast<double>(left);
-            const Size s =
-                measureWith(child, {offered, height}, child.modifiers.size(), Axis::horizontal);
-            remaining = std::max(0.0, remaining - s.width);
-            sizes[entry.index] = s;
+            const std::pair<Size, double> given = offer(child, offered);
+            remaining = std::max(0.0, remaining - given.second);
+            sizes[entry.index] = given.first;
         }
     };
     share(entries);
@@ -772,12 +791,18 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         const Axis axis = vertical ? Axis::vertical : Axis::horizontal;
         const double spacing = spacingOf(node);
         const std::string_view align = layoutAlignment(node.props);
-        // A vertical stack's children at their ideal heights, spacers sharing what is left; a
-        // horizontal one's at the widths shared out as when it was measured.
+        // A vertical stack's children at their ideal heights, spacers sharing what is left, unless
+        // a child has a layout priority; then, as a horizontal one's widths always are, at the
+        // extents shared out by priority as when it was measured.
         std::vector<Size> sizes;
         double used = 0;
         std::size_t spacers = 0;
-        if (vertical) {
+        if (vertical && anyChildPrioritised(node)) {
+            sizes = shareExtent(node, true, frame.size.height, frame.size.width);
+            for (const Size &s : sizes) {
+                used += s.height;
+            }
+        } else if (vertical) {
             for (const Node &child : node.children) {
                 const Size s = measureWith(child, {frame.size.width, std::nullopt},
                                            child.modifiers.size(), axis);
@@ -786,7 +811,7 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
                 sizes.push_back(s);
             }
         } else {
-            sizes = shareWidths(node, frame.size.width, frame.size.height);
+            sizes = shareExtent(node, false, frame.size.width, frame.size.height);
             for (const Size &s : sizes) {
                 used += s.width;
             }

@@ -63,9 +63,10 @@ class LayoutEngine {
     // The share of its size a text under a minimum scale factor is drawn at to fit the width
     // within its line limit (and the height, when given); 1 when it fits as it is or has none.
     double fittedScale(const Node &node, double width, std::optional<double> height) const;
-    // Each child's size in a horizontal stack of that width.
-    std::vector<Size> shareWidths(const Node &node, double width,
-                                  std::optional<double> height) const;
+    // Each child's size in a stack of that extent along its axis (a height for a vertical one):
+    // higher layout priorities first, then the least flexible, spacers last.
+    std::vector<Size> shareExtent(const Node &node, bool vertical, double extent,
+                                  std::optional<double> cross) const;
     // A line cut short with an ellipsis to fit the width: at its end, or at the start or in the
     // middle for those truncation modes.
     std::string shortened(const std::string &line, const platform::Font &font, double width,

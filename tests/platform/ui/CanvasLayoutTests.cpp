@@ -161,6 +161,44 @@ TEST_F(CanvasFixture, HigherPrioritiesAreOfferedTheRoomFirstLessWhatLowerOnesNee
     }
 }
 
+TEST_F(CanvasFixture, AVerticalStackWithPrioritiesSharesItsHeightByThem) {
+    // Shapes take whatever height they are offered, and 10 points when offered none.
+    const auto fill = [] { return shape({}); };
+    struct Case {
+        const char *name;
+        std::function<Node()> a;
+        std::function<Node()> b;
+        double aHeight;
+        double bHeight;
+    };
+    const Case cases[] = {
+        {"no priorities: ideal heights", fill, fill, 10, 10},
+        {"equal priorities", [&] { return fill().layoutPriority(1); },
+         [&] { return fill().layoutPriority(1); }, 45, 45},
+        {"b first", fill, [&] { return fill().layoutPriority(1); }, 0, 90},
+        {"b first, a keeps its least", [&] { return fill().frame({.minHeight = 40}); },
+         [&] { return fill().layoutPriority(1); }, 40, 50},
+        {"b first, a text keeps its line", [] { return caption("aaaa"); },
+         [&] { return fill().layoutPriority(1); }, 12, 78},
+        {"a first, held at its ceiling, leaves the rest to b",
+         [&] { return fill().frame({.maxHeight = 30}).layoutPriority(2); },
+         [&] { return fill().layoutPriority(1); }, 30, 60},
+    };
+    for (const Case &c : cases) {
+        Host host(vstack({.spacing = 0}, {c.a().anchor("a"), c.b().anchor("b")}), time.mainLoop(),
+                  fonts);
+        host.layout({40, 90});
+        const Node *a = host.find(Query::anchor("a"));
+        const Node *b = host.find(Query::anchor("b"));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(a->placedFrame.size.height, c.aHeight) << c.name;
+        EXPECT_EQ(b->placedFrame.size.height, c.bHeight) << c.name;
+        // Stacked in order: b starts where a ends.
+        EXPECT_EQ(b->placedFrame.origin.y, a->placedFrame.origin.y + c.aHeight) << c.name;
+    }
+}
+
 TEST_F(CanvasFixture, AViewThatFitsOnBothAxesChecksTheWidthAndTheHeight) {
     const auto tree = [](bool both) {
         std::vector<Node> candidates;
