@@ -236,7 +236,7 @@ test('the gallery\'s bar follows a drag to where C++ puts it, even released off 
             await page.mouse.up();
             // The text and the bar come with one render; a loaded machine may show the page
             // between its text and its placed bar, so both are awaited together.
-            const wantX = start.x + 150;
+            const want = { x: start.x + 150, y: start.y };
             const settled = await page.waitForFunction((want) => {
                 const line = document.querySelector('[data-anchor="gallery-bar-position"] .ml-line');
                 const bar = document.querySelector('[data-anchor="gallery-bar"]');
@@ -244,11 +244,12 @@ test('the gallery\'s bar follows a drag to where C++ puts it, even released off 
                     return false;
                 }
                 const r = bar.getBoundingClientRect();
-                return Math.abs(r.x + r.width / 2 - want) < 0.5;
-            }, { timeout: 20000, polling: 50 }, wantX).then(() => true, () => false);
+                return Math.abs(r.x + r.width / 2 - want.x) < 0.5 &&
+                    Math.abs(r.y + r.height / 2 - want.y) < 0.5;
+            }, { timeout: 20000, polling: 50 }, want).then(() => true, () => false);
             const end = await box();
-            assert.ok(settled, `the bar is at ${end.x}, not ${wantX}`);
-            assert.ok(Math.abs(end.y - start.y) < 0.5, 'the bar stays on its line');
+            // Along its line to 150 points further, not following the pointer off the canvas.
+            assert.ok(settled, `the bar is at (${end.x}, ${end.y}), not (${want.x}, ${want.y})`);
         });
     });
 
