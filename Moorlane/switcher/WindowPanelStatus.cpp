@@ -4,6 +4,7 @@
 #include "Moorlane/support/StringTables.h"
 #include "core/windows/PanelCatalogSnapshot.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 

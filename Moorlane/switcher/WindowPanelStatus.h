@@ -10,7 +10,6 @@
 
 #include "core/environment/Availability.h"
 
-#include <array>
 #include <cstddef>
 #include <string>
 
