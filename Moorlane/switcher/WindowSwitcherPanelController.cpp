@@ -409,7 +409,46 @@ void WindowSwitcherPanelController::reload() {
     } else {
         selectedToken_.reset();
     }
+    renderStatus();
     rendering_ = false;
+}
+
+WindowPanelEmptyState WindowSwitcherPanelController::emptyState() const {
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    const bool canOpen = host_.canOpen();
+    return WindowPanelStatus::emptyState(canOpen, host_.windowListAvailability(),
+                                         snapshot ? &*snapshot : nullptr, rows_.size());
+}
+
+void WindowSwitcherPanelController::renderStatus() {
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    const bool canOpen = host_.canOpen();
+    const Availability availability = host_.windowListAvailability();
+    const WindowPanelEmptyState state = WindowPanelStatus::emptyState(
+        canOpen, availability, snapshot ? &*snapshot : nullptr, rows_.size());
+    const std::optional<std::string> &filterDisplay = catalog_.panelFilter().displayUUID;
+    bool filterDisplayMissing = false;
+    if (filterDisplay && host_.displays) {
+        const std::vector<WindowPanelDisplay> displays = host_.displays();
+        filterDisplayMissing =
+            std::none_of(displays.begin(), displays.end(), [&filterDisplay](const auto &shown) {
+                return shown.uuid == *filterDisplay;
+            });
+    }
+    const bool needsPermission = WindowPanelStatus::needsAccessibility(availability);
+    if (needsPermission) {
+        // Nothing was read: the guidance takes the place of the status and the empty text.
+        statusField_->text.clear();
+        emptyField_->text = WindowPanelStatus::guidance();
+    } else {
+        const std::string line =
+            WindowPanelStatus::line(snapshot ? &*snapshot : nullptr, filterDisplayMissing);
+        statusField_->text = message_.empty() ? line : message_ + "\n" + line;
+        emptyField_->text = WindowPanelStatus::emptyText(state);
+    }
+    emptyField_->hidden = state == WindowPanelEmptyState::hasRows || needsPermission;
+    guidanceScroll_->hidden = !needsPermission;
+    guidanceText_->text = needsPermission ? emptyField_->text : std::string();
 }
 
 std::optional<std::size_t>

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "Moorlane/switcher/WindowPanelHost.h"
+#include "Moorlane/switcher/WindowPanelStatus.h"
 #include "core/windows/PanelCatalogSnapshot.h"
 #include "core/windows/WindowSwitchContext.h"
 #include "foundation/Uuid.h"
@@ -82,6 +83,8 @@ class WindowSwitcherPanelController {
                      ProcessInstanceID process);
     // A validating, executing or verifying switch: the panel refuses all but closing.
     bool isSwitchInFlight() const;
+    // What the table shows now, from the host's answers, the snapshot and the shown rows.
+    WindowPanelEmptyState emptyState() const;
 
     bool isOpen() const { return isOpen_; }
     const std::optional<Uuid> &opening() const { return opening_; }
@@ -110,6 +113,8 @@ class WindowSwitcherPanelController {
   private:
     void makeContent();
     void placePanel();
+    // The status line, the empty table's text and the permission guidance.
+    void renderStatus();
     bool isCurrent(const Uuid &id) const { return opening_ == id; }
     // Cancels the switch in flight, keeping the executor so that its end is still reported.
     void cancelSwitchInFlight();

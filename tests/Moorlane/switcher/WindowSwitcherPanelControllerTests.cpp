@@ -230,10 +230,11 @@ TEST_F(SwitcherPanel, OpeningAsksTheHostInOrderAndTakesKeyFocusOnTheDocksDisplay
     controller->open(dock);
 
     ASSERT_TRUE(controller->isOpen());
-    EXPECT_EQ(recorder.calls, (std::vector<std::string>{"canOpen", "availability", "prepare",
-                                                        "canOpen", "frontmost", "dismissTransient",
-                                                        "pushHolder", "availability", "canOpen",
-                                                        "beginObserving", "show", "availability"}));
+    EXPECT_EQ(recorder.calls,
+              (std::vector<std::string>{"canOpen", "availability", "prepare", "canOpen",
+                                        "frontmost", "dismissTransient", "pushHolder",
+                                        "availability", "canOpen", "canOpen", "availability",
+                                        "beginObserving", "show", "availability"}));
     EXPECT_EQ(controller->opening(), recorder.observedOpening);
     EXPECT_EQ(controller->initialFrontmost(), finder);
     EXPECT_EQ(controller->preferredDisplay(), "B");
@@ -554,6 +555,60 @@ TEST_F(SwitcherPanel, RowsFollowTheSnapshotAndTheSearchAndANewRoundDropsTheSelec
     answerWindows({"Draft notes"});
     EXPECT_FALSE(controller->selectedToken().has_value());
     EXPECT_EQ(controller->table().selectedRow(), std::nullopt);
+}
+
+TEST_F(SwitcherPanel, StatusAndEmptyTextFollowTheRoundTheSearchAndThePermission) {
+    const auto contains = [](const std::string &text, const std::string &part) {
+        return text.find(part) != std::string::npos;
+    };
+    controller->open(std::nullopt);
+    EXPECT_EQ(controller->emptyState(), WindowPanelEmptyState::reading);
+    EXPECT_EQ(controller->emptyField().text, "Reading windows…");
+    EXPECT_FALSE(controller->emptyField().hidden);
+    EXPECT_EQ(controller->statusField().text, "Snapshot · Reading windows… · 0 windows");
+    EXPECT_TRUE(controller->guidanceScroll().hidden);
+
+    answerWindows({"Report draft", "Budget 2026", "Draft notes"});
+    EXPECT_EQ(controller->emptyState(), WindowPanelEmptyState::hasRows);
+    EXPECT_TRUE(controller->emptyField().hidden);
+    EXPECT_TRUE(contains(controller->statusField().text, " · 3 windows"));
+
+    // The status line counts the snapshot's windows, not the search's.
+    controller->searchField().setText("nothing like it");
+    controller->searchField().delegate.textDidChange();
+    EXPECT_EQ(controller->emptyState(), WindowPanelEmptyState::noMatches);
+    EXPECT_EQ(controller->emptyField().text, "No matching windows.");
+    EXPECT_FALSE(controller->emptyField().hidden);
+    EXPECT_TRUE(contains(controller->statusField().text, " · 3 windows"));
+
+    // A saved display that is gone is explained.
+    rig.catalog->choose(CatalogAppSelection::page(0), {.displayUUID = "gone"});
+    controller->reload();
+    EXPECT_TRUE(contains(controller->statusField().text,
+                         " · The filter display is unavailable. The saved choice is retained."));
+    rig.catalog->choose(CatalogAppSelection::page(0), {});
+    controller->close(Reason::dismissed);
+    EXPECT_TRUE(controller->statusField().text.empty());
+
+    recorder.availability = Availability::unavailable(Unavailability::systemRefused);
+    controller->open(std::nullopt);
+    EXPECT_EQ(controller->emptyField().text, "The window list is unavailable.");
+    EXPECT_EQ(controller->statusField().text, "Snapshot");
+    EXPECT_TRUE(controller->guidanceScroll().hidden);
+    controller->close(Reason::dismissed);
+
+    // Without the permission the guidance replaces the empty text and the status.
+    recorder.availability = Availability::needsPermission(Permission::accessibility);
+    controller->open(std::nullopt);
+    EXPECT_EQ(controller->emptyState(), WindowPanelEmptyState::listUnavailable);
+    EXPECT_FALSE(controller->guidanceScroll().hidden);
+    EXPECT_EQ(controller->guidanceText().text, WindowPanelStatus::guidance());
+    EXPECT_TRUE(contains(controller->guidanceText().text, "1. Click “Open System Settings”."));
+    EXPECT_TRUE(controller->emptyField().hidden);
+    EXPECT_TRUE(controller->statusField().text.empty());
+    controller->close(Reason::dismissed);
+    EXPECT_TRUE(controller->guidanceScroll().hidden);
+    EXPECT_TRUE(controller->guidanceText().text.empty());
 }
 
 } // namespace MOORLANE_UNITY_ID
