@@ -52,6 +52,22 @@ TEST(SettingsPlacement, AddingAtATakenEdgeOrReadOnlyAddsNothingAndKeepsTheSelect
 
     rig.state.select(std::nullopt);
     rig.state.addDock(MapSlot{"A", DockEdge::left});
+    EXPECT_EQ(rig.backend.document->docks.size(), 1u);
+    EXPECT_FALSE(rig.state.selectedDockID());
+
+    // 64 docks: no more, even at a free edge.
+    rig.history.mutate(std::nullopt, [](DockSettings &s) {
+        while (s.addFreeDock("B", DockZone(Rect{{0, 0}, {0.5, 0.5}}), false)) {
+        }
+    });
+    ASSERT_EQ(rig.backend.document->docks.size(), 64u);
+    rig.state.select(std::nullopt);
+    rig.state.addDock(MapSlot{"A", DockEdge::right});
+    EXPECT_EQ(rig.backend.document->docks.size(), 64u);
+    EXPECT_FALSE(rig.state.selectedDockID());
+    EXPECT_EQ(rig.history.undoStepCount(), 2u);
+    ASSERT_TRUE(rig.history.undo());
+
     rig.backend.refuses = true;
     rig.state.addDock(MapSlot{"A", DockEdge::right});
     EXPECT_EQ(rig.backend.document->docks.size(), 1u);
