@@ -254,6 +254,15 @@ std::optional<std::string> ManagerBackend::hiddenReason(const Uuid &dockID) cons
     return dock ? manager->hiddenReason(*dock) : std::nullopt;
 }
 
+std::optional<std::string> ManagerBackend::placementHiddenReason(const DockConfig &dock) const {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    if (!manager) {
+        return std::nullopt;
+    }
+    const std::optional<HiddenReason> reason = manager->rebuildPlan().reason(dock);
+    return reason ? std::optional(DockManager::text(*reason)) : std::nullopt;
+}
+
 bool ManagerBackend::offersOriginalExport() const {
     const std::shared_ptr<DockManager> manager = manager_.lock();
     return manager && manager->unwritableRead().has_value();

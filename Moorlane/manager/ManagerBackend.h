@@ -46,6 +46,7 @@ class ManagerBackend final : public SettingsBackend, public PresetSwitchingBacke
     std::vector<DockEntry> entries(const Uuid &dockID) const override;
     MapDockSnapshot mapSnapshot(const Uuid &dockID) const override;
     std::optional<std::string> hiddenReason(const Uuid &dockID) const override;
+    std::optional<std::string> placementHiddenReason(const DockConfig &dock) const override;
     bool offersOriginalExport() const override;
     bool launcherCanOpen() const override;
     bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;

@@ -123,15 +123,10 @@ std::optional<Uuid> SettingsModel::addFreeDock(const std::string &displayUUID, c
         return std::nullopt;
     }
     const DockSettings kept = manager->settings.value();
-    sealLastStep();
-    std::optional<Uuid> added;
-    if (!manager->edit([&](DockSettings &settings) {
-            added = settings.addFreeDock(displayUUID, zone, actionPad);
-        }) ||
-        !added || !manager->settings->dock(*added)) {
+    const std::optional<Uuid> added = state_.addFreeDock(displayUUID, zone, actionPad);
+    if (!added) {
         return std::nullopt;
     }
-    select(added);
     if (actionPad) {
         actionPadEditor_ = ActionPadEditorRequest{
             .id = Uuid::random(), .dockID = *added, .before = kept, .isNew = true};

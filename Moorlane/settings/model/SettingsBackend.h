@@ -87,6 +87,9 @@ class SettingsBackend {
     virtual MapDockSnapshot mapSnapshot(const Uuid &dockID) const = 0;
     // Why the dock is not shown; nothing when it is (or is unknown).
     virtual std::optional<std::string> hiddenReason(const Uuid &dockID) const = 0;
+    // Why the dock, placed so, would stay hidden under the current rebuild plan; none: it would
+    // show.
+    virtual std::optional<std::string> placementHiddenReason(const DockConfig &dock) const = 0;
     // The manager holds the read of a settings file it may not write back.
     virtual bool offersOriginalExport() const = 0;
     // Started, not shut down, and not sandboxed.

@@ -16,6 +16,7 @@
 #include "Moorlane/settings/model/SettingsSnapshots.h"
 #include "QuilletUI/SettingsJump.h"
 #include "core/environment/Permission.h"
+#include "core/layout/ArrangementMap.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/WorkItem.h"
@@ -177,6 +178,34 @@ class SettingsModelState {
         ++searchFocusRequest_;
     }
 
+    // ---- Placement (SettingsModelPlacement.cpp) ----
+
+    // An edge dock at the slot as one step, then selected; nothing at a taken edge or 64 docks.
+    void addDock(const MapSlot &slot);
+    // A free dock or Action Pad in the display's zone as a step of its own, then selected; the
+    // new dock's ID.
+    std::optional<Uuid> addFreeDock(const std::string &displayUUID, const DockZone &zone,
+                                    bool actionPad);
+    // The free dock's display and zone, never smaller than 180 by 160 points of a connected
+    // display's dock area; one gesture's updates merge into one step.
+    void updateZone(const Uuid &dockID, const std::string &displayUUID, const DockZone &zone);
+    // To the slot; an edge dock standing there takes the moved dock's place.
+    void moveDock(const Uuid &dockID, const MapSlot &slot);
+    // To the display, keeping the edge where it can: a swap, another free edge, or a question
+    // when the swap would send the other dock to a display that is not connected.
+    void moveDock(const Uuid &dockID, const std::string &displayUUID);
+    void setEnabled(bool enabled, const Uuid &dockID);
+    void setMode(DockMode mode);
+    // Removes the dock; asks first when its own list would go with it.
+    void requestRemoval(const Uuid &dockID);
+    // The Delete key on the docks page: whether it asked for the selected dock's removal.
+    bool requestRemovalOfSelection();
+    // A free edge where the dock would be visible, on its display or else the main one.
+    std::optional<MapSlot> freeEdgeDestination(const Uuid &dockID) const;
+    // The first free edge of the display, the preferred one tried first.
+    static std::optional<DockEdge> freeEdge(std::string_view displayUUID, DockEdge preferred,
+                                            const DockSettings &settings);
+
     // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
 
     struct BadgeApp {
@@ -276,6 +305,7 @@ class SettingsModelState {
     bool restoreFactoryValues(SettingsPage page);
     void savePreset(std::int64_t slot);
     void raiseUndoToast(std::string text);
+    void removeDock(const DockConfig &dock);
 
     struct LastJump {
         std::string id;

@@ -124,6 +124,16 @@ class SettingsFakeBackend final : public SettingsBackend {
         const auto found = hidden.find(dockID);
         return found == hidden.end() ? std::nullopt : std::optional(found->second);
     }
+    // Places where a dock that is switched on would be hidden, as display and edge.
+    std::vector<std::pair<std::string, DockEdge>> hiddenPlaces;
+    std::optional<std::string> placementHiddenReason(const DockConfig &dock) const override {
+        for (const auto &place : hiddenPlaces) {
+            if (place.first == dock.displayUUID && place.second == dock.edge && dock.enabled) {
+                return "hidden";
+            }
+        }
+        return std::nullopt;
+    }
     bool offersOriginalExport() const override { return offersExport; }
     bool launcherCanOpen() const override { return !shutDown; }
     // Shortcut edits as the manager makes them: refused when asked, else stored as an edit.
