@@ -230,6 +230,8 @@ void PreviewCellView::updateState() {
 void PreviewCellView::layout() {
     const double width = bounds().width();
     const double height = bounds().height();
+    // The picture and the icon sit in the layer's own coordinates: the view's bounds.
+    layer()->bounds = {{0, 0}, bounds().size};
     const Rect area =
         Rect{{0, titleStrip}, {width, std::max(height - titleStrip, 0.0)}}.insetBy(4, 4);
     imageLayer_->bounds = {{0, 0}, area.size};
