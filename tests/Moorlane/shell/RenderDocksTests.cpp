@@ -659,6 +659,72 @@ TEST_F(RenderDocksRun, APointerRestingOnAnApplicationTileShowsItsWindowPreview) 
         << "the hint's strip";
 }
 
+// A dock set to show windows draws one tile per window of the other applications, in their
+// launch order, with Accessibility trusted.
+TEST_F(RenderDocksRun, ADockInWindowViewDrawsOneTilePerWindow) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
+      "mainDisplayID": 1,
+      "systemDock": null,
+      "permissions": {"accessibility": true},
+      "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                        "launchDate": 1767225600},
+                       {"pid": 301, "bundleID": "org.example.board", "name": "Board",
+                        "launchDate": 1767229200}],
+      "windows": [
+        {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Report",
+         "bounds": {"x": 20, "y": 40, "width": 200, "height": 150}},
+        {"number": 5002, "pid": 301, "ownerName": "Board", "title": "Plan",
+         "bounds": {"x": 300, "y": 40, "width": 200, "height": 150}},
+        {"number": 5003, "pid": 300, "ownerName": "Atlas", "title": "Notes",
+         "bounds": {"x": 560, "y": 40, "width": 200, "height": 150}}]})");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.magnification = false;
+    const Uuid dock = *settings.addDock(testing::displayOne, DockEdge::bottom);
+    for (DockConfig &config : settings.docks) {
+        config.viewMode = DockViewMode::windows;
+    }
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+    const testing::Outcome outcome = run({"--render-docks", out("windows").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(file("windows", "dock-1-" + dock.text() + ".png")));
+    const auto display = decoded(file("windows", "display-1.png"));
+    ASSERT_TRUE(display);
+    // Rows through the bottom bar: runs of the tiles' plates, set off from the bar's own colour
+    // (taken just inside its left end), each wider than a plain tile.
+    int most = 0;
+    for (int row = display->height - 70; row < display->height - 4; ++row) {
+        int x = 0;
+        while (x < display->width && isBare(display->pixel(x, row))) {
+            ++x;
+        }
+        if (x + 3 >= display->width) {
+            continue;
+        }
+        const std::uint8_t *bar = display->pixel(x + 3, row);
+        int wide = 0;
+        int run = 0;
+        for (; x < display->width; ++x) {
+            const std::uint8_t *p = display->pixel(x, row);
+            const int apart =
+                std::abs(p[0] - bar[0]) + std::abs(p[1] - bar[1]) + std::abs(p[2] - bar[2]);
+            if (!isBare(p) && apart > 12) {
+                ++run;
+                continue;
+            }
+            wide += run >= 100 ? 1 : 0;
+            run = 0;
+        }
+        most = std::max(most, wide);
+    }
+    EXPECT_EQ(most, 3) << "one wide tile per window";
+}
+
 // A description made to cost: as many displays as a desktop may have, each of ordinary size and
 // all in one place, filling a file of 1 MiB. The render refuses it at once for the pixels its
 // pictures would hold, with exit 1, writing nothing; a description past the reader's limits is
