@@ -27,8 +27,7 @@ std::vector<DockActionKind> SettingsModel::availableStreamDeckActions() const {
 }
 
 std::optional<ContentContext> SettingsModel::shownContent(const Uuid &dockID) const {
-    const auto manager = manager_.lock();
-    return manager ? manager->shownContent(dockID) : std::nullopt;
+    return state_.shownContent(dockID);
 }
 
 bool SettingsModel::appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
@@ -93,9 +92,7 @@ void SettingsModel::setActionPadVertical(bool vertical, const Uuid &dockID) {
 }
 
 void SettingsModel::explainSystemDockMirror(const Uuid &dockID) {
-    if (const auto manager = manager_.lock()) {
-        manager->explainMirror(dockID);
-    }
+    state_.explainSystemDockMirror(dockID);
 }
 
 void SettingsModel::openActionPadEditor(const Uuid &dockID) {

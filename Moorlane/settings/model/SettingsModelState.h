@@ -22,6 +22,7 @@
 #include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -206,6 +207,34 @@ class SettingsModelState {
     static std::optional<DockEdge> freeEdge(std::string_view displayUUID, DockEdge preferred,
                                             const DockSettings &settings);
 
+    // ---- Content source and lists (SettingsModelContent.cpp) ----
+
+    // The address of the list the dock shows now; none when it cannot be resolved.
+    std::optional<ContentContext> shownContent(const Uuid &dockID) const;
+    // The rows of the dock's list; empty when there are none.
+    std::vector<DockEntry> entries(const Uuid &dockID) const;
+    // The macOS Dock's items can be read: its preferences, or a connected file.
+    bool canReadSystemDock() const;
+    // Switches the dock's source as one step; the macOS Dock without access asks for the file
+    // first.
+    void chooseContent(DockContentSource source, const Uuid &dockID);
+    // Lets the user choose the macOS Dock's file; once connected, the dock (when given) mirrors
+    // it.
+    void connectSystemDock(const std::optional<Uuid> &showingIn);
+    // A mirroring dock gets its own list, a copy of what it showed, as one step.
+    void makeOwnList(const Uuid &dockID);
+    // The question for a mirroring dock, offering to make its own list.
+    void explainSystemDockMirror(const Uuid &dockID);
+    // Ask before the dock's own list replaces the shared one, or the shared one replaces it; the
+    // answer acts only while the lists and the address are as they were.
+    void requestAdoptAsShared(const Uuid &dockID);
+    void requestResetToShared(const Uuid &dockID);
+    // The dock's list (none: the shared list) replaced with the macOS Dock's items, after the
+    // manager asked.
+    void importFromSystemDock(const std::optional<Uuid> &onlyDock);
+    // Shows the macOS Dock again at once and stops hiding it.
+    void restoreSystemDock();
+
     // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
 
     struct BadgeApp {
@@ -306,6 +335,10 @@ class SettingsModelState {
     void savePreset(std::int64_t slot);
     void raiseUndoToast(std::string text);
     void removeDock(const DockConfig &dock);
+    void requestListReplacement(const Uuid &dockID, bool adopting);
+    bool stillAsAsked(const Uuid &dockID, const std::optional<ContentContext> &context,
+                      const std::optional<DockTabSet> &own, const DockTabSet &shared);
+    void rejectTab(std::exception_ptr error, const Uuid &dockID);
 
     struct LastJump {
         std::string id;
