@@ -181,21 +181,12 @@ void SettingsModel::finishActionPadEditor(bool cancelled) {
 bool SettingsModel::updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
                                  const std::optional<std::string> &coalescing,
                                  const std::function<void(DockLayout &)> &edit) {
-    const auto manager = manager_.lock();
-    if (!manager) {
-        return false;
-    }
-    if (manager->settings->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
-        return false;
-    }
-    const std::optional<ContentContext> target = context ? context : shownContent(dockID);
     std::optional<MergeKey> key;
     if (coalescing) {
         key = MergeKey::text(*coalescing);
     }
-    // The manager reports a missing list and every failure itself, the document unchanged.
-    return history_.recordAccepted(key, [&] { return manager->change(target, dockID, edit); });
+    return context ? state_.updateLayout(context, dockID, key, edit)
+                   : state_.updateShownTab(dockID, key, edit);
 }
 
 } // namespace moorlane

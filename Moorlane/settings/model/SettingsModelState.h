@@ -11,6 +11,7 @@
 // Main thread only.
 #pragma once
 
+#include "Moorlane/settings/model/MergeKey.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/model/SettingsSnapshots.h"
@@ -34,6 +35,7 @@ namespace moorlane {
 
 class SettingsEditHistory;
 class SettingsMessages;
+struct TabCommand;
 
 namespace platform {
 class MainLoop;
@@ -234,6 +236,50 @@ class SettingsModelState {
     void importFromSystemDock(const std::optional<Uuid> &onlyDock);
     // Shows the macOS Dock again at once and stops hiding it.
     void restoreSystemDock();
+
+    // ---- Item, tab and icon edits (SettingsModelItems.cpp) ----
+
+    struct ShownTabs {
+        std::vector<DockTab> tabs;
+        Uuid shownTabID;
+        Uuid primaryTabID;
+        // The dock does not use its own items.
+        bool shared = false;
+        bool operator==(const ShownTabs &) const = default;
+    };
+    using LayoutEdit = std::function<void(DockLayout &)>;
+    // The tabs of the set the dock shows; none for a dock that mirrors the macOS Dock.
+    std::optional<ShownTabs> shownTabs(const Uuid &dockID) const;
+    // The tab count of the own list a dock keeps while it shows another one.
+    std::optional<std::int64_t> restingOwnTabCount(const Uuid &dockID) const;
+    // The edit of the addressed list as one step (merged under the key); false when a mirror was
+    // explained, a rejection reported or the write failed.
+    bool updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
+                      const std::optional<MergeKey> &key, const LayoutEdit &edit);
+    // The same for the list the dock shows now.
+    bool updateShownTab(const Uuid &dockID, const std::optional<MergeKey> &key,
+                        const LayoutEdit &edit);
+    // Removes the tile, with a toast naming it by `title`.
+    void removeItem(const Uuid &itemID, const std::string &title, const Uuid &dockID);
+    // Moves the tile in the list the preview showed at `context`; true when a step was recorded.
+    bool reorderPreviewItem(const Uuid &itemID, std::int64_t to,
+                            const std::optional<ContentContext> &context, const Uuid &dockID);
+    // Runs the tab command on the dock, bound to `bound` or else to what the dock shows now.
+    void runTabCommand(const TabCommand &command, const Uuid &dockID,
+                       const std::optional<RenderContext> &bound);
+    // Runs a bound tab command; the owner sets it (its question goes to the window or the
+    // manager). Unset: asked through the manager.
+    std::function<void(const TabCommand &, const RenderContext &)> tabCommandRunner;
+    // The modal add panel; everything added is one step.
+    void presentAddPanel(const Uuid &dockID);
+    // Asks for a picture for the application tile; `finished` hears whether it was applied.
+    void chooseAppIcon(const Uuid &itemID, const std::string &title, const Uuid &dockID,
+                       std::function<void(bool)> finished = {});
+    // Sets the tile's own picture (none: its standard icon) in the list at `context`, as one
+    // step; whether it was applied.
+    bool setAppIcon(const std::optional<PreparedAppIconAsset> &asset, const Uuid &itemID,
+                    const std::string &title, const std::optional<ContentContext> &context,
+                    const Uuid &dockID);
 
     // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
 

@@ -1,8 +1,10 @@
 // The settings model's content sources over a running dock manager: the macOS Dock chosen without
 // access opens the connection (cancelled: nothing; connected: one step, on disk), the import from
-// the macOS Dock answered in the manager's alert as one step, and the macOS Dock brought back.
+// the macOS Dock answered in the manager's alert as one step, the macOS Dock brought back, and a
+// tile's own picture chosen in the open panel and prepared off the main thread.
 #include "Moorlane/manager/SettingsModel.h"
 #include "core/coexistence/SystemDockContents.h"
+#include "foundation/ImageCodec.h"
 #include "foundation/PropertyList.h"
 #include "platform/desktop/Dialogs.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -109,6 +111,49 @@ TEST_F(SettingsContentOverManager, TheImportIsAnsweredInsideItsStepAndTheMacOSDo
     EXPECT_EQ(model().toast()->text, "The macOS Dock is back. Hiding it is now turned off.");
     ASSERT_TRUE(model().undo());
     EXPECT_TRUE(manager->settings->hideSystemDock);
+}
+
+TEST_F(SettingsContentOverManager, APictureChosenInThePanelIsPreparedAndSetAsOneStep) {
+    ASSERT_TRUE(manager->edit([](DockSettings &s) {
+        DockLayout layout;
+        layout.insert(DockItem::app("/Applications/Atlas.app"), 0);
+        s.setSharedLayout(layout);
+    }));
+    app.time.runUntilIdle();
+    const Uuid tile = manager->settings->sharedLayout().items.front().id;
+    std::vector<bool> finished;
+    const auto choose = [&] {
+        state().chooseAppIcon(tile, "Atlas", dock, [&](bool ok) { finished.push_back(ok); });
+        app.time.runUntilIdle();
+    };
+    const auto write = [&](const char *name, const Bytes &bytes) {
+        const Path path = app.temp.path() / name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char *>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        return path;
+    };
+
+    app.desktop->queuePanel(std::nullopt);
+    choose();
+    EXPECT_EQ(finished, std::vector<bool>{false});
+
+    app.desktop->queuePanel(std::vector<Path>{write("notes.png", Bytes{'n', 'o'})});
+    choose();
+    EXPECT_EQ(finished, (std::vector<bool>{false, false}));
+    EXPECT_EQ(manager->notice.value(),
+              "This file is not a usable image. Choose a PNG or JPEG image.");
+
+    const std::vector<std::uint8_t> blue(128 * 128 * 4, 200);
+    app.desktop->queuePanel(
+        std::vector<Path>{write("blue.png", ImageCodec::encodePng(blue, 128, 1 << 20).png)});
+    const std::size_t steps = model().undoStepCount();
+    choose();
+    EXPECT_EQ(finished.back(), true);
+    EXPECT_TRUE(manager->settings->sharedLayout().items.front().iconAssetID);
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
+    ASSERT_TRUE(model().toast());
+    EXPECT_EQ(model().toast()->text, "“Atlas” now shows the chosen icon.");
 }
 
 } // namespace MOORLANE_UNITY_ID

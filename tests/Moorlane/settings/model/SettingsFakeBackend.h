@@ -223,11 +223,11 @@ class SettingsFakeBackend final : public SettingsBackend {
     // The items the add panel "chooses".
     std::vector<DockItem> panelItems;
     void presentAddPanel(const Uuid &, const ContentContext &context) override {
-        for (const DockItem &item : panelItems) {
-            updateLayout(context, [&](DockLayout &layout) {
+        updateLayout(context, [&](DockLayout &layout) {
+            for (const DockItem &item : panelItems) {
                 layout.insert(item, static_cast<std::int64_t>(layout.items.size()));
-            });
-        }
+            }
+        });
     }
     // What the picture panel hands back: nothing (cancelled), an asset or an error; kept until
     // the test delivers it, as the preparation off the main thread would.
