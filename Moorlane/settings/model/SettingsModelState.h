@@ -18,6 +18,7 @@
 #include "QuilletUI/SettingsJump.h"
 #include "core/environment/Permission.h"
 #include "core/layout/ArrangementMap.h"
+#include "core/model/DockAction.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/WorkItem.h"
@@ -70,6 +71,19 @@ class StoredPresetSlot {
         }
     }
     std::optional<std::int64_t> slot_;
+};
+
+// The request to show the Action Pad editor: a new request shows a new editor.
+struct ActionPadEditorRequest {
+    Uuid id{};
+    // The Action Pad.
+    Uuid dockID{};
+    // The settings when the editor was asked for; for a new pad, from before it was added.
+    DockSettings before{};
+    bool isNew = false;
+    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
+    // another tab's; nothing for a new pad.
+    std::optional<ContentContext> beforeContent{};
 };
 
 class SettingsModelState {
@@ -185,8 +199,8 @@ class SettingsModelState {
 
     // An edge dock at the slot as one step, then selected; nothing at a taken edge or 64 docks.
     void addDock(const MapSlot &slot);
-    // A free dock or Action Pad in the display's zone as a step of its own, then selected; the
-    // new dock's ID.
+    // A free dock or Action Pad in the display's zone as a step of its own, then selected; for an
+    // Action Pad the editor is asked for, from before it was added. The new dock's ID.
     std::optional<Uuid> addFreeDock(const std::string &displayUUID, const DockZone &zone,
                                     bool actionPad);
     // The free dock's display and zone, never smaller than 180 by 160 points of a connected
@@ -280,6 +294,28 @@ class SettingsModelState {
     bool setAppIcon(const std::optional<PreparedAppIconAsset> &asset, const Uuid &itemID,
                     const std::string &title, const std::optional<ContentContext> &context,
                     const Uuid &dockID);
+
+    // ---- Action Pads (SettingsModelActionPads.cpp) ----
+
+    // The action kinds, in their order, that the environment does not make unavailable.
+    std::vector<DockActionKind> availableStreamDeckActions() const;
+    // Appends the tile to the pad's list at `context`; false for a dock that is no Action Pad,
+    // an unavailable action, or a refusal. A tile whose target the pad holds adds nothing.
+    bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
+                              const std::optional<ContentContext> &context);
+    // While it holds a request, the settings window shows the editor for it.
+    const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
+        return actionPadEditor_;
+    }
+    // Asks for the editor of an existing pad; no change made in it merges into an earlier step.
+    void openActionPadEditor(const Uuid &dockID);
+    // Closes the editor; cancelled, takes back what changed since its request: by undoing the
+    // steps that lead back, else by removing a new pad, else by putting back the list the pad
+    // showed then (by its tab, while that tab exists) and its edge and rows.
+    void finishActionPadEditor(bool cancelled);
+    // Left edge (vertical) or bottom edge (horizontal), in one line; nothing when it lies so in
+    // one line already.
+    void setActionPadVertical(bool vertical, const Uuid &dockID);
 
     // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
 
@@ -385,6 +421,7 @@ class SettingsModelState {
     bool stillAsAsked(const Uuid &dockID, const std::optional<ContentContext> &context,
                       const std::optional<DockTabSet> &own, const DockTabSet &shared);
     void rejectTab(std::exception_ptr error, const Uuid &dockID);
+    void setActionPadEditor(std::optional<ActionPadEditorRequest> request);
 
     struct LastJump {
         std::string id;
@@ -421,6 +458,7 @@ class SettingsModelState {
     platform::WorkItem jumpExpiry_;
     std::optional<LastJump> lastJump_;
     int searchFocusRequest_ = 0;
+    std::optional<ActionPadEditorRequest> actionPadEditor_;
     // The expiry holds this weakly: it does nothing once the state is gone.
     std::shared_ptr<SettingsModelState *> self_ = std::make_shared<SettingsModelState *>(this);
 };
