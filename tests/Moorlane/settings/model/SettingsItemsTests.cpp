@@ -124,6 +124,32 @@ TEST(SettingsItems, TheGuardedEditExplainsAMirrorAndReportsEveryRefusal) {
     EXPECT_EQ(rig.backend.rejections, 2);
 }
 
+TEST(SettingsItems, ATabCommandIsBoundToWhatTheDockShowsNow) {
+    ItemsRig rig;
+    const std::size_t tabs = rig.backend.document->sharedTabs.tabs.size();
+    rig.backend.selections[rig.dock] = 4;
+    std::optional<RenderContext> bound;
+    rig.state.tabCommandRunner = [&](const TabCommand &command, const RenderContext &render) {
+        bound = render;
+        ASSERT_EQ(rig.history.perform(command, render, false, {}).kind,
+                  TabCommandOutcome::Kind::applied);
+    };
+    const std::optional<ContentContext> shown = rig.state.shownContent(rig.dock);
+    ASSERT_TRUE(shown);
+    rig.state.runTabCommand(TabCommand::create(), rig.dock, std::nullopt);
+    ASSERT_TRUE(bound);
+    EXPECT_EQ(bound->content, *shown);
+    EXPECT_EQ(bound->dockID, rig.dock);
+    EXPECT_EQ(bound->selectionGeneration, 4u);
+    EXPECT_EQ(rig.backend.document->sharedTabs.tabs.size(), tabs + 1);
+
+    // A dock whose list cannot be addressed is reported as showing no tab; nothing runs.
+    bound.reset();
+    rig.state.runTabCommand(TabCommand::create(), Uuid::random(), std::nullopt);
+    EXPECT_FALSE(bound);
+    EXPECT_EQ(rig.backend.rejected, rig.rejected({Kind::missingSet}));
+}
+
 TEST(SettingsItems, RemovalNamesTheListItLeft) {
     ItemsRig rig;
     rig.showItems(apps(3));
