@@ -43,19 +43,6 @@ namespace platform {
 class UserDefaults;
 }
 
-// The request to show the Action Pad editor: a new request shows a new editor.
-struct ActionPadEditorRequest {
-    Uuid id{};
-    // The Action Pad.
-    Uuid dockID{};
-    // The settings when the editor was asked for; for a new pad, from before it was added.
-    DockSettings before{};
-    bool isNew = false;
-    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
-    // another tab's; nothing for a new pad.
-    std::optional<ContentContext> beforeContent{};
-};
-
 class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
   public:
     SettingsModel();
@@ -186,10 +173,10 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     std::vector<DockActionKind> availableStreamDeckActions() const;
     // The list the dock shows now; nothing when the manager cannot resolve it.
     std::optional<ContentContext> shownContent(const Uuid &dockID) const;
-    // Appends the item to the end of the list at `context` as one undo step; true when added.
-    // Refused silently for a missing dock, one that is no Action Pad and an unavailable action;
-    // for a mirroring dock with its explanation; for no or a stale context and a full list with
-    // the manager's tab rejection.
+    // Appends the item to the end of the list at `context` as one undo step; true unless refused
+    // (an item whose target the list holds already adds nothing). Refused silently for a missing
+    // dock, one that is no Action Pad and an unavailable action; for a mirroring dock with its
+    // explanation; for no or a stale context and a full list with the manager's tab rejection.
     bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
                               const std::optional<ContentContext> &context);
     // Spoken through the manager, kept as its last announcement.
@@ -211,7 +198,7 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
 
     // While it holds a request, the Docks page shows the editor for it.
     const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
-        return actionPadEditor_;
+        return state_.actionPadEditor();
     }
     // For an existing Action Pad: seals the newest undo step and asks for the editor over the
     // current settings.
@@ -253,7 +240,6 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     std::function<void()> confirmedAgain(const TabCommand &command, const RenderContext &render);
 
     std::weak_ptr<DockManager> manager_;
-    std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
     ManagerBackend backend_;
     SettingsMessages messages_;
