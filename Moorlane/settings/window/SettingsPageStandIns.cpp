@@ -14,6 +14,8 @@ ui::Node PageHeaderStandIn::body() const {
         .anchor("settings.page." + std::string(rawValue(page)));
 }
 
+ui::Node DocksPageStandIn::body() const { return PageHeaderStandIn{SettingsPage::docks}; }
+
 ui::Node GeneralPageStandIn::body() const {
     const std::weak_ptr<SettingsModel> weak = model;
     const std::string tour = StringTables::lookup("Tour of the settings");
@@ -35,13 +37,14 @@ ui::Node GeneralPageStandIn::body() const {
         .anchor("settings.page.general");
 }
 
-ui::Node settingsPageView(const std::shared_ptr<SettingsModel> &model, SettingsPage page) {
+ui::Node settingsPageView(SettingsPage page, const DocksPageStandIn &docks) {
     switch (page) {
-    case SettingsPage::general:
-        return GeneralPageStandIn{model};
+    case SettingsPage::docks:
     case SettingsPage::appearance:
         // The appearance settings live inline on the Docks page.
-        return PageHeaderStandIn{SettingsPage::docks};
+        return docks;
+    case SettingsPage::general:
+        return GeneralPageStandIn{docks.model};
     default:
         return PageHeaderStandIn{page};
     }

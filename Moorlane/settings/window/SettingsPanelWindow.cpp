@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -157,9 +158,12 @@ SettingsPanelWindow::Command SettingsPanelWindow::command(const Key &key, bool e
                                                           bool hasFind) {
     using platform::Modifier;
     const platform::ModifierFlags held = key.modifiers.commandKeys();
-    std::string character = lowered(key.characters);
-    if (character.empty()) {
-        character = key.keyCode == platform::KeyCode::k ? "k" : key.keyCode == zKeyCode ? "z" : "";
+    const std::string typed = lowered(key.characters);
+    std::string_view character = typed;
+    if (typed.empty()) {
+        character = key.keyCode == platform::KeyCode::k ? std::string_view("k")
+                    : key.keyCode == zKeyCode           ? std::string_view("z")
+                                                        : std::string_view();
     }
     const platform::ModifierFlags command(Modifier::command);
     if (character == "k" && held == command && hasFind) {

@@ -171,8 +171,10 @@ ui::Node SettingsRootView::body() const {
         const SettingsPage page = state.page();
         const std::optional<SettingsJumpRequest> jump = state.jumpRequest();
         const bool reveals = view.previewRevealsControls;
-        ui::Node detailPage = ui::geometryReader([model, page, jump, reveals](Size offered) {
-            return settingsPageView(model, page)
+        const DocksPageStandIn docks{model, view.previewHover, view.previewDrag,
+                                     view.previewMapFocused};
+        ui::Node detailPage = ui::geometryReader([docks, page, jump, reveals](Size offered) {
+            return settingsPageView(page, docks)
                 .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
                 .environment(detailWidthKey(), offered.width)
                 .environment(previewRevealsControlsKey(), reveals)
