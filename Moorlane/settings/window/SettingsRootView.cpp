@@ -175,7 +175,9 @@ ui::Node SettingsRootView::body() const {
                                      view.previewMapFocused};
         ui::Node detailPage = ui::geometryReader([docks, page, jump, reveals](Size offered) {
             return settingsPageView(page, docks)
-                .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                .frame({.maxWidth = ui::infinity,
+                        .maxHeight = ui::infinity,
+                        .align = ui::Alignment::top})
                 .environment(detailWidthKey(), offered.width)
                 .environment(previewRevealsControlsKey(), reveals)
                 .environment(settingsJumpKey(), jump);
