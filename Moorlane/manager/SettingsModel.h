@@ -43,6 +43,17 @@ namespace platform {
 class UserDefaults;
 }
 
+// One step of the settings window's guided tour: its texts (looked up), the page it shows and
+// the title of the setting it points at, if any.
+struct SettingsTourStep {
+    std::string title;
+    std::string text;
+    SettingsPage page = SettingsPage::docks;
+    std::optional<std::string> target;
+
+    bool operator==(const SettingsTourStep &) const = default;
+};
+
 class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
   public:
     SettingsModel();
@@ -229,11 +240,20 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
 
     const std::vector<Applied> &applied() const { return applied_; }
 
-    // The settings window's guided tour: the step to show, none while it does not run. The
-    // window is not built yet, so showing a step only counts it.
-    std::optional<std::int64_t> tourStep;
-    void showTourStep() { ++tourStepsShown_; }
-    int tourStepsShown() const { return tourStepsShown_; }
+    // ---- The guided tour (defined with the settings window, SettingsTour.cpp) ----
+
+    // The step shown, none while no tour runs.
+    const std::optional<std::int64_t> &tourStep() const { return tourStep_; }
+    // The steps whose page the sidebar offers, in order, built afresh on every read.
+    std::vector<SettingsTourStep> tourSteps() const;
+    // Begins at the first step.
+    void startTour();
+    // Shows the step at `index`: its page, the overview held open for the first, its setting
+    // jumped to (or any jump withdrawn) and the step announced; an index out of range ends it.
+    void showTourStep(std::int64_t index);
+    // Ends a running tour; whether one ran.
+    bool endTour();
+    void endTourIfRunning() { endTour(); }
 
   private:
     // Performs the command again, confirmed, while the model lives.
@@ -247,7 +267,7 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     SettingsModelState state_;
     bool started_ = false;
     int readOnlyEndings_ = 0;
-    int tourStepsShown_ = 0;
+    std::optional<std::int64_t> tourStep_;
 };
 
 } // namespace moorlane
