@@ -12,8 +12,8 @@
 // Main thread only.
 #pragma once
 
-#include "foundation/Uuid.h"
 #include "core/model/WindowSwitcherShortcut.h"
+#include "foundation/Uuid.h"
 
 #include <cstdint>
 #include <functional>
