@@ -12,8 +12,8 @@
 // Main thread only.
 #pragma once
 
-#include "core/model/WindowSwitcherShortcut.h"
 #include "foundation/Uuid.h"
+#include "core/model/WindowSwitcherShortcut.h"
 
 #include <cstdint>
 #include <functional>
