@@ -6,6 +6,7 @@
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "core/windows/WindowSwitcherSearch.h"
 #include "platform/Platform.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/SearchField.h"
 #include "platform/windows/TableView.h"
@@ -399,7 +400,10 @@ TEST_F(SwitcherPanel, ClosingLeavesNothingOfTheOpeningBehind) {
     controller->searchField().delegate.textDidChange();
     ASSERT_EQ(controller->rows().size(), 1u);
 
+    EXPECT_FALSE(controller->searchField().allowsUndo) << "typing leaves no undo history";
+    controller->searchField().undoManager().registerUndo([] {});
     controller->close(Reason::dismissed);
+    EXPECT_FALSE(controller->searchField().undoManager().canUndo());
     EXPECT_TRUE(controller->rows().empty());
     EXPECT_TRUE(controller->query().empty());
     EXPECT_FALSE(controller->selectedToken().has_value());
@@ -659,13 +663,21 @@ TEST_F(SwitcherPanel, TheControlsCarryTheirTextsAndGoRoundInKeyOrder) {
                                                "Close", "Switch window"}));
     EXPECT_EQ(view, &controller->searchField()) << "the last leads back to the first";
 
-    // From version 27 the permission has its new name, in the label too.
+    const auto &content = dynamic_cast<const platform::EffectView &>(controller->contentView());
+    EXPECT_EQ(content.material, platform::EffectView::Material::popover);
+
+    // From version 27 the permission has its new name, in the label too; without transparency
+    // the content is the plain window background.
     platform::Platform::current().systemMajorVersion = 27;
+    static_cast<platform::sim::SimulatedAccessibility &>(*app.record->accessibility)
+        .setDisplayOption(platform::sim::DisplayOption::reduceTransparency, true);
     WindowSwitcherPanelController later(
         *rig.catalog, recorder.host(), held.backend(), [] { return 0.0; },
         [](double, std::function<void()>) { return Uuid::random(); }, [](const Uuid &) {});
     EXPECT_EQ(later.permissionButton().accessibilityLabel,
               "Open System Settings for Device Control and Data Access");
+    EXPECT_EQ(dynamic_cast<const platform::EffectView &>(later.contentView()).material,
+              platform::EffectView::Material::windowBackground);
     platform::Platform::current().systemMajorVersion = 26;
 }
 
