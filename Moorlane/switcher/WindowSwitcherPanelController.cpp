@@ -133,7 +133,7 @@ void WindowSwitcherPanelController::makeContent() {
 
     refreshButton_->title = text("Refresh snapshot");
     switchButton_->title = text("Switch window");
-    switchButton_->keyEquivalent = platform::PushButton::returnKeyEquivalent;
+    switchButton_->keyEquivalent = std::string(platform::PushButton::returnKeyEquivalent);
     closeButton_->title = text("Close");
     permissionButton_->title = text("Open System Settings");
     permissionButton_->accessibilityLabel =

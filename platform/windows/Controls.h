@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane::platform {
@@ -104,7 +105,7 @@ class PushButton : public Control {
     static constexpr double checkBoxSide = 14;
     static constexpr double checkBoxSpacing = 4;
     // The default button's key equivalent.
-    static constexpr const char *returnKeyEquivalent = "\r";
+    static constexpr std::string_view returnKeyEquivalent = "\r";
 
     explicit PushButton(const Fonts &fonts, std::string title = {});
     ~PushButton() override;

@@ -323,7 +323,7 @@ TEST_F(SearchFieldTest, TypingLeavesAnUndoHistoryUnlessUndoIsOff) {
 
 TEST_F(SearchFieldTest, ReturnClicksTheButtonWithItsKeyEquivalentBeforeTheField) {
     auto button = std::make_shared<PushButton>(fonts, "Switch window");
-    button->keyEquivalent = PushButton::returnKeyEquivalent;
+    button->keyEquivalent = std::string(PushButton::returnKeyEquivalent);
     int clicks = 0;
     button->action = [&clicks] { ++clicks; };
     content->addSubview(button);
