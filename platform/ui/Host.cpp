@@ -167,9 +167,10 @@ std::shared_ptr<platform::Menu> platformMenu(std::string title,
 void appendPlatformItems(platform::Menu &menu, const std::vector<MenuItem> &items) {
     const auto separator = [&menu] {
         if (!menu.items.empty() && !menu.items.back()->separator) {
-            menu.insert(std::make_shared<platform::MenuItem>(
-                            platform::MenuItem{.enabled = false, .separator = true}),
-                        menu.items.size());
+            auto line = std::make_shared<platform::MenuItem>();
+            line->enabled = false;
+            line->separator = true;
+            menu.insert(std::move(line), menu.items.size());
         }
     };
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -1461,7 +1462,17 @@ bool Host::chooseMenuItem(const Query &query, const std::string &title) {
 }
 
 bool Host::chooseMenuPath(const Query &query, const std::vector<std::string> &path) {
-    const std::vector<MenuItem> items = menu(query);
+    const auto found = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(found, [](const Node &n) { return bool(n.handlers->menu); });
+    return target && chooseMenuPath(*target, path);
+}
+
+bool Host::chooseMenuPath(const Node &node, const std::vector<std::string> &path) {
+    if (!node.enabled || !node.handlers || !node.handlers->menu) {
+        return false;
+    }
+    const std::vector<MenuItem> items = node.handlers->menu();
     const MenuItem *entry = menuEntry(items, path);
     if (!entry || !entry->enabled || !entry->submenu.empty() || !entry->action) {
         return false;

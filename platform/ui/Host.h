@@ -143,6 +143,7 @@ class Host {
     // Runs the entry a path of titles leads to through the node's submenus (menuEntry); false
     // when it leads nowhere, to a submenu, or to an entry that is disabled or does nothing.
     bool chooseMenuPath(const Query &query, const std::vector<std::string> &path);
+    bool chooseMenuPath(const Node &node, const std::vector<std::string> &path);
     // Opens the node's menu and the submenus along the path, as clicking it and resting on each
     // would: the entries of the innermost, or nothing (and no menu open) when the path leads
     // nowhere. The menu stays open until an entry is chosen, it is closed, another opens or its

@@ -54,7 +54,8 @@ class PageWriter {
     void innerBackgrounds(const Node &node, Rect frame);
     void control(const Node &node);
     void entries(const Node &node);
-    void options(const Node &node, const std::string &path);
+    void options(const Node &node, const std::string &label,
+                 const std::vector<std::string> &titles);
     void disclosure(const Node &node);
 
   public:
@@ -117,6 +118,24 @@ double outsetOf(const Props &props) {
     const auto found = props.find("outset");
     const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
     return d && std::isfinite(*d) ? *d : 0.0;
+}
+
+// A text as a JSON string; control characters escaped, the rest as it is (UTF-8).
+std::string jsonString(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 bool isSelected(const Node &node) {
@@ -1040,7 +1059,7 @@ void PageWriter::entries(const Node &node) {
         out_ +=
             "<option value=\"\" selected hidden>" + HtmlRenderer::escape(node.text()) + "</option>";
     }
-    options(node, "");
+    options(node, "", {});
     if (node.kind == Kind::picker) {
         out_ += "</select>";
     }
@@ -1048,7 +1067,8 @@ void PageWriter::entries(const Node &node) {
 
 // The options of a picker or a pull-down; a submenu's in a group after them, named by its path
 // (groups do not nest).
-void PageWriter::options(const Node &node, const std::string &path) {
+void PageWriter::options(const Node &node, const std::string &path,
+                         const std::vector<std::string> &titles) {
     const Value *selection = node.prop("selection");
     const auto *chosen = selection ? std::get_if<std::string>(selection) : nullptr;
     if (!path.empty()) {
@@ -1069,6 +1089,15 @@ void PageWriter::options(const Node &node, const std::string &path) {
         const std::string value = tag ? std::get<std::string>(*tag) : entry.text();
         out_ += "<option data-node=\"" + HtmlRenderer::escape(entry.identity) + "\" value=\"" +
                 HtmlRenderer::escape(value) + "\"";
+        if (node.kind == Kind::menu) {
+            // A pull-down's entry is chosen by its titles from the top menu down.
+            std::string json = "[";
+            for (const std::string &title : titles) {
+                json += jsonString(title) + ",";
+            }
+            json += jsonString(entry.text()) + "]";
+            out_ += " data-path=\"" + HtmlRenderer::escape(json) + "\"";
+        }
         if (chosen && tag && *chosen == value) {
             out_ += " selected";
         }
@@ -1085,7 +1114,9 @@ void PageWriter::options(const Node &node, const std::string &path) {
         out_ += "</optgroup>";
     }
     for (const Node *inner : submenus) {
-        options(*inner, (path.empty() ? "" : path + " \xE2\x96\xB8 ") + inner->text());
+        std::vector<std::string> deeper = titles;
+        deeper.push_back(inner->text());
+        options(*inner, (path.empty() ? "" : path + " \xE2\x96\xB8 ") + inner->text(), deeper);
     }
 }
 

@@ -997,7 +997,11 @@ Node menu(std::string title, std::vector<MenuItem> items) {
     return node;
 }
 
-MenuItem menuDivider() { return MenuItem{.separator = true}; }
+MenuItem menuDivider() {
+    MenuItem divider;
+    divider.separator = true;
+    return divider;
+}
 
 MenuItem submenu(std::string title, std::vector<MenuItem> items) {
     return MenuItem{.title = std::move(title), .submenu = std::move(items)};

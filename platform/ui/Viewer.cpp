@@ -267,6 +267,18 @@ std::optional<Action> readAction(std::string_view body) {
         return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
                                             : std::nullopt;
     }
+    if (action.op == "menu") {
+        // The titles of an entry, from the top menu down.
+        if (!v.is_array() || v.empty() || v.size() > 16) {
+            return std::nullopt;
+        }
+        for (const auto &title : v) {
+            if (!title.is_string() || title.get_ref<const std::string &>().size() > 1024) {
+                return std::nullopt;
+            }
+        }
+        return std::optional<Action>(std::move(action));
+    }
     const auto modifiersValid = [](const nlohmann::json &object) {
         const auto modifiers = object.find("modifiers");
         if (modifiers == object.end()) {
@@ -468,8 +480,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         const nlohmann::json &value = action.value;
         if (action.op == "click") {
             const int count = value.is_null() ? 1 : value.get<int>();
+            // A focusable node's click takes the focus.
             const Node *target = nearest([count](const Node &n) {
-                return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link;
+                return n.hasTap(count) || n.handlers->action || n.kind == Kind::link;
             });
             handled = target && host->click(*target, count);
         } else if (action.op == "set" || action.op == "type") {
@@ -526,6 +539,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                     return n.handlers->taps.count(1) || n.handlers->action || n.kind == Kind::link;
                 });
                 handled = clicked && host->click(*clicked, 1);
+            }
+        } else if (action.op == "menu") {
+            const std::vector<std::string> titles = value.get<std::vector<std::string>>();
+            // The menu open in the tree takes the choice; else the node's own menu does.
+            if (host->openedMenu()) {
+                handled = host->chooseInOpenMenu(titles);
+            } else {
+                const Node *target = nearest([](const Node &n) { return bool(n.handlers->menu); });
+                handled = target && host->chooseMenuPath(*target, titles);
             }
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });

@@ -60,6 +60,12 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     sending = true;
     while (queue.length > 0) {
       const body = queue.shift();
+      // A field's whole text, typed while a render came: sent for the page now drawn when the
+      // field is still there, so that the keys typed meanwhile are not refused.
+      if (body.op === 'type') {
+        const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
+        if (isTextInput(field)) body.generation = generation;
+      }
       try {
         await fetch('/act', {
           method: 'POST',
@@ -84,8 +90,8 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     root.dataset.generation = String(generation);
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
-      const field = again && (again.matches('input,select,button') ? again
-                                                                   : again.querySelector('input,select,button'));
+      const focusable = 'input,select,button,[tabindex]';
+      const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         field.focus();
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
@@ -111,10 +117,10 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // one move an animation frame.
   const modifiersOf = (event) => {
     const modifiers = [];
+    // Meta and Control are both Command, as the application's shortcuts are written with it.
     if (event.shiftKey) modifiers.push('shift');
-    if (event.ctrlKey) modifiers.push('control');
     if (event.altKey) modifiers.push('option');
-    if (event.metaKey) modifiers.push('command');
+    if (event.metaKey || event.ctrlKey) modifiers.push('command');
     return modifiers;
   };
   const pointerAt = (phase, event) => {
@@ -168,7 +174,14 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     } else if (target instanceof HTMLInputElement && target.type === 'range') {
       act(nodeOf(target), 'set', Number(target.value));
     } else if (target instanceof HTMLSelectElement) {
-      act(nodeOf(target), 'set', target.value);
+      const chosen = target.selectedOptions[0];
+      if (chosen && chosen.dataset.path) {
+        // A pull-down's entry, by its path; the control shows its title again.
+        act(nodeOf(target), 'menu', JSON.parse(chosen.dataset.path));
+        target.value = '';
+      } else {
+        act(nodeOf(target), 'set', target.value);
+      }
     }
   });
   root.addEventListener('input', (event) => {
