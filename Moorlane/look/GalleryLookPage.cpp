@@ -37,8 +37,14 @@ std::string modifierWords(platform::ModifierFlags modifiers) {
 ui::Node presenting(ui::Context &ctx) {
     ui::State<std::string> said = ctx.state<std::string>("said", "Nothing chosen yet");
     ui::State<bool> popover = ctx.state<bool>("popover", false);
-    ui::State<std::optional<std::string>> sheet =
-        ctx.state<std::optional<std::string>>("sheet", std::nullopt);
+    // The sheet's item; empty while none is shown.
+    ui::State<std::string> sheetItem = ctx.state<std::string>("sheet", "");
+    const ui::Binding<std::optional<std::string>> sheet{
+        [sheetItem] {
+            const std::string item = sheetItem.get();
+            return item.empty() ? std::optional<std::string>() : std::optional<std::string>(item);
+        },
+        [sheetItem](std::optional<std::string> item) mutable { sheetItem.set(item.value_or("")); }};
     ui::State<bool> renaming = ctx.state<bool>("renaming", false);
     ui::State<std::string> name = ctx.state<std::string>("name", "");
     const auto tell = [said](std::string what) {
@@ -57,14 +63,14 @@ ui::Node presenting(ui::Context &ctx) {
         ui::button("Info", [popover]() mutable { popover.set(!popover.get()); })
             .popover(popover.binding(), ui::Edge::bottom, ui::text("A popover under its button"))
             .anchor("gallery-popover");
-    ui::Node opener = ui::button("Open Sheet", [sheet]() mutable {
-                          sheet.set(std::optional<std::string>("first"));
+    ui::Node opener = ui::button("Open Sheet", [sheetItem]() mutable {
+                          sheetItem.set("first");
                       }).anchor("gallery-open-sheet");
     ui::Node sheetView = ui::sheet<std::string>(
-        sheet.binding(), [](const std::string &id) { return id; },
-        [sheet](const std::string &id) {
+        sheet, [](const std::string &id) { return id; },
+        [sheetItem](const std::string &id) {
             return ui::vstack({.spacing = 10}, ui::text("A sheet for " + id),
-                              ui::button("Done", [sheet]() mutable { sheet.set(std::nullopt); }))
+                              ui::button("Done", [sheetItem]() mutable { sheetItem.set(""); }))
                 .padding(20);
         });
     ui::Node rename = ui::button("Rename…", [renaming]() mutable {
@@ -100,6 +106,7 @@ ui::Node reordering(ui::Context &ctx) {
         const std::string row = order[i];
         ui::DragGesture drag{
             .minimumDistance = 2,
+            .space = ui::CoordinateSpace::local(),
             .changed =
                 [lifted, moving, row](const ui::DragValue &value) mutable {
                     moving.set(row);
@@ -138,7 +145,7 @@ ui::Node reordering(ui::Context &ctx) {
 }
 
 // A plate that takes the focus when clicked and shows the last key it heard.
-ui::Node keys(ui::Context &ctx) {
+ui::Node keyPlate(ui::Context &ctx) {
     ui::State<std::string> heard = ctx.state<std::string>("heard", "No key yet");
     ui::FocusState<bool> focus = ctx.focusState<bool>("focus");
     return ui::vstack({.align = ui::Alignment::leading, .spacing = 6},
@@ -219,7 +226,7 @@ LookPage galleryLookPage() {
                                   ui::component("gallery-rows", reordering)),
                        ui::vstack({.align = ui::Alignment::leading, .spacing = 6},
                                   ui::text("Click, then press a key").font(ui::TextStyle::headline),
-                                  ui::component("gallery-keys", keys))),
+                                  ui::component("gallery-keys", keyPlate))),
                    ui::spacer())
             .padding(24)
             .frame({.maxWidth = ui::infinity,

@@ -1139,6 +1139,10 @@ bool Host::key(const KeyPress &press) {
     if (fieldKey(press)) {
         return true;
     }
+    if (keyCode == platform::KeyCode::escape && openedMenu()) {
+        closeMenu();
+        return true;
+    }
     if (keyCode == platform::KeyCode::escape && closePopover()) {
         return true;
     }
@@ -1526,6 +1530,24 @@ bool Host::chooseInOpenMenu(const std::vector<std::string> &path) {
     return true;
 }
 
+bool Host::openSubmenu(const std::vector<std::string> &path) {
+    const Node *node = openMenuNode();
+    if (!node) {
+        return false;
+    }
+    const std::vector<MenuItem> items = node->handlers->menu();
+    const MenuItem *entry = menuEntry(items, path);
+    if (!entry || entry->submenu.empty() || !entry->enabled) {
+        return false;
+    }
+    impl_->openMenu->path = path;
+    return true;
+}
+
+const Node *Host::openMenuNode() {
+    return openedMenu() ? impl_->byIdentity(impl_->openMenu->identity) : nullptr;
+}
+
 void Host::closeMenu() { impl_->openMenu.reset(); }
 
 void Host::setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> toScreen) {
@@ -1533,11 +1555,12 @@ void Host::setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> to
     impl_->toScreen = std::move(toScreen);
 }
 
-bool Host::popUpMenu(Point location) {
+bool Host::popUpMenu(Point location, bool secondaryClick) {
     platform::MenuHost *menus = impl_->menus;
-    const Node *target = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
-        return bool(n.handlers->menu) && n.enabled;
-    });
+    const Node *target =
+        impl_->deepestAt(impl_->interactive(), location, [secondaryClick](const Node &n) {
+            return bool(n.handlers->menu) && n.enabled && (secondaryClick || n.kind == Kind::menu);
+        });
     if (!menus || !target) {
         return false;
     }

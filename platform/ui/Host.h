@@ -146,22 +146,28 @@ class Host {
     bool chooseMenuPath(const Node &node, const std::vector<std::string> &path);
     // Opens the node's menu and the submenus along the path, as clicking it and resting on each
     // would: the entries of the innermost, or nothing (and no menu open) when the path leads
-    // nowhere. The menu stays open until an entry is chosen, it is closed, another opens or its
-    // node leaves the tree.
+    // nowhere. The menu stays open until an entry is chosen, it is closed (Escape closes it),
+    // another opens or its node leaves the tree.
     std::optional<std::vector<MenuItem>> openMenu(const Query &query,
                                                   std::vector<std::string> path = {});
     // The submenus open in the open menu, outermost first; nothing while no menu is open.
     std::optional<std::vector<std::string>> openedMenu();
     // Chooses by its path from the top of the open menu; the menu closes before the action runs.
     bool chooseInOpenMenu(const std::vector<std::string> &path);
+    // Opens the submenu a path from the top of the open menu leads to, in its place; false when
+    // it leads to no enabled submenu.
+    bool openSubmenu(const std::vector<std::string> &path);
+    // The node whose menu is open, or nullptr.
+    const Node *openMenuNode();
     void closeMenu();
     // Where pointer menus open (none: nowhere), and how a point of the tree maps to the screen.
     // The menu host must outlive the host, or be replaced before it goes.
     void setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> toScreen);
     // The menu of the deepest node at a point of the last layout pops up through the menu host:
-    // a context menu at the point, a pull-down under its button. Returns once it closed, when a
-    // chosen entry's action has run; false when no node there has a menu or no host is set.
-    bool popUpMenu(Point location);
+    // a context menu at the point (for a secondary click only), a pull-down under its button.
+    // Returns once it closed, when a chosen entry's action has run; false when no node there has
+    // a menu or no host is set.
+    bool popUpMenu(Point location, bool secondaryClick = true);
     // A named action's answer; the empty name invokes the default action (the node's own, else
     // its click). False when no node there has the action.
     bool performAccessibilityAction(const Query &query, const std::string &name);

@@ -159,6 +159,15 @@ constexpr const char *viewerScriptText = R"JS('use strict';
 
   root.addEventListener('click', (event) => {
     const target = event.target;
+    // An entry of the menu open in the tree, by its path.
+    const entry = target.closest ? target.closest('[data-menu-path]') : null;
+    if (entry && root.contains(entry)) {
+      const overlay = entry.closest('[data-menu-node]');
+      if (entry.getAttribute('aria-disabled') !== 'true') {
+        act(overlay.dataset.menuNode, 'menu', JSON.parse(entry.dataset.menuPath));
+      }
+      return;
+    }
     // A gesture's node had its press and release already.
     if (target.closest && target.closest('[data-gesture]')) return;
     if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
@@ -226,6 +235,13 @@ constexpr const char *viewerStyleText =
 #ml-root button { padding: 0; border: 0; background: transparent; color: inherit; cursor: default; }
 #ml-root button[data-kind="button"] { border-radius: 5px; }
 #ml-root .ml-line { display: block; }
+#ml-root .ml-menu { background: #fff; border: 1px solid rgba(0,0,0,0.15); border-radius: 6px;
+  box-shadow: 0 6px 20px rgba(0,0,0,0.25); padding: 4px 0; font-size: 13px; z-index: 10; }
+#ml-root .ml-menu [role="menuitem"] { padding: 2px 14px; white-space: pre; cursor: default; }
+#ml-root .ml-menu [aria-disabled="true"], #ml-root .ml-menu-header { color: #999; }
+#ml-root .ml-menu-header { padding: 2px 10px; font-size: 11px; }
+#ml-root .ml-menu-subtitle { font-size: 11px; color: #777; }
+#ml-root .ml-menu hr { margin: 4px 0; border: 0; border-top: 1px solid rgba(0,0,0,0.1); }
 #ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 )CSS";
 

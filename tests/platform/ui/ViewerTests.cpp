@@ -553,15 +553,33 @@ TEST_F(ViewerFixture, AMenuOpChoosesAnEntryByItsPathInTheNodesMenuOrTheOpenOne) 
         EXPECT_NE(
             act(action(first, "/0.component", "menu", "[\"Open\"]")).body.find("\"handled\":false"),
             std::string::npos);
-        loop.post([this] { viewer->host().openMenu(Query::anchor("menu"), {"More"}); });
-        Response opened;
-        for (int attempt = 0; attempt < 50; ++attempt) {
-            opened = act(action(first, "/0.component", "menu", "[\"Open\"]"));
-            if (opened.body.find("\"handled\":true") != std::string::npos) {
-                break;
-            }
+        loop.post([this] {
+            viewer->host().openMenu(Query::anchor("menu"));
+            viewer->host().invalidate();
+        });
+        // The open menu is drawn over the page, each entry naming its path.
+        std::string overlay;
+        for (int i = 0; i < 20 && overlay.find("data-menu-node") == std::string::npos; ++i) {
+            overlay = events.nextData("render");
         }
-        EXPECT_NE(opened.body.find("\"handled\":true"), std::string::npos);
+        EXPECT_NE(overlay.find("data-menu-path=\\\"[&quot;More&quot;]\\\" aria-haspopup"),
+                  std::string::npos)
+            << overlay;
+        std::uint64_t now = numberIn(overlay, "generation");
+        // A submenu's entry opens it in its place; the page then shows its entries.
+        EXPECT_NE(
+            act(action(now, "/0.component", "menu", "[\"More\"]")).body.find("\"handled\":true"),
+            std::string::npos);
+        overlay = events.nextData("render");
+        EXPECT_NE(overlay.find("data-menu-path=\\\"[&quot;More&quot;,&quot;Zoom&quot;]"),
+                  std::string::npos)
+            << overlay;
+        now = numberIn(overlay, "generation");
+        EXPECT_NE(
+            act(action(now, "/0.component", "menu", "[\"Open\"]")).body.find("\"handled\":true"),
+            std::string::npos);
+        overlay = events.nextData("render");
+        EXPECT_EQ(overlay.find("data-menu-node"), std::string::npos) << "chosen, it closed";
     });
     EXPECT_EQ(calls, (std::vector<std::string>{"zoom", "open"}));
     EXPECT_FALSE(offMain.load());
