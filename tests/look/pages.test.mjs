@@ -253,6 +253,50 @@ test('the gallery\'s bar follows a drag to where C++ puts it, even released off 
         });
     });
 
+// Whether the first line of the node with the anchor reads the text.
+function lineReads(anchor, wanted) {
+    const line = document.querySelector(`[data-anchor="${anchor}"] .ml-line`);
+    return line !== null && line.textContent === wanted;
+}
+
+test('the gallery chooses a submenu entry, renames through its alert\'s field and hears Control as Command',
+    async () => {
+        await looking('ui-gallery', async (page) => {
+            // The pull-down's submenu entry, chosen in its list; the page sends its path.
+            await clickUntil(page, () => page.select('[data-anchor="gallery-menu"]', 'Zoom In'),
+                lineReads, 'gallery-said', 'Chose Zoom In');
+
+            await clickUntil(page, () => page.click('[data-anchor="gallery-rename"]'),
+                () => document.querySelector('[role="alertdialog"] input') !== null);
+            const field = '[role="alertdialog"] input';
+            // The field sends its whole text; typed again if a render came between the keys.
+            let typed = false;
+            for (let attempt = 0; attempt < 3 && !typed; ++attempt) {
+                await page.click(field, { clickCount: 3 });
+                await page.type(field, 'Work');
+                typed = await page.waitForFunction((selector) => {
+                    const input = document.querySelector(selector);
+                    return input !== null && input.getAttribute('value') === 'Work';
+                }, { timeout: 10000, polling: 50 }, field).then(() => true, () => false);
+            }
+            assert.ok(typed, 'the alert\'s field holds "Work"');
+            // The button reads the field before the dismissal empties it.
+            await clickUntil(page,
+                () => page.click('xpath/.//*[@role="alertdialog"]//button[.//*[text()="Rename"]]'),
+                lineReads, 'gallery-said', 'Renamed to Work');
+            assert.equal(await page.$('[role="alertdialog"]'), null);
+
+            // Control is Command: the focused plate hears L (37) with Command.
+            await clickUntil(page, () => page.click('[data-anchor="gallery-keys"]'),
+                () => document.querySelector('[data-anchor="gallery-keys"]') !== null);
+            await clickUntil(page, async () => {
+                await page.keyboard.down('Control');
+                await page.keyboard.press('KeyL');
+                await page.keyboard.up('Control');
+            }, lineReads, 'gallery-heard', 'Last key 37 with command');
+        }, { clicks: true });
+    });
+
 // The Action Pad of the fixture settings, and the tiles its list holds as the file has them.
 const padID = '0B000000-0000-4000-8000-0000000000AD';
 function padItems(settingsFile) {
