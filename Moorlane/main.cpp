@@ -12,6 +12,7 @@
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/settings/generalpage/GeneralLookPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
@@ -228,6 +229,7 @@ int main(int argc, char **argv) {
     LookPages lookPages = LookPages::builtIn();
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
+    addGeneralLookPage(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

@@ -211,7 +211,8 @@ std::string GeneralPage::systemSays(const std::string &message) {
     return filled(text("macOS says: %@"), message);
 }
 
-std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme) const {
+std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme,
+                                            std::function<void()> redraw) const {
     SettingsModel &m = *model;
     const SettingsModelState &state = m.state();
     const RuntimeEnvironment &environment = state.environment();
@@ -294,8 +295,10 @@ std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme) const {
         text("Version"), std::nullopt,
         ui::text(state.capabilities().version).monospacedDigit().foreground(ui::Shade::secondary)});
     if (!sandboxed && updates) {
-        updateRows.push_back(UpdatesSection::Rows{
-            updates, [](double moment) { return GeneralPage::timeText(moment); }});
+        updateRows.push_back(
+            ui::Node(UpdatesSection::Rows{
+                         updates, [](double moment) { return GeneralPage::timeText(moment); }})
+                .anchor("general.updateRows"));
     }
     sections.push_back(probeFrame(
         SettingsSection{text("Updates"), std::nullopt, std::move(updateRows)}, "general.updates"));
@@ -411,8 +414,13 @@ std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme) const {
     const bool recording =
         MachineState::optionalBool(MachineState::Key::localDiagnosticsEnabled) != false;
     const bool erasing = manager && manager->diagnosticsErasing.value() > 0;
-    const std::optional<bool> deleted =
-        manager ? manager->diagnosticsDeletionResult.value() : std::nullopt;
+    bool wasDeleted = false;
+    bool deletionFailed = false;
+    if (manager) {
+        const std::optional<bool> &result = manager->diagnosticsDeletionResult.value();
+        wasDeleted = result.value_or(false);
+        deletionFailed = !result.value_or(true);
+    }
     privacy.push_back(
         ui::Node(ToggleRow{text("Keep a local event history"),
                            text("Records technical dock events (shown, hidden, parked) for up to "
@@ -427,16 +435,16 @@ std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme) const {
                                                  }
                                              }}})
             .disabled(erasing));
-    privacy.push_back(SettingsRow{
-        text("Event history"),
-        deleted == true ? std::optional<std::string>(text("The event history was deleted."))
-                        : std::nullopt,
-        ui::button(text("Delete Event History"), [weakManager] {
-            if (const auto live = weakManager.lock()) {
-                live->eraseLocalDiagnostics();
-            }
-        }).disabled(erasing)});
-    if (deleted == false) {
+    privacy.push_back(
+        SettingsRow{text("Event history"),
+                    wasDeleted ? std::optional<std::string>(text("The event history was deleted."))
+                               : std::nullopt,
+                    ui::button(text("Delete Event History"), [weakManager] {
+                        if (const auto live = weakManager.lock()) {
+                            live->eraseLocalDiagnostics();
+                        }
+                    }).disabled(erasing)});
+    if (deletionFailed) {
         privacy.push_back(InfoNote{text("The event history could not be fully deleted. Recording "
                                         "is off. Some data may remain on this Mac. Try Delete "
                                         "Event History again. If it still fails, contact "
@@ -454,7 +462,12 @@ std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme) const {
                    std::string(forecastHost)),
             std::nullopt,
             ui::Binding<bool>{[weatherAllowed] { return weatherAllowed; },
-                              [](bool on) { WeatherConsent::set(on); }}});
+                              [redraw](bool on) {
+                                  WeatherConsent::set(on);
+                                  if (redraw) {
+                                      redraw();
+                                  }
+                              }}});
     }
     const auto legal = [](GeneralLegalDocument document) {
         return [document] {
@@ -520,9 +533,9 @@ ui::Node GeneralPage::body() const {
     auto observer = observe(model.get(), manager.get());
     return ui::component("GeneralPage", [page, observer](ui::Context &context) {
         observer->invalidate = context.invalidator();
-        return ui::Node(
-            PageScaffold{title(SettingsPage::general), subtitle(SettingsPage::general),
-                         page.sections(context.environment().get(ui::colorSchemeKey()))});
+        return ui::Node(PageScaffold{
+            title(SettingsPage::general), subtitle(SettingsPage::general),
+            page.sections(context.environment().get(ui::colorSchemeKey()), context.invalidator())});
     });
 }
 

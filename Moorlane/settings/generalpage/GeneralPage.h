@@ -75,8 +75,10 @@ struct GeneralPage {
     static std::string loginItemExplanation();
     static std::string systemSays(const std::string &message);
 
-    // The page's sections, in order, as drawn now in the appearance.
-    std::vector<ui::Node> sections(platform::Appearance scheme = platform::Appearance::light) const;
+    // The page's sections, in order, as drawn now in the appearance; `redraw` draws the page
+    // again after a change nothing else announces (the weather consent).
+    std::vector<ui::Node> sections(platform::Appearance scheme = platform::Appearance::light,
+                                   std::function<void()> redraw = {}) const;
     ui::Node body() const;
     operator ui::Node() const { return body(); }
 };

@@ -9,6 +9,7 @@
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/catalog/WindowTestFacts.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 

@@ -7,6 +7,7 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/LocaleFormatModule.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/widgets/WidgetTicker.h"
@@ -15,10 +16,12 @@
 #include "platform/input/Pasteboard.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
+#include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "updates/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -30,9 +33,16 @@ namespace MOORLANE_UNITY_ID {
 
 class GeneralPageTest : public testing::ManagerFixture {
   protected:
-    GeneralPageTest() {
+    explicit GeneralPageTest(bool sandboxed = false) {
         MachineState::forgetMemory();
         start();
+        if (sandboxed) {
+            // As the manager publishes it; the model reads it at its next refresh.
+            RuntimeFacts facts = RuntimeEnvironment::unrestricted().facts;
+            facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+            manager->publishedEnvironment.set(RuntimeEnvironment(facts));
+            model().refresh();
+        }
         LayoutProbe::setEnabled(true);
     }
     ~GeneralPageTest() override {
@@ -45,7 +55,7 @@ class GeneralPageTest : public testing::ManagerFixture {
     ui::Host &show(Size size = {640, 2400}) {
         host = std::make_unique<ui::Host>(GeneralPage{.model = manager->settingsModel(),
                                                       .manager = manager,
-                                                      .updates = nullptr,
+                                                      .updates = &UpdateChecker::shared(),
                                                       .startTour = [this] { ++tours; }},
                                           app.time.mainLoop(), *app.record->fonts);
         settle(size);
@@ -67,6 +77,10 @@ class GeneralPageTest : public testing::ManagerFixture {
 
     std::unique_ptr<ui::Host> host;
     int tours = 0;
+};
+
+struct SandboxedGeneralPage : GeneralPageTest {
+    SandboxedGeneralPage() : GeneralPageTest(true) {}
 };
 
 TEST_F(GeneralPageTest, TheSectionsStandInOrderWithTheirRows) {
@@ -229,6 +243,59 @@ TEST_F(GeneralPageTest, TheWeatherRowFollowsTheStoredConsent) {
     settle();
     ASSERT_TRUE(host->set(ui::Query::label("Allow weather data transfer"), ui::Value(false)));
     EXPECT_FALSE(MachineState::boolean(MachineState::Key::weatherTransferConsent));
+}
+
+TEST_F(GeneralPageTest, AFailedDeletionWarnsAndKeepsRecordingOffUntilOneSucceeds) {
+    manager->setLocalDiagnostics(false);
+    app.time.runUntilIdle();
+    ASSERT_TRUE(app.record->files->makeFolder(manager->diagnosticsFolder(), 0700, false));
+    std::unique_ptr<platform::Files> inner = std::move(app.record->files);
+    auto faulty = std::make_unique<platform::sim::FaultyFiles>(*inner);
+    platform::sim::FaultyFiles &files = *faulty;
+    app.record->files = std::move(faulty);
+    files.failAlways(platform::sim::FileOp::remove, "*/diagnostics", EBUSY);
+    show();
+    const std::string warning =
+        "The event history could not be fully deleted. Recording is off. Some data may remain "
+        "on this Mac. Try Delete Event History again. If it still fails, contact support.";
+    ASSERT_TRUE(host->click(ui::Query::label("Delete Event History")));
+    app.time.runUntilIdle();
+    settle();
+    EXPECT_TRUE(shows(warning));
+    // Switching on has no effect while the last deletion failed.
+    ASSERT_TRUE(host->set(ui::Query::label("Keep a local event history"), ui::Value(true)));
+    settle();
+    EXPECT_EQ(MachineState::optionalBool(MachineState::Key::localDiagnosticsEnabled), false);
+    EXPECT_TRUE(shows(warning));
+
+    files.clear();
+    ASSERT_TRUE(host->click(ui::Query::label("Delete Event History")));
+    app.time.runUntilIdle();
+    settle();
+    EXPECT_FALSE(shows(warning));
+    EXPECT_TRUE(shows("The event history was deleted."));
+    app.record->files = std::move(inner);
+}
+
+TEST_F(GeneralPageTest, AnUnsandboxedBuildShowsTheUpdateRowsAndTheWeatherRow) {
+    show();
+    EXPECT_TRUE(host->find(ui::Query::anchor("general.updateRows")));
+    EXPECT_TRUE(shows("Allow weather data transfer"));
+}
+
+TEST_F(SandboxedGeneralPage, ShowsTheVersionAloneAndTheWeatherRowOnlyWithConsent) {
+    show();
+    ASSERT_TRUE(model().state().environment().sandboxed());
+    EXPECT_TRUE(shows("Version"));
+    EXPECT_FALSE(host->find(ui::Query::anchor("general.updateRows")));
+    EXPECT_FALSE(shows("Allow weather data transfer"));
+    // A consent given earlier can be taken back here, not newly given.
+    MachineState::set(true, MachineState::Key::weatherTransferConsent);
+    host->invalidate();
+    settle();
+    ASSERT_TRUE(host->set(ui::Query::label("Allow weather data transfer"), ui::Value(false)));
+    settle();
+    EXPECT_FALSE(shows("Allow weather data transfer"));
 }
 
 TEST_F(GeneralPageTest, TheReportButtonsStandSideBySideOrStacked) {
