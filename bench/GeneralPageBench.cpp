@@ -54,7 +54,8 @@ void BM_GeneralPageTree(benchmark::State &state) {
     const ui::Node prepared = standingNodes(resolved.tree());
     bench::TimedApart times;
     for (auto _ : state) {
-        for (int round = 0; round < 100; ++round) {
+        // 1,000 builds, half through the page and half from the prepared nodes.
+        for (int round = 0; round < 50; ++round) {
             times.block(
                 10, [&] { built(page); }, [&] { built(prepared); });
         }
