@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsBackend.h"
-#include "Moorlane/settings/model/SupportReportPreview.h"
 #include "platform/runtime/Subscription.h"
 
 #include <memory>
@@ -82,7 +81,7 @@ class ManagerBackend final : public SettingsBackend, public PresetSwitchingBacke
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }
 
   private:
-    void handOffSupportReport(const char *action, SupportReportPreview::Purpose purpose);
+    void handOffSupportReport(const char *action, void (DockManager::*operation)());
 
     // Ends with the backend: no delivery after it is gone.
     std::vector<platform::Subscription> subscriptions_;

@@ -18,6 +18,7 @@
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/PermissionNames.h"
 #include "Moorlane/support/ReviewRequests.h"
@@ -366,7 +367,7 @@ void AppDelegate::bindAndAdopt() {
     } catch (const std::exception &) {
         adopted = false;
     }
-    if (!adopted || !live.defaults || !live.loginItems) {
+    if (!adopted || !live.defaults) {
         return;
     }
     manager_->log("adopted the settings of the older sandboxed build");
@@ -377,7 +378,7 @@ void AppDelegate::bindAndAdopt() {
     const auto openAtLogin = suite->value(openAtLoginKey);
     if (openAtLogin && openAtLogin->is_boolean() && openAtLogin->get<bool>()) {
         // Its result is not reported: the settings window shows the login item's state.
-        static_cast<void>(live.loginItems->setEnabled(true));
+        static_cast<void>(LoginItem::setEnabled(true));
     }
 }
 

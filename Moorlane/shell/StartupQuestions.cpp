@@ -7,6 +7,7 @@
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/coexistence/Coexistence.h"
@@ -129,12 +130,12 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
             }
             return shown;
         },
-        .loginItemEnabled = [live] { return live().loginItems && live().loginItems->isEnabled(); },
-        .setLoginItem = [live](bool enabled) -> Result<void> {
-            if (!live().loginItems) {
-                return SystemError{ENOSYS, "there is no login item here"};
+        .loginItemEnabled = [] { return LoginItem::isEnabled(); },
+        .setLoginItem = [](bool enabled) -> Result<void> {
+            if (auto refused = LoginItem::setEnabled(enabled)) {
+                return SystemError{EPERM, std::move(*refused)};
             }
-            return live().loginItems->setEnabled(enabled);
+            return {};
         },
         .showSettings =
             [](std::optional<std::string> dock) {

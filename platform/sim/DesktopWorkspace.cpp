@@ -147,6 +147,21 @@ bool DesktopWorkspace::open(const Url &url) {
     return true;
 }
 
+bool DesktopWorkspace::canOpen(const Url &url) const {
+    bool answer = false;
+    if (canOpener_) {
+        answer = canOpener_(url);
+    } else {
+        std::string scheme(url.scheme());
+        for (char &c : scheme) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        answer = !desktop_->world()->schemesWithoutHandler.contains(scheme);
+    }
+    desktop_->log().record({"workspace", "canOpen", {url.absoluteString()}, answer ? "yes" : "no"});
+    return answer;
+}
+
 bool DesktopWorkspace::openFiles(const std::vector<Path> &files, const Path &withApplication) {
     std::vector<std::string> arguments{withApplication.native()};
     for (const Path &file : files) {

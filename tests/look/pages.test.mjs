@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search general/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -396,6 +396,37 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
             assert.equal(await page.evaluate(shows, 'Page: docks'), true);
         });
     });
+
+// The General page over the running manager: its sections and the two jump targets that are no
+// rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
+test('the general page shows its sections and steps the text size to 125%', async () => {
+    await looking('general', async (page, home) => {
+        await page.waitForSelector('[data-anchor="Behaviour"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'general.png'), fullPage: true });
+        for (const anchor of ['Behaviour', 'Updates', 'Help and Contact', 'Privacy and Legal',
+            'Quit and Uninstall', 'Report for support', 'Reveal Settings File in Finder']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        const shows = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        assert.equal(await page.evaluate(shows, '100%'), true);
+        await page.click('[data-anchor="general.textSize.increment"]');
+        await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
+        const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+        let stored;
+        for (let attempt = 0; attempt < 100 && stored !== 1.25; ++attempt) {
+            try {
+                stored = JSON.parse(readFileSync(defaults, 'utf8')).settingsTextScale;
+            } catch {
+                stored = undefined;
+            }
+            if (stored !== 1.25) {
+                await delay(100);
+            }
+        }
+        assert.equal(stored, 1.25);
+    }, { clicks: true });
+});
 
 // The settings window at its Docks page over the running manager: a row per offered page in
 // the sidebar, the tour started from the General page's row and moved on to its third step on

@@ -14,12 +14,15 @@
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
+#include "core/settings/SettingsEncoding.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
 #include "platform/sim/DesktopServices.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedSignals.h"
+#include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -128,6 +131,41 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     // The launch counted today as a day of use.
     EXPECT_EQ(ReviewRequests::load().activeDays, 1);
     EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
+}
+
+// An older sandboxed build's settings are adopted at launch, and its "open at login" goes
+// through the login item: only the release build registers.
+class AppDelegateAdoption : public AppDelegateTest {
+  protected:
+    // Whether the launch registered the login item, with the bundle's channel.
+    bool launchRegisters(const char *channel) {
+        auto &bundle = static_cast<platform::sim::SimulatedAppBundle &>(*app.record->bundle);
+        bundle.setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+        bundle.setInfo("MoorlaneChannel", channel);
+        const Bytes document = SettingsEncoding::encode(DockSettings{});
+        app.temp.write(Path("home/.config") / std::string(AppDelegate::sandboxedBuildFolder) /
+                           std::string(SettingsLocation::fileName),
+                       std::string(document.begin(), document.end()));
+        static_cast<platform::sim::SimulatedUserDefaults &>(*app.record->defaults)
+            .addSuite(AppDelegate::sandboxedBuildFolder)
+            .set(std::string(AppDelegate::openAtLoginKey), true);
+        const auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        app.time.runUntilIdle();
+        EXPECT_TRUE(std::filesystem::exists(folder() / std::string(SettingsLocation::fileName)));
+        const auto logged = app.desktop->log().calls("loginItems");
+        return std::any_of(logged.begin(), logged.end(), [](const auto &call) {
+            return call.name == "setEnabled" && call.arguments.at(0) == "true";
+        });
+    }
+};
+
+TEST_F(AppDelegateAdoption, TheReleaseBuildOpensAtLoginAsTheOlderBuildDid) {
+    EXPECT_TRUE(launchRegisters("live"));
+}
+
+TEST_F(AppDelegateAdoption, ADevelopmentBuildLeavesTheLoginItemAlone) {
+    EXPECT_FALSE(launchRegisters("development"));
 }
 
 TEST_F(AppDelegateTest, ARefusedStartSaysWhyAndTouchesNothing) {

@@ -54,6 +54,9 @@ class StartupQuestionsTest : public testing::ManagerFixture {
         app.record->loginItems = std::make_unique<platform::LinuxLoginItemService>(
             *app.record->files, autostart(), "/opt/Moorlane.app/Contents/MacOS/moorlane");
         bundle().setInfo("CFBundleShortVersionString", "2.0");
+        // The release build's identity: only it may open at login.
+        bundle().setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+        bundle().setInfo("MoorlaneChannel", "live");
         start();
         AppEnvironment::setCurrent(environment(false, false, false));
         services = StartupServices::system(manager);
@@ -286,6 +289,21 @@ TEST_F(StartupQuestionsTest, AFailedLoginItemChangeIsToldWithItsReason) {
         "Items, then try “Open at login” in Moorlane again. (macOS says: "))
         << notices.back();
     EXPECT_EQ(events.back(), "completion");
+}
+
+TEST_F(StartupQuestionsTest, ADevelopmentBuildIsRefusedTheLoginItemInItsOwnWords) {
+    AppEnvironment::setCurrent(environment(false, true, true));
+    bundle().setInfo("MoorlaneChannel", "development");
+    answer({.response = first, .checkboxOn = true});
+    runWelcome();
+    EXPECT_TRUE(manager->settings->didOnboard);
+    EXPECT_FALSE(loginEntryExists());
+    const auto notices = noticeTexts();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().find(
+                  "(macOS says: Nur Moorlane Live kann als Anmeldeobjekt eingerichtet werden.)"),
+              std::string::npos)
+        << notices.back();
 }
 
 TEST_F(StartupQuestionsTest, QuestionsRunInOrderOneAtATimeAndBeginOnce) {
