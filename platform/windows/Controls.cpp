@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace moorlane::platform {
 
@@ -132,14 +134,34 @@ Size Label::fittingSize() const {
     return {text.width + padding.width, text.height + padding.height};
 }
 
+Size Label::fittingSize(double width) const {
+    if (!wraps || truncatesMiddle) {
+        return fittingSize();
+    }
+    const double textWidth = std::max(width - padding.width, 0.0);
+    const std::vector<std::string> set = fonts_.lines(text, font, textWidth);
+    std::size_t count = set.size();
+    if (maximumLines > 0) {
+        count = std::min(count, static_cast<std::size_t>(maximumLines));
+    }
+    double widest = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, fonts_.measure(set[i], font).width);
+    }
+    return {std::min(widest, textWidth) + padding.width,
+            static_cast<double>(count) * fonts_.lineHeight(font) + padding.height};
+}
+
 void Label::draw(Canvas &canvas) {
+    const bool wrapping = wraps && !truncatesMiddle;
     canvas.drawText(text, bounds().insetBy(padding.width / 2, padding.height / 2),
                     {.font = font,
                      .color = color.value_or(systemColor(textColor, effectiveAppearance())),
                      .alignment = alignment,
                      .truncatesEnd = truncatesEnd && !truncatesMiddle,
                      .truncatesMiddle = truncatesMiddle,
-                     .wraps = wraps && !truncatesMiddle});
+                     .wraps = wrapping,
+                     .maximumLines = wrapping ? std::max(maximumLines, 0) : 0});
 }
 
 TextView::TextView(const Fonts &fonts) : fonts_(fonts) {}
