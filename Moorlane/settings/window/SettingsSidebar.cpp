@@ -219,12 +219,16 @@ ui::Node SettingsSidebar::body() const {
             });
         }
         listArea = probeFrame(
-            std::move(listArea).frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity}),
+            // Offered the height last: it takes what the header, the field and the bar leave.
+            std::move(listArea)
+                .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                .layoutPriority(-1),
             "settings.sidebar.list");
 
         ui::Node undo = probeFrame(ui::Node(UndoBar{weak}).padding(10), "settings.sidebar.undo");
         return ui::vstack({.align = ui::Alignment::center, .spacing = 0}, brandHeader(),
-                          std::move(field), std::move(listArea), std::move(undo));
+                          std::move(field), std::move(listArea), std::move(undo))
+            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
     });
 }
 
