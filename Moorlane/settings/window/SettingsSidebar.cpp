@@ -10,7 +10,6 @@
 #include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
-#include "platform/runtime/Subscription.h"
 #include "updates/UpdateChecker.h"
 
 #include <algorithm>
@@ -21,10 +20,6 @@
 namespace moorlane {
 
 namespace {
-
-struct Observation {
-    std::optional<platform::Subscription> subscription;
-};
 
 // Who holds keyboard focus inside the sidebar: one of them at most.
 constexpr const char *fieldFocus = "field";
@@ -128,14 +123,8 @@ ui::Node SettingsSidebar::body() const {
         ui::State<std::optional<std::string>> focus =
             ctx.state<std::optional<std::string>>("focus", std::nullopt);
         ui::State<int> fieldFocusRequest = ctx.state<int>("fieldFocusRequest", 0);
-        // Kept in the sidebar's state, so the sidebar follows the model until it leaves the tree.
-        const std::shared_ptr<Observation> observing =
-            ctx.state<std::shared_ptr<Observation>>("observing", std::make_shared<Observation>())
-                .get();
         const std::shared_ptr<SettingsModel> live = weak.lock();
-        if (live && !observing->subscription) {
-            observing->subscription = live->state().objectWillChange.subscribe(ctx.invalidator());
-        }
+        followSettingsModel(ctx, live);
 
         const ui::Binding<std::string> query{[search] { return search.get(); },
                                              [search, pickedHit](std::string text) mutable {

@@ -5,22 +5,43 @@
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
 
+#include "platform/runtime/Subscription.h"
+
+#include <optional>
 #include <string>
 
 namespace moorlane {
+
+namespace {
+
+struct Following {
+    std::optional<platform::Subscription> subscription;
+};
+
+} // namespace
+
+void followSettingsModel(ui::Context &ctx, const std::shared_ptr<SettingsModel> &model) {
+    // Kept in the component's state: it ends when the component leaves the tree.
+    const std::shared_ptr<Following> following =
+        ctx.state<std::shared_ptr<Following>>("following", std::make_shared<Following>()).get();
+    if (model && !following->subscription) {
+        following->subscription = model->state().objectWillChange.subscribe(ctx.invalidator());
+    }
+}
 
 bool UndoBar::isLargeText(double textScale) { return SettingsTextScale::clamped(textScale) >= 1.5; }
 
 ui::Node UndoBar::body() const {
     return ui::component("UndoBar", [weak = model](ui::Context &ctx) {
         const std::shared_ptr<SettingsModel> live = weak.lock();
+        followSettingsModel(ctx, live);
         const bool canUndo = live && live->canUndo();
         const bool canRedo = live && live->canRedo();
         const bool large = isLargeText(ctx.environment().get(settingsTextScaleKey()));
 
-        ui::Node undoTitle = ui::text(StringTables::lookup("Undo"));
-        undoTitle = large ? std::move(undoTitle).lineLimit(1).minimumScaleFactor(0.75)
-                          : std::move(undoTitle).fixedSize(false, true);
+        const std::string undoText = StringTables::lookup("Undo");
+        ui::Node undoTitle = large ? ui::text(undoText).lineLimit(1).minimumScaleFactor(0.75)
+                                   : ui::text(undoText).fixedSize(false, true);
         std::vector<ui::Node> undoParts;
         undoParts.push_back(ui::image("arrow.uturn.backward"));
         undoParts.push_back(std::move(undoTitle));

@@ -15,6 +15,9 @@ namespace moorlane {
 
 class SettingsModel;
 
+// The component draws again whenever the model is about to change, while it is in the tree.
+void followSettingsModel(ui::Context &ctx, const std::shared_ptr<SettingsModel> &model);
+
 struct UndoBar {
     // Held weakly: with the model gone both buttons are disabled and do nothing.
     std::weak_ptr<SettingsModel> model;
