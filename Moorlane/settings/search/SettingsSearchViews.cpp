@@ -115,7 +115,9 @@ ui::Node SettingsSearchField::body() const {
             handlers.takeFocus = [owned] { owned.set(true); };
             handlers.isFocused = [owned] { return owned.get(); };
         } else {
-            field = std::move(field).focused(own, 0);
+            // Through a node of its own: assigning a node its own moved-from self empties it.
+            ui::Node focusable = std::move(field).focused(own, 0);
+            field = std::move(focusable);
         }
         return std::move(field)
             .onKey([text, submit, moveDown](std::uint16_t keyCode) {
