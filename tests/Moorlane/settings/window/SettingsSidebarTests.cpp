@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +271,21 @@ TEST_F(SettingsSidebarTest, ReturnJumpsToTheFirstHitAndTypingClearsThePick) {
     EXPECT_FALSE(listFocused());
     type(" ");
     EXPECT_TRUE(selectedTags().empty());
+}
+
+TEST_F(SettingsSidebarTest, ClickingAHitPicksItAndGoesToItsPage) {
+    open();
+    type("presets");
+    const std::vector<SettingsSearchEntry> hits =
+        settingsSearchResults(*model, "presets", UpdateChecker::shared());
+    const auto onPresets = std::find_if(
+        hits.begin(), hits.end(), [](const SettingsSearchEntry &e) { return e.page == "presets"; });
+    ASSERT_NE(onPresets, hits.end());
+    ASSERT_TRUE(host->click(ui::Query::label(onPresets->title + ", Presets")));
+    settle();
+    EXPECT_EQ(model->state().page(), SettingsPage::presets);
+    EXPECT_EQ(selectedTags(), std::vector<std::string>{onPresets->id()});
+    EXPECT_EQ(query(), "presets");
 }
 
 TEST_F(SettingsSidebarTest, AQueryWithoutHitsChangesNothingOnReturnOrDown) {
