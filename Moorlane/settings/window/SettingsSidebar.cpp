@@ -22,17 +22,15 @@ namespace moorlane {
 namespace {
 
 // Who holds keyboard focus inside the sidebar: one of them at most.
-constexpr const char *fieldFocus = "field";
-constexpr const char *hitsFocus = "hits";
-constexpr const char *pagesFocus = "pages";
+enum class SidebarFocus { none, field, hits, pages };
 
-ui::Binding<bool> focusBinding(ui::State<std::optional<std::string>> focus, std::string tag) {
+ui::Binding<bool> focusBinding(ui::State<SidebarFocus> focus, SidebarFocus tag) {
     return {[focus, tag] { return focus.get() == tag; },
             [focus, tag](bool on) mutable {
                 if (on) {
                     focus.set(tag);
                 } else if (focus.get() == tag) {
-                    focus.set(std::nullopt);
+                    focus.set(SidebarFocus::none);
                 }
             }};
 }
@@ -118,25 +116,22 @@ bool SettingsSidebar::showsHits(std::string_view search) {
 ui::Node SettingsSidebar::body() const {
     return ui::component("SettingsSidebar", [weak = model](ui::Context &ctx) {
         ui::State<std::string> search = ctx.state<std::string>("search", "");
-        ui::State<std::optional<std::string>> pickedHit =
-            ctx.state<std::optional<std::string>>("pickedHit", std::nullopt);
-        ui::State<std::optional<std::string>> focus =
-            ctx.state<std::optional<std::string>>("focus", std::nullopt);
+        // The picked hit's id; empty while none is picked (an id is never empty).
+        ui::State<std::string> pickedHit = ctx.state<std::string>("pickedHit", "");
+        ui::State<SidebarFocus> focus = ctx.state<SidebarFocus>("focus", SidebarFocus::none);
         ui::State<int> fieldFocusRequest = ctx.state<int>("fieldFocusRequest", 0);
         const std::shared_ptr<SettingsModel> live = weak.lock();
         followSettingsModel(ctx, live);
 
+        // The field writes only what the user changed, so every write clears the pick.
         const ui::Binding<std::string> query{[search] { return search.get(); },
                                              [search, pickedHit](std::string text) mutable {
-                                                 if (text == search.get()) {
-                                                     return;
-                                                 }
                                                  search.set(std::move(text));
-                                                 pickedHit.set(std::nullopt);
+                                                 pickedHit.set(std::string());
                                              }};
-        const ui::Binding<bool> fieldFocused = focusBinding(focus, fieldFocus);
-        const ui::Binding<bool> hitsFocused = focusBinding(focus, hitsFocus);
-        const ui::Binding<bool> pagesFocused = focusBinding(focus, pagesFocus);
+        const ui::Binding<bool> fieldFocused = focusBinding(focus, SidebarFocus::field);
+        const ui::Binding<bool> hitsFocused = focusBinding(focus, SidebarFocus::hits);
+        const ui::Binding<bool> pagesFocused = focusBinding(focus, SidebarFocus::pages);
 
         // Hits are asked for afresh wherever they are needed: nothing is kept between keys.
         const auto hitsNow = [weak, search]() -> std::vector<SettingsSearchEntry> {
@@ -154,7 +149,7 @@ ui::Node SettingsSidebar::body() const {
             if (hits.empty()) {
                 return false;
             }
-            ui::State<std::optional<std::string>> picked = pickedHit;
+            ui::State<std::string> picked = pickedHit;
             picked.set(hits.front().id());
             jumpTo(hits.front());
             return true;
@@ -166,7 +161,7 @@ ui::Node SettingsSidebar::body() const {
         };
         const auto leave = [query, hitsFocused, fieldFocusRequest](bool clear) mutable {
             if (clear) {
-                query.set("");
+                query.set(std::string());
             }
             hitsFocused.set(false);
             fieldFocusRequest.set(fieldFocusRequest.get() + 1);
@@ -185,7 +180,15 @@ ui::Node SettingsSidebar::body() const {
             listArea = SettingsSearchResultsList{
                 .hits = hitsNow(),
                 .query = search.get(),
-                .picked = pickedHit.binding(),
+                .picked = {[pickedHit]() -> std::optional<std::string> {
+                               if (pickedHit.get().empty()) {
+                                   return std::nullopt;
+                               }
+                               return pickedHit.get();
+                           },
+                           [pickedHit](std::optional<std::string> tag) mutable {
+                               pickedHit.set(tag.value_or(std::string()));
+                           }},
                 .focused = hitsFocused,
                 .leave = leave,
                 .jump = jumpTo,
