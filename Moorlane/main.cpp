@@ -12,6 +12,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -226,6 +227,7 @@ int main(int argc, char **argv) {
     LookPages lookPages = LookPages::builtIn();
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
+    addSettingsWindowLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

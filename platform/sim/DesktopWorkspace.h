@@ -49,6 +49,8 @@ class DesktopWorkspace final : public Workspace {
     void openApplication(const Path &bundle, const OpenConfiguration &configuration,
                          Opened done) override;
     bool open(const Url &url) override;
+    // Logged as {"workspace", "requestReview"}.
+    void requestReview() override;
     bool openFiles(const std::vector<Path> &files, const Path &withApplication) override;
     void revealInFileViewer(const std::vector<Path> &items) override;
     std::optional<Path> applicationPath(std::string_view bundleID) const override;

@@ -212,6 +212,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::function<void()> onSizeChange;
     std::function<void(const std::string &)> openURL;
     std::function<bool(std::uint16_t, platform::ModifierFlags)> windowKey;
+    std::function<bool(const KeyPress &)> windowKeyPress;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -1005,12 +1006,30 @@ void Host::setWindowKeyHandler(
 
 const std::vector<ScrollRequest> &Host::scrollRequests() const { return *impl_->scrolls; }
 
+void Host::setWindowKeyPressHandler(std::function<bool(const KeyPress &)> handler) {
+    impl_->windowKeyPress = std::move(handler);
+}
+
+bool Host::isEditingText() {
+    const auto focused = impl_->pathTo(
+        [](const Node &n) {
+            return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+        },
+        &impl_->interactive());
+    return !focused.empty() && focused.back()->kind == Kind::textField;
+}
+
 bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
     return key(KeyPress{keyCode, {}, modifiers});
 }
 
 bool Host::key(const KeyPress &press) {
-    const auto window = impl_->windowKey;
+    const auto whole = impl_->windowKeyPress;
+    const auto codeOnly = impl_->windowKey;
+    std::function<bool(std::uint16_t, platform::ModifierFlags)> window = codeOnly;
+    if (whole) {
+        window = [whole, press](std::uint16_t, platform::ModifierFlags) { return whole(press); };
+    }
     const std::uint16_t keyCode = press.keyCode;
     // The window's search shortcut wins over whatever field has the focus.
     if (window && keyCode == platform::KeyCode::k &&

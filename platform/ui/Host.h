@@ -114,6 +114,11 @@ class Host {
     bool key(const KeyPress &press);
     void setWindowKeyHandler(
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
+    // The same with the whole key (its characters too); set, it is asked instead.
+    void setWindowKeyPressHandler(std::function<bool(const KeyPress &press)> handler);
+    // Whether the focused node is a text field (a search field too): its window leaves the
+    // editing keys to it.
+    bool isEditingText();
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
     // while one is.
     bool presentsSheet();

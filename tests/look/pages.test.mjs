@@ -352,3 +352,46 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
             assert.equal(await page.evaluate(shows, 'Page: docks'), true);
         });
     });
+
+// The settings window at its Docks page over the running manager: a row per offered page in
+// the sidebar, the tour started from the General page's row and moved on to its third step on
+// the Windows page, and a page chosen in the sidebar remembered in the defaults file.
+test('the settings window shows its pages, runs the tour and remembers the chosen page',
+    async () => {
+        await looking('docks', async (page, home) => {
+            const row = (name) => `[data-anchor="settings.sidebar.title.${name}"]`;
+            await page.waitForSelector(row('docks'), { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks.png') });
+            for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
+                assert.ok(await page.$(row(name)), name);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            const present = (selector) => document.querySelector(selector) !== null;
+            await clickUntil(page, () => page.click(row('general')), present,
+                '[data-anchor="settings.page.general"]');
+            const tourRow = '[aria-label="Tour of the settings"]';
+            await clickUntil(page, () => page.click(tourRow), shows, 'Step 1 of 5');
+            const next = 'xpath/.//button[.//*[text()="Next"]]';
+            await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 2 of 5');
+            await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 3 of 5');
+            assert.ok(await page.$('[data-anchor="settings.page.windows"]'), 'the Windows page');
+
+            await clickUntil(page, () => page.click(row('presets')), present,
+                '[data-anchor="settings.page.presets"]');
+            const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+            for (let waited = 0; ; waited += 100) {
+                let stored;
+                try {
+                    stored = JSON.parse(readFileSync(defaults, 'utf8')).settingsSelectedPage;
+                } catch {
+                    stored = undefined;
+                }
+                if (stored === 'presets') {
+                    break;
+                }
+                assert.ok(waited < 20000, `settingsSelectedPage is ${stored}`);
+                await delay(100);
+            }
+        }, { clicks: true });
+    });
