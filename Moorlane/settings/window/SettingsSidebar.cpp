@@ -52,8 +52,11 @@ ui::Node brandHeader() {
 
 ui::Node pageRow(SettingsPage page, bool selected, bool listFocused, double textScale) {
     const std::string raw(rawValue(page));
-    ui::Node title = probeFrame(SidebarRowTitle{moorlane::title(page), selected, listFocused},
-                                "settings.sidebar.title." + raw);
+    // Also an anchor, so the viewer and its browser tests can find and click the row.
+    ui::Node title =
+        probeFrame(ui::Node(SidebarRowTitle{moorlane::title(page), selected, listFocused})
+                       .anchor("settings.sidebar.title." + raw),
+                   "settings.sidebar.title." + raw);
     return ui::hstack({.align = ui::Alignment::center, .spacing = 8},
                       SymbolBadge{std::string(symbol(page)), tint(page),
                                   SettingsSidebar::badgeSize(textScale), true},
