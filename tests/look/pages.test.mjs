@@ -354,7 +354,7 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
     });
 
 // The settings window at its Docks page over the running manager: a row per offered page in
-// the sidebar, the tour started from the General page's row and moved on to its third step on
+// the sidebar, a search hit that goes to the General page, the tour started from that page's row and moved on to its third step on
 // the Windows page, and a page chosen in the sidebar remembered in the defaults file.
 test('the settings window shows its pages, runs the tour and remembers the chosen page',
     async () => {
@@ -368,8 +368,20 @@ test('the settings window shows its pages, runs the tour and remembers the chose
             const shows = (text) => [...document.querySelectorAll('.ml-line')]
                 .some((line) => line.textContent === text);
             const present = (selector) => document.querySelector(selector) !== null;
-            await clickUntil(page, () => page.click(row('general')), present,
+            // The sidebar's search finds the tour's row and goes to its page; emptied by
+            // Escape, the field gives the page list back.
+            const field = 'input[aria-label="Search settings"]';
+            await page.type(field, 'tour');
+            const hit = '[role="option"][aria-label="Tour of the settings, General"], ' +
+                '[role="option"] [aria-label="Tour of the settings, General"]';
+            await page.waitForSelector(hit, { timeout: 60000 });
+            await clickUntil(page, () => page.click(hit), present,
                 '[data-anchor="settings.page.general"]');
+            // Escape in a field that holds text empties it.
+            await clickUntil(page, async () => {
+                await page.focus(field);
+                await page.keyboard.press('Escape');
+            }, present, row('general'));
             const tourRow = '[aria-label="Tour of the settings"]';
             await clickUntil(page, () => page.click(tourRow), shows, 'Step 1 of 5');
             const next = 'xpath/.//button[.//*[text()="Next"]]';
