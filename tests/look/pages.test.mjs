@@ -365,6 +365,14 @@ test('the settings window shows its pages, runs the tour and remembers the chose
             for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
                 assert.ok(await page.$(row(name)), name);
             }
+            // The sidebar's parts (their probe names are also anchors) and the undo bar's buttons.
+            for (const part of ['brand', 'list', 'undo']) {
+                assert.ok(await page.$(`[data-anchor="settings.sidebar.${part}"]`), part);
+            }
+            assert.ok(await page.$('input[aria-label="Search settings"]'), 'the search field');
+            for (const label of ['Undo the last change', 'Redo the change']) {
+                assert.ok(await page.$(`[aria-label="${label}"]`), label);
+            }
             const shows = (text) => [...document.querySelectorAll('.ml-line')]
                 .some((line) => line.textContent === text);
             const present = (selector) => document.querySelector(selector) !== null;

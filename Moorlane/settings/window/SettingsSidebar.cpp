@@ -46,7 +46,8 @@ ui::Node brandHeader() {
     return probeFrame(ui::hstack({.align = ui::Alignment::center, .spacing = 10}, std::move(icon),
                                  std::move(name), ui::spacer(0))
                           .padding({.top = 16, .leading = 12, .bottom = 10, .trailing = 12})
-                          .environment(settingsTextScaleKey(), 1.0),
+                          .environment(settingsTextScaleKey(), 1.0)
+                          .anchor("settings.sidebar.brand"),
                       "settings.sidebar.brand");
 }
 
@@ -217,10 +218,13 @@ ui::Node SettingsSidebar::body() const {
             // Offered the height last: it takes what the header, the field and the bar leave.
             std::move(listArea)
                 .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
-                .layoutPriority(-1),
+                .layoutPriority(-1)
+                .anchor("settings.sidebar.list"),
             "settings.sidebar.list");
 
-        ui::Node undo = probeFrame(ui::Node(UndoBar{weak}).padding(10), "settings.sidebar.undo");
+        ui::Node undo =
+            probeFrame(ui::Node(UndoBar{weak}).padding(10).anchor("settings.sidebar.undo"),
+                       "settings.sidebar.undo");
         return ui::vstack({.align = ui::Alignment::center, .spacing = 0}, brandHeader(),
                           std::move(field), std::move(listArea), std::move(undo))
             .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
