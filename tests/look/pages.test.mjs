@@ -429,7 +429,7 @@ test('the general page shows its sections and steps the text size to 125%', asyn
 });
 
 // The settings window at its Docks page over the running manager: a row per offered page in
-// the sidebar, the tour started from the General page's row and moved on to its third step on
+// the sidebar, a search hit that goes to the General page, the tour started from that page's row and moved on to its third step on
 // the Windows page, and a page chosen in the sidebar remembered in the defaults file.
 test('the settings window shows its pages, runs the tour and remembers the chosen page',
     async () => {
@@ -440,11 +440,31 @@ test('the settings window shows its pages, runs the tour and remembers the chose
             for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
                 assert.ok(await page.$(row(name)), name);
             }
+            // The sidebar's parts (their probe names are also anchors) and the undo bar's buttons.
+            for (const part of ['brand', 'list', 'undo']) {
+                assert.ok(await page.$(`[data-anchor="settings.sidebar.${part}"]`), part);
+            }
+            assert.ok(await page.$('input[aria-label="Search settings"]'), 'the search field');
+            for (const label of ['Undo the last change', 'Redo the change']) {
+                assert.ok(await page.$(`[aria-label="${label}"]`), label);
+            }
             const shows = (text) => [...document.querySelectorAll('.ml-line')]
                 .some((line) => line.textContent === text);
             const present = (selector) => document.querySelector(selector) !== null;
-            await clickUntil(page, () => page.click(row('general')), present,
+            // The sidebar's search finds the tour's row and goes to its page; emptied by
+            // Escape, the field gives the page list back.
+            const field = 'input[aria-label="Search settings"]';
+            await page.type(field, 'tour');
+            const hit = '[role="option"][aria-label="Tour of the settings, General"], ' +
+                '[role="option"] [aria-label="Tour of the settings, General"]';
+            await page.waitForSelector(hit, { timeout: 60000 });
+            await clickUntil(page, () => page.click(hit), present,
                 '[data-anchor="settings.page.general"]');
+            // Escape in a field that holds text empties it.
+            await clickUntil(page, async () => {
+                await page.focus(field);
+                await page.keyboard.press('Escape');
+            }, present, row('general'));
             // The General page's row "Tour of the settings" starts the tour from its button.
             const startTour = 'xpath/.//button[.//*[text()="Start Tour"]]';
             await clickUntil(page, async () => (await page.$$(startTour))[0].click(), shows,

@@ -6,6 +6,7 @@
 #include "platform/graphics/SystemColors.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace moorlane {
@@ -211,6 +212,21 @@ std::string points(double value) {
     whole = std::min(std::max(whole, static_cast<double>(std::numeric_limits<int>::min())),
                      static_cast<double>(std::numeric_limits<int>::max()));
     return formatText("%d pt", {static_cast<int>(whole)});
+}
+
+std::string percent(double fraction) {
+    const double whole = std::isfinite(fraction) ? std::round(fraction * 100) : 0;
+    // 2^63 is exact as a double; anything from there on would overflow the cast.
+    constexpr double limit = 9223372036854775808.0;
+    std::int64_t value = 0;
+    if (whole >= limit) {
+        value = std::numeric_limits<std::int64_t>::max();
+    } else if (whole < -limit) {
+        value = std::numeric_limits<std::int64_t>::min();
+    } else if (std::isfinite(whole)) {
+        value = static_cast<std::int64_t>(whole);
+    }
+    return formatText("%d %%", {value});
 }
 
 } // namespace SettingsFormat

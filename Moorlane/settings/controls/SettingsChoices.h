@@ -8,6 +8,7 @@
 //     ui::Node add = SettingsMenu{SettingsMenu::Kind::button, "Add", items};
 //     ui::Node remove = SettingsButton{"Remove Dock", remove, SettingsButton::Role::destructive};
 //     SettingsFormat::points(47.5);                            // "48 pt"
+//     SettingsFormat::percent(0.125);                          // "13 %"
 //
 // None of them keeps state: the caller's binding or closure holds the choice. Main thread.
 #pragma once
@@ -193,6 +194,10 @@ namespace SettingsFormat {
 // The nearest whole number of points (halves away from zero) in the bundle's "%d pt"; a value
 // that is not finite counts as 0 and one beyond the integer range as its end.
 std::string points(double value);
+// The fraction (1 is a hundred percent) as the nearest whole percent (halves away from zero) in
+// the bundle's "%d %%"; a value that is not finite counts as 0 and a percentage beyond the
+// 64-bit range as its end.
+std::string percent(double fraction);
 } // namespace SettingsFormat
 
 } // namespace moorlane

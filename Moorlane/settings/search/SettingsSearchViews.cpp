@@ -95,23 +95,39 @@ bool SettingsSearchField::key(std::uint16_t keyCode, const ui::Binding<std::stri
 
 ui::Node SettingsSearchField::body() const {
     return ui::component("SettingsSearchField", [text = text, submit = onSubmit,
-                                                 moveDown = onMoveDown,
-                                                 request = focusRequest](ui::Context &ctx) {
+                                                 moveDown = onMoveDown, request = focusRequest,
+                                                 owned = focused](ui::Context &ctx) {
         // Made with the request in force, so showing the field never takes focus by itself.
         ui::State<int> seen = ctx.state<int>("focusRequest", request);
-        ui::FocusState<int> focus = ctx.focusState<int>("focus");
+        ui::FocusState<int> own = ctx.focusState<int>("focus");
+        const bool external = bool(owned.get) && bool(owned.set);
+        const std::function<void()> takeFocus = [own, owned, external]() mutable {
+            if (external) {
+                owned.set(true);
+            } else {
+                own.set(0);
+            }
+        };
         const std::string title = StringTables::lookup("Search settings");
-        return ui::searchField(title + "  ⌘K", text)
-            .accessibilityLabel(title)
-            .focused(focus, 0)
+        ui::Node field = ui::searchField(title + "  ⌘K", text).accessibilityLabel(title);
+        if (external) {
+            ui::Handlers &handlers = field.mutableHandlers();
+            handlers.takeFocus = [owned] { owned.set(true); };
+            handlers.isFocused = [owned] { return owned.get(); };
+        } else {
+            // Through a node of its own: assigning a node its own moved-from self empties it.
+            ui::Node focusable = std::move(field).focused(own, 0);
+            field = std::move(focusable);
+        }
+        return std::move(field)
             .onKey([text, submit, moveDown](std::uint16_t keyCode) {
                 return SettingsSearchField::key(keyCode, text, submit, moveDown);
             })
             .task("focus-" + std::to_string(request),
-                  [seen, focus, request](ui::TaskScope &) mutable {
+                  [seen, takeFocus, request](ui::TaskScope &) mutable {
                       if (seen.get() != request) {
                           seen.set(request);
-                          focus.set(0);
+                          takeFocus();
                       }
                   });
     });

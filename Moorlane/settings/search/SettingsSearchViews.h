@@ -48,6 +48,9 @@ struct SettingsSearchField {
     std::function<void()> onMoveDown{};
     // A value other than the last one seen asks for keyboard focus.
     int focusRequest = 0;
+    // Where the field's focus is kept when its owner moves focus between it and other controls
+    // (none: the field keeps it itself).
+    ui::Binding<bool> focused{};
 
     // Return submits, Down moves on, Escape empties a field that holds text; true: consumed.
     static bool key(std::uint16_t keyCode, const ui::Binding<std::string> &text,

@@ -11,7 +11,7 @@ namespace moorlane {
 namespace {
 
 double channelLuminance(double c) {
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
 }
 
 double relativeLuminance(platform::Color c) {

@@ -4,6 +4,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/pages/PreviewRevealsControls.h"
 #include "Moorlane/settings/window/SettingsPageStandIns.h"
+#include "Moorlane/settings/window/SettingsSidebar.h"
 #include "Moorlane/settings/window/SettingsTour.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
@@ -39,32 +40,6 @@ void observe(ui::Context &context, SettingsModel &model) {
 bool voiceOverRunning() {
     const platform::Accessibility *access = platform::Platform::current().accessibility.get();
     return access && access->voiceOverRunning();
-}
-
-// The sidebar until the settings window has its own: one row per offered page.
-ui::Node sidebarColumn(const std::shared_ptr<SettingsModel> &model) {
-    const std::weak_ptr<SettingsModel> weak = model;
-    std::vector<ui::Node> rows;
-    rows.push_back(
-        ui::text("Moorlane").font(ui::TextStyle::headline).probe("settings.sidebar.brand"));
-    const SettingsPage shown = model->state().page();
-    for (const SettingsPage page : model->state().pages()) {
-        const std::string probe = "settings.sidebar.title." + std::string(rawValue(page));
-        rows.push_back(ui::button(title(page),
-                                  [weak, page] {
-                                      if (const auto live = weak.lock()) {
-                                          live->state().setPage(page);
-                                      }
-                                  })
-                           .buttonStyle(ui::ButtonStyle::plain)
-                           .accessibilityValue(page == shown ? "selected" : "")
-                           .probe(probe)
-                           .anchor(probe));
-    }
-    rows.push_back(ui::spacer());
-    return ui::vstack({.align = ui::Alignment::leading, .spacing = 6}, std::move(rows))
-        .padding(12)
-        .probe("settings.sidebar.list");
 }
 
 ui::Node toastOverlay(const std::shared_ptr<SettingsModel> &model, ui::State<bool> hovered,
@@ -200,11 +175,12 @@ ui::Node SettingsRootView::body() const {
 
         const std::function<void()> requestReview = view.requestReview;
         ui::Node columns =
-            ui::hstack(
-                {.align = ui::Alignment::top, .spacing = 0},
-                sidebarColumn(model).frame(
-                    {.width = width, .maxHeight = ui::infinity, .align = ui::Alignment::leading}),
-                ui::divider(), std::move(detail), confirmationAlert(model))
+            ui::hstack({.align = ui::Alignment::top, .spacing = 0},
+                       ui::Node(SettingsSidebar{model})
+                           .frame({.width = width,
+                                   .maxHeight = ui::infinity,
+                                   .align = ui::Alignment::leading}),
+                       ui::divider(), std::move(detail), confirmationAlert(model))
                 .frame({.minWidth = minWidth,
                         .maxWidth = ui::infinity,
                         .minHeight = minHeight,

@@ -123,6 +123,92 @@ TEST(PageHeaderLayoutTest, TheAccessoryStandsBesideTheDescriptionOnlyWhileItRead
     }
 }
 
+// A description of one line of `line` points at its ideal width and of `wrappedLines` lines at
+// any narrower width, so the width rule and the height rule can be told apart.
+struct WrappingSubviews final : ui::Subviews {
+    double ideal = 0;
+    double line = 17;
+    double wrappedLines = 2;
+    Size accessorySize{};
+    mutable std::map<std::size_t, Rect> placed;
+    mutable int textMeasures = 0;
+    mutable int accessoryMeasures = 0;
+
+    std::size_t size() const override { return 2; }
+    Size sizeThatFits(std::size_t index, const ui::Proposal &proposal) const override {
+        if (index == 1) {
+            ++accessoryMeasures;
+            return accessorySize;
+        }
+        ++textMeasures;
+        if (!proposal.width || *proposal.width >= ideal) {
+            return {ideal, line};
+        }
+        return {*proposal.width, wrappedLines * line};
+    }
+    void place(std::size_t index, Rect frame) const override { placed[index] = frame; }
+};
+
+TEST(PageHeaderLayoutTest, TheReadableWidthIsTheShorterOf220AndTheWholeLine) {
+    const struct {
+        const char *name;
+        double text;
+        double width;
+        double wrappedLines;
+        bool sideBySide;
+    } cases[] = {
+        {"a short text with its whole line beside", 150, 100 + 12 + 150, 2, true},
+        {"a short text one point short", 150, 100 + 12 + 149, 2, false},
+        {"a long text with 220 beside", 600, 100 + 12 + 220, 2, true},
+        {"a long text with 219 beside", 600, 100 + 12 + 219, 2, false},
+        {"a long text with 220 beside but three lines tall", 600, 100 + 12 + 220, 3, false},
+        {"two and a half lines still read", 600, 100 + 12 + 300, 2.5, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WrappingSubviews subviews;
+        subviews.ideal = c.text;
+        subviews.wrappedLines = c.wrappedLines;
+        subviews.accessorySize = {100, 28};
+        const PageHeaderLayout layout;
+        EXPECT_EQ(PageHeaderLayout::measure(c.width, subviews).sideBySide, c.sideBySide);
+        const Size fits = layout.sizeThatFits({.width = c.width}, subviews);
+        layout.placeSubviews(Rect{{0, 0}, fits}, subviews);
+        if (c.sideBySide) {
+            EXPECT_EQ(subviews.placed[1].origin,
+                      (Point{c.width - 100, subviews.placed[1].origin.y}));
+            EXPECT_EQ(subviews.placed[0].size.width, c.width - 112);
+        } else {
+            // Under the description at the left edge, 12 points lower.
+            EXPECT_EQ(subviews.placed[1].origin, (Point{0, subviews.placed[0].size.height + 12}));
+            EXPECT_EQ(subviews.placed[0].size.width, c.width);
+        }
+    }
+}
+
+TEST(PageHeaderLayoutTest, ATallAccessoryCentresTheLineBesideItAndAPassMeasuresAFewTimes) {
+    WrappingSubviews subviews;
+    subviews.ideal = 100;
+    subviews.accessorySize = {80, 44};
+    const PageHeaderLayout layout;
+    const Size fits = layout.sizeThatFits({.width = 400}, subviews);
+    EXPECT_EQ(fits, (Size{400, 44}));
+    EXPECT_EQ(subviews.textMeasures, 3);
+    EXPECT_EQ(subviews.accessoryMeasures, 1);
+    layout.placeSubviews(Rect{{10, 20}, fits}, subviews);
+    EXPECT_EQ(subviews.placed[0], (Rect{{10, 20 + 13.5}, {400 - 80 - 12, 17}}));
+    EXPECT_EQ(subviews.placed[1], (Rect{{10 + 400 - 80, 20}, {80, 44}}));
+
+    // Without an accessory the text alone: no gap, the whole width, the text's height.
+    WrappingSubviews alone;
+    alone.ideal = 300;
+    const PageHeaderMeasurement m = PageHeaderLayout::measure(500, alone);
+    EXPECT_TRUE(m.sideBySide);
+    EXPECT_EQ(m.gap, 0);
+    EXPECT_EQ(m.proposedDescriptionWidth, 500);
+    EXPECT_EQ(layout.sizeThatFits({.width = 500}, alone), (Size{500, 17}));
+}
+
 struct ControlsTest : KitFixture {
     void TearDown() override { QuilletAccessibility::setIncreaseContrast({}); }
 };

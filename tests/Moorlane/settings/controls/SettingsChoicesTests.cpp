@@ -243,6 +243,31 @@ TEST_F(Choices, PointsRoundHalvesAwayFromZeroInTheBundlesFormat) {
     EXPECT_EQ(SettingsFormat::points(47.5), "48 points");
 }
 
+TEST_F(Choices, PercentsRoundTheHundredfoldHalvesAwayFromZeroInTheBundlesFormat) {
+    const struct {
+        double fraction;
+        const char *text;
+    } cases[] = {{0.5, "50 %"},
+                 {0.125, "13 %"},
+                 {-0.125, "-13 %"},
+                 {0.004, "0 %"},
+                 {0.999, "100 %"},
+                 {std::nan(""), "0 %"},
+                 {-INFINITY, "0 %"},
+                 {1e17, "9223372036854775807 %"},
+                 {-1e17, "-9223372036854775808 %"},
+                 {-92233720368547758.08, "-9223372036854775808 %"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fraction);
+        EXPECT_EQ(SettingsFormat::percent(c.fraction), c.text);
+    }
+    auto bundle = std::make_shared<platform::sim::SimulatedAppBundle>(400, 0);
+    bundle->setPreferredLocalizations({"fr"});
+    bundle->setTable("fr", "Localizable", {{"%d %%", "%d\u00a0%%"}});
+    QuilletText::ScopedBundle french(bundle);
+    EXPECT_EQ(SettingsFormat::percent(0.25), "25\u00a0%");
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

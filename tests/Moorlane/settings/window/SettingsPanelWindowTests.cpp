@@ -73,10 +73,6 @@ class SettingsPanelWindowTest : public SettingsWindowRig {};
 
 TEST_F(SettingsPanelWindowTest, TheWindowsKeysReachTheModel) {
     show();
-    const int requests = state().searchFocusRequest();
-    key(KeyCode::k, "k", Modifier::command);
-    EXPECT_EQ(state().searchFocusRequest(), requests + 1);
-
     editIconSize(60);
     ASSERT_TRUE(model().canUndo());
     key(zKey, "z", Modifier::command);
@@ -96,6 +92,15 @@ TEST_F(SettingsPanelWindowTest, TheWindowsKeysReachTheModel) {
     key(KeyCode::deleteKey, "\x7f");
     // The dock shows the shared list: it goes at once, as one undo step.
     EXPECT_FALSE(manager->settings->dock(dock));
+
+    // Last, as it leaves the sidebar's search field edited, whose own undo then takes Command-Z.
+    const int requests = state().searchFocusRequest();
+    key(KeyCode::k, "k", Modifier::command);
+    EXPECT_EQ(state().searchFocusRequest(), requests + 1);
+    settle();
+    ASSERT_TRUE(model().canUndo());
+    key(zKey, "z", Modifier::command);
+    EXPECT_FALSE(manager->settings->dock(dock)) << "Command-Z went past the edited field";
 }
 
 TEST_F(SettingsPanelWindowTest, EscapeEndsTheTourFirstThenClearsTheSelection) {
