@@ -2,6 +2,8 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/systemdock/PinFeature.h"
+#include "Moorlane/systemdock/SystemDockReport.h"
 #include "core/model/TabError.h"
 #include "foundation/Url.h"
 #include "platform/Platform.h"
@@ -363,6 +365,21 @@ void ManagerBackend::openDesktopAndDockSettings() {
     if (workspace && pane) {
         workspace->open(*pane);
     }
+}
+
+PinReportSource &PinSettingsBackend::noReports() {
+    static PinReportSource *const none = new PinReportSource();
+    return *none;
+}
+
+PinReportSource &ManagerBackend::systemDockReports() const {
+    const std::shared_ptr<PinFeature> feature = pinFeature();
+    return feature ? feature->reports : noReports();
+}
+
+std::shared_ptr<PinFeature> ManagerBackend::pinFeature() const {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager ? manager->pin() : nullptr;
 }
 
 } // namespace moorlane

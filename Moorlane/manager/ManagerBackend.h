@@ -11,8 +11,24 @@
 namespace moorlane {
 
 class DockManager;
+class PinFeature;
+class PinReportSource;
 
-class ManagerBackend final : public SettingsBackend, public PresetSwitchingBackend {
+// The live backend's reach to the running pin feature, for the macOS Dock page.
+class PinSettingsBackend {
+  public:
+    virtual ~PinSettingsBackend() = default;
+    // The running pin feature's reports; noReports() when the manager runs none.
+    virtual PinReportSource &systemDockReports() const = 0;
+    // The manager's pin feature; none when it runs none.
+    virtual std::shared_ptr<PinFeature> pinFeature() const = 0;
+    // One empty source for the whole process: its report makes the page show nothing.
+    static PinReportSource &noReports();
+};
+
+class ManagerBackend final : public SettingsBackend,
+                             public PresetSwitchingBackend,
+                             public PinSettingsBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -76,6 +92,8 @@ class ManagerBackend final : public SettingsBackend, public PresetSwitchingBacke
     void copySupportReport() override;
     void reportProblem() override;
     void openDesktopAndDockSettings() override;
+    PinReportSource &systemDockReports() const override;
+    std::shared_ptr<PinFeature> pinFeature() const override;
 
     // The moment the message log was last cleared (wall seconds).
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }

@@ -45,11 +45,13 @@ std::string AIIntegration::shellQuoted(std::string_view path) {
     return quoted;
 }
 
-std::string AIIntegration::assistantPrompt() {
+std::string AIIntegration::assistantPrompt() { return assistantPrompt(cliPath()); }
+
+std::string AIIntegration::assistantPrompt(std::string_view path) {
     return formatText("You can control my Moorlane app with the command-line tool %1$@. First run "
                       "%1$@ describe and read the output. Ask me before you remove a dock or hide "
                       "the macOS Dock.",
-                      {shellQuoted(cliPath())});
+                      {shellQuoted(path)});
 }
 
 } // namespace moorlane

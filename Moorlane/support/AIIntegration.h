@@ -27,6 +27,8 @@ class AIIntegration {
     static std::string cliPath();
     // The prompt with cliPath() filled in twice.
     static std::string assistantPrompt();
+    // The prompt naming the given path, shell-quoted, twice.
+    static std::string assistantPrompt(std::string_view path);
     // The path inside double quotes, with backslash, double quote, "$" and backtick escaped.
     static std::string shellQuoted(std::string_view path);
 };

@@ -13,7 +13,8 @@
 
 namespace moorlane::platform {
 
-enum class AutomationStatus { granted, denied, notDetermined };
+// unknown: the answer tells nothing (the target is not running, any other error).
+enum class AutomationStatus { granted, denied, notDetermined, unknown };
 
 class Permissions {
   public:

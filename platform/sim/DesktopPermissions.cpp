@@ -35,6 +35,20 @@ bool DesktopPermissions::requestScreenCapture() {
 
 AutomationStatus DesktopPermissions::automation(std::string_view bundleID, bool askIfNeeded) {
     const std::string target(bundleID);
+    // A test picks the answer: "granted", "denied", "notDetermined" or "unknown".
+    if (const std::optional<std::string> scripted =
+            desktop_->script().consult("permissions", "automation").result) {
+        if (*scripted == "granted") {
+            return AutomationStatus::granted;
+        }
+        if (*scripted == "notDetermined") {
+            return AutomationStatus::notDetermined;
+        }
+        if (*scripted == "unknown") {
+            return AutomationStatus::unknown;
+        }
+        return AutomationStatus::denied;
+    }
     if (desktop_->world()->automationGranted.contains(target)) {
         return AutomationStatus::granted;
     }

@@ -489,6 +489,25 @@ test('the settings window shows its pages, runs the tour and remembers the chose
                 }
                 assert.ok(waited < 20000, `settingsSelectedPage is ${stored}`);
                 await delay(100);
+
+// The AI & Automation page over the running manager: its four sections, and its switch, clicked
+// in the browser, written to the settings file.
+test('the automation page shows its sections and its switch writes the settings file',
+    async () => {
+        await looking('automation', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Access"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'automation.png'), fullPage: true });
+            for (const anchor of ['Connect an assistant', 'Try it', 'Settings file']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"assistantAccess": false');
+            assert.equal(written(), false);
+            await page.click('[aria-label="Allow assistants to change settings"]');
+            const deadline = Date.now() + 60000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+                await delay(200);
             }
         }, { clicks: true });
     });

@@ -2,6 +2,7 @@
 
 #include "Moorlane/kit/ToastView.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/settings/automation/AssistantEntries.h"
 #include "Moorlane/settings/controls/CopyControls.h"
 #include "Moorlane/settings/controls/DisclosureRow.h"
 #include "Moorlane/settings/controls/PageHeader.h"
@@ -25,13 +26,6 @@
 namespace moorlane {
 
 namespace {
-
-void copyToPasteboard(const std::string &text) {
-    if (platform::Pasteboards *boards = platform::Platform::current().pasteboards.get()) {
-        boards->general().clear();
-        boards->general().write({platform::PasteboardItem::text(text)});
-    }
-}
 
 // One column of every control at one text scale; the larger column's titles carry "(1.5)" and
 // its anchors the scope "large", so the two stay apart.
@@ -68,9 +62,10 @@ ui::Node controlsColumn(double scale, ui::State<std::string> layout, ui::State<i
         SettingsRow{"Icon size" + tag, std::nullopt, ui::text(SettingsFormat::points(47.5))});
 
     std::vector<ui::Node> copying;
+    copying.push_back(CopyBox{"Configuration" + tag, "{\n  \"docks\": true\n}", true,
+                              AssistantEntries::copyToPasteboard});
     copying.push_back(
-        CopyBox{"Configuration" + tag, "{\n  \"docks\": true\n}", true, copyToPasteboard});
-    copying.push_back(CopyLine{"Show my docks" + tag, "Copy", false, copyToPasteboard});
+        CopyLine{"Show my docks" + tag, "Copy", false, AssistantEntries::copyToPasteboard});
     copying.push_back(GuideSteps{{"Open the app.", "Paste the entry.", "Restart it."}, true});
     copying.push_back(DisclosureRow{"More Options" + tag, ui::text("Alignment")});
 

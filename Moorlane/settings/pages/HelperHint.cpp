@@ -11,13 +11,16 @@ ui::Node HelperHint::body() const {
     if (!open) {
         open = [] { HelperLink::shared().openSupportPage(); };
     }
-    return ui::hstack(
-        {.align = ui::Alignment::center, .spacing = 6},
-        settingsFont(ui::image("info.circle").accessibilityHidden(), 11),
-        settingsCaptionStyle(ui::text(StringTables::lookup("Requires the free Moorlane Helper"))),
-        ui::button(StringTables::lookup("Learn More"), std::move(open))
-            .buttonStyle(ui::ButtonStyle::borderless)
-            .environment(ui::controlSizeKey(), ui::ControlSize::small));
+    const std::string required = StringTables::lookup("Requires the free Moorlane Helper");
+    const std::string learn = StringTables::lookup("Learn More");
+    return ui::hstack({.align = ui::Alignment::center, .spacing = 6},
+                      settingsFont(ui::image("lock").accessibilityHidden(), 11),
+                      settingsCaptionStyle(ui::text(required)),
+                      ui::button(learn, std::move(open))
+                          .buttonStyle(ui::ButtonStyle::borderless)
+                          .environment(ui::controlSizeKey(), ui::ControlSize::small)
+                          // Each part translated on its own, the colon kept between them.
+                          .accessibilityLabel(learn + ": " + required));
 }
 
 } // namespace moorlane

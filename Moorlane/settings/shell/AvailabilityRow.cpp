@@ -47,6 +47,18 @@ ui::Node caption(std::string text) {
 
 } // namespace
 
+std::string PermissionRow::statusText(PermissionStanding standing) {
+    switch (standing) {
+    case PermissionStanding::granted:
+        return StringTables::lookup("Granted");
+    case PermissionStanding::askedAtFirstUse:
+        return StringTables::lookup("macOS asks at first use");
+    case PermissionStanding::missing:
+        break;
+    }
+    return StringTables::lookup("Not granted (optional)");
+}
+
 void PermissionServices::press(Permission permission) const {
     if (ask) {
         ask(permission);
@@ -71,9 +83,12 @@ std::string PermissionRow::naming(std::string_view text, std::string_view name) 
 ui::Node PermissionRow::body() const {
     return ui::component("PermissionRow", [row = *this](ui::Context &ctx) {
         const std::string title = PermissionNames::title(row.permission);
-        const bool granted = row.services.isGranted && row.services.isGranted(row.permission);
-        const std::string state =
-            StringTables::lookup(granted ? "Granted" : "Not granted (optional)");
+        const PermissionStanding standing =
+            row.standing.value_or(row.services.isGranted && row.services.isGranted(row.permission)
+                                      ? PermissionStanding::granted
+                                      : PermissionStanding::missing);
+        const bool granted = standing == PermissionStanding::granted;
+        const std::string state = statusText(standing);
         std::vector<ui::Node> left{settingsFont(ui::text(title), 13),
                                    caption(PermissionNames::purpose(row.permission))};
         std::vector<ui::Node> right;
@@ -92,6 +107,12 @@ ui::Node PermissionRow::body() const {
                 steps.push_back(naming(step, name));
             }
             left.push_back(GuideSteps{std::move(steps), true});
+            if (row.standing == PermissionStanding::missing &&
+                row.permission == Permission::automationFinder) {
+                left.push_back(caption(StringTables::lookup(
+                    "Moorlane may not control the Finder right now. Turn on “Finder” as in step "
+                    "2; the status here then changes by itself.")));
+            }
             if (row.permission != Permission::automationFinder) {
                 // Named first, then filled, so the filled-in texts are never renamed.
                 left.push_back(caption(fillText(
@@ -101,7 +122,10 @@ ui::Node PermissionRow::body() const {
                            name),
                     {title, StringTables::lookup("Open System Settings")})));
             }
-            right.push_back(StatusBadge{state, "circle.dashed",
+            right.push_back(StatusBadge{state,
+                                        standing == PermissionStanding::askedAtFirstUse
+                                            ? "questionmark.circle"
+                                            : "circle.dashed",
                                         SettingsSecondaryStyle::resolve(ctx.environment())});
             const PermissionServices services = row.services;
             const Permission permission = row.permission;

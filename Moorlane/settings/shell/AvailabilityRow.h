@@ -43,7 +43,11 @@ struct PermissionRow {
     // The application whose entry must be turned on; nothing: this one.
     std::optional<std::string> appName{};
     PermissionServices services{};
+    // The standing shown; nothing: granted or missing by services.isGranted.
+    std::optional<PermissionStanding> standing{};
 
+    // "Granted", "Not granted (optional)" or "macOS asks at first use", looked up.
+    static std::string statusText(PermissionStanding standing);
     // Every "Moorlane" in the text becomes `name` when the name begins with it and is longer;
     // what is put in is never looked at again.
     static std::string naming(std::string_view text, std::string_view name);

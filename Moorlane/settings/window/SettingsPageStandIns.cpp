@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/automation/AutomationPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "updates/UpdateChecker.h"
@@ -34,6 +35,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPageStandIn &docks) {
                                         }})
             .anchor("settings.page.general");
     }
+    case SettingsPage::automation:
+        return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
     default:
         return PageHeaderStandIn{page};
     }

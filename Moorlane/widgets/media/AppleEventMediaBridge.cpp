@@ -29,6 +29,7 @@ std::optional<MediaControlFailure> permission(platform::Permissions &permissions
     case platform::AutomationStatus::denied:
         return MediaControlFailure::notPermitted;
     case platform::AutomationStatus::notDetermined:
+    case platform::AutomationStatus::unknown:
         break;
     }
     return MediaControlFailure::noAnswer;
