@@ -489,6 +489,9 @@ test('the settings window shows its pages, runs the tour and remembers the chose
                 }
                 assert.ok(waited < 20000, `settingsSelectedPage is ${stored}`);
                 await delay(100);
+            }
+        }, { clicks: true });
+    });
 
 // The AI & Automation page over the running manager: its four sections, and its switch, clicked
 // in the browser, written to the settings file.
