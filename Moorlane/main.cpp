@@ -15,6 +15,7 @@
 #include "Moorlane/settings/generalpage/GeneralLookPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -230,6 +231,7 @@ int main(int argc, char **argv) {
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
     addGeneralLookPage(lookPages);
+    addSettingsWindowLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionCenter.h"
@@ -57,8 +58,7 @@ void showSettingsAndTour(const std::shared_ptr<DockManager> &manager,
     services.showSettings(dock);
     // The manager made its settings model when it started; without one there is no tour.
     if (manager && manager->model()) {
-        manager->model()->tourStep = 0;
-        manager->model()->showTourStep();
+        manager->model()->startTour();
     }
 }
 
@@ -140,7 +140,8 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
         .showSettings =
             [](std::optional<std::string> dock) {
                 if (const auto delegate = AppDelegate::shared()) {
-                    delegate->settingsWindow().show(std::move(dock));
+                    SettingsWindow::show(*delegate->manager(),
+                                         dock ? Uuid::parse(*dock) : std::nullopt);
                 }
             },
         .whenBackInFront =

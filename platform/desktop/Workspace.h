@@ -106,6 +106,9 @@ class Workspace {
         static_cast<void>(url);
         return true;
     }
+    // Asks the user to rate the application where the system offers it; Linux has no such
+    // prompt, so nothing happens unless a platform knows one.
+    virtual void requestReview() {}
     // Opens the files with the application; false when refused.
     virtual bool openFiles(const std::vector<Path> &files, const Path &withApplication) = 0;
     // Shows the items selected in the file viewer.

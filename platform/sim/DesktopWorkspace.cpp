@@ -134,6 +134,8 @@ void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfigurati
     desktop_->at(desktop_->clock()->monotonic() + effect.latency, std::move(finish));
 }
 
+void DesktopWorkspace::requestReview() { desktop_->log().record({"workspace", "requestReview"}); }
+
 bool DesktopWorkspace::open(const Url &url) {
     if (opener_) {
         const bool opened = opener_(url);

@@ -54,6 +54,8 @@ class DesktopWorkspace final : public Workspace {
     // The real question when one was given, else the world's schemesWithoutHandler; logged
     // under "workspace" as "canOpen" {address}, result "yes" or "no".
     bool canOpen(const Url &url) const override;
+    // Logged as {"workspace", "requestReview"}.
+    void requestReview() override;
     bool openFiles(const std::vector<Path> &files, const Path &withApplication) override;
     void revealInFileViewer(const std::vector<Path> &items) override;
     std::optional<Path> applicationPath(std::string_view bundleID) const override;

@@ -53,7 +53,7 @@ class TableElement final : public AccessibleElement {
     AccessibleRole role() const override { return AccessibleRole::table; }
     std::optional<std::string> label() const override { return table_.accessibilityLabel; }
     std::string identifier() const override { return table_.identifier; }
-    bool enabled() const override { return true; }
+    bool enabled() const override { return table_.enabled; }
     bool focused() const override {
         const Window *shown = table_.window();
         return shown != nullptr && shown->firstResponder() == &table_;
@@ -237,6 +237,9 @@ View *TableView::hitTest(Point inSuperview) {
 }
 
 void TableView::mouseDown(const Event &event) {
+    if (!enabled) {
+        return;
+    }
     clicked_ = rowAtPoint(convertFromView(event.locationInWindow, nullptr));
     if (!clicked_) {
         return;
@@ -248,6 +251,9 @@ void TableView::mouseDown(const Event &event) {
 }
 
 void TableView::keyDown(const Event &event) {
+    if (!enabled) {
+        return;
+    }
     if (event.keyCode == KeyCode::tab) {
         const std::shared_ptr<View> next = nextKeyView.lock();
         if (Window *shown = window(); shown != nullptr && next) {

@@ -5,6 +5,9 @@
 #include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsPanelWindow.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/support/MachineState.h"
@@ -52,6 +55,7 @@ class AppDelegateTest : public ::testing::Test {
         HelperLink::shared().stop();
         HelperLink::shared().services() = HelperLink::Services::system();
         Onboarding::reset();
+        SettingsWindow::reset();
     }
 
     std::shared_ptr<AppDelegate> makeDelegate(Kind outcome = Kind::acquired) {
@@ -238,19 +242,19 @@ TEST_F(AppDelegateTest, CommandQInTheVisibleSettingsWindowClosesOnlyTheWindow) {
         {AppDelegate::KeyDown{Modifiers::command, "q"}, false, true},
     };
     for (const auto &row : cases) {
-        delegate->settingsWindow().show(std::nullopt);
+        SettingsWindow::show(*manager);
         if (!row.windowVisible) {
-            delegate->settingsWindow().close();
+            SettingsWindow::close();
         }
         manager->isRelaunching = true;
         EXPECT_EQ(delegate->applicationShouldTerminate(row.event), row.terminates);
         if (!row.terminates) {
-            EXPECT_FALSE(delegate->settingsWindow().isVisible());
+            EXPECT_FALSE(SettingsWindow::isVisible());
             EXPECT_FALSE(manager->isRelaunching);
         }
     }
     // The cancelled quit left the docks running.
-    delegate->settingsWindow().show(std::nullopt);
+    SettingsWindow::show(*manager);
     delegate->terminate(AppDelegate::KeyDown{Modifiers::command, "q"});
     EXPECT_FALSE(delegate->didTerminate());
     EXPECT_FALSE(manager->didShutDown());
@@ -264,12 +268,16 @@ TEST_F(AppDelegateTest, ReopenAndTheShowSettingsRequestOpenTheSettingsWindow) {
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
-    EXPECT_EQ(delegate->settingsWindow().requests(),
-              std::vector<std::optional<std::string>>{std::nullopt});
+    ASSERT_TRUE(SettingsWindow::isVisible());
+    const std::shared_ptr<SettingsPanelWindow> first = SettingsWindow::window();
+    SettingsWindow::close();
+    EXPECT_FALSE(SettingsWindow::isVisible());
     app.record->distributed->post(std::string(AppDelegate::showSettingsNotification), std::nullopt,
                                   {});
     app.time.runUntilIdle();
-    EXPECT_EQ(delegate->settingsWindow().showCount(), 2);
+    // The same window again.
+    EXPECT_TRUE(SettingsWindow::isVisible());
+    EXPECT_EQ(SettingsWindow::window(), first);
 }
 
 // The docks' context menus come with the launch, and their "Settings…" opens the running
@@ -278,7 +286,6 @@ TEST_F(AppDelegateTest, TheDocksMenusOpenTheSettingsWindowAtTheirDock) {
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
-    const int before = delegate->settingsWindow().showCount();
     ASSERT_FALSE(manager->settings->docks.empty());
     const Uuid dock = manager->settings->docks.front().id;
     ASSERT_TRUE(manager->barMenu);
@@ -287,8 +294,9 @@ TEST_F(AppDelegateTest, TheDocksMenusOpenTheSettingsWindowAtTheirDock) {
     const auto settings = menu->item("Settings…");
     ASSERT_TRUE(settings && settings->handler);
     settings->handler();
-    EXPECT_EQ(delegate->settingsWindow().showCount(), before + 1);
-    EXPECT_EQ(delegate->settingsWindow().requests().back(), dock.text());
+    EXPECT_TRUE(SettingsWindow::isVisible());
+    EXPECT_EQ(manager->model()->state().page(), SettingsPage::docks);
+    EXPECT_EQ(manager->model()->selectedDockID(), dock);
 }
 
 TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedManager) {
@@ -399,7 +407,7 @@ TEST_F(AppDelegateTest, ReopenBringsAnOpenStartupAlertForwardInsteadOfTheSetting
         EXPECT_EQ(timesInFront(c.expectedFront), before + 1);
         EXPECT_EQ(calls, std::vector<std::string>{"activate"});
     }
-    EXPECT_EQ(delegate->settingsWindow().showCount(), 0);
+    EXPECT_FALSE(SettingsWindow::window());
 }
 
 TEST_F(AppDelegateTest, QuittingEndsAWelcomeAlertWaitingForItsAnswerAsAborted) {

@@ -171,8 +171,10 @@ TEST_F(StartupQuestionsTest, UsingMoorlaneStoresTheChoicesThenAsksForThePermissi
     EXPECT_FALSE(updates.automaticUpdatesEnabled.value());
     // "Later" continues: the settings window, the tour and then the next question.
     EXPECT_EQ(events, (std::vector<std::string>{"hide agreed", "settings -", "completion"}));
-    EXPECT_EQ(manager->model()->tourStep, 0);
-    EXPECT_EQ(manager->model()->tourStepsShown(), 1);
+    // The tour runs at its first step, over the Docks page.
+    EXPECT_EQ(manager->model()->tourStep(), 0);
+    EXPECT_EQ(manager->model()->state().page(), SettingsPage::docks);
+    EXPECT_TRUE(manager->model()->state().tourShowsArrangement());
     EXPECT_FALSE(Onboarding::presentation());
     EXPECT_FALSE(Onboarding::permissionPresentation());
 }
