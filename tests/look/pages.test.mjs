@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search general/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search general-page/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -400,7 +400,7 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
 // The General page over the running manager: its sections and the two jump targets that are no
 // rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
 test('the general page shows its sections and steps the text size to 125%', async () => {
-    await looking('general', async (page, home) => {
+    await looking('general-page', async (page, home) => {
         await page.waitForSelector('[data-anchor="Behaviour"]', { timeout: 60000 });
         await page.screenshot({ path: join(outDir, 'general.png'), fullPage: true });
         for (const anchor of ['Behaviour', 'Updates', 'Help and Contact', 'Privacy and Legal',

@@ -7,7 +7,7 @@
 namespace moorlane {
 
 void addGeneralLookPage(LookPages &pages) {
-    pages.add("general", [](DockManager &manager) {
+    pages.add("general-page", [](DockManager &manager) {
         const std::shared_ptr<DockManager> shared = manager.shared_from_this();
         return LookPage{GeneralPage{.model = shared->settingsModel(),
                                     .manager = shared,

@@ -1,5 +1,6 @@
-// The General page as the `--look` page "general", over the running manager and its settings
-// model, with the application's update checker.
+// The General page on its own as the `--look` page "general-page", over the running manager,
+// its settings model and the application's update checker. (The settings window's look page
+// "general" shows the page inside the window once the window hosts it.)
 //
 //     addGeneralLookPage(pages);
 //
