@@ -1,32 +1,20 @@
-// The shortcut recorder's key-receiving view and its recording, as the settings window routes
-// keys to them: while a recording captures, the capture view hands every key to it. The
-// Windows page's recorder comes with that page; until then these carry what the window needs.
+// The shortcut recorder's key-receiving view, as the settings window routes keys to it: while
+// its recording captures, the capture view hands every key to it.
 //
 //     auto capture = std::make_shared<WindowShortcutCaptureView>();
-//     capture->recording = recording;          // isRecording, isCapturing, cancel, receive
+//     capture->recording = recording;          // a WindowShortcutRecording
 //     window.contentView()->addSubview(capture);  // registers itself with a settings window
 //
 // Main thread.
 #pragma once
 
+#include "Moorlane/settings/windows/WindowShortcutRecording.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/windows/View.h"
 
-#include <cstdint>
 #include <memory>
 
 namespace moorlane {
-
-class WindowShortcutRecording {
-  public:
-    virtual ~WindowShortcutRecording() = default;
-    virtual bool isRecording() const = 0;
-    virtual bool isCapturing() const = 0;
-    // Clears the candidate and stops recording and capturing.
-    virtual void cancel() = 0;
-    // A key pressed while capturing.
-    virtual void receive(std::uint16_t keyCode, platform::ModifierFlags flags) = 0;
-};
 
 class WindowShortcutCaptureView : public platform::View {
   public:
