@@ -140,6 +140,41 @@ TEST_F(SettingsPanelWindowTest, AShortcutBeingRecordedTakesItsKeysBeforeTheWindo
     EXPECT_EQ(state().selectedDockID(), dock);
 }
 
+TEST_F(SettingsPanelWindowTest, TheCaptureViewFollowsItsRecordingAndTakesKeyEquivalents) {
+    show(dock);
+    auto recording = std::make_shared<WindowShortcutRecording>();
+    auto capture = std::make_shared<WindowShortcutCaptureView>();
+    panel().content()->addSubview(capture);
+    platform::View *before = panel().window().firstResponder();
+    capture->setRecording(recording);
+    // Following the recording does not take the first responder by itself.
+    EXPECT_EQ(panel().window().firstResponder(), before);
+
+    recording->start(std::nullopt);
+    EXPECT_EQ(panel().window().firstResponder(), capture.get());
+    platform::Event commandQ;
+    commandQ.type = platform::EventType::keyDown;
+    commandQ.keyCode = 12;
+    commandQ.characters = "q";
+    commandQ.modifiers = Modifier::command;
+    EXPECT_TRUE(capture->performKeyEquivalent(commandQ));
+    const WindowSwitcherShortcut taken{12, ShortcutModifiers{ShortcutModifiers::command}};
+    EXPECT_EQ(recording->candidate(), taken);
+    // Reviewing: the view gives up the first responder and takes no key equivalent.
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
+    EXPECT_FALSE(capture->performKeyEquivalent(commandQ));
+
+    // A recording that is replaced is no longer followed.
+    auto other = std::make_shared<WindowShortcutRecording>();
+    capture->setRecording(other);
+    recording->start(std::nullopt);
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
+    other->start(std::nullopt);
+    EXPECT_EQ(panel().window().firstResponder(), capture.get());
+    other->cancel();
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
+}
+
 TEST_F(SettingsPanelWindowTest, NoKeyIsRoutedWhileASheetIsAttached) {
     show(dock);
     const int requests = state().searchFocusRequest();
