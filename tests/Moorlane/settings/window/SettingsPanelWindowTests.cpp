@@ -117,30 +117,13 @@ TEST_F(SettingsPanelWindowTest, EscapeEndsTheTourFirstThenClearsTheSelection) {
     EXPECT_FALSE(state().selectedDockID());
 }
 
-// A recorder double: what the window hands it.
-class Recording : public WindowShortcutRecording {
-  public:
-    bool isRecording() const override { return recording; }
-    bool isCapturing() const override { return capturing; }
-    void cancel() override {
-        recording = capturing = false;
-        ++cancels;
-    }
-    void receive(std::uint16_t keyCode, platform::ModifierFlags) override {
-        received.push_back(keyCode);
-    }
-    bool recording = true;
-    bool capturing = true;
-    int cancels = 0;
-    std::vector<std::uint16_t> received;
-};
-
 TEST_F(SettingsPanelWindowTest, AShortcutBeingRecordedTakesItsKeysBeforeTheWindow) {
     show(dock);
     state().setArrangementCollapsed(false);
     model().startTour();
     settle();
-    auto recording = std::make_shared<Recording>();
+    auto recording = std::make_shared<WindowShortcutRecording>();
+    recording->start(std::nullopt);
     auto capture = std::make_shared<WindowShortcutCaptureView>();
     capture->recording = recording;
     panel().content()->addSubview(capture);
@@ -148,15 +131,53 @@ TEST_F(SettingsPanelWindowTest, AShortcutBeingRecordedTakesItsKeysBeforeTheWindo
 
     // Capturing, but not the first responder: the key goes on to the window.
     key(KeyCode::k, "k", Modifier::command);
-    EXPECT_TRUE(recording->received.empty());
+    EXPECT_FALSE(recording->candidate());
+    EXPECT_TRUE(recording->isCapturing());
     ASSERT_TRUE(panel().window().makeFirstResponder(capture.get()));
     key(zKey, "z", Modifier::command);
-    EXPECT_EQ(recording->received, std::vector<std::uint16_t>{zKey});
-    // Escape cancels the recording and neither ends the tour nor clears the selection.
+    const WindowSwitcherShortcut commandZ{zKey, ShortcutModifiers{ShortcutModifiers::command}};
+    EXPECT_EQ(recording->candidate(), commandZ);
+    EXPECT_FALSE(recording->isCapturing());
+    // Escape cancels the review and neither ends the tour nor clears the selection.
     key(KeyCode::escape, "\x1b");
-    EXPECT_EQ(recording->cancels, 1);
+    EXPECT_FALSE(recording->isRecording());
     EXPECT_TRUE(model().tourStep());
     EXPECT_EQ(state().selectedDockID(), dock);
+}
+
+TEST_F(SettingsPanelWindowTest, TheCaptureViewFollowsItsRecordingAndTakesKeyEquivalents) {
+    show(dock);
+    auto recording = std::make_shared<WindowShortcutRecording>();
+    auto capture = std::make_shared<WindowShortcutCaptureView>();
+    panel().content()->addSubview(capture);
+    platform::View *before = panel().window().firstResponder();
+    capture->setRecording(recording);
+    // Following the recording does not take the first responder by itself.
+    EXPECT_EQ(panel().window().firstResponder(), before);
+
+    recording->start(std::nullopt);
+    EXPECT_EQ(panel().window().firstResponder(), capture.get());
+    platform::Event commandQ;
+    commandQ.type = platform::EventType::keyDown;
+    commandQ.keyCode = 12;
+    commandQ.characters = "q";
+    commandQ.modifiers = Modifier::command;
+    EXPECT_TRUE(capture->performKeyEquivalent(commandQ));
+    const WindowSwitcherShortcut taken{12, ShortcutModifiers{ShortcutModifiers::command}};
+    EXPECT_EQ(recording->candidate(), taken);
+    // Reviewing: the view gives up the first responder and takes no key equivalent.
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
+    EXPECT_FALSE(capture->performKeyEquivalent(commandQ));
+
+    // A recording that is replaced is no longer followed.
+    auto other = std::make_shared<WindowShortcutRecording>();
+    capture->setRecording(other);
+    recording->start(std::nullopt);
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
+    other->start(std::nullopt);
+    EXPECT_EQ(panel().window().firstResponder(), capture.get());
+    other->cancel();
+    EXPECT_NE(panel().window().firstResponder(), capture.get());
 }
 
 TEST_F(SettingsPanelWindowTest, NoKeyIsRoutedWhileASheetIsAttached) {
@@ -166,7 +187,8 @@ TEST_F(SettingsPanelWindowTest, NoKeyIsRoutedWhileASheetIsAttached) {
         ConfirmationRequest{"question", "Remove this dock?", "", "Remove", true, [] {}});
     settle();
     ASSERT_TRUE(panel().window().hasAttachedSheet());
-    auto recording = std::make_shared<Recording>();
+    auto recording = std::make_shared<WindowShortcutRecording>();
+    recording->start(std::nullopt);
     auto capture = std::make_shared<WindowShortcutCaptureView>();
     capture->recording = recording;
     panel().content()->addSubview(capture);
@@ -174,7 +196,7 @@ TEST_F(SettingsPanelWindowTest, NoKeyIsRoutedWhileASheetIsAttached) {
     EXPECT_EQ(state().searchFocusRequest(), requests);
     // Escape is the alert's: its Cancel closes it, the recording goes on.
     key(KeyCode::escape, "\x1b");
-    EXPECT_EQ(recording->cancels, 0);
+    EXPECT_TRUE(recording->isCapturing());
     EXPECT_FALSE(model().confirmation());
 }
 
