@@ -2,6 +2,7 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/PageHeader.h"
+#include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsForm.h"
 
@@ -14,7 +15,9 @@ ui::Node PageHeaderStandIn::body() const {
         .anchor("settings.page." + std::string(rawValue(page)));
 }
 
-ui::Node DocksPageStandIn::body() const { return PageHeaderStandIn{SettingsPage::docks}; }
+ui::Node DocksPageStandIn::body() const {
+    return DocksPage{model, previewHover, previewDrag, previewMapFocused};
+}
 
 ui::Node GeneralPageStandIn::body() const {
     const std::weak_ptr<SettingsModel> weak = model;
