@@ -7,6 +7,7 @@
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
+#include "QuilletUI/SettingsForm.h"
 #include "QuilletUI/SettingsMetrics.h"
 
 #include <algorithm>
@@ -126,16 +127,122 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
         .anchor("docks.list");
 }
 
-// Until the dock inspector comes: the selected dock's kind and its removal row.
-ui::Node inspectorStandIn(const std::shared_ptr<SettingsModel> &model, double width) {
+ui::Node emptyStateTip(const char *symbol, const char *title, const char *text) {
+    return ui::hstack({ui::Alignment::top, 8},
+                      {ui::label("", symbol).foreground(ui::Shade::accent).accessibilityHidden(),
+                       SettingsLabel{StringTables::lookup(title), StringTables::lookup(text)}})
+        .accessibilityCombine();
+}
+
+// What the column shows with no dock selected: how to add a first dock, or how to work with
+// the overview.
+ui::Node emptyState(const std::shared_ptr<SettingsModel> &model) {
+    const bool noDocks = model->settings().docks.empty();
+    std::vector<ui::Node> stack;
+    stack.push_back(ui::vstack(
+        {ui::Alignment::center, 4},
+        {ui::text(StringTables::lookup(noDocks ? "No dock yet" : "No dock selected"))
+             .font(ui::TextStyle::headline),
+         ui::text(StringTables::lookup(
+                      noDocks ? "A dock can sit at any edge of any display. Start with one at "
+                                "the bottom – you can move it at any time."
+                              : "Select a dock in the overview to choose what it shows, its size "
+                                "and where it sits."))
+             .foreground(ui::Shade::secondary)}));
+    if (noDocks) {
+        if (const std::optional<DisplaySnapshot> display =
+                DocksPageLayout::firstDockDisplay(model->state().displays())) {
+            const std::weak_ptr<SettingsModel> weak = model;
+            stack.push_back(ui::button(ui::label(formatText("Add a Dock at the Bottom of “%@”",
+                                                            {model->displayName(display->uuid)}),
+                                                 "plus"),
+                                       [weak, slot = MapSlot{display->uuid, DockEdge::bottom}] {
+                                           if (const auto live = weak.lock()) {
+                                               live->state().addDock(slot);
+                                           }
+                                       })
+                                .buttonStyle(ui::ButtonStyle::bordered));
+        }
+        stack.push_back(ui::text(StringTables::lookup("Or click one of the dashed “+” areas at "
+                                                      "the edges of a display in the overview."))
+                            .font(ui::TextStyle::caption)
+                            .foreground(ui::Shade::secondary));
+    }
+    std::vector<ui::Node> column;
+    column.push_back(ui::vstack({ui::Alignment::center, 10}, std::move(stack))
+                         .padding({6, 0, 6, 0})
+                         .frame({.maxWidth = ui::infinity}));
+    if (!noDocks) {
+        column.push_back(emptyStateTip("cursorarrow.click", "Select",
+                                       "Click a dock to change everything about it."));
+        column.push_back(
+            emptyStateTip("hand.draw", "Move", "Drag a dock to another edge or another display."));
+        column.push_back(
+            emptyStateTip("plus.circle", "Add",
+                          "Click one of the dashed “+” areas at a free edge, or use “Add Dock”."));
+        column.push_back(
+            emptyStateTip("xmark.circle", "Remove",
+                          "Select a dock and click its ×, or drag it out of the displays."));
+        column.push_back(
+            ui::text(StringTables::lookup(
+                         "With the keyboard: Tab moves into the overview, the arrow keys choose a "
+                         "dock, the Delete key removes it, Esc clears the selection and ⌘Z undoes "
+                         "the last change."))
+                .font(ui::TextStyle::caption)
+                .foreground(ui::Shade::secondary));
+    }
+    return ui::vstack({ui::Alignment::leading, 10}, std::move(column));
+}
+
+// The defaults for all docks, always under the inspector or the empty state.
+ui::Node defaultsRow(const std::shared_ptr<SettingsModel> &model) {
+    const bool expanded = model->state().appearanceDefaultsExpanded();
+    const std::string title = StringTables::lookup("For all docks (Defaults)");
+    const std::weak_ptr<SettingsModel> weak = model;
+    ui::Binding<bool> open{[expanded] { return expanded; },
+                           [weak](const bool &value) {
+                               if (const auto live = weak.lock()) {
+                                   live->state().setAppearanceDefaultsExpanded(value);
+                               }
+                           }};
+    return ui::disclosure(title, open,
+                          ui::text(StringTables::lookup("Defaults apply to values marked As "
+                                                        "Default. A dock’s own values stay "
+                                                        "unchanged."))
+                              .font(ui::TextStyle::caption)
+                              .foreground(ui::Shade::secondary))
+        .accessibilityValue(StringTables::lookup(expanded ? "Expanded" : "Collapsed"))
+        .anchor(title);
+}
+
+// The inspector column: until the dock inspector comes, the selected dock's kind and its
+// removal row; the empty state without a selection; the defaults row under either.
+ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double width) {
     const std::optional<DockConfig> dock = model->state().selectedDock();
-    std::vector<ui::Node> rows;
+    std::vector<ui::Node> sections;
     if (dock) {
+        std::vector<ui::Node> rows;
         rows.push_back(ui::text(kindTitle(*dock)).font(ui::TextStyle::headline));
         rows.push_back(ui::Node(RemoveDockButton{model, dock, false}).probe("inspector.remove"));
+        sections.push_back(SettingsSection{std::nullopt, std::nullopt, std::move(rows)});
+    } else {
+        std::vector<ui::Node> rows;
+        rows.push_back(emptyState(model));
+        sections.push_back(ui::Node(SettingsSection{std::nullopt, std::nullopt, std::move(rows)})
+                               .probe("inspector.empty"));
     }
-    return ui::vstack({ui::Alignment::leading, 8}, std::move(rows))
-        .frame({.width = width, .maxHeight = ui::infinity, .align = ui::Alignment::top})
+    std::vector<ui::Node> defaults;
+    defaults.push_back(defaultsRow(model));
+    sections.push_back(ui::Node(SettingsSection{std::nullopt, std::nullopt, std::move(defaults)})
+                           .probe("docks.defaults"));
+    // A new selection builds a new form, whose scroll position starts at the top.
+    ui::Node form = ui::component("inspector." + (dock ? dock->id.text() : std::string("none")),
+                                  [sections = std::move(sections)](ui::Context &) {
+                                      return ui::Node(SettingsForm{sections});
+                                  });
+    return std::move(form)
+        .environment(detailWidthKey(), width)
+        .frame({.width = std::max(width, 0.0)})
         .probe("inspector.viewport");
 }
 
@@ -172,6 +279,16 @@ DocksContentMetrics DocksPageLayout::content(double width, double height, double
     metrics.lowerMinimum =
         hasDocks && arrangementShown ? std::max(lower - 34 * scale, 124.0) : lower;
     return metrics;
+}
+
+std::optional<DisplaySnapshot>
+DocksPageLayout::firstDockDisplay(const std::vector<DisplaySnapshot> &displays) {
+    const auto main = std::find_if(displays.begin(), displays.end(),
+                                   [](const DisplaySnapshot &display) { return display.isMain; });
+    if (main != displays.end()) {
+        return *main;
+    }
+    return displays.empty() ? std::nullopt : std::optional(displays.front());
 }
 
 DockZone DocksPageLayout::newFreeZone() { return DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}); }
@@ -320,7 +437,7 @@ ui::Node DocksPage::body() const {
             std::vector<ui::Node> row;
             row.push_back(dockList(model, focus).frame(metrics.listWidth, metrics.lowerMinimum));
             row.push_back(ui::divider());
-            row.push_back(inspectorStandIn(model, size.width - metrics.listWidth - 1));
+            row.push_back(inspectorColumn(model, size.width - metrics.listWidth - 1));
             std::vector<ui::Node> column;
             column.push_back(ui::divider());
             column.push_back(

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "Moorlane/settings/map/MapDragSession.h"
+#include "Moorlane/settings/model/SettingsSnapshots.h"
 #include "core/layout/ArrangementMap.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockZone.h"
@@ -22,7 +23,6 @@
 namespace moorlane {
 
 class SettingsModel;
-struct DisplaySnapshot;
 
 // The sizes the page's content takes for the width and height offered below the header.
 struct DocksContentMetrics {
@@ -40,6 +40,8 @@ namespace DocksPageLayout {
 // text scale; the overview taking its room only while docks exist and it is shown.
 DocksContentMetrics content(double width, double height, double scale, bool hasDocks,
                             bool arrangementShown, double minimumMap, double preferredMap);
+// The display a first dock is offered on: the main one, else the first; none without displays.
+std::optional<DisplaySnapshot> firstDockDisplay(const std::vector<DisplaySnapshot> &displays);
 // Where a new free area or Action Pad goes on its display.
 DockZone newFreeZone();
 // The header's controls stack in a column above this raw text scale.

@@ -326,6 +326,50 @@ TEST_F(DocksPageTest, RemovalAsksFirstWheneverAListOfItsOwnWouldGo) {
     EXPECT_FALSE(host->click(ui::Query::label("Remove")));
 }
 
+TEST_F(DocksPageTest, TheEmptyStateHelpsToAddTheFirstDockOnTheMainDisplay) {
+    std::vector<DisplaySnapshot> displays(2);
+    displays[0].uuid = "A";
+    displays[1].uuid = "B";
+    EXPECT_EQ(DocksPageLayout::firstDockDisplay(displays)->uuid, "A");
+    displays[1].isMain = true;
+    EXPECT_EQ(DocksPageLayout::firstDockDisplay(displays)->uuid, "B");
+    EXPECT_FALSE(DocksPageLayout::firstDockDisplay({}));
+
+    // Docks, none selected: the tips and no add button.
+    model().select(std::nullopt);
+    open();
+    ASSERT_NE(host->find(ui::Query::probe("inspector.empty")), nullptr);
+    EXPECT_TRUE(host->find(ui::Query::text("No dock selected")));
+    EXPECT_TRUE(host->find(ui::Query::label("Move")) || host->find(ui::Query::text("Move")));
+    EXPECT_FALSE(host->find(ui::Query::text("No dock yet")));
+
+    edit([&](DockSettings &s) { s.removeDock(dock); });
+    EXPECT_TRUE(host->find(ui::Query::text("No dock yet")));
+    EXPECT_FALSE(host->find(ui::Query::text("Move")));
+    const std::string add =
+        "Add a Dock at the Bottom of “" + model().displayName(state().displays()[0].uuid) + "”";
+    ASSERT_TRUE(host->click(ui::Query::label(add)));
+    settle();
+    ASSERT_EQ(manager->settings->docks.size(), 1u);
+    EXPECT_EQ(manager->settings->docks[0].edge, DockEdge::bottom);
+    EXPECT_EQ(model().selectedDockID(), manager->settings->docks[0].id);
+    EXPECT_FALSE(host->find(ui::Query::probe("inspector.empty")));
+    EXPECT_TRUE(host->find(ui::Query::probe("inspector.viewport")));
+}
+
+TEST_F(DocksPageTest, TheDefaultsRowOpensAndSaysSo) {
+    open();
+    const auto row = [&] { return host->find(ui::Query::anchor("For all docks (Defaults)")); };
+    ASSERT_NE(row(), nullptr);
+    EXPECT_TRUE(host->find(ui::Query::probe("docks.defaults")));
+    const bool before = state().appearanceDefaultsExpanded();
+    EXPECT_EQ(row()->accessibility("value"), before ? "Expanded" : "Collapsed");
+    ASSERT_TRUE(host->click(ui::Query::anchor("For all docks (Defaults)")));
+    settle();
+    EXPECT_EQ(state().appearanceDefaultsExpanded(), !before);
+    EXPECT_EQ(row()->accessibility("value"), before ? "Collapsed" : "Expanded");
+}
+
 TEST_F(DocksPageTest, TheHeadersControlsStackAboveAQuarterStepOfTextScale) {
     for (const double scale : {1.25, 1.3}) {
         open(scale);
