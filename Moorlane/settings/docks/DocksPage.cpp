@@ -393,7 +393,9 @@ std::vector<ui::MenuItem> DocksMenus::edgeButtons(const std::shared_ptr<Settings
                          .enabled = !settings.dock(display.uuid, edge)});
     }
     if (!sandboxed) {
-        items.push_back({.separator = true});
+        ui::MenuItem divider;
+        divider.separator = true;
+        items.push_back(std::move(divider));
         items.push_back(freeDock("Action Pad", true));
     }
     return items;
