@@ -165,7 +165,7 @@ void SettingsModelState::requestRemoval(const Uuid &dockID) {
     if (!dock) {
         return;
     }
-    if (!dock->usesOwnItems) {
+    if (!removalAsksFirst(*dock)) {
         removeDock(*dock);
         return;
     }
@@ -185,6 +185,15 @@ void SettingsModelState::requestRemoval(const Uuid &dockID) {
                 (*self)->removeDock(asked);
             }
         }});
+}
+
+bool SettingsModelState::removalAsksFirst(const DockConfig &dock) {
+    if (dock.usesOwnItems) {
+        return true;
+    }
+    const DockTabSet *kept = dock.ownTabs.set();
+    return kept && std::any_of(kept->tabs.begin(), kept->tabs.end(),
+                               [](const DockTab &tab) { return !tab.layout.items.empty(); });
 }
 
 void SettingsModelState::removeDock(const DockConfig &dock) {

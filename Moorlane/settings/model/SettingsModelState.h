@@ -215,6 +215,9 @@ class SettingsModelState {
     void setMode(DockMode mode);
     // Removes the dock; asks first when its own list would go with it.
     void requestRemoval(const Uuid &dockID);
+    // Whether removing the dock takes a list of its own with it: the one it shows, or one kept
+    // with items for when it goes back to it.
+    static bool removalAsksFirst(const DockConfig &dock);
     // The Delete key on the docks page: whether it asked for the selected dock's removal.
     bool requestRemovalOfSelection();
     // A free edge where the dock would be visible, on its display or else the main one.

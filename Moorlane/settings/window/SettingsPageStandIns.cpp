@@ -4,6 +4,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/automation/AutomationPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
+#include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "updates/UpdateChecker.h"
 
@@ -14,7 +15,9 @@ ui::Node PageHeaderStandIn::body() const {
         .anchor("settings.page." + std::string(rawValue(page)));
 }
 
-ui::Node DocksPageStandIn::body() const { return PageHeaderStandIn{SettingsPage::docks}; }
+ui::Node DocksPageStandIn::body() const {
+    return DocksPage{model, previewHover, previewDrag, previewMapFocused};
+}
 
 ui::Node settingsPageView(SettingsPage page, const DocksPageStandIn &docks) {
     switch (page) {

@@ -1,0 +1,386 @@
+// The Docks page through a host over a started manager: the content arithmetic, the header's
+// menus and their operations, the list's rows, selection and context menu, the Delete key's
+// focus flag, the removal button and the question before a kept list goes, and the editor sheet.
+#include "Moorlane/settings/docks/DocksPage.h"
+
+#include "Moorlane/manager/SettingsModel.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "platform/ui/Host.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using testing::ManagerFixture;
+
+TEST(DocksPageLayout, ContentSharesTheHeightBetweenMapAndLowerRow) {
+    struct Case {
+        double width, height, scale;
+        bool docks, shown;
+        double minimumMap, preferredMap;
+        DocksContentMetrics expected;
+    };
+    const Case cases[] = {
+        {1000, 700, 1, true, true, 0, 900, {980, 280, 315, 141}},
+        {1000, 700, 2, true, true, 0, 900, {980, 280, 315, 124}},
+        // Without docks or with the overview folded the lower row keeps q.
+        {1000, 700, 2, false, true, 0, 900, {980, 280, 315, 175}},
+        {1000, 700, 1, true, false, 0, 900, {980, 280, 315, 175}},
+        // Short areas: the floors hold, the map's minimum wins over everything.
+        {1000, 400, 1, true, true, 0, 900, {980, 280, 180, 124}},
+        {1000, 400, 1, true, false, 250, 900, {980, 280, 250, 140}},
+        // The preferred height caps the share; the list's width stays within 180 and 280.
+        {500, 1400, 1, true, true, 0, 200, {480, 180, 200, 300 - 34}},
+        {700, 700, 1, true, true, 0, 900, {680, 210, 315, 141}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(DocksPageLayout::content(c.width, c.height, c.scale, c.docks, c.shown,
+                                           c.minimumMap, c.preferredMap),
+                  c.expected)
+            << c.width << " x " << c.height << " at " << c.scale;
+    }
+}
+
+class DocksPageTest : public ManagerFixture {
+  protected:
+    void SetUp() override {
+        dock = startOnSharedTabs();
+        manager->seams.postAnnouncement = [this](const std::string &text) {
+            spoken.push_back(text);
+        };
+    }
+    SettingsModel &model() { return *manager->settingsModel(); }
+    SettingsModelState &state() { return model().state(); }
+    ui::Host &open(double textScale = 1) {
+        ui::Environment environment;
+        environment.set(settingsTextScaleKey(), textScale);
+        // The page while `pageShown` holds, as the root view swaps pages.
+        ui::Node root = ui::component("pages", [this](ui::Context &) {
+            return pageShown ? ui::Node(DocksPage{manager->settingsModel()}) : ui::empty();
+        });
+        host = std::make_unique<ui::Host>(std::move(root), app.time.mainLoop(), *app.record->fonts,
+                                          environment);
+        settle();
+        return *host;
+    }
+    void settle() {
+        app.time.runUntilIdle();
+        if (host) {
+            host->layout({900, 700});
+        }
+    }
+    void edit(const std::function<void(DockSettings &)> &change) {
+        ASSERT_TRUE(manager->edit(change));
+        settle();
+    }
+    DockConfig config(const Uuid &id) const { return *manager->settings->dock(id); }
+    std::string displayUUID() const { return config(dock).displayUUID; }
+    const ui::Node *row(const Uuid &id) {
+        return host->find(ui::Query::label(state().dockLabel(config(id))));
+    }
+    std::vector<std::string> titles(const std::vector<ui::MenuItem> &items) {
+        std::vector<std::string> out;
+        for (const ui::MenuItem &item : items) {
+            out.push_back(item.separator ? "—" : item.title + (item.enabled ? "" : " (off)"));
+        }
+        return out;
+    }
+    void addDisplay() {
+        app.desktop->change([](platform::sim::DesktopWorld &world) {
+            world.displays.push_back({.id = 7,
+                                      .uuid = "7D1A7D1A-0000-4000-8000-000000000007",
+                                      .name = "Studio",
+                                      .frame = {{1440, 0}, {1920, 1080}}});
+        });
+        reconcile();
+        settle();
+    }
+
+    Uuid dock;
+    std::vector<std::string> spoken;
+    bool pageShown = true;
+    std::unique_ptr<ui::Host> host;
+};
+
+TEST_F(DocksPageTest, AddDockOffersTheEdgesOfOneDisplayAndAddsThroughTheModel) {
+    open();
+    EXPECT_EQ(titles(host->menu(ui::Query::label("Add Dock"))),
+              (std::vector<std::string>{"Add Free Area", "Bottom (off)", "Top", "Left", "Right",
+                                        "—", "Action Pad"}));
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Add Dock"), "Top"));
+    settle();
+    ASSERT_EQ(manager->settings->docks.size(), 2u);
+    const DockConfig added = manager->settings->docks.back();
+    EXPECT_EQ(added.edge, DockEdge::top);
+    EXPECT_EQ(model().selectedDockID(), added.id);
+    EXPECT_EQ(titles(host->menu(ui::Query::label("Add Dock")))[2], "Top (off)");
+
+    // A free area fills the standard zone with a list of its own.
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Add Dock"), "Add Free Area"));
+    settle();
+    const DockConfig area = manager->settings->docks.back();
+    ASSERT_TRUE(area.zone);
+    EXPECT_EQ(*area.zone, DocksPageLayout::newFreeZone());
+    EXPECT_FALSE(area.actionPad);
+    EXPECT_EQ(model().selectedDockID(), area.id);
+    // A free dock never takes an edge.
+    EXPECT_EQ(titles(host->menu(ui::Query::label("Add Dock")))[3], "Left");
+
+    // Sandboxed, only the four edges stay.
+    RuntimeFacts facts = RuntimeEnvironment::unrestricted().facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    manager->publishedEnvironment.set(RuntimeEnvironment(facts));
+    settle();
+    EXPECT_EQ(titles(host->menu(ui::Query::label("Add Dock"))),
+              (std::vector<std::string>{"Bottom (off)", "Top (off)", "Left", "Right"}));
+}
+
+TEST_F(DocksPageTest, AnActionPadOpensTheEditorSheetUntilItCloses) {
+    open();
+    EXPECT_FALSE(host->presentsSheet());
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Add Dock"), "Action Pad"));
+    settle();
+    EXPECT_TRUE(manager->settings->docks.back().actionPad);
+    ASSERT_TRUE(model().actionPadEditor());
+    EXPECT_TRUE(host->presentsSheet());
+    model().finishActionPadEditor(false);
+    settle();
+    EXPECT_FALSE(host->presentsSheet());
+}
+
+TEST_F(DocksPageTest, SeveralDisplaysGetOneSubmenuEach) {
+    addDisplay();
+    ASSERT_EQ(state().displays().size(), 2u);
+    open();
+    const ui::Node *menu = host->find(ui::Query::label("Add Dock"));
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> names, expected;
+    for (const ui::Node &child : menu->children) {
+        if (child.kind == ui::Kind::menu) {
+            names.push_back(child.text());
+        }
+    }
+    for (const DisplaySnapshot &display : state().displays()) {
+        expected.push_back(model().displayName(display.uuid));
+    }
+    EXPECT_EQ(names, expected);
+    ASSERT_NE(std::find(names.begin(), names.end(), "Studio"), names.end());
+    // The submenu adds on its own display; its bottom edge is taken by the new display's dock.
+    EXPECT_EQ(titles(host->menu(ui::Query::label("Studio")))[1], "Bottom (off)");
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label("Studio"), "Left"));
+    settle();
+    const DockConfig added = manager->settings->docks.back();
+    EXPECT_EQ(added.edge, DockEdge::left);
+    EXPECT_EQ(model().displayName(added.displayUUID), "Studio");
+}
+
+TEST_F(DocksPageTest, SwitchAllIsDisabledByTheUniformModeAndWithoutDocks) {
+    open();
+    const auto entries = [&] { return titles(DocksMenus::allDocks(manager->settingsModel())); };
+    EXPECT_EQ(entries(), (std::vector<std::string>{"All Docks: The Shared List (off)",
+                                                   "All Docks: A List of Their Own"}));
+    EXPECT_FALSE(DocksMenus::allDocksDescription("All Docks: The Shared List").empty());
+    std::vector<ui::MenuItem> items = DocksMenus::allDocks(manager->settingsModel());
+    items[1].action();
+    settle();
+    EXPECT_TRUE(config(dock).usesOwnItems);
+    EXPECT_EQ(entries(), (std::vector<std::string>{"All Docks: The Shared List",
+                                                   "All Docks: A List of Their Own (off)"}));
+    // Mixed docks enable both.
+    edit([&](DockSettings &s) { s.addDock(displayUUID(), DockEdge::top); });
+    EXPECT_EQ(entries(), (std::vector<std::string>{"All Docks: The Shared List",
+                                                   "All Docks: A List of Their Own"}));
+
+    const auto switchAll = [&] { return host->find(ui::Query::label("Switch All")); };
+    ASSERT_NE(switchAll(), nullptr);
+    EXPECT_TRUE(switchAll()->enabled);
+    edit([&](DockSettings &s) {
+        for (const DockConfig &d : std::vector<DockConfig>(s.docks)) {
+            s.removeDock(d.id);
+        }
+    });
+    ASSERT_NE(switchAll(), nullptr);
+    EXPECT_FALSE(switchAll()->enabled);
+}
+
+TEST_F(DocksPageTest, RowsNameTheirDockAndSayWhyItIsNotShown) {
+    Uuid gone, off;
+    edit([&](DockSettings &s) {
+        gone = *s.addDock("0000AAAA-0000-4000-8000-00000000DEAD", DockEdge::bottom);
+        off = *s.addDock(displayUUID(), DockEdge::left);
+        s.updateDock(off, [](DockConfig &d) {
+            d.enabled = false;
+            d.actionPad = true;
+        });
+    });
+    open();
+    ASSERT_NE(row(dock), nullptr);
+    EXPECT_EQ(row(dock)->accessibility("value"), "Visible");
+    ASSERT_NE(row(gone), nullptr);
+    EXPECT_EQ(row(gone)->accessibility("value"), "Not connected");
+    EXPECT_EQ(host->findAll(ui::Query::probe("docks.list.disconnected")).size(), 1u);
+    ASSERT_NE(row(off), nullptr);
+    const ui::Node *offRow = row(off);
+    std::function<bool(const ui::Node &)> hasSymbol = [&](const ui::Node &node) {
+        const auto symbol = node.props.find("symbol");
+        if (symbol != node.props.end() && std::get<std::string>(symbol->second) == "eye.slash") {
+            return true;
+        }
+        return std::any_of(node.children.begin(), node.children.end(), hasSymbol);
+    };
+    EXPECT_TRUE(hasSymbol(*offRow));
+    EXPECT_FALSE(hasSymbol(*row(dock)));
+}
+
+TEST_F(DocksPageTest, SelectingARowSelectsAndAnnouncesClearingDoesNot) {
+    Uuid second;
+    edit([&](DockSettings &s) { second = *s.addDock(displayUUID(), DockEdge::top); });
+    model().select(dock);
+    open();
+    spoken.clear();
+    ASSERT_TRUE(host->click(ui::Query::label(state().dockLabel(config(second)))));
+    settle();
+    EXPECT_EQ(model().selectedDockID(), second);
+    ASSERT_EQ(spoken.size(), 1u);
+    EXPECT_NE(spoken.front().find(state().dockLabel(config(second))), std::string::npos);
+
+    // The row's context menu removes that row's dock, not the selected one.
+    ASSERT_NE(row(dock), nullptr);
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label(state().dockLabel(config(dock))), "Remove"));
+    settle();
+    EXPECT_FALSE(manager->settings->dock(dock));
+    EXPECT_TRUE(manager->settings->dock(second));
+}
+
+TEST_F(DocksPageTest, TheDeleteKeysFlagFollowsTheListsFocusAndNeverGoesStale) {
+    // Left over from before the page was shown: the page writes it at once.
+    state().mapHasFocus = true;
+    open();
+    EXPECT_FALSE(state().mapHasFocus);
+    ASSERT_TRUE(host->focus(ui::Query::anchor("docks.list")));
+    settle();
+    EXPECT_TRUE(state().mapHasFocus);
+    // Another page: the flag goes with the page.
+    pageShown = false;
+    host->invalidate();
+    settle();
+    EXPECT_FALSE(state().mapHasFocus);
+}
+
+TEST_F(DocksPageTest, RemovalAsksFirstWheneverAListOfItsOwnWouldGo) {
+    struct Case {
+        const char *name;
+        bool usesOwn;
+        bool keptSet;
+        bool keptItems;
+        bool asks;
+    };
+    const Case cases[] = {{"shared", false, false, false, false},
+                          {"own list", true, true, false, true},
+                          {"kept empty list", false, true, false, false},
+                          {"kept list with items", false, true, true, true}};
+    for (const Case &c : cases) {
+        DockConfig d = config(dock);
+        d.usesOwnItems = c.usesOwn;
+        d.ownTabs = OwnTabs::uninitialized();
+        if (c.keptSet) {
+            DockLayout layout;
+            if (c.keptItems) {
+                layout.items.push_back(DockItem::app("/Applications/Notes.app"));
+            }
+            d.ownTabs = OwnTabs::initialized(DockConfig::singleTabSet(layout));
+        }
+        EXPECT_EQ(SettingsModelState::removalAsksFirst(d), c.asks) << c.name;
+        EXPECT_EQ(RemoveDockButton::title(d, model()), c.asks ? "Remove…" : "Remove") << c.name;
+    }
+    EXPECT_EQ(RemoveDockButton::title(std::nullopt, model()), "Remove");
+    EXPECT_FALSE(RemoveDockButton::isAvailable(std::nullopt));
+    EXPECT_EQ(RemoveDockButton::help(std::nullopt), "Select a dock in the overview first.");
+    EXPECT_NE(RemoveDockButton::help(config(dock)).find("Delete key"), std::string::npos);
+
+    // A dock that went back to the shared list keeps its list: removing it asks.
+    edit([&](DockSettings &s) {
+        s.updateDock(dock, [](DockConfig &d) {
+            DockLayout layout;
+            layout.items.push_back(DockItem::app("/Applications/Notes.app"));
+            d.ownTabs = OwnTabs::initialized(DockConfig::singleTabSet(layout));
+        });
+    });
+    model().select(dock);
+    open();
+    const ui::Node *button = host->find(ui::Query::probe("docks.remove"));
+    ASSERT_NE(button, nullptr);
+    ASSERT_TRUE(host->click(ui::Query::label("Remove…")));
+    settle();
+    EXPECT_TRUE(manager->settings->dock(dock));
+    ASSERT_TRUE(model().confirmation());
+    model().confirmation()->action();
+    settle();
+    EXPECT_FALSE(manager->settings->dock(dock));
+    // Nothing selected: the button is there but does nothing.
+    EXPECT_FALSE(host->click(ui::Query::label("Remove")));
+}
+
+TEST_F(DocksPageTest, TheEmptyStateHelpsToAddTheFirstDockOnTheMainDisplay) {
+    std::vector<DisplaySnapshot> displays(2);
+    displays[0].uuid = "A";
+    displays[1].uuid = "B";
+    EXPECT_EQ(DocksPageLayout::firstDockDisplay(displays)->uuid, "A");
+    displays[1].isMain = true;
+    EXPECT_EQ(DocksPageLayout::firstDockDisplay(displays)->uuid, "B");
+    EXPECT_FALSE(DocksPageLayout::firstDockDisplay({}));
+
+    // Docks, none selected: the tips and no add button.
+    model().select(std::nullopt);
+    open();
+    ASSERT_NE(host->find(ui::Query::probe("inspector.empty")), nullptr);
+    EXPECT_TRUE(host->find(ui::Query::text("No dock selected")));
+    EXPECT_TRUE(host->find(ui::Query::label("Move")) || host->find(ui::Query::text("Move")));
+    EXPECT_FALSE(host->find(ui::Query::text("No dock yet")));
+
+    edit([&](DockSettings &s) { s.removeDock(dock); });
+    EXPECT_TRUE(host->find(ui::Query::text("No dock yet")));
+    EXPECT_FALSE(host->find(ui::Query::text("Move")));
+    const std::string add =
+        "Add a Dock at the Bottom of “" + model().displayName(state().displays()[0].uuid) + "”";
+    ASSERT_TRUE(host->click(ui::Query::label(add)));
+    settle();
+    ASSERT_EQ(manager->settings->docks.size(), 1u);
+    EXPECT_EQ(manager->settings->docks[0].edge, DockEdge::bottom);
+    EXPECT_EQ(model().selectedDockID(), manager->settings->docks[0].id);
+    EXPECT_FALSE(host->find(ui::Query::probe("inspector.empty")));
+    EXPECT_TRUE(host->find(ui::Query::probe("inspector.viewport")));
+}
+
+TEST_F(DocksPageTest, TheDefaultsRowOpensAndSaysSo) {
+    open();
+    const auto row = [&] { return host->find(ui::Query::anchor("For all docks (Defaults)")); };
+    ASSERT_NE(row(), nullptr);
+    EXPECT_TRUE(host->find(ui::Query::probe("docks.defaults")));
+    const bool before = state().appearanceDefaultsExpanded();
+    EXPECT_EQ(row()->accessibility("value"), before ? "Expanded" : "Collapsed");
+    ASSERT_TRUE(host->click(ui::Query::anchor("For all docks (Defaults)")));
+    settle();
+    EXPECT_EQ(state().appearanceDefaultsExpanded(), !before);
+    EXPECT_EQ(row()->accessibility("value"), before ? "Collapsed" : "Expanded");
+}
+
+TEST_F(DocksPageTest, TheHeadersControlsStackAboveAQuarterStepOfTextScale) {
+    for (const double scale : {1.25, 1.3}) {
+        open(scale);
+        const ui::Node *menu = host->find(ui::Query::label("Add Dock"));
+        const ui::Node *remove = host->find(ui::Query::probe("docks.remove"));
+        ASSERT_TRUE(menu && remove);
+        const bool column = remove->placedFrame.minY() >= menu->placedFrame.maxY();
+        EXPECT_EQ(column, scale > 1.25) << scale;
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
