@@ -2,6 +2,7 @@
 
 #include "Moorlane/catalog/WindowCatalog.h"
 #include "Moorlane/switcher/WindowSwitchExecutor.h"
+#include "Moorlane/switcher/WindowSwitcherContentView.h"
 #include "core/windows/WindowSwitcherSearch.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Fonts.h"
@@ -79,7 +80,7 @@ WindowSwitcherPanelController::~WindowSwitcherPanelController() {
 }
 
 void WindowSwitcherPanelController::makeContent() {
-    content_ = std::make_shared<platform::View>();
+    content_ = std::make_shared<WindowSwitcherContentView>();
     content_->setFrame({{0, 0}, initialPanelSize});
     tableScroll_->setDocumentView(table_);
     guidanceScroll_->setDocumentView(guidanceText_);
@@ -102,6 +103,7 @@ void WindowSwitcherPanelController::makeContent() {
     table_->dataSource.numberOfRows = [this] { return rows_.size(); };
     table_->dataSource.viewForRow = [this](std::size_t row) { return rowView(row); };
     table_->selectionDidChange = [this] { selectionChanged(); };
+    installNavigation();
 }
 
 bool WindowSwitcherPanelController::isSwitchInFlight() const {
@@ -243,6 +245,7 @@ void WindowSwitcherPanelController::close(WindowPanelCloseReason reason) {
         host_.popHolder(*holder);
     }
     host_.hide(*panel_);
+    closeDetails();
     wipe();
     if (givesFocusBack(reason) && !submitted && frontmost && host_.mayReturnFocus(*frontmost)) {
         host_.returnFocus(*frontmost);
@@ -476,21 +479,6 @@ void WindowSwitcherPanelController::selectionChanged() {
     const std::optional<std::size_t> row = table_->selectedRow();
     selectedToken_ =
         row && *row < rows_.size() ? std::optional(rows_[*row].window.token) : std::nullopt;
-}
-
-std::shared_ptr<platform::View> WindowSwitcherPanelController::rowView(std::size_t row) {
-    if (row >= rows_.size()) {
-        return nullptr;
-    }
-    auto cell = std::make_shared<platform::TableCellView>(*platform::Platform::current().fonts);
-    cell->textField->text = rows_[row].window.title;
-    cell->detailField->text = rows_[row].appName;
-    cell->accessibilityLabel = rows_[row].appName + ", " + rows_[row].window.title;
-    if (host_.icon) {
-        cell->imageView->image = host_.icon(rows_[row].window.process);
-    }
-    renderedCells_.push_back(cell);
-    return cell;
 }
 
 } // namespace moorlane

@@ -47,8 +47,16 @@ class Label : public View {
     // One line, shortened in the middle (takes the place of truncatesEnd).
     bool truncatesMiddle = false;
     bool wraps = false;
+    // With wraps: at most this many lines, the last one ending in "…" when the text goes on
+    // (0: no limit).
+    int maximumLines = 0;
 
     Size fittingSize() const;
+    // Wrapped at `width` (padding included), within maximumLines.
+    Size fittingSize(double width) const;
+    // The lines shown wrapped at `width` (padding included), within maximumLines: the last one
+    // holds the rest of the text when it is cut.
+    std::vector<std::string> shownLines(double width) const;
     void draw(Canvas &canvas) override;
 
   private:

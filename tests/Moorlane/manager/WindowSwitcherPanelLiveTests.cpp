@@ -8,6 +8,11 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/input/Event.h"
+#include "platform/input/HotKeys.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/catalog/WindowTestFacts.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -124,6 +129,50 @@ TEST_F(SwitcherPanelLive, OpensOnTheDocksDisplayListsTheWindowsAndGivesTheFrontB
     // The status menu's second request closes it as toggled, and the front goes back again.
     manager->openWindowSwitcher(std::nullopt);
     app.time.runUntilIdle();
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_EQ(frontmostPID(), atlasPID);
+}
+
+TEST_F(SwitcherPanelLive, TheShortcutOpensItAndTypingAWordAndReturnSwitchesToItsWindow) {
+    manager->windowSwitcherOpen = [this](std::optional<Uuid> dock) {
+        manager->openWindowSwitcher(dock);
+    };
+    // Option-Tab.
+    const WindowSwitcherShortcut optionTab{.keyCode = 48, .modifiers = {ShortcutModifiers::option}};
+    const std::uint32_t optionBits = platform::HotKeyModifiers::option;
+    ASSERT_TRUE(manager->editWindowSwitcherShortcut(optionTab));
+    auto &hotKeys = static_cast<platform::sim::SimulatedHotKeyCenter &>(*app.record->hotKeys);
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(3);
+    ASSERT_NE(manager->windowSwitcherPanel(), nullptr);
+    ASSERT_TRUE(panel().isOpen());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Ledger", "Notes"}));
+
+    // Typed into the search field, then Return.
+    for (const char letter : std::string("note")) {
+        panel().panel().sendEvent({.type = platform::EventType::keyDown,
+                                   .keyCode = 0,
+                                   .characters = std::string(1, letter)});
+    }
+    ASSERT_EQ(titles(), std::vector<std::string>{"Notes"});
+    panel().panel().sendEvent(
+        {.type = platform::EventType::keyDown, .keyCode = platform::KeyCode::downArrow});
+    panel().panel().sendEvent(
+        {.type = platform::EventType::keyDown, .keyCode = platform::KeyCode::returnKey});
+    app.time.advance(3);
+    EXPECT_EQ(frontmostPID(), beaconPID) << "the matching window's application is in front";
+    // The focus read-back of the simulated desktop does not yet confirm the window while the
+    // panel holds key focus, so the switch may end unknown and the panel stay open: closed here.
+    panel().close(WindowPanelCloseReason::dismissed);
+
+    // Pressed twice: open, then closed with the front given back.
+    ASSERT_TRUE(app.desktop->activate(atlasPID));
+    app.time.runUntilIdle();
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(1);
+    ASSERT_TRUE(panel().isOpen());
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(1);
     EXPECT_FALSE(panel().isOpen());
     EXPECT_EQ(frontmostPID(), atlasPID);
 }
