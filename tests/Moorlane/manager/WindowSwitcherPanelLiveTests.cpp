@@ -140,6 +140,12 @@ TEST_F(SwitcherPanelLive, TheShortcutOpensItAndTypingAWordAndReturnSwitchesToIts
     // Option-Tab.
     const WindowSwitcherShortcut optionTab{.keyCode = 48, .modifiers = {ShortcutModifiers::option}};
     const std::uint32_t optionBits = platform::HotKeyModifiers::option;
+    // Each application's one window is its focused window, as the switch reads it back.
+    app.desktop->change([](DesktopWorld &world) {
+        for (auto &window : world.windows) {
+            window.focused = true;
+        }
+    });
     ASSERT_TRUE(manager->editWindowSwitcherShortcut(optionTab));
     auto &hotKeys = static_cast<platform::sim::SimulatedHotKeyCenter &>(*app.record->hotKeys);
     ASSERT_TRUE(hotKeys.press(48, optionBits));
@@ -160,10 +166,15 @@ TEST_F(SwitcherPanelLive, TheShortcutOpensItAndTypingAWordAndReturnSwitchesToIts
     panel().panel().sendEvent(
         {.type = platform::EventType::keyDown, .keyCode = platform::KeyCode::returnKey});
     app.time.advance(3);
+    EXPECT_FALSE(panel().isOpen()) << panel().statusField().text;
     EXPECT_EQ(frontmostPID(), beaconPID) << "the matching window's application is in front";
-    // The focus read-back of the simulated desktop does not yet confirm the window while the
-    // panel holds key focus, so the switch may end unknown and the panel stay open: closed here.
-    panel().close(WindowPanelCloseReason::dismissed);
+    const auto world = app.desktop->world();
+    const auto frontWindow =
+        std::find_if(world->windows.begin(), world->windows.end(), [](const auto &window) {
+            return window.pid == atlasPID || window.pid == beaconPID;
+        });
+    ASSERT_NE(frontWindow, world->windows.end());
+    EXPECT_EQ(frontWindow->title, "Notes") << "raised in front of the other application's";
 
     // Pressed twice: open, then closed with the front given back.
     ASSERT_TRUE(app.desktop->activate(atlasPID));
