@@ -11,17 +11,18 @@
 
 namespace moorlane::placement {
 
-inline std::optional<AXValue> attribute(AXClient &ax, const AXElement &element,
-                                        std::string_view name) {
+inline std::optional<platform::AXValue>
+attribute(platform::AXClient &ax, const platform::AXElement &element, std::string_view name) {
     auto value = ax.copyAttribute(element, name);
-    if (auto *read = std::get_if<AXValue>(&value)) {
+    if (auto *read = std::get_if<platform::AXValue>(&value)) {
         return std::move(*read);
     }
     return std::nullopt;
 }
 
 template <typename T>
-std::optional<T> attributeAs(AXClient &ax, const AXElement &element, std::string_view name) {
+std::optional<T> attributeAs(platform::AXClient &ax, const platform::AXElement &element,
+                             std::string_view name) {
     auto value = attribute(ax, element, name);
     if (!value) {
         return std::nullopt;
