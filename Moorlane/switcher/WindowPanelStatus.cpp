@@ -92,14 +92,17 @@ std::string WindowPanelStatus::permissionName() {
     return PermissionNames::title(Permission::accessibility);
 }
 
+std::string WindowPanelStatus::needsPermissionText() {
+    return formatText("Window switcher needs %@. No windows have been read.", {permissionName()});
+}
+
 std::string WindowPanelStatus::guidance() {
     // The steps come with the product named as the bundle names itself.
     const std::array<std::string, 3> steps = PermissionNames::steps(Permission::accessibility);
     const std::string numbered[] = {
         steps[0], steps[1],
         StringTables::lookup("Grant the permission, then open the window switcher again.")};
-    std::string text =
-        formatText("Window switcher needs %@. No windows have been read.", {permissionName()});
+    std::string text = needsPermissionText();
     int number = 1;
     for (const std::string &step : numbered) {
         text += "\n\n" + std::to_string(number++) + ". " + step;

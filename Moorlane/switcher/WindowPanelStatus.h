@@ -34,7 +34,9 @@ std::string line(const PanelCatalogSnapshot *snapshot, bool filterDisplayMissing
 std::string emptyText(WindowPanelEmptyState state);
 // The Accessibility permission's name as this system's version calls it.
 std::string permissionName();
-// Why nothing was read and the numbered steps to grant the permission.
+// Why nothing was read: the guidance's first sentence, also what is announced.
+std::string needsPermissionText();
+// needsPermissionText and the numbered steps to grant the permission.
 std::string guidance();
 
 } // namespace WindowPanelStatus

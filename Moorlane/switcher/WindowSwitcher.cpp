@@ -194,9 +194,9 @@ bool WindowSwitcherShortcutController::abort(bool registered, std::int32_t failu
         // The replay sets the status.
         replay(*pending);
     } else if (!stopped_) {
-        setStatus(registered
-                      ? WindowShortcutStatus{.kind = ShortcutStatusKind::savedInactive}
-                      : WindowShortcutStatus{.kind = ShortcutStatusKind::registrationFailed, .status = failure});
+        setStatus(registered ? WindowShortcutStatus{.kind = ShortcutStatusKind::savedInactive}
+                             : WindowShortcutStatus{.kind = ShortcutStatusKind::registrationFailed,
+                                                    .status = failure});
     }
     return false;
 }

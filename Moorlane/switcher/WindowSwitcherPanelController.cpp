@@ -1,8 +1,10 @@
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 
 #include "Moorlane/catalog/WindowCatalog.h"
+#include "Moorlane/support/StringTables.h"
 #include "Moorlane/switcher/WindowSwitchExecutor.h"
 #include "Moorlane/switcher/WindowSwitcherContentView.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "core/windows/WindowSwitcherSearch.h"
 #include "platform/Platform.h"
 #include "platform/graphics/Fonts.h"
@@ -20,6 +22,22 @@ namespace moorlane {
 namespace {
 
 constexpr Size initialPanelSize{WindowPanelPlacement::maxWidth, WindowPanelPlacement::maxHeight};
+constexpr double contentMargin = 16;
+constexpr double rowSpacing = 8;
+constexpr double statusFontSize = 11;
+constexpr double guidanceFontSize = 12;
+constexpr int statusMaxLines = 3;
+
+// The height a wrapping label takes at a width: at least one line, at most `maxLines`.
+double labelHeight(const platform::Fonts &fonts, const platform::Label &label, double width,
+                   std::optional<int> maxLines) {
+    const double line = fonts.lineHeight(label.font);
+    const double room = std::max(0.0, width - platform::Label::padding.width);
+    const double text =
+        label.text.empty() ? line : fonts.measure(label.text, label.font, room).height;
+    return std::max(line, maxLines ? std::min(text, line * *maxLines) : text) +
+           platform::Label::padding.height;
+}
 
 } // namespace
 
@@ -52,7 +70,7 @@ WindowSwitcherPanelController::WindowSwitcherPanelController(WindowCatalog &cata
     displayFilter_ = std::make_shared<platform::PopUpButton>(fonts);
     // A check box with an empty title and no target.
     desktopFilter_ = std::make_shared<platform::PushButton>(fonts);
-    desktopFilter_->type = platform::PushButton::Type::pushOnPushOff;
+    desktopFilter_->type = platform::PushButton::Type::checkBox;
     for (auto *button : {&refreshButton_, &switchButton_, &closeButton_, &moreButton_,
                          &previousButton_, &detailButton_, &permissionButton_}) {
         *button = std::make_shared<platform::PushButton>(fonts);
@@ -64,8 +82,7 @@ WindowSwitcherPanelController::WindowSwitcherPanelController(WindowCatalog &cata
     emptyField_ = std::make_shared<platform::Label>(fonts);
     emptyField_->wraps = true;
     guidanceScroll_ = std::make_shared<platform::ScrollView>();
-    guidanceText_ = std::make_shared<platform::Label>(fonts);
-    guidanceText_->wraps = true;
+    guidanceText_ = std::make_shared<platform::TextView>(fonts);
     makeContent();
 }
 
@@ -80,19 +97,76 @@ WindowSwitcherPanelController::~WindowSwitcherPanelController() {
 }
 
 void WindowSwitcherPanelController::makeContent() {
-    content_ = std::make_shared<WindowSwitcherContentView>();
+    const auto text = [](std::string_view key) { return StringTables::lookup(key); };
+    panel_->setTitle(text("Window switcher"));
+
+    auto content = std::make_shared<WindowSwitcherContentView>();
+    content->onLayout = [this] { layoutContent(); };
+    // Without transparency the panel shows the plain window background.
+    content->material = QuilletAccessibility::reduceTransparency()
+                            ? platform::EffectView::Material::windowBackground
+                            : platform::EffectView::Material::popover;
+    content_ = content;
     content_->setFrame({{0, 0}, initialPanelSize});
+
+    searchField_->placeholder = text("Search windows");
+    searchField_->accessibilityLabel = text("Search windows");
+    searchField_->recentsAutosaveName.clear();
+
+    table_->accessibilityLabel = text("Windows in this snapshot");
+    table_->style = platform::TableView::Style::inset;
+    table_->rowHeight = rowHeight;
+    table_->allowsEmptySelection = true;
+    table_->columnIdentifier = "window";
+    tableScroll_->setHasVerticalScroller(true);
     tableScroll_->setDocumentView(table_);
-    guidanceScroll_->setDocumentView(guidanceText_);
+
+    refreshButton_->title = text("Refresh snapshot");
+    switchButton_->title = text("Switch window");
+    switchButton_->keyEquivalent = std::string(platform::PushButton::returnKeyEquivalent);
+    closeButton_->title = text("Close");
+    permissionButton_->title = text("Open System Settings");
+    permissionButton_->accessibilityLabel =
+        formatText("Open System Settings for %@", {WindowPanelStatus::permissionName()});
+    permissionButton_->hidden = true;
+    detailButton_->title = text("Snapshot details");
+    moreButton_->title = text("More apps");
+    previousButton_->title = text("Previous apps");
+    appFilter_->accessibilityLabel = text("Choose apps");
+    displayFilter_->accessibilityLabel = text("Display filter");
+    desktopFilter_->title = text("On current desktops");
+
+    statusField_->font = platform::Font::system(statusFontSize);
+    statusField_->textColor = platform::SystemColor::secondaryLabel;
+    emptyField_->alignment = platform::TextAlignment::center;
+    emptyField_->textColor = platform::SystemColor::secondaryLabel;
+
+    guidanceScroll_->setHasVerticalScroller(true);
     guidanceScroll_->hidden = true;
+    guidanceText_->font = platform::Font::system(guidanceFontSize);
+    guidanceText_->textColor = platform::SystemColor::secondaryLabel;
+    guidanceText_->textInset = {8, 8};
+    guidanceScroll_->setDocumentView(guidanceText_);
+
     for (const std::shared_ptr<platform::View> &view :
          std::initializer_list<std::shared_ptr<platform::View>>{
-             searchField_, appFilter_, displayFilter_, desktopFilter_, tableScroll_, emptyField_,
-             guidanceScroll_, statusField_, refreshButton_, previousButton_, moreButton_,
-             detailButton_, permissionButton_, closeButton_, switchButton_}) {
+             searchField_, refreshButton_, appFilter_, displayFilter_, desktopFilter_,
+             previousButton_, moreButton_, tableScroll_, statusField_, detailButton_,
+             permissionButton_, closeButton_, switchButton_, guidanceScroll_, emptyField_}) {
         content_->addSubview(view);
     }
+    // Tab goes round the controls in reading order.
+    const std::initializer_list<std::shared_ptr<platform::View>> keyLoop{
+        searchField_,   appFilter_,        displayFilter_, desktopFilter_,
+        refreshButton_, previousButton_,   moreButton_,    table_,
+        detailButton_,  permissionButton_, closeButton_,   switchButton_};
+    for (auto view = keyLoop.begin(); view != keyLoop.end(); ++view) {
+        (*view)->nextKeyView =
+            std::next(view) == keyLoop.end() ? *keyLoop.begin() : *std::next(view);
+    }
     panel_->setContentView(content_);
+    layoutContent();
+
     // The panel's close button is the user closing it; the window itself only hides with us.
     panel_->setShouldClose([this] {
         close(WindowPanelCloseReason::dismissed);
@@ -104,6 +178,82 @@ void WindowSwitcherPanelController::makeContent() {
     table_->dataSource.viewForRow = [this](std::size_t row) { return rowView(row); };
     table_->selectionDidChange = [this] { selectionChanged(); };
     installNavigation();
+}
+
+platform::View &WindowSwitcherPanelController::contentView() const { return *content_; }
+
+void WindowSwitcherPanelController::layoutContent() {
+    const platform::Fonts &fonts = *platform::Platform::current().fonts;
+    const Size size = content_->bounds().size;
+    const double left = contentMargin;
+    const double right = size.width - contentMargin;
+    const double width = std::max(0.0, right - left);
+    // Rows are laid from the top down (y runs up), each control centred on its row.
+    const auto place = [](platform::View &view, double x, double rowTop, double rowHeight,
+                          Size fitted) {
+        view.setFrame({{x, rowTop - rowHeight / 2 - fitted.height / 2}, fitted});
+    };
+
+    // The header: [search, refresh]; [apps, displays] at equal widths; [desktops, …, previous,
+    // more].
+    double top = size.height - contentMargin;
+    const Size refresh = refreshButton_->fittingSize();
+    const Size search = searchField_->fittingSize();
+    const double row1 = std::max(refresh.height, search.height);
+    place(*refreshButton_, right - refresh.width, top, row1, refresh);
+    place(*searchField_, left, top, row1,
+          {std::max(0.0, width - refresh.width - rowSpacing), search.height});
+    top -= row1 + rowSpacing;
+    const double popUpHeight =
+        std::max(appFilter_->fittingSize().height, displayFilter_->fittingSize().height);
+    const double half = std::max(0.0, (width - rowSpacing) / 2);
+    place(*appFilter_, left, top, popUpHeight, {half, popUpHeight});
+    place(*displayFilter_, left + half + rowSpacing, top, popUpHeight, {half, popUpHeight});
+    top -= popUpHeight + rowSpacing;
+    const Size desktops = desktopFilter_->fittingSize();
+    const Size more = moreButton_->fittingSize();
+    const Size previous = previousButton_->fittingSize();
+    const double row3 = std::max({desktops.height, more.height, previous.height});
+    place(*desktopFilter_, left, top, row3, desktops);
+    place(*moreButton_, right - more.width, top, row3, more);
+    place(*previousButton_, right - more.width - rowSpacing - previous.width, top, row3, previous);
+    const double headerBottom = top - row3;
+
+    // The button row, 16 above the bottom: [details, permission, …, close, switch].
+    const Size details = detailButton_->fittingSize();
+    const Size permission = permissionButton_->fittingSize();
+    const Size closeSize = closeButton_->fittingSize();
+    const Size switchSize = switchButton_->fittingSize();
+    const double buttons =
+        std::max({details.height, permission.height, closeSize.height, switchSize.height});
+    const double buttonsTop = contentMargin + buttons;
+    place(*detailButton_, left, buttonsTop, buttons, details);
+    place(*permissionButton_, left + details.width + rowSpacing, buttonsTop, buttons, permission);
+    place(*switchButton_, right - switchSize.width, buttonsTop, buttons, switchSize);
+    place(*closeButton_, right - switchSize.width - rowSpacing - closeSize.width, buttonsTop,
+          buttons, closeSize);
+
+    // The status 10 above the buttons, the table between it and the header.
+    const double status = labelHeight(fonts, *statusField_, width, statusMaxLines);
+    const double statusBottom = buttonsTop + 10;
+    statusField_->setFrame({{left, statusBottom}, {width, status}});
+    const double tableBottom = statusBottom + status + 8;
+    const Rect tableFrame{{left, tableBottom},
+                          {width, std::max(0.0, headerBottom - 12 - tableBottom)}};
+    tableScroll_->setFrame(tableFrame);
+    tableScroll_->layout();
+    guidanceScroll_->setFrame(tableFrame);
+    guidanceScroll_->layout();
+    guidanceText_->fitWidth(guidanceScroll_->contentSize().width);
+    guidanceScroll_->documentSizeChanged();
+
+    // The empty text centred on the table, 12 clear of each side.
+    const double emptyWidth =
+        std::min(emptyField_->fittingSize().width, std::max(0.0, tableFrame.width() - 24));
+    const double emptyHeight = labelHeight(fonts, *emptyField_, emptyWidth, std::nullopt);
+    emptyField_->setFrame(
+        {{tableFrame.midX() - emptyWidth / 2, tableFrame.midY() - emptyHeight / 2},
+         {emptyWidth, emptyHeight}});
 }
 
 bool WindowSwitcherPanelController::isSwitchInFlight() const {
@@ -202,6 +352,8 @@ void WindowSwitcherPanelController::open(const std::optional<Uuid> &dockID) {
     } else {
         panel_->makeFirstResponder(searchField_.get());
     }
+    // Typing in the switcher leaves no undo history.
+    searchField_->allowsUndo = false;
 }
 
 void WindowSwitcherPanelController::placePanel() {
@@ -217,6 +369,7 @@ void WindowSwitcherPanelController::placePanel() {
     if (frame) {
         panel_->setFrame(*frame, false);
         content_->setFrame({{0, 0}, frame->size});
+        layoutContent();
     }
 }
 
@@ -279,10 +432,14 @@ void WindowSwitcherPanelController::wipe() {
     displayIDs_.clear();
     statusField_->text.clear();
     emptyField_->text.clear();
-    guidanceText_->text.clear();
+    guidanceText_->setText({});
     guidanceScroll_->hidden = true;
+    // Nothing of the search's edits stays either.
+    searchField_->undoManager().removeAllActions();
     table_->reloadData();
     panel_->makeFirstResponder(nullptr);
+    // Closed, nothing but opening again is left to do.
+    setControls();
 }
 
 // ---- What the running system tells ----
@@ -363,17 +520,83 @@ void WindowSwitcherPanelController::trackSwitch(std::shared_ptr<WindowSwitchExec
     executor_ = std::move(executor);
     requestedToken_ = token;
     requestedProcess_ = process;
+    setControls();
 }
 
 // ---- Content ----
 
 void WindowSwitcherPanelController::searchChanged() {
-    if (!isOpen_ || isSwitchInFlight()) {
-        // Refused while busy: the field keeps showing the query in force.
-        searchField_->setText(query_);
+    setQuery(searchField_->text());
+    // Refused, the field goes back to the query in force; taken, it shows the limited text.
+    searchField_->setText(query_);
+}
+
+bool WindowSwitcherPanelController::acceptsOperation() const {
+    return isOpen_ && !isSwitchInFlight();
+}
+
+void WindowSwitcherPanelController::setQuery(const std::string &text) {
+    if (!acceptsOperation() || !host_.windowListAvailability().isAvailable()) {
         return;
     }
-    query_ = WindowSwitcherSearch::limited(searchField_->text());
+    query_ = WindowSwitcherSearch::limited(text);
+    searchField_->setText(query_);
+    reload();
+}
+
+void WindowSwitcherPanelController::select(const std::optional<WindowActionToken> &token) {
+    if (!acceptsOperation()) {
+        return;
+    }
+    selectedToken_ = rowOf(token) ? token : std::nullopt;
+    setControls();
+}
+
+void WindowSwitcherPanelController::dropSwitch() {
+    message_.clear();
+    if (const std::shared_ptr<WindowSwitchExecutor> executor = std::exchange(executor_, {})) {
+        // What it submitted still counts for the opening's closing.
+        didSubmitInOpening_ = didSubmitInOpening_ || executor->didSubmitMutation();
+        executor->cancel();
+        executor->onChange = nullptr;
+    }
+}
+
+void WindowSwitcherPanelController::setFilter(const WindowSpatialFilter &filter) {
+    if (!acceptsOperation()) {
+        return;
+    }
+    dropSwitch();
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    if (!snapshot) {
+        return;
+    }
+    const CatalogAppSelection selection = snapshot->selection;
+    catalog_.choose(selection, filter);
+    reload();
+}
+
+void WindowSwitcherPanelController::chooseApps(const CatalogAppSelection &selection) {
+    if (!acceptsOperation()) {
+        return;
+    }
+    dropSwitch();
+    const WindowSpatialFilter filter = catalog_.panelFilter();
+    catalog_.choose(selection, filter);
+    reload();
+}
+
+void WindowSwitcherPanelController::refresh() {
+    if (!acceptsOperation()) {
+        return;
+    }
+    dropSwitch();
+    selectedToken_.reset();
+    if (const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot()) {
+        const CatalogAppSelection selection = snapshot->selection;
+        const WindowSpatialFilter filter = catalog_.panelFilter();
+        catalog_.choose(selection, filter);
+    }
     reload();
 }
 
@@ -412,8 +635,55 @@ void WindowSwitcherPanelController::reload() {
     } else {
         selectedToken_.reset();
     }
+    renderFilters();
     renderStatus();
     rendering_ = false;
+    setControls();
+}
+
+std::int64_t WindowSwitcherPanelController::lastPage() const {
+    const auto count = static_cast<std::int64_t>(catalog_.processes().size());
+    return count > 0 ? (count - 1) / appsPerPage : 0;
+}
+
+void WindowSwitcherPanelController::renderFilters() {
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    const std::int64_t *page = snapshot ? snapshot->selection.pageNumber() : nullptr;
+    const ProcessInstanceID *single = snapshot ? snapshot->selection.singleProcess() : nullptr;
+
+    applicationIDs_.assign(1, std::nullopt);
+    appFilter_->removeAllItems();
+    appFilter_->addItem(
+        {.title = formatText("All apps, page %d", {static_cast<long long>(page ? *page + 1 : 1)})});
+    std::size_t chosenApp = 0;
+    for (const CatalogProcess &process : catalog_.processes()) {
+        if (single && process.instance == *single) {
+            chosenApp = applicationIDs_.size();
+        }
+        applicationIDs_.emplace_back(process.instance);
+        appFilter_->addItem({.title = process.name});
+    }
+    appFilter_->selectItem(chosenApp);
+
+    const WindowSpatialFilter &filter = catalog_.panelFilter();
+    displayIDs_.assign(1, std::nullopt);
+    displayFilter_->removeAllItems();
+    displayFilter_->addItem({.title = StringTables::lookup("All displays")});
+    for (const WindowPanelDisplay &display :
+         host_.displays ? host_.displays() : std::vector<WindowPanelDisplay>{}) {
+        displayIDs_.emplace_back(display.uuid);
+        displayFilter_->addItem({.title = display.name});
+    }
+    if (filter.displayUUID && std::find(displayIDs_.begin(), displayIDs_.end(),
+                                        filter.displayUUID) == displayIDs_.end()) {
+        // The saved choice stays visible while its display is gone.
+        displayIDs_.push_back(filter.displayUUID);
+        displayFilter_->addItem({.title = StringTables::lookup("Unavailable display")});
+    }
+    const auto chosenDisplay =
+        std::find(displayIDs_.begin(), displayIDs_.end(), filter.displayUUID);
+    displayFilter_->selectItem(static_cast<std::size_t>(chosenDisplay - displayIDs_.begin()));
+    desktopFilter_->isOn = filter.onCurrentDesktops;
 }
 
 WindowPanelEmptyState WindowSwitcherPanelController::emptyState() const {
@@ -439,19 +709,61 @@ void WindowSwitcherPanelController::renderStatus() {
             });
     }
     const bool needsPermission = WindowPanelStatus::needsAccessibility(availability);
+    std::string line;
     if (needsPermission) {
         // Nothing was read: the guidance takes the place of the status and the empty text.
         statusField_->text.clear();
         emptyField_->text = WindowPanelStatus::guidance();
     } else {
-        const std::string line =
-            WindowPanelStatus::line(snapshot ? &*snapshot : nullptr, filterDisplayMissing);
+        line = WindowPanelStatus::line(snapshot ? &*snapshot : nullptr, filterDisplayMissing);
         statusField_->text = message_.empty() ? line : message_ + "\n" + line;
         emptyField_->text = WindowPanelStatus::emptyText(state);
     }
     emptyField_->hidden = state == WindowPanelEmptyState::hasRows || needsPermission;
     guidanceScroll_->hidden = !needsPermission;
-    guidanceText_->text = needsPermission ? emptyField_->text : std::string();
+    guidanceText_->setText(needsPermission ? emptyField_->text : std::string());
+    layoutContent();
+
+    // Said once for each new text.
+    std::optional<std::string> announcement;
+    if (needsPermission) {
+        announcement = WindowPanelStatus::needsPermissionText();
+    } else if (!snapshot) {
+    } else if (isSwitchInFlight()) {
+        announcement = StringTables::lookup("Checking the selected window…");
+    } else if (!message_.empty()) {
+        announcement = message_;
+    } else if (!snapshot->endedAt) {
+        announcement = StringTables::lookup("Reading windows…");
+    } else {
+        announcement = line;
+    }
+    if (announcement && announcement != lastAnnouncement_) {
+        lastAnnouncement_ = announcement;
+        if (host_.announce) {
+            host_.announce(*announcement);
+        }
+    }
+}
+
+void WindowSwitcherPanelController::setControls() {
+    const Availability availability = host_.windowListAvailability();
+    const bool needsPermission = WindowPanelStatus::needsAccessibility(availability);
+    const bool idle = isOpen_ && !isSwitchInFlight();
+    const bool usable = idle && availability.isAvailable();
+    permissionButton_->hidden = !needsPermission;
+    permissionButton_->enabled = idle && needsPermission;
+    for (platform::Control *control : std::initializer_list<platform::Control *>{
+             detailButton_.get(), searchField_.get(), appFilter_.get(), displayFilter_.get(),
+             desktopFilter_.get(), refreshButton_.get(), table_.get()}) {
+        control->enabled = usable;
+    }
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    const std::int64_t *page = snapshot ? snapshot->selection.pageNumber() : nullptr;
+    moreButton_->enabled = usable && page && *page < lastPage();
+    previousButton_->enabled = usable && page && *page > 0;
+    switchButton_->enabled = usable && selectedToken_ && selectedToken_ != blockedToken_;
+    closeButton_->enabled = isOpen_;
 }
 
 std::optional<std::size_t>
@@ -477,8 +789,7 @@ void WindowSwitcherPanelController::selectionChanged() {
         return;
     }
     const std::optional<std::size_t> row = table_->selectedRow();
-    selectedToken_ =
-        row && *row < rows_.size() ? std::optional(rows_[*row].window.token) : std::nullopt;
+    select(row && *row < rows_.size() ? std::optional(rows_[*row].window.token) : std::nullopt);
 }
 
 } // namespace moorlane

@@ -36,10 +36,12 @@ namespace platform {
 class Label;
 class PopUpButton;
 class PushButton;
+class EffectView;
 class ScrollView;
 class SearchField;
 class TableCellView;
 class TableView;
+class TextView;
 class View;
 class Window;
 } // namespace platform
@@ -52,6 +54,9 @@ class WindowSwitcherPanelController {
 
     // Floating, above normal windows.
     static constexpr std::int64_t panelLevel = 3;
+    // Applications are read 64 to a page.
+    static constexpr std::int64_t appsPerPage = 64;
+    static constexpr double rowHeight = 40;
 
     // The catalogue must outlive the controller. Builds the panel and its controls over the
     // installed platform, closed.
@@ -74,9 +79,23 @@ class WindowSwitcherPanelController {
     // application now active, as the catalogue knows it.
     void outsideFocusLost(const Uuid &openingID,
                           const std::optional<ProcessInstanceID> &activeProcess);
-    // Refills the rows from the catalogue's snapshot and the search text and restores the
-    // selection; nothing while closed or while it already runs.
+    // Refills the rows from the catalogue's snapshot and the search text, restores the
+    // selection, and renders the filters, the status and the controls' states; nothing while
+    // closed or while it already runs.
     void reload();
+
+    // The user's operations; each is refused while closed or while a switch is in flight.
+    // The typed search text, limited; refused too while the window list is not available.
+    void setQuery(const std::string &text);
+    // The row of that window, or none; a window no row shows selects none.
+    void select(const std::optional<WindowActionToken> &token);
+    // A display and desktop filter for the current choice of applications (nothing without a
+    // snapshot).
+    void setFilter(const WindowSpatialFilter &filter);
+    // A page of applications or one application, under the current filter.
+    void chooseApps(const CatalogAppSelection &selection);
+    // A new round of the current choice.
+    void refresh();
 
     // A switch of this opening has started: the panel tracks it until it ends or the panel
     // closes.
@@ -111,11 +130,17 @@ class WindowSwitcherPanelController {
     // The page "More apps" and "Previous apps" choose from the snapshot shown.
     static CatalogAppSelection morePage(const PanelCatalogSnapshot *snapshot);
     static CatalogAppSelection previousPage(const PanelCatalogSnapshot *snapshot);
+    // The application pop-up, the display pop-up and the desktop check box changed.
+    void appChanged();
+    void displayChanged();
+    void desktopChanged();
     // The details popover's window while one is shown.
     platform::Window *detailPopover() const { return detailPopover_.get(); }
     platform::Label *detailLabel() const { return detailLabel_.get(); }
     // What the table shows now, from the host's answers, the snapshot and the shown rows.
     WindowPanelEmptyState emptyState() const;
+    // The index of the last page of applications.
+    std::int64_t lastPage() const;
 
     bool isOpen() const { return isOpen_; }
     const std::optional<Uuid> &opening() const { return opening_; }
@@ -129,22 +154,39 @@ class WindowSwitcherPanelController {
     const std::optional<WindowActionToken> &blockedToken() const { return blockedToken_; }
     const std::optional<Uuid> &snapshotIdentity() const { return snapshotIdentity_; }
     const std::shared_ptr<WindowSwitchExecutor> &executor() const { return executor_; }
+    const std::optional<std::string> &lastAnnouncement() const { return lastAnnouncement_; }
+    const std::string &message() const { return message_; }
+    // The process of each item of the application pop-up (none: the page), and the display of
+    // each item of the display pop-up (none: all displays).
+    const std::vector<std::optional<ProcessInstanceID>> &applicationIDs() const {
+        return applicationIDs_;
+    }
+    const std::vector<std::optional<std::string>> &displayIDs() const { return displayIDs_; }
 
     platform::Window &panel() const { return *panel_; }
     platform::SearchField &searchField() const { return *searchField_; }
     platform::TableView &table() const { return *table_; }
     platform::PopUpButton &appFilter() const { return *appFilter_; }
     platform::PopUpButton &displayFilter() const { return *displayFilter_; }
+    platform::PushButton &desktopFilter() const { return *desktopFilter_; }
+    platform::PushButton &refreshButton() const { return *refreshButton_; }
+    platform::PushButton &switchButton() const { return *switchButton_; }
+    platform::PushButton &closeButton() const { return *closeButton_; }
+    platform::PushButton &moreButton() const { return *moreButton_; }
+    platform::PushButton &previousButton() const { return *previousButton_; }
+    platform::PushButton &detailButton() const { return *detailButton_; }
     platform::PushButton &permissionButton() const { return *permissionButton_; }
     platform::Label &statusField() const { return *statusField_; }
     platform::Label &emptyField() const { return *emptyField_; }
+    platform::ScrollView &tableScroll() const { return *tableScroll_; }
     platform::ScrollView &guidanceScroll() const { return *guidanceScroll_; }
-    platform::Label &guidanceText() const { return *guidanceText_; }
-    platform::PushButton &switchButton() const { return *switchButton_; }
-    platform::PushButton &detailButton() const { return *detailButton_; }
+    platform::TextView &guidanceText() const { return *guidanceText_; }
+    platform::View &contentView() const;
 
   private:
     void makeContent();
+    // The controls' frames for the content view's size.
+    void layoutContent();
     // The key hooks of the panel and the table, the search field's commands and the buttons of
     // the table's operations.
     void installNavigation();
@@ -153,8 +195,16 @@ class WindowSwitcherPanelController {
     void actionChanged(const Uuid &openingID);
     void closeDetails();
     void placePanel();
-    // The status line, the empty table's text and the permission guidance.
+    // The application and display pop-ups and the desktop check box, from the catalogue.
+    void renderFilters();
+    // The status line, the empty table's text, the permission guidance and the announcement.
     void renderStatus();
+    // Which controls show and which the user may operate now.
+    void setControls();
+    // Refused while closed or while a switch is in flight.
+    bool acceptsOperation() const;
+    // A new choice of the user: the message and the last switch go.
+    void dropSwitch();
     bool isCurrent(const Uuid &id) const { return opening_ == id; }
     // Cancels the switch in flight, keeping the executor so that its end is still reported.
     void cancelSwitchInFlight();
@@ -172,7 +222,7 @@ class WindowSwitcherPanelController {
     const CancelScheduled cancelScheduled_;
 
     std::shared_ptr<platform::Window> panel_;
-    std::shared_ptr<platform::View> content_;
+    std::shared_ptr<platform::EffectView> content_;
     std::shared_ptr<platform::SearchField> searchField_;
     std::shared_ptr<platform::ScrollView> tableScroll_;
     std::shared_ptr<platform::TableView> table_;
@@ -189,7 +239,7 @@ class WindowSwitcherPanelController {
     std::shared_ptr<platform::Label> statusField_;
     std::shared_ptr<platform::Label> emptyField_;
     std::shared_ptr<platform::ScrollView> guidanceScroll_;
-    std::shared_ptr<platform::Label> guidanceText_;
+    std::shared_ptr<platform::TextView> guidanceText_;
     std::shared_ptr<platform::Window> detailPopover_;
     std::shared_ptr<platform::Label> detailLabel_;
 

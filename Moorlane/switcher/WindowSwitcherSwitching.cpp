@@ -47,6 +47,7 @@ void WindowSwitcherPanelController::switchSelected() {
     // Held: a refusal at once arrives through onChange, which may drop it.
     const std::shared_ptr<WindowSwitchExecutor> executor = executor_;
     executor->start(*context);
+    setControls();
 }
 
 void WindowSwitcherPanelController::actionChanged(const Uuid &openingID) {

@@ -92,6 +92,18 @@ void WindowSwitcherPanelController::installNavigation() {
     detailButton_->action = [this] { detailsClicked(); };
     switchButton_->action = [this] { switchSelected(); };
     table_->doubleAction = [this] { switchSelected(); };
+    refreshButton_->action = [this] { refresh(); };
+    moreButton_->action = [this] {
+        const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+        chooseApps(morePage(snapshot ? &*snapshot : nullptr));
+    };
+    previousButton_->action = [this] {
+        const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+        chooseApps(previousPage(snapshot ? &*snapshot : nullptr));
+    };
+    appFilter_->action = [this] { appChanged(); };
+    displayFilter_->action = [this] { displayChanged(); };
+    desktopFilter_->action = [this] { desktopChanged(); };
     permissionButton_->action = [this] { permissionClicked(); };
 }
 
@@ -168,7 +180,7 @@ void WindowSwitcherPanelController::navigate(std::uint16_t keyCode) {
     default:
         return;
     }
-    selectedToken_ = rows_[target].window.token;
+    select(rows_[target].window.token);
     table_->selectRow(target);
     table_->scrollRowToVisible(target);
 }
@@ -252,6 +264,37 @@ std::string WindowSwitcherPanelController::cellDetail(const PanelWindowRow &row,
         detail += separator + StringTables::lookup("Minimized");
     }
     return detail;
+}
+
+void WindowSwitcherPanelController::appChanged() {
+    const std::optional<std::size_t> index = appFilter_->indexOfSelectedItem();
+    if (!index || *index >= applicationIDs_.size()) {
+        return;
+    }
+    if (const std::optional<ProcessInstanceID> &process = applicationIDs_[*index]) {
+        chooseApps(CatalogAppSelection::single(*process));
+        return;
+    }
+    // The item that stands for the page shown.
+    const std::optional<PanelCatalogSnapshot> &snapshot = catalog_.panelSnapshot();
+    const std::int64_t *page = snapshot ? snapshot->selection.pageNumber() : nullptr;
+    chooseApps(CatalogAppSelection::page(page ? *page : 0));
+}
+
+void WindowSwitcherPanelController::displayChanged() {
+    const std::optional<std::size_t> index = displayFilter_->indexOfSelectedItem();
+    if (!index || *index >= displayIDs_.size()) {
+        return;
+    }
+    WindowSpatialFilter filter = catalog_.panelFilter();
+    filter.displayUUID = displayIDs_[*index];
+    setFilter(filter);
+}
+
+void WindowSwitcherPanelController::desktopChanged() {
+    WindowSpatialFilter filter = catalog_.panelFilter();
+    filter.onCurrentDesktops = desktopFilter_->isOn;
+    setFilter(filter);
 }
 
 CatalogAppSelection WindowSwitcherPanelController::morePage(const PanelCatalogSnapshot *snapshot) {

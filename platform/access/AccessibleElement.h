@@ -35,7 +35,9 @@ enum class AccessibleRole {
     staticText,
     searchField,
     table,
-    row
+    row,
+    checkBox,
+    popUpButton
 };
 
 enum class AccessibleOrientation { horizontal, vertical };
@@ -59,7 +61,8 @@ template <> struct RawEnumTable<platform::AccessibleRole> {
         MOORLANE_RAW_CASE(R, menuButton),  MOORLANE_RAW_CASE(R, tabGroup),
         MOORLANE_RAW_CASE(R, radioButton), MOORLANE_RAW_CASE(R, group),
         MOORLANE_RAW_CASE(R, staticText),  MOORLANE_RAW_CASE(R, searchField),
-        MOORLANE_RAW_CASE(R, table),       MOORLANE_RAW_CASE(R, row)};
+        MOORLANE_RAW_CASE(R, table),       MOORLANE_RAW_CASE(R, row),
+        MOORLANE_RAW_CASE(R, checkBox),    MOORLANE_RAW_CASE(R, popUpButton)};
 };
 template <> struct RawEnumTable<platform::AccessibleAction> {
     using A = platform::AccessibleAction;

@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/input/Event.h"
+#include "platform/input/KeyCodes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,27 +34,39 @@ void drawBezel(Canvas &canvas, Rect bounds, Appearance appearance, bool filled) 
     canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
 }
 
+// The screen frame of a view in a window; the zero rectangle outside one.
+Rect screenFrameOf(const View &view) {
+    const Window *shown = view.window();
+    const Rect inWindow = view.convertToView(view.bounds(), nullptr);
+    return shown ? Rect{shown->convertToScreen(inWindow.origin), inWindow.size} : Rect{};
+}
+
 class PushButtonElement final : public AccessibleElement {
   public:
     explicit PushButtonElement(PushButton &button) : button_(button) {}
 
-    AccessibleRole role() const override { return AccessibleRole::button; }
+    AccessibleRole role() const override {
+        return button_.type == PushButton::Type::checkBox ? AccessibleRole::checkBox
+                                                          : AccessibleRole::button;
+    }
     std::optional<std::string> label() const override {
         return button_.accessibilityLabel.empty() ? button_.title : button_.accessibilityLabel;
+    }
+    AccessibleValue value() const override {
+        if (button_.type != PushButton::Type::checkBox) {
+            return std::nullopt;
+        }
+        return button_.isOn ? "1" : "0";
     }
     std::optional<std::string> help() const override {
         return button_.toolTip.empty() ? std::nullopt : std::optional(button_.toolTip);
     }
     std::string identifier() const override { return button_.identifier; }
-    bool enabled() const override { return true; }
-    Rect screenFrame() const override {
-        const Window *shown = button_.window();
-        const Rect inWindow = button_.convertToView(button_.bounds(), nullptr);
-        return shown ? Rect{shown->convertToScreen(inWindow.origin), inWindow.size} : Rect{};
-    }
+    bool enabled() const override { return button_.enabled; }
+    Rect screenFrame() const override { return screenFrameOf(button_); }
     AccessibleElement *parent() const override { return nullptr; }
     bool perform(AccessibleAction action) override {
-        if (action != AccessibleAction::press || button_.hidden) {
+        if (action != AccessibleAction::press || button_.hidden || !button_.enabled) {
             return false;
         }
         button_.performClick();
@@ -63,6 +76,52 @@ class PushButtonElement final : public AccessibleElement {
   private:
     PushButton &button_;
 };
+
+class PopUpButtonElement final : public AccessibleElement {
+  public:
+    explicit PopUpButtonElement(PopUpButton &button) : button_(button) {}
+
+    AccessibleRole role() const override { return AccessibleRole::popUpButton; }
+    std::optional<std::string> label() const override {
+        if (!button_.accessibilityLabel.empty()) {
+            return button_.accessibilityLabel;
+        }
+        const PopUpButton::Item *item = button_.selectedItem();
+        return item ? item->title : std::string();
+    }
+    AccessibleValue value() const override {
+        const PopUpButton::Item *item = button_.selectedItem();
+        return item ? std::optional(item->title) : std::nullopt;
+    }
+    std::string identifier() const override { return button_.identifier; }
+    bool enabled() const override { return button_.enabled; }
+    Rect screenFrame() const override { return screenFrameOf(button_); }
+    AccessibleElement *parent() const override { return nullptr; }
+
+  private:
+    PopUpButton &button_;
+};
+
+class TextViewElement final : public AccessibleElement {
+  public:
+    explicit TextViewElement(TextView &view) : view_(view) {}
+
+    AccessibleRole role() const override { return AccessibleRole::staticText; }
+    std::optional<std::string> label() const override { return std::nullopt; }
+    AccessibleValue value() const override { return view_.text(); }
+    std::string identifier() const override { return view_.identifier; }
+    bool enabled() const override { return true; }
+    Rect screenFrame() const override { return screenFrameOf(view_); }
+    AccessibleElement *parent() const override { return nullptr; }
+
+  private:
+    TextView &view_;
+};
+
+// What a disabled control's text is drawn in.
+Color textColor(bool enabled, Appearance appearance) {
+    return systemColor(enabled ? SystemColor::label : SystemColor::tertiaryLabel, appearance);
+}
 
 } // namespace
 
@@ -129,6 +188,35 @@ void Label::draw(Canvas &canvas) {
                      .wraps = wraps && !truncatesMiddle});
 }
 
+TextView::TextView(const Fonts &fonts) : fonts_(fonts) {}
+
+TextView::~TextView() = default;
+
+double TextView::heightForWidth(double width) const {
+    const double room = std::max(0.0, width - 2 * textInset.width);
+    const double text = text_.empty() ? 0 : fonts_.measure(text_, font, room).height;
+    return text + 2 * textInset.height;
+}
+
+void TextView::fitWidth(double width) {
+    setFrame({frame().origin, {width, heightForWidth(width)}});
+}
+
+void TextView::draw(Canvas &canvas) {
+    canvas.drawText(text_, bounds().insetBy(textInset.width, textInset.height),
+                    {.font = font,
+                     .color = systemColor(textColor, effectiveAppearance()),
+                     .truncatesEnd = false,
+                     .wraps = true});
+}
+
+AccessibleElement *TextView::accessibilityElement() {
+    if (!element_) {
+        element_ = std::make_unique<TextViewElement>(*this);
+    }
+    return element_.get();
+}
+
 PushButton::PushButton(const Fonts &fonts, std::string title)
     : title(std::move(title)), fonts_(fonts) {}
 
@@ -142,12 +230,31 @@ AccessibleElement *PushButton::accessibilityElement() {
 }
 
 void PushButton::performClick() {
-    if (type == Type::pushOnPushOff) {
+    if (!enabled) {
+        return;
+    }
+    if (type == Type::pushOnPushOff || type == Type::checkBox) {
         isOn = !isOn;
     }
     if (action) {
         action();
     }
+}
+
+bool PushButton::performKeyEquivalent(const Event &event) {
+    if (hidden || !enabled || keyEquivalent.empty() ||
+        event.modifiers.contains(Modifier::command) ||
+        event.modifiers.contains(Modifier::control) || event.modifiers.contains(Modifier::option)) {
+        return false;
+    }
+    const bool returnKey =
+        event.keyCode == KeyCode::returnKey || event.keyCode == KeyCode::keypadEnter;
+    if (!(event.charactersIgnoringModifiers == keyEquivalent ||
+          (keyEquivalent == returnKeyEquivalent && returnKey))) {
+        return false;
+    }
+    performClick();
+    return true;
 }
 
 void PushButton::mouseUp(const Event &event) {
@@ -159,6 +266,10 @@ void PushButton::mouseUp(const Event &event) {
 Size PushButton::fittingSize() const {
     const double line = fonts_.lineHeight(font());
     double width = title.empty() ? 0 : fonts_.measure(title, font()).width;
+    if (type == Type::checkBox) {
+        return {checkBoxSide + (title.empty() ? 0 : checkBoxSpacing + width),
+                std::max(line, checkBoxSide) + 2 * verticalPadding};
+    }
     if (image) {
         width += imageSize(*image, line).width + (title.empty() ? 0 : imageSpacing);
     }
@@ -167,6 +278,33 @@ Size PushButton::fittingSize() const {
 
 void PushButton::draw(Canvas &canvas) {
     const Appearance appearance = effectiveAppearance();
+    if (type == Type::checkBox) {
+        const Rect b = bounds();
+        const Rect box{{b.minX(), b.midY() - checkBoxSide / 2}, {checkBoxSide, checkBoxSide}};
+        const auto outline = BezierPath::roundedRect(box.insetBy(0.5, 0.5), 3);
+        if (isOn) {
+            canvas.fill(outline, systemColor(enabled ? SystemColor::controlAccent
+                                                     : SystemColor::tertiaryLabel,
+                                             appearance));
+            canvas.stroke(BezierPath()
+                              .moveTo({box.minX() + 3.5, box.midY()})
+                              .lineTo({box.minX() + 6, box.minY() + 4})
+                              .lineTo({box.maxX() - 3.5, box.maxY() - 3.5}),
+                          {.width = 1.5, .cap = LineCap::round, .join = LineJoin::round},
+                          systemColor(SystemColor::white, appearance));
+        } else {
+            canvas.fill(outline, systemColor(SystemColor::controlBackground, appearance));
+            canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
+        }
+        if (!title.empty()) {
+            const double line = fonts_.lineHeight(font());
+            const double x = box.maxX() + checkBoxSpacing;
+            canvas.drawText(
+                title, {{x, b.midY() - line / 2}, {std::max(0.0, b.maxX() - x), line}},
+                {.font = font(), .color = textColor(enabled, appearance), .truncatesEnd = true});
+        }
+        return;
+    }
     const auto &shown = isOn && alternateImage ? alternateImage : image;
     if (bezel == Bezel::borderless && title.empty()) {
         if (shown) {
@@ -200,14 +338,15 @@ void PushButton::draw(Canvas &canvas) {
         x += size.width + imageSpacing;
     }
     if (!title.empty()) {
-        canvas.drawText(title, {{x, y}, {std::max(0.0, inner.maxX() - x), line}},
-                        {.font = font(),
-                         .color = systemColor(SystemColor::label, appearance),
-                         .truncatesEnd = true});
+        canvas.drawText(
+            title, {{x, y}, {std::max(0.0, inner.maxX() - x), line}},
+            {.font = font(), .color = textColor(enabled, appearance), .truncatesEnd = true});
     }
 }
 
 PopUpButton::PopUpButton(const Fonts &fonts) : fonts_(fonts) {}
+
+PopUpButton::~PopUpButton() = default;
 
 void PopUpButton::addItem(Item item) {
     items_.push_back(std::move(item));
@@ -223,6 +362,25 @@ void PopUpButton::removeAllItems() {
 
 void PopUpButton::selectItem(std::optional<std::size_t> index) {
     selected_ = index && *index < items_.size() ? index : std::nullopt;
+}
+
+void PopUpButton::chooseItem(std::size_t index) {
+    if (!enabled || hidden || index >= items_.size()) {
+        return;
+    }
+    selected_ = index;
+    if (action) {
+        // Held: the action may replace itself.
+        const auto act = action;
+        act();
+    }
+}
+
+AccessibleElement *PopUpButton::accessibilityElement() {
+    if (!element_) {
+        element_ = std::make_unique<PopUpButtonElement>(*this);
+    }
+    return element_.get();
 }
 
 const PopUpButton::Item *PopUpButton::selectedItem() const {
@@ -250,7 +408,7 @@ void PopUpButton::draw(Canvas &canvas) {
     const double y = b.midY() - line / 2;
     double x = b.minX() + horizontalPadding;
     const double end = b.maxX() - horizontalPadding - arrowWidth;
-    const Color ink = systemColor(SystemColor::label, appearance);
+    const Color ink = textColor(enabled, appearance);
     if (const Item *item = selectedItem()) {
         if (item->image) {
             const Size size = imageSize(*item->image, line);

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane::platform {
@@ -63,15 +64,56 @@ class Label : public View {
     const Fonts &fonts_;
 };
 
-class PushButton : public View {
+// Text to read, neither editable nor selectable, drawn without a background: wrapped at its
+// width less the inset on both sides, its height following the text (for a scroll view's
+// document, flipped so that the text starts at the top).
+//
+//     text->setText(guidance);
+//     text->fitWidth(scroll->contentSize().width);   // grows vertically only
+class TextView final : public View {
   public:
-    enum class Type { momentary, pushOnPushOff };
+    explicit TextView(const Fonts &fonts);
+
+    Font font = Font::system(Font::systemFontSize(ControlSize::regular));
+    SystemColor textColor = SystemColor::label;
+    // Between the bounds and the text, on each side.
+    Size textInset{0, 0};
+
+    const std::string &text() const { return text_; }
+    void setText(std::string text) { text_ = std::move(text); }
+    // The height the text takes at that width, the inset included.
+    double heightForWidth(double width) const;
+    // Takes the width and the text's height at it.
+    void fitWidth(double width);
+
+    bool isFlipped() const override { return true; }
+    void draw(Canvas &canvas) override;
+    // Static text whose value is the text.
+    AccessibleElement *accessibilityElement() override;
+    ~TextView() override;
+
+  private:
+    const Fonts &fonts_;
+    std::string text_;
+    std::unique_ptr<AccessibleElement> element_;
+};
+
+// A push button, or a check box (type checkBox: a box with a tick beside its title, on or off).
+// Disabled, it takes no click and no key focus and draws its title dimmed.
+class PushButton : public Control {
+  public:
+    enum class Type { momentary, pushOnPushOff, checkBox };
     // Borderless: no bezel at all; an image without a title is scaled down to fit, centred.
     enum class Bezel { rounded, recessed, borderless };
     static constexpr double horizontalPadding = 8;
     static constexpr double verticalPadding = 3;
     // Between a leading image and the title.
     static constexpr double imageSpacing = 4;
+    // A check box's box, and the room from it to the title.
+    static constexpr double checkBoxSide = 14;
+    static constexpr double checkBoxSpacing = 4;
+    // The default button's key equivalent.
+    static constexpr std::string_view returnKeyEquivalent = "\r";
 
     explicit PushButton(const Fonts &fonts, std::string title = {});
     ~PushButton() override;
@@ -91,9 +133,16 @@ class PushButton : public View {
     std::function<void()> action{};
     // Whether the button may take the keyboard as its window's first responder.
     bool acceptsKeyFocus = false;
+    // The key that clicks the button while its window is key, before the first responder sees
+    // it (returnKeyEquivalent: Return and Enter); empty for none. Keys with Command, Control or
+    // Option held never match.
+    std::string keyEquivalent{};
 
-    // A push-on-push-off button turns on or off, then the action runs.
+    // A push-on-push-off button or a check box turns on or off, then the action runs; nothing
+    // while disabled.
     void performClick();
+    // A visible, enabled button whose key equivalent the key is clicks and takes it.
+    bool performKeyEquivalent(const Event &event) override;
     Size fittingSize() const;
     void draw(Canvas &canvas) override;
     // A release over the button clicks it; it acts in a panel that is not key too.
@@ -102,8 +151,8 @@ class PushButton : public View {
         (void)event;
         return true;
     }
-    bool acceptsFirstResponder() const override { return acceptsKeyFocus; }
-    // A button whose press clicks it.
+    bool acceptsFirstResponder() const override { return acceptsKeyFocus && enabled; }
+    // A button (a check box: its value "1" or "0") whose press clicks it.
     AccessibleElement *accessibilityElement() override;
 
   private:
@@ -112,7 +161,9 @@ class PushButton : public View {
     std::unique_ptr<AccessibleElement> element_;
 };
 
-class PopUpButton : public View {
+// A pop-up list of items, one of them selected. The user's choice (chooseItem) runs the action;
+// selecting in code does not.
+class PopUpButton : public Control {
   public:
     struct Item {
         std::string title;
@@ -126,8 +177,13 @@ class PopUpButton : public View {
     static constexpr double imageSpacing = 4;
 
     explicit PopUpButton(const Fonts &fonts);
+    ~PopUpButton() override;
 
     ControlSize controlSize = ControlSize::regular;
+    // What a screen reader calls the pop-up; the selected item's title when empty.
+    std::string accessibilityLabel{};
+    // After the user chose an item.
+    std::function<void()> action{};
 
     void addItem(Item item);
     void removeAllItems();
@@ -136,17 +192,23 @@ class PopUpButton : public View {
     void selectItem(std::optional<std::size_t> index);
     std::optional<std::size_t> indexOfSelectedItem() const { return selected_; }
     const Item *selectedItem() const;
+    // The user picks the item from the menu: it is selected and the action runs. Nothing while
+    // disabled or hidden, or for an index out of range.
+    void chooseItem(std::size_t index);
 
     // Wide enough for the widest item.
     Size fittingSize() const;
     // The selected item's title, cut at its tail with "…" when it does not fit.
     void draw(Canvas &canvas) override;
+    // A pop-up button whose value is the selected item's title.
+    AccessibleElement *accessibilityElement() override;
 
   private:
     Font font() const { return Font::system(Font::systemFontSize(controlSize)); }
     const Fonts &fonts_;
     std::vector<Item> items_;
     std::optional<std::size_t> selected_;
+    std::unique_ptr<AccessibleElement> element_;
 };
 
 // A flat translucent fill per material and appearance, standing in for the system's blurred

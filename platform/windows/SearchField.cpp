@@ -26,7 +26,7 @@ class SearchFieldElement final : public AccessibleElement {
     }
     AccessibleValue value() const override { return field_.text(); }
     std::string identifier() const override { return field_.identifier; }
-    bool enabled() const override { return true; }
+    bool enabled() const override { return field_.enabled; }
     bool focused() const override {
         const Window *shown = field_.window();
         return shown != nullptr && shown->fieldEditorControl() == &field_;
@@ -92,6 +92,9 @@ std::optional<std::string_view> SearchField::command(const Event &event) {
 }
 
 void SearchField::keyDown(const Event &event) {
+    if (!enabled) {
+        return;
+    }
     if (event.modifiers.contains(Modifier::command) ||
         event.modifiers.contains(Modifier::control)) {
         View::keyDown(event);
@@ -104,7 +107,7 @@ void SearchField::keyDown(const Event &event) {
         return;
     }
     if (typesText(event.characters)) {
-        text_ += event.characters;
+        edit(text_ + event.characters);
         if (sendsSearchStringImmediately) {
             changed();
         }
@@ -115,14 +118,14 @@ void SearchField::handle(std::string_view command) {
     if (command == "deleteBackward:") {
         const auto clusters = unicode::graphemes(text_);
         if (!clusters.empty()) {
-            text_.resize(static_cast<std::size_t>(clusters.back().data() - text_.data()));
+            edit(text_.substr(0, static_cast<std::size_t>(clusters.back().data() - text_.data())));
             if (sendsSearchStringImmediately) {
                 changed();
             }
         }
     } else if (command == "cancelOperation:") {
         if (!text_.empty()) {
-            text_.clear();
+            edit({});
             changed();
         }
     } else if (command == "insertNewline:") {
@@ -135,6 +138,16 @@ void SearchField::handle(std::string_view command) {
             shown->makeFirstResponder(next.get());
         }
     }
+}
+
+void SearchField::edit(std::string text) {
+    if (allowsUndo) {
+        undo_.registerUndo([this, before = text_] {
+            text_ = before;
+            changed();
+        });
+    }
+    text_ = std::move(text);
 }
 
 void SearchField::changed() {

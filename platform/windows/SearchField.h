@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/graphics/Font.h"
+#include "platform/windows/UndoManager.h"
 #include "platform/windows/View.h"
 
 #include <functional>
@@ -33,7 +34,9 @@ class AccessibleElement;
 class Fonts;
 struct Event;
 
-class SearchField final : public View {
+// Each change of the text by the keyboard registers its undo (while allowsUndo); disabled, the
+// field takes no keys and no keyboard focus.
+class SearchField final : public Control {
   public:
     // Room around the text by control size: left and right each, top and bottom each.
     static constexpr Size padding{8, 3};
@@ -52,8 +55,8 @@ class SearchField final : public View {
     // The recent searches kept (0: none) and the defaults key they are kept under (none).
     int maximumRecents = 0;
     std::string recentsAutosaveName{};
-    // Where Tab takes the keyboard.
-    std::weak_ptr<View> nextKeyView{};
+    // False: typing leaves no undo history.
+    bool allowsUndo = true;
 
     struct Delegate {
         // After the text changed by typing, deleting or clearing.
@@ -64,15 +67,18 @@ class SearchField final : public View {
     Delegate delegate{};
 
     const std::string &text() const { return text_; }
-    // Tells the delegate nothing.
+    // Tells the delegate nothing and registers no undo.
     void setText(std::string text) { text_ = std::move(text); }
+    // The history of the keyboard's changes; undoing one puts the text back and tells the
+    // delegate.
+    UndoManager &undoManager() { return undo_; }
 
     // The field editor's command for a key; nothing for typing and for keys it does not know.
     static std::optional<std::string_view> command(const Event &event);
 
     // As wide as the placeholder, as tall as a line of the font with the control size's padding.
     Size fittingSize() const;
-    bool acceptsFirstResponder() const override { return true; }
+    bool acceptsFirstResponder() const override { return enabled; }
     bool editsThroughFieldEditor() const override { return true; }
     void keyDown(const Event &event) override;
     void draw(Canvas &canvas) override;
@@ -81,6 +87,8 @@ class SearchField final : public View {
 
   private:
     void changed();
+    // Replaces the text by the keyboard: the old one becomes an undo.
+    void edit(std::string text);
     void handle(std::string_view command);
     Size currentPadding() const {
         return controlSize == ControlSize::large ? largePadding : padding;
@@ -88,6 +96,7 @@ class SearchField final : public View {
 
     const Fonts &fonts_;
     std::string text_;
+    UndoManager undo_;
     std::unique_ptr<AccessibleElement> element_;
 };
 

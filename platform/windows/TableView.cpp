@@ -53,7 +53,7 @@ class TableElement final : public AccessibleElement {
     AccessibleRole role() const override { return AccessibleRole::table; }
     std::optional<std::string> label() const override { return table_.accessibilityLabel; }
     std::string identifier() const override { return table_.identifier; }
-    bool enabled() const override { return true; }
+    bool enabled() const override { return table_.enabled; }
     bool focused() const override {
         const Window *shown = table_.window();
         return shown != nullptr && shown->firstResponder() == &table_;
@@ -272,6 +272,9 @@ View *TableView::hitTest(Point inSuperview) {
 }
 
 void TableView::mouseDown(const Event &event) {
+    if (!enabled) {
+        return;
+    }
     clicked_ = rowAtPoint(convertFromView(event.locationInWindow, nullptr));
     if (!clicked_) {
         return;
@@ -283,12 +286,16 @@ void TableView::mouseDown(const Event &event) {
 }
 
 void TableView::keyDown(const Event &event) {
+    // The hook hears every key, also while the table is disabled: its owner decides.
     if (onKey) {
         // Held: the hook may replace itself.
         const auto hook = onKey;
         if (hook(event.keyCode)) {
             return;
         }
+    }
+    if (!enabled) {
+        return;
     }
     if (event.keyCode == KeyCode::tab) {
         const std::shared_ptr<View> next = nextKeyView.lock();

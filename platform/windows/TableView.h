@@ -83,7 +83,8 @@ class TableCellView final : public View {
     std::unique_ptr<AccessibleElement> element_;
 };
 
-class TableView final : public View {
+// Disabled, it takes no clicks, no keys and no keyboard focus.
+class TableView final : public Control {
   public:
     // Inset: the rows keep this margin from the sides, with rounded selection.
     enum class Style { plain, inset };
@@ -100,7 +101,6 @@ class TableView final : public View {
     // The identifier of its one column.
     std::string columnIdentifier{};
     std::string accessibilityLabel{};
-    std::weak_ptr<View> nextKeyView{};
 
     struct DataSource {
         std::function<std::size_t()> numberOfRows{};
@@ -137,7 +137,7 @@ class TableView final : public View {
     std::optional<std::size_t> rowAtPoint(Point inTable) const;
 
     bool isFlipped() const override { return true; }
-    bool acceptsFirstResponder() const override { return true; }
+    bool acceptsFirstResponder() const override { return enabled; }
     // The table takes the clicks on its rows' views.
     View *hitTest(Point inSuperview) override;
     void mouseDown(const Event &event) override;

@@ -75,6 +75,20 @@ void View::mouseEntered(const Event &) { mouseEntered(); }
 void View::mouseExited(const Event &) { mouseExited(); }
 void View::mouseMoved(const Event &) { mouseMoved(); }
 
+bool View::performKeyEquivalent(const Event &event) {
+    if (hidden) {
+        return false;
+    }
+    // Held: a click may change the tree.
+    const std::vector<std::shared_ptr<View>> views = subviews_;
+    for (auto view = views.rbegin(); view != views.rend(); ++view) {
+        if ((*view)->performKeyEquivalent(event)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void View::keyDown(const Event &event) {
     if (superview_ != nullptr) {
         superview_->keyDown(event);

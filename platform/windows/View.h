@@ -43,6 +43,8 @@ class View : public std::enable_shared_from_this<View> {
     bool clipsToBounds = false;
     std::string identifier{};
     std::string toolTip{};
+    // The view that takes the keyboard after this one (Tab); a window's key views form a loop.
+    std::weak_ptr<View> nextKeyView{};
 
     View() = default;
     View(const View &) = delete;
@@ -105,6 +107,9 @@ class View : public std::enable_shared_from_this<View> {
     // A key for the first responder: by default it goes on to the superview; the top of the
     // chain lets it go.
     virtual void keyDown(const Event &event);
+    // Offered a key before the window's first responder: by default a visible view asks its
+    // subviews, front first. True takes the key.
+    virtual bool performKeyEquivalent(const Event &event);
     virtual void didChangeEffectiveAppearance() {}
     virtual void didChangeBackingProperties() {}
     virtual void didMoveToWindow() {}
@@ -186,6 +191,13 @@ class View : public std::enable_shared_from_this<View> {
     std::optional<AlphaFade> alphaFade_;
     std::vector<TrackingArea> trackingAreas_;
     std::uint64_t fades_ = 0;
+};
+
+// A view the user operates (a button, a pop-up, a field, a table). While disabled it takes no
+// clicks, keys or keyboard focus, draws dimmed, and assistive clients hear that it is.
+class Control : public View {
+  public:
+    bool enabled = true;
 };
 
 } // namespace moorlane::platform

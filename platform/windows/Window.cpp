@@ -182,6 +182,11 @@ bool Window::sendEvent(const Event &event) {
             return true;
         }
     }
+    // A button's key equivalent (the default button's Return) comes before the first responder.
+    if (const std::shared_ptr<View> content = contentView();
+        content && content->performKeyEquivalent(event)) {
+        return false;
+    }
     if (View *responder = firstResponder()) {
         // Held: the key may close what shows it.
         const std::shared_ptr<View> held = responder->shared_from_this();

@@ -195,8 +195,8 @@ class Window {
     void setAttachedSheetQuery(std::function<bool()> query) { attachedSheet_ = std::move(query); }
     bool hasAttachedSheet() const { return attachedSheet_ && attachedSheet_(); }
     // Delivers an event the window received: a key-down goes to the event filter (unless a
-    // sheet is attached) and, when not taken there, to the first responder. Whether the filter
-    // took it.
+    // sheet is attached) and, when not taken there, to a button whose key equivalent it is
+    // (View::performKeyEquivalent), else to the first responder. Whether the filter took it.
     bool sendEvent(const Event &event);
 
     // The display the window's centre lies on (or the first one); nothing with no display.

@@ -13,9 +13,11 @@
 #include "platform/input/KeyCodes.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/windows/Controls.h"
+#include "platform/windows/TableView.h"
 #include "platform/windows/Window.h"
 #include "tests/Moorlane/catalog/WindowTestFacts.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +188,39 @@ TEST_F(SwitcherPanelLive, TheShortcutOpensItAndTypingAWordAndReturnSwitchesToIts
     app.time.advance(1);
     EXPECT_FALSE(panel().isOpen());
     EXPECT_EQ(frontmostPID(), atlasPID);
+}
+
+TEST_F(SwitcherPanelLive, TheRendererDrawsTheRowsOfTheWorldsWindows) {
+    const platform::CairoDrawingInstalled drawing;
+    const std::vector<DisplayInfo> displays = manager->displays.value();
+    movePointer({2000, 400});
+    open(std::nullopt);
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Ledger", "Notes"}));
+    EXPECT_EQ(panel().panel().frame().midX(), displays[1].screen.visibleFrame.midX())
+        << "on the display under the pointer";
+    const auto shown = platform::Renderer::render(panel().panel());
+    ASSERT_TRUE(shown.ok());
+    // The same panel with no row left: what the rows' area showed was their drawing.
+    panel().setQuery("no such window");
+    ASSERT_TRUE(panel().rows().empty());
+    const auto empty = platform::Renderer::render(panel().panel());
+    ASSERT_TRUE(empty.ok());
+    ASSERT_EQ(shown->width, empty->width);
+    ASSERT_EQ(shown->height, empty->height);
+    // The first row's top half (its title), away from the empty text centred on the table.
+    platform::TableView &table = panel().table();
+    const Rect row = table.convertToView(table.rectOfRow(0), nullptr);
+    const double height = panel().panel().frame().height();
+    int differing = 0;
+    for (int y = static_cast<int>((height - row.maxY()) * shown->scale);
+         y < static_cast<int>((height - row.midY()) * shown->scale); ++y) {
+        for (int x = static_cast<int>(row.minX() * shown->scale);
+             x < static_cast<int>(row.maxX() * shown->scale); ++x) {
+            differing +=
+                std::equal(shown->pixel(x, y), shown->pixel(x, y) + 4, empty->pixel(x, y)) ? 0 : 1;
+        }
+    }
+    EXPECT_GT(differing, 20) << "the row's title and icon are drawn";
 }
 
 TEST_F(SwitcherPanelLive, AnotherApplicationBecomingActiveClosesWithoutGivingTheFrontBack) {

@@ -44,6 +44,7 @@ struct RecordingHost {
     std::vector<Uuid> holders;
     std::vector<Uuid> popped;
     std::vector<ProcessInstanceID> focusReturned;
+    std::vector<std::string> announced;
     std::optional<Uuid> observedOpening;
     // Run inside the named call, after it was recorded.
     std::map<std::string, std::function<void()>> during;
@@ -115,7 +116,11 @@ struct RecordingHost {
             .icon = [](const ProcessInstanceID &) { return nullptr; },
             .show = [this](platform::Window &) { note("show"); },
             .hide = [this](platform::Window &) { note("hide"); },
-            .announce = [this](const std::string &) { note("announce"); },
+            .announce =
+                [this](const std::string &text) {
+                    announced.push_back(text);
+                    note("announce");
+                },
             .beginObserving =
                 [this](platform::Window &, const Uuid &opening) {
                     observedOpening = opening;

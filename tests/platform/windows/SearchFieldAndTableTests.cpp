@@ -1,7 +1,8 @@
 // The search field and the table on the simulated desktop: typing through the window's field
-// editor with the commands offered to the delegate first, a table's rows, selection, scrolling,
-// clicks and keys with the elements a screen reader sees, the cell's fixed layout, and a titled
-// window's close button.
+// editor with the commands offered to the delegate first and its undo history, a table's rows,
+// selection, scrolling, clicks and keys with the elements a screen reader sees, the cell's fixed
+// layout, a titled window's close button, the default button's Return, disabled controls, the
+// check box and the read-only text view.
 #include "platform/windows/SearchField.h"
 #include "platform/windows/TableView.h"
 
@@ -294,6 +295,154 @@ TEST_F(ControlWindow, ATitledClosableWindowsCloseButtonAsksFirst) {
     // Kept when closed: it shows again.
     closable->orderFrontRegardless();
     EXPECT_TRUE(closable->isVisible());
+}
+
+TEST_F(SearchFieldTest, TypingLeavesAnUndoHistoryUnlessUndoIsOff) {
+    type("a");
+    type("b");
+    input.key(KeyCode::deleteKey);
+    EXPECT_EQ(field->undoManager().actionCount(), 3U);
+    changes.clear();
+    field->undoManager().undo();
+    EXPECT_EQ(field->text(), "ab") << "the deletion taken back";
+    EXPECT_EQ(changes, std::vector<std::string>{"ab"});
+    field->undoManager().undo();
+    EXPECT_EQ(field->text(), "a");
+    EXPECT_EQ(field->undoManager().actionCount(), 1U) << "undoing registers nothing";
+    field->undoManager().removeAllActions();
+    EXPECT_FALSE(field->undoManager().canUndo());
+    field->undoManager().undo();
+    EXPECT_EQ(field->text(), "a");
+
+    field->allowsUndo = false;
+    type("c");
+    input.key(KeyCode::escape);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->undoManager().canUndo());
+}
+
+TEST_F(SearchFieldTest, ReturnClicksTheButtonWithItsKeyEquivalentBeforeTheField) {
+    auto button = std::make_shared<PushButton>(fonts, "Switch window");
+    button->keyEquivalent = std::string(PushButton::returnKeyEquivalent);
+    int clicks = 0;
+    button->action = [&clicks] { ++clicks; };
+    content->addSubview(button);
+    struct Case {
+        const char *name;
+        std::uint16_t key;
+        ModifierFlags modifiers;
+        bool enabled;
+        bool hidden;
+        bool clicks;
+    };
+    for (const Case &c : {Case{"Return", KeyCode::returnKey, {}, true, false, true},
+                          Case{"Enter", KeyCode::keypadEnter, {}, true, false, true},
+                          Case{"Command-Return", KeyCode::returnKey,
+                               ModifierFlags(Modifier::command), true, false, false},
+                          Case{"disabled", KeyCode::returnKey, {}, false, false, false},
+                          Case{"hidden", KeyCode::returnKey, {}, true, true, false},
+                          Case{"another key", KeyCode::downArrow, {}, true, false, false}}) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        offered.clear();
+        button->enabled = c.enabled;
+        button->hidden = c.hidden;
+        input.key(c.key, c.modifiers, c.key == KeyCode::downArrow ? "" : "\r");
+        EXPECT_EQ(clicks, c.clicks ? 1 : 0);
+        // Taken by the button, the key goes nowhere else.
+        EXPECT_EQ(offered.empty(), c.clicks || c.modifiers.contains(Modifier::command));
+    }
+}
+
+TEST_F(TableViewTest, DisabledControlsTakeNoClicksKeysOrFocus) {
+    table->reloadData();
+    table->enabled = false;
+    input.moveTo(rowPoint(1));
+    input.click();
+    EXPECT_EQ(table->selectedRow(), std::nullopt) << "the click did not select";
+    EXPECT_FALSE(window->makeFirstResponder(table.get()));
+    table->keyDown(Event{.type = EventType::keyDown, .keyCode = KeyCode::downArrow});
+    EXPECT_EQ(table->selectedRow(), std::nullopt);
+    EXPECT_FALSE(table->accessibilityElement()->enabled());
+
+    auto field = std::make_shared<SearchField>(fonts);
+    content->addSubview(field);
+    field->enabled = false;
+    EXPECT_FALSE(window->makeFirstResponder(field.get()));
+    field->keyDown(Event{.type = EventType::keyDown, .characters = "a"});
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->accessibilityElement()->enabled());
+
+    int actions = 0;
+    auto button = std::make_shared<PushButton>(fonts, "Refresh");
+    button->acceptsKeyFocus = true;
+    button->action = [&actions] { ++actions; };
+    auto popUp = std::make_shared<PopUpButton>(fonts);
+    popUp->addItem({.title = "All apps"});
+    popUp->addItem({.title = "Atlas"});
+    popUp->action = [&actions] { ++actions; };
+    content->addSubview(button);
+    content->addSubview(popUp);
+    button->enabled = false;
+    popUp->enabled = false;
+    button->performClick();
+    EXPECT_FALSE(button->accessibilityElement()->perform(AccessibleAction::press));
+    EXPECT_FALSE(button->accessibilityElement()->enabled());
+    EXPECT_FALSE(window->makeFirstResponder(button.get()));
+    popUp->chooseItem(1);
+    EXPECT_EQ(popUp->indexOfSelectedItem(), 0U);
+    EXPECT_FALSE(popUp->accessibilityElement()->enabled());
+    EXPECT_EQ(actions, 0);
+
+    // Enabled again, each acts; selecting in code runs no action.
+    button->enabled = true;
+    popUp->enabled = true;
+    EXPECT_TRUE(window->makeFirstResponder(button.get()));
+    button->performClick();
+    popUp->selectItem(1);
+    EXPECT_EQ(actions, 1);
+    popUp->chooseItem(1);
+    popUp->chooseItem(5);
+    EXPECT_EQ(actions, 2) << "an item out of range is no choice";
+    popUp->accessibilityLabel = "Choose apps";
+    EXPECT_EQ(popUp->accessibilityElement()->label(), "Choose apps");
+    EXPECT_EQ(popUp->accessibilityElement()->value(), "Atlas");
+    EXPECT_EQ(popUp->accessibilityElement()->role(), AccessibleRole::popUpButton);
+}
+
+TEST(CheckBoxAndTextView, ACheckBoxTurnsOnAndOffAndATextViewFollowsItsWidth) {
+    sim::SimulatedFonts fonts;
+    PushButton box(fonts, "On current desktops");
+    box.type = PushButton::Type::checkBox;
+    int actions = 0;
+    box.action = [&] {
+        ++actions;
+        EXPECT_EQ(box.isOn, actions == 1) << "the state changes before the action";
+    };
+    AccessibleElement &element = *box.accessibilityElement();
+    EXPECT_EQ(element.role(), AccessibleRole::checkBox);
+    EXPECT_EQ(element.value(), "0");
+    box.performClick();
+    EXPECT_EQ(element.value(), "1");
+    box.performClick();
+    EXPECT_FALSE(box.isOn);
+    EXPECT_EQ(actions, 2);
+    const Font font = Font::system(Font::systemFontSize(ControlSize::regular));
+    EXPECT_EQ(box.fittingSize(), (Size{PushButton::checkBoxSide + PushButton::checkBoxSpacing +
+                                           fonts.measure("On current desktops", font).width,
+                                       std::max(fonts.lineHeight(font), PushButton::checkBoxSide) +
+                                           2 * PushButton::verticalPadding}));
+
+    TextView text(fonts);
+    text.font = Font::system(12);
+    text.textInset = {8, 8};
+    EXPECT_DOUBLE_EQ(text.heightForWidth(300), 16) << "nothing but the inset";
+    const std::string words = "Window switcher needs Accessibility. No windows have been read.";
+    text.setText(words);
+    text.fitWidth(120);
+    EXPECT_EQ(text.frame().size, (Size{120, fonts.measure(words, text.font, 104).height + 16}));
+    EXPECT_GT(text.heightForWidth(120), text.heightForWidth(600)) << "narrower, taller";
+    EXPECT_EQ(text.accessibilityElement()->value(), words);
 }
 
 } // namespace MOORLANE_UNITY_ID
