@@ -511,7 +511,7 @@ TEST_F(RenderDocksRun, WindowsEndAboveTheBarAndAFullScreenWindowMakesRoom) {
     EXPECT_FALSE(isBare(two->pixel(two->width / 2, 10)));
 }
 
-TEST_F(RenderDocksRun, TheSavedShortcutIsPressedOrItsStatusNamed) {
+TEST_F(RenderDocksRun, ThePressedShortcutShowsTheSwitcherOrItsStatusIsNamed) {
     temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
         {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
          "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
@@ -538,11 +538,18 @@ TEST_F(RenderDocksRun, TheSavedShortcutIsPressedOrItsStatusNamed) {
     const Bytes bytes = SettingsEncoding::encode(settings);
     temp.write("home/.config/Moorlane/settings.tabs-v4.json",
                std::string(bytes.begin(), bytes.end()));
+    const testing::Outcome plain = run({"--render-docks", out("plain").native()});
     const testing::Outcome pressed =
         run({"--render-docks", out("pressed").native(), "--press-shortcut"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(pressed.status, 0) << pressed.err;
-    EXPECT_TRUE(testing::contentsOf(file("pressed", "display-1.png")).size() > 0);
     EXPECT_EQ(pressed.err.find("shortcut"), std::string::npos) << pressed.err;
+    const auto before = decoded(file("plain", "display-1.png"));
+    const auto after = decoded(file("pressed", "display-1.png"));
+    ASSERT_TRUE(before && after);
+    // The switcher stands in the middle of the display, where the desktop showed before.
+    EXPECT_TRUE(isDesktop(before->pixel(120, 250)));
+    EXPECT_FALSE(isDesktop(after->pixel(120, 250)));
 }
 
 // A description made to cost: as many displays as a desktop may have, each of ordinary size and

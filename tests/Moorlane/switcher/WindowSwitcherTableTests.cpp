@@ -385,6 +385,70 @@ TEST_F(SwitcherTable, ThePermissionButtonClosesThenAsksWhileThePermissionIsMissi
     EXPECT_LT(hide, ask) << "closed first, then asked";
 }
 
+TEST_F(SwitcherTable, ThePopUpsTheCheckBoxAndThePageButtonsChooseThroughTheCatalogue) {
+    openWith({"a", "b"});
+    const auto &apps = controller->applicationIDs();
+    ASSERT_GE(apps.size(), 2u);
+    ASSERT_FALSE(apps[0].has_value()) << "the first item stands for the page";
+    // An application: a round of that one alone.
+    controller->appFilter().chooseItem(1);
+    ASSERT_TRUE(rig.catalog->panelSnapshot());
+    EXPECT_EQ(rig.catalog->panelSnapshot()->selection, CatalogAppSelection::single(*apps[1]));
+    // The page's item, from a single application: page 0.
+    controller->appFilter().chooseItem(0);
+    EXPECT_EQ(rig.catalog->panelSnapshot()->selection, CatalogAppSelection::page(0));
+    // One page of applications: neither page button can be used.
+    EXPECT_FALSE(controller->previousButton().enabled);
+    EXPECT_FALSE(controller->moreButton().enabled);
+
+    // A display, then the desktop condition on top of it.
+    const auto &displays = controller->displayIDs();
+    ASSERT_GE(displays.size(), 2u);
+    ASSERT_TRUE(displays[1].has_value());
+    controller->displayFilter().chooseItem(1);
+    EXPECT_EQ(rig.catalog->panelFilter().displayUUID, displays[1]);
+    EXPECT_FALSE(rig.catalog->panelFilter().onCurrentDesktops);
+    controller->desktopFilter().performClick();
+    EXPECT_EQ(rig.catalog->panelFilter().displayUUID, displays[1]);
+    EXPECT_TRUE(rig.catalog->panelFilter().onCurrentDesktops);
+}
+
+TEST_F(SwitcherTable, MoreAndPreviousAppsMoveBetweenPagesOfApplications) {
+    std::vector<CatalogProcess> many;
+    for (int index = 0; index < 70; ++index) {
+        many.push_back(makeProcess("App " + std::to_string(index), 100 + index));
+    }
+    rig.catalog->setProcesses(many);
+    openWith({"a"});
+    ASSERT_TRUE(controller->moreButton().enabled);
+    controller->moreButton().performClick();
+    ASSERT_TRUE(rig.catalog->panelSnapshot());
+    EXPECT_EQ(rig.catalog->panelSnapshot()->selection, CatalogAppSelection::page(1));
+    answerWindows({"b"});
+    ASSERT_TRUE(controller->previousButton().enabled);
+    controller->previousButton().performClick();
+    EXPECT_EQ(rig.catalog->panelSnapshot()->selection, CatalogAppSelection::page(0));
+}
+
+TEST_F(SwitcherTable, SwitchWindowIsEnabledOnlyForASelectedRowThatIsNotBlocked) {
+    openWith({"a", "b"});
+    EXPECT_FALSE(controller->switchButton().enabled);
+    controller->navigate(KeyCode::downArrow);
+    EXPECT_TRUE(controller->switchButton().enabled);
+    controller->navigate(KeyCode::returnKey);
+    ASSERT_EQ(held.validations.size(), 1u);
+    EXPECT_FALSE(controller->switchButton().enabled) << "busy";
+    held.validations.back()(ValidatedWindow{});
+    for (std::size_t step = 0; step < held.steps.size(); ++step) {
+        held.steps[step](WindowStepResult::accepted());
+    }
+    rig.clock.advance(2);
+    ASSERT_TRUE(controller->blockedToken().has_value()) << "the outcome stayed unknown";
+    EXPECT_FALSE(controller->switchButton().enabled);
+    controller->navigate(KeyCode::downArrow);
+    EXPECT_TRUE(controller->switchButton().enabled) << "another row";
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
