@@ -8,10 +8,14 @@
 #include "Moorlane/actionpad/ActionPadLookPages.h"
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/legal/LegalDocumentOpener.h"
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/settings/generalpage/GeneralLookPage.h"
+#include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -236,6 +240,8 @@ int main(int argc, char **argv) {
     LookPages lookPages = LookPages::builtIn();
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
+    addGeneralLookPage(lookPages);
+    addSettingsWindowLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);
@@ -282,6 +288,18 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
+    // The General page quits through the shell and opens the legal documents' sheets.
+    GeneralPageHooks &general = GeneralPageHooks::shared();
+    general.terminate = [] {
+        if (const auto delegate = AppDelegate::shared()) {
+            delegate->terminate(std::nullopt);
+        }
+    };
+    general.openLegalDocument = [](GeneralLegalDocument document) {
+        LegalDocumentOpener::open(document == GeneralLegalDocument::privacyPolicy
+                                      ? LegalDocument::privacy
+                                      : LegalDocument::terms);
+    };
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

@@ -14,11 +14,11 @@
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
 #pragma once
 
-#include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
+#include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/manager/BundleIdentifierCache.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/SettingsModel.h"
@@ -360,7 +360,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     const WindowSwitcherPanelController *windowSwitcherPanel() const {
         return windowSwitcherPanelStorage_.get();
     }
-    WindowSwitcherPanelController *windowSwitcherPanel() { return windowSwitcherPanelStorage_.get(); }
+    WindowSwitcherPanelController *windowSwitcherPanel() {
+        return windowSwitcherPanelStorage_.get();
+    }
     const LauncherPanelController *launcherPanel() const { return launcherPanelStorage_.get(); }
     LauncherPanelController *launcherPanel() { return launcherPanelStorage_.get(); }
     // The folders the launcher scans for applications; unset: the five of the real home.
@@ -582,6 +584,20 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void announce(const std::string &text);
     const std::optional<std::string> &lastAnnouncement() const { return lastAnnouncement_; }
     static constexpr std::size_t noticeLogLimit = 20;
+
+    // ---- The support report (DockManagerSupportReport.cpp) ----
+
+    // Each opens the review of a fresh support report, then saves it where the user chooses,
+    // copies it, or hands it to the mail application as a draft to the support address; the
+    // outcome is told through report() without a dock. Nothing is ever sent.
+    void createSupportReport();
+    void copySupportReport();
+    void reportProblem();
+    // Whether "Report a Problem…" can be offered: the build configures a support address.
+    static bool canReportProblem();
+    // Whether a path names a file of the settings store (the settings file, its copies, its
+    // history), which a saved report may not replace.
+    bool isSettingsStoreFile(const Path &path) const;
 
     // ---- Polls, environment and status file ----
 

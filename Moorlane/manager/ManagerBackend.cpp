@@ -2,7 +2,6 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
-#include "Moorlane/settings/model/SupportReportPreview.h"
 #include "core/model/TabError.h"
 #include "foundation/Url.h"
 #include "platform/Platform.h"
@@ -334,8 +333,7 @@ void ManagerBackend::revealSettingsFile() {
     }
 }
 
-void ManagerBackend::handOffSupportReport(const char *action,
-                                          SupportReportPreview::Purpose purpose) {
+void ManagerBackend::handOffSupportReport(const char *action, void (DockManager::*operation)()) {
     const std::shared_ptr<DockManager> manager = manager_.lock();
     if (!manager) {
         return;
@@ -343,19 +341,19 @@ void ManagerBackend::handOffSupportReport(const char *action,
     if (manager->actionInterceptor && manager->actionInterceptor(action)) {
         return;
     }
-    SupportReportPreview::prepare(manager, purpose);
+    ((*manager).*operation)();
 }
 
 void ManagerBackend::createSupportReport() {
-    handOffSupportReport("support-report:save", SupportReportPreview::Purpose::save);
+    handOffSupportReport("support-report:save", &DockManager::createSupportReport);
 }
 
 void ManagerBackend::copySupportReport() {
-    handOffSupportReport("support-report:copy", SupportReportPreview::Purpose::copy);
+    handOffSupportReport("support-report:copy", &DockManager::copySupportReport);
 }
 
 void ManagerBackend::reportProblem() {
-    handOffSupportReport("support-report:email-draft", SupportReportPreview::Purpose::emailDraft);
+    handOffSupportReport("support-report:email-draft", &DockManager::reportProblem);
 }
 
 void ManagerBackend::openDesktopAndDockSettings() {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsBackend.h"
-#include "Moorlane/settings/model/SupportReportPreview.h"
 #include "platform/runtime/Subscription.h"
 
 #include <memory>
@@ -51,6 +50,22 @@ class ManagerBackend final : public SettingsBackend, public PresetSwitchingBacke
     bool launcherCanOpen() const override;
     bool editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
     bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) override;
+    ContentContext contentContext(const Uuid &dockID) const override;
+    void validate(const ContentContext &context) const override;
+    std::uint64_t selectionGeneration(const Uuid &dockID) const override;
+    bool refusesEditing(const Uuid &dockID) override;
+    bool updateLayout(const ContentContext &context,
+                      const std::function<void(DockLayout &)> &edit) override;
+    void presentAddPanel(const Uuid &dockID, const ContentContext &context) override;
+    void chooseAppIcon(const std::string &appName,
+                       std::function<bool(const PreparedAppIconAsset &)> commit,
+                       std::function<void(std::exception_ptr)> fail,
+                       std::function<void(bool)> finished) override;
+    bool chooseContent(DockContentSource source, const Uuid &dockID) override;
+    bool connectSystemDock() override;
+    void makeOwnList(const Uuid &dockID) override;
+    void reimportFromSystemDock(const std::optional<Uuid> &dockID) override;
+    void restoreSystemDockNow() override;
     bool loadPreset(std::int64_t slot) override;
     DisplaySet::Fingerprint connectedDisplaySet() const override;
     void clearNotices() override;
@@ -66,7 +81,7 @@ class ManagerBackend final : public SettingsBackend, public PresetSwitchingBacke
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }
 
   private:
-    void handOffSupportReport(const char *action, SupportReportPreview::Purpose purpose);
+    void handOffSupportReport(const char *action, void (DockManager::*operation)());
 
     // Ends with the backend: no delivery after it is gone.
     std::vector<platform::Subscription> subscriptions_;

@@ -43,17 +43,15 @@ namespace platform {
 class UserDefaults;
 }
 
-// The request to show the Action Pad editor: a new request shows a new editor.
-struct ActionPadEditorRequest {
-    Uuid id{};
-    // The Action Pad.
-    Uuid dockID{};
-    // The settings when the editor was asked for; for a new pad, from before it was added.
-    DockSettings before{};
-    bool isNew = false;
-    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
-    // another tab's; nothing for a new pad.
-    std::optional<ContentContext> beforeContent{};
+// One step of the settings window's guided tour: its texts (looked up), the page it shows and
+// the title of the setting it points at, if any.
+struct SettingsTourStep {
+    std::string title;
+    std::string text;
+    SettingsPage page = SettingsPage::docks;
+    std::optional<std::string> target;
+
+    bool operator==(const SettingsTourStep &) const = default;
 };
 
 class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
@@ -186,10 +184,10 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     std::vector<DockActionKind> availableStreamDeckActions() const;
     // The list the dock shows now; nothing when the manager cannot resolve it.
     std::optional<ContentContext> shownContent(const Uuid &dockID) const;
-    // Appends the item to the end of the list at `context` as one undo step; true when added.
-    // Refused silently for a missing dock, one that is no Action Pad and an unavailable action;
-    // for a mirroring dock with its explanation; for no or a stale context and a full list with
-    // the manager's tab rejection.
+    // Appends the item to the end of the list at `context` as one undo step; true unless refused
+    // (an item whose target the list holds already adds nothing). Refused silently for a missing
+    // dock, one that is no Action Pad and an unavailable action; for a mirroring dock with its
+    // explanation; for no or a stale context and a full list with the manager's tab rejection.
     bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
                               const std::optional<ContentContext> &context);
     // Spoken through the manager, kept as its last announcement.
@@ -211,7 +209,7 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
 
     // While it holds a request, the Docks page shows the editor for it.
     const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
-        return actionPadEditor_;
+        return state_.actionPadEditor();
     }
     // For an existing Action Pad: seals the newest undo step and asks for the editor over the
     // current settings.
@@ -242,18 +240,26 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
 
     const std::vector<Applied> &applied() const { return applied_; }
 
-    // The settings window's guided tour: the step to show, none while it does not run. The
-    // window is not built yet, so showing a step only counts it.
-    std::optional<std::int64_t> tourStep;
-    void showTourStep() { ++tourStepsShown_; }
-    int tourStepsShown() const { return tourStepsShown_; }
+    // ---- The guided tour (defined with the settings window, SettingsTour.cpp) ----
+
+    // The step shown, none while no tour runs.
+    const std::optional<std::int64_t> &tourStep() const { return tourStep_; }
+    // The steps whose page the sidebar offers, in order, built afresh on every read.
+    std::vector<SettingsTourStep> tourSteps() const;
+    // Begins at the first step.
+    void startTour();
+    // Shows the step at `index`: its page, the overview held open for the first, its setting
+    // jumped to (or any jump withdrawn) and the step announced; an index out of range ends it.
+    void showTourStep(std::int64_t index);
+    // Ends a running tour; whether one ran.
+    bool endTour();
+    void endTourIfRunning() { endTour(); }
 
   private:
     // Performs the command again, confirmed, while the model lives.
     std::function<void()> confirmedAgain(const TabCommand &command, const RenderContext &render);
 
     std::weak_ptr<DockManager> manager_;
-    std::optional<ActionPadEditorRequest> actionPadEditor_;
     std::vector<Applied> applied_;
     ManagerBackend backend_;
     SettingsMessages messages_;
@@ -261,7 +267,7 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     SettingsModelState state_;
     bool started_ = false;
     int readOnlyEndings_ = 0;
-    int tourStepsShown_ = 0;
+    std::optional<std::int64_t> tourStep_;
 };
 
 } // namespace moorlane

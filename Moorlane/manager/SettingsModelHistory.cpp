@@ -9,6 +9,9 @@ SettingsModel::SettingsModel()
     : messages_(backend_), history_(backend_, messages_, lastPresetSlot.storage()),
       state_(backend_, history_, messages_, lastPresetSlot) {
     history_.refresh = [this] { state_.refresh(); };
+    state_.tabCommandRunner = [this](const TabCommand &command, const RenderContext &render) {
+        run(command, render);
+    };
 }
 
 void SettingsModel::attach(std::weak_ptr<DockManager> manager, platform::UserDefaults *defaults) {

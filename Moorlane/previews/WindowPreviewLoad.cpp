@@ -77,6 +77,7 @@ void WindowPreviewController::load(const std::string &key, const Tile &tile,
         return;
     }
     started->picturesAsked = canPicture;
+    loadingGeneration_ = started->generation;
     // Both are counted before either is asked, so that an answer given at once cannot complete
     // the load alone.
     started->outstanding = (canList ? 1 : 0) + (canPicture ? 1 : 0);
@@ -114,6 +115,9 @@ void WindowPreviewController::load(const std::string &key, const Tile &tile,
 }
 
 void WindowPreviewController::complete(const std::shared_ptr<Load> &done) {
+    if (loadingGeneration_ == done->generation) {
+        loadingGeneration_.reset();
+    }
     const auto bar = done->bar.lock();
     const auto feature = feature_.lock();
     if (!bar || !feature || done->generation != generation_) {

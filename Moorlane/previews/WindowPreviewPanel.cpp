@@ -378,6 +378,10 @@ void WindowPreviewController::dismiss() {
     schedule();
 }
 
+bool WindowPreviewController::isVisible() const {
+    return shown_ && surface_.panel.sharedWindow()->isVisible();
+}
+
 void WindowPreviewController::willPresent(const PopoverAnchor &) {
     surface_.panel.window().setSharingType(platform::WindowSharing::readOnly);
 }

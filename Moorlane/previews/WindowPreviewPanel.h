@@ -18,6 +18,7 @@
 #include "Moorlane/previews/WindowBackend.h"
 #include "Moorlane/previews/WindowImageSource.h"
 #include "Moorlane/previews/WindowPreviewSources.h"
+#include "Moorlane/previews/WindowPreviews.h"
 #include "Moorlane/tiles/Tile.h"
 #include "core/widgets/MediaPlayer.h"
 #include "core/windows/PreviewHoverMachine.h"
@@ -77,6 +78,7 @@ struct WindowPreviewSurface {
 };
 
 class WindowPreviewController final : public DockPopover,
+                                      public WindowPreviews,
                                       public std::enable_shared_from_this<WindowPreviewController> {
   public:
     using App = WindowBackend::App;
@@ -140,15 +142,19 @@ class WindowPreviewController final : public DockPopover,
     static std::string key(const Uuid &dockID, const Tile &tile);
 
     // ---- Hover, requests and dismissing ----
-    bool canPreview(const Tile &tile) const;
+    bool canPreview(const Tile &tile) const override;
     // The tile under the pointer on this bar (none: no previewable tile); true when it became
     // the candidate.
-    bool hover(const std::optional<Tile> &tile, const std::shared_ptr<DockPanelController> &bar);
+    bool hover(const std::optional<Tile> &tile,
+               const std::shared_ptr<DockPanelController> &bar) override;
     // The pointer entered or left the panel.
     void panelHover(bool inside);
-    void showPinned(const Tile &tile, const std::shared_ptr<DockPanelController> &bar);
-    void dismiss();
-    void settingsChanged(const DockSettings &settings);
+    void showPinned(const Tile &tile, const std::shared_ptr<DockPanelController> &bar) override;
+    void dismiss() override;
+    void settingsChanged(const DockSettings &settings) override;
+    bool isVisible() const override;
+    App shownApp() const override { return shown_ ? shown_->app : nullptr; }
+    void expirePictures() override { cache_.expire(now()); }
 
     // ---- The popover ----
     DockPopoverPanel &panel() override { return surface_.panel; }
@@ -219,6 +225,13 @@ class WindowPreviewController final : public DockPopover,
     const WindowPreviewSurface &surface() const { return surface_; }
     // A hover deadline is scheduled.
     bool hasDeadline() const { return deadlineWork_.pending(); }
+    // A window list is being loaded for the current generation.
+    bool isLoading() const { return loadingGeneration_ == generation_; }
+    // What the panel shows is still to change without the pointer moving: a hover deadline, a
+    // load or a capture is under way (a refresh tick to come does not count).
+    bool isSettling() const {
+        return hasDeadline() || isLoading() || runningCaptures_ > 0 || !pendingCaptures_.empty();
+    }
     int runningCaptures() const { return runningCaptures_; }
     std::size_t queuedCaptures() const { return pendingCaptures_.size(); }
     int refreshes() const { return refreshes_; }
@@ -281,6 +294,8 @@ class WindowPreviewController final : public DockPopover,
     // Raised whenever the cache is emptied for a new size or because previews went off.
     std::uint64_t cacheEpoch_ = 0;
     std::uint64_t generation_ = 0;
+    // The generation of the load under way; none when it completed.
+    std::optional<std::uint64_t> loadingGeneration_{};
     std::optional<Candidate> candidate_{};
     std::weak_ptr<DockPanelController> hoverOwner_{};
     bool pinned_ = false;

@@ -166,8 +166,14 @@ void WindowPreviewController::configureSurface(const Tile &tile, const DockPanel
     surface_.effect->setFrame({{0, 0}, frame.size});
     surface_.preview->setFrame(surface_.effect->bounds());
     if (const auto &layer = surface_.effect->layer()) {
-        const platform::Color label = platform::systemColor(platform::SystemColor::label,
-                                                            surface_.effect->effectiveAppearance());
+        const platform::Appearance appearance = surface_.effect->effectiveAppearance();
+        const platform::Color label =
+            platform::systemColor(platform::SystemColor::label, appearance);
+        // The view hosts a layer, which is drawn in its place: the material is the layer's.
+        layer->bounds = {{0, 0}, frame.size};
+        layer->background = platform::EffectView::fill(surface_.effect->material, appearance);
+        layer->cornerRadius = WindowPreviewSurface::cornerRadius;
+        layer->masksToBounds = true;
         const bool contrast = QuilletAccessibility::increaseContrast();
         layer->borderWidth = contrast ? 1.0 : 0.5;
         layer->borderColor = label.withAlpha(contrast ? 0.7 : 0.18);
@@ -181,6 +187,8 @@ void WindowPreviewController::configureSurface(const Tile &tile, const DockPanel
     surface_.hint->hidden = !(hint && mediaBar);
     surface_.hint->setFrame(mediaBar.value_or(Rect{}));
     surface_.hint->setNeedsLayout();
+    // The cells, the hint and their parts have their frames before the panel is drawn.
+    surface_.effect->layoutIfNeeded();
     if (platform::Accessibility *accessibility =
             platform::Platform::current().accessibility.get()) {
         accessibility->post(*surface_.preview->accessibilityElement(),

@@ -230,6 +230,8 @@ void PreviewCellView::updateState() {
 void PreviewCellView::layout() {
     const double width = bounds().width();
     const double height = bounds().height();
+    // The picture and the icon sit in the layer's own coordinates: the view's bounds.
+    layer()->bounds = {{0, 0}, bounds().size};
     const Rect area =
         Rect{{0, titleStrip}, {width, std::max(height - titleStrip, 0.0)}}.insetBy(4, 4);
     imageLayer_->bounds = {{0, 0}, area.size};
@@ -487,6 +489,7 @@ PictureHintView::PictureHintView(const platform::Fonts &fonts)
     label_->font = platform::Font::system(11);
     label_->textColor = platform::SystemColor::secondaryLabel;
     label_->wraps = true;
+    label_->maximumLines = 2;
     const std::string permission = StringTables::lookup(
         platform::Platform::current().systemMajorVersion >= 27 ? "Screen & System Audio Recording"
                                                                : "Screen Recording");
@@ -513,7 +516,7 @@ void PictureHintView::layout() {
                        {buttonWidth, fitting.height}});
     const double labelWidth = std::max(button_->frame().minX() - 8, 0.0);
     label_->setFrame({{0, 0}, {labelWidth, area.height()}});
-    const double labelHeight = std::min(label_->fittingSize().height, area.height());
+    const double labelHeight = std::min(label_->fittingSize(labelWidth).height, area.height());
     label_->setFrame(
         {{0, std::round((area.height() - labelHeight) / 2)}, {labelWidth, labelHeight}});
 }

@@ -68,6 +68,11 @@ WindowsFeature::WindowsFeature(HostFor hostFor, WindowBackend backend,
           platform::Screens *screens = platform::Platform::current().screens.get();
           return screens ? screens->pressedMouseButtons() : 0;
       }),
+      makePreviews([](std::shared_ptr<WindowsHost> host, std::weak_ptr<WindowsFeature> feature,
+                      WindowPreviewSources sources) -> std::shared_ptr<WindowPreviews> {
+          return WindowPreviewController::make(std::move(host), std::move(feature),
+                                               std::move(sources));
+      }),
       picturesAvailable([] {
           return AppEnvironment::current().usable(Capability::windowPictures).isAvailable();
       }),
@@ -96,7 +101,7 @@ void WindowsFeature::start(const std::shared_ptr<DockManager> &manager) {
     if (!previewSources_.helperImageSource) {
         previewSources_.helperImageSource = std::make_shared<HelperWindowImageSource>();
     }
-    previews_ = WindowPreviewController::make(host_, weak, previewSources_);
+    previews_ = makePreviews ? makePreviews(host_, weak, previewSources_) : nullptr;
     if (inProcess) {
         usePictureSource(inProcess);
     }
@@ -180,7 +185,7 @@ void WindowsFeature::dragBegan(const Uuid &dockID) {
 
 void WindowsFeature::tick(double) {
     if (previews_) {
-        previews_->cache().expire(previews_->now());
+        previews_->expirePictures();
     }
     refreshPictureStatus();
 }
@@ -201,7 +206,7 @@ void WindowsFeature::pointerMoved(const BarInteraction &interaction) {
     const bool blocked = state.dragging || (pressedMouseButtons && pressedMouseButtons() != 0);
     std::optional<Tile> hovered;
     if (blocked) {
-        if (previews_->shown() && previews_->surface().panel.sharedWindow()->isVisible()) {
+        if (previews_->isVisible()) {
             previews_->dismiss();
         }
     } else if (interaction.tile && interaction.tile->slot == TileSlot::icon) {
@@ -266,8 +271,7 @@ void WindowsFeature::barConfigured(const Uuid &dockID, const std::vector<Tile> &
         found->second.hoveredIdentity.reset();
         found->second.reportedEmpty = false;
     }
-    if (previews_ && previews_->shown() && previews_->shown()->app &&
-        previews_->shown()->app->isTerminated()) {
+    if (const auto app = previews_ ? previews_->shownApp() : nullptr; app && app->isTerminated()) {
         previews_->dismiss();
     }
 }

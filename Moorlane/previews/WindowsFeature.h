@@ -1,7 +1,8 @@
 // The window behaviour of application tiles: a click on the tile of the application already in
 // front does what the user chose (hide it, minimise its windows or step to its next window), a
 // scroll over an application tile steps through its windows or hides and shows it, and resting
-// the pointer on it shows previews of its windows (WindowPreviewController, which it owns).
+// the pointer on it shows previews of its windows (WindowPreviewController, which it owns, seen
+// through WindowPreviews).
 //
 //     std::make_shared<WindowsFeature>(&windowsHost);   // the manager's feature list
 //
@@ -13,6 +14,7 @@
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/previews/WindowBackend.h"
 #include "Moorlane/previews/WindowPreviewSources.h"
+#include "Moorlane/previews/WindowPreviews.h"
 #include "Moorlane/previews/WindowsHost.h"
 #include "core/model/ScrollStepper.h"
 #include "core/windows/WindowCycle.h"
@@ -37,7 +39,6 @@ namespace moorlane {
 
 class DockPanelController;
 class ScreenCaptureKitSource;
-class WindowPreviewController;
 
 class WindowsFeature final : public DockFeature,
                              public BarObserver,
@@ -49,6 +50,9 @@ class WindowsFeature final : public DockFeature,
 
     using HostFor =
         std::function<std::shared_ptr<WindowsHost>(const std::shared_ptr<DockManager> &manager)>;
+    using MakePreviews = std::function<std::shared_ptr<WindowPreviews>(
+        std::shared_ptr<WindowsHost> host, std::weak_ptr<WindowsFeature> feature,
+        WindowPreviewSources sources)>;
     using App = WindowBackend::App;
     using Window = WindowBackend::Window;
 
@@ -75,6 +79,8 @@ class WindowsFeature final : public DockFeature,
     std::function<bool()> isWindowSwitcherOpen;
     // The mouse buttons held down, as a bit set; by default the system's.
     std::function<std::uint32_t()> pressedMouseButtons;
+    // Makes the hover previews at start; by default a WindowPreviewController.
+    MakePreviews makePreviews;
 
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> &manager) override;
@@ -102,7 +108,7 @@ class WindowsFeature final : public DockFeature,
     // the other docks there (not those that park off screen). Screen space.
     std::optional<Rect> previewRegion(const DockPanelController &bar) const;
     // The hover previews; nullptr before start.
-    const std::shared_ptr<WindowPreviewController> &previews() const { return previews_; }
+    const std::shared_ptr<WindowPreviews> &previews() const { return previews_; }
     // "Show Windows" of a bar's tile: whether it can be offered, and opening it pinned.
     bool canShowWindows(const Uuid &dockID, const std::string &identity) const;
     bool showWindows(const Uuid &dockID, const std::string &identity);
@@ -172,7 +178,7 @@ class WindowsFeature final : public DockFeature,
     std::function<double()> clock_;
     WindowPreviewSources previewSources_;
     std::shared_ptr<WindowsHost> host_{};
-    std::shared_ptr<WindowPreviewController> previews_{};
+    std::shared_ptr<WindowPreviews> previews_{};
     std::map<std::int32_t, Cycle> cycles_{};
     std::map<Uuid, BarState> bars_{};
     std::optional<Press> pressed_{};

@@ -5,17 +5,20 @@
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/menus/DockMenus.h"
 #include "Moorlane/menus/EjectMenu.h"
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/GroupMenu.h"
 #include "Moorlane/menus/StackMenus.h"
 #include "Moorlane/menus/TrashActions.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/FamilyOpens.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/PermissionNames.h"
 #include "Moorlane/support/ReviewRequests.h"
@@ -183,14 +186,19 @@ void AppDelegate::applicationDidFinishLaunching() {
     // Right clicks on the docks open their context menus; the menus' settings entries open the
     // settings window of the running delegate.
     DockMenus::install(manager_);
-    manager_->settingsWindowPresenter = [](const Uuid &dockID) {
-        if (const auto delegate = AppDelegate::shared()) {
-            delegate->settingsWindow().show(dockID.text());
+    const std::weak_ptr<DockManager> weakManager = manager_;
+    manager_->settingsWindowPresenter = [weakManager](const Uuid &dockID) {
+        if (const auto manager = weakManager.lock()) {
+            SettingsWindow::show(*manager, dockID);
         }
     };
-    manager_->settingsPagePresenter = [](const std::string &page) {
-        if (const auto delegate = AppDelegate::shared()) {
-            delegate->settingsWindow().show(page);
+    // A preview's picture settings: the window at the page named by its raw value.
+    manager_->settingsPagePresenter = [weakManager](const std::string &page) {
+        if (const auto manager = weakManager.lock()) {
+            SettingsWindow::show(*manager);
+            if (const auto shown = settingsPage(page)) {
+                manager->settingsModel()->state().setPage(*shown);
+            }
         }
     };
 
@@ -359,7 +367,7 @@ void AppDelegate::bindAndAdopt() {
     } catch (const std::exception &) {
         adopted = false;
     }
-    if (!adopted || !live.defaults || !live.loginItems) {
+    if (!adopted || !live.defaults) {
         return;
     }
     manager_->log("adopted the settings of the older sandboxed build");
@@ -370,7 +378,7 @@ void AppDelegate::bindAndAdopt() {
     const auto openAtLogin = suite->value(openAtLoginKey);
     if (openAtLogin && openAtLogin->is_boolean() && openAtLogin->get<bool>()) {
         // Its result is not reported: the settings window shows the login item's state.
-        static_cast<void>(live.loginItems->setEnabled(true));
+        static_cast<void>(LoginItem::setEnabled(true));
     }
 }
 
@@ -384,7 +392,7 @@ void AppDelegate::terminate(const std::optional<KeyDown> &currentEvent) {
 }
 
 bool AppDelegate::applicationShouldTerminate(const std::optional<KeyDown> &currentEvent) {
-    if (!settingsWindow_.exists() || !settingsWindow_.isVisible() || !currentEvent) {
+    if (!SettingsWindow::isVisible() || !currentEvent) {
         return true;
     }
     std::string characters = currentEvent->charactersIgnoringModifiers;
@@ -397,7 +405,7 @@ bool AppDelegate::applicationShouldTerminate(const std::optional<KeyDown> &curre
     }
     // Command-Q in the settings window closes the window and leaves the docks running.
     manager_->isRelaunching = false;
-    settingsWindow_.close();
+    SettingsWindow::close();
     return false;
 }
 
@@ -470,8 +478,7 @@ bool AppDelegate::applicationShouldHandleReopen() {
     if (manager_->docksHiddenByShortcut.value()) {
         manager_->toggleDocksByShortcut();
     }
-    settingsWindow_.show(std::nullopt);
-    manager_->log("reopened: the settings window was asked for (not part of this build)");
+    SettingsWindow::show(*manager_);
     return true;
 }
 
@@ -504,9 +511,6 @@ void AppDelegate::applicationDidBecomeActive() {
     manager_->refreshStatusFile();
 }
 
-void AppDelegate::showSettingsFromNotification() {
-    settingsWindow_.show(std::nullopt);
-    manager_->log("the settings window was asked for (not part of this build)");
-}
+void AppDelegate::showSettingsFromNotification() { SettingsWindow::show(*manager_); }
 
 } // namespace moorlane

@@ -15,7 +15,6 @@
 #pragma once
 
 #include "Moorlane/shell/InstanceGuard.h"
-#include "Moorlane/shell/SettingsWindow.h"
 #include "Moorlane/shell/StartupQuestions.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
 #include "core/model/WindowSwitcherShortcut.h"
@@ -113,7 +112,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     bool didStartManager() const { return didStartManager_; }
     bool didTerminate() const { return didTerminate_; }
     const Path &settingsURL() const { return settingsURL_; }
-    SettingsWindow &settingsWindow() { return settingsWindow_; }
     UpdateChecker &updateChecker() { return updateChecker_; }
     // The signals taken over by the launch (one subscription for the three).
     std::size_t signalSourceCount() const { return signalSources_.size(); }
@@ -153,7 +151,6 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
     bool didTerminate_ = false;
     bool recordedWillTerminate_ = false;
     Path settingsURL_;
-    SettingsWindow settingsWindow_;
     UpdateChecker updateChecker_{MoorlaneUpdates::preferences(), moorlaneUpdateTexts, {}};
     std::shared_ptr<StatusItemController> statusItemController_;
     int aboutPanelRequests_ = 0;

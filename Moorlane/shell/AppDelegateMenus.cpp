@@ -2,6 +2,7 @@
 // item with its menu and the two fixed global shortcuts, made by the launch, which then keeps
 // them in line with the settings (updateStatusItem, updateShortcut).
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/ApplicationMenus.h"
 #include "Moorlane/shell/StatusMenu.h"
@@ -21,28 +22,29 @@ void AppDelegate::installApplicationMenus() {
         return;
     }
     ApplicationEditingMenu::install(*menus);
+    SettingsWindow::routeEditMenu(*menus);
     const std::weak_ptr<AppDelegate> weak = weak_from_this();
-    ApplicationMenus::installApplicationMenu(
-        *menus, {
-                    .showAbout =
-                        [weak] {
-                            if (const auto self = weak.lock()) {
-                                self->showAboutPanel();
-                            }
-                        },
-                    .showSettings =
-                        [weak] {
-                            if (const auto self = weak.lock()) {
-                                self->settingsWindow_.show(std::nullopt);
-                            }
-                        },
-                    .quit =
-                        [weak] {
-                            if (const auto self = weak.lock()) {
-                                self->terminate();
-                            }
-                        },
-                });
+    ApplicationMenus::installApplicationMenu(*menus,
+                                             {
+                                                 .showAbout =
+                                                     [weak] {
+                                                         if (const auto self = weak.lock()) {
+                                                             self->showAboutPanel();
+                                                         }
+                                                     },
+                                                 .showSettings =
+                                                     [weak] {
+                                                         if (const auto self = weak.lock()) {
+                                                             SettingsWindow::show(*self->manager_);
+                                                         }
+                                                     },
+                                                 .quit =
+                                                     [weak] {
+                                                         if (const auto self = weak.lock()) {
+                                                             self->terminate();
+                                                         }
+                                                     },
+                                             });
 }
 
 void AppDelegate::startStatusItem() {
@@ -51,7 +53,7 @@ void AppDelegate::startStatusItem() {
         .showSettings =
             [weak] {
                 if (const auto self = weak.lock()) {
-                    self->settingsWindow_.show(std::nullopt);
+                    SettingsWindow::show(*self->manager_);
                 }
             },
         .showAbout =

@@ -6,6 +6,8 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
+#include "Moorlane/previews/WindowPreviewPanel.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
@@ -79,6 +81,8 @@ std::optional<Point> pointOf(std::string_view text) {
 constexpr double frame = 1.0 / 60;
 // Longer than any fade or hover delay of a bar.
 constexpr double fadesSettle = 1;
+// After a preview's last picture arrived: its panel's and its pictures' fades (0.12 s each).
+constexpr double previewFadesSettle = 0.25;
 
 } // namespace
 
@@ -233,9 +237,22 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
         return manager->makeRoom().pending() || WindowAvoider::sweepPending() ||
                WindowPlacement::runningPlacements() > 0;
     };
-    for (double waited = 0; (services.animating() || placing()) && waited < longestSettling;
-         waited += frame) {
-        if (waited >= fadesSettle && barsSettled() && !placing()) {
+    // A hover preview waits for its delay, its window list and its pictures, then fades in.
+    const auto previewing = [&manager] {
+        const auto windows = manager->windows();
+        const auto previews =
+            windows ? std::dynamic_pointer_cast<WindowPreviewController>(windows->previews())
+                    : nullptr;
+        return previews && previews->isSettling();
+    };
+    double lastPreviewing = -previewFadesSettle;
+    for (double waited = 0; waited < longestSettling; waited += frame) {
+        if (previewing()) {
+            lastPreviewing = waited;
+        }
+        const bool previewsSettled = waited - lastPreviewing >= previewFadesSettle;
+        if (previewsSettled && !placing() &&
+            (!services.animating() || (waited >= fadesSettle && barsSettled()))) {
             break;
         }
         services.advance(frame);

@@ -2,10 +2,12 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionCenter.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
 #include "core/coexistence/Coexistence.h"
@@ -56,8 +58,7 @@ void showSettingsAndTour(const std::shared_ptr<DockManager> &manager,
     services.showSettings(dock);
     // The manager made its settings model when it started; without one there is no tour.
     if (manager && manager->model()) {
-        manager->model()->tourStep = 0;
-        manager->model()->showTourStep();
+        manager->model()->startTour();
     }
 }
 
@@ -129,17 +130,18 @@ StartupServices StartupServices::system(std::weak_ptr<DockManager> manager) {
             }
             return shown;
         },
-        .loginItemEnabled = [live] { return live().loginItems && live().loginItems->isEnabled(); },
-        .setLoginItem = [live](bool enabled) -> Result<void> {
-            if (!live().loginItems) {
-                return SystemError{ENOSYS, "there is no login item here"};
+        .loginItemEnabled = [] { return LoginItem::isEnabled(); },
+        .setLoginItem = [](bool enabled) -> Result<void> {
+            if (auto refused = LoginItem::setEnabled(enabled)) {
+                return SystemError{EPERM, std::move(*refused)};
             }
-            return live().loginItems->setEnabled(enabled);
+            return {};
         },
         .showSettings =
             [](std::optional<std::string> dock) {
                 if (const auto delegate = AppDelegate::shared()) {
-                    delegate->settingsWindow().show(std::move(dock));
+                    SettingsWindow::show(*delegate->manager(),
+                                         dock ? Uuid::parse(*dock) : std::nullopt);
                 }
             },
         .whenBackInFront =

@@ -5,9 +5,8 @@
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/shell/BrandMark.h"
-#include "Moorlane/support/SupportContact.h"
-#include "updates/UpdateChecker.h"
 #include "Moorlane/support/StringTables.h"
+#include "Moorlane/support/SupportContact.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "foundation/Url.h"
 #include "platform/InstalledPlatform.h"
@@ -19,6 +18,7 @@
 #include "platform/input/Menus.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/system/AppBundle.h"
+#include "updates/UpdateChecker.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -262,6 +262,19 @@ StatusMenu::Neighbours::forManager(const std::shared_ptr<DockManager> &manager) 
             [weak] {
                 if (const auto alive = weak.lock()) {
                     alive->openDesktopAndDockSettings();
+                }
+            },
+        // Without a support address there is nobody to write to: the entry stays disabled.
+        .reportProblem = DockManager::canReportProblem() ? std::function<void()>([weak] {
+            if (const auto alive = weak.lock()) {
+                alive->reportProblem();
+            }
+        })
+                                                         : std::function<void()>(),
+        .createSupportReport =
+            [weak] {
+                if (const auto alive = weak.lock()) {
+                    alive->createSupportReport();
                 }
             },
     };

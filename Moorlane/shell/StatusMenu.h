@@ -80,7 +80,8 @@ class StatusMenu {
 
         // What this copy has: the update entry of the shared checker while it can check, the
         // presets through the manager (the preset on screen as the one whose content equals the
-        // arrangement); no support reports.
+        // arrangement); the support reports through the manager, "Report a Problem…" only while
+        // the build configures a support address.
         static Neighbours forManager(const std::shared_ptr<DockManager> &manager);
     };
 

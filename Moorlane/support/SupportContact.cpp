@@ -19,10 +19,6 @@
 
 namespace moorlane {
 
-namespace {
-
-// Everything but the unreserved characters of RFC 3986 is percent-encoded, so the subject
-// comes back byte for byte and cannot add query items of its own.
 std::string encodedQueryValue(std::string_view value) {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string out;
@@ -39,6 +35,8 @@ std::string encodedQueryValue(std::string_view value) {
     }
     return out;
 }
+
+namespace {
 
 bool hasRefusedCharacter(std::string_view text) {
     std::size_t pos = 0;

@@ -55,6 +55,10 @@ class QuilletContact {
     static std::optional<Url> helpURL(std::string_view language);
 };
 
+// Everything but the unreserved characters of RFC 3986 percent-encoded, so a query value of a
+// draft comes back byte for byte and cannot add query items of its own.
+std::string encodedQueryValue(std::string_view value);
+
 // The display name of the Info dictionary ("CFBundleDisplayName", else "CFBundleName", trimmed
 // and not blank); else the name of the running process. `info` may be null.
 std::string bundleProductName(const nlohmann::json *info);

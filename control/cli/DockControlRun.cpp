@@ -115,39 +115,6 @@ SettingsFileLock::Services storeServices() {
 
 std::string shownPath(const std::string &path) { return TextFold::shown(path, shownPathLimit); }
 
-// The files an export may never replace: the settings file and every file the store would read
-// as it, each as named and with its links resolved, the copy kept before an import beside each
-// of them; and every other file the store keeps (its recovery copy, its history).
-TransferFiles::ProtectedFiles protectedFiles(const ControlStore &store) {
-    const platform::Files &files = store.services().files;
-    std::vector<Url> named{store.url()};
-    std::vector<std::string> kept;
-    try {
-        kept = store.keptFiles();
-        const SettingsLocation location = store.bind();
-        named.push_back(location.effectiveURL);
-        if (location.legacySourceURL) {
-            named.push_back(*location.legacySourceURL);
-        }
-        if (location.resolvedLegacySourceURL) {
-            named.push_back(*location.resolvedLegacySourceURL);
-        }
-    } catch (...) {
-        // An unbindable request still protects the file it names.
-    }
-    std::vector<std::string> paths;
-    for (const Url &url : named) {
-        for (const std::string &path :
-             {url.filePath(), SettingsStore::resolvingLinks(files, url).filePath()}) {
-            paths.push_back(path);
-            paths.push_back(
-                (std::filesystem::path(path).parent_path() / "settings.before-import.json")
-                    .native());
-        }
-    }
-    return {std::move(paths), std::move(kept)};
-}
-
 std::string documentText(const ControlResult &result, const JSONValue &document) {
     std::string text = result.documentBytes
                            ? unicode::repairUtf8(std::string_view(
@@ -188,9 +155,10 @@ ControlResult writtenExport(const ControlSession &session, ControlResult result,
     }
     try {
         const Bytes bytes = documentBytes(result, *document);
-        const std::string written = TransferFiles::write(
-            TransferFiles::Services::system(), bytes, path,
-            session.environment->containerDirectory(), protectedFiles(session.store));
+        const std::string written =
+            TransferFiles::write(TransferFiles::Services::system(), bytes, path,
+                                 session.environment->containerDirectory(),
+                                 TransferFiles::protectedFiles(session.store));
         result.payload.remove("document");
         result.payload.set("file", JSONValue(written));
         result.summary += " Written to " + written +

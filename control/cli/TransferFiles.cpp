@@ -5,6 +5,7 @@
 #include "control/foundation/ControlError.h"
 #include "control/foundation/JSONParseError.h"
 #include "control/foundation/TextFold.h"
+#include "control/store/ControlStore.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsStore.h"
 #include "foundation/Unicode.h"
@@ -14,6 +15,7 @@
 #include "platform/system/StandardPaths.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <system_error>
 #include <unistd.h>
@@ -257,6 +259,42 @@ std::string TransferFiles::write(const Services &machine, std::span<const std::u
     // Otherwise only flushing the folder after the rename may have failed: the whole export is
     // in place under its name, and saying that nothing was written would be wrong.
     return file;
+}
+
+TransferFiles::ProtectedFiles TransferFiles::protectedFiles(const ControlStore &store) {
+    const platform::Files &files = store.services().files;
+    std::vector<Url> named{store.url()};
+    std::vector<std::string> kept;
+    try {
+        kept = store.keptFiles();
+        const SettingsLocation location = store.bind();
+        named.push_back(location.effectiveURL);
+        if (location.legacySourceURL) {
+            named.push_back(*location.legacySourceURL);
+        }
+        if (location.resolvedLegacySourceURL) {
+            named.push_back(*location.resolvedLegacySourceURL);
+        }
+    } catch (...) {
+        // An unbindable request still protects the file it names.
+    }
+    std::vector<std::string> paths;
+    for (const Url &url : named) {
+        for (const std::string &path :
+             {url.filePath(), SettingsStore::resolvingLinks(files, url).filePath()}) {
+            paths.push_back(path);
+            paths.push_back(
+                (std::filesystem::path(path).parent_path() / "settings.before-import.json")
+                    .native());
+        }
+    }
+    return {std::move(paths), std::move(kept)};
+}
+
+bool TransferFiles::isProtected(const platform::Files &files, std::string_view path,
+                                const ProtectedFiles &protectedFiles) {
+    return isSameFile(files, path, protectedFiles.settings) ||
+           isSameFile(files, path, protectedFiles.copies);
 }
 
 } // namespace moorlane

@@ -39,6 +39,8 @@ namespace platform {
 class Files;
 }
 
+class ControlStore;
+
 class TransferFiles {
   public:
     TransferFiles() = delete;
@@ -95,6 +97,14 @@ class TransferFiles {
     // Whether the path names one of the candidates: by canonical path, or by device and inode.
     static bool isSameFile(const platform::Files &files, std::string_view path,
                            const std::vector<std::string> &candidates);
+    // The files nothing written for the user may replace: the settings file and every file the
+    // store would read as it, each as named and with its links resolved, the copy kept before an
+    // import beside each of them; and every other file the store keeps (its recovery copy, its
+    // history). An export and a saved support report are both refused these.
+    static ProtectedFiles protectedFiles(const ControlStore &store);
+    // Whether the path is one of them, by name or by identity.
+    static bool isProtected(const platform::Files &files, std::string_view path,
+                            const ProtectedFiles &protectedFiles);
 };
 
 } // namespace moorlane

@@ -34,6 +34,10 @@ struct AlertButton {
     std::string title;
     // Drawn as a destructive action (the user loses something for good).
     bool destructive = false;
+    // The key that presses the button ("\x1b": Escape); empty: the system's choice.
+    std::string keyEquivalent{};
+    // What assistive technology reads; empty: the title.
+    std::string accessibilityLabel{};
     bool operator==(const AlertButton &) const = default;
 };
 
@@ -60,6 +64,18 @@ struct AccessoryText {
     // The label's frame, from the origin.
     double width = 320;
     double height = 60;
+    // A read-only text view in a bezelled scroll view with a vertical scroller (the frame's
+    // size), its text in the monospaced system font of `fontSize` points; not a label.
+    bool scrolls = false;
+    bool monospaced = false;
+    double fontSize = 0;
+    // The text view's own frame inside the scroll view.
+    double textWidth = 0;
+    std::string accessibilityLabel{};
+    // The text takes the keyboard when the alert opens, and Return there presses the first
+    // button (the text is never editable).
+    bool firstResponder = false;
+    bool returnPressesFirstButton = false;
     bool operator==(const AccessoryText &) const = default;
 };
 

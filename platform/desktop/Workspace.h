@@ -100,6 +100,15 @@ class Workspace {
                                  Opened done) = 0;
     // Opens a file, folder or web address with its default handler; false when refused.
     virtual bool open(const Url &url) = 0;
+    // Whether an application is set to open addresses of the URL's scheme (a mail application
+    // for "mailto:"); true where the system does not say.
+    virtual bool canOpen(const Url &url) const {
+        static_cast<void>(url);
+        return true;
+    }
+    // Asks the user to rate the application where the system offers it; Linux has no such
+    // prompt, so nothing happens unless a platform knows one.
+    virtual void requestReview() {}
     // Opens the files with the application; false when refused.
     virtual bool openFiles(const std::vector<Path> &files, const Path &withApplication) = 0;
     // Shows the items selected in the file viewer.

@@ -201,7 +201,11 @@ void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, doubl
     }
     if (style.wraps) {
         pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-        if (style.truncatesEnd) {
+        if (style.maximumLines > 0) {
+            // A negative height counts lines: past the last, that line ends in "…".
+            pango_layout_set_height(layout.get(), -style.maximumLines);
+            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        } else if (style.truncatesEnd) {
             // Wrapped lines that do not fit the height end the last one that does in "…".
             pango_layout_set_height(layout.get(), pangoUnits(height));
             pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);

@@ -57,6 +57,9 @@ struct TextStyle {
     bool truncatesMiddle = false;
     // The text breaks into lines by words to fit the rectangle's width.
     bool wraps = false;
+    // With wraps: at most so many lines (0: as many as the rectangle holds), the last one that
+    // shows ending in "…" when more text follows.
+    int maximumLines = 0;
 
     friend bool operator==(const TextStyle &, const TextStyle &) = default;
 };

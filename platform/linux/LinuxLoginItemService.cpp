@@ -49,7 +49,61 @@ std::optional<std::string> LinuxLoginItemService::execValue(const Path &path) {
 
 bool LinuxLoginItemService::isEnabled() const {
     const auto facts = files_.facts(file_, false);
-    return facts.ok() && facts->exists && facts->isRegular;
+    if (!facts.ok() || !facts->exists || !facts->isRegular) {
+        return false;
+    }
+    const auto exec = execValue(executable_);
+    const auto bytes = files_.read(file_, entryLimit + 1);
+    if (!exec || !bytes.ok() || bytes->size() > entryLimit) {
+        return false;
+    }
+    // Only the main group counts; a key may stand with blanks around its "=".
+    const std::string text(bytes->begin(), bytes->end());
+    bool inEntry = false;
+    bool startsThis = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (!line.empty() && line.front() == '[') {
+            inEntry = line == "[Desktop Entry]";
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inEntry || equals == std::string::npos) {
+            continue;
+        }
+        std::string key = line.substr(0, equals);
+        std::string value = line.substr(equals + 1);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) {
+            key.pop_back();
+        }
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
+            value.erase(0, 1);
+        }
+        if (key == "Hidden" && value == "true") {
+            return false;
+        }
+        if (key == "Exec") {
+            startsThis = value == *exec;
+        }
+    }
+    return startsThis;
+}
+
+bool LinuxLoginItemService::openSystemSettings() {
+    if (!reveal_) {
+        return false;
+    }
+    reveal_(folder_);
+    return true;
 }
 
 Result<void> LinuxLoginItemService::setEnabled(bool enabled) {

@@ -33,6 +33,13 @@ class LinuxOpener {
     static std::optional<std::vector<std::string>> command(const Url &url);
 
     bool operator()(const Url &url) const;
+    // Whether the desktop names a default application for the URL's scheme: asks
+    // `xdg-mime query default x-scheme-handler/<scheme>` (no shell; at most outputLimit bytes
+    // read, and the program is stopped after queryTimeout seconds). False without the program,
+    // for a scheme that is not plain letters, digits, "+", "-" and ".", or an empty answer.
+    bool canOpen(const Url &url) const;
+    static constexpr std::size_t outputLimit = 4096;
+    static constexpr int queryTimeoutMilliseconds = 2000;
 
   private:
     Processes &processes_;

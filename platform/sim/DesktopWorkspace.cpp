@@ -134,6 +134,8 @@ void DesktopWorkspace::openApplication(const Path &bundle, const OpenConfigurati
     desktop_->at(desktop_->clock()->monotonic() + effect.latency, std::move(finish));
 }
 
+void DesktopWorkspace::requestReview() { desktop_->log().record({"workspace", "requestReview"}); }
+
 bool DesktopWorkspace::open(const Url &url) {
     if (opener_) {
         const bool opened = opener_(url);
@@ -143,6 +145,21 @@ bool DesktopWorkspace::open(const Url &url) {
     }
     desktop_->log().record({"workspace", "open", {url.absoluteString()}});
     return true;
+}
+
+bool DesktopWorkspace::canOpen(const Url &url) const {
+    bool answer = false;
+    if (canOpener_) {
+        answer = canOpener_(url);
+    } else {
+        std::string scheme(url.scheme());
+        for (char &c : scheme) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        answer = !desktop_->world()->schemesWithoutHandler.contains(scheme);
+    }
+    desktop_->log().record({"workspace", "canOpen", {url.absoluteString()}, answer ? "yes" : "no"});
+    return answer;
 }
 
 bool DesktopWorkspace::openFiles(const std::vector<Path> &files, const Path &withApplication) {

@@ -37,9 +37,11 @@ class DesktopWorkspace final : public Workspace {
     // folders.
     explicit DesktopWorkspace(std::shared_ptr<Desktop> desktop,
                               std::shared_ptr<Files> files = nullptr,
-                              std::vector<Path> applicationFolders = {}, Opener opener = {})
+                              std::vector<Path> applicationFolders = {}, Opener opener = {},
+                              Opener canOpener = {})
         : desktop_(std::move(desktop)), files_(std::move(files)),
-          applicationFolders_(std::move(applicationFolders)), opener_(std::move(opener)) {}
+          applicationFolders_(std::move(applicationFolders)), opener_(std::move(opener)),
+          canOpener_(std::move(canOpener)) {}
 
     std::vector<std::shared_ptr<RunningApplication>> runningApplications() const override;
     std::shared_ptr<RunningApplication> frontmost() const override;
@@ -49,6 +51,11 @@ class DesktopWorkspace final : public Workspace {
     void openApplication(const Path &bundle, const OpenConfiguration &configuration,
                          Opened done) override;
     bool open(const Url &url) override;
+    // The real question when one was given, else the world's schemesWithoutHandler; logged
+    // under "workspace" as "canOpen" {address}, result "yes" or "no".
+    bool canOpen(const Url &url) const override;
+    // Logged as {"workspace", "requestReview"}.
+    void requestReview() override;
     bool openFiles(const std::vector<Path> &files, const Path &withApplication) override;
     void revealInFileViewer(const std::vector<Path> &items) override;
     std::optional<Path> applicationPath(std::string_view bundleID) const override;
@@ -63,6 +70,7 @@ class DesktopWorkspace final : public Workspace {
     std::shared_ptr<Files> files_;
     std::vector<Path> applicationFolders_;
     Opener opener_;
+    Opener canOpener_;
     DrawnSymbols symbols_;
     std::mutex iconsMutex_;
     // One icon per path, made at its first question and kept: callers compare them by object.

@@ -171,6 +171,8 @@ struct DesktopWorld {
     std::vector<SimulatedApplication> applications{};
     // Front to back; the dock's own window comes from systemDock.
     std::vector<SimulatedWindow> windows{};
+    // The URL schemes (lower case) no application opens: the workspace's canOpen is false.
+    std::set<std::string> schemesWithoutHandler{};
     bool accessibilityTrusted = false;
     bool screenCaptureGranted = false;
     // The bundle identifiers this process may automate; every other is denied.

@@ -113,7 +113,12 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     const Path executable = platform->processes->executable(platform->processes->currentProcessID())
                                 .value_or(Path("/proc/self/exe"));
     platform->loginItems = std::make_unique<LinuxLoginItemService>(
-        *platform->files, platform->paths->autostartDir(), executable);
+        *platform->files, platform->paths->autostartDir(), executable,
+        [record = platform.get()](const Path &folder) {
+            if (record->workspace) {
+                record->workspace->revealInFileViewer({folder});
+            }
+        });
     platform->defaults =
         std::make_unique<LinuxUserDefaults>(*platform->files, *platform->clock, *platform->queues,
                                             platform->paths->applicationSupport() / "Moorlane");
@@ -141,17 +146,21 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     desktop->follow(*platform->fileWatch, files, described);
 
     sim::DesktopWorkspace::Opener opener;
+    sim::DesktopWorkspace::Opener canOpener;
     if (LinuxOpener::hasDesktopSession(environment)) {
         const auto path = environment.find("PATH");
-        opener = LinuxOpener(*platform->processes,
-                             LinuxOpener::searchFoldersOf(path == environment.end()
-                                                              ? "/usr/local/bin:/usr/bin:/bin"
-                                                              : path->second));
+        const LinuxOpener real(*platform->processes,
+                               LinuxOpener::searchFoldersOf(path == environment.end()
+                                                                ? "/usr/local/bin:/usr/bin:/bin"
+                                                                : path->second));
+        opener = real;
+        canOpener = [real](const Url &url) { return real.canOpen(url); };
     }
     platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
     platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
     platform->workspace = std::make_unique<sim::DesktopWorkspace>(
-        desktop, files, platform->paths->applicationFolders(), std::move(opener));
+        desktop, files, platform->paths->applicationFolders(), std::move(opener),
+        std::move(canOpener));
     platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
     platform->systemDock = std::make_unique<sim::DesktopSystemDock>(
         desktop,

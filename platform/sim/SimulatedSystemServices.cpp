@@ -44,4 +44,9 @@ Result<void> SimulatedLoginItems::setEnabled(bool enabled) {
     return {};
 }
 
+bool SimulatedLoginItems::openSystemSettings() {
+    log_.record({"loginItems", "openSystemSettings", {}});
+    return true;
+}
+
 } // namespace moorlane::platform::sim

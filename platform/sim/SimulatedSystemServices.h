@@ -40,6 +40,8 @@ class SimulatedLoginItems final : public LoginItemService {
     bool isEnabled() const override { return enabled_; }
     // Logged under "loginItems" as "setEnabled" {"true" or "false"}.
     Result<void> setEnabled(bool enabled) override;
+    // Logged under "loginItems" as "openSystemSettings".
+    bool openSystemSettings() override;
 
   private:
     CallLog &log_;

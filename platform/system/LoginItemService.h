@@ -15,6 +15,8 @@ class LoginItemService {
     virtual bool isEnabled() const = 0;
     // Registers or removes the login item; why it could not, when it could not.
     virtual Result<void> setEnabled(bool enabled) = 0;
+    // Shows the user where the system lists what starts at login; false where it cannot.
+    virtual bool openSystemSettings() { return false; }
 };
 
 } // namespace moorlane::platform

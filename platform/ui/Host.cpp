@@ -2,6 +2,7 @@
 
 #include "platform/graphics/Fonts.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/input/Menus.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/ui/LayoutEngine.h"
@@ -151,6 +152,62 @@ template <class Visit> bool walk(const Node &node, std::vector<const Node *> &pa
     return false;
 }
 
+void appendPlatformItems(platform::Menu &menu, const std::vector<MenuItem> &items);
+
+std::shared_ptr<platform::Menu> platformMenu(std::string title,
+                                             const std::vector<MenuItem> &items) {
+    auto menu = std::make_shared<platform::Menu>();
+    menu->title = std::move(title);
+    // Entries keep the enabled flags the tree gave them.
+    menu->autoenablesItems = false;
+    appendPlatformItems(*menu, items);
+    return menu;
+}
+
+void appendPlatformItems(platform::Menu &menu, const std::vector<MenuItem> &items) {
+    const auto separator = [&menu] {
+        if (!menu.items.empty() && !menu.items.back()->separator) {
+            auto line = std::make_shared<platform::MenuItem>();
+            line->enabled = false;
+            line->separator = true;
+            menu.insert(std::move(line), menu.items.size());
+        }
+    };
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem &item = items[i];
+        if (item.separator) {
+            separator();
+            continue;
+        }
+        if (item.section) {
+            separator();
+            if (!item.title.empty()) {
+                menu.insert(std::make_shared<platform::MenuItem>(platform::MenuItem{
+                                .title = item.title, .enabled = false, .smallFont = true}),
+                            menu.items.size());
+            }
+            appendPlatformItems(menu, item.submenu);
+            if (i + 1 < items.size()) {
+                separator();
+            }
+            continue;
+        }
+        auto entry = std::make_shared<platform::MenuItem>();
+        entry->title = item.title;
+        entry->enabled = item.enabled;
+        entry->state = item.checked ? platform::MenuItemState::on : platform::MenuItemState::off;
+        if (!item.subtitle.empty()) {
+            entry->subtitle = item.subtitle;
+        }
+        if (!item.submenu.empty()) {
+            entry->submenu = platformMenu(item.title, item.submenu);
+        } else if (item.action) {
+            entry->handler = item.action;
+        }
+        menu.insert(std::move(entry), menu.items.size());
+    }
+}
+
 } // namespace
 
 bool Query::matches(const Node &node) const {
@@ -183,6 +240,11 @@ bool Query::matches(const Node &node) const {
         case Kind::disclosure:
         case Kind::alert:
             return node.text() == value;
+        case Kind::textField: {
+            // A field is named by its placeholder.
+            const Value *placeholder = node.prop("placeholder");
+            return placeholder && *placeholder == Value(value);
+        }
         default:
             return false;
         }
@@ -212,6 +274,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::function<void()> onSizeChange;
     std::function<void(const std::string &)> openURL;
     std::function<bool(std::uint16_t, platform::ModifierFlags)> windowKey;
+    std::function<bool(const KeyPress &)> windowKeyPress;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -252,6 +315,15 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
 
     std::optional<std::string> targeted;
     std::vector<double> dropLatencies;
+
+    // The menu open in the tree: its node's identity and the submenus open in it.
+    struct OpenMenu {
+        std::string identity;
+        std::vector<std::string> path;
+    };
+    std::optional<OpenMenu> openMenu;
+    platform::MenuHost *menus = nullptr;
+    std::function<Point(Point)> toScreen;
 
     // Collected while expanding.
     std::set<std::string> liveComponents;
@@ -694,10 +766,14 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return nullptr;
     }
 
-    // The whole frame, or the ellipse inside it for a circular content shape.
+    // The whole frame, or the ellipse inside it for a circular content shape; never outside
+    // a clip shape.
     static bool hits(const Node &node, Point point) {
         const Rect &frame = node.placedFrame;
         if (!frame.contains(point)) {
+            return false;
+        }
+        if (!insideClip(node, point)) {
             return false;
         }
         const Modifier *shape = node.modifier(ModifierKind::contentShape);
@@ -711,6 +787,45 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         const double dx = (point.x - frame.midX()) / rx;
         const double dy = (point.y - frame.midY()) / ry;
         return dx * dx + dy * dy <= 1;
+    }
+
+    static bool insideClip(const Node &node, Point point) {
+        for (std::size_t i = 0; i < node.modifiers.size(); ++i) {
+            const Modifier &m = node.modifiers[i];
+            if (m.kind != ModifierKind::clipShape) {
+                continue;
+            }
+            const Rect area =
+                i < node.placedLayers.size() ? node.placedLayers[i] : node.placedFrame;
+            if (!area.contains(point)) {
+                return false;
+            }
+            const std::string shape = std::get<std::string>(m.props.at("shape"));
+            const double shorter = std::min(area.size.width, area.size.height) / 2;
+            double radius = 0;
+            if (shape == "roundedRectangle") {
+                radius = std::min(std::get<double>(m.props.at("cornerRadius")), shorter);
+            } else if (shape == "capsule") {
+                radius = shorter;
+            } else if (shape == "circle") {
+                // The circle of the shorter side, centred.
+                const double dx = point.x - area.midX();
+                const double dy = point.y - area.midY();
+                if (dx * dx + dy * dy > shorter * shorter) {
+                    return false;
+                }
+                continue;
+            }
+            // Within a corner's square, the point must lie inside its quarter circle.
+            const double cx = std::clamp(point.x, area.minX() + radius, area.maxX() - radius);
+            const double cy = std::clamp(point.y, area.minY() + radius, area.maxY() - radius);
+            const double dx = point.x - cx;
+            const double dy = point.y - cy;
+            if (radius > 0 && dx * dx + dy * dy > radius * radius) {
+                return false;
+            }
+        }
+        return true;
     }
 
     // The deepest node containing the point that answers.
@@ -937,7 +1052,8 @@ const Node *Host::dragSourceAt(Point point) {
 bool Host::click(const Query &query, int count) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
     const Node *target = impl_->nearest(path, [count](const Node &n) {
-        return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link;
+        return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link ||
+               (n.handlers->takeFocus && n.modifier(ModifierKind::focusable));
     });
     if (!target && !path.empty() && path.back()->kind == Kind::link) {
         target = path.back();
@@ -968,6 +1084,10 @@ bool Host::click(const Node &node, int count) {
     }
     if (handlers->action) {
         handlers->action();
+        return true;
+    }
+    if (handlers->takeFocus && node.modifier(ModifierKind::focusable)) {
+        handlers->takeFocus();
         return true;
     }
     return false;
@@ -1005,12 +1125,30 @@ void Host::setWindowKeyHandler(
 
 const std::vector<ScrollRequest> &Host::scrollRequests() const { return *impl_->scrolls; }
 
+void Host::setWindowKeyPressHandler(std::function<bool(const KeyPress &)> handler) {
+    impl_->windowKeyPress = std::move(handler);
+}
+
+bool Host::isEditingText() {
+    const auto focused = impl_->pathTo(
+        [](const Node &n) {
+            return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+        },
+        &impl_->interactive());
+    return !focused.empty() && focused.back()->kind == Kind::textField;
+}
+
 bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
     return key(KeyPress{keyCode, {}, modifiers});
 }
 
 bool Host::key(const KeyPress &press) {
-    const auto window = impl_->windowKey;
+    const auto whole = impl_->windowKeyPress;
+    const auto codeOnly = impl_->windowKey;
+    std::function<bool(std::uint16_t, platform::ModifierFlags)> window = codeOnly;
+    if (whole) {
+        window = [whole, press](std::uint16_t, platform::ModifierFlags) { return whole(press); };
+    }
     const std::uint16_t keyCode = press.keyCode;
     // The window's search shortcut wins over whatever field has the focus.
     if (window && keyCode == platform::KeyCode::k &&
@@ -1018,6 +1156,13 @@ bool Host::key(const KeyPress &press) {
         return true;
     }
     if (fieldKey(press)) {
+        return true;
+    }
+    if (keyCode == platform::KeyCode::escape && openedMenu()) {
+        closeMenu();
+        return true;
+    }
+    if (keyCode == platform::KeyCode::escape && closePopover()) {
         return true;
     }
     return window && window(keyCode, press.modifiers);
@@ -1100,6 +1245,11 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
     if (phase == PointerPhase::press) {
         // A press left open (its release never came) ends first.
         impl.cancelPress();
+        // A press outside a popover closes it, and goes no further.
+        const Node *last = Impl::lastModal(impl.current());
+        if (last && last->kind == Kind::popover && !last->placedFrame.contains(location)) {
+            return closePopover();
+        }
         const Node *target = impl.deepestAt(impl.interactive(), location, [](const Node &n) {
             return n.handlers->dragGesture.has_value() && n.enabled;
         });
@@ -1152,7 +1302,143 @@ void Host::cancelGestures() { impl_->cancelPress(); }
 bool Host::pressedGesture() const { return impl_->pressed.has_value(); }
 
 bool Host::presentsSheet() {
-    return !impl_->pathTo([](const Node &n) { return isModal(n.kind); }).empty();
+    return !impl_
+                ->pathTo(
+                    [](const Node &n) { return n.kind == Kind::alert || n.kind == Kind::sheet; })
+                .empty();
+}
+
+bool Host::closePopover() {
+    const Node *last = Impl::lastModal(impl_->current());
+    if (!last || last->kind != Kind::popover || !last->handlers || !last->handlers->dismiss) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = last->handlers;
+    handlers->dismiss();
+    return true;
+}
+
+namespace {
+
+std::string accessibleLabelOf(const Node &node) {
+    if (const auto label = node.accessibility("label")) {
+        return *label;
+    }
+    switch (node.kind) {
+    case Kind::button:
+        if (!node.children.empty()) {
+            return accessibleLabelOf(node.children.front());
+        }
+        return {};
+    case Kind::textField: {
+        const Value *placeholder = node.prop("placeholder");
+        return placeholder ? std::get<std::string>(*placeholder) : std::string();
+    }
+    default:
+        return node.text();
+    }
+}
+
+bool isElementKind(Kind kind) {
+    switch (kind) {
+    case Kind::text:
+    case Kind::label:
+    case Kind::button:
+    case Kind::link:
+    case Kind::toggle:
+    case Kind::textField:
+    case Kind::slider:
+    case Kind::picker:
+    case Kind::menu:
+    case Kind::disclosure:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void addTrait(std::vector<AccessibilityTrait> &traits, AccessibilityTrait trait) {
+    if (std::find(traits.begin(), traits.end(), trait) == traits.end()) {
+        traits.push_back(trait);
+    }
+}
+
+void gatherElements(const Node &node, std::vector<AccessibleNode> &out);
+
+// Labels and traits of a subtree folded into one element.
+void combineInto(const Node &node, AccessibleNode &element) {
+    std::vector<AccessibleNode> inner;
+    for (const Node &child : node.children) {
+        gatherElements(child, inner);
+    }
+    const std::function<void(const AccessibleNode &)> fold = [&](const AccessibleNode &e) {
+        if (!e.label.empty()) {
+            element.label += (element.label.empty() ? "" : ", ") + e.label;
+        }
+        for (const AccessibilityTrait trait : e.traits) {
+            addTrait(element.traits, trait);
+        }
+        for (const AccessibleNode &child : e.children) {
+            fold(child);
+        }
+    };
+    for (const AccessibleNode &e : inner) {
+        fold(e);
+    }
+}
+
+void gatherElements(const Node &node, std::vector<AccessibleNode> &out) {
+    if (node.accessibility("hidden") == "true") {
+        return;
+    }
+    const std::optional<std::string> children = node.accessibility("children");
+    const std::optional<std::string> label = node.accessibility("label");
+    std::vector<AccessibilityTrait> traits;
+    if (node.accessibility("trait.header") == "true" || node.accessibility("heading") == "true") {
+        addTrait(traits, AccessibilityTrait::header);
+    }
+    const Value *selected = node.kind == Kind::listRow ? node.prop("selected") : nullptr;
+    if (node.accessibility("trait.selected") == "true" || (selected && std::get<bool>(*selected))) {
+        addTrait(traits, AccessibilityTrait::selected);
+    }
+    if (node.accessibility("trait.button") == "true" || node.kind == Kind::button) {
+        addTrait(traits, AccessibilityTrait::button);
+    }
+    const bool combine = children == "combine" || node.accessibility("combine") == "true";
+    if (!children && !combine && !label && !isElementKind(node.kind)) {
+        if (traits.empty()) {
+            for (const Node &child : node.children) {
+                gatherElements(child, out);
+            }
+            return;
+        }
+    }
+    AccessibleNode element{accessibleLabelOf(node), std::move(traits), {}};
+    if (combine) {
+        AccessibleNode folded;
+        combineInto(node, folded);
+        if (!label) {
+            element.label = folded.label;
+        }
+        for (const AccessibilityTrait trait : folded.traits) {
+            addTrait(element.traits, trait);
+        }
+    } else if (children == "contain" || (!children && !isElementKind(node.kind))) {
+        for (const Node &child : node.children) {
+            gatherElements(child, element.children);
+        }
+    }
+    // An element kind's own content (a button's title) speaks through its label; "ignore"
+    // leaves the rest out.
+    out.push_back(std::move(element));
+}
+
+} // namespace
+
+std::vector<AccessibleNode> Host::accessibilityElements() {
+    std::vector<AccessibleNode> out;
+    gatherElements(impl_->interactive(), out);
+    return out;
 }
 
 bool Host::hover(const Query &query, bool inside) {
@@ -1196,6 +1482,117 @@ bool Host::chooseMenuItem(const Query &query, const std::string &title) {
         }
     }
     return false;
+}
+
+bool Host::chooseMenuPath(const Query &query, const std::vector<std::string> &path) {
+    const auto found = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(found, [](const Node &n) { return bool(n.handlers->menu); });
+    return target && chooseMenuPath(*target, path);
+}
+
+bool Host::chooseMenuPath(const Node &node, const std::vector<std::string> &path) {
+    if (!node.enabled || !node.handlers || !node.handlers->menu) {
+        return false;
+    }
+    const std::vector<MenuItem> items = node.handlers->menu();
+    const MenuItem *entry = menuEntry(items, path);
+    if (!entry || !entry->enabled || !entry->submenu.empty() || !entry->action) {
+        return false;
+    }
+    const std::function<void()> action = entry->action;
+    action();
+    return true;
+}
+
+std::optional<std::vector<MenuItem>> Host::openMenu(const Query &query,
+                                                    std::vector<std::string> path) {
+    impl_->openMenu.reset();
+    const auto found = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
+    const Node *target =
+        impl_->nearest(found, [](const Node &n) { return bool(n.handlers->menu); });
+    if (!target || !target->enabled) {
+        return std::nullopt;
+    }
+    std::vector<MenuItem> items = target->handlers->menu();
+    if (!path.empty()) {
+        const MenuItem *entry = menuEntry(items, path);
+        if (!entry || entry->submenu.empty() || !entry->enabled) {
+            return std::nullopt;
+        }
+        items = entry->submenu;
+    }
+    impl_->openMenu = Impl::OpenMenu{target->identity, std::move(path)};
+    return items;
+}
+
+std::optional<std::vector<std::string>> Host::openedMenu() {
+    if (impl_->openMenu && !impl_->byIdentity(impl_->openMenu->identity)) {
+        impl_->openMenu.reset();
+    }
+    return impl_->openMenu ? std::optional(impl_->openMenu->path) : std::nullopt;
+}
+
+bool Host::chooseInOpenMenu(const std::vector<std::string> &path) {
+    if (!openedMenu()) {
+        return false;
+    }
+    const Node *node = impl_->byIdentity(impl_->openMenu->identity);
+    const std::vector<MenuItem> items = node->handlers->menu();
+    const MenuItem *entry = menuEntry(items, path);
+    if (!entry || !entry->enabled || !entry->submenu.empty() || !entry->action) {
+        return false;
+    }
+    const std::function<void()> action = entry->action;
+    impl_->openMenu.reset();
+    action();
+    return true;
+}
+
+bool Host::openSubmenu(const std::vector<std::string> &path) {
+    const Node *node = openMenuNode();
+    if (!node) {
+        return false;
+    }
+    const std::vector<MenuItem> items = node->handlers->menu();
+    const MenuItem *entry = menuEntry(items, path);
+    if (!entry || entry->submenu.empty() || !entry->enabled) {
+        return false;
+    }
+    impl_->openMenu->path = path;
+    return true;
+}
+
+const Node *Host::openMenuNode() {
+    return openedMenu() ? impl_->byIdentity(impl_->openMenu->identity) : nullptr;
+}
+
+void Host::closeMenu() { impl_->openMenu.reset(); }
+
+void Host::setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> toScreen) {
+    impl_->menus = menus;
+    impl_->toScreen = std::move(toScreen);
+}
+
+bool Host::popUpMenu(Point location, bool secondaryClick) {
+    platform::MenuHost *menus = impl_->menus;
+    const Node *target =
+        impl_->deepestAt(impl_->interactive(), location, [secondaryClick](const Node &n) {
+            return bool(n.handlers->menu) && n.enabled && (secondaryClick || n.kind == Kind::menu);
+        });
+    if (!menus || !target) {
+        return false;
+    }
+    const std::vector<MenuItem> items = target->handlers->menu();
+    // A pull-down opens under its button; a context menu where the pointer is.
+    const Point at = target->kind == Kind::menu
+                         ? Point{target->placedFrame.minX(), target->placedFrame.maxY()}
+                         : location;
+    const auto menu =
+        platformMenu(target->kind == Kind::menu ? target->text() : std::string(), items);
+    impl_->openMenu.reset();
+    menus->popUp(menu, impl_->toScreen ? impl_->toScreen(at) : at);
+    return true;
 }
 
 bool Host::performAccessibilityAction(const Query &query, const std::string &name) {

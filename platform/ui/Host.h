@@ -28,6 +28,7 @@
 namespace moorlane::platform {
 class Fonts;
 class MainLoop;
+class MenuHost;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
@@ -45,6 +46,14 @@ struct Query {
     static Query probe(std::string name) { return {By::probe, std::move(name)}; }
 
     bool matches(const Node &node) const;
+};
+
+// One element as assistive clients meet it: what it says, what it is and what it holds.
+struct AccessibleNode {
+    std::string label;
+    std::vector<AccessibilityTrait> traits;
+    std::vector<AccessibleNode> children;
+    bool operator==(const AccessibleNode &) const = default;
 };
 
 // An item of a drop: the file URL it carries, loaded later and in any order.
@@ -114,9 +123,21 @@ class Host {
     bool key(const KeyPress &press);
     void setWindowKeyHandler(
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
+    // The same with the whole key (its characters too); set, it is asked instead.
+    void setWindowKeyPressHandler(std::function<bool(const KeyPress &press)> handler);
+    // Whether the focused node is a text field (a search field too): its window leaves the
+    // editing keys to it.
+    bool isEditingText();
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
-    // while one is.
+    // while one is. A popover is not one.
     bool presentsSheet();
+    // Closes the last popover presented, clearing its binding, as Escape and a press outside it
+    // do; false when none is.
+    bool closePopover();
+    // The elements of the tree (of what is presented last, while something is): texts, controls
+    // and labelled nodes, each with its traits; a node's children combined into it, contained in
+    // it or ignored as it asks; hidden nodes left out.
+    std::vector<AccessibleNode> accessibilityElements();
     // What scroll readers asked for, in order.
     const std::vector<ScrollRequest> &scrollRequests() const;
     bool hover(const Query &query, bool inside);
@@ -124,6 +145,34 @@ class Host {
     // The items of a node's context menu, and running one by its title.
     std::vector<MenuItem> menu(const Query &query);
     bool chooseMenuItem(const Query &query, const std::string &title);
+    // Runs the entry a path of titles leads to through the node's submenus (menuEntry); false
+    // when it leads nowhere, to a submenu, or to an entry that is disabled or does nothing.
+    bool chooseMenuPath(const Query &query, const std::vector<std::string> &path);
+    bool chooseMenuPath(const Node &node, const std::vector<std::string> &path);
+    // Opens the node's menu and the submenus along the path, as clicking it and resting on each
+    // would: the entries of the innermost, or nothing (and no menu open) when the path leads
+    // nowhere. The menu stays open until an entry is chosen, it is closed (Escape closes it),
+    // another opens or its node leaves the tree.
+    std::optional<std::vector<MenuItem>> openMenu(const Query &query,
+                                                  std::vector<std::string> path = {});
+    // The submenus open in the open menu, outermost first; nothing while no menu is open.
+    std::optional<std::vector<std::string>> openedMenu();
+    // Chooses by its path from the top of the open menu; the menu closes before the action runs.
+    bool chooseInOpenMenu(const std::vector<std::string> &path);
+    // Opens the submenu a path from the top of the open menu leads to, in its place; false when
+    // it leads to no enabled submenu.
+    bool openSubmenu(const std::vector<std::string> &path);
+    // The node whose menu is open, or nullptr.
+    const Node *openMenuNode();
+    void closeMenu();
+    // Where pointer menus open (none: nowhere), and how a point of the tree maps to the screen.
+    // The menu host must outlive the host, or be replaced before it goes.
+    void setMenuHost(platform::MenuHost *menus, std::function<Point(Point)> toScreen);
+    // The menu of the deepest node at a point of the last layout pops up through the menu host:
+    // a context menu at the point (for a secondary click only), a pull-down under its button.
+    // Returns once it closed, when a chosen entry's action has run; false when no node there has
+    // a menu or no host is set.
+    bool popUpMenu(Point location, bool secondaryClick = true);
     // A named action's answer; the empty name invokes the default action (the node's own, else
     // its click). False when no node there has the action.
     bool performAccessibilityAction(const Query &query, const std::string &name);

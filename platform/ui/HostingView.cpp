@@ -6,6 +6,7 @@
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/input/Event.h"
+#include "platform/input/Menus.h"
 #include "platform/input/Pasteboard.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
@@ -175,6 +176,9 @@ void HostingView::mouseUp(const platform::Event &event) {
     host_->layout(bounds().size);
     const Point point = local(event);
     const int count = std::max(1, event.clickCount);
+    if (popUpMenu(point, false)) {
+        return;
+    }
     const Node *target = host_->nodeAt(point, count);
     if (!target && count > 1) {
         target = host_->nodeAt(point, 1);
@@ -182,6 +186,27 @@ void HostingView::mouseUp(const platform::Event &event) {
     if (target) {
         host_->click(*target, count);
     }
+}
+
+void HostingView::rightMouseDown(const platform::Event &event) {
+    host_->layout(bounds().size);
+    if (!popUpMenu(local(event), true)) {
+        View::rightMouseDown(event);
+    }
+}
+
+bool HostingView::popUpMenu(Point point, bool secondary) {
+    platform::Window *window = this->window();
+    if (!window) {
+        return false;
+    }
+    std::weak_ptr<View> weak = weak_from_this();
+    host_->setMenuHost(platform::Platform::current().menus.get(), [weak](Point at) {
+        const std::shared_ptr<View> view = weak.lock();
+        platform::Window *in = view ? view->window() : nullptr;
+        return in ? in->convertToScreen(view->convertToView(at, nullptr)) : at;
+    });
+    return host_->popUpMenu(point, secondary);
 }
 
 platform::AccessibleElement *HostingView::accessibilityElement() {

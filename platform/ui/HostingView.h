@@ -58,6 +58,8 @@ class HostingView : public platform::View,
     void mouseDown(const platform::Event &event) override;
     void mouseDragged(const platform::Event &event) override;
     void mouseUp(const platform::Event &event) override;
+    // The context menu of the node under the pointer pops up through the platform's menus.
+    void rightMouseDown(const platform::Event &event) override;
     platform::AccessibleElement *accessibilityElement() override;
 
     std::vector<std::string> registeredTypes() const override;
@@ -72,6 +74,9 @@ class HostingView : public platform::View,
 
   private:
     Point local(const platform::Event &event) const;
+    // Pops up the menu at a point of the view (a pull-down only, for a primary click) through
+    // the installed platform's menus; whether one opened.
+    bool popUpMenu(Point point, bool secondary);
     unsigned over(const platform::DraggingInfo &info);
 
     std::string title_;

@@ -54,6 +54,8 @@ class PageWriter {
     void innerBackgrounds(const Node &node, Rect frame);
     void control(const Node &node);
     void entries(const Node &node);
+    void options(const Node &node, const std::string &label,
+                 const std::vector<std::string> &titles);
     void disclosure(const Node &node);
 
   public:
@@ -116,6 +118,24 @@ double outsetOf(const Props &props) {
     const auto found = props.find("outset");
     const auto *d = found == props.end() ? nullptr : std::get_if<double>(&found->second);
     return d && std::isfinite(*d) ? *d : 0.0;
+}
+
+// A text as a JSON string; control characters escaped, the rest as it is (UTF-8).
+std::string jsonString(const std::string &text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned char>(c));
+            out += escaped;
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
 }
 
 bool isSelected(const Node &node) {
@@ -202,8 +222,33 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
             paint(node, m.props, frame);
         }
     }
-    if (isModal(node.kind)) {
+    if (isModal(node.kind) && node.kind != Kind::popover) {
         out_ += "background:rgba(0,0,0,0.2);";
+    }
+    for (const Modifier &m : node.modifiers) {
+        if (m.kind == ModifierKind::focusable) {
+            out_ += "outline:none;";
+        }
+        if (m.kind != ModifierKind::clipShape) {
+            continue;
+        }
+        // The subtree's boxes are inside this one, so the path clips them all.
+        const std::string shape = textOf(m, "shape");
+        const auto radius = m.props.find("cornerRadius");
+        const double corner = radius == m.props.end() ? 0 : std::get<double>(radius->second);
+        if (shape == "circle") {
+            out_ += "clip-path:circle(closest-side);";
+        } else if (shape == "capsule") {
+            out_ += "clip-path:inset(0 round ";
+            number(std::min(frame.size.width, frame.size.height) / 2);
+            out_ += "px);";
+        } else if (shape == "roundedRectangle" && corner > 0) {
+            out_ += "clip-path:inset(0 round ";
+            number(std::min(corner, std::min(frame.size.width, frame.size.height) / 2));
+            out_ += "px);";
+        } else {
+            out_ += "overflow:hidden;";
+        }
     }
     if (const char *axis = scrollAxis(node)) {
         // The one thing the browser moves: the laid-out content, clipped and scrolled.
@@ -620,8 +665,16 @@ void PageWriter::attributes(const Node &node) {
     if (const auto hint = node.accessibility("hint")) {
         out_ += " aria-description=\"" + HtmlRenderer::escape(*hint) + "\"";
     }
-    if (node.accessibility("heading") == "true") {
+    if (node.accessibility("heading") == "true" || node.accessibility("trait.header") == "true") {
         out_ += " role=\"heading\"";
+    } else if (node.accessibility("trait.button") == "true" && node.kind != Kind::button) {
+        out_ += " role=\"button\"";
+    }
+    if (node.accessibility("trait.selected") == "true" && node.kind != Kind::listRow) {
+        out_ += " aria-selected=\"true\"";
+    }
+    if (node.modifier(ModifierKind::focusable)) {
+        out_ += " tabindex=\"0\" data-focus-effect=\"none\"";
     }
     if (node.handlers && node.handlers->dragGesture) {
         out_ += " data-gesture=\"drag\"";
@@ -848,6 +901,13 @@ void PageWriter::node(const Node &node, Point parent) {
     case Kind::sheet:
         out_ += " role=\"dialog\" aria-modal=\"true\"";
         break;
+    case Kind::popover: {
+        const Value *edge = node.prop("arrowEdge");
+        const auto *side = edge ? std::get_if<std::string>(edge) : nullptr;
+        out_ += " role=\"dialog\" data-arrow-edge=\"" +
+                HtmlRenderer::escape(side ? *side : std::string()) + "\"";
+        break;
+    }
     case Kind::menu:
         if (!node.accessibility("label")) {
             out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\"";
@@ -999,9 +1059,28 @@ void PageWriter::entries(const Node &node) {
         out_ +=
             "<option value=\"\" selected hidden>" + HtmlRenderer::escape(node.text()) + "</option>";
     }
+    options(node, "", {});
+    if (node.kind == Kind::picker) {
+        out_ += "</select>";
+    }
+}
+
+// The options of a picker or a pull-down; a submenu's in a group after them, named by its path
+// (groups do not nest).
+void PageWriter::options(const Node &node, const std::string &path,
+                         const std::vector<std::string> &titles) {
     const Value *selection = node.prop("selection");
     const auto *chosen = selection ? std::get_if<std::string>(selection) : nullptr;
+    if (!path.empty()) {
+        out_ += "<optgroup data-node=\"" + HtmlRenderer::escape(node.identity) + "\" label=\"" +
+                HtmlRenderer::escape(path) + "\"" + (node.enabled ? "" : " disabled") + ">";
+    }
+    std::vector<const Node *> submenus;
     for (const Node &entry : node.children) {
+        if (entry.kind == Kind::menu) {
+            submenus.push_back(&entry);
+            continue;
+        }
         if (entry.kind == Kind::divider) {
             out_ += "<hr data-node=\"" + HtmlRenderer::escape(entry.identity) + "\">";
             continue;
@@ -1010,16 +1089,34 @@ void PageWriter::entries(const Node &node) {
         const std::string value = tag ? std::get<std::string>(*tag) : entry.text();
         out_ += "<option data-node=\"" + HtmlRenderer::escape(entry.identity) + "\" value=\"" +
                 HtmlRenderer::escape(value) + "\"";
+        if (node.kind == Kind::menu) {
+            // A pull-down's entry is chosen by its titles from the top menu down.
+            std::string json = "[";
+            for (const std::string &title : titles) {
+                json += jsonString(title) + ",";
+            }
+            json += jsonString(entry.text()) + "]";
+            out_ += " data-path=\"" + HtmlRenderer::escape(json) + "\"";
+        }
         if (chosen && tag && *chosen == value) {
             out_ += " selected";
         }
-        if (!entry.enabled) {
+        const Value *header = entry.prop("header");
+        if (!entry.enabled || (header && std::get<bool>(*header))) {
             out_ += " disabled";
         }
-        out_ += '>' + HtmlRenderer::escape(entry.text()) + "</option>";
+        const Value *checked = entry.prop("checked");
+        out_ += '>';
+        out_ += checked && std::get<bool>(*checked) ? "\xE2\x9C\x93 " : "";
+        out_ += HtmlRenderer::escape(entry.text()) + "</option>";
     }
-    if (node.kind == Kind::picker) {
-        out_ += "</select>";
+    if (!path.empty()) {
+        out_ += "</optgroup>";
+    }
+    for (const Node *inner : submenus) {
+        std::vector<std::string> deeper = titles;
+        deeper.push_back(inner->text());
+        options(*inner, (path.empty() ? "" : path + " \xE2\x96\xB8 ") + inner->text(), deeper);
     }
 }
 

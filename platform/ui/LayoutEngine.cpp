@@ -69,6 +69,13 @@ bool anyChildPrioritised(const Node &stack) {
     });
 }
 
+// Whether a safe-area bar lies across the top or the bottom (else down a side).
+bool insetAcross(const Node &node) {
+    const Value *edge = node.prop("edge");
+    const auto *side = edge ? std::get_if<std::string>(edge) : nullptr;
+    return !side || *side == "top" || *side == "bottom";
+}
+
 std::string titleOf(const Node &node) {
     const Value *title = node.prop("title");
     const auto *s = title ? std::get_if<std::string>(title) : nullptr;
@@ -157,12 +164,36 @@ void LayoutEngine::place(Node &node, Rect frame) const {
 }
 
 void LayoutEngine::placeModals(Node &root, Rect window) const {
-    if (isModal(root.kind)) {
+    if (isModal(root.kind) && root.kind != Kind::popover) {
         placeWith(root, window, root.modifiers.size(), Axis::none);
+    }
+    if (root.kind == Kind::layered && root.children.size() == 2 &&
+        root.children[1].kind == Kind::popover) {
+        placePopover(root.children[1], root.children[0].placedFrame, window);
     }
     for (Node &child : root.children) {
         placeModals(child, window);
     }
+}
+
+void LayoutEngine::placePopover(Node &popover, Rect anchor, Rect window) const {
+    const Size ideal = measure(popover.children.empty() ? popover : popover.children.front(), {});
+    const Size s{std::min(ideal.width, window.size.width),
+                 std::min(ideal.height, window.size.height)};
+    const Value *edge = popover.prop("arrowEdge");
+    const std::string side = edge ? std::get<std::string>(*edge) : std::string("bottom");
+    // Beyond the anchor's edge by the arrow, centred on it, and held inside the window.
+    Point at{anchor.midX() - s.width / 2, anchor.maxY() + popoverArrow};
+    if (side == "top") {
+        at.y = anchor.minY() - popoverArrow - s.height;
+    } else if (side == "leading" || side == "trailing") {
+        at = {side == "leading" ? anchor.minX() - popoverArrow - s.width
+                                : anchor.maxX() + popoverArrow,
+              anchor.midY() - s.height / 2};
+    }
+    at.x = std::clamp(at.x, window.minX(), window.maxX() - s.width);
+    at.y = std::clamp(at.y, window.minY(), window.maxY() - s.height);
+    placeWith(popover, {at, s}, popover.modifiers.size(), Axis::none);
 }
 
 Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
@@ -302,8 +333,34 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return {p.width.value_or(sliderIdealWidth), sliderHeight};
     case Kind::alert:
     case Kind::sheet:
+    case Kind::popover:
         // They take no room where they stand.
         return {};
+    case Kind::layered:
+        // As large as the node that carries the view.
+        return node.children.empty() ? Size{} : measure(node.children.front(), p);
+    case Kind::safeAreaInset: {
+        if (node.children.size() < 2 || !takesSpace(node.children[1])) {
+            return node.children.empty() ? Size{} : measure(node.children.front(), p);
+        }
+        const double spacing = number(node, "spacing", 0);
+        if (insetAcross(node)) {
+            const Size bar = measure(node.children[1], {p.width, std::nullopt});
+            Proposal inner = p;
+            if (p.height) {
+                inner.height = std::max(0.0, *p.height - bar.height - spacing);
+            }
+            const Size content = measure(node.children.front(), inner);
+            return {std::max(content.width, bar.width), content.height + bar.height + spacing};
+        }
+        const Size bar = measure(node.children[1], {std::nullopt, p.height});
+        Proposal inner = p;
+        if (p.width) {
+            inner.width = std::max(0.0, *p.width - bar.width - spacing);
+        }
+        const Size content = measure(node.children.front(), inner);
+        return {content.width + bar.width + spacing, std::max(content.height, bar.height)};
+    }
     case Kind::shape:
         return {p.width.value_or(10), p.height.value_or(10)};
     case Kind::picker:
@@ -312,7 +369,7 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         double widest =
             node.kind == Kind::menu ? fonts_.measure(titleOf(node), node.resolvedFont).width : 0;
         for (const Node &entry : node.children) {
-            if (entry.kind == Kind::text) {
+            if (entry.kind == Kind::text || entry.kind == Kind::menu) {
                 widest = std::max(widest, fonts_.measure(entry.text(), entry.resolvedFont).width);
             }
         }
@@ -699,6 +756,73 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
             place(card,
                   {{frame.origin.x + (frame.size.width - fitted.width) / 2, frame.origin.y + y},
                    fitted});
+        }
+        return;
+    case Kind::layered:
+        if (!node.children.empty()) {
+            place(node.children.front(), frame);
+        }
+        if (node.children.size() == 2 && node.children[1].kind != Kind::popover) {
+            Node &carried = node.children[1];
+            const Size s = measure(carried, {frame.size.width, frame.size.height});
+            const Size fitted{std::min(s.width, frame.size.width),
+                              std::min(s.height, frame.size.height)};
+            const double x = std::clamp(number(node, "x", 0.5), 0.0, 1.0);
+            const double y = std::clamp(number(node, "y", 0.5), 0.0, 1.0);
+            place(carried, {{frame.origin.x + (frame.size.width - fitted.width) * x,
+                             frame.origin.y + (frame.size.height - fitted.height) * y},
+                            fitted});
+        } else if (node.children.size() == 2) {
+            // Laid beside the node by placeModals.
+            place(node.children[1], frame);
+        }
+        return;
+    case Kind::safeAreaInset: {
+        if (node.children.empty()) {
+            return;
+        }
+        Node &content = node.children.front();
+        if (node.children.size() < 2 || !takesSpace(node.children[1])) {
+            place(content, frame);
+            if (node.children.size() == 2) {
+                place(node.children[1], {frame.origin, {}});
+            }
+            return;
+        }
+        Node &bar = node.children[1];
+        const double spacing = number(node, "spacing", 0);
+        const Value *edge = node.prop("edge");
+        const std::string side = edge ? std::get<std::string>(*edge) : std::string("bottom");
+        if (insetAcross(node)) {
+            const Size s = measure(bar, {frame.size.width, std::nullopt});
+            const double height = std::min(s.height, frame.size.height);
+            const double width = std::min(s.width, frame.size.width);
+            const double rest = std::max(0.0, frame.size.height - height - spacing);
+            const bool top = side == "top";
+            place(bar, {{frame.origin.x + (frame.size.width - width) / 2,
+                         top ? frame.origin.y : frame.origin.y + frame.size.height - height},
+                        {width, height}});
+            place(content,
+                  {{frame.origin.x, top ? frame.origin.y + height + spacing : frame.origin.y},
+                   {frame.size.width, rest}});
+            return;
+        }
+        const Size s = measure(bar, {std::nullopt, frame.size.height});
+        const double width = std::min(s.width, frame.size.width);
+        const double height = std::min(s.height, frame.size.height);
+        const double rest = std::max(0.0, frame.size.width - width - spacing);
+        const bool leading = side == "leading";
+        place(bar, {{leading ? frame.origin.x : frame.origin.x + frame.size.width - width,
+                     frame.origin.y + (frame.size.height - height) / 2},
+                    {width, height}});
+        place(content,
+              {{leading ? frame.origin.x + width + spacing : frame.origin.x, frame.origin.y},
+               {rest, frame.size.height}});
+        return;
+    }
+    case Kind::popover:
+        if (!node.children.empty()) {
+            place(node.children.front(), frame);
         }
         return;
     case Kind::picker:

@@ -48,10 +48,15 @@ class LayoutEngine {
 
     Size measure(const Node &node, const Proposal &proposal) const;
     void place(Node &node, Rect frame) const;
-    // Lays every alert and sheet in the tree over the window, after `place`.
+    // Between a popover and the edge of the node it points at.
+    static constexpr double popoverArrow = 10;
+
+    // Lays every alert and sheet in the tree over the window, and every popover beside its
+    // node, after `place`.
     void placeModals(Node &root, Rect window) const;
 
   private:
+    void placePopover(Node &popover, Rect anchor, Rect window) const;
     std::size_t chosenCandidate(const Node &node, const Proposal &proposal) const;
     enum class Axis { none, vertical, horizontal };
     Size measureWith(const Node &node, const Proposal &proposal, std::size_t modifiers,

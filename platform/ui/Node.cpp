@@ -8,18 +8,18 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 32> nodeKindNames{
-    "empty",        "vstack",        "hstack",   "zstack",     "text",         "image",
-    "label",        "button",        "link",     "spacer",     "divider",      "toggle",
-    "textField",    "grid",          "progress", "component",  "scrollReader", "viewThatFits",
-    "customLayout", "form",          "section",  "scroll",     "list",         "listRow",
-    "slider",       "picker",        "menu",     "disclosure", "alert",        "sheet",
-    "shape",        "geometryReader"};
+constexpr std::array<std::string_view, 35> nodeKindNames{
+    "empty",        "vstack",         "hstack",   "zstack",        "text",         "image",
+    "label",        "button",         "link",     "spacer",        "divider",      "toggle",
+    "textField",    "grid",           "progress", "component",     "scrollReader", "viewThatFits",
+    "customLayout", "form",           "section",  "scroll",        "list",         "listRow",
+    "slider",       "picker",         "menu",     "disclosure",    "alert",        "sheet",
+    "shape",        "geometryReader", "layered",  "safeAreaInset", "popover"};
 // Every kind has its name: the last one is the enumeration's last.
-static_assert(nodeKindNames.back() == "geometryReader" &&
-              static_cast<std::size_t>(Kind::geometryReader) + 1 == nodeKindNames.size());
+static_assert(nodeKindNames.back() == "popover" &&
+              static_cast<std::size_t>(Kind::popover) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 53> nodeModifierNames{"padding",
+constexpr std::array<std::string_view, 55> nodeModifierNames{"padding",
                                                              "frame",
                                                              "fixedSize",
                                                              "font",
@@ -71,8 +71,10 @@ constexpr std::array<std::string_view, 53> nodeModifierNames{"padding",
                                                              "gesture",
                                                              "onContinuousHover",
                                                              "coordinateSpace",
-                                                             "onChange"};
-static_assert(static_cast<std::size_t>(ModifierKind::onChange) + 1 == nodeModifierNames.size());
+                                                             "onChange",
+                                                             "clipShape",
+                                                             "focusable"};
+static_assert(static_cast<std::size_t>(ModifierKind::focusable) + 1 == nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -200,7 +202,10 @@ bool Node::hasTap(int count) const {
     if (!handlers) {
         return false;
     }
-    return handlers->taps.count(count) != 0 || (count == 1 && handlers->action);
+    // A focusable node takes the focus when clicked.
+    return handlers->taps.count(count) != 0 ||
+           (count == 1 &&
+            (handlers->action || (handlers->takeFocus && modifier(ModifierKind::focusable))));
 }
 
 Handlers &Node::mutableHandlers() {
@@ -325,10 +330,112 @@ Node &&Node::minimumScaleFactor(double factor) && {
     return add(ModifierKind::minimumScaleFactor, {{"factor", factor}});
 }
 
+namespace {
+
+std::string edgeName(Edge edge) {
+    switch (edge) {
+    case Edge::top:
+        return "top";
+    case Edge::leading:
+        return "leading";
+    case Edge::bottom:
+        return "bottom";
+    case Edge::trailing:
+        break;
+    }
+    return "trailing";
+}
+
+std::string clipShapeName(ShapeKind shape) {
+    switch (shape) {
+    case ShapeKind::rectangle:
+        return "rectangle";
+    case ShapeKind::roundedRectangle:
+        return "roundedRectangle";
+    case ShapeKind::capsule:
+        return "capsule";
+    case ShapeKind::circle:
+        break;
+    }
+    return "circle";
+}
+
+} // namespace
+
+Node &&Node::carry(Kind k, Props p, Node carried) {
+    Node inner = std::move(*this);
+    *this = Node(k);
+    props = std::move(p);
+    children.push_back(std::move(inner));
+    children.push_back(std::move(carried));
+    return std::move(*this);
+}
+
+Node &&Node::overlay(Node content, UnitPoint align) && {
+    return carry(Kind::layered, {{"layer", std::string("overlay")}, {"x", align.x}, {"y", align.y}},
+                 std::move(content));
+}
+
+Node &&Node::background(Node content, UnitPoint align) && {
+    return carry(Kind::layered,
+                 {{"layer", std::string("background")}, {"x", align.x}, {"y", align.y}},
+                 std::move(content));
+}
+
+Node &&Node::safeAreaInset(Edge edge, Node bar, double spacing) && {
+    return carry(Kind::safeAreaInset,
+                 {{"edge", edgeName(edge)}, {"spacing", std::isfinite(spacing) ? spacing : 0}},
+                 std::move(bar));
+}
+
+Node &&Node::clipShape(ShapeKind shape, double cornerRadius) && {
+    return add(ModifierKind::clipShape,
+               {{"shape", clipShapeName(shape)},
+                {"cornerRadius", std::isfinite(cornerRadius) ? std::max(0.0, cornerRadius) : 0}});
+}
+
+Node &&Node::focusable() && { return add(ModifierKind::focusable, {{"effect", false}}); }
+
+Node &&Node::popover(Binding<bool> isPresented, Edge arrowEdge, Node content) && {
+    Node card = empty();
+    if (isPresented.get()) {
+        card = Node(Kind::popover);
+        card.props["arrowEdge"] = edgeName(arrowEdge);
+        card.children.push_back(std::move(content).padding(12).background(Paint{
+            .shape = ShapeKind::roundedRectangle,
+            .cornerRadius = 8,
+            .fill = platform::Color{0.98, 0.98, 0.98, 1},
+            .stroke = platform::Color{0, 0, 0, 0.12},
+            .shadow = Shadow{.color = {0, 0, 0, 0.25}, .radius = 12, .y = 4},
+        }));
+        card.mutableHandlers().dismiss = [set = isPresented.set] { set(false); };
+    }
+    return carry(Kind::layered, {{"layer", std::string("popover")}}, std::move(card));
+}
+
+Node &&Node::accessibilityAddTraits(AccessibilityTrait trait) && {
+    const char *name = trait == AccessibilityTrait::selected ? "selected"
+                       : trait == AccessibilityTrait::header ? "header"
+                                                             : "button";
+    return add(ModifierKind::accessibility, {{std::string("trait.") + name, true}});
+}
+
+Node &&Node::accessibilityElement(AccessibilityChildren children) && {
+    const char *name = children == AccessibilityChildren::combine   ? "combine"
+                       : children == AccessibilityChildren::contain ? "contain"
+                                                                    : "ignore";
+    return add(ModifierKind::accessibility, {{"children", std::string(name)}});
+}
+
 std::vector<std::size_t> drawingOrder(const Node &node) {
     std::vector<std::pair<double, std::size_t>> keyed;
     keyed.reserve(node.children.size());
-    for (std::size_t i = 0; i < node.children.size(); ++i) {
+    // A background is drawn (and hit) before the node it is carried by.
+    const Value *layer = node.kind == Kind::layered ? node.prop("layer") : nullptr;
+    const bool behind =
+        layer && *layer == Value(std::string("background")) && node.children.size() == 2;
+    for (std::size_t at = 0; at < node.children.size(); ++at) {
+        const std::size_t i = behind ? 1 - at : at;
         const Modifier *z = node.children[i].modifier(ModifierKind::zIndex);
         const auto found = z ? z->props.find("z") : Props::const_iterator{};
         const double *value =
@@ -790,34 +897,132 @@ Node picker(std::string title, Binding<std::string> selection, std::vector<Picke
     return node;
 }
 
-Node menu(std::string title, std::vector<MenuItem> items) {
-    Node node(Kind::menu);
-    node.props["title"] = std::move(title);
-    for (const MenuItem &item : items) {
+namespace {
+
+// The entries of one menu level, sections laid out in place.
+void appendMenuEntries(Node &node, const std::vector<MenuItem> &items) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const MenuItem &item = items[i];
         if (item.separator) {
             node.children.push_back(divider());
             continue;
         }
-        Node entry = text(item.title);
-        entry.mutableHandlers().action = item.action;
+        if (item.section) {
+            if (!node.children.empty() && node.children.back().kind != Kind::divider) {
+                node.children.push_back(divider());
+            }
+            if (!item.title.empty()) {
+                Node header = text(item.title);
+                header.props["header"] = true;
+                node.children.push_back(std::move(header));
+            }
+            appendMenuEntries(node, item.submenu);
+            if (i + 1 < items.size() && !items[i + 1].separator) {
+                node.children.push_back(divider());
+            }
+            continue;
+        }
+        Node entry = item.submenu.empty() ? text(item.title) : menu(item.title, item.submenu);
+        if (item.submenu.empty()) {
+            entry.mutableHandlers().action = item.action;
+        }
+        if (item.checked) {
+            entry.props["checked"] = true;
+        }
+        if (item.destructive) {
+            entry.props["destructive"] = true;
+        }
+        if (!item.image.empty()) {
+            entry.props["image"] = item.image;
+        }
+        if (!item.subtitle.empty()) {
+            entry.props["subtitle"] = item.subtitle;
+        }
         if (!item.enabled) {
             entry = Node(std::move(entry).disabled());
         }
         node.children.push_back(std::move(entry));
     }
+}
+
+const MenuItem *entryIn(const std::vector<MenuItem> &items, const std::string &title) {
+    for (const MenuItem &item : items) {
+        if (item.separator) {
+            continue;
+        }
+        if (item.section) {
+            if (const MenuItem *inner = entryIn(item.submenu, title)) {
+                return inner;
+            }
+        } else if (item.title == title) {
+            return &item;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+const MenuItem *menuEntry(const std::vector<MenuItem> &items,
+                          const std::vector<std::string> &path) {
+    const std::vector<MenuItem> *level = &items;
+    const MenuItem *found = nullptr;
+    for (const std::string &title : path) {
+        if (!level) {
+            return nullptr;
+        }
+        found = entryIn(*level, title);
+        if (!found) {
+            return nullptr;
+        }
+        level = found->submenu.empty() ? nullptr : &found->submenu;
+    }
+    return found;
+}
+
+Node menu(std::string title, std::vector<MenuItem> items) {
+    Node node(Kind::menu);
+    node.props["title"] = std::move(title);
+    appendMenuEntries(node, items);
     auto shared = std::make_shared<const std::vector<MenuItem>>(std::move(items));
     Handlers &h = node.mutableHandlers();
     h.menu = [shared] { return *shared; };
     h.set = [shared](const Value &v) {
         const auto *title = std::get_if<std::string>(&v);
-        for (const MenuItem &item : *shared) {
-            if (title && !item.separator && item.enabled && item.action && item.title == *title) {
-                item.action();
-                return;
-            }
+        const MenuItem *item = title ? entryIn(*shared, *title) : nullptr;
+        if (item && item->enabled && item->submenu.empty() && item->action) {
+            item->action();
         }
     };
     return node;
+}
+
+MenuItem menuDivider() {
+    MenuItem divider;
+    divider.separator = true;
+    return divider;
+}
+
+MenuItem submenu(std::string title, std::vector<MenuItem> items) {
+    return MenuItem{.title = std::move(title), .submenu = std::move(items)};
+}
+
+MenuItem menuSection(std::string title, std::vector<MenuItem> items) {
+    return MenuItem{.title = std::move(title), .submenu = std::move(items), .section = true};
+}
+
+MenuItem pickerMenu(std::string title, Binding<std::string> selection,
+                    std::vector<PickerOption> options) {
+    const std::string chosen = selection.get();
+    std::vector<MenuItem> entries;
+    entries.reserve(options.size());
+    for (PickerOption &option : options) {
+        const bool checked = option.tag == chosen;
+        entries.push_back(MenuItem{.title = std::move(option.title),
+                                   .action = [set = selection.set, tag = option.tag] { set(tag); },
+                                   .checked = checked});
+    }
+    return submenu(std::move(title), std::move(entries));
 }
 
 Node disclosure(std::string title, Binding<bool> expanded, Node content) {
@@ -832,7 +1037,9 @@ Node disclosure(std::string title, Binding<bool> expanded, Node content) {
     return node;
 }
 
-bool isModal(Kind kind) { return kind == Kind::alert || kind == Kind::sheet; }
+bool isModal(Kind kind) {
+    return kind == Kind::alert || kind == Kind::sheet || kind == Kind::popover;
+}
 
 namespace {
 
@@ -848,7 +1055,10 @@ Node modalCard(Node content, double cornerRadius) {
 
 } // namespace
 
-Node alert(std::string title, std::string message, std::vector<AlertButton> buttons) {
+namespace {
+
+Node alertCard(std::string title, std::string message, std::vector<AlertField> fields,
+               std::vector<AlertButton> buttons) {
     std::vector<Node> row;
     bool defaultGiven = false;
     // The buttons share the card's row evenly, their titles centred.
@@ -870,23 +1080,50 @@ Node alert(std::string title, std::string message, std::vector<AlertButton> butt
         }
         row.push_back(std::move(choice));
     }
+    std::vector<Node> parts;
+    parts.push_back(text(title)
+                        .font(TextStyle::headline)
+                        .multilineAlignment(Alignment::center)
+                        .accessibilityHeading());
+    parts.push_back(message.empty() ? empty()
+                                    : text(std::move(message))
+                                          .font(TextStyle::callout)
+                                          .multilineAlignment(Alignment::center));
+    if (!fields.empty()) {
+        std::vector<Node> column;
+        for (AlertField &field : fields) {
+            column.push_back(textField(std::move(field.placeholder), std::move(field.text)));
+        }
+        parts.push_back(vstack({.spacing = 6}, std::move(column)));
+    }
+    parts.push_back(hstack({.spacing = spacing}, std::move(row)));
     Node node(Kind::alert);
-    node.props["title"] = title;
-    node.children.push_back(
-        modalCard(vstack({.spacing = 10},
-                         text(std::move(title))
-                             .font(TextStyle::headline)
-                             .multilineAlignment(Alignment::center)
-                             .accessibilityHeading(),
-                         message.empty() ? empty()
-                                         : text(std::move(message))
-                                               .font(TextStyle::callout)
-                                               .multilineAlignment(Alignment::center),
-                         hstack({.spacing = spacing}, std::move(row)))
-                      .padding(padding)
-                      .frame({.width = width}),
-                  12));
+    node.props["title"] = std::move(title);
+    node.children.push_back(modalCard(
+        vstack({.spacing = 10}, std::move(parts)).padding(padding).frame({.width = width}), 12));
     return node;
+}
+
+} // namespace
+
+Node alert(std::string title, std::string message, std::vector<AlertButton> buttons) {
+    return alertCard(std::move(title), std::move(message), {}, std::move(buttons));
+}
+
+Node alert(Binding<bool> isPresented, std::string title, std::string message,
+           std::vector<AlertField> fields, std::vector<AlertButton> buttons) {
+    if (!isPresented.get()) {
+        return empty();
+    }
+    for (AlertButton &entry : buttons) {
+        entry.action = [action = std::move(entry.action), dismiss = isPresented.set] {
+            if (action) {
+                action();
+            }
+            dismiss(false);
+        };
+    }
+    return alertCard(std::move(title), std::move(message), std::move(fields), std::move(buttons));
 }
 
 Node sheet(Node content) {

@@ -76,6 +76,10 @@ enum class Kind {
     sheet,
     shape,
     geometryReader,
+    // A node with a view carried beside it: drawn over it or behind it, or a popover from it.
+    layered,
+    safeAreaInset,
+    popover,
 };
 std::string_view kindName(Kind kind);
 
@@ -103,6 +107,12 @@ platform::Font fontFor(TextStyle style, double textScale = 1,
 enum class Shade { primary, secondary, accent };
 
 enum class Truncation { head, middle, tail };
+enum class Edge { top, leading, bottom, trailing };
+// What an accessibility element says it is, beyond its kind.
+enum class AccessibilityTrait { selected, header, button };
+// How a node's children reach assistive clients: merged into the node's one element, as
+// elements inside it, or not at all.
+enum class AccessibilityChildren { combine, contain, ignore };
 enum class ButtonStyle { bordered, borderless, plain };
 enum class ShortcutRole { defaultAction, cancelAction };
 
@@ -160,6 +170,8 @@ enum class ModifierKind {
     onContinuousHover,
     coordinateSpace,
     onChange,
+    clipShape,
+    focusable,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -203,13 +215,24 @@ struct FrameSpec {
 };
 inline constexpr double infinity = std::numeric_limits<double>::infinity();
 
-// A context menu's entries, as data.
+// A menu's entries, as data: commands, dividers, submenus and sections (see the helpers by
+// `menu` below).
 struct MenuItem {
     std::string title;
     std::function<void()> action{};
     bool destructive = false;
     bool enabled = true;
     bool separator = false;
+    // A check mark before the title.
+    bool checked = false;
+    // A symbol before the title (none when empty), and a second line under it (none when empty).
+    std::string image{};
+    std::string subtitle{};
+    // The entries of the submenu the entry opens; an entry with any runs no action of its own.
+    std::vector<MenuItem> submenu{};
+    // The entries of a section: shown in place, under the title (when not empty) as a header
+    // that cannot be chosen, set apart from their neighbours by dividers.
+    bool section = false;
 };
 
 // What a drop target does: the types it takes, the flag it raises while a drag is over it,
@@ -367,6 +390,8 @@ struct Handlers {
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
+    // What closes a popover: its binding cleared.
+    std::function<void()> dismiss{};
     std::function<Node(Context &)> body{};
     std::function<Node(ScrollProxy)> scrollContent{};
     // Applied in the order written, for the node and its subtree.
@@ -520,6 +545,9 @@ class Node {
     Node &&accessibilityHeading() &&;
     Node &&accessibilityHidden(bool hidden = true) &&;
     Node &&accessibilityCombine() &&;
+    Node &&accessibilityAddTraits(AccessibilityTrait trait) &&;
+    // The node as one element, its children combined into it, contained in it or ignored.
+    Node &&accessibilityElement(AccessibilityChildren children) &&;
     // A named action an assistive client (or a test, or the viewer) can invoke; the handler's
     // answer is whether it did anything.
     Node &&accessibilityAction(std::string name, std::function<bool()> handler) &&;
@@ -594,11 +622,30 @@ class Node {
     // A text that does not fit its width within its line limit (or the height offered) is drawn
     // smaller, down to this share of its size.
     Node &&minimumScaleFactor(double factor) &&;
+    // A view drawn over the node, or behind it, offered the node's size and placed in it at the
+    // alignment; the node keeps its own size.
+    Node &&overlay(Node content, UnitPoint align = UnitPoint::center()) &&;
+    Node &&background(Node content, UnitPoint align = UnitPoint::center()) &&;
+    // A bar at an edge that takes room from the node only while it is there (an `empty()` bar
+    // takes none): the node gets what is left, less the spacing.
+    Node &&safeAreaInset(Edge edge, Node bar, double spacing = 0) &&;
+    // Draws the node and its subtree only inside the shape of its frame (a rectangle, a rounded
+    // rectangle, a capsule or a circle); hits outside it miss too.
+    Node &&clipShape(ShapeKind shape, double cornerRadius = 0) &&;
+    // The node can take the keyboard focus, drawn without a focus ring: with `focused` inside
+    // it, a click on it takes the focus and its key handlers hear keys while it has it.
+    Node &&focusable() &&;
+    // While `isPresented` holds, the content in a popover beside the node's edge, pointing at it
+    // with its arrow. Escape, a press outside it or Host::closePopover closes it and clears the
+    // binding.
+    Node &&popover(Binding<bool> isPresented, Edge arrowEdge, Node content) &&;
 
     Handlers &mutableHandlers();
 
   private:
     Node &&add(ModifierKind kind, Props props = {});
+    // Makes this node the first child of a new node of that kind, `carried` its second.
+    Node &&carry(Kind kind, Props props, Node carried);
 };
 
 Node empty();
@@ -689,8 +736,19 @@ struct PickerOption {
 };
 Node picker(std::string title, Binding<std::string> selection, std::vector<PickerOption> options);
 // A pull-down button of commands: each item is a child (a divider for a separator) that runs
-// its action when clicked; `set` with an item's title runs it too.
+// its action when clicked; `set` with an item's title runs it too. A submenu is a child menu of
+// its own; a section's header and entries stand in its place, between dividers.
 Node menu(std::string title, std::vector<MenuItem> items);
+MenuItem menuDivider();
+MenuItem submenu(std::string title, std::vector<MenuItem> items);
+MenuItem menuSection(std::string title, std::vector<MenuItem> items);
+// A picker inside a menu: a submenu with one entry per option, the selected one checked;
+// choosing an entry selects its tag.
+MenuItem pickerMenu(std::string title, Binding<std::string> selection,
+                    std::vector<PickerOption> options);
+// The entry a path of titles leads to, from the top menu down; sections count as the level
+// they stand in. Nullptr when the path leads nowhere.
+const MenuItem *menuEntry(const std::vector<MenuItem> &items, const std::vector<std::string> &path);
 // A title with a disclosure triangle; a click toggles `expanded`, and only while it is on is
 // the content in the tree, indented under the title.
 Node disclosure(std::string title, Binding<bool> expanded, Node content);
@@ -708,7 +766,23 @@ struct AlertButton {
 // The first button that is not a cancel button is the default one (Return); a cancel button
 // answers Escape.
 Node alert(std::string title, std::string message, std::vector<AlertButton> buttons);
+// A text field in an alert, under its message.
+struct AlertField {
+    std::string placeholder;
+    Binding<std::string> text;
+};
+// The alert while `isPresented` holds, with its fields: a button's action runs first, while the
+// fields still hold what was typed, and then the binding is cleared.
+Node alert(Binding<bool> isPresented, std::string title, std::string message,
+           std::vector<AlertField> fields, std::vector<AlertButton> buttons);
 Node sheet(Node content);
+// The sheet while `item` holds a value, built from it. The sheet takes the identity the value
+// gives, so another value replaces the sheet and every state inside it.
+template <class T>
+Node sheet(const Binding<std::optional<T>> &item,
+           std::type_identity_t<std::function<std::string(const T &)>> identify,
+           std::type_identity_t<std::function<Node(const T &)>> content);
+// Alerts, sheets and popovers: laid over the window, taking no room where they stand.
 bool isModal(Kind kind);
 
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
@@ -726,6 +800,17 @@ template <class... Children> Node hstack(StackOptions options, Children &&...chi
     list.reserve(sizeof...(children));
     (list.push_back(std::forward<Children>(children)), ...);
     return hstack(options, std::move(list));
+}
+
+template <class T>
+Node sheet(const Binding<std::optional<T>> &item,
+           std::type_identity_t<std::function<std::string(const T &)>> identify,
+           std::type_identity_t<std::function<Node(const T &)>> content) {
+    const std::optional<T> value = item.get();
+    if (!value) {
+        return empty();
+    }
+    return sheet(content(*value)).id("sheet " + identify(*value));
 }
 
 template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {

@@ -18,7 +18,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -267,6 +269,18 @@ std::optional<Action> readAction(std::string_view body) {
         return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
                                             : std::nullopt;
     }
+    if (action.op == "menu") {
+        // The titles of an entry, from the top menu down.
+        if (!v.is_array() || v.empty() || v.size() > 16) {
+            return std::nullopt;
+        }
+        for (const auto &title : v) {
+            if (!title.is_string() || title.get_ref<const std::string &>().size() > 1024) {
+                return std::nullopt;
+            }
+        }
+        return std::optional<Action>(std::move(action));
+    }
     const auto modifiersValid = [](const nlohmann::json &object) {
         const auto modifiers = object.find("modifiers");
         if (modifiers == object.end()) {
@@ -323,6 +337,61 @@ platform::ModifierFlags modifiersIn(const nlohmann::json &value) {
                                          : platform::Modifier::command;
     }
     return modifiers;
+}
+
+void overlayEntries(const std::vector<MenuItem> &items, const std::vector<std::string> &path,
+                    std::string &out) {
+    for (const MenuItem &item : items) {
+        if (item.separator) {
+            out += "<hr>";
+            continue;
+        }
+        if (item.section) {
+            out += "<hr>";
+            if (!item.title.empty()) {
+                out += "<div role=\"presentation\" class=\"ml-menu-header\">" +
+                       HtmlRenderer::escape(item.title) + "</div>";
+            }
+            overlayEntries(item.submenu, path, out);
+            out += "<hr>";
+            continue;
+        }
+        std::vector<std::string> titles = path;
+        titles.push_back(item.title);
+        const std::string json =
+            nlohmann::json(titles).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += "<div role=\"menuitem\" data-menu-path=\"" + HtmlRenderer::escape(json) + "\"";
+        out += item.enabled ? "" : " aria-disabled=\"true\"";
+        out += item.submenu.empty() ? "" : " aria-haspopup=\"menu\"";
+        out += ">";
+        out += item.checked ? "\xE2\x9C\x93 " : "";
+        out += HtmlRenderer::escape(item.title);
+        out += item.submenu.empty() ? "" : " \xE2\x96\xB8";
+        if (!item.subtitle.empty()) {
+            out +=
+                "<div class=\"ml-menu-subtitle\">" + HtmlRenderer::escape(item.subtitle) + "</div>";
+        }
+        out += "</div>";
+    }
+}
+
+// The menu open in the tree, drawn over the page under its node: the entries of its innermost
+// open level, each naming its path from the top.
+std::string menuOverlay(const Node &node, const std::vector<std::string> &path) {
+    const std::vector<MenuItem> items = node.handlers->menu();
+    const MenuItem *level = path.empty() ? nullptr : menuEntry(items, path);
+    const std::vector<MenuItem> &shown = level ? level->submenu : items;
+    const auto px = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2fpx", std::isfinite(v) ? v : 0.0);
+        return std::string(buffer);
+    };
+    std::string out = "<div class=\"ml-menu\" role=\"menu\" data-menu-node=\"" +
+                      HtmlRenderer::escape(node.identity) +
+                      "\" style=\"position:absolute;left:" + px(node.placedFrame.minX()) +
+                      ";top:" + px(node.placedFrame.maxY()) + ";\">";
+    overlayEntries(shown, level ? path : std::vector<std::string>{}, out);
+    return out + "</div>";
 }
 
 bool pathTo(const Node &node, const std::string &identity, std::vector<const Node *> &path) {
@@ -398,6 +467,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         host->layout(size);
         renderedRebuild = host->rebuildCount();
         HtmlRenderer::Result page = renderer.render(host->tree());
+        if (const Node *open = host->openMenuNode()) {
+            page.html += viewerhttp::menuOverlay(*open, *host->openedMenu());
+        }
         if (log) {
             for (const std::string &left : page.leftOut) {
                 log("viewer: left out a number that is not finite: " + left);
@@ -468,8 +540,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         const nlohmann::json &value = action.value;
         if (action.op == "click") {
             const int count = value.is_null() ? 1 : value.get<int>();
+            // A focusable node's click takes the focus.
             const Node *target = nearest([count](const Node &n) {
-                return n.handlers->taps.count(count) || n.handlers->action || n.kind == Kind::link;
+                return n.hasTap(count) || n.handlers->action || n.kind == Kind::link;
             });
             handled = target && host->click(*target, count);
         } else if (action.op == "set" || action.op == "type") {
@@ -526,6 +599,16 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                     return n.handlers->taps.count(1) || n.handlers->action || n.kind == Kind::link;
                 });
                 handled = clicked && host->click(*clicked, 1);
+            }
+        } else if (action.op == "menu") {
+            const std::vector<std::string> titles = value.get<std::vector<std::string>>();
+            // The menu open in the tree takes the choice (a submenu opens in its place); else
+            // the node's own menu does.
+            if (host->openedMenu()) {
+                handled = host->openSubmenu(titles) || host->chooseInOpenMenu(titles);
+            } else {
+                const Node *target = nearest([](const Node &n) { return bool(n.handlers->menu); });
+                handled = target && host->chooseMenuPath(*target, titles);
             }
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });

@@ -14,7 +14,9 @@
 //
 // An action names the render generation it was made on and a node of that render: an older
 // generation or an absent node gets 409 and the current render again, and runs nothing, since
-// structural identities name other nodes after a rebuild. A text field sends its whole text.
+// structural identities name other nodes after a rebuild. A text field sends its whole text. A
+// pull-down's entry is chosen by its titles from the top menu down (`menu`), in the menu open in
+// the tree when one is.
 //
 // Server threads only read, check and queue; rebuilds, layout, rendering and handlers run on the
 // main loop. Destroying the viewer (main thread) ends every connection and joins its threads.

@@ -60,6 +60,12 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     sending = true;
     while (queue.length > 0) {
       const body = queue.shift();
+      // A field's whole text, typed while a render came: sent for the page now drawn when the
+      // field is still there, so that the keys typed meanwhile are not refused.
+      if (body.op === 'type') {
+        const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
+        if (isTextInput(field)) body.generation = generation;
+      }
       try {
         await fetch('/act', {
           method: 'POST',
@@ -84,8 +90,8 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     root.dataset.generation = String(generation);
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
-      const field = again && (again.matches('input,select,button') ? again
-                                                                   : again.querySelector('input,select,button'));
+      const focusable = 'input,select,button,[tabindex]';
+      const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         field.focus();
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
@@ -111,10 +117,10 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // one move an animation frame.
   const modifiersOf = (event) => {
     const modifiers = [];
+    // Meta and Control are both Command, as the application's shortcuts are written with it.
     if (event.shiftKey) modifiers.push('shift');
-    if (event.ctrlKey) modifiers.push('control');
     if (event.altKey) modifiers.push('option');
-    if (event.metaKey) modifiers.push('command');
+    if (event.metaKey || event.ctrlKey) modifiers.push('command');
     return modifiers;
   };
   const pointerAt = (phase, event) => {
@@ -153,6 +159,15 @@ constexpr const char *viewerScriptText = R"JS('use strict';
 
   root.addEventListener('click', (event) => {
     const target = event.target;
+    // An entry of the menu open in the tree, by its path.
+    const entry = target.closest ? target.closest('[data-menu-path]') : null;
+    if (entry && root.contains(entry)) {
+      const overlay = entry.closest('[data-menu-node]');
+      if (entry.getAttribute('aria-disabled') !== 'true') {
+        act(overlay.dataset.menuNode, 'menu', JSON.parse(entry.dataset.menuPath));
+      }
+      return;
+    }
     // A gesture's node had its press and release already.
     if (target.closest && target.closest('[data-gesture]')) return;
     if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
@@ -168,7 +183,14 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     } else if (target instanceof HTMLInputElement && target.type === 'range') {
       act(nodeOf(target), 'set', Number(target.value));
     } else if (target instanceof HTMLSelectElement) {
-      act(nodeOf(target), 'set', target.value);
+      const chosen = target.selectedOptions[0];
+      if (chosen && chosen.dataset.path) {
+        // A pull-down's entry, by its path; the control shows its title again.
+        act(nodeOf(target), 'menu', JSON.parse(chosen.dataset.path));
+        target.value = '';
+      } else {
+        act(nodeOf(target), 'set', target.value);
+      }
     }
   });
   root.addEventListener('input', (event) => {
@@ -213,6 +235,13 @@ constexpr const char *viewerStyleText =
 #ml-root button { padding: 0; border: 0; background: transparent; color: inherit; cursor: default; }
 #ml-root button[data-kind="button"] { border-radius: 5px; }
 #ml-root .ml-line { display: block; }
+#ml-root .ml-menu { background: #fff; border: 1px solid rgba(0,0,0,0.15); border-radius: 6px;
+  box-shadow: 0 6px 20px rgba(0,0,0,0.25); padding: 4px 0; font-size: 13px; z-index: 10; }
+#ml-root .ml-menu [role="menuitem"] { padding: 2px 14px; white-space: pre; cursor: default; }
+#ml-root .ml-menu [aria-disabled="true"], #ml-root .ml-menu-header { color: #999; }
+#ml-root .ml-menu-header { padding: 2px 10px; font-size: 11px; }
+#ml-root .ml-menu-subtitle { font-size: 11px; color: #777; }
+#ml-root .ml-menu hr { margin: 4px 0; border: 0; border-top: 1px solid rgba(0,0,0,0.1); }
 #ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 )CSS";
 

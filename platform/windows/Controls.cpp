@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
+#include <vector>
 
 namespace moorlane::platform {
 
@@ -132,60 +134,34 @@ Size Label::fittingSize() const {
     return {text.width + padding.width, text.height + padding.height};
 }
 
-std::vector<std::string> Label::shownLines(double width) const {
-    std::vector<std::string> lines = fonts_.lines(text, font, std::max(0.0, width - padding.width));
-    if (maximumLines > 0 && lines.size() > static_cast<std::size_t>(maximumLines)) {
-        // The cut-off rest joins the last line, which then ends in "…" when drawn.
-        std::string rest;
-        for (std::size_t index = static_cast<std::size_t>(maximumLines) - 1; index < lines.size();
-             ++index) {
-            rest += rest.empty() ? lines[index] : " " + lines[index];
-        }
-        lines.resize(static_cast<std::size_t>(maximumLines));
-        lines.back() = std::move(rest);
-    }
-    return lines;
-}
-
 Size Label::fittingSize(double width) const {
     if (!wraps || truncatesMiddle) {
-        const Size line = fittingSize();
-        return {std::min(line.width, width), line.height};
+        return fittingSize();
     }
-    const std::vector<std::string> lines = shownLines(width);
+    const double textWidth = std::max(width - padding.width, 0.0);
+    const std::vector<std::string> set = fonts_.lines(text, font, textWidth);
+    std::size_t count = set.size();
+    if (maximumLines > 0) {
+        count = std::min(count, static_cast<std::size_t>(maximumLines));
+    }
     double widest = 0;
-    for (const std::string &line : lines) {
-        widest = std::max(widest, fonts_.measure(line, font).width);
+    for (std::size_t i = 0; i < count; ++i) {
+        widest = std::max(widest, fonts_.measure(set[i], font).width);
     }
-    const double lineHeight = fonts_.lineHeight(font);
-    return {std::min(widest + padding.width, width),
-            lineHeight * static_cast<double>(lines.size()) + padding.height};
+    return {std::min(widest, textWidth) + padding.width,
+            static_cast<double>(count) * fonts_.lineHeight(font) + padding.height};
 }
 
 void Label::draw(Canvas &canvas) {
-    if (wraps && !truncatesMiddle && maximumLines > 0) {
-        // Line by line, so that the last one is cut with "…" instead of the text running on.
-        const Rect inner = bounds().insetBy(padding.width / 2, padding.height / 2);
-        const double lineHeight = fonts_.lineHeight(font);
-        // The first line on top, whichever way the label's y grows.
-        double y = isFlipped() ? inner.minY() : inner.maxY() - lineHeight;
-        for (const std::string &line : shownLines(bounds().width())) {
-            canvas.drawText(line, {{inner.minX(), y}, {inner.width(), lineHeight}},
-                            {.font = font,
-                             .color = color.value_or(systemColor(textColor, effectiveAppearance())),
-                             .alignment = alignment,
-                             .truncatesEnd = true});
-            y += isFlipped() ? lineHeight : -lineHeight;
-        }
-        return;
-    }
+    const bool wrapping = wraps && !truncatesMiddle;
     canvas.drawText(text, bounds().insetBy(padding.width / 2, padding.height / 2),
                     {.font = font,
                      .color = color.value_or(systemColor(textColor, effectiveAppearance())),
                      .alignment = alignment,
                      .truncatesEnd = truncatesEnd && !truncatesMiddle,
                      .truncatesMiddle = truncatesMiddle,
-                     .wraps = wraps && !truncatesMiddle});
+                     .wraps = wrapping,
+                     .maximumLines = wrapping ? std::max(maximumLines, 0) : 0});
 }
 
 TextView::TextView(const Fonts &fonts) : fonts_(fonts) {}

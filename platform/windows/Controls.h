@@ -48,16 +48,15 @@ class Label : public View {
     // One line, shortened in the middle (takes the place of truncatesEnd).
     bool truncatesMiddle = false;
     bool wraps = false;
-    // With wraps: at most this many lines, the last one ending in "…" when the text goes on
-    // (0: no limit).
+    // With wraps: at most so many lines, the last one that shows ending in "…" when more text
+    // follows; 0 is no limit.
     int maximumLines = 0;
 
+    // The text on one line, with the padding.
     Size fittingSize() const;
-    // Wrapped at `width` (padding included), within maximumLines.
+    // The text set in lines `width` wide (the padding included) when it wraps, within
+    // maximumLines; otherwise as fittingSize().
     Size fittingSize(double width) const;
-    // The lines shown wrapped at `width` (padding included), within maximumLines: the last one
-    // holds the rest of the text when it is cut.
-    std::vector<std::string> shownLines(double width) const;
     void draw(Canvas &canvas) override;
 
   private:

@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search general/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -253,6 +253,50 @@ test('the gallery\'s bar follows a drag to where C++ puts it, even released off 
         });
     });
 
+// Whether the first line of the node with the anchor reads the text.
+function lineReads(anchor, wanted) {
+    const line = document.querySelector(`[data-anchor="${anchor}"] .ml-line`);
+    return line !== null && line.textContent === wanted;
+}
+
+test('the gallery chooses a submenu entry, renames through its alert\'s field and hears Control as Command',
+    async () => {
+        await looking('ui-gallery', async (page) => {
+            // The pull-down's submenu entry, chosen in its list; the page sends its path.
+            await clickUntil(page, () => page.select('[data-anchor="gallery-menu"]', 'Zoom In'),
+                lineReads, 'gallery-said', 'Chose Zoom In');
+
+            await clickUntil(page, () => page.click('[data-anchor="gallery-rename"]'),
+                () => document.querySelector('[role="alertdialog"] input') !== null);
+            const field = '[role="alertdialog"] input';
+            // The field sends its whole text; typed again if a render came between the keys.
+            let typed = false;
+            for (let attempt = 0; attempt < 3 && !typed; ++attempt) {
+                await page.click(field, { clickCount: 3 });
+                await page.type(field, 'Work');
+                typed = await page.waitForFunction((selector) => {
+                    const input = document.querySelector(selector);
+                    return input !== null && input.getAttribute('value') === 'Work';
+                }, { timeout: 10000, polling: 50 }, field).then(() => true, () => false);
+            }
+            assert.ok(typed, 'the alert\'s field holds "Work"');
+            // The button reads the field before the dismissal empties it.
+            await clickUntil(page,
+                () => page.click('xpath/.//*[@role="alertdialog"]//button[.//*[text()="Rename"]]'),
+                lineReads, 'gallery-said', 'Renamed to Work');
+            assert.equal(await page.$('[role="alertdialog"]'), null);
+
+            // Control is Command: the focused plate hears L (37) with Command.
+            await clickUntil(page, () => page.click('[data-anchor="gallery-keys"]'),
+                () => document.querySelector('[data-anchor="gallery-keys"]') !== null);
+            await clickUntil(page, async () => {
+                await page.keyboard.down('Control');
+                await page.keyboard.press('KeyL');
+                await page.keyboard.up('Control');
+            }, lineReads, 'gallery-heard', 'Last key 37 with command');
+        }, { clicks: true });
+    });
+
 // The Action Pad of the fixture settings, and the tiles its list holds as the file has them.
 const padID = '0B000000-0000-4000-8000-0000000000AD';
 function padItems(settingsFile) {
@@ -351,4 +395,78 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
             await clickUntil(page, () => page.click(hit), shows, 'Anchors: Icon size, Dock Appearance');
             assert.equal(await page.evaluate(shows, 'Page: docks'), true);
         });
+    });
+
+// The General page over the running manager: its sections and the two jump targets that are no
+// rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
+test('the general page shows its sections and steps the text size to 125%', async () => {
+    await looking('general', async (page, home) => {
+        await page.waitForSelector('[data-anchor="Behaviour"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'general.png'), fullPage: true });
+        for (const anchor of ['Behaviour', 'Updates', 'Help and Contact', 'Privacy and Legal',
+            'Quit and Uninstall', 'Report for support', 'Reveal Settings File in Finder']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        const shows = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        assert.equal(await page.evaluate(shows, '100%'), true);
+        await page.click('[data-anchor="general.textSize.increment"]');
+        await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
+        const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+        let stored;
+        for (let attempt = 0; attempt < 100 && stored !== 1.25; ++attempt) {
+            try {
+                stored = JSON.parse(readFileSync(defaults, 'utf8')).settingsTextScale;
+            } catch {
+                stored = undefined;
+            }
+            if (stored !== 1.25) {
+                await delay(100);
+            }
+        }
+        assert.equal(stored, 1.25);
+    }, { clicks: true });
+});
+
+// The settings window at its Docks page over the running manager: a row per offered page in
+// the sidebar, the tour started from the General page's row and moved on to its third step on
+// the Windows page, and a page chosen in the sidebar remembered in the defaults file.
+test('the settings window shows its pages, runs the tour and remembers the chosen page',
+    async () => {
+        await looking('docks', async (page, home) => {
+            const row = (name) => `[data-anchor="settings.sidebar.title.${name}"]`;
+            await page.waitForSelector(row('docks'), { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks.png') });
+            for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
+                assert.ok(await page.$(row(name)), name);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            const present = (selector) => document.querySelector(selector) !== null;
+            await clickUntil(page, () => page.click(row('general')), present,
+                '[data-anchor="settings.page.general"]');
+            const tourRow = '[aria-label="Tour of the settings"]';
+            await clickUntil(page, () => page.click(tourRow), shows, 'Step 1 of 5');
+            const next = 'xpath/.//button[.//*[text()="Next"]]';
+            await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 2 of 5');
+            await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 3 of 5');
+            assert.ok(await page.$('[data-anchor="settings.page.windows"]'), 'the Windows page');
+
+            await clickUntil(page, () => page.click(row('presets')), present,
+                '[data-anchor="settings.page.presets"]');
+            const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+            for (let waited = 0; ; waited += 100) {
+                let stored;
+                try {
+                    stored = JSON.parse(readFileSync(defaults, 'utf8')).settingsSelectedPage;
+                } catch {
+                    stored = undefined;
+                }
+                if (stored === 'presets') {
+                    break;
+                }
+                assert.ok(waited < 20000, `settingsSelectedPage is ${stored}`);
+                await delay(100);
+            }
+        }, { clicks: true });
     });

@@ -9,9 +9,10 @@
 namespace moorlane {
 
 ui::Node DisclosureRow::body() const {
-    ui::Node row = ui::component("DisclosureRow", [title = title,
-                                                   content = content](ui::Context &ctx) {
-        ui::State<bool> expanded = ctx.state<bool>("expanded", false);
+    ui::Node row = ui::component("DisclosureRow", [title = title, content = content,
+                                                   initiallyOpen =
+                                                       initiallyOpen](ui::Context &ctx) {
+        ui::State<bool> expanded = ctx.state<bool>("expanded", initiallyOpen);
         const bool preview = ctx.environment().get(previewRevealsControlsKey());
         const bool open = expanded.get() || preview;
         const std::optional<SettingsJumpRequest> &jump = ctx.environment().get(settingsJumpKey());

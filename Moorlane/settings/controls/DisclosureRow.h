@@ -16,6 +16,8 @@ namespace moorlane {
 struct DisclosureRow {
     std::string title;
     ui::Node content{};
+    // Open when the row is first shown.
+    bool initiallyOpen = false;
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

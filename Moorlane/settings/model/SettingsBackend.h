@@ -104,6 +104,48 @@ class SettingsBackend {
     editWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
     virtual bool editLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut) = 0;
 
+    // ---- Lists ----
+
+    // The address of the tab the dock shows now; throws TabError.
+    virtual ContentContext contentContext(const Uuid &dockID) const = 0;
+    // Throws when the address no longer denotes content of the current document and arrangement.
+    virtual void validate(const ContentContext &context) const = 0;
+    // How often the dock's shown tab was chosen; 0 when it never was.
+    virtual std::uint64_t selectionGeneration(const Uuid &dockID) const = 0;
+    // True for a dock that mirrors the macOS Dock (explained by the manager) and for a dock that
+    // shows windows while they can be tracked.
+    virtual bool refusesEditing(const Uuid &dockID) = 0;
+    // The addressed tab's layout edited: nothing more when it stays the same, else applied as an
+    // edit. False when the write failed (and was reported); throws the address errors and the
+    // edit's own.
+    virtual bool updateLayout(const ContentContext &context,
+                              const std::function<void(DockLayout &)> &edit) = 0;
+    // The modal open panel; the chosen files and folders are appended to the addressed tab.
+    virtual void presentAddPanel(const Uuid &dockID, const ContentContext &context) = 0;
+    // Asks for a picture for the app and prepares it off the main thread. Back on the main loop
+    // the asset goes to `commit` (whose answer is the outcome) or the error to `fail`; then
+    // `finished` hears the outcome, false at once when no file was chosen.
+    virtual void chooseAppIcon(const std::string &appName,
+                               std::function<bool(const PreparedAppIconAsset &)> commit,
+                               std::function<void(std::exception_ptr)> fail,
+                               std::function<void(bool)> finished) = 0;
+
+    // ---- Content sources ----
+
+    // Makes the dock show the source (an own list made of a mirror keeps its items); false when
+    // it cannot now or the change failed.
+    virtual bool chooseContent(DockContentSource source, const Uuid &dockID) = 0;
+    // The file chooser for the macOS Dock's preferences, its outcome told by the manager; true
+    // when the file was connected.
+    virtual bool connectSystemDock() = 0;
+    // A dock that mirrors the macOS Dock gets its own list, a copy of what it shows, silently.
+    virtual void makeOwnList(const Uuid &dockID) = 0;
+    // After the user agreed in a modal alert, the items of the dock's shown list (none: the
+    // shared list's primary tab) become the macOS Dock's.
+    virtual void reimportFromSystemDock(const std::optional<Uuid> &dockID) = 0;
+    // The macOS Dock shown again at once, and hiding it turned off.
+    virtual void restoreSystemDockNow() = 0;
+
     // The message log forgets everything reported up to now, the current notice with it.
     virtual void clearNotices() = 0;
     // The process facts probed again; the environment and the status file follow.

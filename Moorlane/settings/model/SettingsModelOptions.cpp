@@ -1,10 +1,10 @@
 // The settings model's small options: badge exceptions, a page's factory values, the login item,
 // the text scale, the placement display, the two global shortcuts and the permission state.
 #include "Moorlane/settings/general/GeneralFailureCopy.h"
-#include "Moorlane/settings/model/LoginItem.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/settings/model/SettingsModelState.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "platform/system/UserDefaults.h"

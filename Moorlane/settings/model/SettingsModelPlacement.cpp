@@ -43,6 +43,7 @@ std::optional<Uuid> SettingsModelState::addFreeDock(const std::string &displayUU
     // The addition must never merge into the step before it: the Action Pad editor's Cancel
     // undoes exactly the steps made since.
     history_.sealLastStep();
+    const std::shared_ptr<const DockSettings> before = backend_.settings();
     std::optional<Uuid> added;
     history_.mutate(std::nullopt, [&](DockSettings &settings) {
         added = settings.addFreeDock(displayUUID, zone, actionPad);
@@ -51,6 +52,10 @@ std::optional<Uuid> SettingsModelState::addFreeDock(const std::string &displayUU
         return std::nullopt;
     }
     select(added);
+    if (actionPad) {
+        setActionPadEditor(ActionPadEditorRequest{
+            .id = Uuid::random(), .dockID = *added, .before = *before, .isNew = true});
+    }
     return added;
 }
 

@@ -1,11 +1,11 @@
 #include "Moorlane/settings/model/SettingsModelState.h"
 
 #include "Moorlane/kit/WindowSections.h"
-#include "Moorlane/settings/model/LoginItem.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/settings/model/StackEntryDetails.h"
 #include "Moorlane/support/DockTitles.h"
+#include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsMetrics.h"

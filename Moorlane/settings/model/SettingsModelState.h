@@ -11,17 +11,20 @@
 // Main thread only.
 #pragma once
 
+#include "Moorlane/settings/model/MergeKey.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/model/SettingsSnapshots.h"
 #include "QuilletUI/SettingsJump.h"
 #include "core/environment/Permission.h"
 #include "core/layout/ArrangementMap.h"
+#include "core/model/DockAction.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/WorkItem.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +36,7 @@ namespace moorlane {
 
 class SettingsEditHistory;
 class SettingsMessages;
+struct TabCommand;
 
 namespace platform {
 class MainLoop;
@@ -67,6 +71,19 @@ class StoredPresetSlot {
         }
     }
     std::optional<std::int64_t> slot_;
+};
+
+// The request to show the Action Pad editor: a new request shows a new editor.
+struct ActionPadEditorRequest {
+    Uuid id{};
+    // The Action Pad.
+    Uuid dockID{};
+    // The settings when the editor was asked for; for a new pad, from before it was added.
+    DockSettings before{};
+    bool isNew = false;
+    // The list the pad showed in `before`, so that Cancel puts back that tab's items and never
+    // another tab's; nothing for a new pad.
+    std::optional<ContentContext> beforeContent{};
 };
 
 class SettingsModelState {
@@ -182,8 +199,8 @@ class SettingsModelState {
 
     // An edge dock at the slot as one step, then selected; nothing at a taken edge or 64 docks.
     void addDock(const MapSlot &slot);
-    // A free dock or Action Pad in the display's zone as a step of its own, then selected; the
-    // new dock's ID.
+    // A free dock or Action Pad in the display's zone as a step of its own, then selected; for an
+    // Action Pad the editor is asked for, from before it was added. The new dock's ID.
     std::optional<Uuid> addFreeDock(const std::string &displayUUID, const DockZone &zone,
                                     bool actionPad);
     // The free dock's display and zone, never smaller than 180 by 160 points of a connected
@@ -205,6 +222,100 @@ class SettingsModelState {
     // The first free edge of the display, the preferred one tried first.
     static std::optional<DockEdge> freeEdge(std::string_view displayUUID, DockEdge preferred,
                                             const DockSettings &settings);
+
+    // ---- Content source and lists (SettingsModelContent.cpp) ----
+
+    // The address of the list the dock shows now; none when it cannot be resolved.
+    std::optional<ContentContext> shownContent(const Uuid &dockID) const;
+    // The rows of the dock's list; empty when there are none.
+    std::vector<DockEntry> entries(const Uuid &dockID) const;
+    // The macOS Dock's items can be read: its preferences, or a connected file.
+    bool canReadSystemDock() const;
+    // Switches the dock's source as one step; the macOS Dock without access asks for the file
+    // first.
+    void chooseContent(DockContentSource source, const Uuid &dockID);
+    // Lets the user choose the macOS Dock's file; once connected, the dock (when given) mirrors
+    // it.
+    void connectSystemDock(const std::optional<Uuid> &showingIn);
+    // A mirroring dock gets its own list, a copy of what it showed, as one step.
+    void makeOwnList(const Uuid &dockID);
+    // The question for a mirroring dock, offering to make its own list.
+    void explainSystemDockMirror(const Uuid &dockID);
+    // Ask before the dock's own list replaces the shared one, or the shared one replaces it; the
+    // answer acts only while the lists and the address are as they were.
+    void requestAdoptAsShared(const Uuid &dockID);
+    void requestResetToShared(const Uuid &dockID);
+    // The dock's list (none: the shared list) replaced with the macOS Dock's items, after the
+    // manager asked.
+    void importFromSystemDock(const std::optional<Uuid> &onlyDock);
+    // Shows the macOS Dock again at once and stops hiding it.
+    void restoreSystemDock();
+
+    // ---- Item, tab and icon edits (SettingsModelItems.cpp) ----
+
+    struct ShownTabs {
+        std::vector<DockTab> tabs;
+        Uuid shownTabID;
+        Uuid primaryTabID;
+        // The dock does not use its own items.
+        bool shared = false;
+        bool operator==(const ShownTabs &) const = default;
+    };
+    using LayoutEdit = std::function<void(DockLayout &)>;
+    // The tabs of the set the dock shows; none for a dock that mirrors the macOS Dock.
+    std::optional<ShownTabs> shownTabs(const Uuid &dockID) const;
+    // The tab count of the own list a dock keeps while it shows another one.
+    std::optional<std::int64_t> restingOwnTabCount(const Uuid &dockID) const;
+    // The edit of the addressed list as one step (merged under the key); false when a mirror was
+    // explained, a rejection reported or the write failed.
+    bool updateLayout(const std::optional<ContentContext> &context, const Uuid &dockID,
+                      const std::optional<MergeKey> &key, const LayoutEdit &edit);
+    // The same for the list the dock shows now.
+    bool updateShownTab(const Uuid &dockID, const std::optional<MergeKey> &key,
+                        const LayoutEdit &edit);
+    // Removes the tile, with a toast naming it by `title`.
+    void removeItem(const Uuid &itemID, const std::string &title, const Uuid &dockID);
+    // Moves the tile in the list the preview showed at `context`; true when a step was recorded.
+    bool reorderPreviewItem(const Uuid &itemID, std::int64_t to,
+                            const std::optional<ContentContext> &context, const Uuid &dockID);
+    // Runs the tab command on the dock, bound to `bound` or else to what the dock shows now.
+    void runTabCommand(const TabCommand &command, const Uuid &dockID,
+                       const std::optional<RenderContext> &bound);
+    // Runs a bound tab command; the owner sets it (its question goes to the window or the
+    // manager). Unset: asked through the manager.
+    std::function<void(const TabCommand &, const RenderContext &)> tabCommandRunner;
+    // The modal add panel; everything added is one step.
+    void presentAddPanel(const Uuid &dockID);
+    // Asks for a picture for the application tile; `finished` hears whether it was applied.
+    void chooseAppIcon(const Uuid &itemID, const std::string &title, const Uuid &dockID,
+                       std::function<void(bool)> finished = {});
+    // Sets the tile's own picture (none: its standard icon) in the list at `context`, as one
+    // step; whether it was applied.
+    bool setAppIcon(const std::optional<PreparedAppIconAsset> &asset, const Uuid &itemID,
+                    const std::string &title, const std::optional<ContentContext> &context,
+                    const Uuid &dockID);
+
+    // ---- Action Pads (SettingsModelActionPads.cpp) ----
+
+    // The action kinds, in their order, that the environment does not make unavailable.
+    std::vector<DockActionKind> availableStreamDeckActions() const;
+    // Appends the tile to the pad's list at `context`; false for a dock that is no Action Pad,
+    // an unavailable action, or a refusal. A tile whose target the pad holds adds nothing.
+    bool appendStreamDeckItem(const DockItem &item, const Uuid &dockID,
+                              const std::optional<ContentContext> &context);
+    // While it holds a request, the settings window shows the editor for it.
+    const std::optional<ActionPadEditorRequest> &actionPadEditor() const {
+        return actionPadEditor_;
+    }
+    // Asks for the editor of an existing pad; no change made in it merges into an earlier step.
+    void openActionPadEditor(const Uuid &dockID);
+    // Closes the editor; cancelled, takes back what changed since its request: by undoing the
+    // steps that lead back, else by removing a new pad, else by putting back the list the pad
+    // showed then (by its tab, while that tab exists) and its edge and rows.
+    void finishActionPadEditor(bool cancelled);
+    // Left edge (vertical) or bottom edge (horizontal), in one line; nothing when it lies so in
+    // one line already.
+    void setActionPadVertical(bool vertical, const Uuid &dockID);
 
     // ---- Badges, factory values and options (SettingsModelOptions.cpp) ----
 
@@ -306,6 +417,11 @@ class SettingsModelState {
     void savePreset(std::int64_t slot);
     void raiseUndoToast(std::string text);
     void removeDock(const DockConfig &dock);
+    void requestListReplacement(const Uuid &dockID, bool adopting);
+    bool stillAsAsked(const Uuid &dockID, const std::optional<ContentContext> &context,
+                      const std::optional<DockTabSet> &own, const DockTabSet &shared);
+    void rejectTab(std::exception_ptr error, const Uuid &dockID);
+    void setActionPadEditor(std::optional<ActionPadEditorRequest> request);
 
     struct LastJump {
         std::string id;
@@ -342,6 +458,7 @@ class SettingsModelState {
     platform::WorkItem jumpExpiry_;
     std::optional<LastJump> lastJump_;
     int searchFocusRequest_ = 0;
+    std::optional<ActionPadEditorRequest> actionPadEditor_;
     // The expiry holds this weakly: it does nothing once the state is gone.
     std::shared_ptr<SettingsModelState *> self_ = std::make_shared<SettingsModelState *>(this);
 };

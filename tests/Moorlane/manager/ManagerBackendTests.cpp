@@ -4,7 +4,9 @@
 // shown dock, and the model following the manager (the preset slot kept in the user defaults).
 #include "Moorlane/manager/ManagerBackend.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/manager/SupportReportPreview.h"
 #include "platform/sim/SimulatedAccessibility.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/system/UserDefaults.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
@@ -37,16 +39,21 @@ TEST_F(ManagerBackendTest, SupportHandOffsAskTheInterceptorFirst) {
         asked.push_back(action);
         return action == "support-report:copy";
     };
-    SupportReportPreview::prepared().clear();
+    static_cast<platform::sim::SimulatedAppBundle &>(*app.record->bundle)
+        .setInfo("MoorlaneSupportEmail", "support@maker.test");
+    std::vector<std::string> reviewed;
+    const SupportReportPreview::Services saved = SupportReportPreview::services();
+    SupportReportPreview::services().runModal = [&](const platform::Alert &alert) {
+        reviewed.push_back(alert.buttons.at(0).title);
+        return platform::AlertAnswer{};
+    };
     backend.createSupportReport();
     backend.copySupportReport();
     backend.reportProblem();
+    SupportReportPreview::services() = saved;
     EXPECT_EQ(asked, (std::vector<std::string>{"support-report:save", "support-report:copy",
                                                "support-report:email-draft"}));
-    using Purpose = SupportReportPreview::Purpose;
-    EXPECT_EQ(SupportReportPreview::prepared(),
-              (std::vector<Purpose>{Purpose::save, Purpose::emailDraft}));
-    SupportReportPreview::prepared().clear();
+    EXPECT_EQ(reviewed, (std::vector<std::string>{"Save", "Open Email Draft"}));
 }
 
 TEST_F(ManagerBackendTest, EachChangeIsDeliveredOnceOnALaterTurn) {

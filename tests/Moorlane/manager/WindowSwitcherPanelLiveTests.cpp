@@ -15,6 +15,7 @@
 #include "platform/windows/Controls.h"
 #include "platform/windows/TableView.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/catalog/WindowTestFacts.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 #include "tests/platform/drawing/RendererForTests.h"

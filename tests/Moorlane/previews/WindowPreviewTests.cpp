@@ -23,6 +23,7 @@
 #include "platform/windows/Controls.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/docks/PanelFixture.h"
+#include "tests/Moorlane/previews/RecordingPreviews.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,8 @@ class WindowPreviewTest : public testing::PanelFixture {
         makeFeature();
     }
 
-    void makeFeature() {
+    // With `make`, hover previews of the test's own in place of the controller.
+    void makeFeature(WindowsFeature::MakePreviews make = {}) {
         WindowBackend backend;
         backend.canControlWindows = [this] { return canControl; };
         backend.windows = [this](const App &, std::function<void(std::vector<Window>)> done) {
@@ -224,10 +226,15 @@ class WindowPreviewTest : public testing::PanelFixture {
                 .mediaBridge = media});
         feature->picturesAvailable = [this] { return picturesOK; };
         feature->pressedMouseButtons = [this] { return buttons; };
+        if (make) {
+            feature->makePreviews = std::move(make);
+        }
         feature->start(nullptr);
     }
 
-    WindowPreviewController &previews() { return *feature->previews(); }
+    WindowPreviewController &previews() {
+        return static_cast<WindowPreviewController &>(*feature->previews());
+    }
     std::shared_ptr<DockPanelController> bar() { return controller(); }
     std::string keyOf(const Tile &tile) { return WindowPreviewController::key(dockID, tile); }
     void answerLists(const std::vector<Window> &windows) {
@@ -255,9 +262,8 @@ class WindowPreviewTest : public testing::PanelFixture {
         app.time.advance(settings.windowPreviewDelay);
         answer();
     }
-    bool isShown() const {
-        return feature->previews()->shown().has_value() &&
-               coordinator.current().get() == feature->previews().get();
+    bool isShown() {
+        return previews().shown().has_value() && coordinator.current().get() == &previews();
     }
     std::size_t previewHolds() {
         std::size_t held = 0;
@@ -1167,6 +1173,91 @@ TEST_F(WindowPreviewTest, PointerMovesReachThePreviewsOnceAndNeverWithAButtonHel
     feature->isWindowSwitcherOpen = [] { return true; };
     move(tiles[0]);
     EXPECT_EQ(previews().machine().state().kind, HoverKind::idle);
+}
+
+// The routing alone, against previews that only record what they were told.
+TEST_F(WindowPreviewTest, RoutingTellsThePreviewsEachTileOnceAndNothingWhileBlocked) {
+    feature->shutdown();
+    const auto recorded = std::make_shared<testing::RecordingPreviews>();
+    makeFeature(testing::RecordingPreviews::maker(recorded));
+    ASSERT_EQ(feature->previews().get(), recorded.get());
+    using Calls = std::vector<std::string>;
+    const auto move = [&](std::optional<Tile> tile) {
+        feature->pointerMoved({.dockID = dockID, .tile = std::move(tile)});
+        return recorded->take();
+    };
+    Tile spacer = tiles[2];
+    spacer.slot = TileSlot::smallSpacer;
+
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    EXPECT_EQ(move(tiles[0]), Calls{});
+    EXPECT_EQ(move(tiles[1]), Calls{"hover App 1"});
+    // Leaving the tiles is told once, however long the pointer stays off them.
+    EXPECT_EQ(move(spacer), Calls{"hover none"});
+    EXPECT_EQ(move(spacer), Calls{});
+    EXPECT_EQ(move(std::nullopt), Calls{});
+
+    // A held button closes a visible preview and reports no tile.
+    buttons = 1;
+    recorded->visible = true;
+    EXPECT_EQ(move(tiles[0]), Calls{"dismiss"});
+    EXPECT_EQ(move(tiles[0]), Calls{});
+    buttons = 0;
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    // So does a drag, from its start to its end.
+    feature->dragBegan(dockID);
+    EXPECT_EQ(recorded->take(), Calls{"dismiss"});
+    EXPECT_EQ(move(tiles[1]), Calls{"hover none"});
+    EXPECT_EQ(move(tiles[1]), Calls{});
+    feature->dragEnded(dockID);
+    EXPECT_EQ(move(tiles[1]), Calls{"hover App 1"});
+
+    // A refused hover is offered again on the next move; an accepted one is not.
+    recorded->acceptsHover = false;
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    recorded->acceptsHover = true;
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    EXPECT_EQ(move(tiles[0]), Calls{});
+    // A configured bar counts the next move afresh; the end of the bar's hover is told.
+    feature->barConfigured(dockID, tiles);
+    EXPECT_EQ(move(tiles[0]), Calls{"hover App 0"});
+    feature->hoverEnded(dockID);
+    EXPECT_EQ(recorded->take(), Calls{"hover none"});
+    EXPECT_EQ(move(spacer), Calls{});
+    // A move over a bar the manager does not know reaches nothing.
+    feature->pointerMoved({.dockID = Uuid::random(), .tile = tiles[0]});
+    EXPECT_EQ(recorded->take(), Calls{});
+
+    // The shown application quit: the next configuration closes its preview.
+    recorded->shown = atlas;
+    feature->barConfigured(dockID, tiles);
+    EXPECT_EQ(recorded->take(), Calls{});
+    ASSERT_TRUE(app.desktop->quit(42));
+    app.time.runUntilIdle();
+    feature->barConfigured(dockID, tiles);
+    EXPECT_EQ(recorded->take(), Calls{"dismiss"});
+
+    // "Show Windows" only for a tile the previews can show; the menu closes a preview first.
+    const auto sections = feature->menuSections({.dockID = dockID, .tile = tiles[1]});
+    ASSERT_EQ(sections.size(), 1U);
+    std::static_pointer_cast<ActionMenuItem>(sections[0].items.at(0))->run();
+    EXPECT_EQ(recorded->take(), (Calls{"dismiss", "pinned App 1"}));
+    EXPECT_TRUE(feature->showWindows(dockID, tiles[1].identity()));
+    EXPECT_EQ(recorded->take(), Calls{"pinned App 1"});
+    recorded->previewable = false;
+    EXPECT_TRUE(feature->menuSections({.dockID = dockID, .tile = tiles[1]}).empty());
+    EXPECT_FALSE(feature->canShowWindows(dockID, tiles[1].identity()));
+    EXPECT_FALSE(feature->showWindows(dockID, tiles[1].identity()));
+    EXPECT_EQ(recorded->take(), Calls{"dismiss"});
+
+    // The window switcher closes previews and routes nothing; so do a press, a tick, settings.
+    feature->isWindowSwitcherOpen = [] { return true; };
+    EXPECT_EQ(move(tiles[0]), Calls{"dismiss"});
+    feature->mouseDown({.dockID = dockID, .tile = tiles[0]});
+    feature->tick(0);
+    feature->settingsChanged(settings, settings);
+    EXPECT_EQ(recorded->take(), (Calls{"dismiss", "expire", "settings"}));
 }
 
 TEST_F(WindowPreviewTest, AReconfiguredBarCountsTheNextMoveAfreshAndClosesAQuitApplication) {

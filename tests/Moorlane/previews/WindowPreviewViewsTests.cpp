@@ -187,6 +187,30 @@ TEST_F(PreviewViewsTest, CellLayoutAndState) {
     EXPECT_TRUE(cell.imageLayer()->contents);
 }
 
+// The hint's text wraps onto two lines at most beside its button, and keeps to one where it
+// fits.
+TEST_F(PreviewViewsTest, TheHintWrapsItsTextOntoTwoLinesAtMost) {
+    const platform::Fonts &fonts = *app.record->fonts;
+    PictureHintView hint(fonts);
+    const platform::Label &label = hint.label();
+    EXPECT_TRUE(label.wraps);
+    EXPECT_EQ(label.maximumLines, 2);
+    const double line = fonts.lineHeight(label.font);
+    const auto laidOut = [&](double width) {
+        hint.setFrame({{0, 0}, {width, 44}});
+        hint.layout();
+        EXPECT_LE(label.frame().maxX(), hint.button().frame().minX() - 8) << width;
+        EXPECT_EQ(hint.button().frame().maxX(), width);
+        return label.frame().height() - platform::Label::padding.height;
+    };
+    // Narrow: the text would take more than two lines.
+    ASSERT_GT(fonts.lines(label.text, label.font, 40).size(), 2U);
+    EXPECT_DOUBLE_EQ(
+        laidOut(40 + hint.button().fittingSize().width + 8 + platform::Label::padding.width),
+        2 * line);
+    EXPECT_DOUBLE_EQ(laidOut(600), line);
+}
+
 TEST_F(PreviewViewsTest, OnlyTheFirstPictureFadesIn) {
     configure(2, 2);
     const auto picture = [] {

@@ -5,18 +5,24 @@
 #include "Moorlane/helper/HelperLink.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsPanelWindow.h"
+#include "Moorlane/settings/window/SettingsWindow.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/ReviewRequests.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/systemdock/SystemDockControl.h"
+#include "core/settings/SettingsEncoding.h"
 #include "platform/desktop/DistributedNotifications.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
 #include "platform/sim/DesktopServices.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedSignals.h"
+#include "platform/sim/SimulatedUserDefaults.h"
 #include "platform/system/Processes.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -49,6 +55,7 @@ class AppDelegateTest : public ::testing::Test {
         HelperLink::shared().stop();
         HelperLink::shared().services() = HelperLink::Services::system();
         Onboarding::reset();
+        SettingsWindow::reset();
     }
 
     std::shared_ptr<AppDelegate> makeDelegate(Kind outcome = Kind::acquired) {
@@ -126,6 +133,41 @@ TEST_F(AppDelegateTest, TheLaunchTakesTheLockSignalsAndStartsTheManager) {
     EXPECT_FALSE(AppDelegate::applicationShouldTerminateAfterLastWindowClosed());
 }
 
+// An older sandboxed build's settings are adopted at launch, and its "open at login" goes
+// through the login item: only the release build registers.
+class AppDelegateAdoption : public AppDelegateTest {
+  protected:
+    // Whether the launch registered the login item, with the bundle's channel.
+    bool launchRegisters(const char *channel) {
+        auto &bundle = static_cast<platform::sim::SimulatedAppBundle &>(*app.record->bundle);
+        bundle.setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+        bundle.setInfo("MoorlaneChannel", channel);
+        const Bytes document = SettingsEncoding::encode(DockSettings{});
+        app.temp.write(Path("home/.config") / std::string(AppDelegate::sandboxedBuildFolder) /
+                           std::string(SettingsLocation::fileName),
+                       std::string(document.begin(), document.end()));
+        static_cast<platform::sim::SimulatedUserDefaults &>(*app.record->defaults)
+            .addSuite(AppDelegate::sandboxedBuildFolder)
+            .set(std::string(AppDelegate::openAtLoginKey), true);
+        const auto delegate = makeDelegate();
+        delegate->applicationDidFinishLaunching();
+        app.time.runUntilIdle();
+        EXPECT_TRUE(std::filesystem::exists(folder() / std::string(SettingsLocation::fileName)));
+        const auto logged = app.desktop->log().calls("loginItems");
+        return std::any_of(logged.begin(), logged.end(), [](const auto &call) {
+            return call.name == "setEnabled" && call.arguments.at(0) == "true";
+        });
+    }
+};
+
+TEST_F(AppDelegateAdoption, TheReleaseBuildOpensAtLoginAsTheOlderBuildDid) {
+    EXPECT_TRUE(launchRegisters("live"));
+}
+
+TEST_F(AppDelegateAdoption, ADevelopmentBuildLeavesTheLoginItemAlone) {
+    EXPECT_FALSE(launchRegisters("development"));
+}
+
 TEST_F(AppDelegateTest, ARefusedStartSaysWhyAndTouchesNothing) {
     const struct {
         Kind outcome;
@@ -200,19 +242,19 @@ TEST_F(AppDelegateTest, CommandQInTheVisibleSettingsWindowClosesOnlyTheWindow) {
         {AppDelegate::KeyDown{Modifiers::command, "q"}, false, true},
     };
     for (const auto &row : cases) {
-        delegate->settingsWindow().show(std::nullopt);
+        SettingsWindow::show(*manager);
         if (!row.windowVisible) {
-            delegate->settingsWindow().close();
+            SettingsWindow::close();
         }
         manager->isRelaunching = true;
         EXPECT_EQ(delegate->applicationShouldTerminate(row.event), row.terminates);
         if (!row.terminates) {
-            EXPECT_FALSE(delegate->settingsWindow().isVisible());
+            EXPECT_FALSE(SettingsWindow::isVisible());
             EXPECT_FALSE(manager->isRelaunching);
         }
     }
     // The cancelled quit left the docks running.
-    delegate->settingsWindow().show(std::nullopt);
+    SettingsWindow::show(*manager);
     delegate->terminate(AppDelegate::KeyDown{Modifiers::command, "q"});
     EXPECT_FALSE(delegate->didTerminate());
     EXPECT_FALSE(manager->didShutDown());
@@ -226,12 +268,16 @@ TEST_F(AppDelegateTest, ReopenAndTheShowSettingsRequestOpenTheSettingsWindow) {
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
     EXPECT_TRUE(delegate->applicationShouldHandleReopen());
-    EXPECT_EQ(delegate->settingsWindow().requests(),
-              std::vector<std::optional<std::string>>{std::nullopt});
+    ASSERT_TRUE(SettingsWindow::isVisible());
+    const std::shared_ptr<SettingsPanelWindow> first = SettingsWindow::window();
+    SettingsWindow::close();
+    EXPECT_FALSE(SettingsWindow::isVisible());
     app.record->distributed->post(std::string(AppDelegate::showSettingsNotification), std::nullopt,
                                   {});
     app.time.runUntilIdle();
-    EXPECT_EQ(delegate->settingsWindow().showCount(), 2);
+    // The same window again.
+    EXPECT_TRUE(SettingsWindow::isVisible());
+    EXPECT_EQ(SettingsWindow::window(), first);
 }
 
 // The docks' context menus come with the launch, and their "Settings…" opens the running
@@ -240,7 +286,6 @@ TEST_F(AppDelegateTest, TheDocksMenusOpenTheSettingsWindowAtTheirDock) {
     const auto delegate = makeDelegate();
     delegate->applicationDidFinishLaunching();
     app.time.runUntilIdle();
-    const int before = delegate->settingsWindow().showCount();
     ASSERT_FALSE(manager->settings->docks.empty());
     const Uuid dock = manager->settings->docks.front().id;
     ASSERT_TRUE(manager->barMenu);
@@ -249,8 +294,9 @@ TEST_F(AppDelegateTest, TheDocksMenusOpenTheSettingsWindowAtTheirDock) {
     const auto settings = menu->item("Settings…");
     ASSERT_TRUE(settings && settings->handler);
     settings->handler();
-    EXPECT_EQ(delegate->settingsWindow().showCount(), before + 1);
-    EXPECT_EQ(delegate->settingsWindow().requests().back(), dock.text());
+    EXPECT_TRUE(SettingsWindow::isVisible());
+    EXPECT_EQ(manager->model()->state().page(), SettingsPage::docks);
+    EXPECT_EQ(manager->model()->selectedDockID(), dock);
 }
 
 TEST_F(AppDelegateTest, TheLaunchConnectsTheShellsNeighboursAroundTheStartedManager) {
@@ -361,7 +407,7 @@ TEST_F(AppDelegateTest, ReopenBringsAnOpenStartupAlertForwardInsteadOfTheSetting
         EXPECT_EQ(timesInFront(c.expectedFront), before + 1);
         EXPECT_EQ(calls, std::vector<std::string>{"activate"});
     }
-    EXPECT_EQ(delegate->settingsWindow().showCount(), 0);
+    EXPECT_FALSE(SettingsWindow::window());
 }
 
 TEST_F(AppDelegateTest, QuittingEndsAWelcomeAlertWaitingForItsAnswerAsAborted) {

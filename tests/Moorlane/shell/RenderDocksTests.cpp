@@ -511,6 +511,224 @@ TEST_F(RenderDocksRun, WindowsEndAboveTheBarAndAFullScreenWindowMakesRoom) {
     EXPECT_FALSE(isBare(two->pixel(two->width / 2, 10)));
 }
 
+// The pointer resting on an application tile: the render waits for the hover delay, the window
+// list and the pictures, and draws the preview panel above the tile with one cell per window.
+// With screen recording granted each cell holds its window's simulated picture; without it the
+// cells show the application's icon and the permission hint lies below them.
+TEST_F(RenderDocksRun, APointerRestingOnAnApplicationTileShowsItsWindowPreview) {
+    const auto describe = [&](bool screenCapture) {
+        temp.write("home/.config/Moorlane/simulated-desktop.json",
+                   R"({"displays": [
+            {"id": 1, "uuid": ")" +
+                       testing::displayOne + R"(", "name": "Studio", "main": true,
+             "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
+          "mainDisplayID": 1,
+          "systemDock": null,
+          "permissions": {"accessibility": true, "screenCapture": )" +
+                       std::string(screenCapture ? "true" : "false") + R"(},
+          "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"}],
+          "windows": [
+            {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Report",
+             "bounds": {"x": 20, "y": 40, "width": 240, "height": 160}},
+            {"number": 5002, "pid": 300, "ownerName": "Atlas", "title": "Notes",
+             "bounds": {"x": 540, "y": 40, "width": 240, "height": 160}}]})");
+    };
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.windowPreviews = true;
+    // Longer than the bar takes to settle: the render waits for the preview itself.
+    settings.windowPreviewDelay = 1.5;
+    settings.magnification = false;
+    settings.addDock(testing::displayOne, DockEdge::bottom);
+    settings.sharedTabs.tabs.front().layout.items = {
+        DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas")};
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+
+    const auto render = [&](const std::string &name, bool screenCapture) {
+        describe(screenCapture);
+        // On the tile in the middle of the bottom bar (screen points, origin bottom left).
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native(), "--pointer", "400,30"});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        return decoded(file(name, "display-1.png"));
+    };
+    // The panel's dark material over the desktop, a window's picture (a light plate), and the
+    // application's orange icon.
+    const auto isPanel = [](const std::uint8_t *p) {
+        return !isBare(p) && p[0] < 80 && p[1] < 80 && p[2] < 90;
+    };
+    const auto isPicture = [](const std::uint8_t *p) {
+        return p[0] > 200 && p[1] > 200 && p[2] > 200;
+    };
+    const auto isIcon = [](const std::uint8_t *p) {
+        return p[0] > 200 && p[1] > 100 && p[1] < 190 && p[2] < 90;
+    };
+    struct Panel {
+        int top = 0;
+        int bottom = 0;
+        int left = 0;
+        int right = 0;
+        // The most runs of pictures and of icons on one row, and the widest picture run.
+        int pictureRuns = 0;
+        int iconRuns = 0;
+        int widestPicture = 0;
+        // Something drawn in the panel's lowest 30 rows right of x 550 (the hint's button).
+        bool drawnAtBottomRight = false;
+    };
+    // The panel found up from the bar along its left margin (x 169), then measured row by row.
+    const auto panelOf = [&](const platform::Bitmap &display) -> std::optional<Panel> {
+        Panel panel;
+        int row = display.height - 80;
+        while (row > 0 && !isPanel(display.pixel(169, row))) {
+            --row;
+        }
+        if (row == 0) {
+            return std::nullopt;
+        }
+        panel.bottom = row;
+        while (row > 0 && isPanel(display.pixel(169, row))) {
+            --row;
+        }
+        panel.top = row + 1;
+        const int middle = (panel.top + panel.bottom) / 2;
+        panel.left = 169;
+        while (panel.left > 0 && !isBare(display.pixel(panel.left - 1, middle))) {
+            --panel.left;
+        }
+        panel.right = 169;
+        while (panel.right < display.width - 1 && !isBare(display.pixel(panel.right + 1, middle))) {
+            ++panel.right;
+        }
+        const std::uint8_t *fill = display.pixel(169, middle);
+        const auto differs = [&](const std::uint8_t *p) {
+            return std::abs(p[0] - fill[0]) + std::abs(p[1] - fill[1]) + std::abs(p[2] - fill[2]) >
+                   24;
+        };
+        for (int y = panel.top; y <= panel.bottom; ++y) {
+            // Runs of drawn pixels; a run holding orange is an icon, one of 100 pixels or more
+            // of light ones a picture.
+            int pictures = 0;
+            int icons = 0;
+            int run = 0;
+            bool orange = false;
+            for (int x = panel.left; x <= panel.right + 1; ++x) {
+                const std::uint8_t *p = display.pixel(std::min(x, panel.right), y);
+                if (x <= panel.right && differs(p)) {
+                    run += isPicture(p) ? 1 : 0;
+                    orange = orange || isIcon(p);
+                } else {
+                    icons += orange ? 1 : 0;
+                    pictures += !orange && run >= 100 ? 1 : 0;
+                    panel.widestPicture = std::max(panel.widestPicture, orange ? 0 : run);
+                    run = 0;
+                    orange = false;
+                }
+                if (y > panel.bottom - 30 && x > 550 && x < panel.right - 8 && differs(p)) {
+                    panel.drawnAtBottomRight = true;
+                }
+            }
+            panel.pictureRuns = std::max(panel.pictureRuns, pictures);
+            panel.iconRuns = std::max(panel.iconRuns, icons);
+        }
+        return panel;
+    };
+
+    // Screen recording granted: a cell per window, each with its picture, and nothing below.
+    const auto pictured = render("pictured", true);
+    ASSERT_TRUE(pictured);
+    const auto withPictures = panelOf(*pictured);
+    ASSERT_TRUE(withPictures) << "no preview panel above the tile";
+    // Above the bar, centred on the tile (x 400).
+    EXPECT_LT(withPictures->bottom, pictured->height - 70);
+    EXPECT_NEAR((withPictures->left + withPictures->right) / 2.0, 400, 3);
+    EXPECT_GT(withPictures->right - withPictures->left, 400);
+    EXPECT_EQ(withPictures->pictureRuns, 2);
+    EXPECT_GT(withPictures->widestPicture, 150);
+    EXPECT_EQ(withPictures->iconRuns, 0) << "an icon shows under a picture";
+    EXPECT_FALSE(withPictures->drawnAtBottomRight);
+
+    // Without it: the application's icon in each cell, and the hint below them.
+    const auto hinted = render("hinted", false);
+    ASSERT_TRUE(hinted);
+    const auto withIcons = panelOf(*hinted);
+    ASSERT_TRUE(withIcons) << "no preview panel above the tile";
+    EXPECT_EQ(withIcons->pictureRuns, 0);
+    EXPECT_EQ(withIcons->iconRuns, 2);
+    EXPECT_TRUE(withIcons->drawnAtBottomRight) << "no hint below the cells";
+    EXPECT_GT(withIcons->bottom - withIcons->top, withPictures->bottom - withPictures->top + 20)
+        << "the hint's strip";
+}
+
+// A dock set to show windows draws one tile per window of the other applications, in their
+// launch order, with Accessibility trusted.
+TEST_F(RenderDocksRun, ADockInWindowViewDrawsOneTilePerWindow) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
+      "mainDisplayID": 1,
+      "systemDock": null,
+      "permissions": {"accessibility": true},
+      "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                        "launchDate": 1767225600},
+                       {"pid": 301, "bundleID": "org.example.board", "name": "Board",
+                        "launchDate": 1767229200}],
+      "windows": [
+        {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Report",
+         "bounds": {"x": 20, "y": 40, "width": 200, "height": 150}},
+        {"number": 5002, "pid": 301, "ownerName": "Board", "title": "Plan",
+         "bounds": {"x": 300, "y": 40, "width": 200, "height": 150}},
+        {"number": 5003, "pid": 300, "ownerName": "Atlas", "title": "Notes",
+         "bounds": {"x": 560, "y": 40, "width": 200, "height": 150}}]})");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.magnification = false;
+    const Uuid dock = *settings.addDock(testing::displayOne, DockEdge::bottom);
+    for (DockConfig &config : settings.docks) {
+        config.viewMode = DockViewMode::windows;
+    }
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+    const testing::Outcome outcome = run({"--render-docks", out("windows").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_TRUE(std::filesystem::exists(file("windows", "dock-1-" + dock.text() + ".png")));
+    const auto display = decoded(file("windows", "display-1.png"));
+    ASSERT_TRUE(display);
+    // Rows through the bottom bar: runs of the tiles' plates, set off from the bar's own colour
+    // (taken just inside its left end), each wider than a plain tile.
+    int most = 0;
+    for (int row = display->height - 70; row < display->height - 4; ++row) {
+        int x = 0;
+        while (x < display->width && isBare(display->pixel(x, row))) {
+            ++x;
+        }
+        if (x + 3 >= display->width) {
+            continue;
+        }
+        const std::uint8_t *bar = display->pixel(x + 3, row);
+        int wide = 0;
+        int run = 0;
+        for (; x < display->width; ++x) {
+            const std::uint8_t *p = display->pixel(x, row);
+            const int apart =
+                std::abs(p[0] - bar[0]) + std::abs(p[1] - bar[1]) + std::abs(p[2] - bar[2]);
+            if (!isBare(p) && apart > 12) {
+                ++run;
+                continue;
+            }
+            wide += run >= 100 ? 1 : 0;
+            run = 0;
+        }
+        most = std::max(most, wide);
+    }
+    EXPECT_EQ(most, 3) << "one wide tile per window";
+}
+
 TEST_F(RenderDocksRun, ThePressedShortcutShowsTheSwitcherOrItsStatusIsNamed) {
     temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
         {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,

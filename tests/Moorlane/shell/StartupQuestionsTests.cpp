@@ -6,13 +6,13 @@
 #include "Moorlane/shell/StartupQuestions.h"
 
 #include "Moorlane/manager/SettingsModel.h"
-#include "updates/UpdateChecker.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/MachineState.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/linux/LinuxLoginItemService.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "updates/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -54,6 +54,9 @@ class StartupQuestionsTest : public testing::ManagerFixture {
         app.record->loginItems = std::make_unique<platform::LinuxLoginItemService>(
             *app.record->files, autostart(), "/opt/Moorlane.app/Contents/MacOS/moorlane");
         bundle().setInfo("CFBundleShortVersionString", "2.0");
+        // The release build's identity: only it may open at login.
+        bundle().setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+        bundle().setInfo("MoorlaneChannel", "live");
         start();
         AppEnvironment::setCurrent(environment(false, false, false));
         services = StartupServices::system(manager);
@@ -168,8 +171,10 @@ TEST_F(StartupQuestionsTest, UsingMoorlaneStoresTheChoicesThenAsksForThePermissi
     EXPECT_FALSE(updates.automaticUpdatesEnabled.value());
     // "Later" continues: the settings window, the tour and then the next question.
     EXPECT_EQ(events, (std::vector<std::string>{"hide agreed", "settings -", "completion"}));
-    EXPECT_EQ(manager->model()->tourStep, 0);
-    EXPECT_EQ(manager->model()->tourStepsShown(), 1);
+    // The tour runs at its first step, over the Docks page.
+    EXPECT_EQ(manager->model()->tourStep(), 0);
+    EXPECT_EQ(manager->model()->state().page(), SettingsPage::docks);
+    EXPECT_TRUE(manager->model()->state().tourShowsArrangement());
     EXPECT_FALSE(Onboarding::presentation());
     EXPECT_FALSE(Onboarding::permissionPresentation());
 }
@@ -284,6 +289,21 @@ TEST_F(StartupQuestionsTest, AFailedLoginItemChangeIsToldWithItsReason) {
         "Items, then try “Open at login” in Moorlane again. (macOS says: "))
         << notices.back();
     EXPECT_EQ(events.back(), "completion");
+}
+
+TEST_F(StartupQuestionsTest, ADevelopmentBuildIsRefusedTheLoginItemInItsOwnWords) {
+    AppEnvironment::setCurrent(environment(false, true, true));
+    bundle().setInfo("MoorlaneChannel", "development");
+    answer({.response = first, .checkboxOn = true});
+    runWelcome();
+    EXPECT_TRUE(manager->settings->didOnboard);
+    EXPECT_FALSE(loginEntryExists());
+    const auto notices = noticeTexts();
+    ASSERT_FALSE(notices.empty());
+    EXPECT_NE(notices.back().find(
+                  "(macOS says: Nur Moorlane Live kann als Anmeldeobjekt eingerichtet werden.)"),
+              std::string::npos)
+        << notices.back();
 }
 
 TEST_F(StartupQuestionsTest, QuestionsRunInOrderOneAtATimeAndBeginOnce) {

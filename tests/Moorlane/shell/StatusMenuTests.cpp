@@ -6,7 +6,6 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/StatusMenu.h"
-#include "updates/UpdateChecker.h"
 #include "platform/graphics/Image.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/Menus.h"
@@ -15,6 +14,7 @@
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "updates/UpdateChecker.h"
 
 #include <gtest/gtest.h>
 
@@ -142,15 +142,17 @@ TEST_F(StatusItem, TheUpdateEntryIsTheSharedCheckersWhileItCanCheck) {
     std::vector<UpdateTextHandler> replies;
     checker.present = [](const UpdateDialog &) { return false; };
     checker.start(UpdaterHandle{.host = "updates.moorlane.app",
-                                .check = [&replies](std::string, UpdateTextHandler done) {
-                                    replies.push_back(std::move(done));
-                                }},
+                                .check =
+                                    [&replies](std::string, UpdateTextHandler done) {
+                                        replies.push_back(std::move(done));
+                                    }},
                   "1.3", 412, true);
     EXPECT_EQ(entries(), std::vector<std::string>{"Check for Updates…"});
     choose({"Check for Updates…"});
     ASSERT_EQ(replies.size(), 1U);
-    replies[0](R"({"outcome":"available","version":"1.4","build":413,"minimumSystemVersion":"13.0",)"
-               R"("download":"https://updates.moorlane.app/M.dmg","notes":""})");
+    replies[0](
+        R"({"outcome":"available","version":"1.4","build":413,"minimumSystemVersion":"13.0",)"
+        R"("download":"https://updates.moorlane.app/M.dmg","notes":""})");
     EXPECT_EQ(entries(), std::vector<std::string>{"Download Version 1.4…"});
     app.time.runUntilIdle();
     EXPECT_EQ(status->statusItem()->toolTip, "Version 1.4 of Moorlane is available");
@@ -207,9 +209,14 @@ TEST_F(StatusItem, TheMenuListsItsEntriesInOrderWithTheirStates) {
                                                        "Create a Report for Support…",
                                                        "Reveal Settings File in Finder"}));
     EXPECT_EQ(help->item("Moorlane Help")->keyEquivalent, "?");
-    // This build has no web site and no support reports: offered, but disabled.
+    // This build has no web site and no support address: offered, but disabled. The report
+    // for support is made and saved all the same.
     EXPECT_FALSE(help->item("Moorlane Help")->enabled);
     EXPECT_FALSE(help->item("Report a Problem…")->enabled);
+    EXPECT_TRUE(help->item("Create a Report for Support…")->enabled);
+    static_cast<platform::sim::SimulatedAppBundle &>(*app.record->bundle)
+        .setInfo("MoorlaneSupportEmail", "support@maker.test");
+    EXPECT_TRUE(menu()->item("Help")->submenu->item("Report a Problem…")->enabled);
 }
 
 TEST_F(StatusItem, TheMenuFollowsTheStateOfTheMoment) {

@@ -56,6 +56,28 @@ TEST(LinuxOpener, TheHandlerStartsFromTheSearchPathWithTheAddressAsOneArgument) 
     EXPECT_FALSE(LinuxOpener::hasDesktopSession({{"DISPLAY", ""}, {"HOME", "/home/a"}}));
 }
 
+// The default handler of a scheme, as a stand-in for xdg-mime on the search path answers it:
+// a named desktop file is a handler, an empty answer or no program is none.
+TEST(LinuxOpener, ASchemeHasAHandlerWhenTheDesktopNamesOne) {
+    const TemporaryFolder temp;
+    temp.write("bin/xdg-mime",
+               "#!/bin/sh\n"
+               "[ \"$1 $2 $3\" = \"query default x-scheme-handler/mailto\" ] && "
+               "echo mail.desktop\n"
+               "exit 0\n",
+               0755);
+    sim::CallLog log;
+    sim::SimulatedProcesses processes(log);
+    const LinuxOpener opener(processes, {temp / "bin"});
+    EXPECT_TRUE(opener.canOpen(*Url::parse("mailto:help@example.com")));
+    EXPECT_TRUE(opener.canOpen(*Url::parse("MAILTO:help@example.com")));
+    EXPECT_FALSE(opener.canOpen(*Url::parse("https://example.com")));
+    const LinuxOpener without(processes, {temp / "none"});
+    EXPECT_FALSE(without.canOpen(*Url::parse("mailto:help@example.com")));
+    // Nothing was started through the processes seam: the question is no detached program.
+    EXPECT_TRUE(log.calls("processes").empty());
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform

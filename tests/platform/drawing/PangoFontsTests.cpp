@@ -9,6 +9,9 @@
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 
 namespace moorlane::platform {
@@ -106,6 +109,38 @@ TEST(PangoFonts, TextIsTruncatedAtTheEndOrInTheMiddleOrWrappedByWords) {
     EXPECT_GE(inkRight(broken, 14, 40), 0);
     EXPECT_LT(inkRight(broken, 0, 40), 40);
     EXPECT_TRUE(testing::matchesReference(broken, "wrapped-text.png"));
+}
+
+TEST(PangoFonts, AWrappedTextStopsAtItsLineLimitWithAnEllipsis) {
+    const PangoFonts fonts;
+    const Font font = Font::system(10);
+    const std::string sentence = "The quick brown fox jumps over the lazy dog and far away";
+    TextStyle wrapped{.font = font, .color = Color::black(), .wraps = true};
+    TextStyle limited = wrapped;
+    limited.maximumLines = 2;
+    const auto set = [&](const TextStyle &style) {
+        return CairoCanvas::draw({60, 90}, 1, Appearance::light,
+                                 [&](Canvas &canvas) {
+                                     canvas.drawText(sentence, {{0, 0}, {60, 90}}, style);
+                                 })
+            .value();
+    };
+    ASSERT_GE(fonts.lines(sentence, font, 60).size(), 4U);
+    const int line = static_cast<int>(std::ceil(fonts.lineHeight(font)));
+    const Bitmap all = set(wrapped);
+    const Bitmap two = set(limited);
+    // Rows from the top: a third line without the limit, none with it, and two lines there.
+    EXPECT_GE(inkRight(all, 2 * line + 1, 90), 0);
+    EXPECT_EQ(inkRight(two, 2 * line + 1, 90), -1);
+    EXPECT_GE(inkRight(two, line + 1, 2 * line), 0);
+    // The second line is not the plain one: it ends in "…".
+    const auto rows = [](const Bitmap &bitmap, int top, int bottom) {
+        const auto stride = static_cast<std::ptrdiff_t>(bitmap.width) * 4;
+        return std::vector<std::uint8_t>(bitmap.rgbaPremultiplied.begin() + top * stride,
+                                         bitmap.rgbaPremultiplied.begin() + bottom * stride);
+    };
+    EXPECT_EQ(rows(all, 0, line - 1), rows(two, 0, line - 1));
+    EXPECT_NE(rows(all, line, 2 * line), rows(two, line, 2 * line));
 }
 
 TEST(PangoFonts, LinesAreTheBreaksOfTheWrappedTextAndWeightsUseTwoFaces) {

@@ -39,6 +39,47 @@ TEST(LinuxLoginItemService, TheAutostartEntryIsWrittenAndRemoved) {
     EXPECT_FALSE(unusable.isEnabled());
 }
 
+// An entry counts only while it starts this very program and is not hidden.
+TEST(LinuxLoginItemService, AnEntryOfAnotherProgramOrHiddenIsNotEnabled) {
+    const TemporaryFolder temp;
+    LinuxFiles files;
+    const Path autostart = temp / "autostart";
+    std::vector<Path> revealed;
+    LinuxLoginItemService loginItems(files, autostart, "/opt/Moorlane.app/Contents/MacOS/moorlane",
+                                     [&](const Path &folder) { revealed.push_back(folder); });
+    const auto write = [&](const std::string &entry) {
+        ASSERT_TRUE(
+            files
+                .replace(autostart / "moorlane.desktop",
+                         {reinterpret_cast<const std::uint8_t *>(entry.data()), entry.size()},
+                         ReplaceOptions{})
+                .ok());
+    };
+    const std::string head = "[Desktop Entry]\nType=Application\n";
+    const std::string exec = "Exec=\"/opt/Moorlane.app/Contents/MacOS/moorlane\"\n";
+    struct Case {
+        std::string entry;
+        bool enabled;
+    };
+    const Case cases[] = {
+        {head + exec, true},
+        {head + "Exec = \"/opt/Moorlane.app/Contents/MacOS/moorlane\"\r\n", true},
+        {head + "Exec=\"/opt/Other.app/Contents/MacOS/moorlane\"\n", false},
+        {head + exec + "Hidden=true\n", false},
+        {head + exec + "Hidden=false\n", true},
+        {head + "[Desktop Action x]\n" + exec, false},
+        {head, false},
+    };
+    for (const Case &c : cases) {
+        write(c.entry);
+        EXPECT_EQ(loginItems.isEnabled(), c.enabled) << c.entry;
+    }
+    EXPECT_TRUE(loginItems.openSystemSettings());
+    EXPECT_EQ(revealed, std::vector<Path>{autostart});
+    LinuxLoginItemService blind(files, autostart, "/opt/moorlane");
+    EXPECT_FALSE(blind.openSystemSettings());
+}
+
 // The Exec line is read twice: first its key-file escapes are undone, then the quoted argument
 // is read as a command line, where '"', '`', '$' and '\' take a backslash and '%' is doubled.
 TEST(LinuxLoginItemService, ExecQuotesEveryAwkwardPath) {

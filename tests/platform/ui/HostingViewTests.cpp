@@ -6,6 +6,7 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedDrags.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/Window.h"
@@ -157,6 +158,45 @@ TEST_F(HostingViewTest, ADragGestureFollowsThePointerToAReleaseOutsideTheWindow)
     input.moveTo({400, 320});
     input.click();
     EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(HostingViewTest, ASecondaryClickPopsUpTheNodesMenuAtThePointerAndAClickAPullDown) {
+    std::vector<std::string> chosen;
+    Node root =
+        vstack({.spacing = 0}, text("Dock").frame(200, 50).contextMenu([&chosen] {
+            return std::vector<MenuItem>{submenu(
+                "Move",
+                {MenuItem{.title = "Left", .action = [&chosen] { chosen.push_back("left"); }}})};
+        }),
+               menu("Actions",
+                    {MenuItem{.title = "Open", .action = [&chosen] { chosen.push_back("open"); }}})
+                   .frame(200, 50));
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    auto &menus = static_cast<platform::sim::SimulatedMenuHost &>(*platform->menus);
+
+    // Unscripted, the menu closes with no choice; scripted, its submenu entry runs.
+    input.moveTo({320, 380});
+    input.click(1, platform::sim::Input::Button::right);
+    menus.play(platform::sim::MenuScript().choose({"Move", "Left"}));
+    input.click(1, platform::sim::Input::Button::right);
+    ASSERT_EQ(menus.shown().size(), 2u);
+    EXPECT_EQ(menus.shown()[0].at, (Point{320, 380}));
+    EXPECT_EQ(chosen, (std::vector<std::string>{"left"}));
+
+    // A plain click opens only a pull-down, under its button.
+    input.moveTo({320, 390});
+    input.click();
+    EXPECT_EQ(menus.shown().size(), 2u);
+    menus.play(platform::sim::MenuScript().choose({"Open"}));
+    input.moveTo({320, 320});
+    input.click();
+    ASSERT_EQ(menus.shown().size(), 3u);
+    EXPECT_EQ(chosen, (std::vector<std::string>{"left", "open"}));
 }
 
 } // namespace MOORLANE_UNITY_ID

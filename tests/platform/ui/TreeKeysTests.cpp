@@ -209,6 +209,34 @@ TEST_F(KeysFixture, CommandKReachesTheWindowFirstAndOtherKeysTheFocusedFieldFirs
               (std::vector<std::string>{"window 40 cmd", "field 40", "field 48", "window 48"}));
 }
 
+// The whole-key window handler hears the characters too, and the host says whether the focused
+// node is a text field being edited.
+TEST_F(KeysFixture, TheWindowsKeyPressHandlerHearsTheWholeKeyAndEditingIsKnown) {
+    Node root = component("window", [](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        State<std::string> query = ctx.state<std::string>("query", "");
+        return vstack({}, textField("Search", query.binding()).focused(focus, 1).anchor("search"),
+                      button("Go", [] {}).focused(focus, 2).anchor("go"));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    std::vector<std::string> heard;
+    host.setWindowKeyPressHandler([&heard](const KeyPress &press) {
+        heard.push_back(std::to_string(press.keyCode) + ":" + press.charactersIgnoringModifiers);
+        return true;
+    });
+    host.tree();
+    EXPECT_FALSE(host.isEditingText());
+    ASSERT_TRUE(host.focus(Query::anchor("search")));
+    time.runUntilIdle();
+    EXPECT_TRUE(host.isEditingText());
+    EXPECT_TRUE(host.key(KeyPress{6, "z", platform::Modifier::command}));
+    ASSERT_TRUE(host.focus(Query::anchor("go")));
+    time.runUntilIdle();
+    EXPECT_FALSE(host.isEditingText());
+    EXPECT_TRUE(host.key(KeyPress{platform::KeyCode::escape, "\x1b"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"6:z", "53:\x1b"}));
+}
+
 TEST_F(KeysFixture, GeometryReadersHearOfFramesThatChanged) {
     std::vector<Rect> frames;
     Node root = vstack({.spacing = 0}, text("top").frame(100, 20),

@@ -507,6 +507,84 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
     EXPECT_FALSE(offMain.load());
 }
 
+TEST_F(ViewerFixture, AMenuOpChoosesAnEntryByItsPathInTheNodesMenuOrTheOpenOne) {
+    Node root = component("menus", [this](Context &) {
+        const auto run = [this](std::string what) { return [this, what] { note(what); }; };
+        return vstack(
+            {},
+            menu("Actions", {MenuItem{.title = "Open", .action = run("open")},
+                             submenu("More", {MenuItem{.title = "Zoom", .action = run("zoom")}})})
+                .anchor("menu"));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const std::string render = events.nextData("render");
+        // The page learns each entry's path from its option.
+        EXPECT_NE(render.find("data-path=\\\"[&quot;More&quot;,&quot;Zoom&quot;]\\\""),
+                  std::string::npos)
+            << render;
+        const std::uint64_t first = numberIn(render, "generation");
+        const std::string menuNode = nodeWithAnchor(render, "menu");
+        const struct {
+            const char *path;
+            int status;
+            const char *handled;
+        } cases[] = {
+            {"[\"More\",\"Zoom\"]", 200, "true"},
+            {"[\"More\"]", 200, "false"},
+            {"[\"Missing\"]", 200, "false"},
+            {"[]", 400, ""},
+            {"\"Open\"", 400, ""},
+            {"[\"Open\",3]", 400, ""},
+        };
+        for (const auto &c : cases) {
+            const Response reply = act(action(first, menuNode, "menu", c.path));
+            EXPECT_EQ(reply.status, c.status) << c.path;
+            if (c.status == 200) {
+                EXPECT_NE(reply.body.find(std::string("\"handled\":") + c.handled),
+                          std::string::npos)
+                    << c.path << " " << reply.body;
+            }
+        }
+        // With a menu open in the tree, it takes the path from its top, whatever node the
+        // page names; without one, a node without a menu takes nothing.
+        EXPECT_NE(
+            act(action(first, "/0.component", "menu", "[\"Open\"]")).body.find("\"handled\":false"),
+            std::string::npos);
+        loop.post([this] {
+            viewer->host().openMenu(Query::anchor("menu"));
+            viewer->host().invalidate();
+        });
+        // The open menu is drawn over the page, each entry naming its path.
+        std::string overlay;
+        for (int i = 0; i < 20 && overlay.find("data-menu-node") == std::string::npos; ++i) {
+            overlay = events.nextData("render");
+        }
+        EXPECT_NE(overlay.find("data-menu-path=\\\"[&quot;More&quot;]\\\" aria-haspopup"),
+                  std::string::npos)
+            << overlay;
+        std::uint64_t now = numberIn(overlay, "generation");
+        // A submenu's entry opens it in its place; the page then shows its entries.
+        EXPECT_NE(
+            act(action(now, "/0.component", "menu", "[\"More\"]")).body.find("\"handled\":true"),
+            std::string::npos);
+        overlay = events.nextData("render");
+        EXPECT_NE(overlay.find("data-menu-path=\\\"[&quot;More&quot;,&quot;Zoom&quot;]"),
+                  std::string::npos)
+            << overlay;
+        now = numberIn(overlay, "generation");
+        EXPECT_NE(
+            act(action(now, "/0.component", "menu", "[\"Open\"]")).body.find("\"handled\":true"),
+            std::string::npos);
+        overlay = events.nextData("render");
+        EXPECT_EQ(overlay.find("data-menu-node"), std::string::npos) << "chosen, it closed";
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"zoom", "open"}));
+    EXPECT_FALSE(offMain.load());
+}
+
 // The real loop, telling a waiting test when work is posted from another thread (a request
 // the viewer queued).
 class WatchedLoop final : public platform::MainLoop {

@@ -135,6 +135,37 @@ TEST(Controls, ALabelTruncatedInTheMiddleAsksForOneLineCutInTheMiddle) {
     EXPECT_FALSE(texts[0].style.wraps);
 }
 
+// 7.8 points per character at 13 points: the text sets in lines of at most 16 characters as
+// "one two three", "four five six", "seven eight".
+TEST(Controls, AWrappingLabelFitsItsLinesUpToItsLimitAndAsksForIt) {
+    const sim::SimulatedFonts fonts;
+    Label label(fonts, "one two three four five six seven eight");
+    label.wraps = true;
+    const double width = 16 * 7.8 + Label::padding.width;
+    const auto lineCount = fonts.lines(label.text, label.font, 16 * 7.8).size();
+    ASSERT_EQ(lineCount, 3U);
+    EXPECT_DOUBLE_EQ(label.fittingSize(width).height, 3 * 15.6 + 2);
+    label.maximumLines = 2;
+    EXPECT_DOUBLE_EQ(label.fittingSize(width).height, 2 * 15.6 + 2);
+    EXPECT_LE(label.fittingSize(width).width, width);
+    // More lines than the text needs, or a label that does not wrap: the plain sizes.
+    label.maximumLines = 5;
+    EXPECT_DOUBLE_EQ(label.fittingSize(width).height, 3 * 15.6 + 2);
+    label.wraps = false;
+    EXPECT_EQ(label.fittingSize(width), label.fittingSize());
+
+    label.wraps = true;
+    label.maximumLines = 2;
+    label.setFrame({{0, 0}, label.fittingSize(width)});
+    RecordingCanvas canvas;
+    label.draw(canvas);
+    const auto texts = canvas.callsOf<RecordingCanvas::DrawText>();
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_TRUE(texts[0].style.wraps);
+    EXPECT_TRUE(texts[0].style.truncatesEnd);
+    EXPECT_EQ(texts[0].style.maximumLines, 2);
+}
+
 TEST(Controls, EffectViewsAndSystemColoursHaveOneValuePerAppearance) {
     std::set<std::tuple<double, double, double, double>> fills;
     for (auto material : {EffectView::Material::menu, EffectView::Material::popover,

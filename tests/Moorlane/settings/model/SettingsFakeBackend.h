@@ -8,6 +8,7 @@
 #include "core/model/TabError.h"
 #include "platform/Platform.h"
 
+#include <algorithm>
 #include <exception>
 #include <map>
 #include <memory>
@@ -76,7 +77,18 @@ class SettingsFakeBackend final : public SettingsBackend {
         applyChecked(candidate, true, SettingsChange::edit);
     }
     std::vector<ConfirmationRequest> asked;
-    void reportTabRejection(std::exception_ptr, const Uuid &) override { ++rejections; }
+    // The kinds of the tab errors reported; nothing for another error.
+    std::vector<std::optional<TabError::Kind>> rejected;
+    void reportTabRejection(std::exception_ptr error, const Uuid &) override {
+        ++rejections;
+        try {
+            std::rethrow_exception(error);
+        } catch (const TabError &tabError) {
+            rejected.push_back(tabError.kind());
+        } catch (...) {
+            rejected.push_back(std::nullopt);
+        }
+    }
     int automaticDepth() const override { return 0; }
     int replacementDepth() const override { return replacement; }
     void changeReplacementDepth(int delta) override { replacement += delta; }
@@ -156,6 +168,144 @@ class SettingsFakeBackend final : public SettingsBackend {
             applyChecked(std::move(copy), true, SettingsChange::edit);
         }
         return true;
+    }
+    // ---- Lists, as the manager resolves and edits them: the current arrangement only ----
+    std::uint64_t generation = 1;
+    std::map<Uuid, std::uint64_t> selections;
+    std::vector<Uuid> refusedDocks;
+    ContentContext contentContext(const Uuid &dockID) const override {
+        const auto shown = document->shownTab(dockID);
+        if (!document->dock(dockID)) {
+            throw TabError::of(TabError::Kind::missingDock);
+        }
+        if (!shown) {
+            throw TabError::of(TabError::Kind::missingSet);
+        }
+        return document->context(shown->setID, shown->tabID, ArrangementScope::current(),
+                                 Url::fileURL("/s"), generation);
+    }
+    void validate(const ContentContext &context) const override {
+        if (context.arrangementGeneration != generation) {
+            throw TabError::of(TabError::Kind::replacedArrangement);
+        }
+        (void)document->layout(context);
+    }
+    std::uint64_t selectionGeneration(const Uuid &dockID) const override {
+        const auto found = selections.find(dockID);
+        return found == selections.end() ? 0 : found->second;
+    }
+    bool refusesEditing(const Uuid &dockID) override {
+        return document->isMirroringSystemDock(dockID) ||
+               std::find(refusedDocks.begin(), refusedDocks.end(), dockID) != refusedDocks.end();
+    }
+    bool updateLayout(const ContentContext &context,
+                      const std::function<void(DockLayout &)> &edit) override {
+        validate(context);
+        DockSettings copy = *document;
+        const DockLayout before = copy.layout(context);
+        DockLayout produced;
+        copy.updateLayout(context, [&](DockLayout &layout) {
+            edit(layout);
+            produced = layout;
+        });
+        if (produced == before) {
+            return true;
+        }
+        copy.normalize();
+        try {
+            applyChecked(std::move(copy), true, SettingsChange::edit);
+        } catch (...) {
+            reportApplyFailure(std::current_exception());
+            return false;
+        }
+        return true;
+    }
+    // The items the add panel "chooses".
+    std::vector<DockItem> panelItems;
+    void presentAddPanel(const Uuid &, const ContentContext &context) override {
+        updateLayout(context, [&](DockLayout &layout) {
+            for (const DockItem &item : panelItems) {
+                layout.insert(item, static_cast<std::int64_t>(layout.items.size()));
+            }
+        });
+    }
+    // What the picture panel hands back: nothing (cancelled), an asset or an error; kept until
+    // the test delivers it, as the preparation off the main thread would.
+    std::optional<PreparedAppIconAsset> pictureAsset;
+    std::exception_ptr pictureError;
+    std::function<void()> pendingPicture;
+    void chooseAppIcon(const std::string &,
+                       std::function<bool(const PreparedAppIconAsset &)> commit,
+                       std::function<void(std::exception_ptr)> fail,
+                       std::function<void(bool)> finished) override {
+        if (!pictureAsset && !pictureError) {
+            if (finished) {
+                finished(false);
+            }
+            return;
+        }
+        pendingPicture = [commit, fail, finished, asset = pictureAsset, error = pictureError] {
+            bool applied = false;
+            if (asset) {
+                applied = commit(*asset);
+            } else {
+                fail(error);
+            }
+            if (finished) {
+                finished(applied);
+            }
+        };
+    }
+    bool chooseContent(DockContentSource source, const Uuid &dockID) override {
+        const auto dock = document->dock(dockID);
+        if (!dock) {
+            return false;
+        }
+        DockSettings copy = *document;
+        copy.setContentSource(source, dockID, std::nullopt, "General");
+        applyChecked(std::move(copy), true, SettingsChange::edit);
+        return true;
+    }
+    // What connecting answers: the access it leaves.
+    std::optional<SystemDockMirror::Access> connectsTo;
+    int connections = 0;
+    bool connectSystemDock() override {
+        ++connections;
+        if (connectsTo) {
+            access = *connectsTo;
+        }
+        return connectsTo == SystemDockMirror::Access::connected;
+    }
+    void makeOwnList(const Uuid &dockID) override {
+        if (!document->isMirroringSystemDock(dockID)) {
+            return;
+        }
+        DockSettings copy = *document;
+        copy.makeOwnList(DockLayout{}, dockID, "General");
+        applyChecked(std::move(copy), true, SettingsChange::edit);
+    }
+    // The macOS Dock's items; nothing: the alert is declined.
+    std::optional<DockLayout> systemDockItems;
+    std::vector<std::optional<Uuid>> reimports;
+    void reimportFromSystemDock(const std::optional<Uuid> &dockID) override {
+        reimports.push_back(dockID);
+        if (systemDockItems) {
+            updateLayout(dockID ? contentContext(*dockID)
+                                : document->context(
+                                      document->sharedTabs.id, document->sharedTabs.primaryTabID,
+                                      ArrangementScope::current(), Url::fileURL("/s"), generation),
+                         [this](DockLayout &layout) { layout = *systemDockItems; });
+        }
+    }
+    int restorations = 0;
+    void restoreSystemDockNow() override {
+        ++restorations;
+        if (!document->hideSystemDock) {
+            return;
+        }
+        DockSettings copy = *document;
+        copy.hideSystemDock = false;
+        applyChecked(std::move(copy), true, SettingsChange::edit);
     }
     void clearNotices() override {
         ++noticeClearings;

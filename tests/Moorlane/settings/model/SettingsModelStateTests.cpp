@@ -3,6 +3,7 @@
 // steps, the selection repaired when its dock leaves, the environment refresh, the work before
 // each showing with the read-only export question, and the end of interactions in read-only mode.
 #include "Moorlane/settings/model/SettingsModelState.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/system/LoginItemService.h"
 #include "tests/Moorlane/settings/model/SettingsStateRig.h"
 
@@ -215,6 +216,10 @@ TEST(SettingsModelRefresh, ALoginItemSwitchedElsewhereClearsAStaleError) {
     auto service = std::make_unique<FakeLoginItems>();
     FakeLoginItems &items = *service;
     rig.bare.loginItems = std::move(service);
+    auto bundle = std::make_unique<platform::sim::SimulatedAppBundle>(1, 0);
+    bundle->setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+    bundle->setInfo("MoorlaneChannel", "live");
+    rig.bare.bundle = std::move(bundle);
     rig.start();
     EXPECT_FALSE(rig.state.loginItemEnabled());
     rig.state.setLoginItemError(std::string("macOS says: no"));

@@ -3,6 +3,7 @@
 // item's failure, the text scale, the placement display, the shortcut edits and the permission
 // state.
 #include "Moorlane/settings/model/SettingsModelState.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/system/LoginItemService.h"
 #include "tests/Moorlane/settings/model/SettingsStateRig.h"
 
@@ -148,6 +149,10 @@ class FailingLoginItems final : public platform::LoginItemService {
 TEST(SettingsOptions, ARefusedLoginItemShowsTheRealStateAndSaysWhy) {
     SettingsStateRig rig;
     rig.bare.loginItems = std::make_unique<FailingLoginItems>();
+    auto bundle = std::make_unique<platform::sim::SimulatedAppBundle>(1, 0);
+    bundle->setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+    bundle->setInfo("MoorlaneChannel", "live");
+    rig.bare.bundle = std::move(bundle);
     rig.start();
     rig.state.setLoginItemEnabled(true);
     EXPECT_FALSE(rig.state.loginItemEnabled());

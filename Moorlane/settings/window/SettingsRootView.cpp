@@ -1,0 +1,232 @@
+#include "Moorlane/settings/window/SettingsRootView.h"
+
+#include "Moorlane/kit/ToastView.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/pages/PreviewRevealsControls.h"
+#include "Moorlane/settings/window/SettingsPageStandIns.h"
+#include "Moorlane/settings/window/SettingsTour.h"
+#include "Moorlane/support/StringTables.h"
+#include "QuilletUI/QuilletAccessibility.h"
+#include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/runtime/Subscription.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace moorlane {
+
+namespace {
+
+// The component draws again whenever the model says it is about to change or did change; the
+// subscriptions live in its state and end with it.
+void observe(ui::Context &context, SettingsModel &model) {
+    ui::State<std::shared_ptr<std::vector<platform::Subscription>>> held =
+        context.state<std::shared_ptr<std::vector<platform::Subscription>>>("observation", nullptr);
+    if (held.get()) {
+        return;
+    }
+    auto subscriptions = std::make_shared<std::vector<platform::Subscription>>();
+    subscriptions->push_back(model.state().objectWillChange.subscribe(context.invalidator()));
+    subscriptions->push_back(model.didChange.subscribe(context.invalidator()));
+    held.set(std::move(subscriptions));
+}
+
+bool voiceOverRunning() {
+    const platform::Accessibility *access = platform::Platform::current().accessibility.get();
+    return access && access->voiceOverRunning();
+}
+
+// The sidebar until the settings window has its own: one row per offered page.
+ui::Node sidebarColumn(const std::shared_ptr<SettingsModel> &model) {
+    const std::weak_ptr<SettingsModel> weak = model;
+    std::vector<ui::Node> rows;
+    rows.push_back(
+        ui::text("Moorlane").font(ui::TextStyle::headline).probe("settings.sidebar.brand"));
+    const SettingsPage shown = model->state().page();
+    for (const SettingsPage page : model->state().pages()) {
+        const std::string probe = "settings.sidebar.title." + std::string(rawValue(page));
+        rows.push_back(ui::button(title(page),
+                                  [weak, page] {
+                                      if (const auto live = weak.lock()) {
+                                          live->state().setPage(page);
+                                      }
+                                  })
+                           .buttonStyle(ui::ButtonStyle::plain)
+                           .accessibilityValue(page == shown ? "selected" : "")
+                           .probe(probe)
+                           .anchor(probe));
+    }
+    rows.push_back(ui::spacer());
+    return ui::vstack({.align = ui::Alignment::leading, .spacing = 6}, std::move(rows))
+        .padding(12)
+        .probe("settings.sidebar.list");
+}
+
+ui::Node toastOverlay(const std::shared_ptr<SettingsModel> &model, ui::State<bool> hovered,
+                      ui::State<bool> focused) {
+    const std::optional<SettingsToast> &shown = model->toast();
+    if (!shown) {
+        return ui::empty();
+    }
+    const std::weak_ptr<SettingsModel> weak = model;
+    const Uuid id = shown->id;
+    const bool stays = hovered.get() || focused.get() || voiceOverRunning();
+    ui::Node toast =
+        ui::Node(ToastView{
+                     .toast = *shown,
+                     .undo =
+                         [weak] {
+                             if (const auto live = weak.lock()) {
+                                 live->undo();
+                             }
+                         },
+                     .redo =
+                         [weak] {
+                             if (const auto live = weak.lock()) {
+                                 live->redo();
+                             }
+                         },
+                     .dismiss =
+                         [weak, id] {
+                             if (const auto live = weak.lock()) {
+                                 live->dismissToast(id);
+                             }
+                         },
+                     .focusChanged = [focused](bool now) mutable { focused.set(now); },
+                 })
+            .padding({.top = 0, .leading = 28, .bottom = 16, .trailing = 28})
+            .transition(QuilletAccessibility::reduceMotion() ? "opacity" : "opacity move(bottom)")
+            .onHover([hovered](bool inside) mutable {
+                if (hovered.get() != inside) {
+                    hovered.set(inside);
+                }
+            })
+            // A new toast, or one held and let go, starts its own wait.
+            .task(id.text() + (stays ? "|stays" : "|runs"),
+                  [weak, id, stays](ui::TaskScope &scope) {
+                      if (stays || voiceOverRunning()) {
+                          return;
+                      }
+                      scope.after(SettingsRootView::toastLifetime, [weak, id] {
+                          if (const auto live = weak.lock()) {
+                              live->dismissToast(id);
+                          }
+                      });
+                  })
+            .anchor("settings.toast");
+    return ui::vstack({.spacing = 0}, ui::spacer(), std::move(toast));
+}
+
+ui::Node confirmationAlert(const std::shared_ptr<SettingsModel> &model) {
+    const std::optional<ConfirmationRequest> &request = model->confirmation();
+    if (!request) {
+        return ui::empty();
+    }
+    const std::weak_ptr<SettingsModel> weak = model;
+    const std::string id = request->id;
+    // The alert going away clears the question it showed, never a newer one its action raised.
+    const auto dismiss = [weak, id] {
+        const auto live = weak.lock();
+        if (live && live->confirmation() && live->confirmation()->id == id) {
+            live->setConfirmation(std::nullopt);
+        }
+    };
+    const std::function<void()> action = request->action;
+    std::vector<ui::AlertButton> buttons;
+    buttons.push_back(
+        {request->confirmTitle,
+         [action, dismiss] {
+             if (action) {
+                 action();
+             }
+             dismiss();
+         },
+         request->isDestructive ? ui::AlertRole::destructive : ui::AlertRole::normal});
+    buttons.push_back({StringTables::lookup("Cancel"), dismiss, ui::AlertRole::cancel});
+    return ui::alert(request->title, request->message, std::move(buttons));
+}
+
+} // namespace
+
+ui::Node SettingsRootView::body() const {
+    const SettingsRootView view = *this;
+    return ui::component("settingsRoot", [view](ui::Context &ctx) {
+        const std::shared_ptr<SettingsModel> &model = view.model;
+        if (!model) {
+            return ui::empty();
+        }
+        observe(ctx, *model);
+        ui::State<bool> hovered = ctx.state<bool>("toastHovered", false);
+        ui::State<bool> focused = ctx.state<bool>("toastFocused", false);
+        const SettingsModelState &state = model->state();
+        const double scale = state.textScale();
+        const double width = sidebarWidth(scale);
+        const std::weak_ptr<SettingsModel> weak = model;
+
+        const SettingsPage page = state.page();
+        const std::optional<SettingsJumpRequest> jump = state.jumpRequest();
+        const bool reveals = view.previewRevealsControls;
+        const DocksPageStandIn docks{model, view.previewHover, view.previewDrag,
+                                     view.previewMapFocused};
+        ui::Node detailPage = ui::geometryReader([docks, page, jump, reveals](Size offered) {
+            return settingsPageView(page, docks)
+                .frame({.maxWidth = ui::infinity,
+                        .maxHeight = ui::infinity,
+                        .align = ui::Alignment::top})
+                .environment(detailWidthKey(), offered.width)
+                .environment(previewRevealsControlsKey(), reveals)
+                .environment(settingsJumpKey(), jump);
+        });
+        const std::string toastID = model->toast() ? model->toast()->id.text() : std::string();
+        ui::Node detail =
+            ui::vstack({.spacing = 0},
+                       ui::zstack({std::move(detailPage), toastOverlay(model, hovered, focused)})
+                           .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                           .anchor("settings.pageArea")
+                           // The page takes what the tour card leaves.
+                           .layoutPriority(1),
+                       SettingsTourCard{model})
+                .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                .onChange<std::string>(toastID,
+                                       [hovered](const std::string &, const std::string &) mutable {
+                                           hovered.set(false);
+                                       })
+                .anchor("settings.detail");
+
+        const std::function<void()> requestReview = view.requestReview;
+        ui::Node columns =
+            ui::hstack(
+                {.align = ui::Alignment::top, .spacing = 0},
+                sidebarColumn(model).frame(
+                    {.width = width, .maxHeight = ui::infinity, .align = ui::Alignment::leading}),
+                ui::divider(), std::move(detail), confirmationAlert(model))
+                .frame({.minWidth = minWidth,
+                        .maxWidth = ui::infinity,
+                        .minHeight = minHeight,
+                        .maxHeight = ui::infinity})
+                .font(ui::TextStyle::body)
+                .environment(settingsTextScaleKey(), scale)
+                .onChange<bool>(state.reviewRequested(),
+                                [weak, requestReview](const bool &, const bool &now) {
+                                    const auto live = weak.lock();
+                                    if (!now || !live || !live->state().reviewRequested()) {
+                                        return;
+                                    }
+                                    live->state().setReviewRequested(false);
+                                    if (requestReview) {
+                                        requestReview();
+                                    } else if (platform::Workspace *workspace =
+                                                   platform::Platform::current().workspace.get()) {
+                                        workspace->requestReview();
+                                    }
+                                });
+        return columns;
+    });
+}
+
+} // namespace moorlane

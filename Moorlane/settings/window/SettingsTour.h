@@ -1,0 +1,29 @@
+// The settings window's guided tour card: under the page while a tour runs, with the step's
+// position, title and text and the buttons that move through the tour. The tour's state and
+// steps are the settings model's (SettingsModel::startTour and its neighbours).
+//
+//     model->startTour();
+//     ui::Node card = SettingsTourCard{model};      // empty while no tour runs
+//
+// Main thread.
+#pragma once
+
+#include "platform/ui/Node.h"
+
+#include <memory>
+
+namespace moorlane {
+
+class SettingsModel;
+
+struct SettingsTourCard {
+    std::shared_ptr<SettingsModel> model;
+
+    static constexpr double maxWidth = 560;
+    static constexpr double cornerRadius = 12;
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+};
+
+} // namespace moorlane

@@ -1,0 +1,244 @@
+#include "Moorlane/settings/window/SettingsWindow.h"
+
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsPanelWindow.h"
+#include "Moorlane/settings/window/SettingsRootView.h"
+#include "Moorlane/systemdock/SystemDock.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Screens.h"
+#include "platform/input/Menus.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/Timer.h"
+#include "platform/system/UserDefaults.h"
+#include "platform/ui/HostingView.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
+
+#include <utility>
+
+namespace moorlane {
+
+namespace {
+
+struct WindowState {
+    std::shared_ptr<SettingsPanelWindow> window;
+    platform::Subscription closeObserver;
+    platform::Timer environmentTimer;
+    bool watching = false;
+};
+
+WindowState &windowState() {
+    static WindowState state;
+    return state;
+}
+
+// The activation policy the shared plan asks for now.
+void applyActivationPolicy() {
+    if (platform::WindowSystem *windows = platform::Platform::current().windows.get()) {
+        windows->setActivationPolicy(SystemDock::activation().isRegularApp()
+                                         ? platform::ActivationPolicy::regular
+                                         : platform::ActivationPolicy::accessory);
+    }
+}
+
+void windowWillClose() {
+    WindowState &state = windowState();
+    state.environmentTimer.stop();
+    state.environmentTimer = {};
+    state.watching = false;
+    SystemDock::activation().settingsOpen = false;
+    applyActivationPolicy();
+}
+
+// A closure over the model held weakly: with the model gone it does nothing and answers false.
+template <class Body> std::function<bool()> weakly(std::weak_ptr<SettingsModel> weak, Body body) {
+    return [weak, body] {
+        const auto model = weak.lock();
+        return model && body(*model);
+    };
+}
+
+// The settings window while it is the application's key window.
+SettingsPanelWindow *keySettingsWindow() {
+    const auto &panel = windowState().window;
+    platform::WindowSystem *windows = platform::Platform::current().windows.get();
+    return panel && windows && windows->keyWindow() == panel->sharedWindow() ? panel.get()
+                                                                             : nullptr;
+}
+
+class EditMenuValidation final : public platform::MenuDelegate {
+  public:
+    void menuNeedsUpdate(platform::Menu &menu) override {
+        if (SettingsPanelWindow *panel = keySettingsWindow()) {
+            for (const auto &item : menu.items) {
+                if (item) {
+                    panel->validateMenuItem(*item);
+                }
+            }
+        }
+    }
+};
+
+} // namespace
+
+void SettingsWindow::routeEditMenu(platform::MenuHost &menus) {
+    const std::shared_ptr<platform::Menu> main = menus.mainMenu();
+    if (!main) {
+        return;
+    }
+    for (const auto &top : main->items) {
+        if (!top || !top->submenu) {
+            continue;
+        }
+        bool routed = false;
+        for (const auto &item : top->submenu->items) {
+            if (item && !item->handler && (item->action == "undo:" || item->action == "redo:")) {
+                item->handler = [action = item->action] {
+                    if (SettingsPanelWindow *panel = keySettingsWindow()) {
+                        panel->perform(action);
+                    }
+                };
+                routed = true;
+            }
+        }
+        if (routed && !top->submenu->delegate) {
+            top->submenu->delegate = std::make_shared<EditMenuValidation>();
+        }
+    }
+}
+
+std::shared_ptr<SettingsPanelWindow>
+SettingsWindow::makeWindow(const std::shared_ptr<SettingsModel> &model,
+                           std::optional<ui::Node> rootView) {
+    platform::WindowSystem *windows = platform::Platform::current().windows.get();
+    if (!windows) {
+        return nullptr;
+    }
+    auto panel =
+        std::make_shared<SettingsPanelWindow>(windows->makeWindow({.nonactivatingPanel = false,
+                                                                   .borderless = false,
+                                                                   .titled = true,
+                                                                   .closable = true,
+                                                                   .fullSizeContentView = true,
+                                                                   .resizable = true}));
+    platform::Window &window = panel->window();
+    panel->bindTitle(model);
+    window.setTitleVisible(true);
+    window.setTitlebarAppearsTransparent(true);
+    window.setToolbarIdentifier(toolbarIdentifier);
+    window.setMovableByWindowBackground(false);
+    window.setContentMinSize({SettingsRootView::minWidth, SettingsRootView::minHeight});
+    window.setContentMaxSize({1280, 1400});
+    ui::Node root = rootView ? std::move(*rootView) : ui::Node(SettingsRootView{model});
+    panel->setContent(
+        std::make_shared<ui::HostingView>(std::move(root), title(model->state().page())));
+    window.setContentSize({contentWidth, contentHeight});
+
+    const std::weak_ptr<SettingsModel> weak = model;
+    panel->onEscape = weakly(weak, [](SettingsModel &m) {
+        // A running tour ends first and keeps the selection.
+        return m.endTour() || m.state().deselect();
+    });
+    panel->onFind = [weak] {
+        if (const auto live = weak.lock()) {
+            live->state().requestSearchFocus();
+        }
+    };
+    panel->onDelete =
+        weakly(weak, [](SettingsModel &m) { return m.state().requestRemovalOfSelection(); });
+    panel->onUndo = weakly(weak, [](SettingsModel &m) { return m.undo(); });
+    panel->onRedo = weakly(weak, [](SettingsModel &m) { return m.redo(); });
+    panel->onClose = [weak] {
+        if (const auto live = weak.lock()) {
+            live->endTourIfRunning();
+        }
+    };
+    panel->canUndo = weakly(weak, [](SettingsModel &m) { return m.canUndo(); });
+    panel->canRedo = weakly(weak, [](SettingsModel &m) { return m.canRedo(); });
+    return panel;
+}
+
+void SettingsWindow::show(DockManager &manager, std::optional<Uuid> selecting) {
+    platform::Platform &live = platform::Platform::current();
+    const std::shared_ptr<SettingsModel> model = manager.settingsModel();
+    WindowState &state = windowState();
+    if (!state.window) {
+        state.window = makeWindow(model);
+        if (!state.window) {
+            return;
+        }
+        platform::Window &window = state.window->window();
+        const bool restored =
+            live.defaults && window.setFrameAutosaveName(autosaveName, *live.defaults);
+        if (!restored && live.screens) {
+            window.center(*live.screens);
+        }
+        state.closeObserver = window.onWillClose([] { windowWillClose(); });
+        // Confirmations show in the window while it is on screen, else as application alerts.
+        model->windowIsVisible = [] { return SettingsWindow::isVisible(); };
+    }
+    model->prepareForShowing();
+    if (selecting) {
+        model->state().reveal(*selecting);
+    }
+    startWatchingEnvironment(model);
+    SystemDock::activation().settingsOpen = true;
+    applyActivationPolicy();
+    platform::Window &window = state.window->window();
+    if (live.windows) {
+        live.windows->activateApp();
+    }
+    const bool wasVisible = window.isVisible();
+    window.orderFrontRegardless();
+    window.makeKey();
+    if (!wasVisible) {
+        // A newly shown window starts with no control focused: the keys go to the tree.
+        window.makeFirstResponder(state.window->content().get());
+    }
+}
+
+void SettingsWindow::startWatchingEnvironment(const std::shared_ptr<SettingsModel> &model) {
+    WindowState &state = windowState();
+    platform::MainLoop *loop = platform::Platform::current().mainLoop.get();
+    if (state.watching || !loop) {
+        return;
+    }
+    const std::weak_ptr<SettingsModel> weak = model;
+    // Repeating timers fire in every mode of the loop: also while a menu or a drag tracks.
+    state.environmentTimer =
+        loop->startRepeating(environmentInterval, environmentTolerance, [weak] {
+            if (const auto live = weak.lock()) {
+                live->refreshEnvironment();
+            }
+        });
+    state.watching = true;
+}
+
+bool SettingsWindow::isVisible() {
+    const auto &window = windowState().window;
+    return window && window->window().isVisible();
+}
+
+void SettingsWindow::close() {
+    if (const auto &window = windowState().window) {
+        window->window().performClose();
+    }
+}
+
+const std::shared_ptr<SettingsPanelWindow> &SettingsWindow::window() {
+    return windowState().window;
+}
+
+bool SettingsWindow::isWatchingEnvironment() { return windowState().watching; }
+
+void SettingsWindow::reset() {
+    WindowState &state = windowState();
+    state.environmentTimer.stop();
+    state.environmentTimer = {};
+    state.watching = false;
+    state.closeObserver = {};
+    state.window.reset();
+}
+
+} // namespace moorlane

@@ -1,0 +1,183 @@
+// The one settings window: made once with its size, bounds, autosave and toolbar, reused with
+// the model and its history; the environment watch while open; the activation policy following
+// the shared plan; the title following the page; a requested dock revealed.
+#include "Moorlane/settings/window/SettingsWindow.h"
+
+#include "platform/desktop/Screens.h"
+#include "platform/sim/Desktop.h"
+#include "platform/system/LoginItemService.h"
+#include "platform/system/UserDefaults.h"
+#include "platform/windows/WindowSystem.h"
+#include "tests/Moorlane/settings/window/SettingsWindowRig.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace moorlane::testing {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+class SettingsWindowTest : public SettingsWindowRig {
+  protected:
+    // The policy last set.
+    std::string policy() {
+        std::string last = "none";
+        for (const auto &call : app.desktop->log().calls("windows")) {
+            if (call.name == "setActivationPolicy") {
+                last = call.arguments.at(0);
+            }
+        }
+        return last;
+    }
+    Rect mainVisibleFrame() {
+        const auto screens = app.record->screens->screens();
+        const auto main = app.record->screens->mainScreenID();
+        for (const auto &screen : screens) {
+            if (main && screen.displayID == *main) {
+                return screen.visibleFrame;
+            }
+        }
+        return screens.front().visibleFrame;
+    }
+};
+
+TEST_F(SettingsWindowTest, TheFirstShowMakesTheWindowCentredWithinItsBounds) {
+    EXPECT_FALSE(SettingsWindow::window());
+    show();
+    ASSERT_TRUE(SettingsWindow::isVisible());
+    platform::Window &window = panel().window();
+    EXPECT_EQ(window.frame().size, (Size{1040, 800}));
+    const Rect visible = mainVisibleFrame();
+    EXPECT_DOUBLE_EQ(window.frame().midX(), visible.midX());
+    EXPECT_DOUBLE_EQ(window.frame().midY(), visible.midY());
+    EXPECT_EQ(window.frameAutosaveName(), "MoorlaneSettings");
+    EXPECT_EQ(window.toolbarIdentifier(), "MoorlaneSettings.toolbar");
+    EXPECT_TRUE(window.titleVisible());
+    EXPECT_TRUE(window.isResizable());
+    EXPECT_EQ(window.title(), "Docks");
+    const struct {
+        Size asked;
+        Size kept;
+    } sizes[] = {
+        {{800, 500}, {900, 600}}, {{1500, 1600}, {1280, 1400}}, {{1100, 900}, {1100, 900}}};
+    for (const auto &row : sizes) {
+        window.setFrame({window.frame().origin, row.asked}, true);
+        EXPECT_EQ(window.frame().size, row.kept);
+    }
+    // The model is the manager's for good, and tells the model the window is on screen.
+    EXPECT_EQ(manager->model(), manager->settingsModel());
+    EXPECT_TRUE(model().windowIsVisible());
+}
+
+TEST_F(SettingsWindowTest, ASavedFrameIsRestoredOnlyWhenTheWindowIsMade) {
+    app.record->defaults->set(
+        "windowFrame.MoorlaneSettings",
+        nlohmann::json{{"x", 40}, {"y", 60}, {"width", 1000}, {"height", 700}});
+    show();
+    EXPECT_EQ(panel().window().frame(), (Rect{{40, 60}, {1000, 700}}));
+    panel().window().setFrame({{80, 90}, {1100, 720}}, true);
+    SettingsWindow::close();
+    app.record->defaults->set("windowFrame.MoorlaneSettings",
+                              nlohmann::json{{"x", 0}, {"y", 0}, {"width", 950}, {"height", 650}});
+    show();
+    EXPECT_EQ(panel().window().frame(), (Rect{{80, 90}, {1100, 720}}));
+}
+
+TEST_F(SettingsWindowTest, ReopeningReusesTheWindowAndTheModelWithItsHistory) {
+    show();
+    const auto first = SettingsWindow::window();
+    const auto firstModel = manager->model();
+    editIconSize(60);
+    SettingsWindow::close();
+    EXPECT_FALSE(SettingsWindow::isVisible());
+    EXPECT_FALSE(model().windowIsVisible());
+    show();
+    EXPECT_EQ(SettingsWindow::window(), first);
+    EXPECT_EQ(manager->model(), firstModel);
+    EXPECT_TRUE(model().undo());
+    EXPECT_EQ(manager->settings->iconSize, original);
+}
+
+TEST_F(SettingsWindowTest, ARequestedDockIsRevealedAndAnUnknownOneLeavesNoSelection) {
+    show();
+    state().setPage(SettingsPage::general);
+    show(dock);
+    EXPECT_EQ(state().page(), SettingsPage::docks);
+    EXPECT_EQ(state().selectedDockID(), dock);
+    state().setPage(SettingsPage::presets);
+    show(Uuid::random());
+    EXPECT_EQ(state().page(), SettingsPage::docks);
+    EXPECT_FALSE(state().selectedDockID());
+}
+
+TEST_F(SettingsWindowTest, TheEnvironmentWatchRefreshesTheModelOnlyWhileTheWindowIsOpen) {
+    show();
+    show();
+    EXPECT_TRUE(SettingsWindow::isWatchingEnvironment());
+    ASSERT_FALSE(state().loginItemEnabled());
+    // Switched on outside the window: seen at the next tick, within 1.5 seconds.
+    ASSERT_TRUE(app.record->loginItems->setEnabled(true));
+    app.time.advance(1.0);
+    EXPECT_FALSE(state().loginItemEnabled());
+    app.time.advance(0.8);
+    EXPECT_TRUE(state().loginItemEnabled());
+    // Miniaturised, the window is not closed: the watch goes on.
+    panel().window().miniaturize();
+    ASSERT_TRUE(app.record->loginItems->setEnabled(false));
+    app.time.advance(1.8);
+    EXPECT_FALSE(state().loginItemEnabled());
+    panel().window().deminiaturize();
+    SettingsWindow::close();
+    EXPECT_FALSE(SettingsWindow::isWatchingEnvironment());
+    ASSERT_TRUE(app.record->loginItems->setEnabled(true));
+    app.time.advance(10);
+    EXPECT_FALSE(state().loginItemEnabled());
+}
+
+TEST_F(SettingsWindowTest, TheApplicationIsRegularWhileTheWindowIsOpen) {
+    show();
+    EXPECT_TRUE(SystemDock::activation().settingsOpen);
+    EXPECT_EQ(policy(), "regular");
+    SettingsWindow::close();
+    EXPECT_FALSE(SystemDock::activation().settingsOpen);
+    EXPECT_EQ(policy(), "accessory");
+    // A release of the macOS Dock's held space while closed keeps the application regular
+    // after closing; one begun while open makes it an accessory until it ends.
+    ASSERT_TRUE(SystemDock::activation().beginHeldSpaceRelease());
+    show();
+    SettingsWindow::close();
+    EXPECT_EQ(policy(), "regular");
+    SystemDock::activation().endHeldSpaceRelease();
+    show();
+    ASSERT_TRUE(SystemDock::activation().beginHeldSpaceRelease());
+    show();
+    EXPECT_EQ(policy(), "accessory");
+    SystemDock::activation().endHeldSpaceRelease();
+    show();
+    EXPECT_EQ(policy(), "regular");
+}
+
+TEST_F(SettingsWindowTest, TheTitleFollowsThePageAndAShownWindowKeepsItsResponder) {
+    show();
+    state().setPage(SettingsPage::presets);
+    settle();
+    EXPECT_EQ(panel().window().title(), "Presets");
+    platform::View *responder = panel().window().firstResponder();
+    EXPECT_EQ(responder, panel().content().get());
+    auto other = std::make_shared<platform::View>();
+    panel().content()->addSubview(other);
+    // Shown again while visible: the responder stays.
+    struct Focusable : platform::View {
+        bool acceptsFirstResponder() const override { return true; }
+    };
+    auto field = std::make_shared<Focusable>();
+    panel().content()->addSubview(field);
+    ASSERT_TRUE(panel().window().makeFirstResponder(field.get()));
+    show();
+    EXPECT_EQ(panel().window().firstResponder(), field.get());
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::testing
