@@ -12,7 +12,6 @@
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/menus/RunningAppEntries.h"
-#include "Moorlane/settings/generalpage/GeneralLookPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
@@ -240,7 +239,6 @@ int main(int argc, char **argv) {
     LookPages lookPages = LookPages::builtIn();
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
-    addGeneralLookPage(lookPages);
     addSettingsWindowLookPages(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {

@@ -62,6 +62,9 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     // reads every snapshot and the defaults and follows the manager's changes from then on; a
     // later one to the same manager changes nothing.
     void attach(std::weak_ptr<DockManager> manager, platform::UserDefaults *defaults = nullptr);
+    // The manager attached, while it lives (pages that act on it directly, such as the General
+    // page's support report, hold it only while drawn).
+    std::shared_ptr<DockManager> manager() const { return manager_.lock(); }
 
     // ---- State and lifecycle (see SettingsModelState) ----
 

@@ -28,15 +28,11 @@ constexpr double statusFontSize = 11;
 constexpr double guidanceFontSize = 12;
 constexpr int statusMaxLines = 3;
 
-// The height a wrapping label takes at a width: at least one line, at most `maxLines`.
-double labelHeight(const platform::Fonts &fonts, const platform::Label &label, double width,
-                   std::optional<int> maxLines) {
-    const double line = fonts.lineHeight(label.font);
-    const double room = std::max(0.0, width - platform::Label::padding.width);
-    const double text =
-        label.text.empty() ? line : fonts.measure(label.text, label.font, room).height;
-    return std::max(line, maxLines ? std::min(text, line * *maxLines) : text) +
-           platform::Label::padding.height;
+// The size a wrapping label takes within a width: at least one line, even without a text.
+Size labelSize(const platform::Fonts &fonts, const platform::Label &label, double width) {
+    const Size fitted = label.fittingSize(width);
+    return {fitted.width, std::max(fitted.height,
+                                   fonts.lineHeight(label.font) + platform::Label::padding.height)};
 }
 
 } // namespace
@@ -138,6 +134,7 @@ void WindowSwitcherPanelController::makeContent() {
 
     statusField_->font = platform::Font::system(statusFontSize);
     statusField_->textColor = platform::SystemColor::secondaryLabel;
+    statusField_->maximumLines = statusMaxLines;
     emptyField_->alignment = platform::TextAlignment::center;
     emptyField_->textColor = platform::SystemColor::secondaryLabel;
 
@@ -234,7 +231,7 @@ void WindowSwitcherPanelController::layoutContent() {
           buttons, closeSize);
 
     // The status 10 above the buttons, the table between it and the header.
-    const double status = labelHeight(fonts, *statusField_, width, statusMaxLines);
+    const double status = labelSize(fonts, *statusField_, width).height;
     const double statusBottom = buttonsTop + 10;
     statusField_->setFrame({{left, statusBottom}, {width, status}});
     const double tableBottom = statusBottom + status + 8;
@@ -248,12 +245,9 @@ void WindowSwitcherPanelController::layoutContent() {
     guidanceScroll_->documentSizeChanged();
 
     // The empty text centred on the table, 12 clear of each side.
-    const double emptyWidth =
-        std::min(emptyField_->fittingSize().width, std::max(0.0, tableFrame.width() - 24));
-    const double emptyHeight = labelHeight(fonts, *emptyField_, emptyWidth, std::nullopt);
+    const Size empty = labelSize(fonts, *emptyField_, std::max(0.0, tableFrame.width() - 24));
     emptyField_->setFrame(
-        {{tableFrame.midX() - emptyWidth / 2, tableFrame.midY() - emptyHeight / 2},
-         {emptyWidth, emptyHeight}});
+        {{tableFrame.midX() - empty.width / 2, tableFrame.midY() - empty.height / 2}, empty});
 }
 
 bool WindowSwitcherPanelController::isSwitchInFlight() const {

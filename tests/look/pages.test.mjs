@@ -140,7 +140,7 @@ test('an unknown page lists the pages and ends with 2', async () => {
     const home = makeHome();
     try {
         const look = startLook(moorlane, home.home, 'no-such-page');
-        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search general/);
+        await assert.rejects(look.url, /There is no page "no-such-page"\. Pages: popover-weather popover-calendar popover-shelf kit ui-gallery actionpad-picker actionpad-editor sequence-editor weather-picker controls search docks/);
         assert.equal((await look.stop()).code, 2);
         assert.equal(look.output(), '');
     } finally {
@@ -397,7 +397,7 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
         });
     });
 
-// The General page over the running manager: its sections and the two jump targets that are no
+// The settings window's General page over the running manager: its sections and the two jump targets that are no
 // rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
 test('the general page shows its sections and steps the text size to 125%', async () => {
     await looking('general', async (page, home) => {
@@ -445,8 +445,10 @@ test('the settings window shows its pages, runs the tour and remembers the chose
             const present = (selector) => document.querySelector(selector) !== null;
             await clickUntil(page, () => page.click(row('general')), present,
                 '[data-anchor="settings.page.general"]');
-            const tourRow = '[aria-label="Tour of the settings"]';
-            await clickUntil(page, () => page.click(tourRow), shows, 'Step 1 of 5');
+            // The General page's row "Tour of the settings" starts the tour from its button.
+            const startTour = 'xpath/.//button[.//*[text()="Start Tour"]]';
+            await clickUntil(page, async () => (await page.$$(startTour))[0].click(), shows,
+                'Step 1 of 5');
             const next = 'xpath/.//button[.//*[text()="Next"]]';
             await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 2 of 5');
             await clickUntil(page, async () => (await page.$$(next))[0].click(), shows, 'Step 3 of 5');

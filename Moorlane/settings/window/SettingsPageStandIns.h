@@ -1,6 +1,5 @@
-// The settings pages until each comes with its own part of the application: every page shows
-// its header, and the General page also the row "Tour of the settings" that starts the guided
-// tour. The root view shows them through settingsPageView.
+// The settings pages until each comes with its own part of the application: every page not yet
+// built shows its header. The root view shows them through settingsPageView.
 //
 //     ui::Node page = settingsPageView(model, SettingsPage::general);
 //
@@ -33,13 +32,6 @@ struct DocksPageStandIn {
     std::optional<MapSlot> previewHover{};
     std::optional<MapDragSession> previewDrag{};
     bool previewMapFocused = false;
-
-    ui::Node body() const;
-    operator ui::Node() const { return body(); }
-};
-
-struct GeneralPageStandIn {
-    std::shared_ptr<SettingsModel> model;
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

@@ -129,7 +129,7 @@ TEST_F(SettingsTourTest, TheGeneralPagesRowStartsTheTour) {
     card();
     state().setPage(SettingsPage::general);
     relayout();
-    ASSERT_TRUE(host_->click(ui::Query::label("Tour of the settings")));
+    ASSERT_TRUE(host_->click(ui::Query::text("Start Tour")));
     relayout();
     EXPECT_EQ(model().tourStep(), 0);
     EXPECT_EQ(state().page(), SettingsPage::docks);

@@ -5,6 +5,7 @@
 
 #include "platform/desktop/Screens.h"
 #include "platform/sim/Desktop.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "platform/system/LoginItemService.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/windows/WindowSystem.h"
@@ -112,6 +113,10 @@ TEST_F(SettingsWindowTest, ARequestedDockIsRevealedAndAnUnknownOneLeavesNoSelect
 }
 
 TEST_F(SettingsWindowTest, TheEnvironmentWatchRefreshesTheModelOnlyWhileTheWindowIsOpen) {
+    // The release build's identity: only it reads and opens at login.
+    auto &bundle = static_cast<platform::sim::SimulatedAppBundle &>(*app.record->bundle);
+    bundle.setInfo("CFBundleIdentifier", "com.halvardsen.Moorlane");
+    bundle.setInfo("MoorlaneChannel", "live");
     show();
     show();
     EXPECT_TRUE(SettingsWindow::isWatchingEnvironment());
