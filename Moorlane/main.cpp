@@ -39,6 +39,7 @@
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/IntentHost.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
@@ -150,6 +151,15 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             },
         .out = [](std::string_view line) { ControlIO::writeLine(1, line); },
         .err = [](std::string_view line) { ControlIO::writeLine(2, line); },
+        .pressHotKey =
+            [&live, &time](std::uint32_t keyCode, std::uint32_t modifiers) {
+                auto *center =
+                    dynamic_cast<platform::sim::SimulatedHotKeyCenter *>(live.hotKeys.get());
+                const bool heard = center != nullptr && center->press(keyCode, modifiers);
+                // The press is heard on a later turn of the main loop.
+                time.advance(0.05);
+                return heard;
+            },
         // On the render's virtual time, where every write is refused.
         .afterStart =
             [&intents, &time, &live](const std::shared_ptr<DockManager> &manager) {

@@ -1,13 +1,14 @@
 // The switcher panel's refill over a full round: `reload()` with 512 rows of 64 of 200
 // catalogue processes (search, selection, table) against filtering the same rows with
-// `WindowSwitcherSearch::matches` alone, and one keystroke in the search field through to the
-// reloaded table against a 60 Hz frame.
+// `WindowSwitcherSearch::matches` alone, one keystroke in the search field through to the
+// reloaded table against a 60 Hz frame, and navigation keys against selecting rows directly.
 #include "bench/BenchTiming.h"
 
 #include "Moorlane/catalog/WindowCatalog.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "core/environment/RuntimeEnvironment.h"
 #include "core/windows/WindowSwitcherSearch.h"
+#include "platform/input/KeyCodes.h"
 #include "platform/windows/SearchField.h"
 #include "platform/windows/TableView.h"
 #include "tests/Moorlane/SimulatedApplication.h"
@@ -166,6 +167,46 @@ void BM_SwitcherPanelKeystroke(benchmark::State &state) {
     state.counters["ofFrame"] = median / frameSeconds;
 }
 BENCHMARK(BM_SwitcherPanelKeystroke)->Unit(benchmark::kMicrosecond)->Iterations(20);
+
+// 10,000 navigation keys over the 512 rows against selecting the same rows in the table
+// directly.
+void BM_SwitcherPanelNavigation(benchmark::State &state) {
+    FullRound round;
+    constexpr int keyCount = 10000;
+    const std::uint16_t keys[] = {platform::KeyCode::downArrow, platform::KeyCode::downArrow,
+                                  platform::KeyCode::pageDown,  platform::KeyCode::upArrow,
+                                  platform::KeyCode::end,       platform::KeyCode::home};
+    // The rows the keys select, worked out once as the keys would.
+    std::vector<std::size_t> targets;
+    round.panel->table().selectRow(std::nullopt);
+    for (int index = 0; index < keyCount; ++index) {
+        round.panel->navigate(keys[index % std::size(keys)]);
+        targets.push_back(*round.panel->table().selectedRow());
+    }
+    std::size_t sink = 0;
+    const auto navigate = [&] {
+        round.panel->table().selectRow(std::nullopt);
+        for (int index = 0; index < keyCount; ++index) {
+            round.panel->navigate(keys[index % std::size(keys)]);
+        }
+        sink += *round.panel->table().selectedRow();
+    };
+    const auto direct = [&] {
+        round.panel->table().selectRow(std::nullopt);
+        for (const std::size_t row : targets) {
+            round.panel->table().selectRow(row);
+        }
+        sink += *round.panel->table().selectedRow();
+    };
+    bench::TimedApart times;
+    for (auto _ : state) {
+        times.block(1, navigate, direct);
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["keys_ms"] = times.firstMedian() * 1e3;
+    state.counters["xSelectingDirectly"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_SwitcherPanelNavigation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

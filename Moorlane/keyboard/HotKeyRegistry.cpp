@@ -14,23 +14,6 @@ namespace {
 constexpr std::array<DockShortcut, 2> fixedShortcuts{DockShortcut::toggleDocks,
                                                      DockShortcut::focusDocks};
 
-std::uint32_t carbonModifiers(ShortcutModifiers modifiers) {
-    std::uint32_t bits = 0;
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::command})) {
-        bits |= platform::HotKeyModifiers::command;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::shift})) {
-        bits |= platform::HotKeyModifiers::shift;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::option})) {
-        bits |= platform::HotKeyModifiers::option;
-    }
-    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::control})) {
-        bits |= platform::HotKeyModifiers::control;
-    }
-    return bits;
-}
-
 ShortcutRegistrationFailure failure(std::int32_t status) {
     return ShortcutRegistrationFailure{.carbonStatus = status};
 }
@@ -74,6 +57,23 @@ struct HotKeyRegistry::State {
     std::uint32_t nextDynamicID = firstDynamicID;
     bool handlerInstalled = false;
 };
+
+std::uint32_t HotKeyRegistry::platformModifiers(ShortcutModifiers modifiers) {
+    std::uint32_t bits = 0;
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::command})) {
+        bits |= platform::HotKeyModifiers::command;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::shift})) {
+        bits |= platform::HotKeyModifiers::shift;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::option})) {
+        bits |= platform::HotKeyModifiers::option;
+    }
+    if (modifiers.contains(ShortcutModifiers{ShortcutModifiers::control})) {
+        bits |= platform::HotKeyModifiers::control;
+    }
+    return bits;
+}
 
 HotKeyRegistry::HotKeyRegistry(platform::HotKeyCenter &center)
     : state_(std::make_shared<State>(center)) {}
@@ -160,7 +160,7 @@ DynamicHotKeyResult HotKeyRegistry::registerDynamic(const WindowSwitcherShortcut
     // Used up even when the platform refuses: IDs are never handed out twice in one run.
     const std::uint32_t id = state_->nextDynamicID++;
     const platform::HotKeyResult result = state_->center.registerHotKey(
-        shortcut.keyCode, carbonModifiers(shortcut.modifiers), {.id = id});
+        shortcut.keyCode, platformModifiers(shortcut.modifiers), {.id = id});
     if (result.status != platform::HotKeyStatus::noErr) {
         return failure(result.status);
     }

@@ -17,8 +17,8 @@
 // Main thread only.
 #pragma once
 
-#include "foundation/Uuid.h"
 #include "core/model/WindowSwitcherShortcut.h"
+#include "foundation/Uuid.h"
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +54,8 @@ class HotKeyRegistry {
   public:
     // The hot-key ID of the first recorded shortcut.
     static constexpr std::uint32_t firstDynamicID = 3;
+    // The platform's modifier bits of a recorded shortcut.
+    static std::uint32_t platformModifiers(ShortcutModifiers modifiers);
 
     // The centre must outlive the registry.
     explicit HotKeyRegistry(platform::HotKeyCenter &center);

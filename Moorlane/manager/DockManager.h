@@ -1170,9 +1170,6 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     void holdRevealed(DockPanelController &controller);
     void releaseHold(DockPanelController &controller);
     void announceLookedUp(std::string_view text);
-    // The registration of one recorded shortcut as a lease of the application's hot keys; a press
-    // runs `pressed`.
-    WindowHotKeyBackend hotKeyBackend(std::function<void()> pressed);
 
     // Lifecycle.
     bool didStart_ = false;

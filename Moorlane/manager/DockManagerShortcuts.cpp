@@ -182,41 +182,10 @@ std::optional<WindowShortcutInactiveReason> DockManager::launcherInactivity() co
 
 // ---- Controllers and registration ----
 
-WindowHotKeyBackend DockManager::hotKeyBackend(std::function<void()> pressed) {
-    // The lease of the registration in effect; the registry holds `pressed` until it is handed
-    // back, and a press that arrives after that finds nothing to run.
-    auto lease = std::make_shared<std::optional<DynamicHotKeyLease>>();
-    return {
-        .registerHotKey = [lease, pressed = std::move(pressed)](
-                              const WindowSwitcherShortcut &shortcut) -> std::int32_t {
-            DynamicHotKeyResult result = HotKey::registerDynamic(shortcut, pressed);
-            if (const auto *failure = std::get_if<ShortcutRegistrationFailure>(&result)) {
-                return failure->carbonStatus;
-            }
-            if (*lease) {
-                HotKey::unregisterDynamic(**lease);
-            }
-            *lease = std::get<DynamicHotKeyLease>(result);
-            return platform::HotKeyStatus::noErr;
-        },
-        .unregisterHotKey =
-            [lease](const WindowSwitcherShortcut &) {
-                if (*lease) {
-                    HotKey::unregisterDynamic(*std::exchange(*lease, std::nullopt));
-                }
-            },
-    };
-}
-
 WindowSwitcherShortcutController &DockManager::windowShortcutController() {
     if (!windowShortcutController_) {
-        auto pressed = guarded([](DockManager &manager) {
-            if (manager.windowShortcutController_) {
-                manager.windowShortcutController_->fire();
-            }
-        });
         windowShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
-            hotKeyBackend(std::move(pressed)), [weak = weak_from_this()] {
+            WindowHotKeyBackend::system(), [weak = weak_from_this()] {
                 const auto manager = weak.lock();
                 if (manager && manager->windowShortcutUsable() && manager->windowSwitcherOpen) {
                     manager->windowSwitcherOpen(std::nullopt);
@@ -233,13 +202,8 @@ WindowSwitcherShortcutController &DockManager::windowShortcutController() {
 
 WindowSwitcherShortcutController &DockManager::launcherShortcutController() {
     if (!launcherShortcutController_) {
-        auto pressed = guarded([](DockManager &manager) {
-            if (manager.launcherShortcutController_) {
-                manager.launcherShortcutController_->fire();
-            }
-        });
         launcherShortcutController_ = std::make_unique<WindowSwitcherShortcutController>(
-            hotKeyBackend(std::move(pressed)), [weak = weak_from_this()] {
+            WindowHotKeyBackend::system(), [weak = weak_from_this()] {
                 const auto manager = weak.lock();
                 if (manager && manager->launcherShortcutUsable()) {
                     manager->openLauncher();

@@ -2,12 +2,15 @@
 
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowPreviewPanel.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/ManagerSeams.h"
+#include "Moorlane/switcher/WindowSwitcher.h"
+#include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/windows/Window.h"
@@ -24,6 +27,23 @@ namespace {
 constexpr std::string_view renderFlag = "--render-docks";
 constexpr std::string_view pointerFlag = "--pointer";
 constexpr std::string_view clickFlag = "--click";
+constexpr std::string_view pressShortcutFlag = "--press-shortcut";
+
+std::string statusName(const WindowShortcutStatus &status) {
+    switch (status.kind) {
+    case WindowShortcutStatus::Kind::registrationFailed:
+        return "registrationFailed(" + std::to_string(status.status) + ")";
+    case WindowShortcutStatus::Kind::unassigned:
+        return "unassigned";
+    case WindowShortcutStatus::Kind::active:
+        return "active";
+    case WindowShortcutStatus::Kind::savedInactive:
+        return "savedInactive";
+    case WindowShortcutStatus::Kind::storageFailed:
+        return "storageFailed";
+    }
+    return "unknown";
+}
 
 std::string tooLarge(double pixels) {
     char count[32];
@@ -71,8 +91,16 @@ RenderDocks::parse(std::span<const std::string> words) {
     std::optional<Path> folder;
     std::optional<Point> pointer;
     std::vector<Point> clicks;
+    bool pressShortcut = false;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
+        if (word == pressShortcutFlag) {
+            if (pressShortcut) {
+                return "--press-shortcut is given twice";
+            }
+            pressShortcut = true;
+            continue;
+        }
         const bool takesValue = word == renderFlag || word == pointerFlag || word == clickFlag;
         if (!takesValue) {
             return "unexpected argument \"" + word + "\"";
@@ -108,7 +136,7 @@ RenderDocks::parse(std::span<const std::string> words) {
     if (!folder) {
         return "the output folder is missing";
     }
-    return Request{*folder, pointer, std::move(clicks)};
+    return Request{*folder, pointer, std::move(clicks), pressShortcut};
 }
 
 int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
@@ -146,6 +174,45 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     services.advance(startSettles);
     if (services.afterStart) {
         services.afterStart(manager);
+    }
+    if (request.pressShortcut) {
+        const WindowShortcutStatus status = manager->windowSwitcherShortcutStatus();
+        const std::optional<WindowSwitcherShortcut> &saved =
+            manager->settings->windowSwitcherShortcut;
+        if (status.kind != WindowShortcutStatus::Kind::active || !saved) {
+            services.err("moorlane: the window-switcher shortcut is not active: " +
+                         statusName(status));
+            return 1;
+        }
+        if (!manager->windowSwitcherOpen) {
+            // No shell here: the press opens the switcher directly.
+            manager->windowSwitcherOpen =
+                [weak = std::weak_ptr<DockManager>(manager)](std::optional<Uuid> dockID) {
+                    if (const auto held = weak.lock()) {
+                        held->openWindowSwitcher(dockID);
+                    }
+                };
+        }
+        if (!services.pressHotKey ||
+            !services.pressHotKey(saved->keyCode,
+                                  HotKeyRegistry::platformModifiers(saved->modifiers))) {
+            services.err("moorlane: the window-switcher shortcut is not registered here");
+            return 1;
+        }
+        // Until the switcher's first reading has ended.
+        const auto reading = [&manager] {
+            const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
+            return !panel || !panel->isOpen() ||
+                   panel->emptyState() == WindowPanelEmptyState::reading;
+        };
+        for (double waited = 0; reading() && waited < longestSettling; waited += frame) {
+            services.advance(frame);
+        }
+        const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
+        if (!panel || !panel->isOpen()) {
+            services.err("moorlane: the window switcher did not open");
+            return 1;
+        }
     }
     if (request.pointer) {
         services.movePointer(*request.pointer);

@@ -2,7 +2,7 @@
 // then every display and every dock panel written as a PNG file. A development output, so that
 // a person can look at the docks without a window system.
 //
-//     moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]...
+//     moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]... [--press-shortcut]
 //     RenderDocks::run(arguments, services)   // 0 written, 1 a folder or file failed, 2 usage
 //
 // It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
@@ -10,8 +10,10 @@
 // scale, and prints each path on standard output. Pictures of more than maxPixels together are
 // refused before anything is drawn. With the pointer resting on an application tile, the run
 // also waits (within its 10 s) until the hover preview's delay, window list and pictures are
-// done, so that the preview panel is in the display's picture. The caller chooses the record
-// it runs on:
+// done, so that the preview panel is in the display's picture. With --press-shortcut the saved
+// window-switcher shortcut is pressed after the start, and the pictures show the switcher once
+// its first reading ended (1 when the shortcut is not active, naming its status). The caller
+// chooses the record it runs on:
 // virtual time, and files that refuse every write, so that nothing of the user's changes; this
 // file sees platform interfaces only and is handed what moves the clock and the pointer.
 #pragma once
@@ -43,7 +45,8 @@ class RenderDocks {
     RenderDocks() = delete;
 
     static constexpr std::string_view usage =
-        "usage: moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]...";
+        "usage: moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]... "
+        "[--press-shortcut]";
     // Long enough after a click for a stack panel's first listing, its wait and its fade.
     static constexpr double clickSettles = 0.5;
     // Panels appear with the first reconciliation of the displays, 2 s after start.
@@ -62,6 +65,8 @@ class RenderDocks {
         // A press and release at each point, in order, after the pointer was placed, so that
         // what a click opens (a stack panel) is in the pictures; a second click may close it.
         std::vector<Point> clicks{};
+        // Press the saved window-switcher shortcut after the start.
+        bool pressShortcut = false;
 
         bool operator==(const Request &) const = default;
     };
@@ -83,6 +88,9 @@ class RenderDocks {
         std::function<Result<void>(const platform::Bitmap &, const Path &)> writePng;
         std::function<void(std::string_view line)> out;
         std::function<void(std::string_view line)> err;
+        // The user presses the hot key of these platform key code and modifier bits: whether it
+        // was registered here.
+        std::function<bool(std::uint32_t keyCode, std::uint32_t modifiers)> pressHotKey{};
         // Runs once the start has settled, before the pointer moves; unset: nothing.
         std::function<void(const std::shared_ptr<DockManager> &manager)> afterStart{};
     };

@@ -83,9 +83,11 @@ void WindowSwitchExecutor::cancelIfActive() {
 void WindowSwitchExecutor::setState(WindowSwitchState state) {
     state_ = std::move(state);
     if (onChange) {
-        // The callback may drop the owner's reference: stay alive until it returns.
+        // The callback may drop the owner's reference or replace itself: both stay alive until
+        // it returns.
         const auto keep = shared_from_this();
-        onChange();
+        const auto callback = onChange;
+        callback();
     }
 }
 
@@ -103,7 +105,9 @@ void WindowSwitchExecutor::finish(WindowSwitchTerminal terminal) {
         backend_.endRequest(ended);
     }
     if (onChange) {
-        onChange();
+        // Held: the callback may replace itself.
+        const auto callback = onChange;
+        callback();
     }
 }
 

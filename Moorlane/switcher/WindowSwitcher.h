@@ -1,24 +1,29 @@
-// The controller of one global hot key (the switcher's or the launcher's), which registers the
-// saved shortcut while shortcuts may be used and changes it in one transaction with the
-// settings file.
+// The controller of one global hot key (the switcher's or the launcher's): it keeps the system
+// registration in step with the saved shortcut and with whether registration is allowed now (the
+// gate), changes the shortcut as a transaction with the settings (the new hot key is registered
+// before the commit, the old one released only after it succeeded), acts only on presses of its
+// current registration, and publishes where the hot key stands.
 //
 //     WindowSwitcherShortcutController shortcut(WindowHotKeyBackend::system(), [] { open(); });
 //     shortcut.reconcile(settings.windowSwitcherShortcut, /*usable=*/true);
-//     bool stored = shortcut.transact(newShortcut, true, /*strict=*/false,
+//     bool stored = shortcut.transact(newShortcut, true, /*strict=*/true,
 //                                     [&] { return writeSettings(); });
 //
-// The hot key's registration with the system comes with the switcher; until then the backend
-// answers for the system.
-// Main thread only.
+// A transaction can be re-entered through its commit: a reconcile from inside is deferred (its
+// gate applies at once) and replayed afterwards, a nested transaction is refused and presses are
+// ignored. Every gate change, invalidation and the shutdown renew the gate epoch, so that a
+// transaction notices a change that happened while it waited. Main thread only.
 #pragma once
 
-#include "foundation/Uuid.h"
+#include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "core/model/WindowSwitcherShortcut.h"
+#include "foundation/Uuid.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-#include <variant>
+#include <utility>
 
 namespace moorlane {
 
@@ -32,19 +37,21 @@ struct WindowShortcutStatus {
     bool operator==(const WindowShortcutStatus &) const = default;
 };
 
-// Registers and gives up global hot keys with the system.
+// Registers and releases global hot keys with the system.
 struct WindowHotKeyBackend {
-    // The system's status: 0 when registered.
-    std::function<std::int32_t(const WindowSwitcherShortcut &)> registerHotKey;
-    std::function<void(const WindowSwitcherShortcut &)> unregisterHotKey;
+    // A lease, or the status the registration failed with; the action runs at every press.
+    std::function<DynamicHotKeyResult(const WindowSwitcherShortcut &, std::function<void()>)>
+        registerHotKey;
+    // A lease that holds nothing (any more) is ignored.
+    std::function<void(const DynamicHotKeyLease &)> unregisterHotKey;
 
-    // No system hot keys exist on this platform yet: every registration succeeds and does
-    // nothing.
+    // The application's hot-key registry (HotKey::registerDynamic and unregisterDynamic).
     static WindowHotKeyBackend system();
 };
 
 class WindowSwitcherShortcutController {
   public:
+    // No shortcut, no registration, the gate closed, status unassigned.
     WindowSwitcherShortcutController(WindowHotKeyBackend backend, std::function<void()> action);
     ~WindowSwitcherShortcutController();
     WindowSwitcherShortcutController(const WindowSwitcherShortcutController &) = delete;
@@ -52,40 +59,58 @@ class WindowSwitcherShortcutController {
 
     const std::optional<WindowSwitcherShortcut> &stored() const { return stored_; }
     const WindowShortcutStatus &status() const { return status_; }
-    // Called after every change of status().
+    // Called when status() changes.
     std::function<void()> onChange;
 
-    // Given false: gives up every registration.
+    // Given false: closes the gate and releases every registration; the status and the stored
+    // shortcut stay.
     void invalidateIfUnusable(bool usable);
-    // Registers the saved shortcut when usable, gives it up otherwise; deferred while a
-    // transaction is open; nothing after shutdown.
+    // Brings the registration in line with the saved shortcut and the gate; deferred while a
+    // transaction runs; nothing after shutdown. A registration the system refused is not tried
+    // again until the shortcut or the gate changes.
     void reconcile(const std::optional<WindowSwitcherShortcut> &saved, bool usable);
-    // Stops for good: gives up the registration, forgets the shortcut, status unassigned.
+    // Stops for good: every registration released, no shortcut, status unassigned.
     void shutdown();
     // Changes the shortcut together with storing it: false at once when stopped or inside a
-    // transaction; in strict mode with `usable`, a shortcut that breaks a rule or cannot be
-    // registered ends it before `commit`. Otherwise `commit` runs once; true only when it
-    // succeeded, and then the new shortcut is the registered one.
+    // transaction. With `strict` and `usable`, a refused registration or a gate change while it
+    // was made ends it before `commit`. Otherwise `commit` runs once; its answer is the answer,
+    // and only a successful one stores `to` and releases the previous registration.
     bool transact(const std::optional<WindowSwitcherShortcut> &to, bool usable, bool strict,
                   const std::function<bool()> &commit);
 
-    // The hot key fired.
-    void fire() const;
     bool isStopped() const { return stopped_; }
+    // Whether a registration is the one presses are accepted from.
+    bool hasActiveRegistration() const { return active_.has_value(); }
 
   private:
-    void setStatus(WindowShortcutStatus status);
-    void apply(const std::optional<WindowSwitcherShortcut> &saved, bool usable);
-    void giveUp();
+    struct Registration {
+        DynamicHotKeyLease lease;
+        WindowSwitcherShortcut shortcut;
+        // Fresh for every registration; its press handler carries it.
+        Uuid activation;
+    };
+    using Request = std::pair<std::optional<WindowSwitcherShortcut>, bool>;
 
-    WindowHotKeyBackend backend_;
-    std::function<void()> action_;
+    void setStatus(WindowShortcutStatus status);
+    void setGate(bool usable);
+    void retire(std::optional<Registration> &field);
+    void pressed(const Uuid &activation);
+    bool abort(bool registered, std::int32_t failure);
+    void replay(const Request &request);
+
+    const WindowHotKeyBackend backend_;
+    const std::function<void()> action_;
     std::optional<WindowSwitcherShortcut> stored_;
-    std::optional<WindowSwitcherShortcut> registered_;
-    WindowShortcutStatus status_;
+    std::optional<Registration> active_;
+    std::optional<Registration> candidate_;
+    bool usable_ = false;
+    Uuid gateEpoch_ = Uuid::random();
+    std::optional<Uuid> transaction_;
+    std::optional<Request> deferred_;
     bool stopped_ = false;
-    bool inTransaction_ = false;
-    std::optional<std::pair<std::optional<WindowSwitcherShortcut>, bool>> deferred_;
+    WindowShortcutStatus status_;
+    // Held weakly by the press handlers, which the registry may keep past the controller.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace moorlane

@@ -3,6 +3,7 @@
 #include "Moorlane/catalog/WindowCatalog.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/switcher/WindowSwitchExecutor.h"
+#include "Moorlane/switcher/WindowSwitcherContentView.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/windows/WindowSwitcherSearch.h"
 #include "platform/Platform.h"
@@ -26,17 +27,6 @@ constexpr double rowSpacing = 8;
 constexpr double statusFontSize = 11;
 constexpr double guidanceFontSize = 12;
 constexpr int statusMaxLines = 3;
-
-// The panel's content: lays its controls out again whenever its size changes.
-class SwitcherContentView final : public platform::EffectView {
-  public:
-    std::function<void()> onLayout;
-    void layout() override {
-        if (onLayout) {
-            onLayout();
-        }
-    }
-};
 
 // The size a wrapping label takes within a width: at least one line, even without a text.
 Size labelSize(const platform::Fonts &fonts, const platform::Label &label, double width) {
@@ -106,7 +96,7 @@ void WindowSwitcherPanelController::makeContent() {
     const auto text = [](std::string_view key) { return StringTables::lookup(key); };
     panel_->setTitle(text("Window switcher"));
 
-    auto content = std::make_shared<SwitcherContentView>();
+    auto content = std::make_shared<WindowSwitcherContentView>();
     content->onLayout = [this] { layoutContent(); };
     // Without transparency the panel shows the plain window background.
     content->material = QuilletAccessibility::reduceTransparency()
@@ -184,6 +174,7 @@ void WindowSwitcherPanelController::makeContent() {
     table_->dataSource.numberOfRows = [this] { return rows_.size(); };
     table_->dataSource.viewForRow = [this](std::size_t row) { return rowView(row); };
     table_->selectionDidChange = [this] { selectionChanged(); };
+    installNavigation();
 }
 
 platform::View &WindowSwitcherPanelController::contentView() const { return *content_; }
@@ -401,6 +392,7 @@ void WindowSwitcherPanelController::close(WindowPanelCloseReason reason) {
         host_.popHolder(*holder);
     }
     host_.hide(*panel_);
+    closeDetails();
     wipe();
     if (givesFocusBack(reason) && !submitted && frontmost && host_.mayReturnFocus(*frontmost)) {
         host_.returnFocus(*frontmost);
@@ -792,21 +784,6 @@ void WindowSwitcherPanelController::selectionChanged() {
     }
     const std::optional<std::size_t> row = table_->selectedRow();
     select(row && *row < rows_.size() ? std::optional(rows_[*row].window.token) : std::nullopt);
-}
-
-std::shared_ptr<platform::View> WindowSwitcherPanelController::rowView(std::size_t row) {
-    if (row >= rows_.size()) {
-        return nullptr;
-    }
-    auto cell = std::make_shared<platform::TableCellView>(*platform::Platform::current().fonts);
-    cell->textField->text = rows_[row].window.title;
-    cell->detailField->text = rows_[row].appName;
-    cell->accessibilityLabel = rows_[row].appName + ", " + rows_[row].window.title;
-    if (host_.icon) {
-        cell->imageView->image = host_.icon(rows_[row].window.process);
-    }
-    renderedCells_.push_back(cell);
-    return cell;
 }
 
 } // namespace moorlane

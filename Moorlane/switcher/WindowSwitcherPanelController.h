@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -102,6 +103,40 @@ class WindowSwitcherPanelController {
                      ProcessInstanceID process);
     // A validating, executing or verifying switch: the panel refuses all but closing.
     bool isSwitchInFlight() const;
+
+    // ---- The table, the keys, pages and details ----
+    // True for the nine keys the panel, its table and its search field act on: Return, keypad
+    // Enter, Escape, Home, End, Page Up, Page Down, Down and Up.
+    static bool handlesKey(std::uint16_t keyCode);
+    // Performs one of those keys; others do nothing. Return, Enter and Escape act whatever the
+    // state; the moves need an open panel, no switch in flight and rows.
+    void navigate(std::uint16_t keyCode);
+    // A row's height from its title measured at the table's width: 40 to 80 points.
+    double heightOfRow(std::size_t row) const;
+    // What the details popover says about the snapshot's limits and what went wrong reading it.
+    std::string snapshotDetails() const;
+    static std::string detailsText(const PanelCatalogSnapshot *snapshot);
+    // A cell's detail line: the application, where the window is, and the hidden and minimised
+    // markers.
+    static std::string cellDetail(const PanelWindowRow &row, WindowLocationState state,
+                                  const std::optional<std::string> &displayName, bool hiddenApp);
+    // Shows the details popover at the details button, replacing the one shown.
+    void detailsClicked();
+    // Starts a switch to the selected row's window: nothing while closed, busy, without a
+    // selection, on a blocked row or when the catalogue has no context for it.
+    void switchSelected();
+    // Closes the panel and asks for the Accessibility permission, while it is missing.
+    void permissionClicked();
+    // The page "More apps" and "Previous apps" choose from the snapshot shown.
+    static CatalogAppSelection morePage(const PanelCatalogSnapshot *snapshot);
+    static CatalogAppSelection previousPage(const PanelCatalogSnapshot *snapshot);
+    // The application pop-up, the display pop-up and the desktop check box changed.
+    void appChanged();
+    void displayChanged();
+    void desktopChanged();
+    // The details popover's window while one is shown.
+    platform::Window *detailPopover() const { return detailPopover_.get(); }
+    platform::Label *detailLabel() const { return detailLabel_.get(); }
     // What the table shows now, from the host's answers, the snapshot and the shown rows.
     WindowPanelEmptyState emptyState() const;
     // The index of the last page of applications.
@@ -152,6 +187,13 @@ class WindowSwitcherPanelController {
     void makeContent();
     // The controls' frames for the content view's size.
     void layoutContent();
+    // The key hooks of the panel and the table, the search field's commands and the buttons of
+    // the table's operations.
+    void installNavigation();
+    bool searchCommand(std::string_view command);
+    // The switch's executor changed; ignored for another opening.
+    void actionChanged(const Uuid &openingID);
+    void closeDetails();
     void placePanel();
     // The application and display pop-ups and the desktop check box, from the catalogue.
     void renderFilters();
@@ -198,6 +240,8 @@ class WindowSwitcherPanelController {
     std::shared_ptr<platform::Label> emptyField_;
     std::shared_ptr<platform::ScrollView> guidanceScroll_;
     std::shared_ptr<platform::TextView> guidanceText_;
+    std::shared_ptr<platform::Window> detailPopover_;
+    std::shared_ptr<platform::Label> detailLabel_;
 
     std::optional<Uuid> opening_;
     std::optional<Uuid> holder_;
@@ -221,6 +265,8 @@ class WindowSwitcherPanelController {
     std::vector<PanelWindowRow> rows_;
     std::optional<WindowActionToken> selectedToken_;
     std::string message_;
+    // Held weakly by the callbacks of executors, which may outlive the controller.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace moorlane

@@ -661,6 +661,11 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.08, 0.52}, {0.5, 0.32}, {0.92, 0.52}}));
              p.stroke(polyline({{0.08, 0.32}, {0.5, 0.12}, {0.92, 0.32}}));
          }},
+        // An application without an icon of its own: a rounded plate.
+        {"app",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.1, 0.1, 0.8, 0.8), 0.2));
+         }},
     };
     return table;
 }

@@ -114,6 +114,23 @@ TableCellView::~TableCellView() = default;
 
 void TableCellView::layout() {
     const Rect b = bounds();
+    if (arrangement == Layout::stacked) {
+        // Image centred at the leading edge; title from the top, the detail right under it.
+        // A cell is not flipped: its top is its maximum y.
+        imageView->setFrame(
+            {{b.minX() + stackedImageLeading, b.minY() + (b.height() - imageSide) / 2},
+             {imageSide, imageSide}});
+        const double x = imageView->frame().maxX() + textSpacing;
+        const double width = std::max(0.0, b.maxX() - detailTrailing - x);
+        const double titleHeight = textField->fittingSize(width).height;
+        const double titleTop = b.maxY() - stackedTop;
+        textField->setFrame({{x, titleTop - titleHeight}, {width, titleHeight}});
+        const double detailTop = titleTop - titleHeight - stackedGap;
+        const double detailHeight = std::max(0.0, std::min(detailField->fittingSize().height,
+                                                           detailTop - (b.minY() + stackedBottom)));
+        detailField->setFrame({{x, detailTop - detailHeight}, {width, detailHeight}});
+        return;
+    }
     const auto centred = [&](double height) { return b.minY() + (b.height() - height) / 2; };
     imageView->setFrame({{b.minX() + imageLeading, centred(imageSide)}, {imageSide, imageSide}});
     const Size detail = detailField->fittingSize();
@@ -145,6 +162,15 @@ void TableView::reloadData() {
     clicked_.reset();
     const std::size_t count = dataSource.numberOfRows ? dataSource.numberOfRows() : 0;
     rows_.reserve(count);
+    offsets_.assign(1, 0);
+    const double fixed = std::isfinite(rowHeight) && rowHeight > 0 ? rowHeight : 0;
+    for (std::size_t row = 0; row < count; ++row) {
+        double height = dataSource.heightOfRow ? dataSource.heightOfRow(row) : fixed;
+        if (!std::isfinite(height) || height < 0) {
+            height = 0;
+        }
+        offsets_.push_back(offsets_.back() + height);
+    }
     for (std::size_t row = 0; row < count; ++row) {
         std::shared_ptr<View> view = dataSource.viewForRow ? dataSource.viewForRow(row) : nullptr;
         if (!view) {
@@ -167,8 +193,7 @@ void TableView::reloadData() {
 void TableView::placeRows() {
     const ScrollView *scroll = enclosingScrollView(*this);
     const double width = scroll != nullptr ? scroll->contentSize().width : frame().width();
-    const double height = std::isfinite(rowHeight) && rowHeight > 0 ? rowHeight : 0;
-    setFrame({frame().origin, {width, height * static_cast<double>(rows_.size())}});
+    setFrame({frame().origin, {width, offsets_.back()}});
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         rows_[row]->setFrame(rectOfRow(row));
         rows_[row]->layout();
@@ -181,10 +206,16 @@ void TableView::placeRows() {
 void TableView::layout() { placeRows(); }
 
 Rect TableView::rectOfRow(std::size_t row) const {
-    const double height = std::isfinite(rowHeight) && rowHeight > 0 ? rowHeight : 0;
     const double margin = style == Style::inset ? insetMargin : 0;
-    return {{margin, height * static_cast<double>(row)},
-            {std::max(0.0, bounds().width() - 2 * margin), height}};
+    const double width = std::max(0.0, bounds().width() - 2 * margin);
+    if (row + 1 >= offsets_.size()) {
+        // Past the rows: where a row of the fixed height would be.
+        const double height = std::isfinite(rowHeight) && rowHeight > 0 ? rowHeight : 0;
+        const std::size_t count = offsets_.size() - 1;
+        const double start = offsets_.back() + height * static_cast<double>(row - count);
+        return {{margin, start}, {width, height}};
+    }
+    return {{margin, offsets_[row]}, {width, offsets_[row + 1] - offsets_[row]}};
 }
 
 View *TableView::viewAtRow(std::size_t row) const {
@@ -192,11 +223,15 @@ View *TableView::viewAtRow(std::size_t row) const {
 }
 
 std::optional<std::size_t> TableView::rowAtPoint(Point inTable) const {
-    if (!(rowHeight > 0) || !(inTable.y >= 0) || !(inTable.x >= 0) ||
-        !(inTable.x < bounds().width())) {
+    if (!(inTable.y >= 0) || !(inTable.x >= 0) || !(inTable.x < bounds().width())) {
         return std::nullopt;
     }
-    const auto row = static_cast<std::size_t>(inTable.y / rowHeight);
+    // The first row that ends below the point.
+    const auto end = std::upper_bound(offsets_.begin() + 1, offsets_.end(), inTable.y);
+    if (end == offsets_.end()) {
+        return std::nullopt;
+    }
+    const auto row = static_cast<std::size_t>(end - offsets_.begin() - 1);
     return row < rows_.size() ? std::optional(row) : std::nullopt;
 }
 
@@ -251,6 +286,14 @@ void TableView::mouseDown(const Event &event) {
 }
 
 void TableView::keyDown(const Event &event) {
+    // The hook hears every key, also while the table is disabled: its owner decides.
+    if (onKey) {
+        // Held: the hook may replace itself.
+        const auto hook = onKey;
+        if (hook(event.keyCode)) {
+            return;
+        }
+    }
     if (!enabled) {
         return;
     }

@@ -21,6 +21,7 @@
 #include "platform/windows/View.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,10 +44,19 @@ class ImageView final : public View {
 };
 
 // A row's view: an image at the leading edge, the text field beside it, and a detail label at
-// the trailing edge that keeps its fitting width, all centred vertically. A screen reader sees
-// one element with the role row, named by the accessibility label.
+// the trailing edge that keeps its fitting width, all centred vertically; stacked, the detail
+// sits under the text field instead, both as wide as the room beside the image. A screen reader
+// sees one element with the role row, named by the accessibility label.
 class TableCellView final : public View {
   public:
+    enum class Layout { beside, stacked };
+    // Stacked: the text field's top below the cell's top, the detail's top below the text
+    // field's bottom and its bottom at least this far above the cell's bottom.
+    static constexpr double stackedTop = 4;
+    static constexpr double stackedGap = 1;
+    static constexpr double stackedBottom = 4;
+    static constexpr double stackedImageLeading = 8;
+
     static constexpr double imageSide = 24;
     static constexpr double imageLeading = 6;
     // From the image's trailing edge to the text field.
@@ -64,6 +74,7 @@ class TableCellView final : public View {
     std::string accessibilityLabel{};
     // Set by the table while the row is selected.
     bool selected = false;
+    Layout arrangement = Layout::beside;
 
     void layout() override;
     AccessibleElement *accessibilityElement() override;
@@ -95,12 +106,16 @@ class TableView final : public Control {
         std::function<std::size_t()> numberOfRows{};
         // nullptr: the row shows nothing.
         std::function<std::shared_ptr<View>(std::size_t row)> viewForRow{};
+        // Unset: every row is rowHeight tall. Asked at every reload.
+        std::function<double(std::size_t row)> heightOfRow{};
     };
     DataSource dataSource{};
     // A double click on a row.
     std::function<void()> doubleAction{};
     // After the selected row changed: by a click, a key, selectRow or a reload that emptied it.
     std::function<void()> selectionDidChange{};
+    // Asked first with the key code of every key the table gets: true takes the key.
+    std::function<bool(std::uint16_t keyCode)> onKey{};
 
     // Asks the data source for the count and a view for every row; the selection keeps its
     // index when it is still a row, else becomes empty. The table's height follows its rows and
@@ -137,6 +152,8 @@ class TableView final : public Control {
     void markSelection();
 
     std::vector<std::shared_ptr<View>> rows_;
+    // Where each row starts, and one entry more for the end of the last.
+    std::vector<double> offsets_{0};
     std::optional<std::size_t> selected_;
     std::optional<std::size_t> clicked_;
     std::unique_ptr<AccessibleElement> element_;

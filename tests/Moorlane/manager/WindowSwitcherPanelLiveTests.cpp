@@ -8,6 +8,11 @@
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/desktop/Workspace.h"
+#include "platform/input/Event.h"
+#include "platform/input/HotKeys.h"
+#include "platform/input/KeyCodes.h"
+#include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/windows/Controls.h"
 #include "platform/windows/TableView.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
@@ -131,6 +136,61 @@ TEST_F(SwitcherPanelLive, OpensOnTheDocksDisplayListsTheWindowsAndGivesTheFrontB
     EXPECT_EQ(frontmostPID(), atlasPID);
 }
 
+TEST_F(SwitcherPanelLive, TheShortcutOpensItAndTypingAWordAndReturnSwitchesToItsWindow) {
+    manager->windowSwitcherOpen = [this](std::optional<Uuid> dock) {
+        manager->openWindowSwitcher(dock);
+    };
+    // Option-Tab.
+    const WindowSwitcherShortcut optionTab{.keyCode = 48, .modifiers = {ShortcutModifiers::option}};
+    const std::uint32_t optionBits = platform::HotKeyModifiers::option;
+    // Each application's one window is its focused window, as the switch reads it back.
+    app.desktop->change([](DesktopWorld &world) {
+        for (auto &window : world.windows) {
+            window.focused = true;
+        }
+    });
+    ASSERT_TRUE(manager->editWindowSwitcherShortcut(optionTab));
+    auto &hotKeys = static_cast<platform::sim::SimulatedHotKeyCenter &>(*app.record->hotKeys);
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(3);
+    ASSERT_NE(manager->windowSwitcherPanel(), nullptr);
+    ASSERT_TRUE(panel().isOpen());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Ledger", "Notes"}));
+
+    // Typed into the search field, then Return.
+    for (const char letter : std::string("note")) {
+        panel().panel().sendEvent({.type = platform::EventType::keyDown,
+                                   .keyCode = 0,
+                                   .characters = std::string(1, letter)});
+    }
+    ASSERT_EQ(titles(), std::vector<std::string>{"Notes"});
+    panel().panel().sendEvent(
+        {.type = platform::EventType::keyDown, .keyCode = platform::KeyCode::downArrow});
+    panel().panel().sendEvent(
+        {.type = platform::EventType::keyDown, .keyCode = platform::KeyCode::returnKey});
+    app.time.advance(3);
+    EXPECT_FALSE(panel().isOpen()) << panel().statusField().text;
+    EXPECT_EQ(frontmostPID(), beaconPID) << "the matching window's application is in front";
+    const auto world = app.desktop->world();
+    const auto frontWindow =
+        std::find_if(world->windows.begin(), world->windows.end(), [](const auto &window) {
+            return window.pid == atlasPID || window.pid == beaconPID;
+        });
+    ASSERT_NE(frontWindow, world->windows.end());
+    EXPECT_EQ(frontWindow->title, "Notes") << "raised in front of the other application's";
+
+    // Pressed twice: open, then closed with the front given back.
+    ASSERT_TRUE(app.desktop->activate(atlasPID));
+    app.time.runUntilIdle();
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(1);
+    ASSERT_TRUE(panel().isOpen());
+    ASSERT_TRUE(hotKeys.press(48, optionBits));
+    app.time.advance(1);
+    EXPECT_FALSE(panel().isOpen());
+    EXPECT_EQ(frontmostPID(), atlasPID);
+}
+
 TEST_F(SwitcherPanelLive, TheRendererDrawsTheRowsOfTheWorldsWindows) {
     const platform::CairoDrawingInstalled drawing;
     const std::vector<DisplayInfo> displays = manager->displays.value();
@@ -157,9 +217,8 @@ TEST_F(SwitcherPanelLive, TheRendererDrawsTheRowsOfTheWorldsWindows) {
          y < static_cast<int>((height - row.midY()) * shown->scale); ++y) {
         for (int x = static_cast<int>(row.minX() * shown->scale);
              x < static_cast<int>(row.maxX() * shown->scale); ++x) {
-            differing += std::equal(shown->pixel(x, y), shown->pixel(x, y) + 4, empty->pixel(x, y))
-                             ? 0
-                             : 1;
+            differing +=
+                std::equal(shown->pixel(x, y), shown->pixel(x, y) + 4, empty->pixel(x, y)) ? 0 : 1;
         }
     }
     EXPECT_GT(differing, 20) << "the row's title and icon are drawn";

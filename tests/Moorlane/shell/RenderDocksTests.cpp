@@ -53,6 +53,10 @@ TEST(RenderDocksArguments, AreReadOrRefusedWithTheReason) {
          Request{Path("out"), std::nullopt, {Point{10, 2}, Point{10.5, 2}}}},
         {{"--render-docks", "a", "--click"}, "--click needs a value"},
         {{"--render-docks", "a", "--click", "1"}, "the click \"1\" is not two finite numbers X,Y"},
+        {{"--press-shortcut", "--render-docks", "out"},
+         Request{Path("out"), std::nullopt, {}, true}},
+        {{"--render-docks", "a", "--press-shortcut", "--press-shortcut"},
+         "--press-shortcut is given twice"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(RenderDocks::parse(c.words), c.expected) << ::testing::PrintToString(c.words);
@@ -723,6 +727,47 @@ TEST_F(RenderDocksRun, ADockInWindowViewDrawsOneTilePerWindow) {
         most = std::max(most, wide);
     }
     EXPECT_EQ(most, 3) << "one wide tile per window";
+}
+
+TEST_F(RenderDocksRun, ThePressedShortcutShowsTheSwitcherOrItsStatusIsNamed) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
+      "mainDisplayID": 1,
+      "permissions": {"accessibility": true},
+      "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                        "bundlePath": "/Applications/Atlas.app"}],
+      "windows": [
+        {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger",
+         "bounds": {"x": 500, "y": 24, "width": 200, "height": 100}}]})");
+    const testing::Outcome without =
+        run({"--render-docks", out("none").native(), "--press-shortcut"});
+    EXPECT_EQ(without.status, 1);
+    EXPECT_NE(without.err.find("the window-switcher shortcut is not active: unassigned"),
+              std::string::npos)
+        << without.err;
+
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.addDock(testing::displayOne, DockEdge::bottom);
+    settings.windowSwitcherShortcut =
+        WindowSwitcherShortcut{.keyCode = 48, .modifiers = {ShortcutModifiers::option}};
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+    const testing::Outcome plain = run({"--render-docks", out("plain").native()});
+    const testing::Outcome pressed =
+        run({"--render-docks", out("pressed").native(), "--press-shortcut"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    EXPECT_EQ(pressed.err.find("shortcut"), std::string::npos) << pressed.err;
+    const auto before = decoded(file("plain", "display-1.png"));
+    const auto after = decoded(file("pressed", "display-1.png"));
+    ASSERT_TRUE(before && after);
+    // The switcher stands in the middle of the display, where the desktop showed before.
+    EXPECT_TRUE(isDesktop(before->pixel(120, 250)));
+    EXPECT_FALSE(isDesktop(after->pixel(120, 250)));
 }
 
 // A description made to cost: as many displays as a desktop may have, each of ordinary size and

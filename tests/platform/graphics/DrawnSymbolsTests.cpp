@@ -116,7 +116,8 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "sparkles",
                                                     "switch.2",
                                                     "paintbrush.pointed.fill",
-                                                    "square.stack.3d.up.fill"};
+                                                    "square.stack.3d.up.fill",
+                                                    "app"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
