@@ -8,6 +8,7 @@
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/widgets/WidgetTicker.h"
 #include "bench/BenchManager.h"
+#include "bench/BenchStandingNodes.h"
 #include "bench/BenchTiming.h"
 #include "core/widgets/LocaleFormat.h"
 #include "core/widgets/icu/IcuLocaleFormat.h"
@@ -19,20 +20,6 @@
 namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
-
-ui::Node standingNodes(const ui::Node &node) {
-    ui::Node copy = node;
-    if (copy.handlers && (copy.handlers->body || copy.handlers->task)) {
-        auto handlers = std::make_shared<ui::Handlers>(*copy.handlers);
-        handlers->body = nullptr;
-        handlers->task = nullptr;
-        copy.handlers = std::move(handlers);
-    }
-    for (ui::Node &child : copy.children) {
-        child = standingNodes(child);
-    }
-    return copy;
-}
 
 void BM_GeneralPageTree(benchmark::State &state) {
     SimulatedApplication app;

@@ -2,6 +2,7 @@
 // through the controls, against the same resolved nodes hosted and laid out as they stand,
 // without the controls' components, modes and rules ("xSameNodes").
 #include "bench/BenchPlatform.h"
+#include "bench/BenchStandingNodes.h"
 #include "bench/BenchTiming.h"
 
 #include "Moorlane/settings/look/SettingsLookPages.h"
@@ -13,21 +14,6 @@
 namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
-
-// The node as it stands: components keep what they expanded to and build nothing more.
-ui::Node standing(const ui::Node &node) {
-    ui::Node copy = node;
-    if (copy.handlers && (copy.handlers->body || copy.handlers->task)) {
-        auto handlers = std::make_shared<ui::Handlers>(*copy.handlers);
-        handlers->body = nullptr;
-        handlers->task = nullptr;
-        copy.handlers = std::move(handlers);
-    }
-    for (ui::Node &child : copy.children) {
-        child = standing(child);
-    }
-    return copy;
-}
 
 void BM_SettingsControlsPage(benchmark::State &state) {
     bench::BenchPlatform sim;
@@ -41,7 +27,7 @@ void BM_SettingsControlsPage(benchmark::State &state) {
     // The nodes the controls resolve to, once.
     ui::Host resolved(settingsControlsPage(), sim.time.mainLoop(), fonts);
     resolved.layout({1480, 1800});
-    const ui::Node sameNodes = standing(resolved.tree());
+    const ui::Node sameNodes = standingNodes(resolved.tree());
     bench::TimedApart times;
     for (auto _ : state) {
         times.block(

@@ -2,6 +2,7 @@
 
 #include "Moorlane/actionpad/ActionPadEditor.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/model/SettingsPage.h"
@@ -42,20 +43,6 @@ class DocksPageFill final : public ui::Layout {
 };
 
 enum class DocksFocus { list, map };
-
-// The page draws again whenever the model is about to change or did change; the subscriptions
-// live in the page's state and end with it.
-void observeModel(ui::Context &context, SettingsModel &model) {
-    ui::State<std::shared_ptr<std::vector<platform::Subscription>>> held =
-        context.state<std::shared_ptr<std::vector<platform::Subscription>>>("observation", nullptr);
-    if (held.get()) {
-        return;
-    }
-    auto subscriptions = std::make_shared<std::vector<platform::Subscription>>();
-    subscriptions->push_back(model.state().objectWillChange.subscribe(context.invalidator()));
-    subscriptions->push_back(model.didChange.subscribe(context.invalidator()));
-    held.set(std::move(subscriptions));
-}
 
 std::string symbolFor(const DockConfig &dock) {
     if (!dock.enabled) {
@@ -404,7 +391,7 @@ std::vector<ui::MenuItem> DocksMenus::edgeButtons(const std::shared_ptr<Settings
 ui::Node DocksPage::body() const {
     return ui::component("DocksPage", [page = *this](ui::Context &ctx) {
         const std::shared_ptr<SettingsModel> &model = page.model;
-        observeModel(ctx, *model);
+        observeSettingsModel(ctx, *model);
         SettingsModelState &state = model->state();
         const DockSettings settings = model->settings();
         const ui::FocusState<DocksFocus> focus = ctx.focusState<DocksFocus>("focus");

@@ -2,6 +2,7 @@
 
 #include "Moorlane/kit/ToastView.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/pages/PreviewRevealsControls.h"
 #include "Moorlane/settings/window/SettingsPageStandIns.h"
 #include "Moorlane/settings/window/SettingsSidebar.h"
@@ -22,20 +23,6 @@
 namespace moorlane {
 
 namespace {
-
-// The component draws again whenever the model says it is about to change or did change; the
-// subscriptions live in its state and end with it.
-void observe(ui::Context &context, SettingsModel &model) {
-    ui::State<std::shared_ptr<std::vector<platform::Subscription>>> held =
-        context.state<std::shared_ptr<std::vector<platform::Subscription>>>("observation", nullptr);
-    if (held.get()) {
-        return;
-    }
-    auto subscriptions = std::make_shared<std::vector<platform::Subscription>>();
-    subscriptions->push_back(model.state().objectWillChange.subscribe(context.invalidator()));
-    subscriptions->push_back(model.didChange.subscribe(context.invalidator()));
-    held.set(std::move(subscriptions));
-}
 
 bool voiceOverRunning() {
     const platform::Accessibility *access = platform::Platform::current().accessibility.get();
@@ -135,7 +122,7 @@ ui::Node SettingsRootView::body() const {
         if (!model) {
             return ui::empty();
         }
-        observe(ctx, *model);
+        observeSettingsModel(ctx, *model);
         ui::State<bool> hovered = ctx.state<bool>("toastHovered", false);
         ui::State<bool> focused = ctx.state<bool>("toastFocused", false);
         const SettingsModelState &state = model->state();
