@@ -4,7 +4,6 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/automation/AutomationPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
-#include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "updates/UpdateChecker.h"
 
@@ -15,11 +14,7 @@ ui::Node PageHeaderStandIn::body() const {
         .anchor("settings.page." + std::string(rawValue(page)));
 }
 
-ui::Node DocksPageStandIn::body() const {
-    return DocksPage{model, previewHover, previewDrag, previewMapFocused};
-}
-
-ui::Node settingsPageView(SettingsPage page, const DocksPageStandIn &docks) {
+ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
     switch (page) {
     case SettingsPage::docks:
     case SettingsPage::appearance:

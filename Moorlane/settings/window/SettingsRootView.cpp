@@ -133,8 +133,7 @@ ui::Node SettingsRootView::body() const {
         const SettingsPage page = state.page();
         const std::optional<SettingsJumpRequest> jump = state.jumpRequest();
         const bool reveals = view.previewRevealsControls;
-        const DocksPageStandIn docks{model, view.previewHover, view.previewDrag,
-                                     view.previewMapFocused};
+        const DocksPage docks{model, view.previewHover, view.previewDrag, view.previewMapFocused};
         ui::Node detailPage = ui::geometryReader([docks, page, jump, reveals](Size offered) {
             return settingsPageView(page, docks)
                 .frame({.maxWidth = ui::infinity,
