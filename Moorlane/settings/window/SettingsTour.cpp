@@ -4,47 +4,14 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/search/SettingsSearch.h"
 #include "Moorlane/settings/search/SettingsSearchViews.h"
+#include "Moorlane/settings/window/SidebarSearch.h"
 #include "Moorlane/support/StringTables.h"
-#include "QuilletUI/SettingsJump.h"
-#include "core/model/DockConfig.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace moorlane {
-
-namespace {
-
-// Going to a search entry through the model, as a picked search hit does.
-SettingsSearchJump tourJump(SettingsModel &model) {
-    SettingsModelState &state = model.state();
-    return SettingsSearchJump{
-        .pages =
-            [&state] {
-                std::vector<std::string> raw;
-                for (const SettingsPage page : state.pages()) {
-                    raw.emplace_back(rawValue(page));
-                }
-                return raw;
-            },
-        .isRepeatedJump = [&state](const std::string &id) { return state.isRepeatedJump(id); },
-        .setPage =
-            [&state](const std::string &raw) {
-                if (const auto page = settingsPage(raw)) {
-                    state.setPage(*page);
-                }
-            },
-        .selectedDock = [&state] { return state.selectedDock(); },
-        .docks = [&state] { return state.settings().docks; },
-        .select = [&state](const DockConfig &dock) { state.select(dock.id); },
-        .expandDefaults = [&state] { state.setAppearanceDefaultsExpanded(true); },
-        .requestJump = [&state](SettingsJumpRequest request) { state.requestJump(request); },
-        .withdrawJump = [&state] { state.requestJump(std::nullopt); },
-    };
-}
-
-} // namespace
 
 std::vector<SettingsTourStep> SettingsModel::tourSteps() const {
     const auto look = [](const char *text) { return StringTables::lookup(text); };
@@ -107,7 +74,7 @@ void SettingsModel::showTourStep(std::int64_t index) {
         }
     }
     if (entry) {
-        tourJump(*this).jump(*entry);
+        settingsJump(*this, *entry);
     } else {
         state_.requestJump(std::nullopt);
     }
