@@ -58,12 +58,7 @@ std::optional<std::int64_t> SettingsModelState::restingOwnTabCount(const Uuid &d
 bool SettingsModelState::updateLayout(const std::optional<ContentContext> &context,
                                       const Uuid &dockID, const std::optional<MergeKey> &key,
                                       const LayoutEdit &edit) {
-    if (backend_.settings()->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
-        return false;
-    }
-    if (!context) {
-        rejectTab(tabError(TabError::Kind::missingSet), dockID);
+    if (refusesListEdit(context, dockID)) {
         return false;
     }
     std::exception_ptr error;
@@ -105,12 +100,7 @@ void SettingsModelState::removeItem(const Uuid &itemID, const std::string &title
 bool SettingsModelState::reorderPreviewItem(const Uuid &itemID, std::int64_t to,
                                             const std::optional<ContentContext> &context,
                                             const Uuid &dockID) {
-    if (backend_.settings()->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
-        return false;
-    }
-    if (!context) {
-        rejectTab(tabError(TabError::Kind::missingSet), dockID);
+    if (refusesListEdit(context, dockID)) {
         return false;
     }
     // The drag began on this very content: anything edited since makes the target index
@@ -146,8 +136,7 @@ bool SettingsModelState::reorderPreviewItem(const Uuid &itemID, std::int64_t to,
 
 void SettingsModelState::runTabCommand(const TabCommand &command, const Uuid &dockID,
                                        const std::optional<RenderContext> &bound) {
-    if (backend_.settings()->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
+    if (explainsMirroredList(dockID)) {
         return;
     }
     std::optional<RenderContext> render = bound;
@@ -198,8 +187,7 @@ void SettingsModelState::presentAddPanel(const Uuid &dockID) {
 
 void SettingsModelState::chooseAppIcon(const Uuid &itemID, const std::string &title,
                                        const Uuid &dockID, std::function<void(bool)> finished) {
-    if (backend_.settings()->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
+    if (explainsMirroredList(dockID)) {
         return;
     }
     // The picture must land in the content shown now, however long its preparation takes.
@@ -223,8 +211,7 @@ bool SettingsModelState::setAppIcon(const std::optional<PreparedAppIconAsset> &a
                                     const Uuid &itemID, const std::string &title,
                                     const std::optional<ContentContext> &context,
                                     const Uuid &dockID) {
-    if (backend_.settings()->isMirroringSystemDock(dockID)) {
-        explainSystemDockMirror(dockID);
+    if (explainsMirroredList(dockID)) {
         return false;
     }
     const std::uint64_t since = history_.changeCount();
@@ -252,6 +239,26 @@ bool SettingsModelState::setAppIcon(const std::optional<PreparedAppIconAsset> &a
                                   {title}));
     }
     return applied;
+}
+
+bool SettingsModelState::explainsMirroredList(const Uuid &dockID) {
+    if (!backend_.settings()->isMirroringSystemDock(dockID)) {
+        return false;
+    }
+    explainSystemDockMirror(dockID);
+    return true;
+}
+
+bool SettingsModelState::refusesListEdit(const std::optional<ContentContext> &context,
+                                         const Uuid &dockID) {
+    if (explainsMirroredList(dockID)) {
+        return true;
+    }
+    if (!context) {
+        rejectTab(tabError(TabError::Kind::missingSet), dockID);
+        return true;
+    }
+    return false;
 }
 
 } // namespace moorlane

@@ -424,6 +424,10 @@ class SettingsModelState {
     bool stillAsAsked(const Uuid &dockID, const std::optional<ContentContext> &context,
                       const std::optional<DockTabSet> &own, const DockTabSet &shared);
     void rejectTab(std::exception_ptr error, const Uuid &dockID);
+    // A mirrored list is never edited here: true once the explanation is shown.
+    bool explainsMirroredList(const Uuid &dockID);
+    // That, or no content to edit (reported as a missing tab set): true when the edit must stop.
+    bool refusesListEdit(const std::optional<ContentContext> &context, const Uuid &dockID);
     void setActionPadEditor(std::optional<ActionPadEditorRequest> request);
 
     struct LastJump {
