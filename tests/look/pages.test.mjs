@@ -149,11 +149,12 @@ test('an unknown page lists the pages and ends with 2', async () => {
 });
 
 // Clicks until the page shows what the click leads to. The viewer refuses a click made on a
-// render it has replaced meanwhile (and sends the new one), so a refused click is made again.
+// render it has replaced meanwhile (and sends the new one), so a refused click is made again;
+// so is a click whose element a new render took away between finding and clicking it.
 async function clickUntil(page, click, shows, ...args) {
     for (let attempt = 0; ; ++attempt) {
-        await click();
         try {
+            await click();
             await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, ...args);
             return;
         } catch (error) {
