@@ -8,6 +8,8 @@
 
 namespace moorlane {
 
+ItemChooser::Choose &StackListActions::chooseItems = ItemChooser::chooseItems;
+
 bool StackListActions::update(const Uuid &itemID, const Uuid &dockID, SettingsModel &model,
                               const std::optional<std::string> &coalescing,
                               const std::optional<ContentContext> &context,

@@ -8,6 +8,7 @@
 // Main thread only.
 #pragma once
 
+#include "Moorlane/support/ItemChooser.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockItem.h"
 #include "foundation/Uuid.h"
@@ -23,6 +24,10 @@ class SettingsModel;
 
 struct StackListActions {
     StackListActions() = delete;
+
+    // The files the user chose under the panel title, empty when cancelled: the shared chooser
+    // that the tile menus and the preset editor ask too, so replacing it replaces it for all.
+    static ItemChooser::Choose &chooseItems;
 
     // Applies the edit to the item with that ID in the list at `context` (nothing: the one the
     // dock shows now) as one undo step, merging with the newest step of the same key. An item no

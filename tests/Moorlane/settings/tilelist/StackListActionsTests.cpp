@@ -7,9 +7,14 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
+#include "platform/desktop/Dialogs.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace moorlane::testing {
 namespace {
@@ -73,6 +78,65 @@ TEST_F(StackListActionsTest, AnItemGoneFromTheListIsRefusedAsStale) {
     EXPECT_FALSE(rename("Gone"));
     EXPECT_TRUE(manager->settings.value() == before);
     EXPECT_GT(noticeTexts().size(), notices) << "the refusal is reported";
+}
+
+// Dialogs that keep every open panel's settings and answer each with the next queued choice.
+class PanelRecorder final : public platform::Dialogs {
+  public:
+    platform::AlertAnswer runModal(const platform::Alert &) override { return {}; }
+    std::shared_ptr<platform::PresentedAlert>
+    present(const platform::Alert &, std::function<void(const platform::AlertAnswer &)>) override {
+        return nullptr;
+    }
+    std::optional<std::vector<Path>>
+    chooseFiles(const platform::OpenPanelOptions &options) override {
+        panels.push_back(options);
+        if (answers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    }
+    std::optional<Path> chooseSaveLocation(const platform::SavePanelOptions &) override {
+        return std::nullopt;
+    }
+    void beep() override {}
+
+    std::vector<platform::OpenPanelOptions> panels;
+    std::vector<std::optional<std::vector<Path>>> answers;
+};
+
+TEST_F(StackListActionsTest, TheChooserIsTheSharedOpenPanelInItsOrder) {
+    auto owned = std::make_unique<PanelRecorder>();
+    PanelRecorder &dialogs = *owned;
+    app.record->dialogs = std::move(owned);
+    const std::vector<Path> chosen{"/Applications/Zed.app", "/Users/me/Plans", "/tmp/a.txt"};
+    dialogs.answers = {chosen, std::nullopt};
+
+    EXPECT_EQ(StackListActions::chooseItems("Add to Group"), chosen);
+    EXPECT_EQ(StackListActions::chooseItems("Choose Apps to Bundle"), std::vector<Path>{})
+        << "cancelled";
+    ASSERT_EQ(dialogs.panels.size(), 2u);
+    const platform::OpenPanelOptions &panel = dialogs.panels[0];
+    EXPECT_EQ(panel.title, "Add to Group");
+    EXPECT_EQ(dialogs.panels[1].title, "Choose Apps to Bundle");
+    EXPECT_EQ(panel.prompt, "Add");
+    EXPECT_EQ(panel.directory, Path("/Applications"));
+    EXPECT_TRUE(panel.allowsFiles);
+    EXPECT_TRUE(panel.allowsFolders);
+    EXPECT_TRUE(panel.allowsMultiple);
+    EXPECT_FALSE(panel.treatsPackagesAsDirectories) << "an application is chosen as one item";
+
+    // One value for every caller: a replacement is what the tile menus' chooser answers too.
+    const ItemChooser::Choose saved = StackListActions::chooseItems;
+    StackListActions::chooseItems = [](const std::string &title) {
+        return std::vector<Path>{Path("/replaced/" + title)};
+    };
+    const std::vector<Path> replaced = ItemChooser::chooseItems("x");
+    StackListActions::chooseItems = saved;
+    EXPECT_EQ(replaced, std::vector<Path>{Path("/replaced/x")});
+    EXPECT_EQ(dialogs.panels.size(), 2u) << "the replaced chooser opens no panel";
 }
 
 } // namespace MOORLANE_UNITY_ID
