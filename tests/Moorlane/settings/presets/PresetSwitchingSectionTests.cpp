@@ -190,8 +190,7 @@ TEST_F(PresetSwitchingSectionTest, EightSetsDisableTheClaimWithACaptionUnlessOne
             s.claimDisplaySet(DisplaySet::fingerprint({"S" + std::to_string(n)}), 1);
         }
     });
-    const std::string limit =
-        "A preset can belong to at most 8 display setups. Remove one first.";
+    const std::string limit = "A preset can belong to at most 8 display setups. Remove one first.";
     EXPECT_TRUE(shows(limit));
     EXPECT_FALSE(
         labelled("Load “Desk” when exactly the displays connected now are connected")->enabled);
