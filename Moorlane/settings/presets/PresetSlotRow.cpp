@@ -164,6 +164,7 @@ ui::Node PresetSlotRow::body() const {
                                })
                                .onGeometry([frame](Rect placed) { *frame = placed; })
                                .frame({.minWidth = 80, .maxWidth = 180})
+                               .environment(ui::controlSizeKey(), ui::ControlSize::small)
                                .accessibilityLabel(formatText("Name of slot %d", {shown})));
                    }
                    if (const auto badge =

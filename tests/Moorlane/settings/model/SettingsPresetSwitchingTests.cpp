@@ -103,7 +103,16 @@ TEST(SettingsPresetSwitching, TheConnectedSetComesFromTheSwitchingBackendOrTheSn
         {{A, A}, {{A, A + "#2"}, true}},
         {{}, {{}, true}},
     };
-    for (const Case &c : cases) {
+    // Seventeen displays: the 16 that sort first, not stable.
+    Case seventeen;
+    for (int n = 0; n < 17; ++n) {
+        seventeen.uuids.push_back("D" + std::to_string(10 + n));
+    }
+    seventeen.expected.set.assign(seventeen.uuids.begin(), seventeen.uuids.begin() + 16);
+    seventeen.expected.stable = false;
+    std::vector<Case> all = cases;
+    all.push_back(seventeen);
+    for (const Case &c : all) {
         Rig<SettingsFakeBackend> plain;
         for (const std::string &uuid : c.uuids) {
             plain.backend.screens.push_back(screen(uuid, "Screen"));
