@@ -16,6 +16,7 @@
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -290,6 +291,8 @@ int main(int argc, char **argv) {
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
     // The presets feature adds the Presets page's section for automatic loading when it starts.
     PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
+    // The settings window's item rows carry their folder, group, spacer and sequence details.
+    StackEntryDetails::install();
     // The General page quits through the shell and opens the legal documents' sheets.
     GeneralPageHooks &general = GeneralPageHooks::shared();
     general.terminate = [] {

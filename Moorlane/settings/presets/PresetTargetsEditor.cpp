@@ -4,14 +4,13 @@
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/presets/PresetTexts.h"
+#include "Moorlane/settings/tilelist/StackListActions.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkEditor.h"
 #include "QuilletUI/SettingsStyles.h"
 #include "control/store/PresetTargets.h"
 #include "core/settings/DockPreset.h"
-#include "platform/Platform.h"
-#include "platform/desktop/Dialogs.h"
 
 #include <algorithm>
 
@@ -28,21 +27,6 @@ PresetTargetsEditor::Icon PresetTargetsEditor::icon(const DockItem &item) {
     // Warmed here, so that the drawing finds it in the shared cache.
     IconCache::shared().icon(*resolved);
     return {std::nullopt, *resolved};
-}
-
-std::vector<Path> PresetTargetsEditor::chooseItems(const std::string &title) {
-    platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
-    if (!dialogs) {
-        return {};
-    }
-    const std::optional<std::vector<Path>> chosen =
-        dialogs->chooseFiles({.title = title,
-                              .prompt = presetsText("Add"),
-                              .allowsFiles = true,
-                              .allowsFolders = true,
-                              .allowsMultiple = true,
-                              .directory = Path("/Applications")});
-    return chosen.value_or(std::vector<Path>{});
 }
 
 void PresetTargetsEditor::write(const std::vector<DockItem> &list) const {
@@ -82,7 +66,8 @@ void PresetTargetsEditor::add(const std::vector<Path> &chosen) const {
 }
 
 void PresetTargetsEditor::addItems() const {
-    const std::vector<Path> chosen = chooseItems(presetsText("Open when loading"));
+    const std::vector<Path> chosen =
+        StackListActions::chooseItems(presetsText("Open when loading"));
     if (chosen.empty()) {
         return;
     }

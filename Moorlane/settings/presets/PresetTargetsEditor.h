@@ -37,9 +37,6 @@ struct PresetTargetsEditor {
     };
     static Icon icon(const DockItem &item);
 
-    // The open panel titled "Open when loading"; nothing chosen: cancelled.
-    static std::vector<Path> chooseItems(const std::string &title);
-
     // The new list written as one step (an unchanged list records none).
     void write(const std::vector<DockItem> &list) const;
     void remove(const Uuid &itemID) const;
