@@ -350,7 +350,8 @@ std::vector<ui::MenuItem> DocksMenus::allDocks(const std::shared_ptr<SettingsMod
                                         live->state().setMode(mode);
                                     }
                                 },
-                            .enabled = uniform != mode};
+                            .enabled = uniform != mode,
+                            .subtitle = allDocksDescription(StringTables::lookup(title))};
     };
     return {entry("All Docks: The Shared List", DockMode::mirrored),
             entry("All Docks: A List of Their Own", DockMode::individual)};
