@@ -39,8 +39,8 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
-async function looking(pageName, check, { clicks = false, prepare } = {}) {
-    const home = makeHome();
+async function looking(pageName, check, { clicks = false, change, prepare } = {}) {
+    const home = makeHome({ change });
     prepare?.(home);
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
@@ -618,4 +618,66 @@ test('the presets page shows its slots and switches automatic loading on', async
             await page.waitForSelector(`[aria-label="${label}"]`, { timeout: 40000 });
         }
     }, { clicks: true, prepare });
+});
+
+// The Docks page over two displays and three docks, one of them on a display the world lacks:
+// the folding row, which stores its state in the defaults file (folded with a dock selected when
+// nothing is stored), and the unfolded overview card's parts, the legend's counts and the
+// defaults row.
+test('the docks page unfolds its overview card and folds it again', async () => {
+    const change = (settings, desktop) => {
+        settings.addDockForNewDisplays = false;
+        desktop.displays.push({
+            frame: { height: 1080, width: 1920, x: 1600, y: 0 },
+            id: 2,
+            main: false,
+            name: 'Office',
+            uuid: '33333333-3333-4333-8333-333333333333',
+        });
+        const gone = JSON.parse(JSON.stringify(settings.docks[0]));
+        gone.id = '0C000000-0000-4000-8000-0000000000C0';
+        gone.displayUUID = '22222222-2222-4222-8222-222222222222';
+        gone.edge = 'top';
+        settings.docks.push(gone);
+    };
+    await looking('docks', async (page, home) => {
+        const toggle = '[data-anchor="docks.arrangement.toggle"]';
+        await page.waitForSelector(toggle, { timeout: 60000 });
+        const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+        const folds = async (folded) => {
+            await clickUntil(page, () => page.click(toggle), (selector, value) =>
+                document.querySelector(selector)?.getAttribute('aria-valuetext') === value,
+            toggle, folded ? 'Collapsed' : 'Expanded');
+            for (let waited = 0; ; waited += 100) {
+                let stored;
+                try {
+                    stored = JSON.parse(readFileSync(defaults, 'utf8')).docksArrangementCollapsed;
+                } catch {
+                    stored = undefined;
+                }
+                if (stored === folded) {
+                    return;
+                }
+                assert.ok(waited < 20000, `docksArrangementCollapsed is ${stored}`);
+                await delay(100);
+            }
+        };
+        assert.equal(await page.$eval(toggle, (node) => node.getAttribute('aria-valuetext')),
+            'Collapsed');
+        await folds(false);
+        await page.waitForSelector('[data-anchor="map"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'docks-card.png'), fullPage: true });
+        for (const probe of ['docks.menu', 'docks.remove', 'map', 'docks.hint',
+            'docks.disconnected.row', 'docks.arrangement.toggle', 'docks.defaults',
+            'inspector.viewport', 'For all docks (Defaults)']) {
+            assert.ok(await page.$(`[data-anchor="${probe}"]`), probe);
+        }
+        const lines = await page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+            .map((line) => line.textContent));
+        for (const count of ['Shared list: 2', 'Own list: 1', '1 of them not visible right now']) {
+            assert.ok(lines.includes(count), `${count} in ${JSON.stringify(lines)}`);
+        }
+        await folds(true);
+        assert.equal(await page.$('[data-anchor="map"]'), null);
+    }, { clicks: true, change });
 });
