@@ -14,6 +14,7 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -297,6 +298,10 @@ int main(int argc, char **argv) {
         LegalDocumentOpener::open(document == GeneralLegalDocument::privacyPolicy
                                       ? LegalDocument::privacy
                                       : LegalDocument::terms);
+    };
+    // The macOS Dock page's permission rows ask through the one permission center.
+    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
+        PermissionCenter::askOrOpenSettings(permission);
     };
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());

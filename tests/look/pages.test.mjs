@@ -6,9 +6,9 @@
 //
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -38,8 +38,13 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
-async function looking(pageName, check, { clicks = false } = {}) {
+// `desktop` changes the simulated desktop the application starts over.
+async function looking(pageName, check, { clicks = false, desktop } = {}) {
     const home = makeHome();
+    if (desktop) {
+        const file = join(dirname(home.settingsFile), 'simulated-desktop.json');
+        writeFileSync(file, JSON.stringify(desktop(JSON.parse(readFileSync(file, 'utf8'))), null, 2));
+    }
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
     try {
@@ -513,4 +518,55 @@ test('the automation page shows its sections and its switch writes the settings 
                 await delay(200);
             }
         }, { clicks: true });
+    });
+
+// The macOS Dock page over a simulated desktop with two displays: its sections, and the switch
+// "Step aside where the macOS Dock is visible", clicked in the browser, written to the settings
+// file.
+test('the macOS Dock page shows its sections and its step-aside switch writes the settings file',
+    async () => {
+        const twoDisplays = (world) => ({
+            ...world,
+            displays: [...world.displays, {
+                frame: { height: 1080, width: 1920, x: 1600, y: 0 }, id: 2, main: false,
+                name: 'Side', uuid: '22222222-2222-4222-8222-222222222222',
+            }],
+        });
+        await looking('systemDock', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Right now"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'systemDock.png'), fullPage: true });
+            for (const anchor of ['Display', 'Visibility', 'Side by side with the macOS Dock',
+                'Items', 'Permissions']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"avoidSystemDock": false');
+            assert.equal(written(), false);
+            // An action made on a page that is drawn anew meanwhile is refused, and this page
+            // takes long to draw: the switch is clicked (without moving the pointer, whose
+            // hovering would draw the page again) once the page holds still, and again only when
+            // a later drawing still shows it on.
+            const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
+            const generation = async () =>
+                Number(await page.$eval('#ml-root', (root) => root.dataset.generation));
+            const deadline = Date.now() + 150000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+                for (let last = await generation(), same = 0; same < 3;) {
+                    await delay(1000);
+                    const now = await generation();
+                    same = now === last ? same + 1 : 0;
+                    last = now;
+                }
+                const clickedOn = await generation();
+                await page.$eval(`${toggle} input`, (box) => box.click());
+                while (!written() && Date.now() < deadline) {
+                    await delay(200);
+                    const redrawn = await generation() > clickedOn;
+                    if (redrawn && await page.$eval(`${toggle} input`, (box) => box.checked)) {
+                        break;
+                    }
+                }
+            }
+        }, { clicks: true, desktop: twoDisplays });
     });
