@@ -15,6 +15,7 @@
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -287,6 +288,8 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
+    // The settings window's item rows carry their folder, group, spacer and sequence details.
+    StackEntryDetails::install();
     // The General page quits through the shell and opens the legal documents' sheets.
     GeneralPageHooks &general = GeneralPageHooks::shared();
     general.terminate = [] {
