@@ -297,11 +297,7 @@ int main(int argc, char **argv) {
             delegate->terminate(std::nullopt);
         }
     };
-    general.openLegalDocument = [](GeneralLegalDocument document) {
-        LegalDocumentOpener::open(document == GeneralLegalDocument::privacyPolicy
-                                      ? LegalDocument::privacy
-                                      : LegalDocument::terms);
-    };
+    LegalDocumentOpener::install(general);
     // The macOS Dock page's permission rows ask through the one permission center.
     SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
         PermissionCenter::askOrOpenSettings(permission);
