@@ -55,7 +55,9 @@ std::vector<Paragraph> paragraphsOf(const StyledText &text) {
                 break;
             }
             offset += utf16Length(piece) + 1;
-            found.push_back({.offset = offset});
+            Paragraph next;
+            next.offset = offset;
+            found.push_back(std::move(next));
             started = false;
             rest.remove_prefix(feed + 1);
         }
