@@ -16,6 +16,7 @@
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
+#include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
@@ -300,10 +301,10 @@ int main(int argc, char **argv) {
             delegate->terminate(std::nullopt);
         }
     };
-    general.openLegalDocument = [](GeneralLegalDocument document) {
-        LegalDocumentOpener::open(document == GeneralLegalDocument::privacyPolicy
-                                      ? LegalDocument::privacy
-                                      : LegalDocument::terms);
+    LegalDocumentOpener::install(general);
+    // The macOS Dock page's permission rows ask through the one permission center.
+    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
+        PermissionCenter::askOrOpenSettings(permission);
     };
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());

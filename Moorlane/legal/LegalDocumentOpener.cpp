@@ -1,7 +1,9 @@
 #include "Moorlane/legal/LegalDocumentOpener.h"
 
+#include "Moorlane/legal/LegalDocumentSheetView.h"
 #include "Moorlane/legal/LegalDocumentViews.h"
 #include "Moorlane/legal/PrivacyPolicyURL.h"
+#include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/support/StringTables.h"
 #include "platform/Platform.h"
 #include "platform/system/AppBundle.h"
@@ -35,5 +37,20 @@ LegalDocumentLink &LegalDocumentOpener::open(LegalDocument document) {
 }
 
 LegalDocumentLink *LegalDocumentOpener::last() { return lastLink() ? &*lastLink() : nullptr; }
+
+void LegalDocumentOpener::install(GeneralPageHooks &hooks) {
+    hooks.openLegalDocument = [](GeneralLegalDocument document) {
+        open(document == GeneralLegalDocument::privacyPolicy ? LegalDocument::privacy
+                                                             : LegalDocument::terms);
+    };
+    hooks.legalSheet = [](std::function<void()> changed) -> std::optional<ui::Node> {
+        LegalDocumentLink *link = last();
+        LegalDocumentSheet *sheet = link ? link->sheet() : nullptr;
+        if (!sheet) {
+            return std::nullopt;
+        }
+        return ui::Node(LegalDocumentSheetView{*sheet, std::move(changed)});
+    };
+}
 
 } // namespace moorlane

@@ -3,6 +3,7 @@
 // configures a valid one) and opens its sheet. The last link is kept while its sheet shows.
 //
 //     LegalDocumentOpener::open(LegalDocument::terms);
+//     LegalDocumentOpener::install(GeneralPageHooks::shared());   // at start
 //
 // Main thread.
 #pragma once
@@ -12,11 +13,15 @@
 namespace moorlane {
 
 class LegalDocumentLink;
+struct GeneralPageHooks;
 
 struct LegalDocumentOpener {
     static LegalDocumentLink &open(LegalDocument document);
     // The link of the last press; nullptr before the first.
     static LegalDocumentLink *last();
+    // The General page's buttons open the documents here, and the page presents the last one's
+    // sheet while it shows.
+    static void install(GeneralPageHooks &hooks);
 };
 
 } // namespace moorlane

@@ -7,9 +7,9 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -39,6 +39,8 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
+// `change` edits the seeded settings and simulated desktop; `prepare` runs in the seeded home
+// before the application starts.
 async function looking(pageName, check, { clicks = false, change, prepare } = {}) {
     const home = makeHome({ change });
     prepare?.(home);
@@ -576,14 +578,13 @@ test('the automation page shows its sections and its switch writes the settings 
 // first: its sections and the save button, and automatic loading switched on in the browser,
 // written to the settings file, with the set-up steps and a claim row per preset shown then.
 test('the presets page shows its slots and switches automatic loading on', async () => {
-    const prepare = (home) => {
-        const world = join(dirname(home.settingsFile), 'simulated-desktop.json');
-        const desktop = JSON.parse(readFileSync(world, 'utf8'));
+    const change = (settings, desktop) => {
         desktop.displays.push({
             frame: { height: 900, width: 1440, x: 1600, y: 0 }, id: 2, name: 'Travel Screen',
             uuid: '22222222-2222-4222-8222-222222222222',
         });
-        writeFileSync(world, JSON.stringify(desktop, null, 2));
+    };
+    const prepare = (home) => {
         for (const [slot, name] of [['1', 'Desk'], ['2', 'Travel']]) {
             const saved = spawnSync(moorlane, ['preset', 'save', slot, name], {
                 argv0: 'radozov',
@@ -617,7 +618,7 @@ test('the presets page shows its slots and switches automatic loading on', async
             const label = `Load “${name}” when exactly the displays connected now are connected`;
             await page.waitForSelector(`[aria-label="${label}"]`, { timeout: 40000 });
         }
-    }, { clicks: true, prepare });
+    }, { clicks: true, change, prepare });
 });
 
 // The Docks page over two displays and three docks, one of them on a display the world lacks:
@@ -681,3 +682,53 @@ test('the docks page unfolds its overview card and folds it again', async () => 
         assert.equal(await page.$('[data-anchor="map"]'), null);
     }, { clicks: true, change });
 });
+
+// The macOS Dock page over a simulated desktop with two displays: its sections, and the switch
+// "Step aside where the macOS Dock is visible", clicked in the browser, written to the settings
+// file.
+test('the macOS Dock page shows its sections and its step-aside switch writes the settings file',
+    async () => {
+        const twoDisplays = (settings, desktop) => {
+            desktop.displays.push({
+                frame: { height: 1080, width: 1920, x: 1600, y: 0 }, id: 2, main: false,
+                name: 'Side', uuid: '22222222-2222-4222-8222-222222222222',
+            });
+        };
+        await looking('systemDock', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Right now"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'systemDock.png'), fullPage: true });
+            for (const anchor of ['Display', 'Visibility', 'Side by side with the macOS Dock',
+                'Items', 'Permissions']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"avoidSystemDock": false');
+            assert.equal(written(), false);
+            // An action made on a page that is drawn anew meanwhile is refused, and this page
+            // takes long to draw: the switch is clicked (without moving the pointer, whose
+            // hovering would draw the page again) once the page holds still, and again only when
+            // a later drawing still shows it on.
+            const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
+            const generation = async () =>
+                Number(await page.$eval('#ml-root', (root) => root.dataset.generation));
+            const deadline = Date.now() + 150000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+                for (let last = await generation(), same = 0; same < 3;) {
+                    await delay(1000);
+                    const now = await generation();
+                    same = now === last ? same + 1 : 0;
+                    last = now;
+                }
+                const clickedOn = await generation();
+                await page.$eval(`${toggle} input`, (box) => box.click());
+                while (!written() && Date.now() < deadline) {
+                    await delay(200);
+                    const redrawn = await generation() > clickedOn;
+                    if (redrawn && await page.$eval(`${toggle} input`, (box) => box.checked)) {
+                        break;
+                    }
+                }
+            }
+        }, { clicks: true, change: twoDisplays });
+    });

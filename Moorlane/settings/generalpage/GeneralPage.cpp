@@ -469,10 +469,14 @@ std::vector<ui::Node> GeneralPage::sections(platform::Appearance scheme,
                                   }
                               }}});
     }
-    const auto legal = [](GeneralLegalDocument document) {
-        return [document] {
+    const auto legal = [redraw](GeneralLegalDocument document) {
+        return [document, redraw] {
             if (const auto &open = GeneralPageHooks::shared().openLegalDocument) {
                 open(document);
+            }
+            // Drawn again, the page presents the sheet just opened.
+            if (redraw) {
+                redraw();
             }
         };
     };
@@ -533,9 +537,16 @@ ui::Node GeneralPage::body() const {
     auto observer = observe(model.get(), manager.get());
     return ui::component("GeneralPage", [page, observer](ui::Context &context) {
         observer->invalidate = context.invalidator();
-        return ui::Node(PageScaffold{
+        ui::Node scaffold = PageScaffold{
             title(SettingsPage::general), subtitle(SettingsPage::general),
-            page.sections(context.environment().get(ui::colorSchemeKey()), context.invalidator())});
+            page.sections(context.environment().get(ui::colorSchemeKey()), context.invalidator())};
+        // The sheet stands beside the page, so that presenting it keeps the page's own state.
+        std::optional<ui::Node> shown;
+        if (const auto &sheet = GeneralPageHooks::shared().legalSheet) {
+            shown = sheet(context.invalidator());
+        }
+        return ui::zstack(
+            {std::move(scaffold), shown ? ui::sheet(std::move(*shown)) : ui::empty()});
     });
 }
 

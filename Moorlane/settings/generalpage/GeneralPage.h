@@ -39,6 +39,9 @@ struct GeneralPageHooks {
     // Opens the shipped document in its sheet (the privacy policy with its online address when
     // one is configured).
     std::function<void(GeneralLegalDocument)> openLegalDocument;
+    // The sheet of the document opened last while it is presented, nothing otherwise; its
+    // controls call `changed` after acting, which draws the page again.
+    std::function<std::optional<ui::Node>(std::function<void()> changed)> legalSheet;
 
     static GeneralPageHooks &shared();
 };

@@ -6,6 +6,7 @@
 #include "Moorlane/support/PermissionNames.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/support/SupportContact.h"
+#include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsControls.h"
 #include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsStyles.h"
@@ -129,10 +130,12 @@ ui::Node PermissionRow::body() const {
                                         SettingsSecondaryStyle::resolve(ctx.environment())});
             const PermissionServices services = row.services;
             const Permission permission = row.permission;
-            right.push_back(
+            ui::Node button =
                 ui::button(StringTables::lookup("Open System Settings"), [services, permission] {
                     services.press(permission);
-                }).accessibilityLabel(formatText("Open System Settings for %@", {title})));
+                }).accessibilityLabel(formatText("Open System Settings for %@", {title}));
+            right.push_back(row.buttonProbe ? probeFrame(std::move(button), *row.buttonProbe)
+                                            : std::move(button));
         }
         ui::Node node =
             ui::hstack(

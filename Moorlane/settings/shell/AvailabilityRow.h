@@ -45,6 +45,8 @@ struct PermissionRow {
     PermissionServices services{};
     // The standing shown; nothing: granted or missing by services.isGranted.
     std::optional<PermissionStanding> standing{};
+    // The probe name of the "Open System Settings" button; nothing: none.
+    std::optional<std::string> buttonProbe{};
 
     // "Granted", "Not granted (optional)" or "macOS asks at first use", looked up.
     static std::string statusText(PermissionStanding standing);

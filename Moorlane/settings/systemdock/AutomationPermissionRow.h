@@ -1,6 +1,8 @@
 // The macOS Dock page's row of one permission with its standing read from the model's
 // environment: granted, missing, or (for Finder automation never decided) asked by macOS at
 // first use. A noted refusal of Finder automation wins over an earlier confirmation.
+// While the row is shown, each time the application becomes active the running pin feature
+// reads the Finder's answer again and the model reads the environment again.
 //
 //     ui::Node row = AutomationPermissionRow{model, Permission::automationFinder, services};
 //

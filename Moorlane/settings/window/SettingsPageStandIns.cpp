@@ -6,6 +6,7 @@
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/presets/PresetsPage.h"
+#include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "updates/UpdateChecker.h"
 
 namespace moorlane {
@@ -36,6 +37,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
     }
     case SettingsPage::presets:
         return ui::Node(PresetsPage{docks.model}).anchor("settings.page.presets");
+    case SettingsPage::systemDock:
+        return ui::Node(SystemDockPage{docks.model}).anchor("settings.page.systemDock");
     case SettingsPage::automation:
         return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
     default:
