@@ -44,10 +44,14 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // waiting hover or text gives way to a newer one for the same node.
   const queue = [];
   let sending = false;
+  // The text typed into each field and not yet answered: a render made before the application
+  // saw it would otherwise put the older text back under the keys still being typed.
+  const typing = new Map();
   function act(node, op, value) {
     if (node === null) return;
     const body = { generation, node, op };
     if (value !== undefined) body.value = value;
+    if (op === 'type') typing.set(node, value);
     const replaces = (op === 'hover' || op === 'type')
       ? queue.findIndex((waiting) => waiting.op === op && (op === 'hover' || waiting.node === node))
       : -1;
@@ -75,6 +79,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       } catch (error) {
         // The application went away; the page stays as it was last drawn.
       }
+      if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
     }
     sending = false;
   }
@@ -93,6 +98,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       const focusable = 'input,select,button,[tabindex]';
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
+        if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
         field.focus();
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
