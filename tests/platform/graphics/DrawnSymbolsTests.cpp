@@ -117,7 +117,12 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "switch.2",
                                                     "paintbrush.pointed.fill",
                                                     "square.stack.3d.up.fill",
-                                                    "app"};
+                                                    "app",
+                                                    "line.3.horizontal",
+                                                    "slider.horizontal.3",
+                                                    "questionmark.circle.fill",
+                                                    "app.dashed",
+                                                    "arrow.left.and.right"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
