@@ -751,6 +751,42 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.34, 0.34}, {0.66, 0.66}}));
              p.stroke(polyline({{0.34, 0.66}, {0.66, 0.34}}));
          }},
+        // The item rows of the settings window: the grip, the options, a missing item, an icon
+        // not yet there and a spacer that stretches.
+        {"line.3.horizontal",
+         [](const Pen &p) {
+             for (const double y : {0.28, 0.5, 0.72}) {
+                 p.stroke(polyline({{0.14, y}, {0.86, y}}));
+             }
+         }},
+        {"slider.horizontal.3",
+         [](const Pen &p) {
+             const std::pair<double, double> knobs[] = {{0.7, 0.3}, {0.5, 0.62}, {0.3, 0.3}};
+             for (const auto &[y, x] : knobs) {
+                 p.stroke(polyline({{0.1, y}, {0.9, y}}), 0.8);
+                 p.fill(BezierPath::ellipse(box(x - 0.08, y - 0.08, 0.16, 0.16)));
+             }
+         }},
+        {"questionmark.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.canvas.save();
+             p.canvas.setBlendMode(BlendMode::clear);
+             p.text("?", box(0.2, 0.2, 0.6, 0.6), 0.52);
+             p.canvas.restore();
+         }},
+        {"app.dashed",
+         [](const Pen &p) {
+             p.canvas.stroke(BezierPath::roundedRect(box(0.1, 0.1, 0.8, 0.8), 0.2),
+                             {.width = p.line, .dash = {0.1, 0.08}, .cap = LineCap::round},
+                             p.color);
+         }},
+        {"arrow.left.and.right",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.1, 0.5}, {0.9, 0.5}}));
+             p.stroke(polyline({{0.28, 0.34}, {0.1, 0.5}, {0.28, 0.66}}));
+             p.stroke(polyline({{0.72, 0.34}, {0.9, 0.5}, {0.72, 0.66}}));
+         }},
     };
     return table;
 }

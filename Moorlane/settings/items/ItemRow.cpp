@@ -69,8 +69,7 @@ std::string ItemRow::accessibilityName(const DockEntry &entry,
 }
 
 platform::Color ItemRow::warningColor(platform::Appearance scheme) {
-    return scheme == platform::Appearance::dark ? platform::Color{1.0, 0.7, 0.36, 1}
-                                                : platform::Color{0.62, 0.28, 0.0, 1};
+    return StatusColor::warning(scheme);
 }
 
 ui::Node ItemRow::icon(const DockEntry &entry, const ui::Environment &environment) {

@@ -31,9 +31,9 @@ struct SelectedDockPreviewLayout {
     struct Tile {
         // The index of the tile's entry among the snapshot's entries.
         std::int64_t id = 0;
-        MapDockEntry entry;
+        MapDockEntry entry{};
         // In canvas space.
-        Rect rect;
+        Rect rect{};
     };
 
     // The margins the canvas keeps, and the most a small bar is enlarged.
@@ -43,17 +43,17 @@ struct SelectedDockPreviewLayout {
     // The screen a dock of a display that is not connected is laid out on.
     static constexpr Size standInScreen{1440, 900};
 
-    Rect bar;
-    std::vector<Tile> tiles;
+    Rect bar{};
+    std::vector<Tile> tiles{};
     double cornerRadius = 0;
     DockMetrics metrics;
-    std::vector<AxisRect> rects;
-    std::vector<std::int64_t> keptIndices;
+    std::vector<AxisRect> rects{};
+    std::vector<std::int64_t> keptIndices{};
     DockEdge edge = DockEdge::bottom;
-    Point origin;
+    Point origin{};
     double scale = 1;
-    Size viewSize;
-    Rect dropBounds;
+    Size viewSize{};
+    Rect dropBounds{};
 
     static SelectedDockPreviewLayout make(const DockSettings &settings,
                                           const std::vector<DisplaySnapshot> &displays,

@@ -128,7 +128,12 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "hand.draw",
                                                     "keyboard",
                                                     "cursorarrow.click",
-                                                    "xmark.circle"};
+                                                    "xmark.circle",
+                                                    "line.3.horizontal",
+                                                    "slider.horizontal.3",
+                                                    "questionmark.circle.fill",
+                                                    "app.dashed",
+                                                    "arrow.left.and.right"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
