@@ -49,12 +49,31 @@ class InspectorFixture : public ManagerFixture {
     DockConfig config(const Uuid &id) const { return *manager->settings->dock(id); }
     DockConfig config() const { return config(dock); }
     std::string displayUUID() const { return config().displayUUID; }
-    void sandbox() {
+    void setFacts(const std::function<void(RuntimeFacts &)> &change) {
         RuntimeFacts facts = RuntimeEnvironment::unrestricted().facts;
-        facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+        change(facts);
         manager->publishedEnvironment.set(RuntimeEnvironment(facts));
         settle();
     }
+    void sandbox() {
+        setFacts([](RuntimeFacts &facts) {
+            facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+        });
+    }
+    // A second display to the right of the first; the reconciliation gives it a bottom dock.
+    std::string addDisplay() {
+        app.desktop->change([](platform::sim::DesktopWorld &world) {
+            world.displays.push_back({.id = 7,
+                                      .uuid = "7D1A7D1A-0000-4000-8000-000000000007",
+                                      .name = "Studio",
+                                      .frame = {{1440, 0}, {1920, 1080}}});
+        });
+        reconcile();
+        settle();
+        return "7D1A7D1A-0000-4000-8000-000000000007";
+    }
+    // A dock on a display that is not connected.
+    static constexpr const char *missingDisplay = "0000AAAA-0000-4000-8000-00000000DEAD";
     bool has(const std::string &probe) { return host->find(ui::Query::probe(probe)) != nullptr; }
     bool hasText(const std::string &text) { return host->find(ui::Query::text(text)) != nullptr; }
     bool openMoreOptions() {
@@ -116,6 +135,35 @@ class InspectorFixture : public ManagerFixture {
             }
         }
         return false;
+    }
+    // The node's tooltip; empty without one.
+    static std::string help(const ui::Node &node) {
+        const ui::Modifier *help = node.modifier(ui::ModifierKind::help);
+        if (!help) {
+            return {};
+        }
+        const auto text = help->props.find("text");
+        return text == help->props.end() ? std::string() : std::get<std::string>(text->second);
+    }
+    // The first node under `root` (itself included) that the query matches.
+    static const ui::Node *within(const ui::Node &root, const ui::Query &query) {
+        if (query.matches(root)) {
+            return &root;
+        }
+        for (const ui::Node &child : root.children) {
+            if (const ui::Node *found = within(child, query)) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+    // Clicks what the query finds under the probe's node.
+    bool clickWithin(const std::string &probe, const ui::Query &query) {
+        const ui::Node *root = host->find(ui::Query::probe(probe));
+        const ui::Node *node = root ? within(*root, query) : nullptr;
+        const bool clicked = node && host->click(*node);
+        settle();
+        return clicked;
     }
     bool enabled(const std::string &label) {
         const ui::Node *node = host->find(ui::Query::label(label));
