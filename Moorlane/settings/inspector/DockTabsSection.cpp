@@ -239,8 +239,7 @@ ui::Node DockTabsRow::view(std::shared_ptr<SettingsModel> model, Uuid dockID) {
         ui::Node menu = probeFrame(ui::Node(SettingsMenu{SettingsMenu::Kind::borderless, tabsTitle,
                                                          tabMenu(model, dockID, tabs, rename)})
                                        .fixedSize()
-                                       .help(tabsTitle)
-                                       .accessibilityLabel(tabsTitle),
+                                       .help(tabsTitle),
                                    "inspector.tabs.menu");
 
         const double width = ctx.environment().get(detailWidthKey());

@@ -4,6 +4,7 @@
 // set for all docks.
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/settings/inspector/DockInspector.h"
+#include "Moorlane/settings/shell/AvailabilityRow.h"
 #include "tests/Moorlane/settings/inspector/InspectorFixture.h"
 
 #include <gtest/gtest.h>
