@@ -249,28 +249,35 @@ ui::Node DockInspector::removeSection() const {
 std::vector<ui::Node> DockInspector::entries() const {
     const bool actionPad = dock.isActionPad();
     std::vector<ui::Node> entries;
-    entries.push_back(section(std::nullopt, {header()}, "inspector.header"));
-    entries.push_back(DockTabsSection{model, dock});
-    entries.push_back(
-        section(StringTables::lookup("Position"), {placementSection()}, "inspector.position"));
+    // Each entry keeps its identity when another comes or goes, so that the state inside it
+    // (the open "More Options" among it) stays with it.
+    const auto add = [&entries](ui::Node entry, const char *id) {
+        entries.push_back(std::move(entry).id(id));
+    };
+    add(section(std::nullopt, {header()}, "inspector.header"), "header");
+    add(DockTabsSection{model, dock}, "tabs");
+    add(section(StringTables::lookup("Position"), {placementSection()}, "inspector.position"),
+        "position");
     if (!actionPad) {
-        entries.push_back(section(StringTables::lookup("What does this dock show?"),
-                                  {contentSection()}, "inspector.content"));
+        add(section(StringTables::lookup("What does this dock show?"), {contentSection()},
+                    "inspector.content"),
+            "content");
     }
-    entries.push_back(section(StringTables::lookup("Selected dock preview"),
-                              {selectedDockPreviewSection(model, dock)}, "inspector.preview"));
-    entries.push_back(DockAppearanceSection{model, dock.id});
+    add(section(StringTables::lookup("Selected dock preview"),
+                {selectedDockPreviewSection(model, dock)}, "inspector.preview"),
+        "preview");
+    add(DockAppearanceSection{model, dock.id}, "appearance");
     if (offersGrid() || !(actionPad || dock.mirrorsSystemDock == true)) {
-        entries.push_back(
-            section(StringTables::lookup("Layout"), {gridControls()}, "inspector.layout"));
+        add(section(StringTables::lookup("Layout"), {gridControls()}, "inspector.layout"),
+            "layout");
     }
     if (actionPad) {
-        entries.push_back(
-            section(StringTables::lookup("Add a tile"), {addTileSection()}, "inspector.picker"));
+        add(section(StringTables::lookup("Add a tile"), {addTileSection()}, "inspector.picker"),
+            "picker");
     }
-    entries.push_back(DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()});
-    entries.push_back(section(std::nullopt, {moreOptions()}, "inspector.options"));
-    entries.push_back(section(std::nullopt, {removeSection()}, "inspector.remove"));
+    add(DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()}, "items");
+    add(section(std::nullopt, {moreOptions()}, "inspector.options"), "options");
+    add(section(std::nullopt, {removeSection()}, "inspector.remove"), "remove");
     return entries;
 }
 
