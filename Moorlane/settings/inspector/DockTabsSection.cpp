@@ -46,18 +46,21 @@ std::vector<ui::MenuItem> tabMenu(const std::shared_ptr<SettingsModel> &model, c
                                   const ShownTabs &tabs, std::function<void()> rename) {
     const std::weak_ptr<SettingsModel> weak = model;
     const DockTab *shown = findTab(tabs, tabs.shownTabID);
-    const std::optional<TabColor> color = shown ? shown->color : std::nullopt;
+    // The shown tab's colour as a flag and a value: comparing the optional itself in the loop
+    // below makes GCC warn of a read it cannot prove initialised.
+    const bool coloured = shown && shown->color.has_value();
+    const TabColor color = coloured ? *shown->color : TabColor::red;
     const RunningAppsChoice running = shown ? shown->runningApps : RunningAppsChoice::inherit;
 
     std::vector<ui::MenuItem> colors;
     colors.push_back({.title = StringTables::lookup("No Color"),
                       .action = runner(weak, dockID, TabCommand::setColor(std::nullopt)),
-                      .checked = !color});
+                      .checked = !coloured});
     colors.push_back(ui::menuDivider());
     for (const TabColor each : tabColors) {
         colors.push_back({.title = TabCopy::colorName(each),
                           .action = runner(weak, dockID, TabCommand::setColor(each)),
-                          .checked = color == each});
+                          .checked = coloured && color == each});
     }
 
     const std::string showRunning = StringTables::lookup("Show running apps");
