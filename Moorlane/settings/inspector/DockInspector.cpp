@@ -5,6 +5,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/DisclosureRow.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
+#include "Moorlane/settings/docks/DockGlyph.h"
 #include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/settings/inspector/DockAppearanceSection.h"
 #include "Moorlane/settings/inspector/DockItemsSection.h"
@@ -61,25 +62,6 @@ ui::Node column(double spacing, std::vector<ui::Node> rows) {
 } // namespace inspector
 
 namespace {
-
-// The edge's bar drawn small, until the page's own dock glyph stands here.
-ui::Node edgeGlyph(DockEdge edge) {
-    const char *symbol = "rectangle.bottomthird.inset.filled";
-    switch (edge) {
-    case DockEdge::bottom:
-        break;
-    case DockEdge::top:
-        symbol = "rectangle.topthird.inset.filled";
-        break;
-    case DockEdge::left:
-        symbol = "rectangle.leadingthird.inset.filled";
-        break;
-    case DockEdge::right:
-        symbol = "rectangle.trailingthird.inset.filled";
-        break;
-    }
-    return ui::image(symbol).frame(30, 30).accessibilityHidden();
-}
 
 ui::Node section(std::optional<std::string> title, std::vector<ui::Node> rows, std::string probe) {
     return probeFrame(SettingsSection{std::move(title), std::nullopt, std::move(rows)},
@@ -157,7 +139,7 @@ ui::Node DockInspector::header() const {
                                                   .foreground(ui::Shade::secondary)
                                                   .frame(30, 30)
                                                   .accessibilityHidden()
-                                            : edgeGlyph(dock.edge);
+                                            : ui::Node(DockGlyph{dock.edge, 30});
         ui::Node titleLine = ui::hstack(
             {.align = ui::Alignment::center, .spacing = 7},
             settingsFont(ui::text(kindTitle(dock)), ui::TextStyle::headline),
