@@ -1,6 +1,5 @@
 // The live preview of the selected dock's tiles, as the inspector's "Selected dock preview"
-// section holds it. For now the plain preview of the items' names; the scaled, reorderable
-// preview takes its place.
+// section holds it.
 //
 //     ui::Node preview = selectedDockPreviewSection(model, dock);
 //
