@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/settings/model/DockBinding.h"
 #include "Moorlane/settings/model/SettingsBinding.h"
 #include "Moorlane/settings/model/SettingsChange.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
@@ -80,6 +81,13 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
     // The field of the current settings, written as one edit under the field's key.
     template <class T> ui::Binding<T> binding(SettingsField<T> field) {
         return settingsBinding<T>(weak_from_this(), state_, history_, field);
+    }
+    // The field of the dock in the current settings (the fallback once it is gone), written as
+    // one edit under the dock's UUID and the field's name.
+    template <class T>
+    ui::Binding<T> dockBinding(const Uuid &dockID, DockField<T> field, T fallback) {
+        return moorlane::dockBinding<T>(weak_from_this(), state_, history_, dockID, field,
+                                        std::move(fallback));
     }
     // Whether the settings window is on screen; false until the window sets it.
     std::function<bool()> windowIsVisible;

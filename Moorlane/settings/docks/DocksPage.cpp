@@ -8,6 +8,7 @@
 #include "Moorlane/settings/docks/AppearancePageStandIn.h"
 #include "Moorlane/settings/docks/ArrangementMapViewStandIn.h"
 #include "Moorlane/settings/docks/DocksMapCard.h"
+#include "Moorlane/settings/inspector/DockInspector.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
@@ -206,16 +207,13 @@ ui::Node defaultsRow(const std::shared_ptr<SettingsModel> &model) {
         .anchor(title);
 }
 
-// The inspector column: until the dock inspector comes, the selected dock's kind and its
-// removal row; the empty state without a selection; the defaults row under either.
+// The inspector column: the selected dock's inspector, or the empty state without a selection;
+// the defaults row under either.
 ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double width) {
     const std::optional<DockConfig> dock = model->state().selectedDock();
     std::vector<ui::Node> sections;
     if (dock) {
-        std::vector<ui::Node> rows;
-        rows.push_back(ui::text(kindTitle(*dock)).font(ui::TextStyle::headline));
-        rows.push_back(ui::Node(RemoveDockButton{model, dock, false}).probe("inspector.remove"));
-        sections.push_back(SettingsSection{std::nullopt, std::nullopt, std::move(rows)});
+        sections = DockInspector{model, *dock}.entries();
     } else {
         std::vector<ui::Node> rows;
         rows.push_back(emptyState(model));
