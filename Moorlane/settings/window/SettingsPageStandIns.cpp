@@ -5,6 +5,7 @@
 #include "Moorlane/settings/automation/AutomationPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
+#include "Moorlane/settings/windows/WindowsPage.h"
 #include "updates/UpdateChecker.h"
 
 namespace moorlane {
@@ -35,6 +36,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
     }
     case SettingsPage::automation:
         return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
+    case SettingsPage::windows:
+        return ui::Node(WindowsPage{docks.model}).anchor("settings.page.windows");
     default:
         return PageHeaderStandIn{page};
     }
