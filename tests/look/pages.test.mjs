@@ -6,7 +6,7 @@
 //
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -38,8 +38,12 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
-async function looking(pageName, check, { clicks = false } = {}) {
+async function looking(pageName, check, { clicks = false, desktop } = {}) {
     const home = makeHome();
+    if (desktop) {
+        const world = join(home.home, '.config', 'Moorlane', 'simulated-desktop.json');
+        writeFileSync(world, JSON.stringify(desktop(JSON.parse(readFileSync(world, 'utf8')))));
+    }
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
     try {
@@ -513,4 +517,42 @@ test('the automation page shows its sections and its switch writes the settings 
                 await delay(200);
             }
         }, { clicks: true });
+    });
+
+// The Windows page over a sim world with two displays: its sections and the defaults row, and
+// "A specific display", clicked in the browser, written to the settings file with the first
+// (the main) display.
+test('the windows page shows its sections and a clicked display choice writes the settings file',
+    async () => {
+        let mainUUID;
+        const twoDisplays = (world) => {
+            const main = world.displays.find((display) => display.main) ?? world.displays[0];
+            mainUUID = main.uuid;
+            world.displays.push({
+                ...main, id: main.id + 1, main: false, name: 'Side',
+                uuid: '22222222-2222-4222-8222-222222222222',
+                frame: { ...main.frame, x: main.frame.x + main.frame.width },
+            });
+            return world;
+        };
+        await looking('windows', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Open windows on"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'windows.png'), fullPage: true });
+            for (const anchor of ['Virad Iverir', 'Windows next to the docks',
+                'Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const written = () => {
+                const text = readFileSync(home.settingsFile, 'utf8');
+                return text.includes('"windowPlacement": "specificDisplay"') &&
+                    text.includes(`"windowPlacementDisplayUUID": "${mainUUID}"`);
+            };
+            assert.equal(written(), false);
+            await page.click('[aria-label="A specific display"]');
+            const deadline = Date.now() + 60000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the choice did not reach the settings file');
+                await delay(200);
+            }
+        }, { clicks: true, desktop: twoDisplays });
     });

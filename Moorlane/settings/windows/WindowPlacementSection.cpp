@@ -50,7 +50,9 @@ ui::Node placementChoice(const PlacementChoice &choice, bool chosen,
                           .buttonStyle(ui::ButtonStyle::plain)
                           .accessibilityLabel(title);
     if (chosen) {
-        button = std::move(button).accessibilityAddTraits(ui::AccessibilityTrait::selected);
+        // Marks the node in place.
+        static_cast<void>(
+            std::move(button).accessibilityAddTraits(ui::AccessibilityTrait::selected));
     }
     return button;
 }

@@ -103,6 +103,16 @@ TEST_F(WindowsPageTest, TheSectionsStandInOrderWithTheirProbeNames) {
                               "Restore the defaults of this page"}) {
         EXPECT_TRUE(shows(title)) << title;
     }
+    // Every choice stands in the radio group, the one in force marked selected.
+    for (const char *choice : {"Wherever macOS puts them", "The display whose dock was clicked",
+                               "The main display", specific}) {
+        const ui::Node *button = page->find(ui::Query::label(choice));
+        ASSERT_NE(button, nullptr) << choice;
+        EXPECT_GT(button->placedFrame.height(), 0) << choice;
+        EXPECT_EQ(button->accessibility("trait.selected") == "true",
+                  std::string(choice) == "Wherever macOS puts them")
+            << choice;
+    }
 }
 
 TEST(WindowPlacementTargets, TheDefaultIsTheFirstMainDisplayElseTheFirstDisplay) {
