@@ -6,9 +6,10 @@
 //
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -38,12 +39,9 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
-async function looking(pageName, check, { clicks = false, desktop } = {}) {
+async function looking(pageName, check, { clicks = false, prepare } = {}) {
     const home = makeHome();
-    if (desktop) {
-        const world = join(home.home, '.config', 'Moorlane', 'simulated-desktop.json');
-        writeFileSync(world, JSON.stringify(desktop(JSON.parse(readFileSync(world, 'utf8')))));
-    }
+    prepare?.(home);
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
     try {
@@ -574,13 +572,63 @@ test('the automation page shows its sections and its switch writes the settings 
         }, { clicks: true });
     });
 
+// The Presets page over a world of two displays, with two presets the control command stored
+// first: its sections and the save button, and automatic loading switched on in the browser,
+// written to the settings file, with the set-up steps and a claim row per preset shown then.
+test('the presets page shows its slots and switches automatic loading on', async () => {
+    const prepare = (home) => {
+        const world = join(dirname(home.settingsFile), 'simulated-desktop.json');
+        const desktop = JSON.parse(readFileSync(world, 'utf8'));
+        desktop.displays.push({
+            frame: { height: 900, width: 1440, x: 1600, y: 0 }, id: 2, name: 'Travel Screen',
+            uuid: '22222222-2222-4222-8222-222222222222',
+        });
+        writeFileSync(world, JSON.stringify(desktop, null, 2));
+        for (const [slot, name] of [['1', 'Desk'], ['2', 'Travel']]) {
+            const saved = spawnSync(moorlane, ['preset', 'save', slot, name], {
+                argv0: 'radozov',
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+            });
+            assert.equal(saved.status, 0, `preset save ${slot}: ${saved.stderr}`);
+        }
+    };
+    await looking('presets', async (page, home) => {
+        await page.waitForSelector('[data-anchor="Slots"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'presets.png'), fullPage: true });
+        for (const anchor of ['Save Arrangement…', 'Load automatically', 'What a preset stores']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        for (const slot of [1, 2]) {
+            assert.ok(await page.$(`[aria-label="Name of slot ${slot}"]`), `slot ${slot}`);
+        }
+        const automatic = () => readFileSync(home.settingsFile, 'utf8')
+            .includes('"presetSwitching": "automatic"');
+        assert.equal(automatic(), false);
+        await page.click('[aria-label="Load a preset automatically when the displays change"]');
+        const deadline = Date.now() + 60000;
+        while (!automatic()) {
+            assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+            await delay(200);
+        }
+        const shows = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, 'How to set it up');
+        for (const name of ['Desk', 'Travel']) {
+            const label = `Load “${name}” when exactly the displays connected now are connected`;
+            await page.waitForSelector(`[aria-label="${label}"]`, { timeout: 40000 });
+        }
+    }, { clicks: true, prepare });
+});
+
 // The Windows page over a sim world with two displays: its sections and the defaults row, and
 // "A specific display", clicked in the browser, written to the settings file with the first
 // (the main) display.
 test('the windows page shows its sections and a clicked display choice writes the settings file',
     async () => {
         let mainUUID;
-        const twoDisplays = (world) => {
+        const twoDisplays = (home) => {
+            const file = join(home.home, '.config', 'Moorlane', 'simulated-desktop.json');
+            const world = JSON.parse(readFileSync(file, 'utf8'));
             const main = world.displays.find((display) => display.main) ?? world.displays[0];
             mainUUID = main.uuid;
             world.displays.push({
@@ -588,7 +636,7 @@ test('the windows page shows its sections and a clicked display choice writes th
                 uuid: '22222222-2222-4222-8222-222222222222',
                 frame: { ...main.frame, x: main.frame.x + main.frame.width },
             });
-            return world;
+            writeFileSync(file, JSON.stringify(world));
         };
         await looking('windows', async (page, home) => {
             await page.waitForSelector('[data-anchor="Open windows on"]', { timeout: 60000 });
@@ -609,5 +657,5 @@ test('the windows page shows its sections and a clicked display choice writes th
                 assert.ok(Date.now() < deadline, 'the choice did not reach the settings file');
                 await delay(200);
             }
-        }, { clicks: true, desktop: twoDisplays });
+        }, { clicks: true, prepare: twoDisplays });
     });
