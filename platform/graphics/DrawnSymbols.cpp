@@ -582,6 +582,13 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.stroke(arc);
              }
          }},
+        // A radio choice, off and on.
+        {"circle", [](const Pen &p) { p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88))); }},
+        {"largecircle.fill.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.fill(BezierPath::ellipse(box(0.28, 0.28, 0.44, 0.44)));
+         }},
         {"lock",
          [](const Pen &p) {
              p.stroke(BezierPath::roundedRect(box(0.2, 0.08, 0.6, 0.46), 0.08));

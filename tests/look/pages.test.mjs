@@ -732,3 +732,40 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
             }
         }, { clicks: true, change: twoDisplays });
     });
+
+// The Windows page over a sim world with two displays: its sections and the defaults row, and
+// "A specific display", clicked in the browser, written to the settings file with the first
+// (the main) display.
+test('the windows page shows its sections and a clicked display choice writes the settings file',
+    async () => {
+        let mainUUID;
+        const twoDisplays = (settings, world) => {
+            const main = world.displays.find((display) => display.main) ?? world.displays[0];
+            mainUUID = main.uuid;
+            world.displays.push({
+                ...main, id: main.id + 1, main: false, name: 'Side',
+                uuid: '22222222-2222-4222-8222-222222222222',
+                frame: { ...main.frame, x: main.frame.x + main.frame.width },
+            });
+        };
+        await looking('windows', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Open windows on"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'windows.png'), fullPage: true });
+            for (const anchor of ['Virad Iverir', 'Windows next to the docks',
+                'Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const written = () => {
+                const text = readFileSync(home.settingsFile, 'utf8');
+                return text.includes('"windowPlacement": "specificDisplay"') &&
+                    text.includes(`"windowPlacementDisplayUUID": "${mainUUID}"`);
+            };
+            assert.equal(written(), false);
+            await page.click('[aria-label="A specific display"]');
+            const deadline = Date.now() + 60000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the choice did not reach the settings file');
+                await delay(200);
+            }
+        }, { clicks: true, change: twoDisplays });
+    });

@@ -7,6 +7,7 @@
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/presets/PresetsPage.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
+#include "Moorlane/settings/windows/WindowsPage.h"
 #include "updates/UpdateChecker.h"
 
 namespace moorlane {
@@ -41,6 +42,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
         return ui::Node(SystemDockPage{docks.model}).anchor("settings.page.systemDock");
     case SettingsPage::automation:
         return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
+    case SettingsPage::windows:
+        return ui::Node(WindowsPage{docks.model}).anchor("settings.page.windows");
     default:
         return PageHeaderStandIn{page};
     }

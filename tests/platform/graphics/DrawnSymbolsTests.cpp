@@ -106,6 +106,8 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "chevron.up.chevron.down",
                                                     "checkmark",
                                                     "circle.dashed",
+                                                    "circle",
+                                                    "largecircle.fill.circle",
                                                     "lock",
                                                     "info.circle",
                                                     "square.and.arrow.down.fill",

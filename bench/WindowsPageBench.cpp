@@ -1,0 +1,55 @@
+// The Windows page over a document with 64 docks on 16 connected displays: building its tree
+// through a Host 1,000 times (every section reading the model, the picker's sixteen display
+// names, every text looked up), against hosting the same resolved nodes as they stand
+// ("xPreparedNodes").
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/windows/WindowsPage.h"
+#include "bench/BenchManager.h"
+#include "bench/BenchStandingNodes.h"
+#include "bench/BenchTiming.h"
+#include "platform/ui/Host.h"
+#include "tests/Moorlane/SimulatedApplication.h"
+
+#include <benchmark/benchmark.h>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+void BM_WindowsPageTree(benchmark::State &state) {
+    SimulatedApplication app;
+    const auto displays = bench::displaysInARow(16);
+    auto manager = DockManager::make();
+    manager->seams.displayProvider = [displays] { return displays; };
+    bench::withoutSystemDock(*manager);
+    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
+    app.time.advance(2.5);
+    DockSettings settings = bench::sixtyFourDocks(manager->settings.value(), displays);
+    // A chosen display, so that the picker and its note are drawn too.
+    settings.windowPlacement = WindowPlacementMode::specificDisplay;
+    settings.windowPlacementDisplayUUID = displays[3].uuid;
+    manager->applyChecked(settings, true, SettingsChange::edit);
+    manager->settingsModel()->refresh();
+    const WindowsPage page{manager->settingsModel()};
+    const auto built = [&](ui::Node root) {
+        ui::Host host(std::move(root), app.time.mainLoop(), *app.record->fonts);
+        benchmark::DoNotOptimize(host.tree().children.size());
+    };
+    ui::Host resolved(page, app.time.mainLoop(), *app.record->fonts);
+    const ui::Node prepared = standingNodes(resolved.tree());
+    bench::TimedApart times;
+    for (auto _ : state) {
+        // 1,000 builds through the page, and as many from the prepared nodes.
+        for (int round = 0; round < 100; ++round) {
+            times.block(
+                10, [&] { built(page); }, [&] { built(prepared); });
+        }
+    }
+    state.counters["xPreparedNodes"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(BM_WindowsPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
