@@ -112,8 +112,17 @@ class Host {
     bool click(const Query &query, int count = 1);
     bool click(const Node &node, int count = 1);
     bool set(const Query &query, Value value);
+    bool set(const Node &node, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
+    // The text fields' own undo (a window's undo manager for text): every change of a field's
+    // text made through the host (set, type) is one step, kept while the same field is edited;
+    // editing another field starts afresh. Undo and redo act on the focused field's steps, and
+    // Command-Z and Shift-Command-Z in a focused field are these; whether a step was taken.
+    bool undoText();
+    bool redoText();
+    bool canUndoText();
+    bool canRedoText();
     // A key goes to the focused node's key handler; when it does not take it, Return runs the
     // default action and Escape the cancel action; what is left goes to the window's handler.
     // Command-K goes to the window's handler first, even while a text field has the focus.

@@ -552,10 +552,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                                   : value.is_number() ? Value(value.get<double>())
                                                       : Value(value.get<std::string>());
                 // A text field's whole text replaces its value: a lost change leaves the last
-                // full text in force.
-                const auto handlers = target->handlers;
-                handlers->set(converted);
-                handled = true;
+                // full text in force. Through the host, so that the field's undo keeps the step.
+                handled = host->set(*target, std::move(converted));
             }
         } else if (action.op == "key") {
             handled =
