@@ -37,7 +37,7 @@
 namespace moorlane::platform {
 class Image;
 class View;
-}
+} // namespace moorlane::platform
 
 namespace moorlane::ui {
 
