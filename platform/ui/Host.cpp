@@ -325,6 +325,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     struct OpenMenu {
         std::string identity;
         std::vector<std::string> path;
+        // Where a pointer menu was opened; none for a menu opened under its node.
+        std::optional<Point> at{};
     };
     std::optional<OpenMenu> openMenu;
     // The text undo of the one field edited last, by its identity: the texts it had before each
@@ -1704,6 +1706,22 @@ std::optional<std::vector<MenuItem>> Host::openMenu(const Query &query,
     }
     impl_->openMenu = Impl::OpenMenu{target->identity, std::move(path)};
     return items;
+}
+
+bool Host::openMenuAt(Point location) {
+    impl_->openMenu.reset();
+    const Node *target = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
+        return bool(n.handlers->menu) && n.enabled;
+    });
+    if (!target || target->handlers->menu().empty()) {
+        return false;
+    }
+    impl_->openMenu = Impl::OpenMenu{target->identity, {}, location};
+    return true;
+}
+
+std::optional<Point> Host::openedMenuLocation() {
+    return openedMenu() ? impl_->openMenu->at : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> Host::openedMenu() {

@@ -171,6 +171,13 @@ class Host {
     // another opens or its node leaves the tree.
     std::optional<std::vector<MenuItem>> openMenu(const Query &query,
                                                   std::vector<std::string> path = {});
+    // Opens the menu of the deepest node at a point of the last layout that has one, as the
+    // context menu a secondary click tracks there: it is then the open menu (chosen, opened
+    // into and closed as above) and openedMenuLocation() names the point. False when no node
+    // there has a menu with entries.
+    bool openMenuAt(Point location);
+    // Where the open menu tracks a pointer; nothing for one opened under its node, or none open.
+    std::optional<Point> openedMenuLocation();
     // The submenus open in the open menu, outermost first; nothing while no menu is open.
     std::optional<std::vector<std::string>> openedMenu();
     // Chooses by its path from the top of the open menu; the menu closes before the action runs.
