@@ -87,11 +87,20 @@ ui::Node presenting(ui::Context &ctx) {
                   "Rename", "A new name for the example.", {{"Name", name.binding()}},
                   {{"Rename", [said, name]() mutable { said.set("Renamed to " + name.get()); }},
                    {"Cancel", {}, ui::AlertRole::cancel}});
-    return ui::vstack({.align = ui::Alignment::leading, .spacing = 8},
-                      ui::hstack({.spacing = 12}, std::move(actions), std::move(info),
-                                 std::move(opener), std::move(rename)),
-                      ui::text(said.get()).anchor("gallery-said"), std::move(sheetView),
-                      std::move(alertView));
+    return ui::vstack(
+        {.align = ui::Alignment::leading, .spacing = 8},
+        ui::hstack({.spacing = 12}, std::move(actions), std::move(info), std::move(opener),
+                   std::move(rename)),
+        ui::text(said.get()).anchor("gallery-said"),
+        ui::text("Secondary-click for a menu")
+            .contextMenu([tell] {
+                return std::vector<ui::MenuItem>{
+                    ui::MenuItem{.title = "Clear", .action = tell("Cleared")},
+                    ui::submenu("Mark", {ui::MenuItem{.title = "As Read",
+                                                      .action = tell("Marked as read")}})};
+            })
+            .anchor("gallery-context"),
+        std::move(sheetView), std::move(alertView));
 }
 
 // Rows dragged up or down by whole rows.

@@ -110,10 +110,14 @@ void beginObserving(const std::shared_ptr<WindowPanelSystemState> &state, platfo
     }
 }
 
-WindowPanelHost liveHost(const std::weak_ptr<DockManager> &weak,
-                         const std::shared_ptr<WindowPanelSystemState> &state,
-                         const std::shared_ptr<WindowCatalogFeature> &feature,
-                         std::function<void()> openPermissionSettings) {
+} // namespace windowpanelhost
+} // namespace
+
+WindowPanelHost systemWindowPanelHost(const std::weak_ptr<DockManager> &weak,
+                                      const std::shared_ptr<WindowPanelSystemState> &state,
+                                      const std::shared_ptr<WindowCatalogFeature> &feature,
+                                      std::function<void()> openPermissionSettings) {
+    using namespace windowpanelhost;
     WindowPanelHost host;
     host.canOpen = [weak] {
         const auto manager = weak.lock();
@@ -256,9 +260,6 @@ WindowPanelHost liveHost(const std::weak_ptr<DockManager> &weak,
     return host;
 }
 
-} // namespace windowpanelhost
-} // namespace
-
 std::shared_ptr<WindowSwitcherPanelController>
 systemWindowSwitcherPanel(const std::shared_ptr<DockManager> &manager,
                           std::function<void()> openPermissionSettings) {
@@ -270,7 +271,7 @@ systemWindowSwitcherPanel(const std::shared_ptr<DockManager> &manager,
     // The host holds the state and the feature; the state refers to the controller weakly, so
     // that the controller, which holds the host, ends them.
     WindowPanelHost host =
-        windowpanelhost::liveHost(manager, state, feature, std::move(openPermissionSettings));
+        systemWindowPanelHost(manager, state, feature, std::move(openPermissionSettings));
     const std::weak_ptr<WindowPanelSystemState> weakState = state;
     auto controller = std::make_shared<WindowSwitcherPanelController>(
         feature->catalog(), std::move(host), feature->adapters().makeActionBackend(), now,

@@ -13,6 +13,7 @@
 // only.
 #pragma once
 
+#include "Moorlane/kit/TurnAwayWatch.h"
 #include "Moorlane/switcher/WindowPanelHost.h"
 #include "Moorlane/switcher/WindowPanelStatus.h"
 #include "core/windows/PanelCatalogSnapshot.h"
@@ -120,7 +121,9 @@ class WindowSwitcherPanelController {
     // markers.
     static std::string cellDetail(const PanelWindowRow &row, WindowLocationState state,
                                   const std::optional<std::string> &displayName, bool hiddenApp);
-    // Shows the details popover at the details button, replacing the one shown.
+    // Shows the details popover at the details button, replacing the one shown. It closes again
+    // on a press outside it (in another window of this application or in another application)
+    // and when another application becomes active.
     void detailsClicked();
     // Starts a switch to the selected row's window: nothing while closed, busy, without a
     // selection, on a blocked row or when the catalogue has no context for it.
@@ -242,6 +245,8 @@ class WindowSwitcherPanelController {
     std::shared_ptr<platform::TextView> guidanceText_;
     std::shared_ptr<platform::Window> detailPopover_;
     std::shared_ptr<platform::Label> detailLabel_;
+    // Closes the details popover when the user turns away from it.
+    TurnAwayWatch detailWatch_;
 
     std::optional<Uuid> opening_;
     std::optional<Uuid> holder_;

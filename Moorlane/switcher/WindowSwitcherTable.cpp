@@ -362,6 +362,7 @@ std::string WindowSwitcherPanelController::detailsText(const PanelCatalogSnapsho
 }
 
 void WindowSwitcherPanelController::closeDetails() {
+    detailWatch_.stop();
     if (const std::shared_ptr<platform::Window> shown = std::exchange(detailPopover_, {})) {
         shown->orderOut();
     }
@@ -405,6 +406,10 @@ void WindowSwitcherPanelController::detailsClicked() {
     const Rect button{bottomLeft, inPanel.size};
     popover->setFrame({{button.midX() - shown.width / 2, button.maxY()}, shown}, false);
     popover->orderFrontRegardless();
+    // Transient: a press anywhere but in the popover closes it, and still reaches its target.
+    detailWatch_.start(
+        [shownIn = popover.get()](const platform::Event &press) { return press.window == shownIn; },
+        [this] { closeDetails(); });
     detailPopover_ = std::move(popover);
     detailLabel_ = std::move(label);
 }

@@ -15,6 +15,7 @@ namespace moorlane::platform {
 struct KeyCode {
     static constexpr std::uint16_t d = 2;
     static constexpr std::uint16_t f = 3;
+    static constexpr std::uint16_t z = 6;
     static constexpr std::uint16_t k = 40;
     static constexpr std::uint16_t returnKey = 36;
     static constexpr std::uint16_t tab = 48;

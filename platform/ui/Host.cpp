@@ -325,9 +325,33 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     struct OpenMenu {
         std::string identity;
         std::vector<std::string> path;
+        // Where a pointer menu was opened; none for a menu opened under its node.
+        std::optional<Point> at{};
     };
     std::optional<OpenMenu> openMenu;
+    // The text undo of the one field edited last, by its identity: the texts it had before each
+    // step, and those it had before each step undone.
+    struct TextUndo {
+        std::string identity;
+        std::vector<std::string> undo;
+        std::vector<std::string> redo;
+    };
+    TextUndo textUndo;
     platform::MenuHost *menus = nullptr;
+
+    // The focused text field, when it is enabled and the one whose text undo is kept.
+    const Node *editedField() {
+        const auto focused = pathTo(
+            [](const Node &n) {
+                return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+            },
+            &interactive());
+        const Node *field = focused.empty() ? nullptr : focused.back();
+        return field && field->kind == Kind::textField && field->enabled && field->handlers->set &&
+                       field->identity == textUndo.identity
+                   ? field
+                   : nullptr;
+    }
     std::function<Point(Point)> toScreen;
 
     // Collected while expanding.
@@ -1149,10 +1173,40 @@ bool Host::click(const Node &node, int count) {
 bool Host::set(const Query &query, Value value) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
     const Node *target = impl_->nearest(path, [](const Node &n) { return bool(n.handlers->set); });
-    if (!target || !target->enabled) {
+    return target && set(*target, std::move(value));
+}
+
+namespace {
+
+std::string fieldText(const Handlers &handlers) {
+    if (!handlers.get) {
+        return {};
+    }
+    const Value value = handlers.get();
+    const auto *text = std::get_if<std::string>(&value);
+    return text ? *text : std::string();
+}
+
+} // namespace
+
+bool Host::set(const Node &node, Value value) {
+    if (!node.handlers || !node.handlers->set || !node.enabled) {
         return false;
     }
-    const std::shared_ptr<Handlers> handlers = target->handlers;
+    const std::shared_ptr<Handlers> handlers = node.handlers;
+    const auto *text = std::get_if<std::string>(&value);
+    if (node.kind == Kind::textField && text) {
+        const std::string before = fieldText(*handlers);
+        if (before == *text) {
+            return true;
+        }
+        Impl::TextUndo &history = impl_->textUndo;
+        if (history.identity != node.identity) {
+            history = {node.identity, {}, {}};
+        }
+        history.undo.push_back(before);
+        history.redo.clear();
+    }
     handlers->set(value);
     return true;
 }
@@ -1161,13 +1215,38 @@ bool Host::type(const Query &query, const std::string &text) {
     const auto path = impl_->pathTo([&query](const Node &n) { return query.matches(n); });
     const Node *target =
         impl_->nearest(path, [](const Node &n) { return n.kind == Kind::textField; });
-    if (!target || !target->enabled) {
+    return target && set(*target, Value(fieldText(*target->handlers) + text));
+}
+
+bool Host::canUndoText() { return impl_->editedField() && !impl_->textUndo.undo.empty(); }
+
+bool Host::canRedoText() { return impl_->editedField() && !impl_->textUndo.redo.empty(); }
+
+bool Host::undoText() {
+    const Node *field = impl_->editedField();
+    Impl::TextUndo &history = impl_->textUndo;
+    if (!field || history.undo.empty()) {
         return false;
     }
-    const std::shared_ptr<Handlers> handlers = target->handlers;
-    const Value before = handlers->get();
-    const auto *s = std::get_if<std::string>(&before);
-    handlers->set(Value((s ? *s : std::string()) + text));
+    const std::shared_ptr<Handlers> handlers = field->handlers;
+    history.redo.push_back(fieldText(*handlers));
+    const std::string before = std::move(history.undo.back());
+    history.undo.pop_back();
+    handlers->set(Value(before));
+    return true;
+}
+
+bool Host::redoText() {
+    const Node *field = impl_->editedField();
+    Impl::TextUndo &history = impl_->textUndo;
+    if (!field || history.redo.empty()) {
+        return false;
+    }
+    const std::shared_ptr<Handlers> handlers = field->handlers;
+    history.undo.push_back(fieldText(*handlers));
+    const std::string after = std::move(history.redo.back());
+    history.redo.pop_back();
+    handlers->set(Value(after));
     return true;
 }
 
@@ -1272,6 +1351,24 @@ bool Host::fieldKey(const KeyPress &press) {
             return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
         },
         &impl_->interactive());
+    // A focused text field's own undo takes Command-Z and Shift-Command-Z, with or without a
+    // step to take: they never reach the window's undo while the field is edited.
+    if (!focused.empty() && focused.back()->kind == Kind::textField) {
+        const platform::ModifierFlags held = press.modifiers.commandKeys();
+        const platform::ModifierFlags command(platform::Modifier::command);
+        const bool z = press.charactersIgnoringModifiers.empty()
+                           ? keyCode == platform::KeyCode::z
+                           : press.charactersIgnoringModifiers == "z" ||
+                                 press.charactersIgnoringModifiers == "Z";
+        if (z && held == command) {
+            undoText();
+            return true;
+        }
+        if (z && held == (platform::Modifier::shift | platform::Modifier::command)) {
+            redoText();
+            return true;
+        }
+    }
     // Commands are plain keys: Shift and the keyboard's flags may be held, nothing else.
     const bool plain = !press.modifiers.contains(platform::Modifier::command) &&
                        !press.modifiers.contains(platform::Modifier::option) &&
@@ -1609,6 +1706,22 @@ std::optional<std::vector<MenuItem>> Host::openMenu(const Query &query,
     }
     impl_->openMenu = Impl::OpenMenu{target->identity, std::move(path)};
     return items;
+}
+
+bool Host::openMenuAt(Point location) {
+    impl_->openMenu.reset();
+    const Node *target = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
+        return bool(n.handlers->menu) && n.enabled;
+    });
+    if (!target || target->handlers->menu().empty()) {
+        return false;
+    }
+    impl_->openMenu = Impl::OpenMenu{target->identity, {}, location};
+    return true;
+}
+
+std::optional<Point> Host::openedMenuLocation() {
+    return openedMenu() ? impl_->openMenu->at : std::nullopt;
 }
 
 std::optional<std::vector<std::string>> Host::openedMenu() {

@@ -112,8 +112,17 @@ class Host {
     bool click(const Query &query, int count = 1);
     bool click(const Node &node, int count = 1);
     bool set(const Query &query, Value value);
+    bool set(const Node &node, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
+    // The text fields' own undo (a window's undo manager for text): every change of a field's
+    // text made through the host (set, type) is one step, kept while the same field is edited;
+    // editing another field starts afresh. Undo and redo act on the focused field's steps, and
+    // Command-Z and Shift-Command-Z in a focused field are these; whether a step was taken.
+    bool undoText();
+    bool redoText();
+    bool canUndoText();
+    bool canRedoText();
     // A key goes to the first responder's key capture, unless a sheet or alert is presented;
     // then to the focused node's key handler; when it does not take it, Return runs the
     // default action and Escape the cancel action; what is left goes to the window's handler.
@@ -162,6 +171,13 @@ class Host {
     // another opens or its node leaves the tree.
     std::optional<std::vector<MenuItem>> openMenu(const Query &query,
                                                   std::vector<std::string> path = {});
+    // Opens the menu of the deepest node at a point of the last layout that has one, as the
+    // context menu a secondary click tracks there: it is then the open menu (chosen, opened
+    // into and closed as above) and openedMenuLocation() names the point. False when no node
+    // there has a menu with entries.
+    bool openMenuAt(Point location);
+    // Where the open menu tracks a pointer; nothing for one opened under its node, or none open.
+    std::optional<Point> openedMenuLocation();
     // The submenus open in the open menu, outermost first; nothing while no menu is open.
     std::optional<std::vector<std::string>> openedMenu();
     // Chooses by its path from the top of the open menu; the menu closes before the action runs.

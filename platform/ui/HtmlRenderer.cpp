@@ -1,5 +1,7 @@
 #include "platform/ui/HtmlRenderer.h"
 
+#include "foundation/Base64.h"
+#include "foundation/ImageCodec.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
 #include "platform/graphics/Symbols.h"
@@ -8,11 +10,66 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
 
 namespace moorlane::ui {
 
 namespace {
+
+// A bitmap's PNG as a data URI, kept while its image lives: the page is written again on every
+// change, and the same icon should not be encoded each time. Empty when it cannot be made.
+std::string pngDataURI(const platform::Image &image, int pixels, platform::Appearance scheme) {
+    struct Encoded {
+        std::weak_ptr<const platform::Image> image;
+        int pixels = 0;
+        platform::Appearance scheme = platform::Appearance::light;
+        std::string uri;
+    };
+    static std::mutex guard;
+    static std::vector<Encoded> encoded;
+    const std::lock_guard<std::mutex> held(guard);
+    const std::weak_ptr<const platform::Image> weak = image.weak_from_this();
+    std::erase_if(encoded, [](const Encoded &entry) { return entry.image.expired(); });
+    for (const Encoded &entry : encoded) {
+        if (!entry.image.owner_before(weak) && !weak.owner_before(entry.image) &&
+            entry.pixels == pixels && entry.scheme == scheme) {
+            return entry.uri;
+        }
+    }
+    const std::optional<platform::Bitmap> raster = image.rasterize(pixels, scheme);
+    if (!raster || !raster->isWellFormed() || raster->width != raster->height) {
+        return {};
+    }
+    // PNG holds straight alpha.
+    std::vector<std::uint8_t> straight = raster->rgbaPremultiplied;
+    for (std::size_t at = 0; at + 3 < straight.size(); at += 4) {
+        const unsigned alpha = straight[at + 3];
+        for (std::size_t channel = 0; channel < 3 && alpha != 0 && alpha != 255; ++channel) {
+            straight[at + channel] = static_cast<std::uint8_t>(
+                std::min(255U, (straight[at + channel] * 255U + alpha / 2) / alpha));
+        }
+    }
+    constexpr std::size_t maxPngBytes = 16 * 1024 * 1024;
+    const PngWrite png = ImageCodec::encodePng(straight, raster->width, maxPngBytes);
+    if (png.outcome != PngWriteOutcome::written) {
+        return {};
+    }
+    std::string uri = "data:image/png;base64," + Base64::encode(png.png);
+    if (!weak.expired()) {
+        // A handful of icons at a time; the oldest goes first.
+        constexpr std::size_t kept = 64;
+        if (encoded.size() >= kept) {
+            encoded.erase(encoded.begin());
+        }
+        encoded.push_back({weak, pixels, scheme, uri});
+    }
+    return uri;
+}
 
 // Builds one page; keeps the names of the numbers it left out.
 class PageWriter {
@@ -31,6 +88,11 @@ class PageWriter {
     void box(const Node &node, Rect frame, Point parent);
     void lines(const Node &node);
     void symbol(const Node &node, Rect frame);
+    // A drawing as SVG elements in a square of `side` points, in its own colours unless tinted.
+    void drawing(const platform::Image &image, double side, platform::Appearance scheme,
+                 bool tinted);
+    // An image node's picture: a bitmap as a PNG, a drawing as SVG, in the square of its frame.
+    void picture(const Node &node, Rect frame);
     void attributes(const Node &node);
     void card(const Node &section);
     void rgba(platform::Color color);
@@ -796,9 +858,15 @@ void PageWriter::symbol(const Node &node, Rect frame) {
         out_ += "\" fill=\"none\" stroke=\"currentColor\"/></svg>";
         return;
     }
+    drawing(*image, side, node.scheme, tinted_);
+    out_ += "</svg>";
+}
+
+void PageWriter::drawing(const platform::Image &image, double side, platform::Appearance scheme,
+                         bool tinted) {
     platform::RecordingCanvas canvas;
-    image->draw(canvas, node.scheme);
-    const Size drawn = image->size();
+    image.draw(canvas, scheme);
+    const Size drawn = image.size();
     // Drawings run y up; the SVG runs y down.
     platform::Transform current =
         drawn.width > 0 && drawn.height > 0
@@ -818,7 +886,7 @@ void PageWriter::symbol(const Node &node, Rect frame) {
             current = concat->transform.concatenating(current);
         } else if (const auto *fill = std::get_if<platform::RecordingCanvas::Fill>(&call)) {
             out_ += "<path d=\"" + svgPath(fill->path, current) + "\"" +
-                    symbolColor("fill", fill->color, tinted_) +
+                    symbolColor("fill", fill->color, tinted) +
                     (fill->rule == platform::FillRule::evenOdd ? " fill-rule=\"evenodd\"" : "") +
                     "/>";
         } else if (const auto *stroke = std::get_if<platform::RecordingCanvas::Stroke>(&call)) {
@@ -826,10 +894,51 @@ void PageWriter::symbol(const Node &node, Rect frame) {
             std::snprintf(width, sizeof width, "%.3f",
                           std::isfinite(stroke->style.width) ? stroke->style.width : 1.0);
             out_ += "<path d=\"" + svgPath(stroke->path, current) + "\" fill=\"none\"" +
-                    symbolColor("stroke", stroke->color, tinted_) + " stroke-width=\"" + width +
+                    symbolColor("stroke", stroke->color, tinted) + " stroke-width=\"" + width +
                     "\"/>";
         }
     }
+}
+
+void PageWriter::picture(const Node &node, Rect frame) {
+    const platform::Image &image = *node.picture;
+    const double side = std::min(frame.size.width, frame.size.height);
+    const Value *described = node.prop("picture");
+    const std::string label = described && std::holds_alternative<std::string>(*described)
+                                  ? std::get<std::string>(*described)
+                                  : std::string();
+    if (!std::isfinite(side) || side <= 0) {
+        return;
+    }
+    if (image.bitmap()) {
+        // At twice the points, for sharp pixels on a dense display; nothing when it cannot be
+        // rasterized or encoded.
+        const int pixels =
+            std::clamp(static_cast<int>(std::ceil(side * 2)), 1, platform::Image::maxRasterPixels);
+        const std::string uri = pngDataURI(image, pixels, node.scheme);
+        if (uri.empty()) {
+            return;
+        }
+        out_ += "<img data-picture=\"bitmap\" alt=\"" + HtmlRenderer::escape(label) + "\" width=\"";
+        number(side);
+        out_ += "\" height=\"";
+        number(side);
+        out_ += "\" style=\"display:block\" src=\"" + uri + "\">";
+        return;
+    }
+    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" data-picture=\"drawing\" width=\"";
+    number(side);
+    out_ += "\" height=\"";
+    number(side);
+    out_ += "\" viewBox=\"0 0 ";
+    number(side);
+    out_ += ' ';
+    number(side);
+    out_ += '"';
+    out_ += label.empty() ? std::string(" aria-hidden=\"true\"")
+                          : " role=\"img\" aria-label=\"" + HtmlRenderer::escape(label) + "\"";
+    out_ += '>';
+    drawing(image, side, node.scheme, false);
     out_ += "</svg>";
 }
 
@@ -929,7 +1038,11 @@ void PageWriter::node(const Node &node, Point parent) {
         lines(node);
         break;
     case Kind::image:
-        symbol(node, frame);
+        if (node.picture) {
+            picture(node, frame);
+        } else {
+            symbol(node, frame);
+        }
         break;
     case Kind::label:
         if (!node.placedCells.empty()) {

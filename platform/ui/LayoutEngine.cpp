@@ -2,6 +2,7 @@
 
 #include "foundation/Unicode.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Host.h"
 
 #include <algorithm>
@@ -320,6 +321,10 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return wrapped;
     }
     case Kind::image:
+        if (node.picture) {
+            const Size own = node.picture->size();
+            return std::isfinite(own.width) && std::isfinite(own.height) ? own : Size{};
+        }
         return {lineHeight, lineHeight};
     case Kind::label: {
         const Size title = fonts_.measure(node.text(), node.resolvedFont);

@@ -1,5 +1,7 @@
 #include "platform/ui/Node.h"
 
+#include "platform/graphics/Image.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -618,6 +620,14 @@ Node text(std::string content) {
 Node image(std::string symbolName) {
     Node node(Kind::image);
     node.props["symbol"] = std::move(symbolName);
+    return node;
+}
+
+Node image(std::shared_ptr<const platform::Image> picture) {
+    Node node(Kind::image);
+    node.props["picture"] =
+        picture ? picture->accessibilityDescription().value_or(std::string()) : std::string();
+    node.picture = std::move(picture);
     return node;
 }
 

@@ -35,8 +35,9 @@
 #include <vector>
 
 namespace moorlane::platform {
+class Image;
 class View;
-}
+} // namespace moorlane::platform
 
 namespace moorlane::ui {
 
@@ -482,6 +483,8 @@ class Node {
     std::vector<Modifier> modifiers{};
     std::vector<Node> children{};
     std::shared_ptr<Handlers> handlers{};
+    // The picture of an image node made from one (a bitmap or a drawing), else none.
+    std::shared_ptr<const platform::Image> picture{};
 
     // Filled by the host when it expands the tree.
     std::string identity{};
@@ -662,6 +665,9 @@ class Node {
 Node empty();
 Node text(std::string content);
 Node image(std::string symbolName);
+// A picture at its own size in points (a bitmap, or a drawing such as an application's icon);
+// the prop "picture" holds its accessibility description. Nothing is drawn for none.
+Node image(std::shared_ptr<const platform::Image> picture);
 Node label(std::string title, std::string symbolName);
 Node button(std::string title, std::function<void()> action);
 Node button(Node content, std::function<void()> action);

@@ -307,6 +307,17 @@ std::optional<Action> readAction(std::string_view body) {
         }
         return modifiersValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
     }
+    if (action.op == "secondaryClick") {
+        // {x, y}: where the context menu opens, in window coordinates within a generous bound.
+        const auto near = [](const nlohmann::json &n) {
+            return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
+        };
+        const auto x = v.is_object() ? v.find("x") : v.end();
+        const auto y = v.is_object() ? v.find("y") : v.end();
+        return v.is_object() && x != v.end() && y != v.end() && near(*x) && near(*y)
+                   ? std::optional<Action>(std::move(action))
+                   : std::nullopt;
+    }
     if (action.op == "pointer") {
         // {phase, x, y, modifiers}: window coordinates within a generous bound.
         if (!v.is_object()) {
@@ -375,9 +386,10 @@ void overlayEntries(const std::vector<MenuItem> &items, const std::vector<std::s
     }
 }
 
-// The menu open in the tree, drawn over the page under its node: the entries of its innermost
-// open level, each naming its path from the top.
-std::string menuOverlay(const Node &node, const std::vector<std::string> &path) {
+// The menu open in the tree, drawn over the page under its node (or where the pointer opened
+// it): the entries of its innermost open level, each naming its path from the top.
+std::string menuOverlay(const Node &node, const std::vector<std::string> &path,
+                        std::optional<Point> at) {
     const std::vector<MenuItem> items = node.handlers->menu();
     const MenuItem *level = path.empty() ? nullptr : menuEntry(items, path);
     const std::vector<MenuItem> &shown = level ? level->submenu : items;
@@ -386,10 +398,11 @@ std::string menuOverlay(const Node &node, const std::vector<std::string> &path) 
         std::snprintf(buffer, sizeof buffer, "%.2fpx", std::isfinite(v) ? v : 0.0);
         return std::string(buffer);
     };
-    std::string out = "<div class=\"ml-menu\" role=\"menu\" data-menu-node=\"" +
-                      HtmlRenderer::escape(node.identity) +
-                      "\" style=\"position:absolute;left:" + px(node.placedFrame.minX()) +
-                      ";top:" + px(node.placedFrame.maxY()) + ";\">";
+    std::string out =
+        "<div class=\"ml-menu\" role=\"menu\" data-menu-node=\"" +
+        HtmlRenderer::escape(node.identity) + (at ? "\" data-pointer-menu=\"true" : "") +
+        "\" style=\"position:absolute;left:" + px(at ? at->x : node.placedFrame.minX()) +
+        ";top:" + px(at ? at->y : node.placedFrame.maxY()) + ";\">";
     overlayEntries(shown, level ? path : std::vector<std::string>{}, out);
     return out + "</div>";
 }
@@ -468,7 +481,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         renderedRebuild = host->rebuildCount();
         HtmlRenderer::Result page = renderer.render(host->tree());
         if (const Node *open = host->openMenuNode()) {
-            page.html += viewerhttp::menuOverlay(*open, *host->openedMenu());
+            page.html +=
+                viewerhttp::menuOverlay(*open, *host->openedMenu(), host->openedMenuLocation());
         }
         if (log) {
             for (const std::string &left : page.leftOut) {
@@ -538,7 +552,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         };
         bool handled = false;
         const nlohmann::json &value = action.value;
-        if (action.op == "click") {
+        const bool pressing =
+            action.op == "click" || action.op == "secondaryClick" ||
+            (action.op == "pointer" && value.at("phase") == nlohmann::json("press"));
+        if (pressing && host->openedMenuLocation()) {
+            // A press while a context menu tracks only closes it, as a click beside a menu
+            // does; the next press acts.
+            host->closeMenu();
+            handled = true;
+        } else if (action.op == "secondaryClick") {
+            handled = host->openMenuAt({value.at("x").get<double>(), value.at("y").get<double>()});
+        } else if (action.op == "click") {
             const int count = value.is_null() ? 1 : value.get<int>();
             // A focusable node's click takes the focus.
             const Node *target = nearest([count](const Node &n) {
@@ -552,10 +576,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                                   : value.is_number() ? Value(value.get<double>())
                                                       : Value(value.get<std::string>());
                 // A text field's whole text replaces its value: a lost change leaves the last
-                // full text in force.
-                const auto handlers = target->handlers;
-                handlers->set(converted);
-                handled = true;
+                // full text in force. Through the host, so that the field's undo keeps the step.
+                handled = host->set(*target, std::move(converted));
             }
         } else if (action.op == "key") {
             handled =

@@ -182,6 +182,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     }
     act(nodeOf(target), 'click', Math.max(1, event.detail || 1));
   });
+  // A secondary click (or Control-click) opens the context menu there, drawn over the page
+  // until an entry is chosen, Escape closes it or a press lands beside it.
+  root.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    const at = pointerAt('press', event);
+    act(nodeOf(event.target), 'secondaryClick', { x: at.x, y: at.y });
+  });
   root.addEventListener('change', (event) => {
     const target = event.target;
     if (target instanceof HTMLInputElement && target.type === 'checkbox') {

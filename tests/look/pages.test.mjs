@@ -318,7 +318,7 @@ function lineReads(anchor, wanted) {
     return line !== null && line.textContent === wanted;
 }
 
-test('the gallery chooses a submenu entry, renames through its alert\'s field and hears Control as Command',
+test('the gallery chooses a submenu entry, renames through its alert\'s field, chooses in a context menu and hears Control as Command',
     async () => {
         await looking('ui-gallery', async (page) => {
             // The pull-down's submenu entry, chosen in its list; the page sends its path.
@@ -344,6 +344,17 @@ test('the gallery chooses a submenu entry, renames through its alert\'s field an
                 () => page.click('xpath/.//*[@role="alertdialog"]//button[.//*[text()="Rename"]]'),
                 lineReads, 'gallery-said', 'Renamed to Work');
             assert.equal(await page.$('[role="alertdialog"]'), null);
+
+            // A secondary click tracks the context menu where it landed; its submenu opens in
+            // its place and the entry chosen there acts and closes it.
+            await clickUntil(page,
+                () => page.click('[data-anchor="gallery-context"]', { button: 'right' }),
+                () => document.querySelector('[data-pointer-menu] [data-menu-path]') !== null);
+            await clickUntil(page, () => page.click(`[data-pointer-menu] [data-menu-path='["Mark"]']`),
+                () => document.querySelector(`[data-menu-path='["Mark","As Read"]']`) !== null);
+            await clickUntil(page, () => page.click(`[data-menu-path='["Mark","As Read"]']`),
+                lineReads, 'gallery-said', 'Marked as read');
+            assert.equal(await page.$('[data-pointer-menu]'), null);
 
             // Control is Command: the focused plate hears L (37) with Command.
             await clickUntil(page, () => page.click('[data-anchor="gallery-keys"]'),

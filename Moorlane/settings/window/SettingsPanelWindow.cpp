@@ -25,10 +25,6 @@ std::vector<SettingsPanelWindow *> &livePanels() {
     return panels;
 }
 
-// The ANSI key codes of the two letters the window knows, for a key sent without its
-// characters (a synthetic one).
-constexpr std::uint16_t zKeyCode = 6;
-
 std::string lowered(std::string text) {
     for (char &c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -107,6 +103,8 @@ void SettingsPanelWindow::undo() {
     if (isEditingText()) {
         if (textUndo) {
             textUndo();
+        } else if (content_) {
+            content_->host().undoText();
         }
     } else if (const auto act = onUndo) {
         act();
@@ -117,6 +115,8 @@ void SettingsPanelWindow::redo() {
     if (isEditingText()) {
         if (textRedo) {
             textRedo();
+        } else if (content_) {
+            content_->host().redoText();
         }
     } else if (const auto act = onRedo) {
         act();
@@ -161,9 +161,9 @@ SettingsPanelWindow::Command SettingsPanelWindow::command(const Key &key, bool e
     const std::string typed = lowered(key.characters);
     std::string_view character = typed;
     if (typed.empty()) {
-        character = key.keyCode == platform::KeyCode::k ? std::string_view("k")
-                    : key.keyCode == zKeyCode           ? std::string_view("z")
-                                                        : std::string_view();
+        character = key.keyCode == platform::KeyCode::k   ? std::string_view("k")
+                    : key.keyCode == platform::KeyCode::z ? std::string_view("z")
+                                                          : std::string_view();
     }
     const platform::ModifierFlags command(Modifier::command);
     if (character == "k" && held == command && hasFind) {

@@ -59,7 +59,7 @@ class SettingsPanelWindow : public std::enable_shared_from_this<SettingsPanelWin
     // The shortcut recorder that lives in this window, if any.
     std::weak_ptr<WindowShortcutCaptureView> shortcutCapture;
     // Whether a text field is being edited, and its own undo and redo (the window's undo
-    // manager for text); by default the hosted tree answers and there is no text undo.
+    // manager for text); by default the hosted tree answers, with its text fields' own undo.
     std::function<bool()> editingText;
     std::function<void()> textUndo;
     std::function<void()> textRedo;

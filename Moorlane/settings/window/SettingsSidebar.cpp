@@ -10,9 +10,13 @@
 #include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
+#include "platform/Platform.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/system/AppBundle.h"
 #include "updates/UpdateChecker.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,11 +39,24 @@ ui::Binding<bool> focusBinding(ui::State<SidebarFocus> focus, SidebarFocus tag) 
             }};
 }
 
-// The application's icon. The tree draws no bitmaps, so it stands as the product's drawn plate.
+// The application's icon as the workspace shows the running bundle; the product's drawn plate
+// where there is none.
+ui::Node appIcon() {
+    const platform::Platform &platform = platform::Platform::current();
+    std::shared_ptr<const platform::Image> picture =
+        platform.workspace && platform.bundle
+            ? platform.workspace->icon(platform.bundle->bundlePath())
+            : nullptr;
+    if (picture) {
+        return ui::image(std::move(picture)).frame(28, 28).accessibilityHidden();
+    }
+    return ui::Node(SymbolBadge{"dock.rectangle", {0.22, 0.45, 0.95, 1}, 28, true})
+        .frame(28, 28)
+        .accessibilityHidden();
+}
+
 ui::Node brandHeader() {
-    ui::Node icon = ui::Node(SymbolBadge{"dock.rectangle", {0.22, 0.45, 0.95, 1}, 28, true})
-                        .frame(28, 28)
-                        .accessibilityHidden();
+    ui::Node icon = appIcon();
     ui::Node name = settingsFont(ui::text("Moorlane"), 18, platform::FontWeight::semibold)
                         .fixedSize(false, true)
                         .accessibilityHeading();

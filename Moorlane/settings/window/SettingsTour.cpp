@@ -36,14 +36,18 @@ std::vector<SettingsTourStep> SettingsModel::tourSteps() const {
               "You can repeat this tour here at any time."),
          SettingsPage::general, look("Tour of the settings")},
     };
-    const std::vector<SettingsPage> offered = state_.pages();
-    std::vector<SettingsTourStep> steps;
-    for (const SettingsTourStep &step : all) {
+    return offeredTourSteps(all, state_.pages());
+}
+
+std::vector<SettingsTourStep> offeredTourSteps(const std::vector<SettingsTourStep> &steps,
+                                               const std::vector<SettingsPage> &offered) {
+    std::vector<SettingsTourStep> kept;
+    for (const SettingsTourStep &step : steps) {
         if (std::find(offered.begin(), offered.end(), step.page) != offered.end()) {
-            steps.push_back(step);
+            kept.push_back(step);
         }
     }
-    return steps;
+    return kept;
 }
 
 void SettingsModel::startTour() { showTourStep(0); }

@@ -8,13 +8,21 @@
 // Main thread.
 #pragma once
 
+#include "Moorlane/settings/model/SettingsPage.h"
 #include "platform/ui/Node.h"
 
 #include <memory>
+#include <vector>
 
 namespace moorlane {
 
 class SettingsModel;
+struct SettingsTourStep;
+
+// The steps whose page is offered, in their order: a step of a page the window does not show is
+// left out, and the tour's numbering follows what is left.
+std::vector<SettingsTourStep> offeredTourSteps(const std::vector<SettingsTourStep> &steps,
+                                               const std::vector<SettingsPage> &offered);
 
 struct SettingsTourCard {
     std::shared_ptr<SettingsModel> model;

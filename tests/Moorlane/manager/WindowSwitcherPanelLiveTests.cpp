@@ -1,23 +1,34 @@
 // The switcher panel as the dock manager makes it, on a simulated desktop of two displays: it
 // opens on the dock's display holding key focus, lists the world's windows, gives the front back
 // on a closing the user asked for, closes when another application becomes active or when it
-// loses key status (a turn later, for the opening that lost it), follows the catalogue's hooks,
-// and keeps working when the manager is gone.
+// loses key status (a turn later, for the opening that lost it), follows the catalogue's hooks;
+// and each member of the live host, also once the manager, the controller or the catalogue
+// feature is gone.
+#include "Moorlane/catalog/CatalogProcessRegistry.h"
+#include "Moorlane/catalog/WindowCatalogAdapters.h"
 #include "Moorlane/catalog/WindowCatalogFeature.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
+#include "Moorlane/manager/ManagerWindowPanelHost.h"
 #include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/switcher/WindowPanelSystemState.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
+#include "platform/access/Accessibility.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/input/Event.h"
 #include "platform/input/HotKeys.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/runtime/Clock.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/TableView.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/catalog/WindowTestFacts.h"
-#include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/Moorlane/manager/SwitcherPanelLiveFixture.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
@@ -31,73 +42,21 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 using platform::sim::DesktopWorld;
+using testing::SwitcherPanelLive;
 
-constexpr std::int32_t atlasPID = 300;
-constexpr std::int32_t beaconPID = 301;
+// Tells the test how the coordinator dismissed it.
+class RecordingPopover final : public DockPopover {
+  public:
+    DockPopoverPanel &panel() override { return panel_; }
+    bool blocksHoverPreviews() const override { return false; }
+    void willPresent(const PopoverAnchor &) override {}
+    void didDismiss(PopoverDismissReason reason) override { dismissed.push_back(reason); }
+    bool staysOpenAcrossRebuilds() const override { return false; }
 
-class SwitcherPanelLive : public testing::ManagerFixture {
-  protected:
-    void SetUp() override {
-        AppEnvironment::setCurrent(RuntimeEnvironment(windowsInProcess()));
-        app.desktop->change([](DesktopWorld &world) {
-            world.accessibilityTrusted = true;
-            world.displays.push_back({.id = 2, .name = "Side", .frame = {{1440, 0}, {1280, 800}}});
-        });
-        app.desktop->launch({.pid = atlasPID,
-                             .bundleID = "org.example.atlas",
-                             .name = "Atlas",
-                             .bundlePath = "/Applications/Atlas.app"});
-        app.desktop->launch({.pid = beaconPID,
-                             .bundleID = "org.example.beacon",
-                             .name = "Beacon",
-                             .bundlePath = "/Applications/Beacon.app"});
-        app.desktop->openWindow(
-            {.pid = atlasPID, .bounds = {{100, 100}, {400, 300}}, .title = std::string("Ledger")});
-        app.desktop->openWindow(
-            {.pid = beaconPID, .bounds = {{1600, 100}, {400, 300}}, .title = std::string("Notes")});
-        ASSERT_TRUE(app.desktop->activate(atlasPID));
-        hideSystemDock();
-        start();
-        reconcile();
-        RuntimeFacts trusted = RuntimeEnvironment::unrestricted().facts;
-        trusted.accessibilityTrusted = true;
-        manager->publishedEnvironment.set(RuntimeEnvironment(trusted));
-        ASSERT_TRUE(manager->windowSwitcherCanOpen());
-    }
-    void TearDown() override {
-        manager->shutdown();
-        app.time.runUntilIdle();
-        AppEnvironment::setCurrent(savedEnvironment);
-    }
+    std::vector<PopoverDismissReason> dismissed;
 
-    WindowSwitcherPanelController &panel() { return *manager->windowSwitcherPanel(); }
-    // Opens through the manager and lets the catalogue's first round end.
-    void open(std::optional<Uuid> dockID) {
-        manager->openWindowSwitcher(dockID);
-        ASSERT_NE(manager->windowSwitcherPanel(), nullptr);
-        ASSERT_TRUE(panel().isOpen());
-        app.time.advance(3);
-    }
-    std::vector<std::string> titles() {
-        std::vector<std::string> shown;
-        for (const PanelWindowRow &row : panel().rows()) {
-            shown.push_back(row.window.title);
-        }
-        std::sort(shown.begin(), shown.end());
-        return shown;
-    }
-    int switcherHolders() const {
-        const auto &stack = manager->keyFocus().stack();
-        return static_cast<int>(std::count_if(stack.begin(), stack.end(), [](const auto &holder) {
-            return holder.name == "windowSwitcher";
-        }));
-    }
-    std::int32_t frontmostPID() const {
-        const auto front = app.record->workspace->frontmost();
-        return front ? front->pid() : -1;
-    }
-
-    RuntimeEnvironment savedEnvironment = AppEnvironment::current();
+  private:
+    DockPopoverPanel panel_;
 };
 
 TEST_F(SwitcherPanelLive, OpensOnTheDocksDisplayListsTheWindowsAndGivesTheFrontBackOnClose) {
@@ -199,29 +158,206 @@ TEST_F(SwitcherPanelLive, TheRendererDrawsTheRowsOfTheWorldsWindows) {
     ASSERT_EQ(titles(), (std::vector<std::string>{"Ledger", "Notes"}));
     EXPECT_EQ(panel().panel().frame().midX(), displays[1].screen.visibleFrame.midX())
         << "on the display under the pointer";
-    const auto shown = platform::Renderer::render(panel().panel());
-    ASSERT_TRUE(shown.ok());
-    // The same panel with no row left: what the rows' area showed was their drawing.
-    panel().setQuery("no such window");
-    ASSERT_TRUE(panel().rows().empty());
-    const auto empty = platform::Renderer::render(panel().panel());
-    ASSERT_TRUE(empty.ok());
-    ASSERT_EQ(shown->width, empty->width);
-    ASSERT_EQ(shown->height, empty->height);
-    // The first row's top half (its title), away from the empty text centred on the table.
-    platform::TableView &table = panel().table();
-    const Rect row = table.convertToView(table.rectOfRow(0), nullptr);
-    const double height = panel().panel().frame().height();
-    int differing = 0;
-    for (int y = static_cast<int>((height - row.maxY()) * shown->scale);
-         y < static_cast<int>((height - row.midY()) * shown->scale); ++y) {
-        for (int x = static_cast<int>(row.minX() * shown->scale);
-             x < static_cast<int>(row.maxX() * shown->scale); ++x) {
-            differing +=
-                std::equal(shown->pixel(x, y), shown->pixel(x, y) + 4, empty->pixel(x, y)) ? 0 : 1;
-        }
+    EXPECT_GT(firstRowPixelsDrawn(), 20) << "the row's title and icon are drawn";
+}
+
+TEST_F(SwitcherPanelLive, EachLiveHostMemberAsksTheManagerTheWorkspaceOrTheFeature) {
+    std::shared_ptr<WindowCatalogFeature> feature = manager->windowCatalogFeature();
+    const auto now = [] { return platform::Platform::current().clock->monotonic(); };
+    const auto state = WindowPanelSystemState::make(*app.record->mainLoop, now);
+    state->feature = feature;
+    int permissionRequests = 0;
+    WindowPanelHost host =
+        systemWindowPanelHost(manager, state, feature, [&] { ++permissionRequests; });
+
+    // prepare: the manager's running applications reach the feature's registry.
+    int provided = 0;
+    const auto provider = manager->seams.runningAppsProvider;
+    ASSERT_TRUE(provider);
+    manager->seams.runningAppsProvider = [&provided, provider] {
+        ++provided;
+        return provider();
+    };
+    app.desktop->launch({.pid = 302, .bundleID = "org.example.cinder", .name = "Cinder"});
+    ASSERT_FALSE(feature->registry().process(302).has_value());
+    host.prepare();
+    EXPECT_EQ(provided, 1);
+    EXPECT_TRUE(feature->registry().process(302).has_value());
+    ASSERT_TRUE(feature->registry().process(atlasPID) && feature->registry().process(beaconPID));
+    const ProcessInstanceID atlas = feature->registry().process(atlasPID)->instance;
+    const ProcessInstanceID beacon = feature->registry().process(beaconPID)->instance;
+
+    // canOpen and windowListAvailability: the manager's answers, which differ while only the
+    // Accessibility permission is missing.
+    EXPECT_TRUE(host.canOpen());
+    EXPECT_EQ(host.windowListAvailability(), Availability::available());
+    const std::optional<RuntimeEnvironment> trusted = manager->publishedEnvironment.value();
+    ASSERT_TRUE(trusted);
+    manager->publishedEnvironment.set(RuntimeEnvironment(RuntimeEnvironment::unrestricted().facts));
+    EXPECT_TRUE(host.canOpen()) << "the guidance shows while the permission is missing";
+    EXPECT_EQ(host.windowListAvailability(),
+              Availability::needsPermission(Permission::accessibility));
+    manager->publishedEnvironment.set(*trusted);
+
+    // openPermissionSettings: the function the launch hands in.
+    host.openPermissionSettings();
+    EXPECT_EQ(permissionRequests, 1);
+
+    // dismissTransient: the open tile popover goes as replaced.
+    const auto popover = std::make_shared<RecordingPopover>();
+    manager->popovers().present(popover,
+                                {.dockID = manager->settings->docks.front().id,
+                                 .screenRect = {{200, 0}, {40, 40}},
+                                 .edge = DockEdge::bottom},
+                                false);
+    ASSERT_EQ(manager->popovers().current(), popover);
+    host.dismissTransient();
+    EXPECT_EQ(manager->popovers().current(), nullptr);
+    EXPECT_EQ(popover->dismissed,
+              std::vector<PopoverDismissReason>{PopoverDismissReason::replaced});
+
+    // pushHolder and popHolder: the manager's key-focus stack.
+    const Uuid holder = host.pushHolder();
+    ASSERT_FALSE(manager->keyFocus().stack().empty());
+    EXPECT_EQ(manager->keyFocus().stack().back().id, holder);
+    EXPECT_EQ(manager->keyFocus().stack().back().name, "windowSwitcher");
+    host.popHolder(holder);
+    EXPECT_EQ(switcherHolders(), 0);
+
+    // frontmost remembers the application in front; focus goes back only to that one, only
+    // while this application is active, and not once forgotten.
+    EXPECT_EQ(host.frontmost(), atlas);
+    ASSERT_TRUE(state->previousApp);
+    EXPECT_EQ(state->previousApp->pid(), atlasPID);
+    app.record->windows->activateApp();
+    EXPECT_TRUE(host.mayReturnFocus(atlas));
+    EXPECT_FALSE(host.mayReturnFocus(beacon));
+    ASSERT_TRUE(app.desktop->activate(beaconPID));
+    app.time.runUntilIdle();
+    EXPECT_FALSE(host.mayReturnFocus(atlas)) << "the user went elsewhere";
+    host.returnFocus(beacon);
+    app.time.runUntilIdle();
+    EXPECT_EQ(frontmostPID(), beaconPID) << "not the remembered application: nothing";
+    host.returnFocus(atlas);
+    app.time.runUntilIdle();
+    EXPECT_EQ(frontmostPID(), atlasPID);
+    host.clearFocus();
+    EXPECT_EQ(state->previousApp, nullptr);
+    app.record->windows->activateApp();
+    EXPECT_FALSE(host.mayReturnFocus(atlas));
+
+    // show and hide; displays, the main one being the key window's, pointer and dockDisplay.
+    const std::vector<DisplayInfo> displays = manager->displays.value();
+    ASSERT_EQ(displays.size(), 2u);
+    const auto window = app.record->windows->makeWindow(
+        {.nonactivatingPanel = false, .borderless = false, .titled = true});
+    window->setFrame({{1600, 100}, {200, 200}}, false);
+    ASSERT_TRUE(app.desktop->activate(atlasPID));
+    app.time.runUntilIdle();
+    ASSERT_FALSE(app.record->windows->appIsActive());
+    host.show(*window);
+    EXPECT_TRUE(app.record->windows->appIsActive());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isKey());
+    const std::vector<WindowPanelDisplay> described = host.displays();
+    ASSERT_EQ(described.size(), displays.size());
+    for (std::size_t index = 0; index < displays.size(); ++index) {
+        EXPECT_EQ(described[index].uuid, displays[index].uuid) << index;
+        EXPECT_EQ(described[index].name, displays[index].name) << index;
+        EXPECT_EQ(described[index].visibleFrame, displays[index].screen.visibleFrame) << index;
+        EXPECT_EQ(described[index].isMain, index == 1) << index;
     }
-    EXPECT_GT(differing, 20) << "the row's title and icon are drawn";
+    host.hide(*window);
+    EXPECT_FALSE(window->isVisible());
+    movePointer({2000, 400});
+    EXPECT_EQ(host.pointer(), (Point{2000, 400}));
+    const Uuid dock = manager->settings->docks.front().id;
+    EXPECT_EQ(host.dockDisplay(dock), displays[0].uuid);
+    EXPECT_EQ(host.dockDisplay(std::nullopt), std::nullopt);
+    EXPECT_EQ(host.dockDisplay(Uuid::random()), std::nullopt);
+
+    // icon: the workspace's icon of the registry's application, none for an unknown process.
+    EXPECT_NE(host.icon(atlas), nullptr);
+    EXPECT_EQ(host.icon(ProcessInstanceID{Uuid::random()}), nullptr);
+
+    // announce: only while the controller exists, at medium priority.
+    const auto spoken = [this](const std::string &text) {
+        std::vector<int> priorities;
+        for (const auto &announcement : accessibility().announcements()) {
+            if (announcement.text == text) {
+                priorities.push_back(announcement.priority);
+            }
+        }
+        return priorities;
+    };
+    host.announce("before any controller");
+    EXPECT_TRUE(spoken("before any controller").empty());
+    auto controller = std::make_shared<WindowSwitcherPanelController>(
+        feature->catalog(), host, feature->adapters().makeActionBackend(), now,
+        [state](double deadline, std::function<void()> job) {
+            return state->schedule(deadline, std::move(job));
+        },
+        [state](const Uuid &id) { state->cancelScheduled(id); });
+    state->controller = controller;
+    host.announce("Ledger and Notes");
+    EXPECT_EQ(spoken("Ledger and Notes"), std::vector<int>{50});
+
+    // beginObserving replaces the observers of an earlier opening; endObserving ends them.
+    host.beginObserving(*window, Uuid::random());
+    const std::size_t observers = state->observers.size();
+    EXPECT_GT(observers, 0u);
+    host.beginObserving(*window, Uuid::random());
+    EXPECT_EQ(state->observers.size(), observers);
+    controller->open(std::nullopt);
+    app.time.advance(1);
+    ASSERT_TRUE(controller->isOpen());
+    host.endObserving();
+    EXPECT_TRUE(state->observers.empty());
+    ASSERT_TRUE(app.desktop->activate(beaconPID));
+    app.time.runUntilIdle();
+    EXPECT_TRUE(controller->isOpen()) << "nobody watches activations any more";
+    controller->close(WindowPanelCloseReason::dismissed);
+
+    // The controller released: announce is silent, and an opening's observers do nothing.
+    host.beginObserving(*window, *controller->opening());
+    state->controller.reset();
+    controller.reset();
+    host.announce("after the controller");
+    EXPECT_TRUE(spoken("after the controller").empty());
+    ASSERT_TRUE(app.desktop->activate(atlasPID));
+    app.time.runUntilIdle();
+
+    // The manager released: its members answer their defaults; the feature, which the host
+    // holds, still answers for the processes.
+    const std::weak_ptr<DockManager> weakManager = manager;
+    manager->shutdown();
+    manager.reset();
+    app.time.runUntilIdle();
+    ASSERT_TRUE(weakManager.expired());
+    EXPECT_FALSE(host.canOpen());
+    EXPECT_EQ(host.windowListAvailability(),
+              Availability::unavailable(Unavailability::systemRefused));
+    // (prepare and dismissTransient have no manager to ask: they do nothing.)
+    host.prepare();
+    host.dismissTransient();
+    const Uuid loose = host.pushHolder();
+    host.popHolder(loose);
+    EXPECT_NE(loose, holder);
+    EXPECT_TRUE(host.displays().empty());
+    EXPECT_EQ(host.dockDisplay(dock), std::nullopt);
+    EXPECT_EQ(host.frontmost(), atlas);
+    EXPECT_NE(host.icon(atlas), nullptr);
+
+    // The host let go, the feature goes with it: nothing else held it. The observers of the
+    // last opening, still installed, then find neither controller nor feature.
+    const std::weak_ptr<WindowCatalogFeature> weakFeature = feature;
+    feature.reset();
+    host = {};
+    EXPECT_TRUE(weakFeature.expired());
+    EXPECT_FALSE(state->observers.empty());
+    ASSERT_TRUE(app.desktop->activate(beaconPID));
+    app.time.runUntilIdle();
+    EXPECT_EQ(frontmostPID(), beaconPID);
 }
 
 TEST_F(SwitcherPanelLive, AnotherApplicationBecomingActiveClosesWithoutGivingTheFrontBack) {

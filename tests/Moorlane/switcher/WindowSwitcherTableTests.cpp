@@ -5,10 +5,12 @@
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/sim/Input.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/SearchField.h"
 #include "platform/windows/TableView.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/switcher/SwitcherPanelRig.h"
 
 #include <gtest/gtest.h>
@@ -355,6 +357,93 @@ TEST_F(SwitcherTable, TheDetailsPopoverIsSizedByItsTextAndReplacedOrClosedWithTh
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(second->isVisible());
     controller->close(Reason::dismissed);
+    EXPECT_EQ(controller->detailPopover(), nullptr);
+}
+
+TEST_F(SwitcherTable, TheDetailsPopoverClosesOnAPressOutsideItAndThePressStillActs) {
+    platform::sim::Input input(*app.record, *app.desktop);
+    controller->open(std::nullopt);
+    answerWindows({"a", "b"});
+    // As the live host shows it: this application active, the panel in front.
+    app.record->windows->activateApp();
+    controller->panel().orderFrontRegardless();
+    const auto screenPoint = [](platform::Window &window, platform::View &view, Rect inView) {
+        const Rect inWindow = view.convertToView(inView, nullptr);
+        return window.convertToScreen(Point{inWindow.midX(), inWindow.midY()});
+    };
+    // Shows the popover and holds on to it through the window system, which lets it go once
+    // it is closed.
+    const auto openDetails = [&] {
+        controller->detailsClicked();
+        platform::Window *shown = controller->detailPopover();
+        EXPECT_NE(shown, nullptr);
+        std::shared_ptr<platform::Window> held =
+            shown ? app.record->windows->windowAt(shown->convertToScreen(Point{40, 40})) : nullptr;
+        EXPECT_EQ(held.get(), shown);
+        return held;
+    };
+
+    // A press inside keeps it, with either button.
+    std::shared_ptr<platform::Window> popover = openDetails();
+    ASSERT_NE(popover, nullptr);
+    input.moveTo(popover->convertToScreen(Point{40, 40}));
+    input.click();
+    input.click(1, platform::sim::Input::Button::right);
+    EXPECT_EQ(controller->detailPopover(), popover.get());
+    EXPECT_TRUE(popover->isVisible());
+
+    // A press in the panel's table closes it and still selects the row under it.
+    input.moveTo(
+        screenPoint(controller->panel(), controller->table(), controller->table().rectOfRow(1)));
+    input.click();
+    EXPECT_EQ(controller->detailPopover(), nullptr);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_EQ(selectedIndex(), std::optional<std::size_t>(1));
+
+    // A press in another application (the desktop beneath every window) closes it too; the
+    // panel itself stays to its own rules.
+    popover = openDetails();
+    ASSERT_NE(popover, nullptr);
+    input.moveTo({1400, 860});
+    input.click();
+    EXPECT_EQ(controller->detailPopover(), nullptr);
+    EXPECT_FALSE(popover->isVisible());
+    EXPECT_TRUE(controller->isOpen());
+
+    // A press on the details button closes the popover and shows a fresh one, which the old
+    // watch no longer closes.
+    popover = openDetails();
+    ASSERT_NE(popover, nullptr);
+    input.moveTo(screenPoint(controller->panel(), controller->detailButton(),
+                             controller->detailButton().bounds()));
+    input.click();
+    std::shared_ptr<platform::Window> fresh =
+        controller->detailPopover()
+            ? app.record->windows->windowAt(
+                  controller->detailPopover()->convertToScreen(Point{40, 40}))
+            : nullptr;
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_NE(fresh, popover);
+    EXPECT_FALSE(popover->isVisible());
+    input.moveTo(fresh->convertToScreen(Point{40, 40}));
+    input.click();
+    EXPECT_EQ(controller->detailPopover(), fresh.get());
+    EXPECT_TRUE(fresh->isVisible());
+
+    // Another application becoming active closes it.
+    app.desktop->launch({.pid = 300, .bundleID = "org.example.atlas", .name = "Atlas"});
+    ASSERT_TRUE(app.desktop->activate(300));
+    app.time.runUntilIdle();
+    EXPECT_EQ(controller->detailPopover(), nullptr);
+    EXPECT_FALSE(fresh->isVisible());
+
+    // Closing the panel closes it and ends the watch: a later press reaches nothing of it.
+    fresh = openDetails();
+    ASSERT_NE(fresh, nullptr);
+    controller->close(Reason::dismissed);
+    EXPECT_FALSE(fresh->isVisible());
+    input.moveTo({1400, 860});
+    input.click();
     EXPECT_EQ(controller->detailPopover(), nullptr);
 }
 

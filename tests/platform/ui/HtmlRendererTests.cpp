@@ -1,5 +1,9 @@
 #include "platform/ui/HtmlRenderer.h"
 
+#include "foundation/Base64.h"
+#include "foundation/ImageCodec.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Canvas.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
@@ -10,7 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string>
 
 namespace moorlane::ui {
 namespace {
@@ -124,6 +132,79 @@ TEST_F(HtmlFixture, ASymbolIsReplayedFromItsDrawing) {
                               canvas.callsOf<platform::RecordingCanvas::Stroke>().size();
     ASSERT_GT(marks, 0u);
     EXPECT_EQ(count(html, "<path d=\"M"), marks);
+}
+
+// A picture sits at its own size; a bitmap is written as a PNG of its pixels at twice the
+// points, a drawing as SVG in its own colours.
+TEST_F(HtmlFixture, APictureIsABitmapAsPngOrADrawingAsSvgAtItsOwnSize) {
+    platform::Bitmap pixels{.width = 40, .height = 40, .scale = 2};
+    pixels.rgbaPremultiplied.assign(40 * 40 * 4, 0);
+    for (std::size_t at = 0; at < pixels.rgbaPremultiplied.size(); at += 4) {
+        pixels.rgbaPremultiplied[at] = 128; // red at half alpha, premultiplied
+        pixels.rgbaPremultiplied[at + 3] = 128;
+    }
+    const auto bitmap = platform::Image::fromBitmap(pixels, std::string("App icon"));
+    Host host(vstack({}, image(bitmap).anchor("icon")), time.mainLoop(), fonts);
+    host.layout({100, 100});
+    const Node *placed = host.find(Query::anchor("icon"));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->placedFrame.size, (Size{20, 20}));
+    const std::string html = renderer.render(host.tree()).html;
+    const std::string prefix = "src=\"data:image/png;base64,";
+    const std::size_t start = html.find(prefix);
+    ASSERT_NE(start, std::string::npos) << html;
+    EXPECT_NE(html.find("<img data-picture=\"bitmap\" alt=\"App icon\" width=\"20\""),
+              std::string::npos);
+    const std::size_t end = html.find('"', start + prefix.size());
+    const std::optional<Bytes> png =
+        Base64::decode(html.substr(start + prefix.size(), end - start - prefix.size()));
+    ASSERT_TRUE(png);
+    const ImageDecode decoded = ImageCodec::decode(*png, {});
+    ASSERT_EQ(decoded.outcome, ImageDecodeOutcome::decoded);
+    ASSERT_EQ(decoded.image.width, 40);
+    ASSERT_EQ(decoded.image.height, 40);
+    // The PNG holds what rasterizing gives, with the alpha made straight again.
+    const std::optional<platform::Bitmap> raster = bitmap->rasterize(40);
+    ASSERT_TRUE(raster);
+    int compared = 0;
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x) {
+            const std::uint8_t *want = raster->pixel(x, y);
+            const std::uint8_t *got = decoded.image.rgba.get() + (y * 40 + x) * 4;
+            ASSERT_EQ(got[3], want[3]) << x << "," << y;
+            if (want[3] == 0) {
+                continue;
+            }
+            for (int channel = 0; channel < 3; ++channel) {
+                EXPECT_NEAR(got[channel] * want[3] / 255.0, want[channel], 1.0) << x << "," << y;
+            }
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 0);
+
+    // A drawing: its fills as paths in their own colour, labelled by its description.
+    const auto drawn = platform::Image::drawn(
+        {30, 30},
+        [](platform::Canvas &canvas, platform::Appearance) {
+            canvas.fill(platform::BezierPath::rect({{0, 0}, {30, 30}}),
+                        platform::Color{1, 0, 0, 1});
+            canvas.fill(platform::BezierPath::rect({{5, 5}, {10, 10}}),
+                        platform::Color{0, 0, 1, 1});
+        },
+        std::string("Plate"));
+    const std::string svg = page(vstack({}, image(drawn)), {100, 100});
+    EXPECT_NE(svg.find("data-picture=\"drawing\" width=\"30\" height=\"30\""), std::string::npos)
+        << svg;
+    EXPECT_NE(svg.find("role=\"img\" aria-label=\"Plate\""), std::string::npos);
+    EXPECT_EQ(count(svg, "<path d=\"M"), 2u);
+    EXPECT_EQ(count(svg, "currentColor"), 0u);
+    EXPECT_EQ(count(svg, "fill=\"rgba(255,0,0,1.000)\""), 1u);
+    EXPECT_EQ(count(svg, "fill=\"rgba(0,0,255,1.000)\""), 1u);
+    // No picture: an empty node, nothing drawn.
+    const std::string none =
+        page(vstack({}, image(std::shared_ptr<const platform::Image>())), {100, 100});
+    EXPECT_EQ(none.find("data-picture"), std::string::npos);
 }
 
 TEST_F(HtmlFixture, TheSameTreeGivesTheSameBytesAndNonFiniteNumbersAreLeftOut) {

@@ -232,12 +232,100 @@ TEST_F(KeysFixture, TheWindowsKeyPressHandlerHearsTheWholeKeyAndEditingIsKnown) 
     ASSERT_TRUE(host.focus(Query::anchor("search")));
     time.runUntilIdle();
     EXPECT_TRUE(host.isEditingText());
-    EXPECT_TRUE(host.key(KeyPress{6, "z", platform::Modifier::command}));
+    EXPECT_TRUE(host.key(KeyPress{platform::KeyCode::f, "f", platform::Modifier::command}));
     ASSERT_TRUE(host.focus(Query::anchor("go")));
     time.runUntilIdle();
     EXPECT_FALSE(host.isEditingText());
     EXPECT_TRUE(host.key(KeyPress{platform::KeyCode::escape, "\x1b"}));
-    EXPECT_EQ(heard, (std::vector<std::string>{"6:z", "53:\x1b"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"3:f", "53:\x1b"}));
+}
+
+// The text fields' own undo: each change made through the host is a step of the field edited
+// last; Command-Z and Shift-Command-Z in the focused field take them back and make them again,
+// and never reach the window while a field has the focus.
+TEST_F(KeysFixture, AFocusedFieldUndoesAndRedoesItsOwnTyping) {
+    Node root = component("window", [](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        State<std::string> name = ctx.state<std::string>("name", "");
+        State<std::string> note = ctx.state<std::string>("note", "");
+        return vstack({}, textField("Name", name.binding()).focused(focus, 1).anchor("name"),
+                      textField("Note", note.binding()).focused(focus, 2).anchor("note"),
+                      button("Go", [] {}).focused(focus, 3).anchor("go"));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    std::vector<std::string> heard;
+    host.setWindowKeyPressHandler([&heard](const KeyPress &press) {
+        heard.push_back(press.charactersIgnoringModifiers);
+        return true;
+    });
+    const auto textOf = [&host](const char *anchor) {
+        const Node *field = host.find(Query::anchor(anchor));
+        return field ? field->text() : std::string("(none)");
+    };
+    const KeyPress undo{platform::KeyCode::z, "z", platform::Modifier::command};
+    const KeyPress redo{platform::KeyCode::z, "Z",
+                        platform::Modifier::command | platform::Modifier::shift};
+    const auto press = [&](const KeyPress &key) {
+        const bool taken = host.key(key);
+        time.runUntilIdle();
+        return taken;
+    };
+
+    host.tree();
+    ASSERT_TRUE(host.focus(Query::anchor("name")));
+    ASSERT_TRUE(host.type(Query::anchor("name"), "Ad"));
+    ASSERT_TRUE(host.type(Query::anchor("name"), "a"));
+    ASSERT_TRUE(host.set(Query::anchor("name"), Value(std::string("Ada L"))));
+    // Setting the text it already has is no step.
+    ASSERT_TRUE(host.set(Query::anchor("name"), Value(std::string("Ada L"))));
+    time.runUntilIdle();
+    EXPECT_TRUE(host.canUndoText());
+    EXPECT_FALSE(host.canRedoText());
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "Ada");
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "Ad");
+    EXPECT_TRUE(host.canRedoText());
+    EXPECT_TRUE(press(redo));
+    EXPECT_EQ(textOf("name"), "Ada");
+    EXPECT_TRUE(press(undo));
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "");
+    // With nothing left the field still keeps the key from the window.
+    EXPECT_FALSE(host.canUndoText());
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "");
+    EXPECT_TRUE(heard.empty());
+    // A new step drops what could be made again.
+    EXPECT_TRUE(press(redo));
+    ASSERT_TRUE(host.type(Query::anchor("name"), "x"));
+    time.runUntilIdle();
+    EXPECT_EQ(textOf("name"), "Adx");
+    EXPECT_FALSE(host.canRedoText());
+    EXPECT_FALSE(host.redoText());
+
+    // Another field's edit starts afresh: the first field's steps are gone.
+    ASSERT_TRUE(host.focus(Query::anchor("note")));
+    ASSERT_TRUE(host.type(Query::anchor("note"), "hi"));
+    time.runUntilIdle();
+    EXPECT_TRUE(host.undoText());
+    time.runUntilIdle();
+    EXPECT_EQ(textOf("note"), "");
+    ASSERT_TRUE(host.focus(Query::anchor("name")));
+    time.runUntilIdle();
+    EXPECT_FALSE(host.canUndoText());
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "Adx");
+
+    // Steps of a field that has not the focus are not taken back, and the key is the window's.
+    ASSERT_TRUE(host.type(Query::anchor("name"), "!"));
+    ASSERT_TRUE(host.focus(Query::anchor("go")));
+    time.runUntilIdle();
+    EXPECT_FALSE(host.canUndoText());
+    EXPECT_FALSE(host.undoText());
+    EXPECT_TRUE(press(undo));
+    EXPECT_EQ(textOf("name"), "Adx!");
+    EXPECT_EQ(heard, std::vector<std::string>{"z"});
 }
 
 TEST_F(KeysFixture, GeometryReadersHearOfFramesThatChanged) {

@@ -585,6 +585,85 @@ TEST_F(ViewerFixture, AMenuOpChoosesAnEntryByItsPathInTheNodesMenuOrTheOpenOne) 
     EXPECT_FALSE(offMain.load());
 }
 
+// A secondary click opens the node's context menu where it landed; it is drawn there while it
+// tracks, the menu op chooses in it, and a press beside it only closes it.
+TEST_F(ViewerFixture, ASecondaryClickTracksAContextMenuThatTheMenuOpChoosesIn) {
+    Node root = component("context", [this](Context &) {
+        const auto run = [this](std::string what) { return [this, what] { note(what); }; };
+        return vstack(
+            {}, text("Plain").anchor("plain"),
+            text("Row")
+                .frame(200, 40)
+                .contextMenu([run] {
+                    return std::vector<MenuItem>{
+                        MenuItem{.title = "Rename", .action = run("rename")},
+                        submenu("Move", {MenuItem{.title = "To Top", .action = run("top")}})};
+                })
+                .anchor("row"));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        const std::string row = nodeWithAnchor(render, "row");
+        const auto handled = [](const Response &reply) {
+            return reply.body.find("\"handled\":true") != std::string::npos;
+        };
+        // Refused values; a point without a menu opens none.
+        for (const char *bad :
+             {"null", "{\"x\":5}", "{\"x\":\"5\",\"y\":1}", "{\"x\":1e9,\"y\":1}"}) {
+            EXPECT_EQ(
+                act(action(numberIn(render, "generation"), row, "secondaryClick", bad)).status, 400)
+                << bad;
+        }
+        EXPECT_FALSE(handled(act(action(numberIn(render, "generation"), row, "secondaryClick",
+                                        "{\"x\":150,\"y\":95}"))));
+
+        // Opened at the point, over the page; a submenu opens in its place.
+        ASSERT_TRUE(handled(act(
+            action(numberIn(render, "generation"), row, "secondaryClick", "{\"x\":30,\"y\":60}"))));
+        render = events.nextData("render");
+        EXPECT_NE(
+            render.find("data-pointer-menu=\\\"true\\\" style=\\\"position:absolute;left:30.00px;"
+                        "top:60.00px;"),
+            std::string::npos)
+            << render;
+        EXPECT_NE(render.find("data-menu-path=\\\"[&quot;Move&quot;]\\\" aria-haspopup"),
+                  std::string::npos);
+        ASSERT_TRUE(
+            handled(act(action(numberIn(render, "generation"), row, "menu", "[\"Move\"]"))));
+        render = events.nextData("render");
+        EXPECT_NE(render.find("data-menu-path=\\\"[&quot;Move&quot;,&quot;To Top&quot;]"),
+                  std::string::npos);
+        ASSERT_TRUE(handled(
+            act(action(numberIn(render, "generation"), row, "menu", "[\"Move\",\"To Top\"]"))));
+        render = events.nextData("render");
+        EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << "chosen, it closed";
+
+        // A click beside a tracking menu closes it and does nothing else.
+        ASSERT_TRUE(handled(act(
+            action(numberIn(render, "generation"), row, "secondaryClick", "{\"x\":10,\"y\":60}"))));
+        render = events.nextData("render");
+        ASSERT_NE(render.find("data-pointer-menu"), std::string::npos);
+        const std::string plain = nodeWithAnchor(render, "plain");
+        EXPECT_TRUE(handled(act(action(numberIn(render, "generation"), plain, "click", ""))));
+        render = events.nextData("render");
+        EXPECT_EQ(render.find("data-menu-node"), std::string::npos);
+        // Escape closes it too.
+        ASSERT_TRUE(handled(act(
+            action(numberIn(render, "generation"), row, "secondaryClick", "{\"x\":10,\"y\":60}"))));
+        render = events.nextData("render");
+        ASSERT_NE(render.find("data-pointer-menu"), std::string::npos);
+        EXPECT_TRUE(
+            handled(act(action(numberIn(render, "generation"), row, "key", "{\"code\":53}"))));
+        render = events.nextData("render");
+        EXPECT_EQ(render.find("data-menu-node"), std::string::npos);
+    });
+    EXPECT_EQ(calls, std::vector<std::string>{"top"});
+    EXPECT_FALSE(offMain.load());
+}
+
 // The real loop, telling a waiting test when work is posted from another thread (a request
 // the viewer queued).
 class WatchedLoop final : public platform::MainLoop {

@@ -234,6 +234,45 @@ TEST_F(SettingsPanelWindowTest, TheEditMenuFollowsTheHistoryExceptWhileATextIsEd
     EXPECT_EQ(manager->settings->iconSize, 60);
 }
 
+TEST_F(SettingsPanelWindowTest, CommandZInTheSearchFieldUndoesTypingBeforeTheSettings) {
+    show();
+    editIconSize(60);
+    const ui::Query field = ui::Query::label("Search settings");
+    key(KeyCode::k, "k", Modifier::command);
+    ASSERT_TRUE(host().isEditingText());
+    ASSERT_TRUE(host().type(field, "to"));
+    ASSERT_TRUE(host().type(field, "ur"));
+    settle();
+    const auto typed = [this, &field] {
+        const ui::Node *found = host().find(field);
+        return found ? found->text() : std::string("(none)");
+    };
+    ASSERT_EQ(typed(), "tour");
+    // The key and the menu's Undo take the field's steps back; the settings stay.
+    key(zKey, "z", Modifier::command);
+    EXPECT_EQ(typed(), "to");
+    EXPECT_TRUE(panel().perform("undo:"));
+    settle();
+    EXPECT_EQ(typed(), "");
+    key(zKey, "Z", Modifier::command | Modifier::shift);
+    EXPECT_EQ(typed(), "to");
+    panel().redo();
+    settle();
+    EXPECT_EQ(typed(), "tour");
+    key(zKey, "z", Modifier::command);
+    key(zKey, "z", Modifier::command);
+    key(zKey, "z", Modifier::command);
+    EXPECT_EQ(typed(), "");
+    EXPECT_EQ(manager->settings->iconSize, 60) << "no typing left: still not the settings'";
+
+    // Out of the field (in the page list), Command-Z is the settings' again.
+    ASSERT_TRUE(host().focus(ui::Query::anchor("settings.sidebar.list")));
+    settle();
+    ASSERT_FALSE(host().isEditingText());
+    key(zKey, "z", Modifier::command);
+    EXPECT_EQ(manager->settings->iconSize, original);
+}
+
 TEST_F(SettingsPanelWindowTest, TheApplicationsEditMenuIsValidatedAndSentByTheKeyWindow) {
     auto main = std::make_shared<platform::Menu>();
     auto edit = std::make_shared<platform::Menu>();

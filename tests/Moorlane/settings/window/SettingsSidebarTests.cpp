@@ -12,7 +12,10 @@
 #include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "QuilletUI/SettingsStyles.h"
+#include "platform/desktop/Workspace.h"
+#include "platform/graphics/Image.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/system/AppBundle.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 #include "updates/UpdateChecker.h"
@@ -20,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -150,6 +154,24 @@ TEST_F(SettingsSidebarTest, ItShowsBrandFieldPagesAndUndoBarWithOneRowPerOffered
         EXPECT_TRUE(LayoutProbe::frames().count(probe));
     }
     EXPECT_TRUE(host->find(ui::Query::text("Moorlane")));
+    // The application's icon, as the workspace shows the running bundle, at 28 points.
+    const ui::Node *brand = host->find(ui::Query::probe("settings.sidebar.brand"));
+    ASSERT_NE(brand, nullptr);
+    std::vector<const ui::Node *> pictures;
+    const std::function<void(const ui::Node &)> collect = [&](const ui::Node &node) {
+        if (node.picture) {
+            pictures.push_back(&node);
+        }
+        for (const ui::Node &child : node.children) {
+            collect(child);
+        }
+    };
+    collect(*brand);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->placedFrame.size, (Size{28, 28}));
+    const auto icon = app.record->workspace->icon(app.record->bundle->bundlePath());
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(pictures[0]->picture->size(), icon->size());
     EXPECT_TRUE(host->find(field));
     EXPECT_TRUE(host->find(ui::Query::label("Undo the last change")));
     EXPECT_TRUE(host->find(ui::Query::label("Redo the change")));

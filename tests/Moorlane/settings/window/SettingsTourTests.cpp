@@ -1,6 +1,7 @@
 // The guided tour: its five steps with their pages, the overview held open by the first, jumps
 // to each step's setting (again when the same setting comes twice), the spoken step, the card's
-// texts and buttons with Return and Escape, and the ways it ends.
+// texts and buttons with Return and Escape, the ways it ends, and the steps left out for pages
+// the window does not offer.
 #include "Moorlane/settings/window/SettingsTour.h"
 
 #include "Moorlane/settings/window/SettingsRootView.h"
@@ -70,6 +71,40 @@ TEST_F(SettingsTourTest, EachStepShowsItsPageAndPointsAtItsSetting) {
     model().showTourStep(5);
     EXPECT_FALSE(model().tourStep());
     EXPECT_FALSE(state().jumpRequest());
+}
+
+TEST(SettingsTourSteps, OnlyStepsOfOfferedPagesAreKeptInTheirOrder) {
+    using Page = SettingsPage;
+    const auto step = [](const char *title, Page page) {
+        return SettingsTourStep{title, "", page, std::nullopt};
+    };
+    const std::vector<SettingsTourStep> all{step("a", Page::docks), step("b", Page::docks),
+                                            step("c", Page::windows), step("d", Page::systemDock),
+                                            step("e", Page::general)};
+    const auto titles = [](const std::vector<SettingsTourStep> &steps) {
+        std::string joined;
+        for (const SettingsTourStep &kept : steps) {
+            joined += kept.title;
+        }
+        return joined;
+    };
+    const struct {
+        std::vector<Page> offered;
+        const char *kept;
+    } cases[] = {
+        {{Page::docks, Page::behaviour, Page::windows, Page::presets, Page::systemDock,
+          Page::general, Page::automation},
+         "abcde"},
+        // In whatever order the pages are offered, the steps keep theirs.
+        {{Page::general, Page::systemDock, Page::windows, Page::docks}, "abcde"},
+        {{Page::docks, Page::general}, "abe"},
+        {{Page::windows, Page::systemDock}, "cd"},
+        {{Page::behaviour, Page::presets}, ""},
+        {{}, ""},
+    };
+    for (const auto &row : cases) {
+        EXPECT_EQ(titles(offeredTourSteps(all, row.offered)), row.kept) << row.kept;
+    }
 }
 
 TEST_F(SettingsTourTest, GoingBackAndForthHighlightsTheSameSettingEachTime) {
