@@ -151,11 +151,43 @@ std::size_t LayoutEngine::chosenCandidate(const Node &node, const Proposal &p) c
     return candidates.empty() ? 0 : candidates.size() - 1;
 }
 
+std::size_t LayoutEngine::MeasureKeyHash::operator()(const MeasureKey &key) const noexcept {
+    std::size_t h = std::hash<const void *>{}(key.node);
+    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+    mix(key.modifiers);
+    mix(static_cast<std::size_t>(key.axis) | (key.hasWidth ? 4u : 0u) | (key.hasHeight ? 8u : 0u));
+    mix(std::hash<double>{}(key.width));
+    mix(std::hash<double>{}(key.height));
+    return h;
+}
+
+LayoutEngine::Pass::Pass(const LayoutEngine &engine) : engine_(engine) { ++engine_.depth_; }
+
+LayoutEngine::Pass::~Pass() {
+    if (--engine_.depth_ == 0) {
+        engine_.measured_.clear();
+    }
+}
+
 Size LayoutEngine::measure(const Node &node, const Proposal &proposal) const {
+    const Pass pass(*this);
     return measureWith(node, proposal, node.modifiers.size(), Axis::none);
 }
 
+Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
+                               Axis axis) const {
+    const MeasureKey key{&node, k, axis, p.width.has_value(), p.height.has_value(),
+                         p.width.value_or(0), p.height.value_or(0)};
+    if (const auto found = measured_.find(key); found != measured_.end()) {
+        return found->second;
+    }
+    const Size size = measureFresh(node, p, k, axis);
+    measured_.emplace(key, size);
+    return size;
+}
+
 void LayoutEngine::place(Node &node, Rect frame) const {
+    const Pass pass(*this);
     if (isModal(node.kind)) {
         // Laid over the window by placeModals.
         node.placedFrame = {frame.origin, {}};
@@ -165,6 +197,7 @@ void LayoutEngine::place(Node &node, Rect frame) const {
 }
 
 void LayoutEngine::placeModals(Node &root, Rect window) const {
+    const Pass pass(*this);
     if (isModal(root.kind) && root.kind != Kind::popover) {
         placeWith(root, window, root.modifiers.size(), Axis::none);
     }
@@ -197,8 +230,8 @@ void LayoutEngine::placePopover(Node &popover, Rect anchor, Rect window) const {
     placeWith(popover, {at, s}, popover.modifiers.size(), Axis::none);
 }
 
-Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
-                               Axis axis) const {
+Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t k,
+                                Axis axis) const {
     if (!takesSpace(node)) {
         return {};
     }
@@ -897,6 +930,8 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         }
         return;
     case Kind::viewThatFits:
+        // New children may take the places of nodes measured before.
+        measured_.clear();
         node.children.clear();
         if (!node.candidates.empty()) {
             node.children.push_back(

@@ -1,5 +1,6 @@
 // Sizes and frames of an expanded view tree: stacks with spacing and alignment, padding,
-// frames, fixed sizes, grids, and text measured through Fonts. Host uses it; it keeps no state.
+// frames, fixed sizes, grids, and text measured through Fonts. Host uses it; it keeps no state
+// between calls (within one call it remembers what it measured, see below).
 //
 //     ui::LayoutEngine layout(fonts);
 //     Size ideal = layout.measure(tree, {});                // each axis at its ideal size
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace moorlane::platform {
@@ -82,7 +84,39 @@ class LayoutEngine {
     // parts when `placing` is the node itself.
     Size layoutSection(const Node &node, Node *placing, Rect frame, bool ideal) const;
 
+    // Stacks measure their children at several proposals, and nested stacks again for each of
+    // theirs: within one outermost call every node is measured once per proposal. The tree does
+    // not change meanwhile, but where placing replaces a node's children, which forgets all.
+    struct MeasureKey {
+        const Node *node = nullptr;
+        std::size_t modifiers = 0;
+        Axis axis = Axis::none;
+        bool hasWidth = false;
+        bool hasHeight = false;
+        double width = 0;
+        double height = 0;
+        bool operator==(const MeasureKey &) const = default;
+    };
+    struct MeasureKeyHash {
+        std::size_t operator()(const MeasureKey &key) const noexcept;
+    };
+    // The outermost call forgets what it measured when it ends.
+    class Pass {
+      public:
+        explicit Pass(const LayoutEngine &engine);
+        ~Pass();
+        Pass(const Pass &) = delete;
+        Pass &operator=(const Pass &) = delete;
+
+      private:
+        const LayoutEngine &engine_;
+    };
+    Size measureFresh(const Node &node, const Proposal &proposal, std::size_t modifiers,
+                      Axis axis) const;
+
     const platform::Fonts &fonts_;
+    mutable std::unordered_map<MeasureKey, Size, MeasureKeyHash> measured_;
+    mutable int depth_ = 0;
 };
 
 } // namespace moorlane::ui
