@@ -5,8 +5,11 @@
 
 #include "Moorlane/settings/map/MapTextMetrics.h"
 #include "platform/sim/SimulatedFonts.h"
+#include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace moorlane {
 namespace {
@@ -169,6 +172,32 @@ TEST_F(MapLabelFit, ANameNeedingASmallerSizeShowsNoExtraLinesAndEmptyNamesGetThe
     // The badge keeps its side in an area smaller than itself, centred on it.
     const MapTileLabel small = fit("Office", {8, 6}, false);
     EXPECT_EQ(small.bounds, (Rect{{5, 14}, {18, 18}}));
+}
+
+TEST(MapLabelFitterPango, RealFontsGiveWholeWidthsThatFitAndBreakAfterTheBreakingCharacters) {
+    const platform::PangoFonts fonts;
+    MapTextMetrics metrics(fonts);
+    const double width = metrics.width("Studio Display", MapLabelFonts::name(11.5));
+    EXPECT_EQ(width, std::ceil(width));
+    EXPECT_GT(width, 40);
+
+    const MapTileLabel roomy = MapLabelFitter::fit(
+        "Studio Display", "2560 \u00d7 1440", "Main display", {{0, 0}, {200, 100}}, 1, metrics);
+    ASSERT_NE(roomy.text(), nullptr);
+    EXPECT_EQ(*roomy.text(), (MapTileLabel::Text{11.5, {"Studio Display"}, true, true}));
+
+    // One long word: only its pieces fit, each line within the width, joined without spaces.
+    const std::string name = "Thunderbolt-Display/Left";
+    const double line = metrics.width("Thunderbolt-", MapLabelFonts::name(9.5)) + 2;
+    const auto set = MapLabelFitter::lines(name, MapLabelFonts::name(9.5), line, 3, metrics);
+    ASSERT_TRUE(set);
+    std::string joined;
+    for (const std::string &piece : *set) {
+        EXPECT_LE(metrics.width(piece, MapLabelFonts::name(9.5)), line) << piece;
+        joined += piece;
+    }
+    EXPECT_EQ(joined, name);
+    EXPECT_GE(set->size(), 2u);
 }
 
 TEST(MapTextMetrics, WidthsAreRoundedUpAndMeasuredOncePerFontAndText) {
