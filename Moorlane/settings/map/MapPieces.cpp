@@ -291,7 +291,7 @@ ui::Node MapDockBar::body(const MapEnvironment &environment) const {
                        .accessibilityValue(valueText())
                        .accessibilityAddTraits(ui::AccessibilityTrait::button);
     if (selected) {
-        bar = std::move(bar).accessibilityAddTraits(ui::AccessibilityTrait::selected);
+        std::move(bar).accessibilityAddTraits(ui::AccessibilityTrait::selected);
     }
     return bar;
 }
