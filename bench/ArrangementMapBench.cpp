@@ -1,6 +1,9 @@
 // The arrangement map's scene as the view builds it on every pass (twice: the second build
 // makes room for the key) for 6 displays and 64 docks of 30 tiles, with its ratio to making the
-// ArrangementMap and the 64 MapDockLayouts alone, which the scene cannot do without.
+// ArrangementMap and the 64 MapDockLayouts alone, which the scene cannot do without; and one
+// hover move over that scene (hit test, display, remove control, written only on a change),
+// with its ratio to ArrangementMap::hit alone.
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/map/MapScene.h"
 #include "Moorlane/settings/map/MapTextMetrics.h"
 #include "bench/BenchTiming.h"
@@ -90,6 +93,47 @@ void SceneOfSixDisplaysAndSixtyFourDocks(benchmark::State &state) {
     state.counters["scene/layouts"] = times.firstMedian() / times.secondMedian();
 }
 BENCHMARK(SceneOfSixDisplaysAndSixtyFourDocks)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void OneHoverMoveOverSixtyFourDocks(benchmark::State &state) {
+    MapRig rig;
+    platform::sim::SimulatedFonts fonts;
+    MapTextMetrics metrics(fonts);
+    const Size canvas{960, 420};
+    const MapScene scene = MapScene::forPass(rig.state, canvas, metrics);
+    const std::vector<MapBar> bars = scene.bars();
+    const std::optional<Rect> removeControl =
+        scene.removeControlHitRect(scene.docks.front().dock.id, canvas);
+    MapInteraction::Hover last;
+    int writes = 0;
+    int step = 0;
+    const auto next = [&] {
+        step = (step + 1) % 997;
+        return Point{canvas.width * step / 997.0, canvas.height * ((step * 7) % 997) / 997.0};
+    };
+    bench::TimedApart times;
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            const Point p = next();
+            times.block(
+                1,
+                [&] {
+                    const MapInteraction::Hover now =
+                        MapInteraction::hoverAt(scene, p, removeControl);
+                    if (!(now == last)) {
+                        last = now;
+                        ++writes;
+                    }
+                },
+                [&] {
+                    benchmark::DoNotOptimize(
+                        scene.map.hit(p, bars, scene.addTargets, 3, 4, 16).value.index());
+                });
+        }
+    }
+    state.counters["writes"] = writes;
+    state.counters["hover/hit"] = times.firstMedian() / times.secondMedian();
+}
+BENCHMARK(OneHoverMoveOverSixtyFourDocks)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 } // namespace MOORLANE_UNITY_ID
 } // namespace

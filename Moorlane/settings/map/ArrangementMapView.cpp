@@ -211,6 +211,16 @@ bool dimsLabel(const MapScene::Tile &tile, const std::vector<MapAddTarget> &visi
     });
 }
 
+Hover hoverAt(const MapScene &scene, const std::optional<Point> &point,
+              const std::optional<Rect> &removeControl) {
+    if (!point) {
+        return {};
+    }
+    const bool onControl = removeControl && removeControl->contains(*point);
+    return {onControl ? MapHit::nothing() : hit(scene, *point), scene.map.display(*point, 0),
+            onControl};
+}
+
 bool isSwapTarget(const DockConfig &dock, const std::optional<MapDragSession> &drag) {
     return !dock.zone && drag && drag->isMoving && drag->target && drag->dockID != dock.id &&
            drag->target->displayID == dock.displayUUID && drag->target->edge == dock.edge;
@@ -786,62 +796,50 @@ ui::Node ArrangementMapView::body() const {
                 }
             };
 
-            ui::Node map =
-                ui::zstack(std::move(layers))
-                    .frame(std::max(1.0, canvas.width), std::max(1.0, canvas.height))
-                    .overlay(ui::shape({.shape = ui::ShapeKind::roundedRectangle,
-                                        .cornerRadius = 7,
-                                        .stroke = accent.withAlpha(
-                                            environment.increasedContrast ? 1.0 : 0.7),
-                                        .strokeWidth = 2})
-                                 .padding(3)
-                                 .opacity(focused ? 1 : 0)
-                                 .accessibilityHidden()
-                                 .id("focus ring"))
-                    .contentShape("rectangle")
-                    .focusable()
-                    .focused(focus, tag)
-                    .onMoveCommand([weak, scene](ui::MoveDirection direction) {
-                        auto live = weak.lock();
-                        if (!live) {
-                            return;
-                        }
-                        constexpr MapDirection directions[] = {
-                            MapDirection::left, MapDirection::right, MapDirection::up,
-                            MapDirection::down};
-                        moveSelection(live->state(), *scene,
-                                      directions[static_cast<int>(direction)]);
-                    })
-                    .gesture(std::move(gesture))
-                    .onContinuousHover([=](std::optional<Point> at) mutable {
-                        if (!at) {
-                            if (!(hover.get() == MapHit::nothing())) {
-                                hover.set(MapHit::nothing());
-                            }
-                            if (hoversRemove.get()) {
-                                hoversRemove.set(false);
-                            }
-                            if (hoveredDisplay.get()) {
-                                hoveredDisplay.set(std::nullopt);
-                            }
-                            return;
-                        }
-                        *pointer.get() = *at;
-                        const bool onControl = removeControl && removeControl->contains(*at);
-                        const MapHit now =
-                            onControl ? MapHit::nothing() : MapInteraction::hit(*scene, *at);
-                        const std::optional<std::string> display = scene->map.display(*at, 0);
-                        // Written only on a change: moving within one piece redraws nothing.
-                        if (!(hover.get() == now)) {
-                            hover.set(now);
-                        }
-                        if (hoversRemove.get() != onControl) {
-                            hoversRemove.set(onControl);
-                        }
-                        if (hoveredDisplay.get() != display) {
-                            hoveredDisplay.set(display);
-                        }
-                    });
+            ui::Node map = ui::zstack(std::move(layers))
+                               .frame(std::max(1.0, canvas.width), std::max(1.0, canvas.height))
+                               .overlay(ui::shape({.shape = ui::ShapeKind::roundedRectangle,
+                                                   .cornerRadius = 7,
+                                                   .stroke = accent.withAlpha(
+                                                       environment.increasedContrast ? 1.0 : 0.7),
+                                                   .strokeWidth = 2})
+                                            .padding(3)
+                                            .opacity(focused ? 1 : 0)
+                                            .accessibilityHidden()
+                                            .id("focus ring"))
+                               .contentShape("rectangle")
+                               .focusable()
+                               .focused(focus, tag)
+                               .onMoveCommand([weak, scene](ui::MoveDirection direction) {
+                                   auto live = weak.lock();
+                                   if (!live) {
+                                       return;
+                                   }
+                                   constexpr MapDirection directions[] = {
+                                       MapDirection::left, MapDirection::right, MapDirection::up,
+                                       MapDirection::down};
+                                   moveSelection(live->state(), *scene,
+                                                 directions[static_cast<int>(direction)]);
+                               })
+                               .gesture(std::move(gesture))
+                               .onContinuousHover([=](std::optional<Point> at) mutable {
+                                   if (at) {
+                                       *pointer.get() = *at;
+                                   }
+                                   const MapInteraction::Hover now =
+                                       MapInteraction::hoverAt(*scene, at, removeControl);
+                                   // Written only on a change: moving within one piece redraws
+                                   // nothing.
+                                   if (!(hover.get() == now.hit)) {
+                                       hover.set(now.hit);
+                                   }
+                                   if (hoversRemove.get() != now.onRemoveControl) {
+                                       hoversRemove.set(now.onRemoveControl);
+                                   }
+                                   if (hoveredDisplay.get() != now.display) {
+                                       hoveredDisplay.set(now.display);
+                                   }
+                               });
             return std::move(map)
                 .accessibilityElement(ui::AccessibilityChildren::contain)
                 .accessibilityLabel(StringTables::lookup("Arrangement of displays and docks"))

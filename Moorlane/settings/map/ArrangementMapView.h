@@ -65,6 +65,17 @@ MapAddTargetState addTargetState(const MapAddTarget &target, const MapScene &sce
 // The tile's label fades while the hovered target on its display covers it.
 bool dimsLabel(const MapScene::Tile &tile, const std::vector<MapAddTarget> &visible,
                const std::optional<MapSlot> &hoveredSlot);
+// What the pointer is over: the piece hit (nothing on the remove control), the display under
+// it, and whether it is on the remove control.
+struct Hover {
+    MapHit hit = MapHit::nothing();
+    std::optional<std::string> display{};
+    bool onRemoveControl = false;
+    bool operator==(const Hover &) const = default;
+};
+// None: the pointer left the map.
+Hover hoverAt(const MapScene &scene, const std::optional<Point> &point,
+              const std::optional<Rect> &removeControl);
 // The edge dock a carried dock would change places with.
 bool isSwapTarget(const DockConfig &dock, const std::optional<MapDragSession> &drag);
 } // namespace MapInteraction

@@ -254,6 +254,36 @@ TEST_F(ArrangementMapViewTest,
     EXPECT_NEAR(config(*free).zone->rect().width(), resized.rect().width(), 1e-6);
 }
 
+TEST_F(ArrangementMapViewTest, HoverHighlightsAFreeEdgeIsWrittenOnlyOnAChangeAndEndsWhenLeaving) {
+    const MapScene now = scene();
+    const auto target =
+        std::find_if(now.addTargets.begin(), now.addTargets.end(),
+                     [](const MapAddTarget &t) { return t.slot.edge == DockEdge::top; });
+    ASSERT_NE(target, now.addTargets.end());
+    const std::string id = "add " + target->slot.displayID + " top";
+    // The target's fill opacity, as the dump shows its shape.
+    const auto fill = [&] {
+        const std::string dump = host->dump();
+        const std::size_t at = dump.find("#" + id + "/0.shape");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos
+                   ? -1.0
+                   : std::stod(dump.substr(dump.find("fillAlpha=", at) + 10, 4));
+    };
+    EXPECT_DOUBLE_EQ(fill(), 0.03); // resting: the pointer is not on the display
+    host->pointer(Phase::move, {target->rect.midX(), target->rect.midY()});
+    settle();
+    EXPECT_DOUBLE_EQ(fill(), 0.24);
+    // Within the same target nothing is written, so nothing is built again.
+    const std::uint64_t builds = host->rebuildCount();
+    host->pointer(Phase::move, {target->rect.midX() + 1, target->rect.midY()});
+    settle();
+    EXPECT_EQ(host->rebuildCount(), builds);
+    host->pointer(Phase::move, {-50, -50});
+    settle();
+    EXPECT_DOUBLE_EQ(fill(), 0.03);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
