@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/input/Cursors.h"
 #include "platform/input/Menus.h"
 
 #include <algorithm>
@@ -42,6 +43,21 @@ const platform::Fonts &mapFonts() {
     const platform::Fonts *fonts = platform::Platform::current().fonts.get();
     return fonts ? *fonts : none;
 }
+
+// The open hand over dock bars, on systems that have one (15 on); given back off them.
+void grabPointer(bool over) {
+    platform::Platform &platform = platform::Platform::current();
+    if (!platform.cursors || platform.systemMajorVersion < 15) {
+        return;
+    }
+    if (over) {
+        platform.cursors->push(platform::CursorKind::openHand);
+    } else {
+        platform.cursors->pop();
+    }
+}
+
+bool onBar(const MapHit &hit) { return std::holds_alternative<MapHit::Bar>(hit.value); }
 
 ui::Node placed(ui::Node piece, const Rect &rect) {
     return std::move(piece)
@@ -831,6 +847,9 @@ ui::Node ArrangementMapView::body() const {
                                    // Written only on a change: moving within one piece redraws
                                    // nothing.
                                    if (!(hover.get() == now.hit)) {
+                                       if (onBar(hover.get()) != onBar(now.hit)) {
+                                           grabPointer(onBar(now.hit));
+                                       }
                                        hover.set(now.hit);
                                    }
                                    if (hoversRemove.get() != now.onRemoveControl) {

@@ -7,6 +7,7 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/model/SettingsModelState.h"
+#include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -282,6 +283,15 @@ TEST_F(ArrangementMapViewTest, HoverHighlightsAFreeEdgeIsWrittenOnlyOnAChangeAnd
     host->pointer(Phase::move, {-50, -50});
     settle();
     EXPECT_DOUBLE_EQ(fill(), 0.03);
+
+    // Over a bar the pointer is the open hand; off it, what it was.
+    auto &cursors = dynamic_cast<platform::sim::SimulatedCursors &>(*app.record->cursors);
+    host->pointer(Phase::move, centre(dock));
+    settle();
+    EXPECT_EQ(cursors.current(), platform::CursorKind::openHand);
+    host->pointer(Phase::move, {target->rect.midX(), target->rect.midY()});
+    settle();
+    EXPECT_EQ(cursors.current(), platform::CursorKind::arrow);
 }
 
 } // namespace MOORLANE_UNITY_ID
