@@ -14,6 +14,7 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -286,6 +287,8 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
+    // The settings window's item rows carry their folder, group, spacer and sequence details.
+    StackEntryDetails::install();
     // The General page quits through the shell and opens the legal documents' sheets.
     GeneralPageHooks &general = GeneralPageHooks::shared();
     general.terminate = [] {

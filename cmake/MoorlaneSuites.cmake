@@ -16,13 +16,15 @@
 # timeout on a busy machine.
 #
 # A group holding a suite known to take long (MOORLANE_COSTLY_SUITES: the fuzzers, the suites
-# that start real processes, the longest test of all) is given a cost, so ctest starts it
+# that start real processes, the longest test of all, the settings window's longest) is given a
+# cost, so ctest starts it
 # first: a fresh build folder has no timings of earlier runs, and such a group started last
 # would keep one core busy after the others have run out of work.
 set(MOORLANE_GROUP_TESTS 16)
 set(MOORLANE_GROUP_SUITES 4)
 set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
-set(MOORLANE_COSTLY_SUITES "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest")
+set(MOORLANE_COSTLY_SUITES
+    "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest|^SettingsPanelWindowTest$|^GeneralPageTest$|^SettingsSidebarTest$")
 # Suites that start the application itself: a start sees any other application of the same user
 # as a running instance and ends, so they never run beside one another or beside the browser
 # tests (look.pages), which start it too.

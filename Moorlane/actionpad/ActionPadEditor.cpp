@@ -5,7 +5,7 @@
 #include "Moorlane/launcher/LauncherPanelController.h"
 #include "Moorlane/launcher/LauncherSearch.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
-#include "Moorlane/settings/pages/SelectedDockPreview.h"
+#include "Moorlane/settings/items/SelectedDockPreview.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"

@@ -3,6 +3,7 @@
 #include "Moorlane/actionpad/ModelObservation.h"
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsStyles.h"
@@ -330,13 +331,7 @@ ui::Node ActionSequenceEditor::view(std::shared_ptr<SettingsModel> model, Uuid d
 }
 
 std::string ActionSequenceEditor::stepCount(std::int64_t count) {
-    if (count == 0) {
-        return StringTables::lookup("No steps yet");
-    }
-    if (count == 1) {
-        return StringTables::lookup("1 step");
-    }
-    return formatText("%d steps", {count});
+    return StackEntryDetails::stepCount(count);
 }
 
 std::vector<ActionSequenceEditor::PauseChoice>

@@ -162,7 +162,9 @@ std::optional<std::vector<Path>> DockManager::chooseItemsToAdd() {
                                  .prompt = StringTables::lookup("Add"),
                                  .allowsFiles = true,
                                  .allowsFolders = true,
-                                 .allowsMultiple = true});
+                                 .allowsMultiple = true,
+                                 .directory = Path("/Applications"),
+                                 .treatsPackagesAsDirectories = false});
 }
 
 std::optional<std::string> DockManager::askTabName(const std::string &current) {

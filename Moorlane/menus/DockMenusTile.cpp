@@ -12,6 +12,7 @@
 #include "Moorlane/menus/TileMenuServices.h"
 #include "Moorlane/menus/TrashActions.h"
 #include "Moorlane/support/AppEnvironment.h"
+#include "Moorlane/support/ItemChooser.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/LinkActions.h"
@@ -127,8 +128,8 @@ void addApplicationBlock(platform::Menu &menu, const TileBlock &block) {
         }));
     addTileEntry(menu, "Bundle with…", [block, id = item->id] {
         std::vector<DockItem> apps;
-        for (const Path &url : TileMenuServices::current().chooseItems(
-                 StringTables::lookup("Choose Apps to Bundle"))) {
+        for (const Path &url :
+             ItemChooser::chooseItems(StringTables::lookup("Choose Apps to Bundle"))) {
             DockItem chosen = ItemFactory::item(url);
             if (chosen.kind == DockItemKind::app) {
                 apps.push_back(std::move(chosen));

@@ -10,7 +10,6 @@
 #include "core/model/DockLayout.h"
 #include "foundation/RawEnum.h"
 #include "platform/Platform.h"
-#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Workspace.h"
 
 namespace moorlane {
@@ -70,19 +69,6 @@ TileMenuServices TileMenuServices::system() {
     services.canQuitApps = [](DockManager &manager) {
         const auto stacks = manager.stacks();
         return stacks && stacks->canQuitApps();
-    };
-    services.chooseItems = [](const std::string &title) {
-        platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
-        if (!dialogs) {
-            return std::vector<Path>{};
-        }
-        return dialogs
-            ->chooseFiles({.title = title,
-                           .prompt = StringTables::lookup("Add"),
-                           .allowsFiles = true,
-                           .allowsFolders = true,
-                           .allowsMultiple = true})
-            .value_or(std::vector<Path>{});
     };
     services.widgetEntries = [](DockManager &manager, platform::Menu &menu, DockWidget widget) {
         InformationWidgetMenu::append(menu, widget, manager.widgetTicker());

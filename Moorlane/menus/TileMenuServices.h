@@ -1,15 +1,15 @@
 // What a tile's context menu reaches beyond the dock manager: the stacks feature's folder and
-// group operations, the chooser of applications to bundle, the information widgets' own entries,
-// the action tiles' presentation and the opening of web addresses. The menu reads them when an
-// entry is chosen (or, for enabled flags, when it is built), so a test or a later area replaces
+// group operations, the information widgets' own entries, the action tiles' presentation and the
+// opening of web addresses (the files to bundle come through ItemChooser). The menu reads them when
+// an entry is chosen (or, for enabled flags, when it is built), so a test or a later area replaces
 // one by assigning it:
 //
-//     TileMenuServices::current().chooseItems = [](const std::string &) { return paths; };
+//     TileMenuServices::current().openURL = [](const Url &) {};
 //     TileMenuServices::current() = TileMenuServices::system();   // back to the defaults
 //
 // The defaults are what this build can do: the folder opened by the workspace (a failure told
-// at the dock), quitting judged from the runtime environment, the open panel, a widget without
-// entries of its own that opens nothing, the action presentation of the manager's tile services,
+// at the dock), quitting judged from the runtime environment, a widget without entries of its
+// own that opens nothing, the action presentation of the manager's tile services,
 // and the family-aware opening of addresses. The group operations that belong to the stacks
 // feature (moving into a group, the group editor, opening and quitting all members) are refused
 // with the system beep until that feature offers them. Main thread only.
@@ -58,8 +58,6 @@ struct TileMenuServices {
         tile;
     // Whether other applications can be quit at all.
     std::function<bool(DockManager &manager)> canQuitApps;
-    // The files the user chose under the title; empty when cancelled.
-    std::function<std::vector<Path>(const std::string &title)> chooseItems;
     // Appends the widget's own entries.
     std::function<void(DockManager &manager, platform::Menu &menu, DockWidget widget)>
         widgetEntries;

@@ -117,6 +117,8 @@ struct OpenPanelOptions {
     bool allowsMultiple = false;
     // The folder the panel shows first; nothing: the system's choice.
     std::optional<Path> directory{};
+    // Packages (an application bundle) are entered like folders; false: chosen as one item.
+    bool treatsPackagesAsDirectories = false;
 };
 
 struct SavePanelOptions {

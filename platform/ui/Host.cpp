@@ -275,6 +275,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     std::function<void(const std::string &)> openURL;
     std::function<bool(std::uint16_t, platform::ModifierFlags)> windowKey;
     std::function<bool(const KeyPress &)> windowKeyPress;
+    // The key capture that is first responder, by identity, with its handlers as last seen (to
+    // tell it of the loss once it left the tree), and who hears of every change.
+    std::optional<std::string> responder;
+    std::shared_ptr<Handlers> responderHandlers;
+    std::function<void(const Node *)> onResponderChange;
     std::shared_ptr<std::vector<ScrollRequest>> scrolls =
         std::make_shared<std::vector<ScrollRequest>>();
     // The last preference value each observer heard, by the observer's identity and key.
@@ -507,6 +512,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         settleAppearance();
         settlePreferences();
         settleChanges();
+        settleResponder();
 
         if (!onSizeChange) {
             idealSize.reset();
@@ -518,6 +524,53 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         if (changed) {
             const auto notify = onSizeChange;
             notify();
+        }
+    }
+
+    static bool capturing(const Node &node) {
+        const Value *value = node.prop("capturing");
+        const auto *flag = value ? std::get_if<bool>(value) : nullptr;
+        return node.kind == Kind::keyCapture && flag && *flag;
+    }
+
+    // A key capture that captures becomes first responder when none is; the one that is stops
+    // being it once it no longer captures or left the tree. Told at once, after the build.
+    void settleResponder() {
+        const Node *held = nullptr;
+        if (responder) {
+            const std::string identity = *responder;
+            const auto path =
+                pathTo([&identity](const Node &n) { return n.identity == identity; }, &tree);
+            held = path.empty() ? nullptr : path.back();
+        }
+        if (responder && (!held || !capturing(*held))) {
+            const std::shared_ptr<Handlers> lost = std::move(responderHandlers);
+            responder.reset();
+            held = nullptr;
+            if (lost && lost->firstResponder) {
+                lost->firstResponder(false);
+            }
+            if (const auto tell = onResponderChange) {
+                tell(nullptr);
+            }
+        }
+        if (responder) {
+            responderHandlers = held->handlers;
+            return;
+        }
+        const auto path = pathTo([](const Node &n) { return capturing(n); }, &tree);
+        if (path.empty()) {
+            return;
+        }
+        const Node &taking = *path.back();
+        responder = taking.identity;
+        responderHandlers = taking.handlers;
+        if (responderHandlers && responderHandlers->firstResponder) {
+            const auto told = responderHandlers->firstResponder;
+            told(true);
+        }
+        if (const auto tell = onResponderChange) {
+            tell(&taking);
         }
     }
 
@@ -1129,6 +1182,22 @@ void Host::setWindowKeyPressHandler(std::function<bool(const KeyPress &)> handle
     impl_->windowKeyPress = std::move(handler);
 }
 
+const Node *Host::firstResponder() {
+    Impl &impl = *impl_;
+    impl.current();
+    if (!impl.responder) {
+        return nullptr;
+    }
+    const std::string identity = *impl.responder;
+    const auto path =
+        impl.pathTo([&identity](const Node &n) { return n.identity == identity; }, &impl.tree);
+    return path.empty() ? nullptr : path.back();
+}
+
+void Host::setOnFirstResponderChange(std::function<void(const Node *)> changed) {
+    impl_->onResponderChange = std::move(changed);
+}
+
 bool Host::isEditingText() {
     const auto focused = impl_->pathTo(
         [](const Node &n) {
@@ -1150,6 +1219,14 @@ bool Host::key(const KeyPress &press) {
         window = [whole, press](std::uint16_t, platform::ModifierFlags) { return whole(press); };
     }
     const std::uint16_t keyCode = press.keyCode;
+    // A key capture that is first responder hears every key first, except while a sheet or an
+    // alert is presented, whose keys are its own.
+    if (const Node *capture = firstResponder(); capture && !presentsSheet()) {
+        const std::shared_ptr<Handlers> handlers = capture->handlers;
+        if (handlers && handlers->keyPress && handlers->keyPress(press)) {
+            return true;
+        }
+    }
     // The window's search shortcut wins over whatever field has the focus.
     if (window && keyCode == platform::KeyCode::k &&
         press.modifiers.contains(platform::Modifier::command) && window(keyCode, press.modifiers)) {
@@ -1389,6 +1466,14 @@ void combineInto(const Node &node, AccessibleNode &element) {
 
 void gatherElements(const Node &node, std::vector<AccessibleNode> &out) {
     if (node.accessibility("hidden") == "true") {
+        return;
+    }
+    if (node.kind == Kind::keyCapture) {
+        // An element only while it captures.
+        const Value *capturing = node.prop("capturing");
+        if (capturing && std::get<bool>(*capturing)) {
+            out.push_back({accessibleLabelOf(node), {AccessibilityTrait::group}, {}});
+        }
         return;
     }
     const std::optional<std::string> children = node.accessibility("children");

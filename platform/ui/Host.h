@@ -114,7 +114,8 @@ class Host {
     bool set(const Query &query, Value value);
     // Appends the text to a text field's value.
     bool type(const Query &query, const std::string &text);
-    // A key goes to the focused node's key handler; when it does not take it, Return runs the
+    // A key goes to the first responder's key capture, unless a sheet or alert is presented;
+    // then to the focused node's key handler; when it does not take it, Return runs the
     // default action and Escape the cancel action; what is left goes to the window's handler.
     // Command-K goes to the window's handler first, even while a text field has the focus.
     bool key(std::uint16_t keyCode, platform::ModifierFlags modifiers = {});
@@ -125,6 +126,12 @@ class Host {
         std::function<bool(std::uint16_t keyCode, platform::ModifierFlags modifiers)> handler);
     // The same with the whole key (its characters too); set, it is asked instead.
     void setWindowKeyPressHandler(std::function<bool(const KeyPress &press)> handler);
+    // The key capture (ui::keyCapture) that is first responder now, or nullptr. A capturing one
+    // becomes it at the build that shows it capturing, and stops being it at the build that
+    // shows it no longer capturing, or without it.
+    const Node *firstResponder();
+    // Told at once after such a build: the new first responder, or nullptr.
+    void setOnFirstResponderChange(std::function<void(const Node *)> changed);
     // Whether the focused node is a text field (a search field too): its window leaves the
     // editing keys to it.
     bool isEditingText();

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace moorlane::ui {
 
@@ -64,7 +65,48 @@ HostingView::HostingView(Node root, std::string title)
 
 HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
                          const platform::Fonts &fonts)
-    : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)) {}
+    : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)) {
+    host_->setOnFirstResponderChange([this](const Node *capture) { captureChanged(capture); });
+}
+
+void HostingView::captureChanged(const Node *capture) {
+    std::shared_ptr<View> next;
+    if (capture && capture->handlers && capture->handlers->platformView) {
+        next = capture->handlers->platformView();
+    }
+    platform::Window *window = this->window();
+    const std::shared_ptr<View> previous = std::exchange(captureView_, next);
+    if (next && next->superview() != this) {
+        addSubview(next);
+    }
+    if (next) {
+        next->setFrame(capture->placedFrame);
+    }
+    // The window's keys reach the capture: through its own view, else through this one.
+    if (window && capture) {
+        window->makeFirstResponder(next ? next.get() : this);
+    } else if (window && (window->firstResponder() == nullptr ||
+                          (previous && window->firstResponder() == previous.get()))) {
+        window->makeFirstResponder(this);
+    }
+    if (previous && previous != next) {
+        previous->removeFromSuperview();
+    }
+}
+
+bool HostingView::performKeyEquivalent(const platform::Event &event) {
+    // A capturing key capture takes every key before buttons and menus.
+    const Node *capture = host_->firstResponder();
+    if (capture && capture->handlers && capture->handlers->keyPress && !host_->presentsSheet()) {
+        const std::shared_ptr<Handlers> handlers = capture->handlers;
+        const KeyPress press{event.keyCode, event.charactersIgnoringModifiers, event.modifiers,
+                             event.isRepeat ? KeyPhase::repeat : KeyPhase::down};
+        if (handlers->keyPress(press)) {
+            return true;
+        }
+    }
+    return View::performKeyEquivalent(event);
+}
 
 HostingView::~HostingView() = default;
 

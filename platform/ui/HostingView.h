@@ -50,6 +50,8 @@ class HostingView : public platform::View,
     // Keys go to the tree (Host::key), then up the superview chain.
     bool acceptsFirstResponder() const override { return true; }
     void keyDown(const platform::Event &event) override;
+    // While a key capture of the tree is first responder it hears every key first.
+    bool performKeyEquivalent(const platform::Event &event) override;
     // Answers the window's attached-sheet question from the tree's sheets and alerts.
     void didMoveToWindow() override;
     // The tree's colour scheme follows the view's appearance.
@@ -74,6 +76,9 @@ class HostingView : public platform::View,
 
   private:
     Point local(const platform::Event &event) const;
+    // The tree's first responder changed: the window's follows it, to the capture's own view
+    // (placed here while it is first responder) or to this one.
+    void captureChanged(const Node *capture);
     // Pops up the menu at a point of the view (a pull-down only, for a primary click) through
     // the installed platform's menus; whether one opened.
     bool popUpMenu(Point point, bool secondary);
@@ -86,6 +91,7 @@ class HostingView : public platform::View,
     bool dragging_ = false;
     // A node's drag gesture took the press.
     bool gesturing_ = false;
+    std::shared_ptr<platform::View> captureView_;
 };
 
 } // namespace moorlane::ui

@@ -282,6 +282,8 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
     const double lineHeight = fonts_.lineHeight(node.resolvedFont);
     switch (node.kind) {
     case Kind::empty:
+    case Kind::keyCapture:
+        // A key capture's point comes from its frame.
         return {};
     case Kind::text:
     case Kind::link: {

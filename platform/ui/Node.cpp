@@ -8,16 +8,16 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 35> nodeKindNames{
+constexpr std::array<std::string_view, 36> nodeKindNames{
     "empty",        "vstack",         "hstack",   "zstack",        "text",         "image",
     "label",        "button",         "link",     "spacer",        "divider",      "toggle",
     "textField",    "grid",           "progress", "component",     "scrollReader", "viewThatFits",
     "customLayout", "form",           "section",  "scroll",        "list",         "listRow",
     "slider",       "picker",         "menu",     "disclosure",    "alert",        "sheet",
-    "shape",        "geometryReader", "layered",  "safeAreaInset", "popover"};
+    "shape",        "geometryReader", "layered",  "safeAreaInset", "popover",      "keyCapture"};
 // Every kind has its name: the last one is the enumeration's last.
-static_assert(nodeKindNames.back() == "popover" &&
-              static_cast<std::size_t>(Kind::popover) + 1 == nodeKindNames.size());
+static_assert(nodeKindNames.back() == "keyCapture" &&
+              static_cast<std::size_t>(Kind::keyCapture) + 1 == nodeKindNames.size());
 
 constexpr std::array<std::string_view, 55> nodeModifierNames{"padding",
                                                              "frame",
@@ -724,6 +724,19 @@ Node component(std::string name, std::function<Node(Context &)> body) {
     node.props["name"] = std::move(name);
     node.mutableHandlers().body = std::move(body);
     return node;
+}
+
+Node keyCapture(KeyCapture capture) {
+    Node node(Kind::keyCapture);
+    node.props["capturing"] = capture.capturing;
+    if (!capture.help.empty()) {
+        node.props["help"] = capture.help;
+    }
+    Handlers &h = node.mutableHandlers();
+    h.keyPress = std::move(capture.key);
+    h.firstResponder = std::move(capture.firstResponderChanged);
+    h.platformView = std::move(capture.platformView);
+    return std::move(node).accessibilityLabel(std::move(capture.label)).frame(1, 1);
 }
 
 Node scrollReader(std::function<Node(ScrollProxy)> content) {

@@ -34,6 +34,10 @@
 #include <variant>
 #include <vector>
 
+namespace moorlane::platform {
+class View;
+}
+
 namespace moorlane::ui {
 
 class ItemProvider;
@@ -80,6 +84,8 @@ enum class Kind {
     layered,
     safeAreaInset,
     popover,
+    // An invisible element that takes every key while it is its host's first responder.
+    keyCapture,
 };
 std::string_view kindName(Kind kind);
 
@@ -109,7 +115,7 @@ enum class Shade { primary, secondary, accent };
 enum class Truncation { head, middle, tail };
 enum class Edge { top, leading, bottom, trailing };
 // What an accessibility element says it is, beyond its kind.
-enum class AccessibilityTrait { selected, header, button };
+enum class AccessibilityTrait { selected, header, button, group };
 // How a node's children reach assistive clients: merged into the node's one element, as
 // elements inside it, or not at all.
 enum class AccessibilityChildren { combine, contain, ignore };
@@ -392,6 +398,11 @@ struct Handlers {
     std::function<bool()> isFocused{};
     // What closes a popover: its binding cleared.
     std::function<void()> dismiss{};
+    // A key capture hears that it became its host's first responder (true) or stopped being it.
+    std::function<void(bool)> firstResponder{};
+    // The platform view that stands for a key capture in its window while it is first
+    // responder; none: the hosting view itself.
+    std::function<std::shared_ptr<platform::View>()> platformView{};
     std::function<Node(Context &)> body{};
     std::function<Node(ScrollProxy)> scrollContent{};
     // Applied in the order written, for the node and its subtree.
@@ -784,6 +795,24 @@ Node sheet(const Binding<std::optional<T>> &item,
            std::type_identity_t<std::function<Node(const T &)>> content);
 // Alerts, sheets and popovers: laid over the window, taking no room where they stand.
 bool isModal(Kind kind);
+
+// An invisible element of 1 × 1 point that receives keys before anything else in its host:
+// while `capturing` holds, the host makes it its first responder (and gives that up once it no
+// longer holds or the node leaves the tree); while it is first responder every key goes to `key`
+// first, before the focused control, the default and cancel buttons and the window's commands.
+// It is an accessibility element (a group with the label and the help) only while capturing.
+struct KeyCapture {
+    std::string label;
+    bool capturing = false;
+    // Whether it took the key.
+    std::function<bool(const KeyPress &)> key{};
+    std::string help{};
+    // Told when it becomes first responder and when it stops being it.
+    std::function<void(bool)> firstResponderChanged{};
+    // What stands for it in a window (HostingView); none: the hosting view.
+    std::function<std::shared_ptr<platform::View>()> platformView{};
+};
+Node keyCapture(KeyCapture capture);
 
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.

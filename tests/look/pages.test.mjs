@@ -46,6 +46,11 @@ async function looking(pageName, check, { clicks = false } = {}) {
         const page = await openLook(run.browser, await look.url);
         try {
             await check(page, home);
+        } catch (error) {
+            // What the page showed when its check failed, beside the other screenshots.
+            await page.screenshot({ path: join(outDir, `${pageName}-failed.png`), fullPage: true })
+                .catch(() => {});
+            throw error;
         } finally {
             await page.close();
         }
@@ -149,19 +154,69 @@ test('an unknown page lists the pages and ends with 2', async () => {
 });
 
 // Clicks until the page shows what the click leads to. The viewer refuses a click made on a
-// render it has replaced meanwhile (and sends the new one), so a refused click is made again.
+// render it has replaced meanwhile (and sends the new one), so a refused click is made again at
+// once; a click that finds no element, or one a new render took away between finding and
+// clicking it, is made again shortly; one that showed nothing in time, up to three times. A
+// click is never made again once the page shows what it leads to.
 async function clickUntil(page, click, shows, ...args) {
-    for (let attempt = 0; ; ++attempt) {
-        await click();
+    const patience = 40000;
+    const showing = () => page.evaluate(shows, ...args).then(Boolean, () => false);
+    for (let attempt = 1, refusals = 0, since = Date.now(); ; ) {
+        const refused = refusalOf(page);
         try {
-            await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, ...args);
-            return;
+            try {
+                await click();
+            } catch (error) {
+                if (await showing()) {
+                    return;
+                }
+                if (Date.now() - since > patience) {
+                    throw error;
+                }
+                await delay(250);
+                continue;
+            }
+            const shown = page.waitForFunction(shows, { timeout: patience, polling: 50 }, ...args);
+            shown.catch(() => {});
+            if (await Promise.race([shown.then(() => true), refused.seen.then(() => false)]) ||
+                await showing()) {
+                return;
+            }
+            assert.ok(++refusals < 10, 'the viewer refused the click ten times');
         } catch (error) {
-            if (attempt === 2) {
+            if (error instanceof assert.AssertionError || attempt++ === 3) {
                 throw error;
             }
+            since = Date.now();
+        } finally {
+            refused.stop();
         }
     }
+}
+
+// Resolves `seen` when the viewer refuses an action the test made: not a hover, a pointer's
+// move or a field's focus, which the page sends of its own accord.
+function refusalOf(page) {
+    let resolve;
+    const seen = new Promise((r) => { resolve = r; });
+    const listener = (response) => {
+        if (response.status() !== 409 || !response.url().includes('/act')) {
+            return;
+        }
+        let body;
+        try {
+            body = JSON.parse(response.request().postData() ?? '{}');
+        } catch {
+            return;
+        }
+        const own = body.op === 'hover' || body.op === 'focus' ||
+            (body.op === 'pointer' && body.value?.phase === 'move');
+        if (!own) {
+            resolve();
+        }
+    };
+    page.on('response', listener);
+    return { seen, stop: () => page.off('response', listener) };
 }
 
 test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',

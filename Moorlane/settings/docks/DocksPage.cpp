@@ -5,10 +5,14 @@
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
+#include "Moorlane/settings/docks/AppearancePageStandIn.h"
+#include "Moorlane/settings/docks/ArrangementMapViewStandIn.h"
+#include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsForm.h"
+#include "QuilletUI/SettingsJump.h"
 #include "QuilletUI/SettingsMetrics.h"
 
 #include <algorithm>
@@ -222,6 +226,12 @@ ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double wid
     defaults.push_back(defaultsRow(model));
     sections.push_back(ui::Node(SettingsSection{std::nullopt, std::nullopt, std::move(defaults)})
                            .probe("docks.defaults"));
+    if (model->state().appearanceDefaultsExpanded()) {
+        // Its jump targets are the defaults', apart from a dock's own appearance values.
+        sections.push_back(
+            ui::Node(AppearancePage{model})
+                .environment(settingsAnchorScopeKey(), std::optional<std::string>("defaults")));
+    }
     // A new selection builds a new form, whose scroll position starts at the top.
     ui::Node form = ui::component("inspector." + (dock ? dock->id.text() : std::string("none")),
                                   [sections = std::move(sections)](ui::Context &) {
@@ -418,16 +428,51 @@ ui::Node DocksPage::body() const {
                                 ? ui::vstack({ui::Alignment::trailing, 8}, std::move(accessory))
                                 : ui::hstack({ui::Alignment::center, 8}, std::move(accessory));
 
-        ui::Node content = ui::geometryReader([model, focus, scale,
-                                               hasDocks = !settings.docks.empty(),
-                                               shown = state.arrangementShown()](Size size) {
-            const DocksContentMetrics metrics =
-                DocksPageLayout::content(size.width, size.height, scale, hasDocks, shown, 0, 0);
+        ui::State<double> legendReasons = ctx.state<double>("legendReasonsHeight", 0);
+        ui::Binding<bool> mapFocused{[focus] { return focus.get() == DocksFocus::map; },
+                                     [state = focus](bool value) mutable {
+                                         if (value) {
+                                             state.set(DocksFocus::map);
+                                         } else if (state.get() == DocksFocus::map) {
+                                             state.set(std::nullopt);
+                                         }
+                                     }};
+        ui::Node content = ui::geometryReader([model, focus, scale, legendReasons, mapFocused,
+                                               page](Size size) {
+            SettingsModelState &live = model->state();
+            const bool hasDocks = !model->settings().docks.empty();
+            const bool shown = live.arrangementShown();
+            const double mapWidth = size.width - 20;
+            const double minimumMap = ArrangementMapView::minimumHeight(*model, mapWidth);
+            const DocksContentMetrics metrics = DocksPageLayout::content(
+                size.width, size.height, scale, hasDocks, shown, minimumMap,
+                ArrangementMapView::preferredHeight(live.displays(), mapWidth));
+            ui::Node overview = ui::empty();
+            if (shown) {
+                overview = DocksMapCard{.model = model,
+                                        .metrics = DocksPageLayout::card(
+                                            size.height, scale, metrics.mapHeight, minimumMap),
+                                        .legendReasonsHeight = legendReasons.get(),
+                                        .setLegendReasonsHeight =
+                                            [legendReasons](double height) mutable {
+                                                if (legendReasons.get() != height) {
+                                                    legendReasons.set(height);
+                                                }
+                                            },
+                                        .mapFocused = mapFocused,
+                                        .previewHover = page.previewHover,
+                                        .previewDrag = page.previewDrag,
+                                        .previewMapFocused = page.previewMapFocused};
+            } else {
+                overview = settingsCard(DocksMapCard::disclosure(model), 10);
+            }
             std::vector<ui::Node> row;
             row.push_back(dockList(model, focus).frame(metrics.listWidth, metrics.lowerMinimum));
             row.push_back(ui::divider());
             row.push_back(inspectorColumn(model, size.width - metrics.listWidth - 1));
             std::vector<ui::Node> column;
+            // The overview keeps its height before the lower row gives way.
+            column.push_back(std::move(overview).padding(10).layoutPriority(1));
             column.push_back(ui::divider());
             column.push_back(
                 ui::hstack({ui::Alignment::center, 0}, std::move(row))
@@ -441,7 +486,9 @@ ui::Node DocksPage::body() const {
         std::vector<ui::Node> stack;
         stack.push_back(PageHeader{title(SettingsPage::docks), subtitle(SettingsPage::docks),
                                    std::move(controls)});
-        stack.push_back(std::move(content));
+        // The content takes the height left under the header, whatever its own content needs:
+        // its arithmetic reads that height, so it must not feed back into it.
+        stack.push_back(std::move(content).layoutPriority(1));
         if (const std::optional<ActionPadEditorRequest> &request = model->actionPadEditor()) {
             stack.push_back(ui::sheet(ActionPadEditor::view(model, *request)));
         }

@@ -3,7 +3,7 @@
 #include "Moorlane/kit/WindowSections.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
-#include "Moorlane/settings/model/StackEntryDetails.h"
+#include "Moorlane/settings/model/EntryDecoration.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/ReviewRequests.h"
@@ -235,7 +235,7 @@ void SettingsModelState::rebuildDerivedState() {
     std::map<Uuid, MapDockSnapshot> maps;
     std::map<Uuid, std::string> reasons;
     for (const DockConfig &dock : settings_->docks) {
-        entries.emplace(dock.id, StackEntryDetails::decorated(backend_.entries(dock.id),
+        entries.emplace(dock.id, EntryDecoration::decorate(backend_.entries(dock.id),
                                                               settings_->layout(dock.id)));
         maps.emplace(dock.id, backend_.mapSnapshot(dock.id));
         if (auto reason = backend_.hiddenReason(dock.id)) {

@@ -57,8 +57,6 @@ struct DisplaySnapshot {
 
 // One row of a dock's item list. Icons compare by identity: two equal-looking pictures differ.
 struct DockEntry {
-    enum class SpacerSize { small, large, flexible };
-
     Uuid id{};
     DockItemKind kind = DockItemKind::app;
     std::string title{};

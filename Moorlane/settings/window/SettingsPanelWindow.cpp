@@ -257,19 +257,19 @@ bool SettingsPanelWindow::filterKey(const platform::Event &event) {
     return false;
 }
 
-void WindowShortcutCaptureView::keyDown(const platform::Event &event) {
-    if (recording && recording->isCapturing()) {
-        recording->receive(event.keyCode, event.modifiers);
-        return;
-    }
-    View::keyDown(event);
-}
+namespace {
 
-void WindowShortcutCaptureView::didMoveToWindow() {
-    if (SettingsPanelWindow *panel = SettingsPanelWindow::owning(window())) {
-        panel->shortcutCapture =
-            std::static_pointer_cast<WindowShortcutCaptureView>(shared_from_this());
-    }
-}
+// A capture view placed in a settings window becomes that window's shortcut capture.
+[[maybe_unused]] const bool shortcutCapturePlacement = [] {
+    WindowShortcutCaptureView::setPlacement([](WindowShortcutCaptureView &view) {
+        if (SettingsPanelWindow *panel = SettingsPanelWindow::owning(view.window())) {
+            panel->shortcutCapture =
+                std::static_pointer_cast<WindowShortcutCaptureView>(view.shared_from_this());
+        }
+    });
+    return true;
+}();
+
+} // namespace
 
 } // namespace moorlane

@@ -207,6 +207,9 @@ TEST_F(ItemInsertion, TheAddPanelAddsWhatWasChosenAndNothingWhenCancelled) {
     // After the applications and their group, before the separator.
     const DockItem added = layout().items[2];
     EXPECT_EQ(added.path, "/srv/notes.txt");
+    const auto panels = app.desktop->log().calls("dialogs");
+    ASSERT_FALSE(panels.empty());
+    EXPECT_EQ(panels.back().arguments, (std::vector<std::string>{"Add to Dock", "/Applications"}));
 
     const DockSettings kept = manager->settings.value();
     manager->presentAddPanel(dock, std::nullopt, here()); // nothing queued: cancelled

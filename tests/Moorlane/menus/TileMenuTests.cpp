@@ -551,7 +551,7 @@ TEST_F(TileMenu, BundlingKeepsTheChosenApplicationsAndACancelChangesNothing) {
     const auto panels = app.desktop->log().calls("dialogs");
     ASSERT_FALSE(panels.empty());
     EXPECT_EQ(panels.back().name, "chooseFiles");
-    EXPECT_EQ(panels.back().arguments, (std::vector<std::string>{"Choose Apps to Bundle", ""}));
+    EXPECT_EQ(panels.back().arguments, (std::vector<std::string>{"Choose Apps to Bundle", "/Applications"}));
 }
 
 TEST_F(TileMenu, EditingALinkStoresTheAnswerAndOpeningUsesTheWorkspace) {

@@ -2,6 +2,7 @@
 // pointer, clicked through sim::Input, and given files dropped from another application.
 #include "platform/ui/HostingView.h"
 
+#include "platform/input/Event.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
@@ -15,6 +16,10 @@
 #include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace moorlane::ui {
 namespace {
@@ -197,6 +202,90 @@ TEST_F(HostingViewTest, ASecondaryClickPopsUpTheNodesMenuAtThePointerAndAClickAP
     input.click();
     ASSERT_EQ(menus.shown().size(), 3u);
     EXPECT_EQ(chosen, (std::vector<std::string>{"left", "open"}));
+}
+
+// A view that stands for a key capture in its window, and hears the keys sent to it there.
+class CaptureStandIn : public platform::View {
+  public:
+    bool acceptsFirstResponder() const override { return true; }
+    void keyDown(const platform::Event &event) override { keys.push_back(event.keyCode); }
+    std::vector<std::uint16_t> keys;
+};
+
+// While a key capture is the tree's first responder, the window's first responder follows it
+// (its own view, placed in the hosting view, or the hosting view) and every key the window gets
+// reaches it before the tree's buttons; once it stops, the hosting view takes the keys again.
+TEST_F(HostingViewTest, TheWindowsFirstResponderFollowsTheTreesKeyCapture) {
+    std::optional<State<bool>> capturing;
+    std::optional<State<bool>> ownView;
+    std::vector<std::uint16_t> captured;
+    int pressed = 0;
+    auto standIn = std::make_shared<CaptureStandIn>();
+    Node root = component("panel", [&](Context &ctx) {
+        capturing.emplace(ctx.state<bool>("capturing", false));
+        ownView.emplace(ctx.state<bool>("own", false));
+        std::function<std::shared_ptr<platform::View>()> view;
+        if (ownView->get()) {
+            view = [standIn]() -> std::shared_ptr<platform::View> { return standIn; };
+        }
+        return vstack({.spacing = 0},
+                      keyCapture(KeyCapture{.label = "Record",
+                                            .capturing = capturing->get(),
+                                            .key =
+                                                [&captured](const KeyPress &press) {
+                                                    captured.push_back(press.keyCode);
+                                                    return true;
+                                                },
+                                            .help = {},
+                                            .firstResponderChanged = {},
+                                            .platformView = view}),
+                      button("Press", [&pressed] { ++pressed; })
+                          .keyboardShortcut(ShortcutRole::defaultAction)
+                          .frame(200, 40));
+    });
+    auto view = std::make_shared<HostingView>(std::move(root), "Test panel");
+    auto window = platform->windows->makeWindow({.level = 30});
+    window->setFrame({{300, 300}, {200, 100}}, true);
+    view->setFrame({{0, 0}, {200, 100}});
+    window->setContentView(view);
+    window->orderFrontRegardless();
+    const auto send = [&window](std::uint16_t code, platform::ModifierFlags modifiers = {}) {
+        platform::Event event;
+        event.type = platform::EventType::keyDown;
+        event.keyCode = code;
+        event.modifiers = modifiers;
+        event.window = window.get();
+        window->sendEvent(event);
+    };
+    view->host().tree();
+    ASSERT_TRUE(window->makeFirstResponder(view.get()));
+    send(platform::KeyCode::returnKey);
+    EXPECT_EQ(pressed, 1);
+
+    capturing->set(true);
+    time.runUntilIdle();
+    EXPECT_EQ(window->firstResponder(), view.get());
+    send(platform::KeyCode::returnKey);
+    send(12, platform::ModifierFlags(platform::Modifier::command));
+    EXPECT_EQ(captured, (std::vector<std::uint16_t>{36, 12}));
+    EXPECT_EQ(pressed, 1);
+    capturing->set(false);
+    time.runUntilIdle();
+    EXPECT_EQ(window->firstResponder(), view.get());
+    send(platform::KeyCode::returnKey);
+    EXPECT_EQ(pressed, 2);
+
+    // With a view of its own, that view is placed in the hosting view as first responder while
+    // the capture is, and leaves afterwards.
+    ownView->set(true);
+    capturing->set(true);
+    time.runUntilIdle();
+    EXPECT_EQ(standIn->superview(), view.get());
+    EXPECT_EQ(window->firstResponder(), standIn.get());
+    capturing->set(false);
+    time.runUntilIdle();
+    EXPECT_EQ(standIn->superview(), nullptr);
+    EXPECT_EQ(window->firstResponder(), view.get());
 }
 
 } // namespace MOORLANE_UNITY_ID

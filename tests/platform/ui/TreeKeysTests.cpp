@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace moorlane::ui {
 namespace {
@@ -248,6 +251,110 @@ TEST_F(KeysFixture, GeometryReadersHearOfFramesThatChanged) {
     host.layout({200, 100});
     host.layout({300, 100});
     EXPECT_EQ(frames, (std::vector<Rect>{{{75, 20}, {50, 10}}, {{125, 20}, {50, 10}}}));
+}
+
+// A key capture: first responder of its host while it captures, hearing every key before the
+// focused control, the default button and the window; an alert's keys stay the alert's; an
+// accessibility element only while capturing.
+TEST_F(KeysFixture, AKeyCaptureTakesEveryKeyWhileItIsFirstResponder) {
+    std::vector<std::string> heard;
+    std::vector<std::string> told;
+    int pressed = 0;
+    int windowKeys = 0;
+    std::optional<State<bool>> capturing;
+    std::optional<State<bool>> shown;
+    std::optional<State<bool>> alerting;
+    Node root = component("root", [&](Context &ctx) {
+        capturing.emplace(ctx.state<bool>("capturing", false));
+        shown.emplace(ctx.state<bool>("shown", true));
+        alerting.emplace(ctx.state<bool>("alert", false));
+        std::vector<Node> children;
+        if (shown->get()) {
+            children.push_back(keyCapture(KeyCapture{
+                .label = "Record",
+                .capturing = capturing->get(),
+                .key =
+                    [&heard](const KeyPress &press) {
+                        heard.push_back(std::to_string(press.keyCode));
+                        return true;
+                    },
+                .help = "Press a key",
+                .firstResponderChanged =
+                    [&told](bool now) { told.push_back(now ? "gained" : "lost"); },
+                .platformView = {},
+            }));
+        }
+        children.push_back(
+            button("Go", [&pressed] { ++pressed; }).keyboardShortcut(ShortcutRole::defaultAction));
+        if (alerting->get()) {
+            children.push_back(alert("Sure?", "", {{"Cancel", [] {}, AlertRole::cancel}}));
+        }
+        return vstack({}, std::move(children));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    host.setWindowKeyHandler([&windowKeys](std::uint16_t, platform::ModifierFlags) {
+        ++windowKeys;
+        return true;
+    });
+    const Node *reported = nullptr;
+    int reports = 0;
+    host.setOnFirstResponderChange([&](const Node *capture) {
+        reported = capture;
+        ++reports;
+    });
+
+    // Not capturing: no first responder, no element, and the keys go their usual ways.
+    host.tree();
+    EXPECT_EQ(host.firstResponder(), nullptr);
+    EXPECT_TRUE(host.accessibilityElements().size() == 1);
+    EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
+    EXPECT_EQ(pressed, 1);
+    const Node *capture = host.find(Query::label("Record"));
+    ASSERT_NE(capture, nullptr);
+    EXPECT_EQ(capture->modifier(ModifierKind::frame)->props.at("width"), Value(1.0));
+
+    capturing->set(true);
+    time.runUntilIdle();
+    ASSERT_NE(host.firstResponder(), nullptr);
+    EXPECT_EQ(host.firstResponder()->kind, Kind::keyCapture);
+    EXPECT_EQ(reported, host.firstResponder());
+    EXPECT_EQ(told, (std::vector<std::string>{"gained"}));
+    EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
+    EXPECT_TRUE(
+        host.key(platform::KeyCode::k, platform::ModifierFlags(platform::Modifier::command)));
+    EXPECT_TRUE(host.key(platform::KeyCode::tab));
+    EXPECT_EQ(heard, (std::vector<std::string>{"36", "40", "48"}));
+    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(windowKeys, 0);
+    const std::vector<AccessibleNode> elements = host.accessibilityElements();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].label, "Record");
+    EXPECT_EQ(elements[0].traits, (std::vector<AccessibilityTrait>{AccessibilityTrait::group}));
+
+    // An alert's keys are its own: its Escape closes it, the capture hears nothing.
+    alerting->set(true);
+    time.runUntilIdle();
+    ASSERT_TRUE(host.presentsSheet());
+    host.key(platform::KeyCode::escape);
+    EXPECT_EQ(heard.size(), 3u);
+    alerting->set(false);
+    time.runUntilIdle();
+
+    // No longer capturing, it stops being first responder; so does one that leaves the tree.
+    capturing->set(false);
+    time.runUntilIdle();
+    EXPECT_EQ(host.firstResponder(), nullptr);
+    EXPECT_EQ(reported, nullptr);
+    capturing->set(true);
+    time.runUntilIdle();
+    ASSERT_NE(host.firstResponder(), nullptr);
+    shown->set(false);
+    time.runUntilIdle();
+    EXPECT_EQ(host.firstResponder(), nullptr);
+    EXPECT_EQ(told, (std::vector<std::string>{"gained", "lost", "gained", "lost"}));
+    EXPECT_EQ(reports, 4);
+    EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
+    EXPECT_EQ(pressed, 2);
 }
 
 } // namespace MOORLANE_UNITY_ID

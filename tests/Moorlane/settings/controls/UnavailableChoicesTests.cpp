@@ -3,6 +3,7 @@
 #include "Moorlane/settings/controls/UnavailableChoices.h"
 
 #include "Moorlane/helper/HelperLink.h"
+#include "platform/sim/SimulatedAppBundle.h"
 #include "tests/QuilletUI/KitFixture.h"
 
 #include <string>
@@ -92,6 +93,25 @@ TEST_F(UnavailableChoicesView, OneSpokenElementWithLearnMoreOnlyForTheHelpersGro
     EXPECT_NE(bare->find(ui::Query::label(lineOne)), nullptr);
     EXPECT_EQ(bare->find(ui::Query::text("Learn More")), nullptr);
     EXPECT_EQ(bare->find(ui::Query::text("Click action")), nullptr);
+}
+
+// Without a hook of its own, "Learn More" opens the helper's support page through the link.
+TEST_F(UnavailableChoicesView, LearnMoreOpensTheHelpersSupportPage) {
+    HelperLink::Services &services = HelperLink::shared().services();
+    const HelperLink::Services saved = services;
+    std::vector<std::string> opened;
+    services.openURL = [&opened](const Url &url) { opened.push_back(url.absoluteString()); };
+    services.language = [] { return std::string("en"); };
+    static_cast<platform::sim::SimulatedAppBundle &>(*record->bundle)
+        .setInfo("MoorlaneWebSite", "https://moorlane.example");
+    auto host =
+        makeHost(UnavailableChoices{std::nullopt, std::nullopt, {{{"Keyboard A"}, sandbox, true}}});
+    settle(*host, {500, 300});
+    const bool clicked = host->click(ui::Query::text("Learn More"));
+    services = saved;
+    ASSERT_TRUE(clicked);
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{"https://moorlane.example/en/moorlane-helper.html"}));
 }
 
 } // namespace MOORLANE_UNITY_ID

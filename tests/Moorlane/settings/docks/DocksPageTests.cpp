@@ -6,7 +6,7 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "QuilletUI/SettingsMetrics.h"
 #include "platform/ui/Host.h"
-#include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/Moorlane/settings/docks/DocksPageFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-using testing::ManagerFixture;
+using testing::DocksPageTest;
 
 TEST(DocksPageLayout, ContentSharesTheHeightBetweenMapAndLowerRow) {
     struct Case {
@@ -45,67 +45,6 @@ TEST(DocksPageLayout, ContentSharesTheHeightBetweenMapAndLowerRow) {
             << c.width << " x " << c.height << " at " << c.scale;
     }
 }
-
-class DocksPageTest : public ManagerFixture {
-  protected:
-    void SetUp() override {
-        dock = startOnSharedTabs();
-        manager->seams.postAnnouncement = [this](const std::string &text) {
-            spoken.push_back(text);
-        };
-    }
-    SettingsModel &model() { return *manager->settingsModel(); }
-    SettingsModelState &state() { return model().state(); }
-    ui::Host &open(double textScale = 1) {
-        ui::Environment environment;
-        environment.set(settingsTextScaleKey(), textScale);
-        // The page while `pageShown` holds, as the root view swaps pages.
-        ui::Node root = ui::component("pages", [this](ui::Context &) {
-            return pageShown ? ui::Node(DocksPage{manager->settingsModel()}) : ui::empty();
-        });
-        host = std::make_unique<ui::Host>(std::move(root), app.time.mainLoop(), *app.record->fonts,
-                                          environment);
-        settle();
-        return *host;
-    }
-    void settle() {
-        app.time.runUntilIdle();
-        if (host) {
-            host->layout({900, 700});
-        }
-    }
-    void edit(const std::function<void(DockSettings &)> &change) {
-        ASSERT_TRUE(manager->edit(change));
-        settle();
-    }
-    DockConfig config(const Uuid &id) const { return *manager->settings->dock(id); }
-    std::string displayUUID() const { return config(dock).displayUUID; }
-    const ui::Node *row(const Uuid &id) {
-        return host->find(ui::Query::label(state().dockLabel(config(id))));
-    }
-    std::vector<std::string> titles(const std::vector<ui::MenuItem> &items) {
-        std::vector<std::string> out;
-        for (const ui::MenuItem &item : items) {
-            out.push_back(item.separator ? "—" : item.title + (item.enabled ? "" : " (off)"));
-        }
-        return out;
-    }
-    void addDisplay() {
-        app.desktop->change([](platform::sim::DesktopWorld &world) {
-            world.displays.push_back({.id = 7,
-                                      .uuid = "7D1A7D1A-0000-4000-8000-000000000007",
-                                      .name = "Studio",
-                                      .frame = {{1440, 0}, {1920, 1080}}});
-        });
-        reconcile();
-        settle();
-    }
-
-    Uuid dock;
-    std::vector<std::string> spoken;
-    bool pageShown = true;
-    std::unique_ptr<ui::Host> host;
-};
 
 TEST_F(DocksPageTest, AddDockOffersTheEdgesOfOneDisplayAndAddsThroughTheModel) {
     open();
