@@ -57,6 +57,14 @@ void grabPointer(bool over) {
     }
 }
 
+// The map takes the host's focus: a click or Tab that lands on it sets the binding, and the
+// host asks the binding which node holds the focus.
+void bindFocus(ui::Node &node, const ui::Binding<bool> &focus) {
+    ui::Handlers &handlers = node.mutableHandlers();
+    handlers.takeFocus = [focus] { focus.set(true); };
+    handlers.isFocused = [focus] { return focus.get(); };
+}
+
 bool onBar(const MapHit &hit) { return std::holds_alternative<MapHit::Bar>(hit.value); }
 
 ui::Node placed(ui::Node piece, const Rect &rect) {
@@ -260,10 +268,11 @@ double ArrangementMapView::preferredHeight(const std::vector<DisplaySnapshot> &d
     return std::clamp(all.height() * scale + 32 + 20, 180.0, 620.0);
 }
 
-double ArrangementMapView::minimumHeight(const SettingsModelState &model, double width) {
+double ArrangementMapView::minimumHeight(const std::vector<DisplaySnapshot> &displays,
+                                         double width) {
     std::optional<Rect> all;
     double need = 0;
-    for (const DisplaySnapshot &display : model.displays()) {
+    for (const DisplaySnapshot &display : displays) {
         const Rect &f = display.frame;
         if (!(f.width() > 0 && f.height() > 0)) {
             continue;
@@ -276,9 +285,17 @@ double ArrangementMapView::minimumHeight(const SettingsModelState &model, double
     }
     const double room = std::max(1.0, width - 32);
     const double scale = std::min(room / all->width(), std::min(need, 0.5));
-    const double h = std::max(200.0, std::ceil(all->height() * scale + 32 + 20));
+    return std::max(200.0, std::ceil(all->height() * scale + 32 + 20));
+}
+
+double ArrangementMapView::minimumHeight(const SettingsModel &model, double width) {
+    const SettingsModelState &state = model.state();
+    const double h = minimumHeight(state.displays(), width);
+    if (state.displays().empty()) {
+        return h;
+    }
     MapTextMetrics metrics(mapFonts());
-    const MapScene scene = MapScene::build(model, {width, h}, 0, metrics);
+    const MapScene scene = MapScene::build(state, {width, h}, 0, metrics);
     return h + MapScene::keyHeightFor(scene.key, width - 32, metrics);
 }
 
@@ -460,10 +477,14 @@ void ArrangementMapView::offerAdd(const std::shared_ptr<SettingsModel> &model,
 
 ui::Node ArrangementMapView::body() const {
     const ArrangementMapView self = *this;
-    return ui::component("ArrangementMap", [self](ui::Context &ctx) {
+    ui::Node map = ui::component("ArrangementMap", [self](ui::Context &ctx) {
         const std::shared_ptr<SettingsModel> model = self.model;
         if (!model) {
-            return ui::empty();
+            ui::Node canvas = ui::zstack(std::vector<ui::Node>{})
+                                  .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+                                  .focusable();
+            bindFocus(canvas, self.mapFocused);
+            return canvas;
         }
         observeSettingsModel(ctx, *model);
         ui::State<MapHit> hover = ctx.state<MapHit>("hover", MapHit::nothing());
@@ -475,10 +496,8 @@ ui::Node ArrangementMapView::body() const {
         // The pointer's last place over the map, where a click without movement lands.
         ui::State<std::shared_ptr<Point>> pointer =
             ctx.state<std::shared_ptr<Point>>("pointer", std::make_shared<Point>());
-        ui::FocusState<std::string> focus =
-            self.focus ? *self.focus : ctx.focusState<std::string>("mapFocus");
-        const std::string tag = self.focusTag;
-        const bool mapFocused = focus.get() == std::optional(tag);
+        const ui::Binding<bool> focus = self.mapFocused;
+        const bool mapFocused = focus.get();
         const MapEnvironment environment = MapEnvironment::from(ctx.environment());
         const std::weak_ptr<SettingsModel> weak = model;
 
@@ -506,7 +525,7 @@ ui::Node ArrangementMapView::body() const {
                 carrying ? std::nullopt : scene->removeControlHitRect(selected, canvas);
             const Color accent = accentColor(environment.scheme);
             const bool focused = mapFocused || self.previewFocused;
-            const std::function<void()> focusMap = [focus, tag]() mutable { focus.set(tag); };
+            const std::function<void()> focusMap = [focus] { focus.set(true); };
 
             std::vector<ui::Node> layers;
             layers.push_back(ui::shape({.fill = Color::clear()})
@@ -825,7 +844,6 @@ ui::Node ArrangementMapView::body() const {
                                             .id("focus ring"))
                                .contentShape("rectangle")
                                .focusable()
-                               .focused(focus, tag)
                                .onMoveCommand([weak, scene](ui::MoveDirection direction) {
                                    auto live = weak.lock();
                                    if (!live) {
@@ -859,6 +877,7 @@ ui::Node ArrangementMapView::body() const {
                                        hoveredDisplay.set(now.display);
                                    }
                                });
+            bindFocus(map, focus);
             return std::move(map)
                 .accessibilityElement(ui::AccessibilityChildren::contain)
                 .accessibilityLabel(StringTables::lookup("Arrangement of displays and docks"))
@@ -867,6 +886,10 @@ ui::Node ArrangementMapView::body() const {
                     "selection \u00b7 \u2318Z: undo"));
         });
     });
+    // A click on the map as a whole (where the host finds it by the caller's name) takes the
+    // focus too; the canvas inside answers which node holds it.
+    map.mutableHandlers().takeFocus = [focus = mapFocused] { focus.set(true); };
+    return std::move(map).focusable();
 }
 
 } // namespace moorlane

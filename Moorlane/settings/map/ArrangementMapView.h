@@ -5,7 +5,7 @@
 // dock's zone, add a dock or an Action Pad at a free edge, and switch a dock, change what it
 // shows or remove it from its menu. Each change is one operation of the settings model.
 //
-//     ui::Node map = ArrangementMapView{.model = model, .focus = pageFocus, .focusTag = "map"};
+//     ui::Node map = ArrangementMapView{model, hover, drag, previewFocused, mapFocused};
 //     const double h = ArrangementMapView::preferredHeight(state.displays(), width - 20);
 //
 // The decisions (visible targets, their states, the grab test, what a release does) are
@@ -86,15 +86,15 @@ struct ArrangementMapView {
     std::optional<MapSlot> previewHover{};
     std::optional<MapDragSession> previewDrag{};
     bool previewFocused = false;
-    // The page's focus state and the map's tag in it; none: the map keeps one of its own.
-    std::optional<ui::FocusState<std::string>> focus{};
-    std::string focusTag = "map";
+    // The host's focus state: true while the map has the keyboard focus.
+    ui::Binding<bool> mapFocused = ui::Binding<bool>::constant(false);
 
     // The height the map would like at the width: the displays at most half size, 180 to 620.
     static double preferredHeight(const std::vector<DisplaySnapshot> &displays, double width);
     // The least height that gives each display tile 143 × 88 points where the width allows,
-    // with the key's height; at least 200.
-    static double minimumHeight(const SettingsModelState &model, double width);
+    // at least 200, with the key's height; and the same before the key.
+    static double minimumHeight(const SettingsModel &model, double width);
+    static double minimumHeight(const std::vector<DisplaySnapshot> &displays, double width);
     // The part of the display a free dock may use, in screen coordinates.
     static std::optional<Rect> usableArea(const SettingsModelState &model,
                                           std::string_view displayID);

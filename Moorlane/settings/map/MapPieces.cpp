@@ -1,5 +1,7 @@
 #include "Moorlane/settings/map/MapPieces.h"
 
+#include "Moorlane/settings/docks/MapPalette.h"
+
 #include "Moorlane/settings/docks/FlowRow.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
@@ -100,7 +102,7 @@ ui::Node MapDisplayTile::body(platform::Appearance scheme) const {
     layers.push_back(
         placedAt(shapeOf({.shape = ui::ShapeKind::roundedRectangle,
                           .cornerRadius = l.cornerRadius,
-                          .gradient = {{MapColors::screenTop, 0}, {MapColors::screenBottom, 1}},
+                          .gradient = {{MapPalette::screenTop, 0}, {MapPalette::screenBottom, 1}},
                           // From the top-leading corner to the bottom-trailing one.
                           .gradientAngle = 135}),
                  Rect{{0, 0}, r.size}));
@@ -197,10 +199,10 @@ MapDockBar::Look MapDockBar::look(const MapEnvironment &environment) const {
     const bool hidden = item.hiddenReason.has_value();
     Look l;
     l.cornerRadius = (horizontal ? r.height() : r.width()) * 0.34;
-    const Color base = individual ? MapColors::individualTint.withAlpha(selected ? 0.62 : 0.46)
+    const Color base = individual ? MapPalette::individualTint.withAlpha(selected ? 0.62 : 0.46)
                                   : white(selected ? 0.36 : 0.24);
     l.fill = hidden ? base.withAlpha(base.alpha * 0.35) : base;
-    const Color outline = individual ? MapColors::individualTint.withAlpha(0.95) : white(0.55);
+    const Color outline = individual ? MapPalette::individualTint.withAlpha(0.95) : white(0.55);
     if (hidden) {
         l.outline = outline.withAlpha(outline.alpha * 0.9);
         l.outlineWidth = 1;

@@ -35,13 +35,6 @@ struct MapEnvironment {
 const ui::EnvironmentKey<bool> &mapWindowActiveKey();
 const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey();
 
-// The map's own colours.
-namespace MapColors {
-inline constexpr platform::Color screenTop{0.2, 0.25, 0.4, 1};
-inline constexpr platform::Color screenBottom{0.11, 0.13, 0.24, 1};
-inline constexpr platform::Color individualTint{0.72, 0.48, 1.0, 1};
-} // namespace MapColors
-
 struct MapNumberBadge {
     int number = 0;
     // Drawn on a display tile (white) rather than in the key or beside a tile (muted).

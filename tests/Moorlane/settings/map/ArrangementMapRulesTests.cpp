@@ -48,14 +48,14 @@ TEST(ArrangementMapRules, HeightsFollowTheDisplaysAndTheirFloors) {
     EXPECT_EQ(ArrangementMapView::preferredHeight({screen("A", {{0, 0}, {4000, 100}})}, 532), 180);
     EXPECT_EQ(ArrangementMapView::preferredHeight({screen("A", {{0, 0}, {500, 4000}})}, 532), 620);
 
-    RulesRig rig({screen("A", {{0, 0}, {1920, 1080}}, true)});
-    EXPECT_EQ(ArrangementMapView::minimumHeight(rig.state, 532), 200);
-    RulesRig none({});
-    EXPECT_EQ(ArrangementMapView::minimumHeight(none.state, 532), 200);
+    EXPECT_EQ(ArrangementMapView::minimumHeight(one, 532), 200);
+    EXPECT_EQ(ArrangementMapView::minimumHeight(std::vector<DisplaySnapshot>{}, 532), 200);
     // Tall enough that a 300-point display's tile is 143 points wide: 143 / 300 × 1080 + 52 =
     // 566.8, rounded up.
-    RulesRig narrow({screen("A", {{0, 0}, {1920, 1080}}), screen("B", {{1920, 0}, {300, 1080}})});
-    EXPECT_EQ(ArrangementMapView::minimumHeight(narrow.state, 2000), 567);
+    EXPECT_EQ(
+        ArrangementMapView::minimumHeight(
+            {screen("A", {{0, 0}, {1920, 1080}}), screen("B", {{1920, 0}, {300, 1080}})}, 2000),
+        567);
 }
 
 TEST(ArrangementMapRules, TheSmallestZoneAndTheUsableArea) {

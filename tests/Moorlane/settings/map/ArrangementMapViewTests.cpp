@@ -30,8 +30,9 @@ class ArrangementMapViewTest : public ManagerFixture {
         manager->seams.postAnnouncement = [this](const std::string &text) {
             spoken.push_back(text);
         };
-        host = std::make_unique<ui::Host>(ArrangementMapView{.model = manager->settingsModel()},
-                                          app.time.mainLoop(), *app.record->fonts);
+        ArrangementMapView map{.model = manager->settingsModel()};
+        map.mapFocused = {[this] { return focused; }, [this](bool value) { focused = value; }};
+        host = std::make_unique<ui::Host>(std::move(map), app.time.mainLoop(), *app.record->fonts);
         settle();
     }
     void settle() {
@@ -100,6 +101,7 @@ class ArrangementMapViewTest : public ManagerFixture {
     }
 
     Uuid dock;
+    bool focused = false;
     std::vector<std::string> spoken;
     std::unique_ptr<ui::Host> host;
 };
@@ -109,10 +111,16 @@ TEST_F(ArrangementMapViewTest, AClickOnABarSelectsItAndOnTheDisplayClearsTheSele
     settle();
     click(centre(dock));
     EXPECT_EQ(state().selectedDockID(), dock);
+    EXPECT_TRUE(focused);
     EXPECT_TRUE(hasTrait(state().dockLabel(config(dock)), ui::AccessibilityTrait::selected));
     const Rect tile = scene().tiles.at(0).rect;
+    focused = false;
     click({tile.midX(), tile.midY()});
     EXPECT_EQ(state().selectedDockID(), std::nullopt);
+    EXPECT_FALSE(focused); // a click on a display leaves the focus alone
+    // The key's room comes on top of the minimum before the key; without badges there is none.
+    const double before = ArrangementMapView::minimumHeight(state().displays(), 532);
+    EXPECT_EQ(ArrangementMapView::minimumHeight(*manager->settingsModel(), 532), before);
 }
 
 TEST_F(ArrangementMapViewTest, DraggingABarOntoTheTopDocksEdgeSwapsThemAndOneUndoPutsThemBack) {

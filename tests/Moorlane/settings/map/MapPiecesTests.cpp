@@ -3,6 +3,8 @@
 // its tooltip; the badge on a tile and in the key.
 #include "Moorlane/settings/map/MapPieces.h"
 
+#include "Moorlane/settings/docks/MapPalette.h"
+
 #include "QuilletUI/SettingsStyles.h"
 #include "platform/Platform.h"
 
@@ -28,7 +30,7 @@ TEST_F(MapPieces, ABarsLookFollowsItsFamilySelectionVisibilityAndContrast) {
     const MapEnvironment plain{};
     const MapEnvironment contrast{.increasedContrast = true};
     const MapEnvironment inactive{.windowActive = false};
-    const Color tint = MapColors::individualTint;
+    const Color tint = MapPalette::individualTint;
     struct Case {
         const char *what;
         MapDockBar bar;
