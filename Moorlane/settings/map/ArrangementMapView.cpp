@@ -556,6 +556,8 @@ ui::Node ArrangementMapView::body() const {
                     addTargetView(
                         MapInteraction::addTargetState(target, *scene, hoveredSlot, shownDisplay),
                         environment.increasedContrast, target.rect)
+                        .transition("opacity")
+                        .animation(SettingsMotion::animation("easeOut 0.12").value_or(""))
                         .id("add " + target.slot.displayID + " " + edgeName(target.slot.edge)));
             }
             for (const MapDock &dock : scene->docks) {

@@ -7,6 +7,8 @@
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "QuilletUI/SettingsStyles.h"
+#include "platform/Platform.h"
+#include "platform/access/Accessibility.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,8 +49,10 @@ const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey() {
 }
 
 MapEnvironment MapEnvironment::from(const ui::Environment &environment) {
+    const platform::Accessibility *system = platform::Platform::current().accessibility.get();
     return {environment.get(mapWindowActiveKey()),
-            environment.get(mapDifferentiateWithoutColorKey()),
+            environment.get(mapDifferentiateWithoutColorKey()) ||
+                (system && system->differentiateWithoutColor()),
             environment.increasedContrast || QuilletAccessibility::increaseContrast(),
             environment.colorScheme};
 }

@@ -302,6 +302,35 @@ TEST_F(ArrangementMapViewTest, HoverHighlightsAFreeEdgeIsWrittenOnlyOnAChangeAnd
     EXPECT_EQ(cursors.current(), platform::CursorKind::arrow);
 }
 
+TEST_F(ArrangementMapViewTest, TheRemoveControlTheTrashWellAndTheBarsActionRemoveADock) {
+    const Uuid top = addDock(DockEdge::top);
+    const Uuid left = addDock(DockEdge::left);
+    state().select(top);
+    settle();
+    // The remove control of the selected dock: pressed and released on it.
+    const ui::Node *control = host->find(ui::Query::label("Remove Top dock on Simulated Display"));
+    ASSERT_NE(control, nullptr);
+    click({control->placedFrame.midX(), control->placedFrame.midY()});
+    EXPECT_FALSE(manager->settings->dock(top));
+
+    // The trash well removes the selected dock, and says so in its tooltip.
+    state().select(left);
+    settle();
+    const ui::Node *well = host->find(ui::Query::label("Trash for docks"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(well->modifier(ui::ModifierKind::help)->props.at("text"),
+              ui::Value(std::string("Remove the selected dock \u2013 or drag any dock here")));
+    ASSERT_TRUE(host->click(ui::Query::label("Trash for docks")));
+    settle();
+    EXPECT_FALSE(manager->settings->dock(left));
+
+    // A bar's named action asks for the same removal.
+    ASSERT_TRUE(host->performAccessibilityAction(ui::Query::label(state().dockLabel(config(dock))),
+                                                 "Remove"));
+    settle();
+    EXPECT_FALSE(manager->settings->dock(dock));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
