@@ -407,7 +407,8 @@ std::vector<ui::MenuItem> ArrangementMapView::dockMenu(const std::shared_ptr<Set
     const std::weak_ptr<SettingsModel> weak = model;
     const Uuid id = dock.id;
     std::vector<ui::MenuItem> items;
-    items.push_back({.title = StringTables::lookup(dock.usesOwnItems ? "Remove\u2026" : "Remove"),
+    items.push_back({.title = StringTables::lookup(
+                         SettingsModelState::removalAsksFirst(dock) ? "Remove\u2026" : "Remove"),
                      .action =
                          [weak, id] {
                              if (auto live = weak.lock()) {

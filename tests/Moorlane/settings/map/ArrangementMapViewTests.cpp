@@ -213,6 +213,13 @@ TEST_F(ArrangementMapViewTest, ABarsMenuSwitchesTheDockAndListsTheSourcesButNotF
     settle();
     EXPECT_FALSE(config(dock).enabled);
     EXPECT_EQ(manager->settingsModel()->undoStepCount(), steps + 1);
+    // Removing a dock whose own list would go with it asks first, and says so.
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.updateDock(dock, [](DockConfig &d) { d.usesOwnItems = true; });
+    }));
+    settle();
+    EXPECT_EQ(host->menu(ui::Query::label(state().dockLabel(config(dock)))).front().title,
+              "Remove\u2026");
 
     const std::optional<Uuid> pad =
         state().addFreeDock(display(), DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}), true);
