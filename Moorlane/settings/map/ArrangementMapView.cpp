@@ -733,7 +733,7 @@ ui::Node ArrangementMapView::body() const {
                     copy.hiddenReason.reset();
                     copy.zoneRect.reset();
                     layers.push_back(
-                        MapDockBar{copy, true}
+                        MapDockBar{.item = copy, .selected = true}
                             .body(environment)
                             .opacity(active ? 0.55 : 1)
                             .position(carried->rect.midX() + dx, carried->rect.midY() + dy)
@@ -782,9 +782,10 @@ ui::Node ArrangementMapView::body() const {
                 }
                 std::optional<MapDragSession> session = liveDrag.get();
                 if (!session) {
-                    session = MapDragSession{MapInteraction::grabbed(*scene, value.startLocation,
-                                                                     selected, removeControl),
-                                             value.startLocation};
+                    session =
+                        MapDragSession{.dockID = MapInteraction::grabbed(
+                                           *scene, value.startLocation, selected, removeControl),
+                                       .origin = value.startLocation};
                 }
                 session->location = value.location;
                 const double moved = length(value.startLocation, value.location);
