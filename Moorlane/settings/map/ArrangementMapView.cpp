@@ -492,8 +492,9 @@ ui::Node ArrangementMapView::body() const {
         ui::State<std::optional<std::string>> hoveredDisplay =
             ctx.state<std::optional<std::string>>("hoveredDisplay", std::nullopt);
         ui::State<bool> hoversRemove = ctx.state<bool>("hoversRemove", false);
-        ui::State<std::optional<MapDragSession>> liveDrag =
-            ctx.state<std::optional<MapDragSession>>("drag", std::nullopt);
+        // The drag in progress; null when none runs.
+        ui::State<std::shared_ptr<const MapDragSession>> liveDrag =
+            ctx.state<std::shared_ptr<const MapDragSession>>("drag", nullptr);
         // The pointer's last place over the map, where a click without movement lands.
         ui::State<std::shared_ptr<Point>> pointer =
             ctx.state<std::shared_ptr<Point>>("pointer", std::make_shared<Point>());
@@ -508,7 +509,7 @@ ui::Node ArrangementMapView::body() const {
             const auto scene =
                 std::make_shared<const MapScene>(MapScene::forPass(state, canvas, metrics));
             const std::optional<MapDragSession> drag =
-                liveDrag.get() ? liveDrag.get() : self.previewDrag;
+                liveDrag.get() ? std::optional(*liveDrag.get()) : self.previewDrag;
             const bool carrying = drag && drag->isMoving;
             std::optional<MapSlot> hoveredSlot = self.previewHover;
             if (!hoveredSlot) {
@@ -780,7 +781,10 @@ ui::Node ArrangementMapView::body() const {
                 if (!live) {
                     return;
                 }
-                std::optional<MapDragSession> session = liveDrag.get();
+                std::optional<MapDragSession> session;
+                if (liveDrag.get()) {
+                    session = *liveDrag.get();
+                }
                 if (!session) {
                     session =
                         MapDragSession{.dockID = MapInteraction::grabbed(
@@ -814,8 +818,8 @@ ui::Node ArrangementMapView::body() const {
                                                                     MapInteraction::dropTolerance);
                     }
                 }
-                if (session != liveDrag.get()) {
-                    liveDrag.set(session);
+                if (!liveDrag.get() || *session != *liveDrag.get()) {
+                    liveDrag.set(std::make_shared<const MapDragSession>(*session));
                 }
             };
             gesture.ended = [=](const ui::DragValue &value) {
@@ -831,7 +835,7 @@ ui::Node ArrangementMapView::body() const {
             };
             gesture.reset = [liveDrag]() mutable {
                 if (liveDrag.get()) {
-                    liveDrag.set(std::nullopt);
+                    liveDrag.set(nullptr);
                 }
             };
 
