@@ -11,9 +11,11 @@
 #include "Moorlane/legal/LegalDocumentOpener.h"
 #include "Moorlane/look/LookPages.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
@@ -287,6 +289,8 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
+    // The presets feature adds the Presets page's section for automatic loading when it starts.
+    PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
     // The General page quits through the shell and opens the legal documents' sheets.

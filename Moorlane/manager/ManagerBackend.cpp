@@ -2,6 +2,7 @@
 
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/systemdock/PinFeature.h"
 #include "Moorlane/systemdock/SystemDockReport.h"
 #include "core/model/TabError.h"
@@ -293,7 +294,26 @@ bool ManagerBackend::loadPreset(std::int64_t slot) {
 
 DisplaySet::Fingerprint ManagerBackend::connectedDisplaySet() const {
     const std::shared_ptr<DockManager> manager = manager_.lock();
-    return manager ? manager->connectedDisplaySet() : DisplaySet::fingerprint({});
+    if (!manager) {
+        return DisplaySet::fingerprint({});
+    }
+    // The presets feature's own reading (mirrors left out) is the one switching decides by.
+    if (const std::shared_ptr<PresetsFeature> switcher = manager->presetSwitcher();
+        switcher && switcher->displaySetProvider) {
+        return DisplaySet::fingerprint(switcher->displaySetProvider());
+    }
+    return manager->connectedDisplaySet();
+}
+
+bool ManagerBackend::canUndoPresetLoad() const {
+    const std::shared_ptr<DockManager> manager = manager_.lock();
+    return manager && manager->canUndoPresetLoad();
+}
+
+void ManagerBackend::undoPresetLoad() {
+    if (const std::shared_ptr<DockManager> manager = manager_.lock()) {
+        manager->undoPresetLoad();
+    }
 }
 
 void ManagerBackend::clearNotices() {

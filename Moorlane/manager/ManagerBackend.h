@@ -84,6 +84,8 @@ class ManagerBackend final : public SettingsBackend,
     void restoreSystemDockNow() override;
     bool loadPreset(std::int64_t slot) override;
     DisplaySet::Fingerprint connectedDisplaySet() const override;
+    bool canUndoPresetLoad() const override;
+    void undoPresetLoad() override;
     void clearNotices() override;
     void refreshStatusFile() override;
     void exportOriginalSettings() override;

@@ -24,8 +24,16 @@ double PresetsFeature::now() {
     return clock ? clock->monotonic() : 0;
 }
 
+std::function<void()> &PresetsFeature::registerSettingsSection() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void PresetsFeature::start(const std::shared_ptr<DockManager> &manager) {
     manager_ = manager;
+    if (const std::function<void()> &hook = registerSettingsSection()) {
+        hook();
+    }
     if (platform::SystemEvents *events = platform::Platform::current().systemEvents.get()) {
         for (const auto event :
              {platform::SystemEvent::didWake, platform::SystemEvent::screensDidWake}) {

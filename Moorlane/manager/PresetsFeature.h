@@ -66,6 +66,11 @@ class PresetsFeature final : public DockFeature,
     // An open modal window postpones switching.
     std::function<bool()> modalIsOpen = &PresetsFeature::applicationHasModalWindow;
 
+    // Adds the Presets page's section for automatic loading to the settings extensions; the
+    // application installs it (the section's view sits above the manager). Run at every start:
+    // registering again adds nothing.
+    static std::function<void()> &registerSettingsSection();
+
     std::string_view name() const override { return featureName; }
     void start(const std::shared_ptr<DockManager> &manager) override;
     void shutdown() override;

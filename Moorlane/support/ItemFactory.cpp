@@ -43,7 +43,7 @@ bool bundleIsApplication(const Path &candidate) {
 }
 
 // The URL itself, else its link-resolved target, whichever is an application first.
-std::optional<Path> applicationURL(const Path &url) {
+std::optional<Path> applicationTarget(const Path &url) {
     if (bundleIsApplication(url)) {
         return url;
     }
@@ -76,10 +76,12 @@ bool exists(const Path &path) {
 
 } // namespace
 
-bool ItemFactory::isApplication(const Path &url) { return applicationURL(url).has_value(); }
+std::optional<Path> ItemFactory::applicationURL(const Path &url) { return applicationTarget(url); }
+
+bool ItemFactory::isApplication(const Path &url) { return applicationTarget(url).has_value(); }
 
 DockItem ItemFactory::item(const Path &url) {
-    if (const auto application = applicationURL(url)) {
+    if (const auto application = applicationTarget(url)) {
         // The path the user gave, standardised: a link to an application stays that link.
         const std::string path = absoluteStandardizedPath(url.native());
         std::string name = displayName(path);

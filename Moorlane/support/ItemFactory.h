@@ -30,6 +30,9 @@ struct ItemFactory {
     // An application item for an application bundle (or a link to one), else a folder or file
     // item.
     static DockItem item(const Path &url);
+    // The path itself when it is an application bundle, else its link-resolved target when that
+    // is one; nothing otherwise.
+    static std::optional<Path> applicationURL(const Path &url);
     // The path or its link-resolved target is an application bundle.
     static bool isApplication(const Path &url);
     // Where the item's target is now: for an application its stored path when something is

@@ -666,6 +666,91 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
          [](const Pen &p) {
              p.stroke(BezierPath::roundedRect(box(0.1, 0.1, 0.8, 0.8), 0.2));
          }},
+        // The Docks page: its header, list, overview and tips.
+        {"arrow.triangle.2.circlepath",
+         [](const Pen &p) {
+             BezierPath upper;
+             upper.arc({0.5, 0.5}, 0.34, pi * 0.15, pi * 0.95, false);
+             p.stroke(upper);
+             p.fill(polyline({{0.06, 0.6}, {0.3, 0.6}, {0.18, 0.4}}, true));
+             BezierPath lower;
+             lower.arc({0.5, 0.5}, 0.34, pi * 1.15, pi * 1.95, false);
+             p.stroke(lower);
+             p.fill(polyline({{0.94, 0.4}, {0.7, 0.4}, {0.82, 0.6}}, true));
+         }},
+        {"minus", [](const Pen &p) { p.stroke(polyline({{0.18, 0.5}, {0.82, 0.5}}), 1.2); }},
+        {"eye.slash",
+         [](const Pen &p) {
+             BezierPath lid;
+             lid.moveTo({0.06, 0.5});
+             lid.curveTo({0.3, 0.86}, {0.7, 0.86}, {0.94, 0.5});
+             lid.curveTo({0.7, 0.14}, {0.3, 0.14}, {0.06, 0.5});
+             p.stroke(lid);
+             p.fill(BezierPath::ellipse(box(0.38, 0.38, 0.24, 0.24)));
+             p.stroke(polyline({{0.16, 0.12}, {0.84, 0.88}}));
+         }},
+        {"square.grid.2x2.fill",
+         [](const Pen &p) {
+             for (const double x : {0.1, 0.54}) {
+                 for (const double y : {0.1, 0.54}) {
+                     p.fill(BezierPath::roundedRect(box(x, y, 0.36, 0.36), 0.06));
+                 }
+             }
+         }},
+        {"rectangle.bottomthird.inset.filled",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.14, 0.88, 0.72), 0.1));
+             p.fill(BezierPath::roundedRect(box(0.16, 0.22, 0.68, 0.18), 0.05));
+         }},
+        {"circle.fill",
+         [](const Pen &p) { p.fill(BezierPath::ellipse(box(0.1, 0.1, 0.8, 0.8))); }},
+        {"display.trianglebadge.exclamationmark",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.06, 0.3, 0.66, 0.56), 0.06));
+             p.stroke(polyline({{0.28, 0.12}, {0.5, 0.12}}));
+             p.stroke(polyline({{0.39, 0.3}, {0.39, 0.12}}));
+             p.fill(polyline({{0.74, 0.56}, {0.98, 0.08}, {0.5, 0.08}}, true));
+             p.cut(BezierPath::rect(box(0.715, 0.24, 0.05, 0.18)));
+             p.cut(BezierPath::rect(box(0.715, 0.13, 0.05, 0.05)));
+         }},
+        {"hand.draw",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.3, 0.06, 0.44, 0.46), 0.16));
+             for (const double x : {0.36, 0.48, 0.6}) {
+                 p.stroke(polyline({{x + 0.03, 0.5}, {x + 0.03, 0.74}}));
+             }
+             p.stroke(polyline({{0.32, 0.3}, {0.16, 0.46}}));
+             BezierPath stroke;
+             stroke.moveTo({0.1, 0.86});
+             stroke.curveTo({0.36, 1.0}, {0.64, 0.72}, {0.9, 0.86});
+             p.stroke(stroke, 0.8);
+         }},
+        {"keyboard",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.04, 0.2, 0.92, 0.6), 0.08));
+             for (const double y : {0.6, 0.46}) {
+                 for (const double x : {0.16, 0.32, 0.48, 0.64, 0.8}) {
+                     p.fill(BezierPath::rect(box(x - 0.04, y - 0.04, 0.08, 0.08)));
+                 }
+             }
+             p.stroke(polyline({{0.28, 0.32}, {0.72, 0.32}}));
+         }},
+        {"cursorarrow.click",
+         [](const Pen &p) {
+             p.fill(polyline({{0.36, 0.64}, {0.36, 0.04}, {0.5, 0.2}, {0.62, 0.0}, {0.7, 0.06},
+                              {0.58, 0.26}, {0.78, 0.26}},
+                             true));
+             p.stroke(polyline({{0.36, 0.76}, {0.36, 0.94}}), 0.8);
+             p.stroke(polyline({{0.2, 0.7}, {0.08, 0.82}}), 0.8);
+             p.stroke(polyline({{0.52, 0.7}, {0.64, 0.82}}), 0.8);
+             p.stroke(polyline({{0.18, 0.56}, {0.02, 0.56}}), 0.8);
+         }},
+        {"xmark.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             p.stroke(polyline({{0.34, 0.34}, {0.66, 0.66}}));
+             p.stroke(polyline({{0.34, 0.66}, {0.66, 0.34}}));
+         }},
     };
     return table;
 }

@@ -2,7 +2,9 @@
 // "moorlane --look PAGE" over a temporary home seeded with the fixture settings, and the one
 // browser the whole run opens its pages in.
 import { spawn } from 'node:child_process';
-import { accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
+import {
+    accessSync, constants, copyFileSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync,
+} from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -35,14 +37,23 @@ export function findBrowser() {
 }
 
 // A temporary home whose settings hold a bottom dock with weather, date and shelf tiles and an
-// Action Pad on the right edge holding one "Multiple Actions" tile of two steps.
-export function makeHome() {
+// Action Pad on the right edge holding one "Multiple Actions" tile of two steps. `change`, when
+// given, edits the two files' contents first: (settings, desktop) as parsed, changed in place.
+export function makeHome({ change } = {}) {
     const root = mkdtempSync(join(tmpdir(), 'moorlane-look-'));
     const home = join(root, 'home');
     const folder = join(home, '.config', 'Moorlane');
     mkdirSync(folder, { recursive: true });
-    for (const file of ['settings.tabs-v4.json', 'simulated-desktop.json']) {
-        copyFileSync(join(here, file), join(folder, file));
+    const files = ['settings.tabs-v4.json', 'simulated-desktop.json'];
+    if (change) {
+        const [settings, desktop] = files.map((file) => JSON.parse(readFileSync(join(here, file), 'utf8')));
+        change(settings, desktop);
+        writeFileSync(join(folder, files[0]), JSON.stringify(settings, null, 2));
+        writeFileSync(join(folder, files[1]), JSON.stringify(desktop, null, 2));
+    } else {
+        for (const file of files) {
+            copyFileSync(join(here, file), join(folder, file));
+        }
     }
     return {
         root,

@@ -6,9 +6,10 @@
 //
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
@@ -38,8 +39,9 @@ after(async () => {
 
 // Looks at one page in a fresh home; the application is stopped and the home removed after.
 // Unless something was clicked, the settings are byte for byte those the home was seeded with.
-async function looking(pageName, check, { clicks = false } = {}) {
-    const home = makeHome();
+async function looking(pageName, check, { clicks = false, change, prepare } = {}) {
+    const home = makeHome({ change });
+    prepare?.(home);
     const seeded = readFileSync(home.settingsFile);
     const look = startLook(moorlane, home.home, pageName);
     try {
@@ -569,3 +571,113 @@ test('the automation page shows its sections and its switch writes the settings 
             }
         }, { clicks: true });
     });
+
+// The Presets page over a world of two displays, with two presets the control command stored
+// first: its sections and the save button, and automatic loading switched on in the browser,
+// written to the settings file, with the set-up steps and a claim row per preset shown then.
+test('the presets page shows its slots and switches automatic loading on', async () => {
+    const prepare = (home) => {
+        const world = join(dirname(home.settingsFile), 'simulated-desktop.json');
+        const desktop = JSON.parse(readFileSync(world, 'utf8'));
+        desktop.displays.push({
+            frame: { height: 900, width: 1440, x: 1600, y: 0 }, id: 2, name: 'Travel Screen',
+            uuid: '22222222-2222-4222-8222-222222222222',
+        });
+        writeFileSync(world, JSON.stringify(desktop, null, 2));
+        for (const [slot, name] of [['1', 'Desk'], ['2', 'Travel']]) {
+            const saved = spawnSync(moorlane, ['preset', 'save', slot, name], {
+                argv0: 'radozov',
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+            });
+            assert.equal(saved.status, 0, `preset save ${slot}: ${saved.stderr}`);
+        }
+    };
+    await looking('presets', async (page, home) => {
+        await page.waitForSelector('[data-anchor="Slots"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'presets.png'), fullPage: true });
+        for (const anchor of ['Save Arrangement…', 'Load automatically', 'What a preset stores']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        for (const slot of [1, 2]) {
+            assert.ok(await page.$(`[aria-label="Name of slot ${slot}"]`), `slot ${slot}`);
+        }
+        const automatic = () => readFileSync(home.settingsFile, 'utf8')
+            .includes('"presetSwitching": "automatic"');
+        assert.equal(automatic(), false);
+        await page.click('[aria-label="Load a preset automatically when the displays change"]');
+        const deadline = Date.now() + 60000;
+        while (!automatic()) {
+            assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+            await delay(200);
+        }
+        const shows = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, 'How to set it up');
+        for (const name of ['Desk', 'Travel']) {
+            const label = `Load “${name}” when exactly the displays connected now are connected`;
+            await page.waitForSelector(`[aria-label="${label}"]`, { timeout: 40000 });
+        }
+    }, { clicks: true, prepare });
+});
+
+// The Docks page over two displays and three docks, one of them on a display the world lacks:
+// the folding row, which stores its state in the defaults file (folded with a dock selected when
+// nothing is stored), and the unfolded overview card's parts, the legend's counts and the
+// defaults row.
+test('the docks page unfolds its overview card and folds it again', async () => {
+    const change = (settings, desktop) => {
+        settings.addDockForNewDisplays = false;
+        desktop.displays.push({
+            frame: { height: 1080, width: 1920, x: 1600, y: 0 },
+            id: 2,
+            main: false,
+            name: 'Office',
+            uuid: '33333333-3333-4333-8333-333333333333',
+        });
+        const gone = JSON.parse(JSON.stringify(settings.docks[0]));
+        gone.id = '0C000000-0000-4000-8000-0000000000C0';
+        gone.displayUUID = '22222222-2222-4222-8222-222222222222';
+        gone.edge = 'top';
+        settings.docks.push(gone);
+    };
+    await looking('docks', async (page, home) => {
+        const toggle = '[data-anchor="docks.arrangement.toggle"]';
+        await page.waitForSelector(toggle, { timeout: 60000 });
+        const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
+        const folds = async (folded) => {
+            await clickUntil(page, () => page.click(toggle), (selector, value) =>
+                document.querySelector(selector)?.getAttribute('aria-valuetext') === value,
+            toggle, folded ? 'Collapsed' : 'Expanded');
+            for (let waited = 0; ; waited += 100) {
+                let stored;
+                try {
+                    stored = JSON.parse(readFileSync(defaults, 'utf8')).docksArrangementCollapsed;
+                } catch {
+                    stored = undefined;
+                }
+                if (stored === folded) {
+                    return;
+                }
+                assert.ok(waited < 20000, `docksArrangementCollapsed is ${stored}`);
+                await delay(100);
+            }
+        };
+        assert.equal(await page.$eval(toggle, (node) => node.getAttribute('aria-valuetext')),
+            'Collapsed');
+        await folds(false);
+        await page.waitForSelector('[data-anchor="map"]', { timeout: 60000 });
+        await page.screenshot({ path: join(outDir, 'docks-card.png'), fullPage: true });
+        for (const probe of ['docks.menu', 'docks.remove', 'map', 'docks.hint',
+            'docks.disconnected.row', 'docks.arrangement.toggle', 'docks.defaults',
+            'inspector.viewport', 'For all docks (Defaults)']) {
+            assert.ok(await page.$(`[data-anchor="${probe}"]`), probe);
+        }
+        const lines = await page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+            .map((line) => line.textContent));
+        for (const count of ['Shared list: 2', 'Own list: 1', '1 of them not visible right now']) {
+            assert.ok(lines.includes(count), `${count} in ${JSON.stringify(lines)}`);
+        }
+        await folds(true);
+        assert.equal(await page.$('[data-anchor="map"]'), null);
+    }, { clicks: true, change });
+});

@@ -154,7 +154,8 @@ ui::Node disconnectedRow(const std::shared_ptr<SettingsModel> &model, ui::Bindin
     return ui::viewThatFits(ui::Axis::horizontal, std::move(arrangements))
         .padding({0, 14, 0, 14})
         .frame({.height = DocksPageLayout::disconnectedRowHeight(cardScale(environment))})
-        .probe("docks.disconnected.row");
+        .probe("docks.disconnected.row")
+        .anchor("docks.disconnected.row");
 }
 
 } // namespace
@@ -356,7 +357,8 @@ ui::Node ArrangementDisclosure::body() const {
                 .buttonStyle(ui::ButtonStyle::plain)
                 .accessibilityLabel(title)
                 .accessibilityValue(StringTables::lookup(collapsed ? "Collapsed" : "Expanded"))
-                .probe("docks.arrangement.toggle");
+                .probe("docks.arrangement.toggle")
+                .anchor("docks.arrangement.toggle");
         if (const auto animation = SettingsMotion::animation("easeInOut 0.2")) {
             std::move(button).animation(*animation);
         }
@@ -392,7 +394,9 @@ ui::Node MapHintRow::body() const {
                           .probe("docks.hint.text")
                           .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading})
                           .padding({6, 14, 6, 14}));
-        return ui::vstack({ui::Alignment::leading, 0}, std::move(row)).probe("docks.hint");
+        return ui::vstack({ui::Alignment::leading, 0}, std::move(row))
+            .probe("docks.hint")
+            .anchor("docks.hint");
     });
 }
 
@@ -434,6 +438,7 @@ ui::Node DocksMapCard::body() const {
                 .frame({.height = DocksPageLayout::mapIdealHeight(card.metrics,
                                                                   card.legendReasonsHeight)})
                 .probe("map")
+                .anchor("map")
                 .background(ui::Paint{.fill = dark ? platform::Color::black().withAlpha(0.2)
                                                    : primary.withAlpha(primary.alpha * 0.035)});
         // Without the folding row above it the map is the card's top, and rounds with it.

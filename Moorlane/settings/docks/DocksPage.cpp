@@ -225,7 +225,8 @@ ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double wid
     std::vector<ui::Node> defaults;
     defaults.push_back(defaultsRow(model));
     sections.push_back(ui::Node(SettingsSection{std::nullopt, std::nullopt, std::move(defaults)})
-                           .probe("docks.defaults"));
+                           .probe("docks.defaults")
+                           .anchor("docks.defaults"));
     if (model->state().appearanceDefaultsExpanded()) {
         // Its jump targets are the defaults', apart from a dock's own appearance values.
         sections.push_back(
@@ -240,7 +241,8 @@ ui::Node inspectorColumn(const std::shared_ptr<SettingsModel> &model, double wid
     return std::move(form)
         .environment(detailWidthKey(), width)
         .frame({.width = std::max(width, 0.0)})
-        .probe("inspector.viewport");
+        .probe("inspector.viewport")
+        .anchor("inspector.viewport");
 }
 
 ui::Node addDockMenu(const std::shared_ptr<SettingsModel> &model) {
@@ -259,7 +261,11 @@ ui::Node addDockMenu(const std::shared_ptr<SettingsModel> &model) {
         }
         menu = std::move(outer).buttonStyle(ui::ButtonStyle::bordered);
     }
-    return std::move(menu).fixedSize().disabled(displays.empty()).probe("docks.menu");
+    return std::move(menu)
+        .fixedSize()
+        .disabled(displays.empty())
+        .probe("docks.menu")
+        .anchor("docks.menu");
 }
 
 } // namespace
@@ -344,7 +350,8 @@ std::vector<ui::MenuItem> DocksMenus::allDocks(const std::shared_ptr<SettingsMod
                                         live->state().setMode(mode);
                                     }
                                 },
-                            .enabled = uniform != mode};
+                            .enabled = uniform != mode,
+                            .subtitle = allDocksDescription(StringTables::lookup(title))};
     };
     return {entry("All Docks: The Shared List", DockMode::mirrored),
             entry("All Docks: A List of Their Own", DockMode::individual)};
@@ -423,7 +430,8 @@ ui::Node DocksPage::body() const {
         accessory.push_back(addDockMenu(model));
         accessory.push_back(ui::Node(RemoveDockButton{model, state.selectedDock(), true})
                                 .fixedSize()
-                                .probe("docks.remove"));
+                                .probe("docks.remove")
+                                .anchor("docks.remove"));
         ui::Node controls = rawScale > DocksPageLayout::rowScaleLimit
                                 ? ui::vstack({ui::Alignment::trailing, 8}, std::move(accessory))
                                 : ui::hstack({ui::Alignment::center, 8}, std::move(accessory));

@@ -1,6 +1,7 @@
 // The Docks settings page: the header with "Switch All", "Add Dock" and the removal button, the
-// list of docks, and the lower row's share of the window's height; the Action Pad editor as a
-// sheet while the model asks for it. Every change goes through one operation of the model.
+// overview card (DocksMapCard.h) or its folded row, the list of docks and the inspector column,
+// and how the window's height is shared between them; the Action Pad editor as a sheet while the
+// model asks for it. Every change goes through one operation of the model.
 //
 //     ui::Node page = DocksPage{model};
 //     DocksPageLayout::content(1000, 700, 1, true, true, m, p).listWidth;   // 280

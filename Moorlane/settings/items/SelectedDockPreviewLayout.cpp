@@ -121,14 +121,19 @@ SelectedDockPreviewLayout::make(const DockSettings &settings,
     const double fitX = std::max(1.0, canvas.width - marginX) / std::max(1.0, spanX);
     const double fitY = std::max(1.0, canvas.height - marginY) / std::max(1.0, spanY);
 
-    SelectedDockPreviewLayout layout{.metrics = placement.metrics};
-    layout.scale = std::min({fitX, fitY, maxScale});
-    layout.origin = {(canvas.width - w * layout.scale) / 2, (canvas.height - h * layout.scale) / 2};
-    layout.edge = dock.edge;
-    layout.viewSize = {w, h};
-    layout.keptIndices = placement.keptIndices;
-    layout.bar = {layout.origin, {w * layout.scale, h * layout.scale}};
-    layout.dropBounds = {{0, 0}, canvas};
+    const double scale = std::min({fitX, fitY, maxScale});
+    const Point origin{(canvas.width - w * scale) / 2, (canvas.height - h * scale) / 2};
+    SelectedDockPreviewLayout layout{.bar = {origin, {w * scale, h * scale}},
+                                     .tiles = {},
+                                     .cornerRadius = 0,
+                                     .metrics = placement.metrics,
+                                     .rects = {},
+                                     .keptIndices = placement.keptIndices,
+                                     .edge = dock.edge,
+                                     .origin = origin,
+                                     .scale = scale,
+                                     .viewSize = {w, h},
+                                     .dropBounds = {{0, 0}, canvas}};
 
     std::optional<AxisPoint> cursor;
     if (pointer) {

@@ -26,8 +26,8 @@ struct ConfirmationRequest;
 struct TabSelectionPatch;
 struct RenderContext;
 
-// What a backend that switches presets offers besides: the manager's own preset load, and the
-// set of displays connected now.
+// What a backend that switches presets offers besides: the manager's own preset load and its
+// undo, and the set of displays connected now.
 class PresetSwitchingBackend {
   public:
     virtual ~PresetSwitchingBackend() = default;
@@ -35,6 +35,10 @@ class PresetSwitchingBackend {
     // applications; false for an empty slot or a failed change.
     virtual bool loadPreset(std::int64_t slot) = 0;
     virtual DisplaySet::Fingerprint connectedDisplaySet() const = 0;
+    // The manager keeps the settings from before the last preset load.
+    virtual bool canUndoPresetLoad() const = 0;
+    // Puts that copy's preset content back as a persisted change; nothing without one.
+    virtual void undoPresetLoad() = 0;
 };
 
 class SettingsBackend {

@@ -5,6 +5,7 @@
 #include "Moorlane/settings/model/SettingsMessages.h"
 #include "Moorlane/settings/model/SettingsModelState.h"
 #include "Moorlane/support/StringTables.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 
@@ -51,12 +52,12 @@ void SettingsModelState::savePreset(std::int64_t slot) {
         return;
     }
     const std::uint64_t since = history_.changeCount();
-    const std::optional<DisplaySet::Fingerprint> fingerprint = connectedDisplaySet();
+    const DisplaySet::Fingerprint fingerprint = connectedDisplaySet();
     bool adopted = false;
     history_.record(std::nullopt, [&] {
         const bool applied = history_.funnel([&](DockSettings &settings) {
             settings.savePreset(slot, std::nullopt);
-            adopted = fingerprint && settings.adoptDisplaySetOnSave(*fingerprint, slot);
+            adopted = settings.adoptDisplaySetOnSave(fingerprint, slot);
         });
         if (applied) {
             presetSlot_ = slot;
@@ -66,7 +67,7 @@ void SettingsModelState::savePreset(std::int64_t slot) {
         return;
     }
     raiseUndoToast(adopted ? formatText("“%@” now loads with: %@",
-                                        {presetTitle(slot), displaySetTitle(fingerprint->set)})
+                                        {presetTitle(slot), displaySetTitle(fingerprint.set)})
                            : formatText("Saved as “%@”", {presetTitle(slot)}));
     noteSuccess(since);
 }
@@ -145,11 +146,18 @@ std::optional<SettingsModelState::PresetOnScreen> SettingsModelState::presetOnSc
     return PresetOnScreen{*slot, !preset->content.matches(*settings_)};
 }
 
-std::optional<DisplaySet::Fingerprint> SettingsModelState::connectedDisplaySet() const {
+DisplaySet::Fingerprint SettingsModelState::connectedDisplaySet() const {
     if (const auto *switching = dynamic_cast<const PresetSwitchingBackend *>(&backend_)) {
         return switching->connectedDisplaySet();
     }
-    return std::nullopt;
+    std::vector<std::optional<std::string>> identifiers;
+    identifiers.reserve(displays_.size());
+    for (const DisplaySnapshot &display : displays_) {
+        identifiers.push_back(display.uuid.starts_with("display-")
+                                  ? std::nullopt
+                                  : std::optional<std::string>(display.uuid));
+    }
+    return DisplaySet::fingerprint(identifiers);
 }
 
 std::string SettingsModelState::displaySetTitle(const std::vector<std::string> &set) const {
@@ -158,10 +166,15 @@ std::string SettingsModelState::displaySetTitle(const std::vector<std::string> &
     for (const std::string &uuid : set) {
         names.push_back(displayName(uuid));
     }
-    std::sort(names.begin(), names.end());
+    std::stable_sort(names.begin(), names.end(), [](const std::string &a, const std::string &b) {
+        return unicode::naturalCompare(a, b) < 0;
+    });
     std::string joined;
     for (const std::string &name : names) {
-        joined += (joined.empty() ? "" : ", ") + name;
+        if (!joined.empty()) {
+            joined += " + ";
+        }
+        joined += name;
     }
     return joined;
 }

@@ -363,10 +363,28 @@ class SettingsModelState {
     };
     // The remembered slot while the document holds a preset there.
     std::optional<PresetOnScreen> presetOnScreen() const;
-    // The displays connected now, from a backend that switches presets.
-    std::optional<DisplaySet::Fingerprint> connectedDisplaySet() const;
-    // The displays' names, sorted, joined.
+    // The displays connected now: the backend's answer when it switches presets, else the
+    // display snapshots, where an identifier beginning "display-" (a display without a UUID of
+    // its own) counts as unidentified.
+    DisplaySet::Fingerprint connectedDisplaySet() const;
+    // The displays' names in natural order (equal names keep theirs), joined by " + ".
     std::string displaySetTitle(const std::vector<std::string> &set) const;
+
+    // ---- Automatic preset loading (SettingsModelSwitching.cpp) ----
+
+    // The mode as one step of its own.
+    void setPresetSwitching(PresetSwitching mode);
+    // Binds the displays connected now to the slot's preset as one step (taking the set from any
+    // other preset); announced when it is bound afterwards and nothing was refused.
+    void claimConnectedDisplays(std::int64_t slot);
+    // Unbinds the set from the slot's preset as one step; announced unless the change was refused
+    // or could not be made at all.
+    void releaseDisplaySet(const std::vector<std::string> &set, std::int64_t slot);
+    // The backend keeps something to take back.
+    bool canUndoPresetLoad() const;
+    // Puts back the arrangement from before the last preset load as one step, with the toast
+    // "Preset load undone"; nothing when there is nothing to take back.
+    void undoPresetLoad();
 
     // ---- Published state ----
 

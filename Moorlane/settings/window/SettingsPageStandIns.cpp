@@ -5,6 +5,7 @@
 #include "Moorlane/settings/automation/AutomationPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
+#include "Moorlane/settings/presets/PresetsPage.h"
 #include "updates/UpdateChecker.h"
 
 namespace moorlane {
@@ -33,6 +34,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
                                         }})
             .anchor("settings.page.general");
     }
+    case SettingsPage::presets:
+        return ui::Node(PresetsPage{docks.model}).anchor("settings.page.presets");
     case SettingsPage::automation:
         return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
     default:

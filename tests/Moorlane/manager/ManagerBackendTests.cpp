@@ -148,7 +148,7 @@ TEST_F(ManagerBackendTest, AModelLoadGoesThroughTheManagerAndOneUndoRestoresSlot
     SettingsModel &model = *manager->model();
     model.state().requestSavePreset(3);
     ASSERT_TRUE(manager->settings->preset(3));
-    ASSERT_TRUE(model.state().connectedDisplaySet());
+    ASSERT_TRUE(model.state().connectedDisplaySet().stable);
     ASSERT_TRUE(manager->edit([](DockSettings &s) { s.iconSize = 40; }));
     model.lastPresetSlot = 1;
     const DockSettings before = manager->settings.value();

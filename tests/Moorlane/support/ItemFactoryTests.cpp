@@ -81,11 +81,16 @@ TEST_F(ItemFactoryTest, ItemsOfEachKind) {
     EXPECT_EQ(link.path, (home() / "Atlas link").native());
     EXPECT_EQ(link.bundleID, "org.example.atlas");
     EXPECT_TRUE(ItemFactory::isApplication(home() / "Atlas link"));
+    // The application's own path for the bundle; a link to it is taken as the application.
+    EXPECT_EQ(ItemFactory::applicationURL(home() / "Applications/Atlas.app"),
+              home() / "Applications/Atlas.app");
+    EXPECT_TRUE(ItemFactory::applicationURL(home() / "Atlas link"));
 
     // A folder named like an application is a folder with its name.
     const DockItem fake = ItemFactory::item(home() / "Documents/Fake.app");
     EXPECT_EQ(fake.kind, DockItemKind::folder);
     EXPECT_FALSE(ItemFactory::isApplication(home() / "Documents/Fake.app"));
+    EXPECT_EQ(ItemFactory::applicationURL(home() / "Documents/Fake.app"), std::nullopt);
 
     const DockItem file = ItemFactory::item(home() / "Documents/./report.txt");
     EXPECT_EQ(file.kind, DockItemKind::file);

@@ -117,7 +117,18 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "switch.2",
                                                     "paintbrush.pointed.fill",
                                                     "square.stack.3d.up.fill",
-                                                    "app"};
+                                                    "app",
+                                                    "arrow.triangle.2.circlepath",
+                                                    "minus",
+                                                    "eye.slash",
+                                                    "square.grid.2x2.fill",
+                                                    "rectangle.bottomthird.inset.filled",
+                                                    "circle.fill",
+                                                    "display.trianglebadge.exclamationmark",
+                                                    "hand.draw",
+                                                    "keyboard",
+                                                    "cursorarrow.click",
+                                                    "xmark.circle"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

@@ -401,6 +401,13 @@ TEST_F(DocksMapCardTest, WhereTheChipsDoNotFitAMenuChoosesAndLeavesTheFocus) {
     settle();
     EXPECT_EQ(menuTitle(), "");
     EXPECT_NE(host->find(ui::Query::probe("docks.disconnected.row")), nullptr);
+    // The legend's key stands in a column there, leading-aligned.
+    const ui::Node *shared = findText("Shared list: 4");
+    const ui::Node *hidden = findText("3 of them not visible right now");
+    ASSERT_NE(shared, nullptr);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_EQ(shared->placedFrame.origin.x, hidden->placedFrame.origin.x);
+    EXPECT_LT(shared->placedFrame.origin.y, hidden->placedFrame.origin.y);
 }
 
 TEST_F(DocksMapCardTest, TheDefaultsRowShowsTheAppearanceSettingsWhileExpanded) {

@@ -123,8 +123,12 @@ TEST_F(DocksPageTest, SwitchAllIsDisabledByTheUniformModeAndWithoutDocks) {
     const auto entries = [&] { return titles(DocksMenus::allDocks(manager->settingsModel())); };
     EXPECT_EQ(entries(), (std::vector<std::string>{"All Docks: The Shared List (off)",
                                                    "All Docks: A List of Their Own"}));
-    EXPECT_FALSE(DocksMenus::allDocksDescription("All Docks: The Shared List").empty());
     std::vector<ui::MenuItem> items = DocksMenus::allDocks(manager->settingsModel());
+    // Each entry's second line says what it does.
+    EXPECT_EQ(items[0].subtitle, "All docks show the shared list. A change in one dock appears in "
+                                 "all of them. Own lists are kept for later.");
+    EXPECT_EQ(items[1].subtitle, "Every dock gets its own list – a copy of the shared list, or the "
+                                 "own list it had before.");
     items[1].action();
     settle();
     EXPECT_TRUE(config(dock).usesOwnItems);

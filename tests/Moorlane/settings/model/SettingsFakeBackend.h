@@ -18,7 +18,7 @@
 
 namespace moorlane::testing {
 
-class SettingsFakeBackend final : public SettingsBackend {
+class SettingsFakeBackend : public SettingsBackend {
   public:
     std::shared_ptr<const DockSettings> document = std::make_shared<const DockSettings>();
     // Told of every apply, as the manager tells the model.

@@ -114,7 +114,7 @@ TEST(SettingsPresets, ClearingAsksAndClearsOnlyThePresetAskedAbout) {
     rig.state.refresh();
     EXPECT_EQ(rig.slot.get(), std::optional<std::int64_t>(1));
     EXPECT_FALSE(rig.state.presetOnScreen());
-    EXPECT_FALSE(rig.state.connectedDisplaySet());
+    EXPECT_TRUE(rig.state.connectedDisplaySet().set.empty());
 }
 
 } // namespace MOORLANE_UNITY_ID
