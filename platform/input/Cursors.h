@@ -12,8 +12,9 @@
 
 namespace moorlane::platform {
 
-// closedHand: something is being held and moved (a floating dock).
-enum class CursorKind { arrow, resizeUpDown, resizeLeftRight, closedHand };
+// closedHand: something is being held and moved (a floating dock); openHand: something under
+// the pointer can be taken hold of (a dock on the settings' arrangement map).
+enum class CursorKind { arrow, resizeUpDown, resizeLeftRight, closedHand, openHand };
 
 class Cursors {
   public:
@@ -32,7 +33,8 @@ template <> struct RawEnumTable<platform::CursorKind> {
         MOORLANE_RAW_CASE(platform::CursorKind, arrow),
         MOORLANE_RAW_CASE(platform::CursorKind, resizeUpDown),
         MOORLANE_RAW_CASE(platform::CursorKind, resizeLeftRight),
-        MOORLANE_RAW_CASE(platform::CursorKind, closedHand)};
+        MOORLANE_RAW_CASE(platform::CursorKind, closedHand),
+        MOORLANE_RAW_CASE(platform::CursorKind, openHand)};
 };
 
 } // namespace moorlane

@@ -2,7 +2,7 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
-#include "Moorlane/settings/docks/ArrangementMapViewStandIn.h"
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/MapPalette.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"

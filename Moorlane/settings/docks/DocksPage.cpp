@@ -6,7 +6,7 @@
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/docks/AppearancePageStandIn.h"
-#include "Moorlane/settings/docks/ArrangementMapViewStandIn.h"
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/inspector/DockInspector.h"
 #include "Moorlane/settings/model/SettingsPage.h"

@@ -16,6 +16,13 @@ bool tileIsRunning(const Tile &tile) {
 
 } // namespace
 
+bool displayOrderBefore(const DisplaySnapshot &a, const DisplaySnapshot &b) {
+    if (a.frame.minX() != b.frame.minX()) {
+        return a.frame.minX() < b.frame.minX();
+    }
+    return a.frame.maxY() > b.frame.maxY();
+}
+
 std::string settingsDisplayName(std::string_view uuid, const std::vector<DisplaySnapshot> &displays,
                                 const std::map<std::string, std::string> &remembered) {
     const auto found = std::find_if(displays.begin(), displays.end(),
@@ -36,13 +43,9 @@ std::string settingsDisplayName(std::string_view uuid, const std::vector<Display
     if (sameName.size() == 1) {
         return found->name;
     }
-    // Screen space has y up: of two at one left edge, the greater top is the upper one.
     std::stable_sort(sameName.begin(), sameName.end(),
                      [](const DisplaySnapshot *a, const DisplaySnapshot *b) {
-                         if (a->frame.minX() != b->frame.minX()) {
-                             return a->frame.minX() < b->frame.minX();
-                         }
-                         return a->frame.maxY() > b->frame.maxY();
+                         return displayOrderBefore(*a, *b);
                      });
     const auto at = std::find(sameName.begin(), sameName.end(), &*found);
     return formatText("%@ (%d)", {found->name, static_cast<long long>(at - sameName.begin() + 1)});

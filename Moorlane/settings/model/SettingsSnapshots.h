@@ -106,6 +106,11 @@ struct SettingsNotice {
     bool operator==(const SettingsNotice &) const = default;
 };
 
+// The order displays are drawn, numbered and named in: the smaller left edge first; at one left
+// edge the one reaching higher (screen space has y up). Sort stably, so that equal ones keep the
+// model's order.
+bool displayOrderBefore(const DisplaySnapshot &a, const DisplaySnapshot &b);
+
 // The name people see for a display: a connected display's name, numbered "%@ (%d)" among
 // connected displays of that name from left to right (of two at one left edge the one reaching
 // higher first); else the remembered name when not empty; else "Unknown display".

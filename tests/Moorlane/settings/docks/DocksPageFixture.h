@@ -61,15 +61,44 @@ class DocksPageTest : public ManagerFixture {
     }
     DockConfig config(const Uuid &id) const { return *manager->settings->dock(id); }
     std::string displayUUID() const { return config(dock).displayUUID; }
-    // The list's row, which speaks a value; a disconnected dock's chip has the same label.
+    // The list's row, which speaks a value; a disconnected dock's chip has the same label, and
+    // so has the dock's bar on the map.
     const ui::Node *row(const Uuid &id) {
         for (const ui::Node *node :
              host->findAll(ui::Query::label(state().dockLabel(config(id))))) {
-            if (node->accessibility("value")) {
+            if (node->accessibility("value") &&
+                node->identity.find("#dock ") == std::string::npos) {
                 return node;
             }
         }
         return nullptr;
+    }
+    // A click on the row, taken by the nearest node around it that answers a click.
+    bool clickRow(const Uuid &id) {
+        const ui::Node *target = row(id);
+        std::vector<const ui::Node *> path;
+        std::function<bool(const ui::Node &)> walk = [&](const ui::Node &node) {
+            path.push_back(&node);
+            if (&node == target) {
+                return true;
+            }
+            for (const ui::Node &child : node.children) {
+                if (walk(child)) {
+                    return true;
+                }
+            }
+            path.pop_back();
+            return false;
+        };
+        if (!target || !walk(host->tree())) {
+            return false;
+        }
+        for (auto at = path.rbegin(); at != path.rend(); ++at) {
+            if (host->click(**at)) {
+                return true;
+            }
+        }
+        return false;
     }
     std::vector<std::string> titles(const std::vector<ui::MenuItem> &items) {
         std::vector<std::string> out;

@@ -186,7 +186,7 @@ TEST_F(DocksPageTest, SelectingARowSelectsAndAnnouncesClearingDoesNot) {
     model().select(dock);
     open();
     spoken.clear();
-    ASSERT_TRUE(host->click(ui::Query::label(state().dockLabel(config(second)))));
+    ASSERT_TRUE(clickRow(second));
     settle();
     EXPECT_EQ(model().selectedDockID(), second);
     ASSERT_EQ(spoken.size(), 1u);
@@ -194,7 +194,7 @@ TEST_F(DocksPageTest, SelectingARowSelectsAndAnnouncesClearingDoesNot) {
 
     // The row's context menu removes that row's dock, not the selected one.
     ASSERT_NE(row(dock), nullptr);
-    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label(state().dockLabel(config(dock))), "Remove"));
+    ASSERT_TRUE(host->chooseMenuPath(*row(dock), {"Remove"}));
     settle();
     EXPECT_FALSE(manager->settings->dock(dock));
     EXPECT_TRUE(manager->settings->dock(second));

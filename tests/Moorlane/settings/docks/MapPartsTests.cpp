@@ -1,7 +1,7 @@
 // The pieces the Docks page draws the arrangement with: the dock glyph's sizes and where its
 // bar lies, as computed and as laid out, and the map's preferred and minimum heights and its
 // focus binding.
-#include "Moorlane/settings/docks/ArrangementMapViewStandIn.h"
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/DockGlyph.h"
 
 #include "tests/QuilletUI/KitFixture.h"

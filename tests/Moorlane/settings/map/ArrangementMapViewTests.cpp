@@ -1,0 +1,343 @@
+// The arrangement map in a host over a started manager and simulated displays: clicks select
+// and clear, drags move a dock (swapping with the dock on that edge) and carry it into the
+// remove zone, a free dock's zone moves and resizes, the arrow keys walk the docks, a bar's menu
+// switches and changes its content, a free edge offers a dock or an Action Pad at the pointer,
+// and every change is one undo step.
+#include "Moorlane/settings/map/ArrangementMapView.h"
+
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/model/SettingsModelState.h"
+#include "platform/sim/SimulatedCursors.h"
+#include "platform/sim/SimulatedMenuHost.h"
+#include "platform/ui/Host.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using Phase = ui::Host::PointerPhase;
+using testing::ManagerFixture;
+
+class ArrangementMapViewTest : public ManagerFixture {
+  protected:
+    static constexpr Size canvas{600, 400};
+
+    void SetUp() override {
+        dock = startOnSharedTabs();
+        manager->seams.postAnnouncement = [this](const std::string &text) {
+            spoken.push_back(text);
+        };
+        ArrangementMapView map{.model = manager->settingsModel()};
+        map.mapFocused = {[this] { return focused; }, [this](bool value) { focused = value; }};
+        host = std::make_unique<ui::Host>(std::move(map), app.time.mainLoop(), *app.record->fonts);
+        settle();
+    }
+    void settle() {
+        app.time.runUntilIdle();
+        host->layout(canvas);
+        app.time.runUntilIdle();
+        host->layout(canvas);
+    }
+    SettingsModelState &state() { return manager->settingsModel()->state(); }
+    DockConfig config(const Uuid &id) const { return *manager->settings->dock(id); }
+    std::string display() const { return config(dock).displayUUID; }
+    Uuid addDock(DockEdge edge) {
+        std::optional<Uuid> id;
+        EXPECT_TRUE(manager->edit([&](DockSettings &s) { id = s.addDock(display(), edge); }));
+        settle();
+        return *id;
+    }
+    const ui::Node &bar(const Uuid &id) {
+        const ui::Node *found = host->find(ui::Query::label(state().dockLabel(config(id))));
+        EXPECT_NE(found, nullptr) << host->dump();
+        return *found;
+    }
+    Point centre(const Uuid &id) {
+        const Rect frame = bar(id).placedFrame;
+        return {frame.midX(), frame.midY()};
+    }
+    // The map's own scene, as it was built for the canvas.
+    MapScene scene() {
+        MapTextMetrics metrics(*app.record->fonts);
+        return MapScene::forPass(state(), canvas, metrics);
+    }
+    void click(Point at) {
+        host->pointer(Phase::move, at);
+        host->pointer(Phase::press, at);
+        host->pointer(Phase::release, at);
+        settle();
+    }
+    void drag(Point from, Point to) {
+        host->pointer(Phase::move, from);
+        host->pointer(Phase::press, from);
+        host->pointer(Phase::move, {(from.x + to.x) / 2, (from.y + to.y) / 2});
+        settle();
+        host->pointer(Phase::move, to);
+        settle();
+        host->pointer(Phase::release, to);
+        settle();
+    }
+    bool hasTrait(const std::string &label, ui::AccessibilityTrait trait) {
+        std::vector<ui::AccessibleNode> open = host->accessibilityElements();
+        std::string seen;
+        while (!open.empty()) {
+            const ui::AccessibleNode node = open.back();
+            open.pop_back();
+            seen += node.label + " | ";
+            if (node.label == label) {
+                return std::find(node.traits.begin(), node.traits.end(), trait) !=
+                       node.traits.end();
+            }
+            open.insert(open.end(), node.children.begin(), node.children.end());
+        }
+        ADD_FAILURE() << "no element " << label << " among " << seen;
+        return false;
+    }
+    platform::sim::SimulatedMenuHost &menus() {
+        return dynamic_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
+    }
+
+    Uuid dock;
+    bool focused = false;
+    std::vector<std::string> spoken;
+    std::unique_ptr<ui::Host> host;
+};
+
+TEST_F(ArrangementMapViewTest, AClickOnABarSelectsItAndOnTheDisplayClearsTheSelection) {
+    state().select(std::nullopt);
+    settle();
+    click(centre(dock));
+    EXPECT_EQ(state().selectedDockID(), dock);
+    EXPECT_TRUE(focused);
+    EXPECT_TRUE(hasTrait(state().dockLabel(config(dock)), ui::AccessibilityTrait::selected));
+    const Rect tile = scene().tiles.at(0).rect;
+    focused = false;
+    click({tile.midX(), tile.midY()});
+    EXPECT_EQ(state().selectedDockID(), std::nullopt);
+    EXPECT_FALSE(focused); // a click on a display leaves the focus alone
+    // The key's room comes on top of the minimum before the key; without badges there is none.
+    const double before = ArrangementMapView::minimumHeight(state().displays(), 532);
+    EXPECT_EQ(ArrangementMapView::minimumHeight(*manager->settingsModel(), 532), before);
+}
+
+TEST_F(ArrangementMapViewTest, DraggingABarOntoTheTopDocksEdgeSwapsThemAndOneUndoPutsThemBack) {
+    const Uuid top = addDock(DockEdge::top);
+    const std::size_t steps = manager->settingsModel()->undoStepCount();
+    const Rect tile = scene().tiles.at(0).rect;
+    drag(centre(dock), {tile.midX(), tile.minY() + 3});
+    EXPECT_EQ(config(dock).edge, DockEdge::top);
+    EXPECT_EQ(config(top).edge, DockEdge::bottom);
+    EXPECT_EQ(state().selectedDockID(), dock);
+    EXPECT_EQ(manager->settingsModel()->undoStepCount(), steps + 1);
+    ASSERT_TRUE(manager->settingsModel()->undo());
+    settle();
+    EXPECT_EQ(config(dock).edge, DockEdge::bottom);
+    EXPECT_EQ(config(top).edge, DockEdge::top);
+}
+
+TEST_F(ArrangementMapViewTest, WhileCarriedTheOtherBarIsTheSwapTargetAndAFarReleaseChangesNothing) {
+    const Uuid top = addDock(DockEdge::top);
+    const Rect tile = scene().tiles.at(0).rect;
+    const Point from = centre(dock);
+    host->pointer(Phase::move, from);
+    host->pointer(Phase::press, from);
+    host->pointer(Phase::move, {tile.midX(), tile.minY() + 3});
+    settle();
+    // The other dock fades as the swap target, the carried one in place; the remove zone shows.
+    EXPECT_NE(host->dump().find("target highlight"), std::string::npos);
+    EXPECT_NE(host->dump().find("remove zone"), std::string::npos);
+    EXPECT_EQ(host->dump().find("trash well"), std::string::npos);
+    const auto opacity = [this](const Uuid &id) {
+        return std::get<double>(bar(id).modifier(ui::ModifierKind::opacity)->props.at("value"));
+    };
+    EXPECT_EQ(opacity(top), 0.3);
+    EXPECT_EQ(opacity(dock), 0.3);
+    EXPECT_EQ(config(top).edge, DockEdge::top);
+    // Released further than 14 points from every display: nothing moves.
+    host->pointer(Phase::move, {tile.minX() - 40 > 0 ? tile.minX() - 40 : 2, 2});
+    host->pointer(Phase::release, {2, 2});
+    settle();
+    EXPECT_EQ(config(dock).edge, DockEdge::bottom);
+    EXPECT_NE(host->dump().find("trash well"), std::string::npos);
+}
+
+TEST_F(ArrangementMapViewTest, ADragOfFourPointsIsAClickAndIntoTheRemoveZoneRemoves) {
+    const Uuid top = addDock(DockEdge::top);
+    state().select(std::nullopt);
+    settle();
+    const Point from = centre(top);
+    drag(from, {from.x + 4, from.y});
+    EXPECT_EQ(state().selectedDockID(), top);
+    EXPECT_EQ(config(top).edge, DockEdge::top);
+    const Rect zone = MapInteraction::removeZone(canvas);
+    drag(centre(top), {zone.midX(), zone.midY()});
+    EXPECT_FALSE(manager->settings->dock(top));
+}
+
+TEST_F(ArrangementMapViewTest, ArrowKeysSelectTheFirstDockAndThenItsNeighbour) {
+    const Uuid top = addDock(DockEdge::top);
+    state().select(std::nullopt);
+    settle();
+    click(centre(dock)); // focus
+    state().select(std::nullopt);
+    settle();
+    spoken.clear();
+    ASSERT_TRUE(host->key(platform::KeyCode::upArrow));
+    settle();
+    EXPECT_EQ(state().selectedDockID(), dock);
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_NE(spoken.back().find("selected"), std::string::npos);
+    host->key(platform::KeyCode::upArrow);
+    settle();
+    EXPECT_EQ(state().selectedDockID(), top);
+    // Nothing further up: the selection stays.
+    host->key(platform::KeyCode::upArrow);
+    settle();
+    EXPECT_EQ(state().selectedDockID(), top);
+}
+
+TEST_F(ArrangementMapViewTest, ABarsMenuSwitchesTheDockAndListsTheSourcesButNotForAnActionPad) {
+    const std::string label = state().dockLabel(config(dock));
+    std::vector<std::string> titles;
+    for (const ui::MenuItem &item : host->menu(ui::Query::label(label))) {
+        titles.push_back(item.separator ? "—" : item.title + (item.checked ? " ✓" : ""));
+    }
+    EXPECT_EQ(titles,
+              (std::vector<std::string>{"Remove", "Turn Off", "—", "Same as the macOS Dock",
+                                        "The shared Moorlane list ✓", "A list of its own"}));
+    const std::size_t steps = manager->settingsModel()->undoStepCount();
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label(label), "Turn Off"));
+    settle();
+    EXPECT_FALSE(config(dock).enabled);
+    EXPECT_EQ(manager->settingsModel()->undoStepCount(), steps + 1);
+    // Removing a dock whose own list would go with it asks first, and says so.
+    ASSERT_TRUE(manager->edit([&](DockSettings &s) {
+        s.updateDock(dock, [](DockConfig &d) { d.usesOwnItems = true; });
+    }));
+    settle();
+    EXPECT_EQ(host->menu(ui::Query::label(state().dockLabel(config(dock)))).front().title,
+              "Remove\u2026");
+
+    const std::optional<Uuid> pad =
+        state().addFreeDock(display(), DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}), true);
+    ASSERT_TRUE(pad);
+    settle();
+    const std::vector<ui::MenuItem> padMenu =
+        host->menu(ui::Query::label(state().dockLabel(config(*pad))));
+    ASSERT_EQ(padMenu.size(), 2u);
+    EXPECT_TRUE(padMenu[0].destructive);
+    EXPECT_EQ(padMenu[1].title, "Turn Off");
+}
+
+TEST_F(ArrangementMapViewTest, AFreeEdgeOffersADockOrAnActionPadAndDismissingAddsNothing) {
+    const MapScene now = scene();
+    const auto target =
+        std::find_if(now.addTargets.begin(), now.addTargets.end(),
+                     [](const MapAddTarget &t) { return t.slot.edge == DockEdge::top; });
+    ASSERT_NE(target, now.addTargets.end());
+    const Point at{target->rect.midX(), target->rect.midY()};
+    // Dismissed (no script): nothing is added.
+    click(at);
+    EXPECT_EQ(manager->settings->docks.size(), 1u);
+    menus().play(platform::sim::MenuScript().choose({"Top dock"}));
+    click(at);
+    ASSERT_EQ(manager->settings->docks.size(), 2u);
+    EXPECT_EQ(manager->settings->docks.back().edge, DockEdge::top);
+    EXPECT_EQ(state().selectedDockID(), manager->settings->docks.back().id);
+}
+
+TEST_F(ArrangementMapViewTest,
+       ASelectedFreeDockResizesByItsHandleKeepingItsCornerAndMovesByItsBody) {
+    const std::optional<Uuid> free =
+        state().addFreeDock(display(), DockZone(Rect{{0.3, 0.3}, {0.3, 0.3}}), false);
+    ASSERT_TRUE(free);
+    settle();
+    const Rect zone = *scene().dock(*free)->zoneRect;
+    const DockZone before = *config(*free).zone;
+    drag({zone.maxX(), zone.maxY()}, {zone.maxX() + 400, zone.maxY() + 400});
+    const DockZone resized = *config(*free).zone;
+    // Past the display's corner: the top-left corner stays, the zone reaches the edges.
+    EXPECT_NEAR(resized.rect().minX(), before.rect().minX(), 1e-6);
+    EXPECT_NEAR(resized.rect().maxY(), before.rect().maxY(), 1e-6);
+    EXPECT_GT(resized.rect().width(), before.rect().width());
+
+    const Rect grown = *scene().dock(*free)->zoneRect;
+    drag({grown.minX() + 10, grown.minY() + 10}, {grown.minX() - 20, grown.minY() + 10});
+    EXPECT_LT(config(*free).zone->rect().minX(), resized.rect().minX());
+    EXPECT_NEAR(config(*free).zone->rect().width(), resized.rect().width(), 1e-6);
+}
+
+TEST_F(ArrangementMapViewTest, HoverHighlightsAFreeEdgeIsWrittenOnlyOnAChangeAndEndsWhenLeaving) {
+    const MapScene now = scene();
+    const auto target =
+        std::find_if(now.addTargets.begin(), now.addTargets.end(),
+                     [](const MapAddTarget &t) { return t.slot.edge == DockEdge::top; });
+    ASSERT_NE(target, now.addTargets.end());
+    const std::string id = "add " + target->slot.displayID + " top";
+    // The target's fill opacity, as the dump shows its shape.
+    const auto fill = [&] {
+        const std::string dump = host->dump();
+        const std::size_t at = dump.find("#" + id + "/0.shape");
+        EXPECT_NE(at, std::string::npos);
+        return at == std::string::npos
+                   ? -1.0
+                   : std::stod(dump.substr(dump.find("fillAlpha=", at) + 10, 4));
+    };
+    EXPECT_DOUBLE_EQ(fill(), 0.03); // resting: the pointer is not on the display
+    host->pointer(Phase::move, {target->rect.midX(), target->rect.midY()});
+    settle();
+    EXPECT_DOUBLE_EQ(fill(), 0.24);
+    // Within the same target nothing is written, so nothing is built again.
+    const std::uint64_t builds = host->rebuildCount();
+    host->pointer(Phase::move, {target->rect.midX() + 1, target->rect.midY()});
+    settle();
+    EXPECT_EQ(host->rebuildCount(), builds);
+    host->pointer(Phase::move, {-50, -50});
+    settle();
+    EXPECT_DOUBLE_EQ(fill(), 0.03);
+
+    // Over a bar the pointer is the open hand; off it, what it was.
+    auto &cursors = dynamic_cast<platform::sim::SimulatedCursors &>(*app.record->cursors);
+    host->pointer(Phase::move, centre(dock));
+    settle();
+    EXPECT_EQ(cursors.current(), platform::CursorKind::openHand);
+    host->pointer(Phase::move, {target->rect.midX(), target->rect.midY()});
+    settle();
+    EXPECT_EQ(cursors.current(), platform::CursorKind::arrow);
+}
+
+TEST_F(ArrangementMapViewTest, TheRemoveControlTheTrashWellAndTheBarsActionRemoveADock) {
+    const Uuid top = addDock(DockEdge::top);
+    const Uuid left = addDock(DockEdge::left);
+    state().select(top);
+    settle();
+    // The remove control of the selected dock: pressed and released on it.
+    const ui::Node *control = host->find(ui::Query::label("Remove Top dock on Simulated Display"));
+    ASSERT_NE(control, nullptr);
+    click({control->placedFrame.midX(), control->placedFrame.midY()});
+    EXPECT_FALSE(manager->settings->dock(top));
+
+    // The trash well removes the selected dock, and says so in its tooltip.
+    state().select(left);
+    settle();
+    const ui::Node *well = host->find(ui::Query::label("Trash for docks"));
+    ASSERT_NE(well, nullptr);
+    EXPECT_EQ(well->modifier(ui::ModifierKind::help)->props.at("text"),
+              ui::Value(std::string("Remove the selected dock \u2013 or drag any dock here")));
+    ASSERT_TRUE(host->click(ui::Query::label("Trash for docks")));
+    settle();
+    EXPECT_FALSE(manager->settings->dock(left));
+
+    // A bar's named action asks for the same removal.
+    ASSERT_TRUE(host->performAccessibilityAction(ui::Query::label(state().dockLabel(config(dock))),
+                                                 "Remove"));
+    settle();
+    EXPECT_FALSE(manager->settings->dock(dock));
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
