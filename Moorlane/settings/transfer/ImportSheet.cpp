@@ -127,8 +127,10 @@ std::string ImportSheet::names(const std::vector<ReportedItem> &items) {
     }
     std::string text = joined(shown);
     if (items.size() > listedNames) {
-        text += " " + formatText("… and %d more",
-                                 {static_cast<unsigned long long>(items.size() - listedNames)});
+        // Appended piece by piece: GCC 12 warns falsely about " " + a temporary here.
+        text += ' ';
+        text += formatText("… and %d more",
+                           {static_cast<unsigned long long>(items.size() - listedNames)});
     }
     return text;
 }
