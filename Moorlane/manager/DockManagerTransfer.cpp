@@ -26,19 +26,20 @@ ImportPlanner::Opened failed(ImportExportFailure failure) { return failure; }
 
 std::vector<ExportedDisplay> DockManager::exportedDisplays() const {
     const platform::Screens *screens = platform::Platform::current().screens.get();
-    // Bounds in screen space flip about the main display's height into the export's space.
-    double mainHeight = 0;
-    std::optional<std::uint32_t> mainID = screens ? screens->mainScreenID() : std::nullopt;
-    for (const DisplayInfo &display : displays.value()) {
-        if (mainID && display.displayID == *mainID) {
-            mainHeight = display.screen.frame.height();
+    const std::optional<std::uint32_t> mainID = screens ? screens->mainScreenID() : std::nullopt;
+    // Screen space flips into the export's top-left space about the first screen's height:
+    // that screen holds the origin.
+    double firstHeight = 0;
+    if (screens) {
+        if (const auto all = screens->screens(); !all.empty()) {
+            firstHeight = all.front().frame.height();
         }
     }
     std::vector<ExportedDisplay> rows;
     for (const DisplayInfo &display : displays.value()) {
         const std::optional<platform::DisplayFacts> facts =
             screens ? screens->display(display.displayID) : std::nullopt;
-        const Rect bounds = display.screen.frame.flippedIn(mainHeight);
+        const Rect bounds = platform::toListSpace(display.screen.frame, firstHeight);
         rows.push_back({.uuid = display.uuid,
                         .name = display.name,
                         .builtIn = facts ? facts->builtIn : display.screen.builtIn,

@@ -7,6 +7,7 @@
 #include "core/store/SettingsStoreLoadReport.h"
 #include "core/transfer/SettingsExport.h"
 #include "foundation/Url.h"
+#include "platform/runtime/Clock.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
@@ -185,6 +186,30 @@ TEST_F(ImportSessions, BackupsOpenByTheirReasonAndRefuseChangedBytes) {
     const Opened changed = manager->configurationBackupSession(oldest);
     ASSERT_TRUE(std::holds_alternative<ImportExportFailure>(changed));
     EXPECT_EQ(std::get<ImportExportFailure>(changed).kind, Kind::unreadable);
+}
+
+TEST_F(ImportSessions, TheExportAndTheBackupsShareOneDocument) {
+    startWithFile();
+    const Bytes document = manager->exportDocument();
+    const SettingsExport exported = SettingsExport::decode(document);
+    EXPECT_EQ(exported.variant, "direct");
+    ASSERT_FALSE(exported.displays.empty());
+    EXPECT_EQ(exported.displays, manager->exportedDisplays());
+    EXPECT_TRUE(exported.displays.front().main);
+    EXPECT_EQ(exported.displays.front().x, 0);
+    EXPECT_EQ(exported.displays.front().y, 0);
+
+    // The next daily backup of these settings holds the same document.
+    ASSERT_TRUE(manager->backUpConfigurationIfDue(app.record->clock->wall() + 86400));
+    const ConfigurationBackups backups(*app.record->files, *app.record->processes,
+                                       Url::fileURL((folder() / "configuration-backups").native()),
+                                       SettingsExport::decode);
+    bool found = false;
+    for (const auto &snapshot : backups.snapshots()) {
+        // A backup keeps the document in its own compact form, with its backup member.
+        found = found || SettingsExport::decode(backups.data(snapshot)) == exported;
+    }
+    EXPECT_TRUE(found);
 }
 
 } // namespace MOORLANE_UNITY_ID
