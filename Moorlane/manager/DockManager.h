@@ -37,6 +37,7 @@
 #include "Moorlane/tiles/Tile.h"
 #include "Moorlane/tiles/TileActivation.h"
 #include "Moorlane/tiles/TileServices.h"
+#include "Moorlane/transfer/ImportPlanner.h"
 #include "control/intents/DockFocusTarget.h"
 #include "control/store/PresetTargets.h"
 #include "core/coexistence/Coexistence.h"
@@ -49,6 +50,7 @@
 #include "core/model/DockWidget.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/settings/DockSettings.h"
+#include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsFileLock.h"
 #include "core/store/SettingsLocation.h"
 #include "core/store/SettingsRead.h"
@@ -323,6 +325,27 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
                                                     const DockSettings &to);
     // The portable export document of the current settings: the payload of backups.
     Bytes exportDocument() const;
+
+    // ---- Export and import sessions (DockManagerTransfer.cpp) ----
+
+    // The displays connected now, as export rows: built-in and main as the display services
+    // report them, bounds in global points with the origin at the main display's top left.
+    std::vector<ExportedDisplay> exportedDisplays() const;
+    // What the import planner needs to know about this machine, made afresh for every use.
+    ImportPlanner::Facts importFacts() const;
+    // A chosen file opened for import: no regular file or one over 4 MiB is notARegularFile,
+    // any other read error unreadable with the system's words.
+    std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>
+    importSession(const Path &file) const;
+    // One of the automatic backups opened for import; a missing slot or one whose bytes no
+    // longer match their digest is unreadable.
+    std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>
+    configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) const;
+    // Carries out the import exactly as the last preview with these choices planned it, keeping
+    // the settings from before as "settings.before-import.json" beside the settings file. An
+    // import that would change nothing keeps no copy and applies nothing.
+    std::variant<ImportReport, ImportExportFailure> applyImport(ImportSession &session,
+                                                                const ImportChoices &choices);
     // Brings the window-switcher and launcher hot keys in line with the settings and the
     // conditions (DockManagerShortcuts.cpp).
     void reconcileWindowSwitcherShortcut();

@@ -21,6 +21,9 @@
 #include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
+#include "platform/system/AppBundle.h"
+
+#include <nlohmann/json.hpp>
 
 #include <limits>
 #include <map>
@@ -374,20 +377,18 @@ void DockManager::reportFailure(std::exception_ptr error, std::optional<Uuid> do
 }
 
 Bytes DockManager::exportDocument() const {
-    std::vector<ExportedDisplay> rows;
-    for (const DisplayInfo &display : displays.value()) {
-        rows.push_back({.uuid = display.uuid,
-                        .name = display.name,
-                        .connected = true,
-                        .x = display.screen.frame.origin.x,
-                        .y = display.screen.frame.origin.y,
-                        .width = display.screen.frame.size.width,
-                        .height = display.screen.frame.size.height});
+    platform::Platform &live = platform::Platform::current();
+    std::string version;
+    if (live.bundle) {
+        if (const auto value = live.bundle->info("CFBundleShortVersionString");
+            value && value->is_string()) {
+            version = value->get<std::string>();
+        }
     }
     const bool sandboxed = environment().sandboxed();
-    return SettingsExport::make(settings.value(), std::move(rows),
+    return SettingsExport::make(settings.value(), exportedDisplays(),
                                 EnvironmentProbe::shared().realHomeDirectory(), std::nullopt, {},
-                                ProgramVersion::text(), sandboxed ? "sandbox" : "standard")
+                                std::move(version), sandboxed ? "store" : "direct")
         .encoded();
 }
 
