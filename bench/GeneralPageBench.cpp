@@ -33,21 +33,8 @@ void BM_GeneralPageTree(benchmark::State &state) {
     }
     manager->settingsModel()->refresh();
     const GeneralPage page{.model = manager->settingsModel(), .manager = manager};
-    const auto built = [&](ui::Node root) {
-        ui::Host host(std::move(root), app.time.mainLoop(), *app.record->fonts);
-        benchmark::DoNotOptimize(host.tree().children.size());
-    };
-    ui::Host resolved(page, app.time.mainLoop(), *app.record->fonts);
-    const ui::Node prepared = standingNodes(resolved.tree());
-    bench::TimedApart times;
-    for (auto _ : state) {
-        // 1,000 builds, half through the page and half from the prepared nodes.
-        for (int round = 0; round < 50; ++round) {
-            times.block(
-                10, [&] { built(page); }, [&] { built(prepared); });
-        }
-    }
-    state.counters["xPreparedNodes"] = times.firstMedian() / times.secondMedian();
+    // 1,000 builds, half through the page and half from the prepared nodes.
+    benchPageTree(state, page, app.time.mainLoop(), *app.record->fonts, 50);
 }
 BENCHMARK(BM_GeneralPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -85,21 +85,8 @@ void BM_PresetsPageTree(benchmark::State &state) {
     SettingsExtensionRegistry registry;
     PresetSwitchingSection::registerOnce(registry);
     const PresetsPage page{world.manager->settingsModel(), &registry};
-    const auto built = [&](ui::Node root) {
-        ui::Host host(std::move(root), world.app.time.mainLoop(), *world.app.record->fonts);
-        benchmark::DoNotOptimize(host.tree().children.size());
-    };
-    ui::Host resolved(page, world.app.time.mainLoop(), *world.app.record->fonts);
-    const ui::Node prepared = standingNodes(resolved.tree());
-    bench::TimedApart times;
-    for (auto _ : state) {
-        // 1,000 builds, half through the page and half from the prepared nodes.
-        for (int round = 0; round < 50; ++round) {
-            times.block(
-                10, [&] { built(page); }, [&] { built(prepared); });
-        }
-    }
-    state.counters["xPreparedNodes"] = times.firstMedian() / times.secondMedian();
+    // 1,000 builds, half through the page and half from the prepared nodes.
+    benchPageTree(state, page, world.app.time.mainLoop(), *world.app.record->fonts, 50);
 }
 BENCHMARK(BM_PresetsPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 

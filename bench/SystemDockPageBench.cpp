@@ -50,21 +50,8 @@ void BM_SystemDockPageTree(benchmark::State &state) {
     manager->shutdown();
     pin->reports.report.set(sixteenDisplays());
     const SystemDockPage page{model};
-    const auto built = [&](ui::Node root) {
-        ui::Host host(std::move(root), app.time.mainLoop(), *app.record->fonts);
-        benchmark::DoNotOptimize(host.tree().children.size());
-    };
-    ui::Host resolved(page, app.time.mainLoop(), *app.record->fonts);
-    const ui::Node prepared = standingNodes(resolved.tree());
-    bench::TimedApart times;
-    for (auto _ : state) {
-        // 1,000 builds through the page, and as many from the prepared nodes.
-        for (int round = 0; round < 100; ++round) {
-            times.block(
-                10, [&] { built(page); }, [&] { built(prepared); });
-        }
-    }
-    state.counters["xPreparedNodes"] = times.firstMedian() / times.secondMedian();
+    // 1,000 builds through the page, and as many from the prepared nodes.
+    benchPageTree(state, page, app.time.mainLoop(), *app.record->fonts, 100);
 }
 BENCHMARK(BM_SystemDockPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 

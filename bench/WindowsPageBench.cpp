@@ -32,21 +32,8 @@ void BM_WindowsPageTree(benchmark::State &state) {
     manager->applyChecked(settings, true, SettingsChange::edit);
     manager->settingsModel()->refresh();
     const WindowsPage page{manager->settingsModel()};
-    const auto built = [&](ui::Node root) {
-        ui::Host host(std::move(root), app.time.mainLoop(), *app.record->fonts);
-        benchmark::DoNotOptimize(host.tree().children.size());
-    };
-    ui::Host resolved(page, app.time.mainLoop(), *app.record->fonts);
-    const ui::Node prepared = standingNodes(resolved.tree());
-    bench::TimedApart times;
-    for (auto _ : state) {
-        // 1,000 builds through the page, and as many from the prepared nodes.
-        for (int round = 0; round < 100; ++round) {
-            times.block(
-                10, [&] { built(page); }, [&] { built(prepared); });
-        }
-    }
-    state.counters["xPreparedNodes"] = times.firstMedian() / times.secondMedian();
+    // 1,000 builds through the page, and as many from the prepared nodes.
+    benchPageTree(state, page, app.time.mainLoop(), *app.record->fonts, 100);
 }
 BENCHMARK(BM_WindowsPageTree)->Unit(benchmark::kMillisecond)->Iterations(1);
 
