@@ -5,7 +5,7 @@
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
-#include "Moorlane/settings/docks/AppearancePageStandIn.h"
+#include "Moorlane/settings/appearance/AppearancePage.h"
 #include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/inspector/DockInspector.h"
