@@ -7,7 +7,7 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -467,6 +467,35 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
         });
     });
 
+// The simulated desktop's stand-in for the update plug-in: "Check Now" finds its version, which
+// the status line names, and the section then offers to download it. Automatic checks are off, so
+// only the click can have checked.
+test('the general page checks for updates through the desktop\'s scripted plug-in', async () => {
+    await looking('general', async (page) => {
+        const checkNow = 'xpath/.//button[.//*[text()="Check Now"]]';
+        await page.waitForSelector(checkNow, { timeout: 60000 });
+        const found = 'Version 1.4 is available.';
+        const lines = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        const download = () => [...document.querySelectorAll('button')]
+            .some((button) => [...button.querySelectorAll('*')]
+                .some((part) => part.textContent === 'Download'));
+        assert.equal(await page.evaluate(lines, found), false, 'no update before the check');
+        assert.equal(await page.evaluate(download), false, 'no download before the check');
+        await clickUntil(page, () => page.click(checkNow), lines, found);
+        await page.waitForFunction(download, { timeout: 40000, polling: 50 });
+        await page.screenshot({ path: join(outDir, 'general-update.png'), fullPage: true });
+    }, {
+        change: (settings, desktop) => {
+            desktop.updater = { version: '1.4', build: 420 };
+        },
+        prepare: (home) => {
+            writeFileSync(join(home.home, '.config', 'Moorlane', 'defaults.json'),
+                JSON.stringify({ updateChecksAutomatic: false }));
+        },
+    });
+});
+
 // The settings window's General page over the running manager: its sections and the two jump targets that are no
 // rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
 test('the general page shows its sections and steps the text size to 125%', async () => {
@@ -480,6 +509,9 @@ test('the general page shows its sections and steps the text size to 125%', asyn
         const shows = (text) => [...document.querySelectorAll('.ml-line')]
             .some((line) => line.textContent === text);
         assert.equal(await page.evaluate(shows, '100%'), true);
+        // The development build names no update host and loads no plug-in: it cannot check.
+        assert.equal(await page.evaluate(shows,
+            'This copy cannot check for updates. New versions are on the Moorlane website.'), true);
         await page.click('[data-anchor="general.textSize.increment"]');
         await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
         const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
