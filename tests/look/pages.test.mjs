@@ -467,32 +467,49 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
         });
     });
 
-// The simulated desktop's stand-in for the update plug-in: "Check Now" finds its version, which
-// the status line names, and the section then offers to download it. Automatic checks are off, so
-// only the click can have checked.
-test('the general page checks for updates through the desktop\'s scripted plug-in', async () => {
-    await looking('general', async (page) => {
-        const checkNow = 'xpath/.//button[.//*[text()="Check Now"]]';
-        await page.waitForSelector(checkNow, { timeout: 60000 });
-        const found = 'Version 1.4 is available.';
-        const lines = (text) => [...document.querySelectorAll('.ml-line')]
-            .some((line) => line.textContent === text);
-        const download = () => [...document.querySelectorAll('button')]
-            .some((button) => [...button.querySelectorAll('*')]
-                .some((part) => part.textContent === 'Download'));
-        assert.equal(await page.evaluate(lines, found), false, 'no update before the check');
-        assert.equal(await page.evaluate(download), false, 'no download before the check');
-        await clickUntil(page, () => page.click(checkNow), lines, found);
-        await page.waitForFunction(download, { timeout: 40000, polling: 50 });
-        await page.screenshot({ path: join(outDir, 'general-update.png'), fullPage: true });
+// The General page over the simulated desktop's stand-in for the update plug-in, with automatic
+// checks off, so that only a click on "Check Now" can have checked.
+function lookingWithUpdater(updater, check) {
+    return looking('general', async (page) => {
+        await page.waitForSelector('xpath/.//button[.//*[text()="Check Now"]]', { timeout: 60000 });
+        await check(page);
     }, {
         change: (settings, desktop) => {
-            desktop.updater = { version: '1.4', build: 420 };
+            desktop.updater = updater;
         },
         prepare: (home) => {
             writeFileSync(join(home.home, '.config', 'Moorlane', 'defaults.json'),
                 JSON.stringify({ updateChecksAutomatic: false }));
         },
+    });
+}
+const updateLines = (text) => [...document.querySelectorAll('.ml-line')]
+    .some((line) => line.textContent === text);
+const downloadButton = () => [...document.querySelectorAll('button')]
+    .some((button) => [...button.querySelectorAll('*')].some((part) => part.textContent === 'Download'));
+const checkNow = (page) => page.click('xpath/.//button[.//*[text()="Check Now"]]');
+
+test('the general page checks through the desktop\'s scripted plug-in and offers the download',
+    async () => {
+        await lookingWithUpdater({ version: '1.4', build: 420 }, async (page) => {
+            const found = 'Version 1.4 is available.';
+            assert.equal(await page.evaluate(updateLines, found), false, 'no update before the check');
+            assert.equal(await page.evaluate(downloadButton), false, 'no download before the check');
+            await clickUntil(page, () => checkNow(page), updateLines, found);
+            await page.waitForFunction(downloadButton, { timeout: 40000, polling: 50 });
+            await page.screenshot({ path: join(outDir, 'general-update.png'), fullPage: true });
+        });
+    });
+
+// With the plug-in's own installer the section offers installing automatically and no download;
+// "Check Now" hands over to the installer, whose scripted run ends cancelled.
+test('the general page hands "Check Now" to the scripted plug-in\'s installer', async () => {
+    await lookingWithUpdater({ version: '1.4', build: 420, installer: true }, async (page) => {
+        assert.equal(await page.evaluate(updateLines, 'Update automatically'), true);
+        assert.equal(await page.evaluate(updateLines, 'Not checked yet.'), true);
+        await clickUntil(page, () => checkNow(page), updateLines, 'Check for Updates…');
+        assert.equal(await page.evaluate(downloadButton), false, 'the installer downloads itself');
+        await page.screenshot({ path: join(outDir, 'general-installer.png'), fullPage: true });
     });
 });
 
