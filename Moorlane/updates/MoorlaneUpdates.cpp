@@ -29,7 +29,7 @@ UpdaterHandle scriptedHandle(const std::string &version, std::int64_t build, boo
         {"version", version},
         {"build", build},
         {"minimumSystemVersion", "13.0"},
-        {"download", std::string("https://") + scriptedHost + "/Moorlane.dmg"},
+        {"download", "https://updates.moorlane.test/Moorlane.dmg"}, // on scriptedHost
         {"notes", ""}}.dump();
     UpdaterHandle handle;
     handle.host = scriptedHost;
