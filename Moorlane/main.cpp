@@ -26,6 +26,7 @@
 #include "Moorlane/shell/RelaunchFallback.h"
 #include "Moorlane/shell/RenderDocks.h"
 #include "Moorlane/support/LocaleFormatModule.h"
+#include "Moorlane/updates/MoorlaneUpdates.h"
 #include "control/cli/DockControlMain.h"
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
@@ -302,6 +303,18 @@ int main(int argc, char **argv) {
         }
     };
     LegalDocumentOpener::install(general);
+    // The simulated desktop may stand in for the update plug-in, so that a development run can
+    // check and show the update rows; a build with an update host never asks it.
+    MoorlaneUpdates::developmentPlugIn() = [&live]() -> std::optional<UpdaterHandle> {
+        const auto scripted = platform::sim::DesktopFile::scriptedUpdater(
+            *live->files,
+            live->paths->applicationSupport() / "Moorlane" / platform::sim::DesktopFile::name);
+        if (!scripted) {
+            return std::nullopt;
+        }
+        return MoorlaneUpdates::scriptedHandle(scripted->version, scripted->build,
+                                               scripted->installer, *live->mainLoop);
+    };
     // The macOS Dock page's permission rows ask through the one permission center.
     SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
         PermissionCenter::askOrOpenSettings(permission);

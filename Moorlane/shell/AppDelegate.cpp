@@ -267,7 +267,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     updateChecker_.notify = MoorlaneUpdates::notices(manager_);
     // Test runs neither check nor touch the user's update settings.
     if (MachineState::persists()) {
-        updateChecker_.start(manager_->environment().sandboxed(), manager_->settings->didOnboard);
+        MoorlaneUpdates::start(updateChecker_, manager_->environment().sandboxed(),
+                               manager_->settings->didOnboard);
     }
     StartupQuestions::begin(startupAccess_, manager_, updateChecker_,
                             StartupServices::system(manager_));

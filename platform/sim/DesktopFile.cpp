@@ -348,10 +348,35 @@ SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place
     return window;
 }
 
+std::optional<DesktopFile::ScriptedUpdater> readUpdater(const Members &desktop) {
+    const nlohmann::json *member = desktop.find("updater");
+    if (member == nullptr) {
+        return std::nullopt;
+    }
+    const Members updater(*member, desktop.at("updater"), {"version", "build", "installer"});
+    DesktopFile::ScriptedUpdater scripted;
+    scripted.version = updater.text("version").value_or("");
+    if (scripted.version.empty() || scripted.version.size() > 40) {
+        throw Refusal(updater.at("version") + " is not a version of 1 to 40 bytes");
+    }
+    const auto build = updater.integer("build", 1, 999999999);
+    if (!build) {
+        throw Refusal(updater.at("build") + " is missing");
+    }
+    scripted.build = *build;
+    scripted.installer = updater.boolean("installer", false);
+    return scripted;
+}
+
+Members desktopMembers(const nlohmann::json &document) {
+    return Members(document, "the desktop",
+                   {"displays", "mainDisplayID", "separateSpaces", "systemDock", "applications",
+                    "windows", "permissions", "input", "activeSpace", "updater"});
+}
+
 DesktopWorld readWorld(const nlohmann::json &document) {
-    const Members members(document, "the desktop",
-                          {"displays", "mainDisplayID", "separateSpaces", "systemDock",
-                           "applications", "windows", "permissions", "input", "activeSpace"});
+    const Members members = desktopMembers(document);
+    readUpdater(members);
     const DesktopWorld standard = DesktopWorld::standard();
     DesktopWorld world;
     std::set<std::uint32_t> ids;
@@ -441,6 +466,24 @@ std::variant<DesktopWorld, std::string> DesktopFile::parse(std::string_view text
         return std::string(error.what());
     } catch (const Refusal &refusal) {
         return std::string(refusal.what());
+    }
+}
+
+std::optional<DesktopFile::ScriptedUpdater> DesktopFile::scriptedUpdater(Files &files,
+                                                                         const Path &file) {
+    auto bytes = files.read(file, maxBytes + 1);
+    if (!bytes || bytes->size() > maxBytes) {
+        return std::nullopt;
+    }
+    try {
+        const nlohmann::json document = parseDocument(
+            std::string_view(reinterpret_cast<const char *>(bytes->data()), bytes->size()));
+        readWorld(document);
+        return readUpdater(desktopMembers(document));
+    } catch (const DecodingError &) {
+        return std::nullopt;
+    } catch (const Refusal &) {
+        return std::nullopt;
     }
 }
 

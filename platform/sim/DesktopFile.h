@@ -33,7 +33,8 @@
 //       "input": {"pointer": {"x": 10, "y": 20}, "pressedButtons": 0, "keyWindow": 7,
 //                 "activeApplication": 300},
 //       "permissions": {"accessibility": false, "screenCapture": false,
-//                       "automation": ["com.apple.finder"]}
+//                       "automation": ["com.apple.finder"]},
+//       "updater": {"version": "1.4", "build": 420, "installer": false}
 //     }
 //
 // Every member may be left out. A display's "uuid" defaults to one derived from its ID (null:
@@ -51,6 +52,9 @@
 // Space, any other shows only where its display (the one holding its centre) shows that Space.
 // A window's "helperID" 0 is its number plus SimulatedWindow::helperIDOffset; a minimized one is
 // never on screen.
+// "updater" is a development stand-in for the update plug-in (scriptedUpdater): every check
+// finds that version and build ("version" 1 to 40 bytes, "build" 1 to 999999999), and with
+// "installer" true the plug-in offers its own installer. The desktop itself ignores it.
 // Members not named here are refused, so that a misspelt one does not pass unnoticed.
 #pragma once
 
@@ -60,6 +64,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -87,6 +92,17 @@ class DesktopFile {
     static DesktopWorld read(Files &files, const Path &file);
     // The world the text describes, or why it describes none.
     static std::variant<DesktopWorld, std::string> parse(std::string_view text);
+
+    // The update plug-in's development stand-in that the file describes.
+    struct ScriptedUpdater {
+        std::string version;
+        std::int64_t build = 0;
+        bool installer = false;
+
+        bool operator==(const ScriptedUpdater &other) const = default;
+    };
+    // Nothing when the file is absent or refused (as `read` refuses it) or has no "updater".
+    static std::optional<ScriptedUpdater> scriptedUpdater(Files &files, const Path &file);
 };
 
 } // namespace moorlane::platform::sim

@@ -7,7 +7,7 @@
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
@@ -467,6 +467,52 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
         });
     });
 
+// The General page over the simulated desktop's stand-in for the update plug-in, with automatic
+// checks off, so that only a click on "Check Now" can have checked.
+function lookingWithUpdater(updater, check) {
+    return looking('general', async (page) => {
+        await page.waitForSelector('xpath/.//button[.//*[text()="Check Now"]]', { timeout: 60000 });
+        await check(page);
+    }, {
+        change: (settings, desktop) => {
+            desktop.updater = updater;
+        },
+        prepare: (home) => {
+            writeFileSync(join(home.home, '.config', 'Moorlane', 'defaults.json'),
+                JSON.stringify({ updateChecksAutomatic: false }));
+        },
+    });
+}
+const updateLines = (text) => [...document.querySelectorAll('.ml-line')]
+    .some((line) => line.textContent === text);
+const downloadButton = () => [...document.querySelectorAll('button')]
+    .some((button) => [...button.querySelectorAll('*')].some((part) => part.textContent === 'Download'));
+const checkNow = (page) => page.click('xpath/.//button[.//*[text()="Check Now"]]');
+
+test('the general page checks through the desktop\'s scripted plug-in and offers the download',
+    async () => {
+        await lookingWithUpdater({ version: '1.4', build: 420 }, async (page) => {
+            const found = 'Version 1.4 is available.';
+            assert.equal(await page.evaluate(updateLines, found), false, 'no update before the check');
+            assert.equal(await page.evaluate(downloadButton), false, 'no download before the check');
+            await clickUntil(page, () => checkNow(page), updateLines, found);
+            await page.waitForFunction(downloadButton, { timeout: 40000, polling: 50 });
+            await page.screenshot({ path: join(outDir, 'general-update.png'), fullPage: true });
+        });
+    });
+
+// With the plug-in's own installer the section offers installing automatically and no download;
+// "Check Now" hands over to the installer, whose scripted run ends cancelled.
+test('the general page hands "Check Now" to the scripted plug-in\'s installer', async () => {
+    await lookingWithUpdater({ version: '1.4', build: 420, installer: true }, async (page) => {
+        assert.equal(await page.evaluate(updateLines, 'Update automatically'), true);
+        assert.equal(await page.evaluate(updateLines, 'Not checked yet.'), true);
+        await clickUntil(page, () => checkNow(page), updateLines, 'Check for Updates…');
+        assert.equal(await page.evaluate(downloadButton), false, 'the installer downloads itself');
+        await page.screenshot({ path: join(outDir, 'general-installer.png'), fullPage: true });
+    });
+});
+
 // The settings window's General page over the running manager: its sections and the two jump targets that are no
 // rows; the text-size stepper's increment stores 1.25 in the user defaults and shows 125%.
 test('the general page shows its sections and steps the text size to 125%', async () => {
@@ -480,6 +526,9 @@ test('the general page shows its sections and steps the text size to 125%', asyn
         const shows = (text) => [...document.querySelectorAll('.ml-line')]
             .some((line) => line.textContent === text);
         assert.equal(await page.evaluate(shows, '100%'), true);
+        // The development build names no update host and loads no plug-in: it cannot check.
+        assert.equal(await page.evaluate(shows,
+            'This copy cannot check for updates. New versions are on the Moorlane website.'), true);
         await page.click('[data-anchor="general.textSize.increment"]');
         await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
         const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');

@@ -269,6 +269,42 @@ TEST_F(DesktopTest, WhatIsNotDescribedOrCannotBeReadIsNoDesktopSession) {
     EXPECT_TRUE(folder->starts_with(named + "it cannot be read (")) << *folder;
 }
 
+// The update plug-in's development stand-in is taken only from a desktop that is read whole; a
+// wrong stand-in refuses the desktop, as any other misdescribed member does.
+TEST_F(DesktopTest, TheScriptedUpdaterIsReadOnlyFromAnAcceptedDescription) {
+    using Scripted = DesktopFile::ScriptedUpdater;
+    EXPECT_EQ(DesktopFile::scriptedUpdater(*files, file), std::nullopt); // no file
+    struct Case {
+        std::string text;
+        std::optional<Scripted> scripted;
+    };
+    const Case cases[] = {
+        {R"({})", std::nullopt},
+        {R"({"updater": {"version": "1.4", "build": 420}})", Scripted{"1.4", 420, false}},
+        {R"({"updater": {"version": "2.0", "build": 999999999, "installer": true}})",
+         Scripted{"2.0", 999999999, true}},
+        {R"({"updater": {"version": "", "build": 420}})", std::nullopt},
+        {R"({"updater": {"version": ")" + std::string(41, '9') + R"(", "build": 420}})",
+         std::nullopt},
+        {R"({"updater": {"version": "1.4"}})", std::nullopt},
+        {R"({"updater": {"version": "1.4", "build": 0}})", std::nullopt},
+        {R"({"updater": {"version": "1.4", "build": "420"}})", std::nullopt},
+        {R"({"updater": {"version": "1.4", "build": 420, "installer": "yes"}})", std::nullopt},
+        {R"({"updater": {"version": "1.4", "build": 420, "host": "elsewhere.example"}})",
+         std::nullopt},
+        {R"({"updater": true})", std::nullopt},
+        // A stand-in beside a refused member is not taken either.
+        {R"({"displays": [{"id": 0}], "updater": {"version": "1.4", "build": 420}})", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        describe(c.text);
+        EXPECT_EQ(DesktopFile::scriptedUpdater(*files, file), c.scripted) << c.text;
+        const bool refused = std::holds_alternative<std::string>(DesktopFile::parse(c.text));
+        // Only the valid descriptions and the one without a stand-in are a desktop.
+        EXPECT_EQ(refused, !c.scripted && c.text != "{}") << c.text;
+    }
+}
+
 // No real desktop comes near either limit; the reason names the limit, and the file is named as
 // for every refusal.
 TEST_F(DesktopTest, DisplaysBeyondTheLimitsAreRefusedWithTheLimitNamed) {
