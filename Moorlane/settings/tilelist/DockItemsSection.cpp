@@ -1,0 +1,345 @@
+#include "Moorlane/settings/tilelist/DockItemsSection.h"
+
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/controls/SettingsChoices.h"
+#include "Moorlane/settings/items/ReorderableItemList.h"
+#include "Moorlane/settings/tilelist/StackListActions.h"
+#include "Moorlane/support/StringTables.h"
+#include "Moorlane/tiles/CustomAppIcons.h"
+#include "QuilletUI/LayoutProbe.h"
+#include "QuilletUI/SettingsControls.h"
+#include "QuilletUI/SettingsForm.h"
+#include "QuilletUI/SettingsJump.h"
+#include "QuilletUI/SettingsMetrics.h"
+#include "QuilletUI/SettingsStyles.h"
+#include "core/environment/RuntimeEnvironment.h"
+
+#include <algorithm>
+
+namespace moorlane {
+
+namespace {
+
+using Weak = std::weak_ptr<SettingsModel>;
+
+bool hasKind(const std::vector<DockEntry> &entries, DockItemKind kind) {
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const DockEntry &entry) { return entry.kind == kind; });
+}
+
+bool hasFlexibleSpacer(const std::vector<DockEntry> &entries) {
+    return std::any_of(entries.begin(), entries.end(), [](const DockEntry &entry) {
+        return entry.spacerSize == SpacerSize::flexible;
+    });
+}
+
+std::string text(std::string_view key) { return StringTables::lookup(key); }
+
+ui::Node note(std::string_view key) { return InfoNote{text(key), InfoNote::Kind::info}; }
+
+// The rows of a list that cannot be edited here: every move or removal asks about the mirror.
+ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID) {
+    const Weak weak = model;
+    std::vector<ui::Node> rows;
+    rows.push_back(InfoNote{text("This dock shows your macOS Dock.") + " " +
+                                text("Change it there – or turn it into an own list."),
+                            InfoNote::Kind::info});
+    std::vector<DockEntry> entries = model->state().entries(dockID);
+    if (!entries.empty()) {
+        const auto explain = [weak, dockID] {
+            if (const auto live = weak.lock()) {
+                live->state().explainSystemDockMirror(dockID);
+            }
+        };
+        rows.push_back(ReorderableItemList{.entries = std::move(entries),
+                                           .move =
+                                               [explain](const Uuid &, std::int64_t) {
+                                                   explain();
+                                                   return false;
+                                               },
+                                           .remove = [explain](const DockEntry &) { explain(); },
+                                           .announce =
+                                               [weak](const std::string &said) {
+                                                   if (const auto live = weak.lock()) {
+                                                       live->announce(said);
+                                                   }
+                                               }});
+    }
+    rows.push_back(ui::hstack({.align = ui::Alignment::center, .spacing = 8},
+                              {ui::button(text("Make Own List"),
+                                          [weak, dockID] {
+                                              if (const auto live = weak.lock()) {
+                                                  live->state().makeOwnList(dockID);
+                                              }
+                                          })
+                                   .fixedSize(),
+                               ui::spacer()})
+                       .environment(ui::controlSizeKey(), ui::ControlSize::small));
+    return probeFrame(
+        SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
+        "inspector.list");
+}
+
+std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &model,
+                                      const Uuid &dockID, bool hasTrash) {
+    const Weak weak = model;
+    const auto run = [weak, dockID](std::function<void(SettingsModel &, const Uuid &)> body) {
+        return [weak, dockID, body] {
+            if (const auto live = weak.lock()) {
+                body(*live, dockID);
+            }
+        };
+    };
+    const auto spacer = [&](std::string_view title, SpacerSize size) {
+        return ui::MenuItem{.title = text(title),
+                            .action = run([size](SettingsModel &m, const Uuid &id) {
+                                StackListActions::addSpacer(size, id, m);
+                            })};
+    };
+    std::vector<ui::MenuItem> items;
+    items.push_back(
+        {.title = text("Add Separator"), .action = run(&DockItemsSection::addSeparator)});
+    items.push_back(spacer("Add Small Spacer", SpacerSize::small));
+    items.push_back(spacer("Add Large Spacer", SpacerSize::large));
+    items.push_back(spacer("Add Flexible Spacer", SpacerSize::flexible));
+    items.push_back(ui::menuDivider());
+    // The group editor that would open on the new group is not here yet; the group is added.
+    items.push_back(
+        {.title = text("New Group…"), .action = run([](SettingsModel &m, const Uuid &id) {
+                                          StackListActions::addGroup(id, m);
+                                      })});
+    if (model->state().environment().usable(Capability::trash).isAvailable()) {
+        items.push_back(ui::menuDivider());
+        items.push_back({.title = text("Add Trash"),
+                         .action = run(&DockItemsSection::addTrash),
+                         .enabled = !hasTrash});
+    }
+    return items;
+}
+
+ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID, bool hasTrash) {
+    return ui::component("DockItemsAddBar", [model, dockID, hasTrash](ui::Context &ctx) {
+        const Weak weak = model;
+        const auto controls = [&] {
+            std::vector<ui::Node> out;
+            out.push_back(
+                probeFrame(settingsAnchor(ui::button(ui::label(text("Add App or Folder…"), "plus"),
+                                                     [weak, dockID] {
+                                                         if (const auto live = weak.lock()) {
+                                                             live->state().presentAddPanel(dockID);
+                                                         }
+                                                     }),
+                                          text("Add App or Folder…")),
+                           "inspector.button"));
+            out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, text("More"),
+                                                moreEntries(model, dockID, hasTrash)})
+                              .fixedSize());
+            return out;
+        };
+        ui::Node stacked = ui::vstack({.align = ui::Alignment::leading, .spacing = 6}, controls())
+                               .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
+        ui::Node bar = ui::empty();
+        if (ctx.environment().get(settingsTextScaleKey()) > DockItemsSection::stackedAboveScale) {
+            bar = std::move(stacked);
+        } else {
+            std::vector<ui::Node> wide = controls();
+            wide.push_back(ui::spacer());
+            bar = ui::viewThatFits(
+                ui::Axis::horizontal,
+                {ui::hstack({.align = ui::Alignment::center, .spacing = 8}, std::move(wide)),
+                 std::move(stacked)});
+        }
+        return std::move(bar).environment(ui::controlSizeKey(), ui::ControlSize::small);
+    });
+}
+
+ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID) {
+    const Weak weak = model;
+    const auto command = [&](std::string_view title, std::string_view subtitle,
+                             std::string_view button,
+                             void (SettingsModelState::*act)(const Uuid &)) {
+        return ui::Node(
+            SettingsRow{text(title), text(subtitle), ui::button(text(button), [weak, dockID, act] {
+                            if (const auto live = weak.lock()) {
+                                (live->state().*act)(dockID);
+                            }
+                        })});
+    };
+    std::vector<ui::Node> rows;
+    rows.push_back(command("Make this list the shared list",
+                           "Every dock that shows the shared list then shows this list.", "Use…",
+                           &SettingsModelState::requestAdoptAsShared));
+    rows.push_back(command("Reset to the shared list",
+                           "Replaces this list with a copy of the shared list.", "Reset…",
+                           &SettingsModelState::requestResetToShared));
+    if (model->state().canReadSystemDock()) {
+        rows.push_back(ui::Node(
+            SettingsRow{text("Import from the macOS Dock"),
+                        text("Replaces the list of this dock with the items of the macOS Dock."),
+                        ui::button(text("Import…"), [weak, dockID] {
+                            if (const auto live = weak.lock()) {
+                                live->state().importFromSystemDock(dockID);
+                            }
+                        })}));
+    }
+    return probeFrame(SettingsSection{std::nullopt, std::nullopt, std::move(rows)},
+                      "inspector.listCommands");
+}
+
+} // namespace
+
+std::string DockItemsSection::groupCreationHint() {
+    return formatText("Hold one app over another in the dock until “%@” appears, then release. "
+                      "Drag more apps onto the group.",
+                      {text("New Group")});
+}
+
+void DockItemsSection::addSeparator(SettingsModel &model, const Uuid &dockID) {
+    model.state().updateShownTab(dockID, std::nullopt, [](DockLayout &layout) {
+        layout.insert(DockItem::separator(), StackListActions::endIndex(layout));
+    });
+}
+
+void DockItemsSection::addTrash(SettingsModel &model, const Uuid &dockID) {
+    model.state().updateShownTab(dockID, std::nullopt, [](DockLayout &layout) {
+        const bool listed =
+            std::any_of(layout.items.begin(), layout.items.end(),
+                        [](const DockItem &item) { return item.kind == DockItemKind::trash; });
+        if (!listed) {
+            layout.insert(DockItem::trash(), static_cast<std::int64_t>(layout.items.size()));
+        }
+    });
+}
+
+std::optional<ItemIconActions> DockItemsSection::iconActions(const DockEntry &entry) const {
+    const DockSettings settings = model->state().settings();
+    if (entry.kind != DockItemKind::app || settings.isMirroringSystemDock(dock.id)) {
+        return std::nullopt;
+    }
+    const DockLayout &layout = settings.layout(dock.id);
+    const auto item = std::find_if(layout.items.begin(), layout.items.end(),
+                                   [&](const DockItem &each) { return each.id == entry.id; });
+    if (item == layout.items.end()) {
+        return std::nullopt;
+    }
+    const Weak weak = model;
+    const Uuid dockID = dock.id;
+    const Uuid itemID = entry.id;
+    const std::string title = ItemRow::title(entry);
+    ItemIconActions actions;
+    actions.choose = [weak, itemID, title, dockID] {
+        if (const auto live = weak.lock()) {
+            live->state().chooseAppIcon(itemID, title, dockID);
+        }
+    };
+    if (item->iconAssetID) {
+        actions.reset = [weak, itemID, title, dockID] {
+            if (const auto live = weak.lock()) {
+                live->state().setAppIcon(std::nullopt, itemID, title,
+                                         live->state().shownContent(dockID), dockID);
+            }
+        };
+        actions.isUnreadable =
+            !CustomAppIcons::resolved(*item, settings, [](std::string_view) {}).has_value();
+    }
+    return actions;
+}
+
+ui::Node DockItemsSection::body() const {
+    if (dock.mirrorsSystemDock == true) {
+        return mirrorBody(model, dock.id);
+    }
+    const bool actionPad = dock.actionPad == true;
+    SettingsModelState &state = model->state();
+    std::vector<DockEntry> entries = state.entries(dock.id);
+    const bool trash = hasKind(entries, DockItemKind::trash);
+    const bool flexible = hasFlexibleSpacer(entries);
+    const Weak weak = model;
+    const Uuid dockID = dock.id;
+
+    std::vector<ui::Node> rows;
+    if (const auto tabs = state.shownTabs(dockID); tabs && tabs->tabs.size() > 1) {
+        const auto shown =
+            std::find_if(tabs->tabs.begin(), tabs->tabs.end(),
+                         [&](const DockTab &tab) { return tab.id == tabs->shownTabID; });
+        if (shown != tabs->tabs.end()) {
+            rows.push_back(settingsCaptionStyle(
+                ui::text(formatText("Tab “%@”", {shown->name})).fixedSize(false, true)));
+        }
+    }
+    if (!dock.usesOwnItems) {
+        rows.push_back(
+            note("This is the shared list. A change appears in every dock that shows it."));
+    }
+    if (const auto kept = state.restingOwnTabCount(dockID)) {
+        rows.push_back(InfoNote{
+            formatText("This dock keeps its own list while it shows another one. Tabs in it: %d.",
+                       {*kept}),
+            InfoNote::Kind::info});
+    }
+    if (entries.empty()) {
+        rows.push_back(ui::component("DockItemsEmpty", [actionPad](ui::Context &ctx) {
+            return ui::text(text(actionPad ? "This Action Pad is empty. Add a tile above."
+                                           : "This list is empty. Add an app or a folder."))
+                .foreground(SettingsSecondaryStyle::resolve(ctx.environment()))
+                .frame({.maxWidth = ui::infinity, .align = ui::Alignment::center})
+                .padding(ui::Insets{.top = 12, .bottom = 12});
+        }));
+    } else {
+        const DockItemsSection self = *this;
+        rows.push_back(ReorderableItemList{
+            .entries = std::move(entries),
+            .move =
+                [weak, dockID](const Uuid &id, std::int64_t to) {
+                    const auto live = weak.lock();
+                    return live && live->state().updateShownTab(
+                                       dockID, std::nullopt,
+                                       [&](DockLayout &layout) { layout.move(id, to); });
+                },
+            .remove =
+                [weak, dockID](const DockEntry &entry) {
+                    if (const auto live = weak.lock()) {
+                        live->state().removeItem(entry.id, ItemRow::title(entry), dockID);
+                    }
+                },
+            .announce =
+                [weak](const std::string &said) {
+                    if (const auto live = weak.lock()) {
+                        live->announce(said);
+                    }
+                },
+            .iconActions = [self](const DockEntry &entry) { return self.iconActions(entry); }});
+    }
+    if (flexible) {
+        rows.push_back(note("A flexible spacer makes this dock as long as its screen edge and "
+                            "pushes the items apart. The alignment setting then has no effect."));
+    }
+    if (!actionPad) {
+        rows.push_back(addBar(model, dockID, trash));
+    }
+
+    std::string title;
+    std::string footer;
+    if (actionPad) {
+        title = text("Tiles");
+        footer = text("Drag tiles to reorder them, or click one and press ⌥↑ or ⌥↓. To remove a "
+                      "tile, point at its row and click the minus on the right – or select it "
+                      "and press the Delete key.");
+    } else {
+        title = text(dock.usesOwnItems ? "Own list" : "Shared list");
+        footer = text("Drag items to reorder them, or click one and press ⌥↑ or ⌥↓. To remove an "
+                      "item, point at its row and click the minus on the right – or select it and "
+                      "press the Delete key. You can also drag apps, files and folders straight "
+                      "into a dock.") +
+                 "\n" + groupCreationHint();
+    }
+    ui::Node list = probeFrame(
+        SettingsSection{std::move(title), std::move(footer), std::move(rows)}, "inspector.list");
+    if (actionPad || !dock.usesOwnItems) {
+        return list;
+    }
+    return ui::vstack({.align = ui::Alignment::leading, .spacing = 20},
+                      {std::move(list), listCommands(model, dockID)});
+}
+
+} // namespace moorlane

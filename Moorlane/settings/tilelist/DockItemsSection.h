@@ -1,0 +1,49 @@
+// The tile list of the selected dock in the inspector: which list the dock shows (its own, the
+// shared one, the macOS Dock's live items, an Action Pad's tiles), its rows to reorder and
+// remove, the add bar, and for an own list the commands that replace it (each asked first).
+//
+//     ui::Node list = DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()};
+//
+// Every edit goes to the list the dock shows when it runs, as one undo step. Main thread.
+#pragma once
+
+#include "Moorlane/settings/items/ItemRow.h"
+#include "core/model/DockConfig.h"
+#include "core/model/DockItem.h"
+#include "foundation/Uuid.h"
+#include "platform/ui/Node.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace moorlane {
+
+class SettingsModel;
+class StackEditorRequest;
+struct DockEntry;
+
+struct DockItemsSection {
+    std::shared_ptr<SettingsModel> model;
+    DockConfig dock;
+    std::optional<Uuid> editingGroup{};
+    StackEditorRequest *stackEditor = nullptr;
+
+    // The add bar's two forms: stacked above this text scale, else side by side when it fits.
+    static constexpr double stackedAboveScale = 1.25;
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+
+    // The custom-icon commands of an application row of an editable list; none otherwise.
+    std::optional<ItemIconActions> iconActions(const DockEntry &entry) const;
+    // A separator or spacer at the end of the shown list, before a Trash that ends it; a Trash
+    // at the very end. Each one undo step; a full list or a second Trash changes nothing.
+    static void addSeparator(SettingsModel &model, const Uuid &dockID);
+    static void addTrash(SettingsModel &model, const Uuid &dockID);
+
+    // "Hold one app over another…" with the dock's "New Group" label filled in.
+    static std::string groupCreationHint();
+};
+
+} // namespace moorlane

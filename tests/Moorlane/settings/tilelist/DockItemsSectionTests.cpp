@@ -1,0 +1,265 @@
+// The inspector's tile list over a started manager: which list it names, its notes and empty
+// texts, the add bar's entries with where they insert and the Trash's conditions, each command
+// one undo step, the own list's commands asking first, the mirror that is never edited, and the
+// icon commands of application rows.
+#include "Moorlane/settings/tilelist/DockItemsSection.h"
+
+#include "Moorlane/settings/model/EntryDecoration.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
+#include "platform/input/KeyCodes.h"
+#include "tests/Moorlane/settings/inspector/InspectorFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace moorlane {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+using DockItemsSectionTest = testing::InspectorFixture;
+
+std::vector<std::string> kinds(const DockLayout &layout) {
+    std::vector<std::string> out;
+    for (const DockItem &item : layout.items) {
+        switch (item.kind) {
+        case DockItemKind::separator:
+            out.push_back("separator");
+            break;
+        case DockItemKind::spacer:
+            out.push_back(item.spacerSize == SpacerSize::large      ? "large"
+                          : item.spacerSize == SpacerSize::flexible ? "flexible"
+                                                                    : "small");
+            break;
+        case DockItemKind::trash:
+            out.push_back("trash");
+            break;
+        case DockItemKind::group:
+            out.push_back("group");
+            break;
+        default:
+            out.push_back("other");
+            break;
+        }
+    }
+    return out;
+}
+
+class ItemsSection : public DockItemsSectionTest {
+  protected:
+    // The rows decorated as the application decorates them (spacer sizes among them).
+    void SetUp() override {
+        saved = EntryDecoration::decorate;
+        StackEntryDetails::install();
+        DockItemsSectionTest::SetUp();
+    }
+    void TearDown() override {
+        DockItemsSectionTest::TearDown();
+        EntryDecoration::decorate = saved;
+    }
+    decltype(EntryDecoration::decorate) saved;
+    DockLayout shownLayout() { return manager->settings->layout(dock); }
+    void setList(std::vector<DockItem> items) {
+        edit([&](DockSettings &s) { s.sharedTabs.tabs.front().layout = DockLayout(items); });
+    }
+    void makeOwn() {
+        state().chooseContent(DockContentSource::own, dock);
+        settle();
+        ASSERT_TRUE(config().usesOwnItems);
+    }
+    const ui::MenuItem *more(const std::string &title) {
+        moreItems = host->menu(ui::Query::label("More"));
+        return ui::menuEntry(moreItems, {title});
+    }
+    bool chooseMore(const std::string &title) {
+        const bool chosen = host->chooseMenuPath(ui::Query::label("More"), {title});
+        settle();
+        return chosen;
+    }
+    std::vector<ui::MenuItem> moreItems;
+};
+
+TEST_F(ItemsSection, TheSharedListIsNamedWithItsNoteAndHasNoListCommands) {
+    setList({});
+    open();
+    ASSERT_TRUE(has("inspector.list"));
+    EXPECT_TRUE(hasText("Shared list"));
+    EXPECT_TRUE(hasText("This is the shared list. A change appears in every dock that shows it."));
+    EXPECT_TRUE(hasText("This list is empty. Add an app or a folder."));
+    EXPECT_FALSE(has("inspector.listCommands"));
+    EXPECT_TRUE(has("inspector.button"));
+    EXPECT_TRUE(host->find(ui::Query::anchor("Add App or Folder…")));
+    EXPECT_FALSE(
+        hasText("This dock keeps its own list while it shows another one. Tabs in it: 1."));
+    const std::string hint = DockItemsSection::groupCreationHint();
+    EXPECT_NE(hint.find("“New Group”"), std::string::npos) << hint;
+    EXPECT_EQ(hint.find("%@"), std::string::npos) << hint;
+
+    // A second tab brings the caption naming the shown one.
+    EXPECT_FALSE(hasText("Tab “" + state().shownTabs(dock)->tabs.front().name + "”"));
+    addSharedTabsOnStrip({"Work"});
+    settle();
+    EXPECT_TRUE(hasText("Tab “" + state().shownTabs(dock)->tabs.front().name + "”"));
+}
+
+TEST_F(ItemsSection, TheMoreEntriesInsertBeforeAFinalTrashEachAsOneStep) {
+    setList({DockItem::trash()});
+    open();
+    const std::size_t steps = model().undoStepCount();
+    ASSERT_TRUE(chooseMore("Add Separator"));
+    ASSERT_TRUE(chooseMore("Add Small Spacer"));
+    ASSERT_TRUE(chooseMore("Add Large Spacer"));
+    ASSERT_TRUE(chooseMore("Add Flexible Spacer"));
+    EXPECT_EQ(kinds(shownLayout()),
+              (std::vector<std::string>{"separator", "small", "large", "flexible", "trash"}));
+    EXPECT_EQ(model().undoStepCount(), steps + 4);
+    EXPECT_TRUE(hasText("A flexible spacer makes this dock as long as its screen edge and pushes "
+                        "the items apart. The alignment setting then has no effect."));
+
+    // A Trash is listed: its entry is there but off, and choosing it adds nothing.
+    const ui::MenuItem *trash = more("Add Trash");
+    ASSERT_NE(trash, nullptr);
+    EXPECT_FALSE(trash->enabled);
+    DockItemsSection::addTrash(model(), dock);
+    settle();
+    EXPECT_EQ(model().undoStepCount(), steps + 4);
+
+    // Undo takes back one command at a time.
+    ASSERT_TRUE(model().undo());
+    settle();
+    EXPECT_EQ(kinds(shownLayout()),
+              (std::vector<std::string>{"separator", "small", "large", "trash"}));
+    EXPECT_FALSE(hasText("A flexible spacer makes this dock as long as its screen edge and pushes "
+                         "the items apart. The alignment setting then has no effect."));
+
+    // "New Group…" adds a group before the Trash too.
+    ASSERT_TRUE(chooseMore("New Group…"));
+    EXPECT_EQ(kinds(shownLayout()),
+              (std::vector<std::string>{"separator", "small", "large", "group", "trash"}));
+}
+
+TEST_F(ItemsSection, TheTrashGoesToTheVeryEndAndOnlyWhereItIsUsable) {
+    setList({});
+    open();
+    ASSERT_TRUE(chooseMore("Add Separator"));
+    EXPECT_EQ(kinds(shownLayout()), (std::vector<std::string>{"separator"}));
+    ASSERT_NE(more("Add Trash"), nullptr);
+    EXPECT_TRUE(more("Add Trash")->enabled);
+    ASSERT_TRUE(chooseMore("Add Trash"));
+    ASSERT_TRUE(chooseMore("Add Separator"));
+    EXPECT_EQ(kinds(shownLayout()), (std::vector<std::string>{"separator", "separator", "trash"}));
+
+    sandbox();
+    EXPECT_EQ(more("Add Trash"), nullptr);
+    ASSERT_FALSE(moreItems.empty());
+    // Without the Trash no divider trails the group entry.
+    EXPECT_EQ(moreItems.back().title, "New Group…");
+}
+
+TEST_F(ItemsSection, RowsMoveAndRemoveInTheShownListOneStepEach) {
+    setList({DockItem::separator(), DockItem::trash()});
+    open();
+    const DockLayout before = shownLayout();
+    const std::size_t steps = model().undoStepCount();
+    const std::vector<DockEntry> entries = state().entries(dock);
+    ASSERT_EQ(entries.size(), 2u);
+    // Delete on the focused first row takes the separator away, with its toast.
+    ASSERT_TRUE(host->click(ui::Query::text("Separator")));
+    settle();
+    ASSERT_TRUE(host->key(ui::KeyPress{.keyCode = platform::KeyCode::deleteKey}));
+    settle();
+    EXPECT_EQ(kinds(shownLayout()), (std::vector<std::string>{"trash"}));
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
+    ASSERT_TRUE(model().undo());
+    settle();
+    EXPECT_EQ(shownLayout().items, before.items);
+}
+
+TEST_F(ItemsSection, AnOwnListOffersItsCommandsWhichAskFirst) {
+    makeOwn();
+    open();
+    EXPECT_TRUE(hasText("Own list"));
+    EXPECT_FALSE(hasText("This is the shared list. A change appears in every dock that shows it."));
+    ASSERT_TRUE(has("inspector.listCommands"));
+    EXPECT_TRUE(hasText("Make this list the shared list"));
+    EXPECT_TRUE(hasText("Reset to the shared list"));
+    EXPECT_EQ(hasText("Import from the macOS Dock"), state().canReadSystemDock());
+
+    const DockSettings before = *manager->settings;
+    ASSERT_TRUE(clickWithin("inspector.listCommands", ui::Query::label("Reset…")));
+    ASSERT_TRUE(model().confirmation());
+    EXPECT_EQ(*manager->settings, before);
+    model().setConfirmation(std::nullopt);
+    ASSERT_TRUE(clickWithin("inspector.listCommands", ui::Query::label("Use…")));
+    EXPECT_TRUE(model().confirmation());
+    EXPECT_EQ(*manager->settings, before);
+
+    // Back on the shared list, the own tab set it keeps is noted.
+    state().chooseContent(DockContentSource::shared, dock);
+    settle();
+    EXPECT_TRUE(hasText("This dock keeps its own list while it shows another one. Tabs in it: 1."));
+    EXPECT_FALSE(has("inspector.listCommands"));
+}
+
+TEST_F(ItemsSection, AMirrorIsExplainedNeverEditedAndCanBecomeAnOwnList) {
+    editDock(dock, [](DockConfig &d) { d.mirrorsSystemDock = true; });
+    open();
+    EXPECT_TRUE(hasText("Items of your macOS Dock"));
+    EXPECT_TRUE(hasText("This dock shows your macOS Dock. Change it there – or turn it into an "
+                        "own list."));
+    EXPECT_FALSE(has("inspector.button"));
+    EXPECT_FALSE(hasText("This list is empty. Add an app or a folder."));
+    ASSERT_TRUE(host->click(ui::Query::label("Make Own List")));
+    settle();
+    EXPECT_FALSE(manager->settings->isMirroringSystemDock(dock));
+    EXPECT_TRUE(hasText("Own list"));
+}
+
+TEST_F(ItemsSection, AnActionPadListsTilesWithoutAddBarOrCommands) {
+    Uuid pad;
+    edit([&](DockSettings &s) {
+        pad = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.2, 0.2}, {0.3, 0.3}}), true);
+    });
+    dock = pad;
+    open();
+    EXPECT_TRUE(hasText("Tiles"));
+    EXPECT_TRUE(hasText("This Action Pad is empty. Add a tile above."));
+    EXPECT_FALSE(has("inspector.button"));
+    EXPECT_FALSE(has("inspector.listCommands"));
+}
+
+TEST_F(ItemsSection, IconCommandsOnlyForApplicationRowsOfAnEditableList) {
+    DockItem app = DockItem::app("/Applications/Mail.app", "com.example.mail");
+    DockItem custom = DockItem::app("/Applications/Notes.app", "com.example.notes");
+    custom.iconAssetID = "missing-asset";
+    setList({app, custom, DockItem::separator()});
+    open();
+    const DockItemsSection section{manager->settingsModel(), config(), std::nullopt, nullptr};
+    const std::vector<DockEntry> entries = state().entries(dock);
+    ASSERT_EQ(entries.size(), 3u);
+    const auto plain = section.iconActions(entries[0]);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->choose);
+    EXPECT_FALSE(plain->reset);
+    EXPECT_FALSE(plain->isUnreadable);
+    const auto withIcon = section.iconActions(entries[1]);
+    ASSERT_TRUE(withIcon);
+    EXPECT_TRUE(withIcon->reset);
+    // The stored picture is not in the document, so it cannot be resolved.
+    EXPECT_TRUE(withIcon->isUnreadable);
+    EXPECT_FALSE(section.iconActions(entries[2]));
+
+    const std::size_t steps = model().undoStepCount();
+    withIcon->reset();
+    settle();
+    EXPECT_FALSE(shownLayout().items[1].iconAssetID);
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
+
+    editDock(dock, [](DockConfig &d) { d.mirrorsSystemDock = true; });
+    const DockItemsSection mirrored{manager->settingsModel(), config(), std::nullopt, nullptr};
+    for (const DockEntry &entry : state().entries(dock)) {
+        EXPECT_FALSE(mirrored.iconActions(entry)) << entry.title;
+    }
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane
