@@ -85,6 +85,8 @@ class PageWriter {
     void length(const Node &node, const char *name, double value, const char *unit = "px");
     bool finite(const Node &node, const char *what, double value);
     void number(double value);
+    // ` width="s" height="s" viewBox="0 0 s s"` of a square drawing.
+    void squareSize(double side);
     void box(const Node &node, Rect frame, Point parent);
     void lines(const Node &node);
     void symbol(const Node &node, Rect frame);
@@ -232,6 +234,11 @@ std::string svgNumber(double value) {
 }
 
 void PageWriter::number(double value) { out_ += svgNumber(value); }
+
+void PageWriter::squareSize(double side) {
+    const std::string s = svgNumber(side);
+    out_ += " width=\"" + s + "\" height=\"" + s + "\" viewBox=\"0 0 " + s + ' ' + s + '"';
+}
 
 bool PageWriter::finite(const Node &node, const char *what, double value) {
     if (std::isfinite(value)) {
@@ -835,15 +842,7 @@ void PageWriter::symbol(const Node &node, Rect frame) {
     out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" data-symbol=\"" +
             HtmlRenderer::escape(name) + "\"";
     if (finite(node, "symbol size", side)) {
-        out_ += " width=\"";
-        number(side);
-        out_ += "\" height=\"";
-        number(side);
-        out_ += "\" viewBox=\"0 0 ";
-        number(side);
-        out_ += ' ';
-        number(side);
-        out_ += '"';
+        squareSize(side);
     }
     out_ += '>';
     const auto image = std::isfinite(side) && side > 0
@@ -926,15 +925,8 @@ void PageWriter::picture(const Node &node, Rect frame) {
         out_ += "\" style=\"display:block\" src=\"" + uri + "\">";
         return;
     }
-    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" data-picture=\"drawing\" width=\"";
-    number(side);
-    out_ += "\" height=\"";
-    number(side);
-    out_ += "\" viewBox=\"0 0 ";
-    number(side);
-    out_ += ' ';
-    number(side);
-    out_ += '"';
+    out_ += "<svg xmlns=\"http://www.w3.org/2000/svg\" data-picture=\"drawing\"";
+    squareSize(side);
     out_ += label.empty() ? std::string(" aria-hidden=\"true\"")
                           : " role=\"img\" aria-label=\"" + HtmlRenderer::escape(label) + "\"";
     out_ += '>';
