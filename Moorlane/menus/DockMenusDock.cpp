@@ -45,17 +45,7 @@ struct DockEntryContext {
 
 // Where a dock starts floating from the menu, as fractions of its display's visible frame.
 DockFloat floatingStart(DockEdge edge) {
-    switch (edge) {
-    case DockEdge::bottom:
-        return {0.5, 0.12};
-    case DockEdge::top:
-        return {0.5, 0.88};
-    case DockEdge::left:
-        return {0.08, 0.5};
-    case DockEdge::right:
-        return {0.92, 0.5};
-    }
-    return {0.5, 0.12};
+    return DockFloat::startingAt(edge);
 }
 
 void addSourceMenu(platform::Menu &menu, const DockEntryContext &context, const DockConfig &dock) {

@@ -1,5 +1,7 @@
 #include "core/model/DockFloat.h"
 
+#include "core/model/DockOptions.h"
+
 #include <cmath>
 
 namespace moorlane {
@@ -41,6 +43,20 @@ DockFloat DockFloat::decode(const Decoder &decoder) {
         throw decoder.dataCorrupted("x", "a floating position is a finite number");
     }
     return DockFloat(x, y);
+}
+
+DockFloat DockFloat::startingAt(DockEdge edge) {
+    switch (edge) {
+    case DockEdge::bottom:
+        return {0.5, 0.12};
+    case DockEdge::top:
+        return {0.5, 0.88};
+    case DockEdge::left:
+        return {0.08, 0.5};
+    case DockEdge::right:
+        return {0.92, 0.5};
+    }
+    return {0.5, 0.12};
 }
 
 } // namespace moorlane

@@ -12,6 +12,8 @@
 
 namespace moorlane {
 
+enum class DockEdge;
+
 class DockFloat {
   public:
     // Each coordinate clamped: not finite becomes 0.5, at or below 0 becomes 0, above 1 becomes 1.
@@ -20,6 +22,8 @@ class DockFloat {
     // The bar centre relative to the frame, both in screen coordinates with y growing upward;
     // (0.5, 0.5) for a frame without width or height.
     static DockFloat position(Point barCenter, const Rect &frame);
+    // Where an edge dock starts when it is set floating: near the middle of the edge it leaves.
+    static DockFloat startingAt(DockEdge edge);
 
     double x() const { return x_; }
     double y() const { return y_; }

@@ -20,17 +20,7 @@ DockConfig liveOr(const SettingsModel &model, const DockConfig &dock) {
 } // namespace
 
 DockFloat DockInspector::defaultFloat(DockEdge edge) {
-    switch (edge) {
-    case DockEdge::bottom:
-        return {0.5, 0.12};
-    case DockEdge::top:
-        return {0.5, 0.88};
-    case DockEdge::left:
-        return {0.08, 0.5};
-    case DockEdge::right:
-        return {0.92, 0.5};
-    }
-    return {0.5, 0.12};
+    return DockFloat::startingAt(edge);
 }
 
 std::optional<std::string> DockInspector::cameraHousingAlignmentNote(const DockConfig &dock,
