@@ -47,6 +47,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // The text typed into each field and not yet answered: a render made before the application
   // saw it would otherwise put the older text back under the keys still being typed.
   const typing = new Map();
+  const resends = new WeakMap();
   function act(node, op, value) {
     if (node === null) return;
     const body = { generation, node, op };
@@ -66,18 +67,35 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       const body = queue.shift();
       // A field's whole text, typed while a render came: sent for the page now drawn when the
       // field is still there, so that the keys typed meanwhile are not refused.
-      if (body.op === 'type') {
+      if (body.op === 'type' && !resends.has(body)) {
         const field = root.querySelector('[data-node="' + CSS.escape(body.node) + '"]');
         if (isTextInput(field)) body.generation = generation;
       }
+      let response = null;
       try {
-        await fetch('/act', {
+        response = await fetch('/act', {
           method: 'POST',
           headers: { 'Content-Type': 'application/json', 'X-Moorlane-Token': token },
           body: JSON.stringify(body),
         });
       } catch (error) {
         // The application went away; the page stays as it was last drawn.
+      }
+      // A field's text refused because the page was replaced while it was on its way is sent
+      // again for the page the application now has, while the field is there and no newer text
+      // for it waits; a few times at most.
+      if (response !== null && response.status === 409 && body.op === 'type' &&
+          (resends.get(body) ?? 0) < 3 &&
+          !queue.some((waiting) => waiting.op === 'type' && waiting.node === body.node) &&
+          isTextInput(root.querySelector('[data-node="' + CSS.escape(body.node) + '"]'))) {
+        try {
+          body.generation = (await response.json()).generation;
+        } catch (error) {
+          // Sent with the page's own generation.
+        }
+        resends.set(body, (resends.get(body) ?? 0) + 1);
+        queue.unshift(body);
+        continue;
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
     }
