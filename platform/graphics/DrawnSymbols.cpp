@@ -794,6 +794,13 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.28, 0.34}, {0.1, 0.5}, {0.28, 0.66}}));
              p.stroke(polyline({{0.72, 0.34}, {0.9, 0.5}, {0.72, 0.66}}));
          }},
+        // The tile list's "More" menu.
+        {"ellipsis",
+         [](const Pen &p) {
+             for (const double x : {0.2, 0.5, 0.8}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
+             }
+         }},
     };
     return table;
 }

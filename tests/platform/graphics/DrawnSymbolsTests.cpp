@@ -135,7 +135,8 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "slider.horizontal.3",
                                                     "questionmark.circle.fill",
                                                     "app.dashed",
-                                                    "arrow.left.and.right"};
+                                                    "arrow.left.and.right",
+                                                    "ellipsis"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
