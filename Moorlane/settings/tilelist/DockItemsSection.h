@@ -4,7 +4,8 @@
 //
 //     ui::Node list = DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()};
 //
-// Every edit goes to the list the dock shows when it runs, as one undo step. Main thread.
+// Every edit goes to the list the dock shows when it runs, as one undo step. Its layout-probe
+// names are anchors too, so that a page drawn in a browser names its parts. Main thread.
 #pragma once
 
 #include "Moorlane/settings/items/ItemRow.h"
