@@ -4,8 +4,10 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/items/ReorderableItemList.h"
+#include "Moorlane/settings/tilelist/LabeledRow.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
+#include "Moorlane/settings/tilelist/TintPicker.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
 #include "QuilletUI/LayoutProbe.h"
@@ -253,6 +255,14 @@ ui::Node editorRows(const DockItem &group, const std::vector<DockEntry> &rows,
     if (group.symbol) {
         out.push_back(pictogramPicker(group.symbol, edits, environment.colorScheme));
     }
+
+    out.push_back(
+        TintPicker{.title = groupText("Color"),
+                   .note = groupText("A light tint of the icon in the dock. It stays see-through."),
+                   .selection = group.tint,
+                   .choose = [edits](std::optional<StackTint> tint) {
+                       edits.change(std::nullopt, [tint](DockItem &g) { g.tint = tint; });
+                   }});
 
     std::vector<SettingsChoice<StackStyle>> styles;
     for (const StackStyle style : {StackStyle::automatic, StackStyle::fan, StackStyle::grid,

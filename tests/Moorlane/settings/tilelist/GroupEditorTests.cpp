@@ -276,7 +276,7 @@ TEST_F(GroupEditor, AddAppsFillsTheGroupUpToItsLimitAndSaysHowManyDidNotFit) {
     EXPECT_FALSE(hasText(full)) << "nothing chosen clears the warning";
 }
 
-TEST_F(GroupEditor, TheSwitchIconStyleAndPictogramsAreStepsOfTheirOwn) {
+TEST_F(GroupEditor, TheSwitchIconTintStyleAndPictogramsAreStepsOfTheirOwn) {
     present();
     const std::size_t steps = model().undoStepCount();
     ASSERT_TRUE(toggleBundle(true));
@@ -309,7 +309,12 @@ TEST_F(GroupEditor, TheSwitchIconStyleAndPictogramsAreStepsOfTheirOwn) {
     ASSERT_TRUE(choose("View content as", "Automatic"));
     EXPECT_FALSE(stored()->stackStyle) << "automatic is stored as absent";
     EXPECT_EQ(shown("View content as"), "Automatic");
-    EXPECT_EQ(model().undoStepCount(), steps + 8);
+
+    ASSERT_TRUE(click("Teal"));
+    EXPECT_EQ(stored()->tint, StackTint::teal);
+    ASSERT_TRUE(click("No Color"));
+    EXPECT_FALSE(stored()->tint);
+    EXPECT_EQ(model().undoStepCount(), steps + 10);
 
     // A symbol another writer stored: "Pictogram" with no cell selected.
     ASSERT_TRUE(manager->change(manager->shownContent(dock), dock, [&](DockLayout &layout) {
