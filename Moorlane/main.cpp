@@ -20,6 +20,7 @@
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
+#include "Moorlane/settings/tilelist/StackSettingsSections.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -297,6 +298,8 @@ int main(int argc, char **argv) {
     PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
+    // The stacks feature adds the folder-and-group sections of the Appearance and Behaviour pages.
+    StackSettingsSections::install();
     // A sequence tile's row in the tile list opens the Action Pad's sequence editor.
     DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &model,
                                             const Uuid &dockID, const Uuid &itemID) {
