@@ -326,9 +326,7 @@ int main(int argc, char **argv) {
                                                scripted->installer, *live->mainLoop);
     };
     // The macOS Dock page's permission rows ask through the one permission center.
-    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
-        PermissionCenter::askOrOpenSettings(permission);
-    };
+    PermissionCenter::install(SystemDockPageHooks::shared());
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop
