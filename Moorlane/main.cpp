@@ -21,6 +21,7 @@
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/tilelist/StackSettingsSections.h"
+#include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
@@ -294,8 +295,12 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
-    // The presets feature adds the Presets page's section for automatic loading when it starts.
-    PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
+    // The presets feature adds the Presets page's section for automatic loading when it starts,
+    // and after it the General page's section for export and import.
+    PresetsFeature::registerSettingsSection() = [] {
+        PresetSwitchingSection::registerOnce();
+        ExportImportSection::registerOnce();
+    };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
     // The stacks feature adds the folder-and-group sections of the Appearance and Behaviour pages.

@@ -2,6 +2,7 @@
 // the manager weakly (the manager owns the model). Without the manager every change is refused.
 #pragma once
 
+#include "Moorlane/settings/model/ExportImportBackend.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "platform/runtime/Subscription.h"
 
@@ -28,7 +29,8 @@ class PinSettingsBackend {
 
 class ManagerBackend final : public SettingsBackend,
                              public PresetSwitchingBackend,
-                             public PinSettingsBackend {
+                             public PinSettingsBackend,
+                             public ExportImportBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -96,6 +98,16 @@ class ManagerBackend final : public SettingsBackend,
     void openDesktopAndDockSettings() override;
     PinReportSource &systemDockReports() const override;
     std::shared_ptr<PinFeature> pinFeature() const override;
+
+    // Export and import (ManagerBackendTransfer.cpp).
+    std::optional<std::variant<std::string, ImportExportFailure>> exportSettings() override;
+    ImportPreviewResult importPreview(ImportSession &session,
+                                      const ImportChoices &choices) override;
+    std::optional<Opened> chooseImportFile() override;
+    Opened configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) override;
+    std::variant<ImportReport, ImportExportFailure> applyImport(ImportSession &session,
+                                                                const ImportChoices &choices) override;
+    Path configurationBackupsFolder() const override;
 
     // The moment the message log was last cleared (wall seconds).
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }
