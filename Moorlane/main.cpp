@@ -15,10 +15,12 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
+#include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -319,6 +321,12 @@ int main(int argc, char **argv) {
     SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
         PermissionCenter::askOrOpenSettings(permission);
     };
+    // So do the other settings pages, and the Windows page's window sections are registered by
+    // the settings model and the windows feature.
+    SettingsPermissionAsking::installed() = [](Permission permission) {
+        PermissionCenter::askOrOpenSettings(permission);
+    };
+    WindowSettingsSections::install();
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

@@ -2,7 +2,9 @@
 // the manager weakly (the manager owns the model). Without the manager every change is refused.
 #pragma once
 
+#include "Moorlane/settings/model/LauncherSettingsBackend.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/WindowSwitcherSettingsBackend.h"
 #include "platform/runtime/Subscription.h"
 
 #include <memory>
@@ -28,7 +30,9 @@ class PinSettingsBackend {
 
 class ManagerBackend final : public SettingsBackend,
                              public PresetSwitchingBackend,
-                             public PinSettingsBackend {
+                             public PinSettingsBackend,
+                             public WindowSwitcherSettingsBackend,
+                             public LauncherSettingsBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -96,6 +100,15 @@ class ManagerBackend final : public SettingsBackend,
     void openDesktopAndDockSettings() override;
     PinReportSource &systemDockReports() const override;
     std::shared_ptr<PinFeature> pinFeature() const override;
+    // Without the manager: closed, saved but inactive, and the session inactive
+    // (ManagerBackendShortcuts.cpp).
+    bool windowSwitcherCanOpen() const override;
+    void openWindowSwitcher() override;
+    WindowShortcutStatus windowSwitcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> windowSwitcherInactivity() const override;
+    void openLauncher() override;
+    WindowShortcutStatus launcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> launcherInactivity() const override;
 
     // The moment the message log was last cleared (wall seconds).
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }

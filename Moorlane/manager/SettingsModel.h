@@ -89,6 +89,11 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
         return moorlane::dockBinding<T>(weak_from_this(), state_, history_, dockID, field,
                                         std::move(fallback));
     }
+    ActiveAppClickAction effectiveClickOnActiveApp() const {
+        return state_.effectiveClickOnActiveApp();
+    }
+    IconScrollAction effectiveScrollOnIcon() const { return state_.effectiveScrollOnIcon(); }
+    void setWindowPreviews(bool on) { state_.setWindowPreviews(on); }
     // Whether the settings window is on screen; false until the window sets it.
     std::function<bool()> windowIsVisible;
 
