@@ -16,6 +16,7 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
@@ -23,6 +24,7 @@
 #include "Moorlane/settings/tilelist/StackSettingsSections.h"
 #include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
+#include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -332,6 +334,12 @@ int main(int argc, char **argv) {
     };
     // The macOS Dock page's permission rows ask through the one permission center.
     PermissionCenter::install(SystemDockPageHooks::shared());
+    // So do the other settings pages, and the Windows page's window sections are registered by
+    // the settings model and the windows feature.
+    SettingsPermissionAsking::installed() = [](Permission permission) {
+        PermissionCenter::askOrOpenSettings(permission);
+    };
+    WindowSettingsSections::install();
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop
