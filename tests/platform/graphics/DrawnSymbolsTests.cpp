@@ -135,7 +135,11 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "slider.horizontal.3",
                                                     "questionmark.circle.fill",
                                                     "app.dashed",
-                                                    "arrow.left.and.right"};
+                                                    "arrow.left.and.right",
+                                                    "arrow.up.left.and.arrow.down.right",
+                                                    "arrow.left.arrow.right",
+                                                    "eye.slash.fill",
+                                                    "ellipsis.circle"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {
