@@ -69,7 +69,6 @@ struct StackListActions {
                        const std::optional<ContentContext> &context,
                        const std::function<void(DockItem &)> &edit);
 
-  private:
     // The context at its current revision, or without one what the dock shows now.
     static std::optional<ContentContext> resolve(SettingsModel &model, const Uuid &dockID,
                                                  const std::optional<ContentContext> &context);
