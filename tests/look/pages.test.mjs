@@ -1054,3 +1054,73 @@ test('the docks page preview shows the five tiles in the file\'s order and follo
                 JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
         }, { clicks: true, prepare });
     });
+
+// The tile list of a selected dock with its own list of a folder, a spacer and a group: the
+// list's parts and the rows' details, the folder's options popover from its row, and "Grid"
+// chosen there shown on the row and written to the settings, as the control command lists it.
+test('the tile list opens a folder\'s options and its chosen style reaches the settings',
+    async () => {
+        const tab = '0D000000-0000-4000-8000-0000000000D2';
+        const change = (settings) => {
+            const dock = settings.docks[0];
+            dock.usesOwnItems = true;
+            dock.ownTabs = {
+                state: 'initialized',
+                set: {
+                    id: '0D000000-0000-4000-8000-0000000000D1', primaryTabID: tab,
+                    tabs: [{
+                        contentRevision: 1, id: tab, name: 'Mine', runningApps: 'inherit',
+                        layout: {
+                            items: [
+                                { id: '0D000000-0000-4000-8000-0000000000F1', kind: 'folder',
+                                    name: 'Plans', path: '/tmp' },
+                                { id: '0D000000-0000-4000-8000-0000000000F2', kind: 'spacer',
+                                    spacerSize: 'large' },
+                                { id: '0D000000-0000-4000-8000-0000000000F3', kind: 'group',
+                                    members: [], name: 'Work' },
+                            ],
+                        },
+                    }],
+                },
+            };
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-tiles.png'), fullPage: true });
+            for (const anchor of ['inspector.list', 'inspector.listCommands', 'inspector.button',
+                'Add App or Folder…']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const lines = () => page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+                .map((line) => line.textContent));
+            const shown = await lines();
+            for (const text of ['Own list', 'Plans', 'Automatic · by name', 'Work']) {
+                assert.ok(shown.includes(text), `${text} in ${JSON.stringify(shown)}`);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            await clickUntil(page, () => page.click('[aria-label="Options for “Plans”"]'), shows,
+                'Folder options');
+            const picker = '[aria-label="View content as"] select';
+            const grid = await page.$eval(picker, (select) =>
+                [...select.options].find((option) => option.textContent === 'Grid').value);
+            await clickUntil(page, () => page.select(picker, grid), shows, 'Grid · by name');
+
+            const listed = () => {
+                const result = spawnSync(moorlane,
+                    ['item', 'list', '54B1B83E-C715-5092-9490-5D87B3036101', '--json'], {
+                        argv0: 'radozov',
+                        env: { ...process.env, HOME: home.home,
+                            XDG_CONFIG_HOME: join(home.home, '.config') },
+                    });
+                assert.equal(result.status, 0, `item list: ${result.stderr}`);
+                return JSON.parse(result.stdout.toString()).items[0];
+            };
+            const deadline = Date.now() + 60000;
+            while (listed().style !== 'grid') {
+                assert.ok(Date.now() < deadline, `the folder is ${JSON.stringify(listed())}`);
+                await delay(200);
+            }
+            assert.ok(readFileSync(home.settingsFile, 'utf8').includes('"stackStyle": "grid"'));
+        }, { clicks: true, change });
+    });
