@@ -306,6 +306,8 @@ struct DragGesture {
     std::function<void()> cancelled{};
     std::function<void()> tap{};
     std::function<void()> reset{};
+    // The tap again, told where the press was (start and location, in the gesture's space).
+    std::function<void(const DragValue &)> tapAt{};
 };
 
 // The size offered to a node; nothing on an axis: its ideal size there.
