@@ -1000,3 +1000,45 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
                 dock.edge === 'top', 'the top dock back on Office after the undo');
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
     });
+
+// The dock inspector of a dock whose shared list has two tabs: its sections, the parts inside
+// "More Options", and "Show this dock" switched off in the browser, which the status line and
+// `radozov docks --json` then say.
+test('the dock inspector shows its sections and switches its dock off', async () => {
+    const twoTabs = (settings) => {
+        settings.sharedTabs.tabs.push({
+            contentRevision: 1, id: '0E000000-0000-4000-8000-0000000000E1', name: 'Work',
+            layout: { items: [{ id: '0A000000-0000-4000-8000-0000000000E2', kind: 'trash' }] },
+            runningApps: 'inherit',
+        });
+    };
+    await looking('docks', async (page, home) => {
+        const bottom = '54B1B83E-C715-5092-9490-5D87B3036101';
+        const header = '[data-anchor="inspector.header"]';
+        await clickUntil(page, () => page.click('[aria-label="Bottom dock on Studio"]'),
+            (selector) => document.querySelector(selector) !== null, header);
+        await page.screenshot({ path: join(outDir, 'docks-inspector.png'), fullPage: true });
+        await clickUntil(page,
+            () => page.click('xpath/.//*[@aria-label="More Options" or text()="More Options"]'),
+            (selector) => document.querySelector(selector) !== null,
+            '[data-anchor="inspector.alignment"]');
+        for (const anchor of ['inspector.header', 'inspector.tabsSection', 'inspector.tabs.picker',
+            'inspector.position', 'inspector.display', 'inspector.content', 'inspector.preview',
+            'inspector.layout', 'inspector.options', 'inspector.remove', 'inspector.alignment',
+            'Shown tab', 'Full screen', 'Automatic hiding', 'Running apps']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        // Both tabs are offered in the shown-tab picker.
+        const tabs = await page.$$eval('[data-anchor="inspector.tabs.picker"] option',
+            (options) => options.map((option) => option.textContent));
+        assert.deepEqual(tabs, ['General', 'Work']);
+        await page.screenshot({ path: join(outDir, 'docks-inspector-options.png'), fullPage: true });
+
+        assert.equal(dockReport(home).find((dock) => dock.id === bottom).enabled, true);
+        await clickUntil(page,
+            () => page.click('[aria-label="Show this dock"] input[type="checkbox"]'),
+            (selector) => [...document.querySelectorAll(`${selector} .ml-line`)]
+                .some((line) => line.textContent === 'Not visible: Switched off'), header);
+        await dockReads(home, bottom, (dock) => dock.enabled === false, 'the dock switched off');
+    }, { clicks: true, change: twoTabs });
+});
