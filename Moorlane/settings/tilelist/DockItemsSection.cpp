@@ -3,9 +3,14 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/items/ReorderableItemList.h"
+#include "Moorlane/settings/tilelist/FolderOptionsView.h"
+#include "Moorlane/settings/tilelist/GroupEditor.h"
+#include "Moorlane/settings/tilelist/SpacerOptionsView.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
+#include "Moorlane/tiles/StackOptionTitles.h"
 #include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsControls.h"
 #include "QuilletUI/SettingsForm.h"
@@ -15,6 +20,7 @@
 #include "core/environment/RuntimeEnvironment.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace moorlane {
 
@@ -80,8 +86,11 @@ ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &doc
         "inspector.list");
 }
 
+using EditedBinding = ui::Binding<std::optional<EditedGroup>>;
+
 std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &model,
-                                      const Uuid &dockID, bool hasTrash) {
+                                      const Uuid &dockID, bool hasTrash,
+                                      const EditedBinding &edited) {
     const Weak weak = model;
     const auto run = [weak, dockID](std::function<void(SettingsModel &, const Uuid &)> body) {
         return [weak, dockID, body] {
@@ -103,11 +112,13 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
     items.push_back(spacer("Add Large Spacer", SpacerSize::large));
     items.push_back(spacer("Add Flexible Spacer", SpacerSize::flexible));
     items.push_back(ui::menuDivider());
-    // The group editor that would open on the new group is not here yet; the group is added.
-    items.push_back(
-        {.title = text("New Group…"), .action = run([](SettingsModel &m, const Uuid &id) {
-                                          StackListActions::addGroup(id, m);
-                                      })});
+    // The editor opens on the new group, in the list it was added to.
+    items.push_back({.title = text("New Group…"),
+                     .action = run([edited](SettingsModel &m, const Uuid &id) {
+                         if (const auto added = StackListActions::addGroup(id, m)) {
+                             edited.set(EditedGroup{added->id, added->context});
+                         }
+                     })});
     if (model->state().environment().usable(Capability::trash).isAvailable()) {
         items.push_back(ui::menuDivider());
         items.push_back({.title = text("Add Trash"),
@@ -117,8 +128,41 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
     return items;
 }
 
-ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID, bool hasTrash) {
-    return ui::component("DockItemsAddBar", [model, dockID, hasTrash](ui::Context &ctx) {
+// Hears the pending group editor request change for as long as the add bar is shown.
+struct EditorRequestObservation {
+    StackEditorRequest *request = nullptr;
+    std::uint64_t number = 0;
+    EditorRequestObservation(StackEditorRequest &observed, std::function<void()> changed)
+        : request(&observed), number(observed.observe(std::move(changed))) {}
+    ~EditorRequestObservation() { request->stopObserving(number); }
+    EditorRequestObservation(const EditorRequestObservation &) = delete;
+    EditorRequestObservation &operator=(const EditorRequestObservation &) = delete;
+};
+
+// Opens the editor for a request of this dock; a request for another dock stays pending. A
+// request without a context edits the list the dock shows then.
+void takeEditorRequest(StackEditorRequest *request, const Uuid &dockID,
+                       const EditedBinding &edited) {
+    if (!request) {
+        return;
+    }
+    if (auto taken = request->take(dockID)) {
+        edited.set(EditedGroup{taken->first, std::move(taken->second)});
+    }
+}
+
+ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID, bool hasTrash,
+                const EditedBinding &edited, StackEditorRequest *request) {
+    return ui::component("DockItemsAddBar", [model, dockID, hasTrash, edited,
+                                             request](ui::Context &ctx) {
+        if (request) {
+            ui::State<std::shared_ptr<EditorRequestObservation>> observing =
+                ctx.state<std::shared_ptr<EditorRequestObservation>>("editorRequest", nullptr);
+            if (!observing.get()) {
+                observing.set(
+                    std::make_shared<EditorRequestObservation>(*request, ctx.invalidator()));
+            }
+        }
         const Weak weak = model;
         const auto controls = [&] {
             std::vector<ui::Node> out;
@@ -132,7 +176,7 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
                                           text("Add App or Folder…")),
                            "inspector.button"));
             out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, text("More"),
-                                                moreEntries(model, dockID, hasTrash)})
+                                                moreEntries(model, dockID, hasTrash, edited)})
                               .fixedSize());
             return out;
         };
@@ -149,7 +193,24 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
                 {ui::hstack({.align = ui::Alignment::center, .spacing = 8}, std::move(wide)),
                  std::move(stacked)});
         }
-        return std::move(bar).environment(ui::controlSizeKey(), ui::ControlSize::small);
+        ui::Node sheet = ui::sheet<EditedGroup>(
+            edited, [](const EditedGroup &group) { return group.id.text(); },
+            [model, dockID, edited](const EditedGroup &group) {
+                return ui::Node(GroupEditorView{model, dockID, group.id, group.context,
+                                                [edited] { edited.set(std::nullopt); }});
+            });
+        // The request's dock is watched with its group: the same group of a shared list asked
+        // for in another dock is a new request too.
+        using Requested = std::pair<std::optional<Uuid>, std::optional<Uuid>>;
+        const Requested requested =
+            request ? Requested{request->groupID(), request->dockID()} : Requested{};
+        return ui::vstack({.align = ui::Alignment::leading, .spacing = 0},
+                          {std::move(bar).environment(ui::controlSizeKey(), ui::ControlSize::small),
+                           std::move(sheet)})
+            .onAppear([request, dockID, edited] { takeEditorRequest(request, dockID, edited); })
+            .onChange(requested, [request, dockID, edited](const Requested &, const Requested &) {
+                takeEditorRequest(request, dockID, edited);
+            });
     });
 }
 
@@ -186,13 +247,156 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
                       "inspector.listCommands");
 }
 
+// One entry of a choice menu: the current value carries the check mark. Choosing the current
+// value runs its edit too (for the sort key that still clears a stored direction).
+ui::MenuItem choiceEntry(std::string title, bool current, std::function<void()> action) {
+    return ui::MenuItem{.title = std::move(title), .action = std::move(action), .checked = current};
+}
+
+std::vector<ui::MenuItem>
+folderExtras(const DockItem &item,
+             const std::function<void(std::function<void(DockItem &)>)> &change) {
+    std::vector<ui::MenuItem> styles;
+    const StackStyle style = item.stackStyle.value_or(StackStyle::automatic);
+    for (const StackStyle each : {StackStyle::automatic, StackStyle::fan, StackStyle::grid,
+                                  StackStyle::list, StackStyle::menu}) {
+        styles.push_back(choiceEntry(title(each), each == style, [change, each] {
+            change([each](DockItem &tile) { tile.stackStyle = each; });
+        }));
+    }
+    std::vector<ui::MenuItem> keys;
+    const StackSortKey key = item.effectiveSortKey();
+    for (const StackSortKey each :
+         {StackSortKey::name, StackSortKey::dateAdded, StackSortKey::dateModified,
+          StackSortKey::dateCreated, StackSortKey::kind}) {
+        keys.push_back(choiceEntry(title(each), each == key, [change, each] {
+            change([each](DockItem &tile) {
+                tile.sortKey = each;
+                tile.sortAscending = std::nullopt;
+            });
+        }));
+    }
+    keys.push_back(ui::menuDivider());
+    keys.push_back(choiceEntry(
+        text("Reverse Order"), item.effectiveSortAscending() != naturallyAscending(key), [change] {
+            change([](DockItem &tile) { tile.sortAscending = !tile.effectiveSortAscending(); });
+        }));
+    std::vector<ui::MenuItem> icons;
+    const StackTileIcon icon = item.effectiveTileIcon();
+    for (const auto &[each, name] :
+         {std::pair{StackTileIcon::standard, "Folder"}, std::pair{StackTileIcon::stack, "Stack"}}) {
+        const StackTileIcon chosen = each;
+        icons.push_back(choiceEntry(text(name), chosen == icon, [change, chosen] {
+            change([chosen](DockItem &tile) { tile.tileIcon = chosen; });
+        }));
+    }
+    return {ui::submenu(text("View content as"), std::move(styles)),
+            ui::submenu(text("Sort by"), std::move(keys)),
+            ui::submenu(text("Display as"), std::move(icons)), ui::menuDivider()};
+}
+
+std::vector<ui::MenuItem>
+spacerExtras(const DockItem &item,
+             const std::function<void(std::function<void(DockItem &)>)> &change) {
+    std::vector<ui::MenuItem> sizes;
+    const SpacerSize size = item.spacerSize.value_or(SpacerSize::small);
+    for (const SpacerSize each : {SpacerSize::small, SpacerSize::large, SpacerSize::flexible}) {
+        sizes.push_back(choiceEntry(title(each), each == size, [change, each] {
+            change([each](DockItem &tile) { tile.spacerSize = each; });
+        }));
+    }
+    return {ui::submenu(text("Size"), std::move(sizes)), ui::menuDivider()};
+}
+
 } // namespace
 
-std::string DockItemsSection::groupCreationHint() {
-    return formatText("Hold one app over another in the dock until “%@” appears, then release. "
-                      "Drag more apps onto the group.",
-                      {text("New Group")});
+DockItemsSection::SequenceEditor &DockItemsSection::sequenceEditor() {
+    static SequenceEditor editor;
+    return editor;
 }
+
+std::optional<ItemOptions> DockItemsSection::options(const DockEntry &entry) const {
+    const std::shared_ptr<SettingsModel> shared = model;
+    const Uuid dockID = dock.id;
+    const Uuid itemID = entry.id;
+    switch (entry.kind) {
+    case DockItemKind::folder:
+        return ItemOptions::inPopover([shared, dockID, itemID] {
+            return ui::Node(FolderOptionsView{shared, dockID, itemID});
+        });
+    case DockItemKind::spacer:
+        return ItemOptions::inPopover([shared, dockID, itemID] {
+            return ui::Node(SpacerOptionsView{shared, dockID, itemID});
+        });
+    case DockItemKind::group: {
+        // An Action Pad has no add bar, so no editor sheet to open.
+        if (dock.actionPad == true || !openGroupEditor) {
+            return std::nullopt;
+        }
+        const Weak weak = model;
+        const auto open = openGroupEditor;
+        return ItemOptions::run([weak, dockID, itemID, open] {
+            if (const auto live = weak.lock()) {
+                open(itemID, live->state().shownContent(dockID));
+            }
+        });
+    }
+    case DockItemKind::action: {
+        const SequenceEditor editor = sequenceEditor();
+        const std::optional<DockItem> item =
+            FolderOptionsView::item(model->state().settings(), dockID, itemID);
+        if (!editor || !item || !item->action || item->action->kind != DockActionKind::sequence) {
+            return std::nullopt;
+        }
+        return ItemOptions::inPopover(
+            [editor, shared, dockID, itemID] { return editor(shared, dockID, itemID); });
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<ui::MenuItem> DockItemsSection::contextExtras(const DockEntry &entry) const {
+    const std::optional<DockItem> item =
+        FolderOptionsView::item(model->state().settings(), dock.id, entry.id);
+    if (!item) {
+        return {};
+    }
+    const Weak weak = model;
+    const Uuid dockID = dock.id;
+    const Uuid itemID = entry.id;
+    // Each choice edits the tile in the list the dock shows when it is chosen, one step each.
+    const auto change = [weak, dockID, itemID](std::function<void(DockItem &)> edit) {
+        if (const auto live = weak.lock()) {
+            StackListActions::update(itemID, dockID, *live, std::nullopt, std::nullopt, edit);
+        }
+    };
+    switch (item->kind) {
+    case DockItemKind::folder:
+        return folderExtras(*item, change);
+    case DockItemKind::spacer:
+        return spacerExtras(*item, change);
+    case DockItemKind::group: {
+        std::vector<ui::MenuItem> extras;
+        if (const std::optional<ItemOptions> editor = options(entry)) {
+            extras.push_back({.title = text("Edit Group…"), .action = editor->action});
+        }
+        extras.push_back({.title = text("Ungroup"), .action = [weak, dockID, itemID] {
+                              if (const auto live = weak.lock()) {
+                                  live->state().updateShownTab(
+                                      dockID, std::nullopt,
+                                      [&](DockLayout &layout) { layout.ungroup(itemID); });
+                              }
+                          }});
+        extras.push_back(ui::menuDivider());
+        return extras;
+    }
+    default:
+        return {};
+    }
+}
+
+std::string DockItemsSection::groupCreationHint() { return GroupCreationHint::text(); }
 
 void DockItemsSection::addSeparator(SettingsModel &model, const Uuid &dockID) {
     model.state().updateShownTab(dockID, std::nullopt, [](DockLayout &layout) {
@@ -249,6 +453,26 @@ ui::Node DockItemsSection::body() const {
     if (dock.mirrorsSystemDock == true) {
         return mirrorBody(model, dock.id);
     }
+    // The edited group is the section's own state, one per dock: another dock's section never
+    // shows this one's sheet.
+    const DockItemsSection self = *this;
+    return ui::component("DockItemsSection",
+                         [self](ui::Context &ctx) {
+                             ui::State<std::optional<EditedGroup>> edited =
+                                 ctx.state<std::optional<EditedGroup>>("editedGroup",
+                                                                       self.editedGroup);
+                             DockItemsSection bound = self;
+                             bound.openGroupEditor =
+                                 [edited](const Uuid &groupID,
+                                          const std::optional<ContentContext> &context) mutable {
+                                     edited.set(EditedGroup{groupID, context});
+                                 };
+                             return bound.listBody(edited.binding());
+                         })
+        .id("items " + dock.id.text());
+}
+
+ui::Node DockItemsSection::listBody(const ui::Binding<std::optional<EditedGroup>> &edited) const {
     const bool actionPad = dock.actionPad == true;
     SettingsModelState &state = model->state();
     std::vector<DockEntry> entries = state.entries(dock.id);
@@ -308,6 +532,8 @@ ui::Node DockItemsSection::body() const {
                         live->announce(said);
                     }
                 },
+            .options = [self](const DockEntry &entry) { return self.options(entry); },
+            .contextExtras = [self](const DockEntry &entry) { return self.contextExtras(entry); },
             .iconActions = [self](const DockEntry &entry) { return self.iconActions(entry); }});
     }
     if (flexible) {
@@ -315,7 +541,7 @@ ui::Node DockItemsSection::body() const {
                             "pushes the items apart. The alignment setting then has no effect."));
     }
     if (!actionPad) {
-        rows.push_back(addBar(model, dockID, trash));
+        rows.push_back(addBar(model, dockID, trash, edited, stackEditor));
     }
 
     std::string title;
