@@ -893,32 +893,61 @@ async function centreOf(page, selector) {
         return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
 }
-// A click on what the selector finds, made again only when the viewer refused it.
+// The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
+// the n-th of them (40 s at most) and gives the statuses so far.
+function actAnswers(page, matches) {
+    const statuses = [];
+    let wake = () => {};
+    const listener = (response) => {
+        if (!response.url().includes('/act')) {
+            return;
+        }
+        let body;
+        try {
+            body = JSON.parse(response.request().postData() ?? '{}');
+        } catch {
+            return;
+        }
+        if (matches(body)) {
+            statuses.push(response.status());
+            wake();
+        }
+    };
+    page.on('response', listener);
+    return {
+        async answered(count) {
+            for (const deadline = Date.now() + 40000; statuses.length < count;) {
+                assert.ok(Date.now() < deadline, `${statuses.length} of ${count} answers`);
+                await Promise.race([new Promise((resolve) => { wake = resolve; }), delay(200)]);
+            }
+            return statuses;
+        },
+        stop: () => page.off('response', listener),
+    };
+}
+// A click on what the selector finds, made again only when the viewer refused it (it came for a
+// render replaced meanwhile).
 async function clickOnce(page, selector) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'click');
         try {
             await page.waitForSelector(selector, { timeout: 60000 });
             await page.click(selector);
-            await delay(500);
+            if ((await answers.answered(1))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
     }
 }
 // A press on what the selector finds, moves in steps and a release, as a person drags; made
-// again when the viewer refused the press (it came for a render replaced meanwhile).
+// again when the viewer refused the press.
 async function dragOnMap(page, selector, to) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
+            body.value?.phase !== 'move');
         try {
             const from = await centreOf(page, selector);
             await page.mouse.move(from.x, from.y);
@@ -929,12 +958,12 @@ async function dragOnMap(page, selector, to) {
                 await delay(30);
             }
             await page.mouse.up();
-            await delay(500);
+            // The press's answer, then the release's.
+            if ((await answers.answered(2))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
     }
