@@ -665,6 +665,75 @@ TEST_F(ArrangementMapViewTest, TheLayersStackInOrderWithZoneOutlinesTheFocusRing
     EXPECT_NE(spoken.back().find("selected"), std::string::npos);
 }
 
+TEST_F(ArrangementMapViewTest, AddTargetsLightUpByStateWithContrastFloorsAndTheRemoveZoneAnswers) {
+    const Point top = targetCentre(DockEdge::top);
+    const Rect tile = scene().tiles.at(0).rect;
+    const std::string id = "#add " + display() + " top";
+    // The target's fill, border and plus, as drawn.
+    const auto look = [&]() -> std::vector<double> {
+        std::vector<double> found{-1, -1, -1};
+        std::function<void(const ui::Node &, bool)> walk = [&](const ui::Node &node, bool in) {
+            in = in || node.identity.ends_with(id);
+            if (in && node.prop("fillAlpha") && node.prop("strokeAlpha")) {
+                found[0] = std::get<double>(*node.prop("fillAlpha"));
+                found[1] = std::get<double>(*node.prop("strokeAlpha"));
+            }
+            if (in && node.prop("symbol") &&
+                std::get<std::string>(*node.prop("symbol")) == "plus") {
+                if (const ui::Modifier *ink = node.modifier(ui::ModifierKind::foreground)) {
+                    found[2] = std::get<double>(ink->props.at("alpha"));
+                }
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child, in);
+            }
+        };
+        walk(host->tree(), false);
+        return found;
+    };
+    struct Case {
+        bool contrast;
+        Point pointer;
+        std::vector<double> look;
+    };
+    const Point away{-50, -50};
+    const Point onDisplay{tile.midX(), tile.midY()};
+    const Case cases[] = {
+        {false, away, {0.03, 0.3, 0.45}},    {false, onDisplay, {0.07, 0.5, 0.72}},
+        {false, top, {0.24, 0.95, 1.0}},     {true, away, {0.03, 0.8, 0.9}},
+        {true, onDisplay, {0.07, 0.8, 0.9}}, {true, top, {0.24, 0.95, 1.0}},
+    };
+    for (const Case &c : cases) {
+        std::optional<QuilletAccessibility::ScopedProvider> contrast;
+        if (c.contrast) {
+            contrast.emplace(QuilletAccessibility::Option::increaseContrast, [] { return true; });
+        }
+        host->pointer(Phase::move, {1, 1});
+        settle();
+        host->pointer(Phase::move, c.pointer);
+        settle();
+        EXPECT_EQ(look(), c.look) << c.contrast << " at " << c.pointer.x << ", " << c.pointer.y;
+    }
+
+    // Carried, the dock's remove zone invites; over it, it says what the release does.
+    const Rect zone = MapInteraction::removeZone(canvas);
+    const Point from = centre(dock);
+    host->pointer(Phase::move, from);
+    host->pointer(Phase::press, from);
+    host->pointer(Phase::move, {from.x, from.y - 40});
+    settle();
+    EXPECT_TRUE(host->find(ui::Query::text("Drag here to remove")));
+    host->pointer(Phase::move, {zone.midX(), zone.midY()});
+    settle();
+    EXPECT_TRUE(host->find(ui::Query::text("Release to remove the dock")));
+    EXPECT_FALSE(host->find(ui::Query::text("Drag here to remove")));
+    host->pointer(Phase::move, {from.x, from.y - 40});
+    host->pointer(Phase::release, {from.x, from.y - 40});
+    settle();
+    EXPECT_TRUE(manager->settings->dock(dock)) << "released outside the zone: still there";
+    EXPECT_FALSE(host->find(ui::Query::text("Drag here to remove")));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
