@@ -893,32 +893,61 @@ async function centreOf(page, selector) {
         return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
 }
-// A click on what the selector finds, made again only when the viewer refused it.
+// The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
+// the n-th of them (40 s at most) and gives the statuses so far.
+function actAnswers(page, matches) {
+    const statuses = [];
+    let wake = () => {};
+    const listener = (response) => {
+        if (!response.url().includes('/act')) {
+            return;
+        }
+        let body;
+        try {
+            body = JSON.parse(response.request().postData() ?? '{}');
+        } catch {
+            return;
+        }
+        if (matches(body)) {
+            statuses.push(response.status());
+            wake();
+        }
+    };
+    page.on('response', listener);
+    return {
+        async answered(count) {
+            for (const deadline = Date.now() + 40000; statuses.length < count;) {
+                assert.ok(Date.now() < deadline, `${statuses.length} of ${count} answers`);
+                await Promise.race([new Promise((resolve) => { wake = resolve; }), delay(200)]);
+            }
+            return statuses;
+        },
+        stop: () => page.off('response', listener),
+    };
+}
+// A click on what the selector finds, made again only when the viewer refused it (it came for a
+// render replaced meanwhile).
 async function clickOnce(page, selector) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'click');
         try {
             await page.waitForSelector(selector, { timeout: 60000 });
             await page.click(selector);
-            await delay(500);
+            if ((await answers.answered(1))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
     }
 }
 // A press on what the selector finds, moves in steps and a release, as a person drags; made
-// again when the viewer refused the press (it came for a render replaced meanwhile).
+// again when the viewer refused the press.
 async function dragOnMap(page, selector, to) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
+            body.value?.phase !== 'move');
         try {
             const from = await centreOf(page, selector);
             await page.mouse.move(from.x, from.y);
@@ -929,12 +958,12 @@ async function dragOnMap(page, selector, to) {
                 await delay(30);
             }
             await page.mouse.up();
-            await delay(500);
+            // The press's answer, then the release's.
+            if ((await answers.answered(2))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
     }
@@ -1009,6 +1038,48 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
                 dock.edge === 'top', 'the top dock back on Office after the undo');
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
     });
+
+// The dock inspector of a dock whose shared list has two tabs: its sections, the parts inside
+// "More Options", and "Show this dock" switched off in the browser, which the status line and
+// `radozov docks --json` then say.
+test('the dock inspector shows its sections and switches its dock off', async () => {
+    const twoTabs = (settings) => {
+        settings.sharedTabs.tabs.push({
+            contentRevision: 1, id: '0E000000-0000-4000-8000-0000000000E1', name: 'Work',
+            layout: { items: [{ id: '0A000000-0000-4000-8000-0000000000E2', kind: 'trash' }] },
+            runningApps: 'inherit',
+        });
+    };
+    await looking('docks', async (page, home) => {
+        const bottom = '54B1B83E-C715-5092-9490-5D87B3036101';
+        const header = '[data-anchor="inspector.header"]';
+        await clickUntil(page, () => page.click('[aria-label="Bottom dock on Studio"]'),
+            (selector) => document.querySelector(selector) !== null, header);
+        await page.screenshot({ path: join(outDir, 'docks-inspector.png'), fullPage: true });
+        await clickUntil(page,
+            () => page.click('xpath/.//*[@aria-label="More Options" or text()="More Options"]'),
+            (selector) => document.querySelector(selector) !== null,
+            '[data-anchor="inspector.alignment"]');
+        for (const anchor of ['inspector.header', 'inspector.tabsSection', 'inspector.tabs.picker',
+            'inspector.position', 'inspector.display', 'inspector.content', 'inspector.preview',
+            'inspector.layout', 'inspector.options', 'inspector.remove', 'inspector.alignment',
+            'Shown tab', 'Full screen', 'Automatic hiding', 'Running apps']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        // Both tabs are offered in the shown-tab picker.
+        const tabs = await page.$$eval('[data-anchor="inspector.tabs.picker"] option',
+            (options) => options.map((option) => option.textContent));
+        assert.deepEqual(tabs, ['General', 'Work']);
+        await page.screenshot({ path: join(outDir, 'docks-inspector-options.png'), fullPage: true });
+
+        assert.equal(dockReport(home).find((dock) => dock.id === bottom).enabled, true);
+        await clickUntil(page,
+            () => page.click('[aria-label="Show this dock"] input[type="checkbox"]'),
+            (selector) => [...document.querySelectorAll(`${selector} .ml-line`)]
+                .some((line) => line.textContent === 'Not visible: Switched off'), header);
+        await dockReads(home, bottom, (dock) => dock.enabled === false, 'the dock switched off');
+    }, { clicks: true, change: twoTabs });
+});
 
 // The selected dock's preview over a shared list of five items, in the order the control command
 // reads from the settings file, and again after the command moved one of them: the application
