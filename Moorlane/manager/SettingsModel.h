@@ -100,6 +100,11 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
         moorlane::setAppearanceOverride(state_, history_, backend_, std::move(value), dockID, field,
                                         title);
     }
+    ActiveAppClickAction effectiveClickOnActiveApp() const {
+        return state_.effectiveClickOnActiveApp();
+    }
+    IconScrollAction effectiveScrollOnIcon() const { return state_.effectiveScrollOnIcon(); }
+    void setWindowPreviews(bool on) { state_.setWindowPreviews(on); }
     // Whether the settings window is on screen; false until the window sets it.
     std::function<bool()> windowIsVisible;
 

@@ -362,6 +362,17 @@ TEST_F(LiveDesktopTest, DialogsDeclineByDefaultAndCarryScriptedAnswers) {
                           "-1001",
                           start,
                           "main"}));
+    // A save panel records what it proposes: name, starting folder, making folders.
+    desktop->queuePanel(std::vector<Path>{"/x/Setup.json"});
+    EXPECT_EQ(platform->dialogs->chooseSaveLocation({.title = "Export settings",
+                                                     .suggestedName = "Setup.json",
+                                                     .directory = Path("/d"),
+                                                     .canCreateFolders = true}),
+              Path("/x/Setup.json"));
+    const LoggedCall panel = desktop->log().calls("dialogs").back();
+    EXPECT_EQ(panel.arguments, (std::vector<std::string>{"Export settings", "Setup.json", "/d",
+                                                         "folders may be created"}));
+    EXPECT_EQ(panel.result, "/x/Setup.json");
 }
 
 TEST_F(LiveDesktopTest, AnAlertHeldOpenLetsTimersRunWhileDefaultWorkWaits) {
