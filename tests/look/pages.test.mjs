@@ -1195,3 +1195,51 @@ test('the tile list opens a folder\'s options and its chosen style reaches the s
             assert.ok(readFileSync(home.settingsFile, 'utf8').includes('"stackStyle": "grid"'));
         }, { clicks: true, change });
     });
+
+// The appearance page for all docks, shown by the Docks page with its defaults unfolded: its
+// sections and defaults row under the "defaults" scope, and the "Dark" swatch, clicked in the
+// browser, written to the settings file. Then the inspector of the selected dock: the reset of a
+// value the seeded file gives every dock as its own takes it out of that dock's record.
+test('the appearance page writes a clicked material and a dock\'s reset drops its own value',
+    async () => {
+        // Clicks until the settings file shows the change: the viewer refuses a click made on a
+        // drawing it has replaced meanwhile.
+        const clickUntilWritten = async (page, selector, written, what) => {
+            const deadline = Date.now() + 90000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, `${what} did not reach the settings file`);
+                await page.click(selector).catch(() => {});
+                for (let waited = 0; waited < 5000 && !written(); waited += 200) {
+                    await delay(200);
+                }
+            }
+        };
+        await looking('appearance', async (page, home) => {
+            await page.waitForSelector('[data-anchor="defaults/Size"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'appearance.png'), fullPage: true });
+            for (const anchor of ['defaults/Size', 'defaults/Background', 'defaults/Icons',
+                'defaults/Folders and groups', 'defaults/Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const dark = () => JSON.parse(readFileSync(home.settingsFile, 'utf8')).appearance ===
+                'dark';
+            assert.equal(dark(), false);
+            await clickUntilWritten(page, '[aria-label="Dark"]', dark, 'the "Dark" swatch');
+        }, { clicks: true });
+
+        const ownMargin = (settings) => {
+            for (const dock of settings.docks) {
+                dock.appearanceOverrides = { ...dock.appearanceOverrides, edgeMargin: 12 };
+            }
+        };
+        await looking('docks', async (page, home) => {
+            const reset = '[aria-label="Reset Distance to the screen edge to Default"]';
+            await page.waitForSelector(reset, { timeout: 60000 });
+            const docks = () => JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks;
+            assert.ok(docks().every((dock) => dock.appearanceOverrides.edgeMargin === 12));
+            const dropped = () => docks().some((dock) => !('edgeMargin' in dock.appearanceOverrides));
+            await clickUntilWritten(page, reset, dropped, 'the reset');
+            assert.equal(docks().filter((dock) => dock.appearanceOverrides.edgeMargin === 12).length,
+                docks().length - 1);
+        }, { clicks: true, change: ownMargin });
+    });
