@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -228,6 +229,22 @@ TEST_F(GroupEditor, MembersScrollMoveAndRemoveThroughTheGroupsLayout) {
     present();
     EXPECT_TRUE(hasText("Apps in this group"));
     EXPECT_TRUE(hasText("2 apps"));
+    std::function<const ui::Node *(const ui::Node &)> scrollIn =
+        [&](const ui::Node &at) -> const ui::Node * {
+        if (at.kind == ui::Kind::scroll) {
+            return &at;
+        }
+        for (const ui::Node &child : at.children) {
+            if (const ui::Node *found = scrollIn(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const ui::Node *area = scrollIn(host->tree());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->placedFrame.size.height, 68) << "two rows of 30 and 8";
+    EXPECT_EQ(area->placedFrame.size.width, GroupEditorView::width - 40) << "inside the padding";
     const std::size_t steps = model().undoStepCount();
 
     ASSERT_TRUE(host->performAccessibilityAction(ui::Query::label("Mail, not found"), "Move Down"));
