@@ -5,6 +5,7 @@
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 
 #include "Moorlane/stacks/StackEditorRequest.h"
+#include "platform/input/KeyCodes.h"
 #include "tests/Moorlane/settings/inspector/InspectorFixture.h"
 
 #include <gtest/gtest.h>
@@ -81,7 +82,9 @@ TEST_F(GroupEditorSheet, NewGroupOpensTheEditorOnTheGroupItAdded) {
     ASSERT_TRUE(rename("Work"));
     EXPECT_EQ(manager->settings->layout(dock).items[2].name, "Work")
         << "the sheet edits the group it opened on";
-    ASSERT_TRUE(done());
+    // Return is the sheet's "Done".
+    EXPECT_TRUE(host->key(platform::KeyCode::returnKey));
+    settle();
     EXPECT_FALSE(host->presentsSheet());
 }
 
