@@ -6,6 +6,7 @@
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
 #include "Moorlane/actionpad/ActionPadLookPages.h"
+#include "Moorlane/actionpad/ActionSequenceEditor.h"
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/legal/LegalDocumentOpener.h"
@@ -15,10 +16,15 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
+#include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
+#include "Moorlane/settings/tilelist/StackSettingsSections.h"
+#include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
+#include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -291,10 +297,21 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
-    // The presets feature adds the Presets page's section for automatic loading when it starts.
-    PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
+    // The presets feature adds the Presets page's section for automatic loading when it starts,
+    // and after it the General page's section for export and import.
+    PresetsFeature::registerSettingsSection() = [] {
+        PresetSwitchingSection::registerOnce();
+        ExportImportSection::registerOnce();
+    };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
+    // The stacks feature adds the folder-and-group sections of the Appearance and Behaviour pages.
+    StackSettingsSections::install();
+    // A sequence tile's row in the tile list opens the Action Pad's sequence editor.
+    DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &model,
+                                            const Uuid &dockID, const Uuid &itemID) {
+        return ActionSequenceEditor::view(model, dockID, itemID);
+    };
     // The General page quits through the shell and opens the legal documents' sheets.
     GeneralPageHooks &general = GeneralPageHooks::shared();
     general.terminate = [] {
@@ -316,9 +333,13 @@ int main(int argc, char **argv) {
                                                scripted->installer, *live->mainLoop);
     };
     // The macOS Dock page's permission rows ask through the one permission center.
-    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
+    PermissionCenter::install(SystemDockPageHooks::shared());
+    // So do the other settings pages, and the Windows page's window sections are registered by
+    // the settings model and the windows feature.
+    SettingsPermissionAsking::installed() = [](Permission permission) {
         PermissionCenter::askOrOpenSettings(permission);
     };
+    WindowSettingsSections::install();
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

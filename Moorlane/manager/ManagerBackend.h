@@ -2,7 +2,10 @@
 // the manager weakly (the manager owns the model). Without the manager every change is refused.
 #pragma once
 
+#include "Moorlane/settings/model/ExportImportBackend.h"
+#include "Moorlane/settings/model/LauncherSettingsBackend.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/WindowSwitcherSettingsBackend.h"
 #include "platform/runtime/Subscription.h"
 
 #include <memory>
@@ -28,7 +31,10 @@ class PinSettingsBackend {
 
 class ManagerBackend final : public SettingsBackend,
                              public PresetSwitchingBackend,
-                             public PinSettingsBackend {
+                             public PinSettingsBackend,
+                             public ExportImportBackend,
+                             public WindowSwitcherSettingsBackend,
+                             public LauncherSettingsBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -96,6 +102,25 @@ class ManagerBackend final : public SettingsBackend,
     void openDesktopAndDockSettings() override;
     PinReportSource &systemDockReports() const override;
     std::shared_ptr<PinFeature> pinFeature() const override;
+    // Without the manager: closed, saved but inactive, and the session inactive
+    // (ManagerBackendShortcuts.cpp).
+    bool windowSwitcherCanOpen() const override;
+    void openWindowSwitcher() override;
+    WindowShortcutStatus windowSwitcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> windowSwitcherInactivity() const override;
+    void openLauncher() override;
+    WindowShortcutStatus launcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> launcherInactivity() const override;
+
+    // Export and import (ManagerBackendTransfer.cpp).
+    std::optional<std::variant<std::string, ImportExportFailure>> exportSettings() override;
+    ImportPreviewResult importPreview(ImportSession &session,
+                                      const ImportChoices &choices) override;
+    std::optional<Opened> chooseImportFile() override;
+    Opened configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) override;
+    std::variant<ImportReport, ImportExportFailure> applyImport(ImportSession &session,
+                                                                const ImportChoices &choices) override;
+    Path configurationBackupsFolder() const override;
 
     // The moment the message log was last cleared (wall seconds).
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }

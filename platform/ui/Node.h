@@ -73,6 +73,8 @@ enum class Kind {
     scroll,
     list,
     listRow,
+    // A group of a list's rows, set apart from the next group.
+    listSection,
     slider,
     picker,
     menu,
@@ -397,6 +399,8 @@ struct Handlers {
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
+    // Gives the focus up, when the node has it.
+    std::function<void()> resignFocus{};
     // What closes a popover: its binding cleared.
     std::function<void()> dismiss{};
     // A key capture hears that it became its host's first responder (true) or stopped being it.
@@ -717,6 +721,8 @@ Node section(std::vector<Node> rows, Node header = empty(), Node footer = empty(
 struct ListMetrics {
     static constexpr double rowInsetX = 8;
     static constexpr double rowInsetY = 4;
+    // Between two sections of a list.
+    static constexpr double sectionSpacing = 10;
 };
 
 // Content at its ideal length along the axis, in an area as large as offered, which clips it
@@ -731,6 +737,13 @@ struct ListRow {
 // selects its tag, and the row whose tag the selection holds is drawn selected.
 Node list(Binding<std::string> selection, std::vector<ListRow> rows);
 Node list(std::vector<Node> rows);
+// Rows in groups without header or footer, each group set apart from the next by a gap; one
+// selection runs through all of them. A group without rows is left out. An assistive client sees
+// each group as a group element holding its rows.
+struct ListSection {
+    std::vector<ListRow> rows;
+};
+Node sectionedList(Binding<std::string> selection, std::vector<ListSection> sections);
 // A shape filling what is offered (10 × 10 when nothing is).
 Node shape(Paint paint);
 // A text field drawn as a search field.
@@ -852,6 +865,11 @@ template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {
     Handlers &h = mutableHandlers();
     h.takeFocus = [state, tag]() mutable { state.set(tag); };
     h.isFocused = [state, tag] { return state.get() == std::optional<T>(tag); };
+    h.resignFocus = [state, tag]() mutable {
+        if (state.get() == std::optional<T>(tag)) {
+            state.set(std::nullopt);
+        }
+    };
     return add(ModifierKind::focused);
 }
 

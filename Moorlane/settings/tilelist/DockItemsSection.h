@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 
@@ -47,6 +48,18 @@ struct DockItemsSection {
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }
+
+    // A row's options by its kind: a folder's or a spacer's popover, a sequence's editor, the
+    // group editor at once (never on an Action Pad); none for every other row.
+    std::optional<ItemOptions> options(const DockEntry &entry) const;
+    // The entries that head a folder's, a spacer's or a group's context menu, read from the tile
+    // as it is stored now; none for other rows and for a tile no longer in the shown list.
+    std::vector<ui::MenuItem> contextExtras(const DockEntry &entry) const;
+    // The editor of an action tile that runs a sequence, which the Action Pad's views provide;
+    // unset: such tiles have no options here.
+    using SequenceEditor = std::function<ui::Node(const std::shared_ptr<SettingsModel> &model,
+                                                  const Uuid &dockID, const Uuid &itemID)>;
+    static SequenceEditor &sequenceEditor();
 
     // The custom-icon commands of an application row of an editable list; none otherwise.
     std::optional<ItemIconActions> iconActions(const DockEntry &entry) const;

@@ -42,8 +42,8 @@ std::shared_ptr<const platform::Image> noTintSwatch() {
     return picture;
 }
 
-ui::Node swatch(const TintPicker::Choice &choice, bool selected, platform::Appearance scheme,
-                const std::function<void(std::optional<StackTint>)> &choose) {
+ui::Node tintSwatch(const TintPicker::Choice &choice, bool selected, platform::Appearance scheme,
+                    const std::function<void(std::optional<StackTint>)> &choose) {
     ui::Node dot =
         choice.tint
             ? ui::shape(ui::Paint{.shape = ui::ShapeKind::circle,
@@ -89,7 +89,7 @@ ui::Node TintPicker::body() const {
         std::vector<ui::Node> swatches;
         for (const Choice &choice : choices()) {
             swatches.push_back(
-                swatch(choice, choice.tint == picker.selection, scheme, picker.choose));
+                tintSwatch(choice, choice.tint == picker.selection, scheme, picker.choose));
         }
         ui::Node row =
             ui::hstack({.align = ui::Alignment::center, .spacing = 4}, std::move(swatches))
