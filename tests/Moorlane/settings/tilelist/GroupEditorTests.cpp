@@ -158,6 +158,17 @@ TEST_F(GroupEditor, AContextIsFollowedAcrossOtherEditsAndLostWithItsTab) {
     EXPECT_FALSE(has("group.ungroup"));
 }
 
+TEST_F(GroupEditor, ADockMirroringTheMacOSDockIsExplainedNeverEdited) {
+    present(manager->shownContent(dock));
+    editDock(dock, [](DockConfig &d) { d.mirrorsSystemDock = true; });
+    ASSERT_FALSE(hasText(gone)) << "the sheet's context still names the shared tab";
+    const DockSettings before = manager->settings.value();
+    ASSERT_TRUE(toggleBundle(true));
+    EXPECT_TRUE(manager->settings.value() == before);
+    ASSERT_TRUE(model().confirmation());
+    EXPECT_EQ(model().confirmation()->title, "This dock shows your macOS Dock.");
+}
+
 TEST_F(GroupEditor, NamesAreStoredCleanedAndTrimmed) {
     const std::string long201(201, 'a');
     struct Case {
