@@ -21,6 +21,8 @@
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
+#include "Moorlane/settings/tilelist/StackSettingsSections.h"
+#include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
@@ -295,10 +297,16 @@ int main(int argc, char **argv) {
         return PermissionNames::title(permission);
     };
     appMenus.productName = [] { return PermissionNames::namingProduct("Moorlane"); };
-    // The presets feature adds the Presets page's section for automatic loading when it starts.
-    PresetsFeature::registerSettingsSection() = [] { PresetSwitchingSection::registerOnce(); };
+    // The presets feature adds the Presets page's section for automatic loading when it starts,
+    // and after it the General page's section for export and import.
+    PresetsFeature::registerSettingsSection() = [] {
+        PresetSwitchingSection::registerOnce();
+        ExportImportSection::registerOnce();
+    };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
+    // The stacks feature adds the folder-and-group sections of the Appearance and Behaviour pages.
+    StackSettingsSections::install();
     // A sequence tile's row in the tile list opens the Action Pad's sequence editor.
     DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &model,
                                             const Uuid &dockID, const Uuid &itemID) {
@@ -325,9 +333,7 @@ int main(int argc, char **argv) {
                                                scripted->installer, *live->mainLoop);
     };
     // The macOS Dock page's permission rows ask through the one permission center.
-    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
-        PermissionCenter::askOrOpenSettings(permission);
-    };
+    PermissionCenter::install(SystemDockPageHooks::shared());
     // So do the other settings pages, and the Windows page's window sections are registered by
     // the settings model and the windows feature.
     SettingsPermissionAsking::installed() = [](Permission permission) {

@@ -341,6 +341,17 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // longer match their digest is unreadable.
     std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>
     configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) const;
+    // The names of the sandbox container's entries that link into the home folder.
+    static std::set<std::string> containerLinks(const std::string &container,
+                                                const std::string &home);
+    // Asks where to save the export document and writes it there (mode 0600, never over a file
+    // of the settings store): the file written, a failure, or nothing when nothing was
+    // exported (the panel was cancelled, or settings this manager may not write were offered
+    // exactly as they were read instead).
+    std::optional<std::variant<Path, ImportExportFailure>> exportSettingsWithPanel();
+    // Asks for one settings file and opens it for import; nothing when the user cancelled.
+    std::optional<std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>>
+    chooseImportFile();
     // Carries out the import exactly as the last preview with these choices planned it, keeping
     // the settings from before as "settings.before-import.json" beside the settings file. An
     // import that would change nothing keeps no copy and applies nothing.

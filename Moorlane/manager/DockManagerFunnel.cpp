@@ -3,12 +3,12 @@
 // failures of a change become one message each. Also the read-only mode it enters and the
 // reports it gives.
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/manager/BundleVersion.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/MachineState.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "control/engine/ProgramVersion.h"
 #include "control/store/EnvironmentProbe.h"
 #include "core/model/TabError.h"
 #include "core/settings/SettingsEncoding.h"
@@ -21,9 +21,6 @@
 #include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/runtime/Clock.h"
-#include "platform/system/AppBundle.h"
-
-#include <nlohmann/json.hpp>
 
 #include <limits>
 #include <map>
@@ -377,18 +374,15 @@ void DockManager::reportFailure(std::exception_ptr error, std::optional<Uuid> do
 }
 
 Bytes DockManager::exportDocument() const {
-    platform::Platform &live = platform::Platform::current();
-    std::string version;
-    if (live.bundle) {
-        if (const auto value = live.bundle->info("CFBundleShortVersionString");
-            value && value->is_string()) {
-            version = value->get<std::string>();
-        }
-    }
+    EnvironmentProbe &probe = EnvironmentProbe::shared();
+    const std::string home = probe.realHomeDirectory();
     const bool sandboxed = environment().sandboxed();
-    return SettingsExport::make(settings.value(), exportedDisplays(),
-                                EnvironmentProbe::shared().realHomeDirectory(), std::nullopt, {},
-                                std::move(version), sandboxed ? "store" : "direct")
+    const std::optional<std::string> container =
+        sandboxed ? probe.containerDirectory() : std::nullopt;
+    return SettingsExport::make(settings.value(), exportedDisplays(), home, container,
+                                container ? containerLinks(*container, home)
+                                          : std::set<std::string>{},
+                                bundleShortVersion(), sandboxed ? "store" : "direct")
         .encoded();
 }
 

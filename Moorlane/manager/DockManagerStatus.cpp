@@ -1,11 +1,11 @@
 // The environment refresh and the status file: "status.json" beside the settings file tells other
 // programs which process runs and what it may do, rewritten only when its bytes change.
+#include "Moorlane/manager/BundleVersion.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "control/store/EnvironmentProbe.h"
 #include "platform/Platform.h"
 #include "platform/files/Files.h"
-#include "platform/system/AppBundle.h"
 #include "platform/system/Processes.h"
 
 #include <nlohmann/json.hpp>
@@ -24,13 +24,7 @@ bool DockManager::systemDockControllerTrusts() const {
 
 Bytes DockManager::statusDocument() const {
     platform::Platform &live = platform::Platform::current();
-    std::string version;
-    if (live.bundle) {
-        if (const auto value = live.bundle->info("CFBundleShortVersionString");
-            value && value->is_string()) {
-            version = value->get<std::string>();
-        }
-    }
+    const std::string version = bundleShortVersion();
     const std::int32_t pid = live.processes ? live.processes->currentProcessID() : 0;
     std::string mode;
     if (coexistence.value()) {

@@ -5,14 +5,28 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/support/StringTables.h"
+#include "control/cli/TransferFiles.h"
+#include "control/foundation/ControlError.h"
+#include "control/store/ControlStore.h"
 #include "control/store/EnvironmentProbe.h"
+#include "control/store/SystemEnvironment.h"
+#include "core/icons/AppIconAssets.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/SettingsStoreLoadReport.h"
 #include "foundation/Url.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Dialogs.h"
 #include "platform/desktop/Screens.h"
+#include "platform/files/Files.h"
+#include "platform/system/StandardPaths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace moorlane {
 
@@ -21,6 +35,56 @@ namespace {
 constexpr std::string_view beforeImportName = "settings.before-import.json";
 
 ImportPlanner::Opened failed(ImportExportFailure failure) { return failure; }
+
+// Writes the bytes over the existing regular file itself, for a folder where no file may be
+// added; the error's words, and whether the file was already cut, on failure.
+struct InPlaceFailure {
+    std::string words;
+    bool cut = false;
+};
+
+std::optional<InPlaceFailure> writeInPlace(const Path &file, std::span<const std::uint8_t> bytes) {
+    const auto failure = [](bool cut) { return InPlaceFailure{std::strerror(errno), cut}; };
+    int fd;
+    do {
+        fd = ::open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        return failure(false);
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat facts {};
+    if (::fstat(fd, &facts) != 0) {
+        return failure(false);
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        return InPlaceFailure{"that is not a regular file", false};
+    }
+    // The export holds the home folder's paths: its owner alone reads it (best effort, the
+    // file may belong to someone else).
+    (void)::fchmod(fd, 0600);
+    if (::ftruncate(fd, 0) != 0) {
+        return failure(false);
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t step = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (step < 0 && errno == EINTR) {
+            continue;
+        }
+        if (step <= 0) {
+            return failure(true);
+        }
+        done += static_cast<std::size_t>(step);
+    }
+    if (::fsync(fd) != 0) {
+        return failure(true);
+    }
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -62,6 +126,99 @@ ImportPlanner::Facts DockManager::importFacts() const {
         [home](const std::optional<std::string> &path, const std::optional<std::string> &bundleID) {
             return ImportPlanner::installedApp(path, bundleID, home);
         }};
+}
+
+std::set<std::string> DockManager::containerLinks(const std::string &container,
+                                                  const std::string &home) {
+    platform::Files *files = platform::Platform::current().files.get();
+    return files ? SystemEnvironment::containerLinks(*files, container, home)
+                 : std::set<std::string>{};
+}
+
+std::optional<std::variant<Path, ImportExportFailure>> DockManager::exportSettingsWithPanel() {
+    using Written = std::variant<Path, ImportExportFailure>;
+    if (unwritableRead_) {
+        exportOriginalSettings();
+        return std::nullopt;
+    }
+    Bytes bytes;
+    try {
+        bytes = exportDocument();
+    } catch (const AppIconAssetError &) {
+        return Written(ImportExportFailure::of(ImportExportFailure::Kind::damagedAppIcons));
+    } catch (const std::exception &error) {
+        return Written(ImportExportFailure::exportFailed(error.what()));
+    }
+    platform::Platform &live = platform::Platform::current();
+    const auto services = storeServices();
+    if (!live.dialogs || !services) {
+        return std::nullopt;
+    }
+    platform::SavePanelOptions options{
+        .title = StringTables::lookup("Export settings"),
+        .prompt = StringTables::lookup("Export"),
+        .suggestedName = StringTables::lookup("Moorlane Settings (file name)") + ".json",
+        .allowedTypes = {"json"},
+        .canCreateFolders = true};
+    if (live.paths) {
+        options.directory = live.paths->desktop();
+    }
+    const std::optional<Path> chosen = live.dialogs->chooseSaveLocation(options);
+    if (!chosen || chosen->empty()) {
+        return std::nullopt;
+    }
+
+    // Never over the settings file or a copy the store keeps of it, as for the command line.
+    TransferFiles::ProtectedFiles protectedFiles{{settingsURL_.native()}, {}};
+    try {
+        const ControlStore store(settingsRequest(settingsURL_), *services,
+                                 EnvironmentProbe::shared());
+        protectedFiles = TransferFiles::protectedFiles(store);
+    } catch (...) {
+        // A store that cannot be described still protects the file as named.
+    }
+    platform::Files &files = services->files;
+    try {
+        TransferFiles::write({files, EnvironmentProbe::shared().realHomeDirectory()}, bytes,
+                             chosen->native(), std::nullopt, protectedFiles);
+        return Written(*chosen);
+    } catch (const ControlError &refused) {
+        // Written in place only where no file may be added beside the chosen one while that
+        // file itself is an ordinary one the user may replace.
+        const Result<platform::FileFacts> facts = files.facts(*chosen, false);
+        const bool inPlace = facts && facts->exists && facts->isRegular &&
+                             !files.mayChangeEntries(chosen->parent_path()) &&
+                             !TransferFiles::isProtected(files, chosen->native(), protectedFiles);
+        if (!inPlace) {
+            return Written(ImportExportFailure::exportFailed(refused.message));
+        }
+    }
+    if (const std::optional<InPlaceFailure> failure = writeInPlace(*chosen, bytes)) {
+        return Written(ImportExportFailure::exportFailed(
+            failure->cut ? formatText("%@ The file “%@” may be incomplete.",
+                                      {failure->words, lastPathComponent(chosen->native())})
+                         : failure->words));
+    }
+    return Written(*chosen);
+}
+
+std::optional<std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>>
+DockManager::chooseImportFile() {
+    platform::Dialogs *dialogs = platform::Platform::current().dialogs.get();
+    if (!dialogs) {
+        return std::nullopt;
+    }
+    const std::optional<std::vector<Path>> chosen =
+        dialogs->chooseFiles({.title = StringTables::lookup("Import settings"),
+                              .prompt = StringTables::lookup("Show Preview"),
+                              .allowedTypes = {"json"},
+                              .allowsFiles = true,
+                              .allowsFolders = false,
+                              .allowsMultiple = false});
+    if (!chosen || chosen->empty() || chosen->front().empty()) {
+        return std::nullopt;
+    }
+    return importSession(chosen->front());
 }
 
 std::variant<std::shared_ptr<ImportSession>, ImportExportFailure>

@@ -2,6 +2,7 @@
 // the manager weakly (the manager owns the model). Without the manager every change is refused.
 #pragma once
 
+#include "Moorlane/settings/model/ExportImportBackend.h"
 #include "Moorlane/settings/model/LauncherSettingsBackend.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
 #include "Moorlane/settings/model/WindowSwitcherSettingsBackend.h"
@@ -31,6 +32,7 @@ class PinSettingsBackend {
 class ManagerBackend final : public SettingsBackend,
                              public PresetSwitchingBackend,
                              public PinSettingsBackend,
+                             public ExportImportBackend,
                              public WindowSwitcherSettingsBackend,
                              public LauncherSettingsBackend {
   public:
@@ -109,6 +111,16 @@ class ManagerBackend final : public SettingsBackend,
     void openLauncher() override;
     WindowShortcutStatus launcherShortcutStatus() const override;
     std::optional<WindowShortcutInactiveReason> launcherInactivity() const override;
+
+    // Export and import (ManagerBackendTransfer.cpp).
+    std::optional<std::variant<std::string, ImportExportFailure>> exportSettings() override;
+    ImportPreviewResult importPreview(ImportSession &session,
+                                      const ImportChoices &choices) override;
+    std::optional<Opened> chooseImportFile() override;
+    Opened configurationBackupSession(const ConfigurationBackups::Snapshot &snapshot) override;
+    std::variant<ImportReport, ImportExportFailure> applyImport(ImportSession &session,
+                                                                const ImportChoices &choices) override;
+    Path configurationBackupsFolder() const override;
 
     // The moment the message log was last cleared (wall seconds).
     const std::optional<double> &noticesClearedAt() const { return noticesClearedAt_; }

@@ -4,8 +4,8 @@
 #include "control/store/EnvironmentProbe.h"
 #include "control/store/SystemDockWindow.h"
 #include "core/coexistence/SystemDockContents.h"
-#include "foundation/Url.h"
 #include "core/layout/DockGeometry.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/SystemDockHost.h"
@@ -338,11 +338,16 @@ std::set<std::string> SystemEnvironment::containerLinks() {
         return {};
     }
     const std::optional<std::string> container = probe_.containerDirectory();
-    const std::string realHome = probe_.realHomeDirectory();
     if (!container) {
         return {};
     }
-    auto entries = platform_.files->list(*container);
+    return containerLinks(*platform_.files, *container, probe_.realHomeDirectory());
+}
+
+std::set<std::string> SystemEnvironment::containerLinks(platform::Files &files,
+                                                        const std::string &container,
+                                                        const std::string &home) {
+    auto entries = files.list(container);
     if (!entries) {
         return {};
     }
@@ -351,14 +356,14 @@ std::set<std::string> SystemEnvironment::containerLinks() {
         if (!entry.facts.isSymlink) {
             continue;
         }
-        const Path link = Path(*container) / entry.rawName;
-        const Path target = platform_.files->resolveLinks(link);
+        const Path link = Path(container) / entry.rawName;
+        const Path target = files.resolveLinks(link);
         // A link whose target cannot be read resolves to itself: no target, left out.
         if (target == link) {
             continue;
         }
-        const std::string standard = standardizedPath(target.native(), *container);
-        if (standard == realHome || standard.starts_with(realHome + "/")) {
+        const std::string standard = standardizedPath(target.native(), container);
+        if (standard == home || standard.starts_with(home + "/")) {
             links.insert(entry.rawName);
         }
     }

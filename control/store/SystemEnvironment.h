@@ -17,14 +17,16 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace moorlane {
 
 namespace platform {
+class Files;
 struct Platform;
-}
+} // namespace platform
 
 class ApplicationLookup;
 class EnvironmentProbe;
@@ -67,6 +69,11 @@ class SystemEnvironment : public ControlEnvironment {
     std::string homeDirectory() override;
     std::optional<std::string> containerDirectory() override;
     std::set<std::string> containerLinks() override;
+    // The names of the container's entries that are symbolic links into the home folder: the
+    // link's destination (a relative one taken from the container, standardised) is the home
+    // folder or lies inside it. A container that cannot be listed has none.
+    static std::set<std::string>
+    containerLinks(platform::Files &files, const std::string &container, const std::string &home);
     std::vector<std::string> applicationSuggestions(std::string_view text) override;
     bool runsWhenOpened(std::string_view path) override;
     PresetTargets::Failures openPresetTargets(const std::vector<DockItem> &targets) override;

@@ -127,6 +127,10 @@ struct SavePanelOptions {
     std::string prompt{};
     std::string suggestedName{};
     std::vector<std::string> allowedTypes{};
+    // The folder the panel shows first; nothing: the system's choice.
+    std::optional<Path> directory{};
+    // The panel offers to make a new folder there.
+    bool canCreateFolders = false;
 };
 
 // An alert shown by Dialogs::present while its window exists.

@@ -66,12 +66,11 @@ std::optional<std::string> readSmallFile(const Path &file, std::size_t cap) {
     return text;
 }
 
-// The value of a line `XDG_DOWNLOAD_DIR="..."`, unquoted; nothing for any other line.
-std::optional<std::string> downloadValue(std::string_view line) {
+// The value of a line `<key>="..."` (key with its "="), unquoted; nothing for any other line.
+std::optional<std::string> userDirValue(std::string_view line, std::string_view key) {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
         line.remove_prefix(1);
     }
-    constexpr std::string_view key = "XDG_DOWNLOAD_DIR=";
     if (!line.starts_with(key)) {
         return std::nullopt;
     }
@@ -154,8 +153,12 @@ Path LinuxStandardPaths::dataHome() const {
     return home() / ".local" / "share";
 }
 
-Path LinuxStandardPaths::downloads() const {
-    const Path fallback = home() / "Downloads";
+Path LinuxStandardPaths::downloads() const { return userDir("XDG_DOWNLOAD_DIR=", "Downloads"); }
+
+Path LinuxStandardPaths::desktop() const { return userDir("XDG_DESKTOP_DIR=", "Desktop"); }
+
+Path LinuxStandardPaths::userDir(std::string_view key, const char *fallbackName) const {
+    const Path fallback = home() / fallbackName;
     const auto text = readSmallFile(applicationSupport() / "user-dirs.dirs", maxUserDirsBytes);
     if (!text) {
         return fallback;
@@ -164,7 +167,7 @@ Path LinuxStandardPaths::downloads() const {
     std::string_view rest(*text);
     while (!rest.empty()) {
         const auto end = rest.find('\n');
-        if (auto found = downloadValue(rest.substr(0, end))) {
+        if (auto found = userDirValue(rest.substr(0, end), key)) {
             value = std::move(found);
         }
         rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);

@@ -16,6 +16,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace moorlane::platform {
 
@@ -38,6 +39,8 @@ class LinuxStandardPaths final : public StandardPaths {
     // user-dirs.dirs is read anew at each call, at most maxUserDirsBytes of it (a longer file
     // counts as none); the last XDG_DOWNLOAD_DIR line wins, as when a shell reads the file.
     Path downloads() const override;
+    // The same for XDG_DESKTOP_DIR, else home's "Desktop".
+    Path desktop() const override;
     std::optional<Path> runtimeDir() const override;
     Path autostartDir() const override;
     // Under the root prefix like every other folder, so that a test never looks at, or
@@ -45,6 +48,8 @@ class LinuxStandardPaths final : public StandardPaths {
     std::vector<Path> applicationFolders() const override;
 
   private:
+    // `key` with its "=": the folder of its line in user-dirs.dirs, else home's `fallbackName`.
+    Path userDir(std::string_view key, const char *fallbackName) const;
     std::optional<Path> absoluteVariable(const std::string &name) const;
     Path rooted(const Path &absolute) const;
 

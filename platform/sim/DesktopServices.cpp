@@ -165,7 +165,12 @@ std::optional<Path> DesktopDialogs::chooseSaveLocation(const SavePanelOptions &o
     if (chosen && chosen->empty()) {
         chosen.reset();
     }
-    desktop_->log().record({"dialogs", "chooseSaveLocation", {options.title}, chosenText(chosen)});
+    desktop_->log().record({"dialogs",
+                            "chooseSaveLocation",
+                            {options.title, options.suggestedName,
+                             options.directory ? options.directory->native() : "",
+                             options.canCreateFolders ? "folders may be created" : ""},
+                            chosenText(chosen)});
     return chosen ? std::optional(chosen->front()) : std::nullopt;
 }
 

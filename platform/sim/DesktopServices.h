@@ -15,8 +15,9 @@
 // test answers or closes it through openAlerts().
 // Logged under "dialogs": "activate", "runModal" {message, informative, button titles...}
 // (result: the response), "present" {the same} and "answer" {message} (result: the
-// response), "chooseFiles" {title, starting folder or ""} and "chooseSaveLocation" {title}
-// (result: "cancelled" or the paths), "beep"; under "distributed": "post" {name, object or ""}.
+// response), "chooseFiles" {title, starting folder or ""} and "chooseSaveLocation" {title,
+// proposed name, starting folder or "", "folders may be created" or ""} (result: "cancelled" or
+// the paths), "beep"; under "distributed": "post" {name, object or ""}.
 #pragma once
 
 #include "platform/desktop/Dialogs.h"

@@ -34,6 +34,9 @@ class StandardPaths {
     // when it names "$HOME/..." or an absolute path, else home's "Downloads". Whether it exists
     // is the caller's question.
     virtual Path downloads() const = 0;
+    // The user's desktop folder: XDG_DESKTOP_DIR of the same file, read the same way, else
+    // home's "Desktop".
+    virtual Path desktop() const = 0;
     // $XDG_RUNTIME_DIR; nothing when the session has none.
     virtual std::optional<Path> runtimeDir() const = 0;
     // <applicationSupport>/autostart.

@@ -399,6 +399,8 @@ struct Handlers {
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
+    // Gives the focus up, when the node has it.
+    std::function<void()> resignFocus{};
     // What closes a popover: its binding cleared.
     std::function<void()> dismiss{};
     // A key capture hears that it became its host's first responder (true) or stopped being it.
@@ -863,6 +865,11 @@ template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {
     Handlers &h = mutableHandlers();
     h.takeFocus = [state, tag]() mutable { state.set(tag); };
     h.isFocused = [state, tag] { return state.get() == std::optional<T>(tag); };
+    h.resignFocus = [state, tag]() mutable {
+        if (state.get() == std::optional<T>(tag)) {
+            state.set(std::nullopt);
+        }
+    };
     return add(ModifierKind::focused);
 }
 

@@ -230,6 +230,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   root.addEventListener('focusin', (event) => {
     if (isTextInput(event.target)) act(nodeOf(event.target), 'focus');
   });
+  // An input method's composition in a field: its Escape is the composition's own.
+  root.addEventListener('compositionstart', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'composition', true);
+  });
+  root.addEventListener('compositionend', (event) => {
+    if (isTextInput(event.target)) act(nodeOf(event.target), 'composition', false);
+  });
   let hovered = null;
   root.addEventListener('mouseover', (event) => {
     const node = nodeOf(event.target);

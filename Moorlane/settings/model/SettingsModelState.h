@@ -329,6 +329,7 @@ class SettingsModelState {
     struct BadgeApp {
         std::string bundleID;
         std::string name;
+        bool operator==(const BadgeApp &) const = default;
     };
     // The apps' badges hidden as one step, as far as they can be identified and the list has
     // room; what was refused is said by name.

@@ -1,18 +1,30 @@
-// The words of the import preview: remarks on what happens to docks, items and switches, the
-// names of the switches an import changes, one explanation per display row, short lists of item
-// names, and a display row's name and title. Pure functions of their arguments and the text
-// lookup.
+// The import preview sheet: what an import would change, where the docks of each display of
+// the file go on this machine, and whether missing apps and items from other places come along.
+// Every choice runs the preview again; the sheet changes nothing itself and ends only through
+// `cancel` or `confirm`, which its presenter answers by taking it away.
+//
+//     ui::Node sheet = ImportSheet{session, preview, targetName, cancel, confirm, 560};
+//
+// Its words are pure functions of their arguments and the text lookup:
 //
 //     ImportSheet::remarks(preview.report, preview.waitingOnScreen);
 //     ImportSheet::names(ImportSheet::distinct(report.missingApps));   // "Mail, Notes … and 2
 //     more"
+//
+// Main thread.
 #pragma once
 
+#include "Moorlane/transfer/ImportPlanner.h"
 #include "core/transfer/DisplayProposal.h"
 #include "core/transfer/ImportReport.h"
+#include "platform/ui/Node.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace moorlane {
@@ -20,7 +32,31 @@ namespace moorlane {
 struct SettingsExport;
 
 struct ImportSheet {
-    ImportSheet() = delete;
+    std::shared_ptr<ImportSession> session;
+    // What the import would do with these choices; nothing when no preview can be made.
+    std::function<std::optional<ImportPreviewResult>(const ImportChoices &)> preview;
+    // The name a display of this machine is shown by, from its UUID.
+    std::function<std::string(const std::string &)> targetName;
+    std::function<void()> cancel;
+    std::function<void(const ImportChoices &)> confirm;
+    double height = 560;
+    // The choices the sheet starts with; from then on its own.
+    ImportChoices choices{};
+
+    static constexpr double width = 680;
+
+    ui::Node body() const;
+    operator ui::Node() const { return body(); }
+
+    // The display picker's tag of a resolution ("display:<uuid>", "keep", "drop"), and back.
+    static std::string tag(const DisplayResolution &resolution);
+    static DisplayResolution resolution(std::string_view tag);
+    // A row's resolution: the user's choice for its display, else the proposal.
+    static DisplayResolution resolution(const DisplayProposal &proposal,
+                                        const ImportChoices &choices);
+    // Records a choice for the row; choosing the proposal again removes the user's entry.
+    static void choose(ImportChoices &choices, const DisplayProposal &proposal,
+                       const DisplayResolution &chosen);
 
     // In a fixed order, each only when its number is above 0; the changed switches last.
     static std::vector<std::string> remarks(const ImportReport &report,

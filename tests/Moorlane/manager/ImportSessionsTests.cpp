@@ -1,6 +1,8 @@
 // The dock manager's import: files and automatic backups opened as sessions over the test's
 // folders, and imports that keep the settings from before beside the settings file.
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/model/ExportImportBackend.h"
 #include "core/settings/SettingsEncoding.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsStore.h"
@@ -8,10 +10,13 @@
 #include "core/transfer/SettingsExport.h"
 #include "foundation/Url.h"
 #include "platform/runtime/Clock.h"
+#include "platform/sim/FaultyFiles.h"
+#include "platform/system/StandardPaths.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
@@ -58,6 +63,37 @@ class ImportSessions : public testing::ManagerFixture {
         return std::get<std::shared_ptr<ImportSession>>(result);
     }
     Path copyFile() const { return folder() / "settings.before-import.json"; }
+    std::optional<std::variant<Path, ImportExportFailure>> exportTo(const Path &chosen) {
+        app.desktop->queuePanel(std::vector<Path>{chosen});
+        return manager->exportSettingsWithPanel();
+    }
+    static std::string
+    failureText(const std::optional<std::variant<Path, ImportExportFailure>> &r) {
+        if (!r || !std::holds_alternative<ImportExportFailure>(*r)) {
+            return {};
+        }
+        return std::get<ImportExportFailure>(*r).text();
+    }
+};
+
+// Each test's files go through rules it sets, on top of the simulated application's own.
+class ImportSessionsOverFaults : public ImportSessions {
+  protected:
+    void TearDown() override {
+        manager.reset();
+        app.time.runUntilIdle();
+        if (inner) {
+            app.record->files = std::move(inner);
+        }
+    }
+    platform::sim::FaultyFiles &faulty() {
+        inner = std::move(app.record->files);
+        auto made = std::make_unique<platform::sim::FaultyFiles>(*inner);
+        platform::sim::FaultyFiles &files = *made;
+        app.record->files = std::move(made);
+        return files;
+    }
+    std::unique_ptr<platform::Files> inner;
 };
 
 TEST_F(ImportSessions, FilesThatCannotBeOpenedSayWhy) {
@@ -210,6 +246,109 @@ TEST_F(ImportSessions, TheExportAndTheBackupsShareOneDocument) {
         found = found || SettingsExport::decode(backups.data(snapshot)) == exported;
     }
     EXPECT_TRUE(found);
+}
+
+TEST_F(ImportSessions, TheExportPanelProposesTheDesktopAndTheFileIsPrivate) {
+    startWithFile();
+    const Path chosen = app.temp.folder("exports") / "Mine.json";
+    const auto written = exportTo(chosen);
+    ASSERT_TRUE(written && std::holds_alternative<Path>(*written)) << failureText(written);
+    EXPECT_EQ(std::get<Path>(*written), chosen);
+    const platform::sim::LoggedCall panel = app.desktop->log().calls("dialogs").back();
+    EXPECT_EQ(panel.name, "chooseSaveLocation");
+    EXPECT_EQ(panel.arguments,
+              (std::vector<std::string>{"Export settings", "Moorlane Settings (file name).json",
+                                        app.record->paths->desktop().native(),
+                                        "folders may be created"}));
+    const std::string bytes = contentsOf(chosen);
+    EXPECT_EQ(SettingsExport::decode(Bytes(bytes.begin(), bytes.end())),
+              SettingsExport::decode(manager->exportDocument()));
+    struct stat info {};
+    ASSERT_EQ(stat(chosen.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    // A cancelled panel exports nothing and is no failure.
+    app.desktop->queuePanel(std::nullopt);
+    EXPECT_EQ(manager->exportSettingsWithPanel(), std::nullopt);
+}
+
+TEST_F(ImportSessions, TheExportNeverReplacesTheStoresFilesOrAFolder) {
+    startWithFile();
+    const std::string settingsBefore = contentsOf(settingsFile());
+    app.temp.write("home/.config/Moorlane/settings.before-import.json", "kept");
+    const Path folderChosen = app.temp.folder("exports/Folder.json");
+    for (const Path &chosen : {settingsFile(), copyFile(), folderChosen}) {
+        const auto refused = exportTo(chosen);
+        ASSERT_TRUE(refused && std::holds_alternative<ImportExportFailure>(*refused)) << chosen;
+        const ImportExportFailure failure = std::get<ImportExportFailure>(*refused);
+        EXPECT_EQ(failure.kind, Kind::exportFailed) << chosen;
+        EXPECT_NE(failure.text().find(failure.payload), std::string::npos) << chosen;
+        EXPECT_FALSE(failure.payload.empty()) << chosen;
+    }
+    EXPECT_EQ(contentsOf(settingsFile()), settingsBefore);
+    EXPECT_EQ(contentsOf(copyFile()), "kept");
+}
+
+TEST_F(ImportSessions, SettingsThatMayNotBeWrittenAreOfferedAsTheyWereRead) {
+    writeFile("{ not json");
+    start();
+    ASSERT_TRUE(manager->unwritableRead());
+    const Path chosen = app.temp.folder("exports") / "Original.json";
+    EXPECT_EQ(exportTo(chosen), std::nullopt);
+    EXPECT_EQ(contentsOf(chosen), "{ not json");
+}
+
+TEST_F(ImportSessionsOverFaults, AFolderThatTakesNoNewFileIsWrittenInPlaceOnlyOverAnExistingFile) {
+    startWithFile();
+    const Path existing = app.temp.write("exports/Old.json", "an older export");
+    const Path missing = app.temp.path() / "exports/New.json";
+    platform::sim::FaultyFiles &files = faulty();
+    files.failAlways(platform::sim::FileOp::mayChangeEntries,
+                     (app.temp.path() / "exports").native(), EACCES);
+    files.failAlways(platform::sim::FileOp::stage, "*", EACCES);
+
+    const auto inPlace = exportTo(existing);
+    ASSERT_TRUE(inPlace && std::holds_alternative<Path>(*inPlace)) << failureText(inPlace);
+    const std::string bytes = contentsOf(existing);
+    EXPECT_EQ(SettingsExport::decode(Bytes(bytes.begin(), bytes.end())),
+              SettingsExport::decode(manager->exportDocument()));
+
+    // No file to write over: nothing is created, and the failure says why.
+    const auto refused = exportTo(missing);
+    ASSERT_TRUE(refused && std::holds_alternative<ImportExportFailure>(*refused));
+    EXPECT_EQ(std::get<ImportExportFailure>(*refused).kind, Kind::exportFailed);
+    EXPECT_FALSE(std::filesystem::exists(missing.native()));
+}
+
+TEST_F(ImportSessions, TheOpenPanelAsksForOneFileAndOpensIt) {
+    startWithFile();
+    app.desktop->queuePanel(std::nullopt);
+    EXPECT_EQ(manager->chooseImportFile(), std::nullopt);
+    EXPECT_EQ(app.desktop->log().calls("dialogs").back().arguments.front(), "Import settings");
+
+    const Path file = exportWithIconSize(61);
+    app.desktop->queuePanel(std::vector<Path>{file});
+    const auto opened = manager->chooseImportFile();
+    ASSERT_TRUE(opened && std::holds_alternative<std::shared_ptr<ImportSession>>(*opened));
+    EXPECT_EQ(std::get<std::shared_ptr<ImportSession>>(*opened)->exported.settings.iconSize, 61);
+    // Opening changes nothing on disk.
+    EXPECT_FALSE(std::filesystem::exists(copyFile().native()));
+}
+
+TEST_F(ImportSessions, TheBackendNamesTheSavedFileCleanedForDisplay) {
+    startWithFile();
+    auto *backend = dynamic_cast<ExportImportBackend *>(&manager->settingsModel()->backend());
+    ASSERT_NE(backend, nullptr);
+    EXPECT_EQ(backend->configurationBackupsFolder(), folder() / "configuration-backups");
+    // A bidirectional override in the name is saved as chosen but never shown.
+    const Path chosen = app.temp.folder("exports") / "Mine\u202E.json";
+    app.desktop->queuePanel(std::vector<Path>{chosen});
+    const auto exported = backend->exportSettings();
+    ASSERT_TRUE(exported && std::holds_alternative<std::string>(*exported));
+    EXPECT_EQ(std::get<std::string>(*exported), "Mine.json");
+    EXPECT_TRUE(std::filesystem::exists(chosen.native()));
+    app.desktop->queuePanel(std::nullopt);
+    EXPECT_EQ(backend->exportSettings(), std::nullopt);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -362,6 +362,17 @@ TEST_F(LiveDesktopTest, DialogsDeclineByDefaultAndCarryScriptedAnswers) {
                           "-1001",
                           start,
                           "main"}));
+    // A save panel records what it proposes: name, starting folder, making folders.
+    desktop->queuePanel(std::vector<Path>{"/x/Setup.json"});
+    EXPECT_EQ(platform->dialogs->chooseSaveLocation({.title = "Export settings",
+                                                     .suggestedName = "Setup.json",
+                                                     .directory = Path("/d"),
+                                                     .canCreateFolders = true}),
+              Path("/x/Setup.json"));
+    const LoggedCall panel = desktop->log().calls("dialogs").back();
+    EXPECT_EQ(panel.arguments, (std::vector<std::string>{"Export settings", "Setup.json", "/d",
+                                                         "folders may be created"}));
+    EXPECT_EQ(panel.result, "/x/Setup.json");
 }
 
 TEST_F(LiveDesktopTest, AnAlertHeldOpenLetsTimersRunWhileDefaultWorkWaits) {
@@ -532,6 +543,35 @@ TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
         symbols.image(row.symbol, 18, FontWeight::bold)->draw(expected, Appearance::light);
         drawn.images[0].image->draw(actual, Appearance::light);
         EXPECT_EQ(actual.calls(), expected.calls()) << row.symbol;
+    }
+}
+
+// An application that is not installed has one generic icon for the workspace's life: a gray
+// plate in the appearance it is drawn in, with the dashed application symbol on it.
+TEST_F(LiveDesktopTest, TheWorkspaceHasOneGenericApplicationIcon) {
+    const auto generic = platform->workspace->genericApplicationIcon();
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(platform->workspace->genericApplicationIcon(), generic);
+    EXPECT_NE(platform->workspace->icon(temp / "home/Applications/Missing.app"), generic);
+    EXPECT_EQ(generic->accessibilityDescription(), "Application");
+    EXPECT_EQ(generic->size(), (Size{32, 32}));
+    DrawnSymbols symbols;
+    RecordingCanvas symbol;
+    symbols.image("app.dashed", 18, FontWeight::bold)->draw(symbol, Appearance::light);
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+        RecordingCanvas canvas;
+        generic->draw(canvas, look);
+        const auto fills = canvas.callsOf<RecordingCanvas::Fill>();
+        ASSERT_EQ(fills.size(), 1U);
+        EXPECT_EQ(fills[0].color, systemColor(SystemColor::gray, look));
+        EXPECT_EQ(fills[0].path,
+                  BezierPath::roundedRect(Rect{{2, 2}, {28, 28}}, 6, CornerStyle::continuous));
+        const auto images = canvas.callsOf<RecordingCanvas::DrawImage>();
+        ASSERT_EQ(images.size(), 1U);
+        EXPECT_EQ(images[0].rect, (Rect{{7, 7}, {18, 18}}));
+        RecordingCanvas drawn;
+        images[0].image->draw(drawn, Appearance::light);
+        EXPECT_EQ(drawn.calls(), symbol.calls());
     }
 }
 

@@ -145,6 +145,30 @@ TEST(LinuxStandardPaths, DownloadsComeFromUserDirsOrHomesDownloads) {
     EXPECT_EQ(paths.downloads(), root.path() / "home/u/In Config");
 }
 
+TEST(LinuxStandardPaths, DesktopComesFromItsOwnLineOfUserDirs) {
+    struct Case {
+        const char *what;
+        std::optional<std::string> userDirs;
+        const char *expected; // under the root prefix
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, "home/u/Desktop"},
+        {"both lines", "XDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n",
+         "home/u/Schreibtisch"},
+        {"only the downloads line", "XDG_DOWNLOAD_DIR=\"/dl\"\n", "home/u/Desktop"},
+        {"absolute", "XDG_DESKTOP_DIR=\"/srv/desk\"\n", "srv/desk"},
+        {"another variable", "XDG_DESKTOP_DIR=\"$XDG_DATA_HOME/d\"\n", "home/u/Desktop"},
+    };
+    for (const Case &c : cases) {
+        TemporaryFolder root;
+        if (c.userDirs) {
+            root.write("home/u/.config/user-dirs.dirs", *c.userDirs);
+        }
+        const LinuxStandardPaths paths({{"HOME", "/home/u"}}, root.path());
+        EXPECT_EQ(paths.desktop(), root.path() / c.expected) << c.what;
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane::platform
