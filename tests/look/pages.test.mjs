@@ -1008,6 +1008,8 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
             await dockReads(home, mapTop, (dock) => dock.display_name === 'Office' &&
                 dock.edge === 'top', 'the top dock back on Office after the undo');
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
+    });
+
 // The Windows page's window sections above its own, and "Show and hide the app" picked in the
 // scroll picker in the browser, written to the settings file.
 test('the windows page shows its window sections first and a picked scroll choice writes the settings file',
