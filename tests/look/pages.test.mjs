@@ -1051,7 +1051,8 @@ test('the behaviour page shows its sections and its hiding switch writes the set
             await page.waitForSelector('[data-anchor="Showing and hiding"]', { timeout: 60000 });
             await page.screenshot({ path: join(outDir, 'behaviour.png'), fullPage: true });
             for (const anchor of ['While an app is in full screen', 'Camera housing', 'Apps',
-                'Keyboard shortcut', 'Launcher', 'Displays', 'Restore the defaults of this page']) {
+                'Keyboard shortcut', 'Launcher', 'Displays', 'Folders and groups',
+                'Restore the defaults of this page']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
             }
             const toggle = '[aria-label="Automatically Hide and Show the Docks"]';
