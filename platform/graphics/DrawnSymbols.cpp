@@ -1014,6 +1014,13 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.fill(BezierPath::ellipse(box(x - 0.06, 0.44, 0.12, 0.12)));
              }
          }},
+        // The tile list's "More" menu.
+        {"ellipsis",
+         [](const Pen &p) {
+             for (const double x : {0.2, 0.5, 0.8}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
+             }
+         }},
     };
     return table;
 }

@@ -1558,11 +1558,20 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
         return true;
     }
     const bool began = impl.pressed->began;
+    const std::optional<DragValue> pressedAt =
+        !began && drag.tapAt
+            ? std::optional<DragValue>(impl.dragValue(drag, node, impl.pressed->start, modifiers))
+            : std::nullopt;
     impl.pressed.reset();
     if (began && drag.ended) {
         drag.ended(value);
-    } else if (!began && drag.tap) {
-        drag.tap();
+    } else if (!began) {
+        if (drag.tap) {
+            drag.tap();
+        }
+        if (pressedAt) {
+            drag.tapAt(*pressedAt);
+        }
     }
     if (drag.reset) {
         drag.reset();

@@ -1010,6 +1010,121 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
     });
 
+// The selected dock's preview over a shared list of five items, in the order the control command
+// reads from the settings file, and again after the command moved one of them: the application
+// applies the rewritten file at once and the preview follows.
+test('the docks page preview shows the five tiles in the file\'s order and follows a move',
+    async () => {
+        const radozov = (home, words) => {
+            const ran = spawnSync(moorlane, words, {
+                argv0: 'radozov', encoding: 'utf8',
+                env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+            });
+            assert.equal(ran.status, 0, `radozov ${words.join(' ')}: ${ran.stderr}`);
+            return ran.stdout;
+        };
+        const prepare = (home) => {
+            radozov(home.home, ['item', 'add', '--dock', 'shared', '--widget', 'clock']);
+        };
+        const listed = (home) => JSON.parse(radozov(home.home, ['item', 'list', '--json']))
+            .items.map((item) => item.name);
+        // The preview's list tiles left to right by their spoken names (the running applications'
+        // place is no list item); given an order, whether they stand in it.
+        const tiles = (expected) => {
+            const labels = [...document.querySelectorAll('[data-anchor="preview"] [aria-label]')]
+                .filter((node) => !['Selected dock preview', 'Running apps']
+                    .includes(node.getAttribute('aria-label')))
+                .map((node) => ({ label: node.getAttribute('aria-label'),
+                    x: node.getBoundingClientRect().x }))
+                .sort((a, b) => a.x - b.x).map((tile) => tile.label);
+            return expected === undefined ? labels : JSON.stringify(labels) === expected;
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="preview"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-preview.png'), fullPage: true });
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
+            assert.deepEqual(await page.evaluate(tiles),
+                ['Weather', 'Date', 'Shelf', 'Clock', 'Trash']);
+
+            radozov(home.home, ['item', 'move', 'Date widget', '3', '--dock', 'shared']);
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Shelf widget', 'Date widget', 'Clock widget', 'Trash']);
+            await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
+                JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
+        }, { clicks: true, prepare });
+    });
+
+// The tile list of a selected dock with its own list of a folder, a spacer and a group: the
+// list's parts and the rows' details, the folder's options popover from its row, and "Grid"
+// chosen there shown on the row and written to the settings, as the control command lists it.
+test('the tile list opens a folder\'s options and its chosen style reaches the settings',
+    async () => {
+        const tab = '0D000000-0000-4000-8000-0000000000D2';
+        const change = (settings) => {
+            const dock = settings.docks[0];
+            dock.usesOwnItems = true;
+            dock.ownTabs = {
+                state: 'initialized',
+                set: {
+                    id: '0D000000-0000-4000-8000-0000000000D1', primaryTabID: tab,
+                    tabs: [{
+                        contentRevision: 1, id: tab, name: 'Mine', runningApps: 'inherit',
+                        layout: {
+                            items: [
+                                { id: '0D000000-0000-4000-8000-0000000000F1', kind: 'folder',
+                                    name: 'Plans', path: '/tmp' },
+                                { id: '0D000000-0000-4000-8000-0000000000F2', kind: 'spacer',
+                                    spacerSize: 'large' },
+                                { id: '0D000000-0000-4000-8000-0000000000F3', kind: 'group',
+                                    members: [], name: 'Work' },
+                            ],
+                        },
+                    }],
+                },
+            };
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-tiles.png'), fullPage: true });
+            for (const anchor of ['inspector.list', 'inspector.listCommands', 'inspector.button',
+                'Add App or Folder…']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const lines = () => page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+                .map((line) => line.textContent));
+            const shown = await lines();
+            for (const text of ['Own list', 'Plans', 'Automatic · by name', 'Work']) {
+                assert.ok(shown.includes(text), `${text} in ${JSON.stringify(shown)}`);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            await clickUntil(page, () => page.click('[aria-label="Options for “Plans”"]'), shows,
+                'Folder options');
+            const picker = '[aria-label="View content as"] select';
+            const grid = await page.$eval(picker, (select) =>
+                [...select.options].find((option) => option.textContent === 'Grid').value);
+            await clickUntil(page, () => page.select(picker, grid), shows, 'Grid · by name');
+
+            const listed = () => {
+                const result = spawnSync(moorlane,
+                    ['item', 'list', '54B1B83E-C715-5092-9490-5D87B3036101', '--json'], {
+                        argv0: 'radozov',
+                        env: { ...process.env, HOME: home.home,
+                            XDG_CONFIG_HOME: join(home.home, '.config') },
+                    });
+                assert.equal(result.status, 0, `item list: ${result.stderr}`);
+                return JSON.parse(result.stdout.toString()).items[0];
+            };
+            const deadline = Date.now() + 60000;
+            while (listed().style !== 'grid') {
+                assert.ok(Date.now() < deadline, `the folder is ${JSON.stringify(listed())}`);
+                await delay(200);
+            }
+            assert.ok(readFileSync(home.settingsFile, 'utf8').includes('"stackStyle": "grid"'));
+        }, { clicks: true, change });
+    });
+
 // The Windows page's window sections above its own, and "Show and hide the app" picked in the
 // scroll picker in the browser, written to the settings file.
 test('the windows page shows its window sections first and a picked scroll choice writes the settings file',
