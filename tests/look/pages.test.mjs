@@ -1243,3 +1243,70 @@ test('the appearance page writes a clicked material and a dock\'s reset drops it
                 docks().length - 1);
         }, { clicks: true, change: ownMargin });
     });
+
+// The Windows page's window sections above its own, and "Show and hide the app" picked in the
+// scroll picker in the browser, written to the settings file.
+test('the windows page shows its window sections first and a picked scroll choice writes the settings file',
+    async () => {
+        await looking('windows', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Window switcher"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'windows-sections.png'), fullPage: true });
+            const tops = [];
+            for (const anchor of ['Window previews', 'Click and scroll on an app icon',
+                'Window switcher', 'Open windows on']) {
+                const element = await page.$(`[data-anchor="${anchor}"]`);
+                assert.ok(element, anchor);
+                tops.push((await element.boundingBox()).y);
+            }
+            assert.deepEqual([...tops].sort((a, b) => a - b), tops, 'the sections in order');
+            const select = '[data-anchor="Scroll on the icon of a running app"] select';
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"scrollOnIcon": "showHide"');
+            assert.equal(written(), false);
+            for (let attempt = 1; !written(); attempt++) {
+                assert.ok(attempt <= 3, 'the pick did not reach the settings file');
+                const value = await page.$eval(select, (element) => [...element.options]
+                    .find((option) => option.textContent === 'Show and hide the app')?.value);
+                assert.ok(value, 'the scroll picker offers "Show and hide the app"');
+                await page.select(select, value);
+                const deadline = Date.now() + 20000;
+                while (!written() && Date.now() < deadline) {
+                    await delay(200);
+                }
+            }
+        }, { clicks: true });
+    });
+
+// The Behaviour page's sections and its defaults row, and automatic hiding switched on in the
+// browser: written to the settings file and drawn on after the page renders again.
+test('the behaviour page shows its sections and its hiding switch writes the settings file',
+    async () => {
+        await looking('behaviour', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Showing and hiding"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'behaviour.png'), fullPage: true });
+            for (const anchor of ['While an app is in full screen', 'Camera housing', 'Apps',
+                'Keyboard shortcut', 'Launcher', 'Displays', 'Folders and groups',
+                'Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const toggle = '[aria-label="Automatically Hide and Show the Docks"]';
+            // The switch's box: the labelled element itself or the box inside it.
+            const isOn = (selector) => {
+                const labelled = document.querySelector(selector);
+                const box = labelled?.matches('input') ? labelled : labelled?.querySelector('input');
+                return box?.checked === true;
+            };
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"autohide": true');
+            assert.equal(written(), false);
+            assert.equal(await page.evaluate(isOn, toggle), false);
+            await page.click(toggle);
+            const deadline = Date.now() + 60000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+                await delay(200);
+            }
+            // The render after the change draws it on.
+            await page.waitForFunction(isOn, { timeout: 60000 }, toggle);
+        }, { clicks: true });
+    });
