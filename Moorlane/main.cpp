@@ -6,6 +6,7 @@
 // initialiser: every radozov call starts this executable and must start as fast as the control
 // command alone.
 #include "Moorlane/actionpad/ActionPadLookPages.h"
+#include "Moorlane/actionpad/ActionSequenceEditor.h"
 #include "Moorlane/intents/IntentDevelopment.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
 #include "Moorlane/legal/LegalDocumentOpener.h"
@@ -17,6 +18,7 @@
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
+#include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
@@ -300,6 +302,11 @@ int main(int argc, char **argv) {
     };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
+    // A sequence tile's row in the tile list opens the Action Pad's sequence editor.
+    DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &model,
+                                            const Uuid &dockID, const Uuid &itemID) {
+        return ActionSequenceEditor::view(model, dockID, itemID);
+    };
     // The General page quits through the shell and opens the legal documents' sheets.
     GeneralPageHooks &general = GeneralPageHooks::shared();
     general.terminate = [] {

@@ -38,7 +38,8 @@
 #   hundreds of times, are linked position-dependent, which halves that start, with lld, and with
 #   line tables only (-g1) in the sanitizer builds. A group holding a suite known to be long
 #   (MOORLANE_COSTLY_SUITES) is started first, and scripts/test compiles the ThreadSanitizer
-#   build beside ctest at the lowest priority, in the processor time ctest leaves idle.
+#   build and the benchmarks (left out of the sanitizer build's default target) beside ctest at
+#   the lowest priority, in the processor time ctest leaves idle.
 # - A generated file (a batch, an empty module's stub, the layer rules) is written only when its
 #   text changes, so a configure of an unchanged tree builds nothing (scripts/run configures at
 #   every call).

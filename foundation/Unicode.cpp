@@ -186,6 +186,18 @@ template <class Visit> void forEachGrapheme(std::string_view text, Visit visit) 
     if (text.empty()) {
         return;
     }
+    // Text measurement asks this of every label: in ASCII text each byte is a cluster of its own
+    // but CR LF, which is one.
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        for (std::size_t pos = 0; pos < text.size();) {
+            const std::size_t end = text.compare(pos, 2, "\r\n") == 0 ? pos + 2 : pos + 1;
+            if (!visit(pos, end)) {
+                return;
+            }
+            pos = end;
+        }
+        return;
+    }
     utf8proc_int32_t state = 0;
     std::size_t clusterStart = 0;
     Decoded previous = decodeAt(text, 0);

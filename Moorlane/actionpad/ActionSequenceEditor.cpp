@@ -3,6 +3,7 @@
 #include "Moorlane/actionpad/ModelObservation.h"
 #include "Moorlane/actions/DockActionServices.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/tilelist/LabeledRow.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
 #include "Moorlane/support/StringTables.h"

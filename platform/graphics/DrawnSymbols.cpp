@@ -171,6 +171,32 @@ void uturn(const Pen &p, bool forward) {
     p.canvas.restore();
 }
 
+// The group pictograms: a straight bar of a width between two points, and a star.
+BezierPath pictogramBar(Point a, Point b, double width) {
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    const double nx = -(b.y - a.y) / length * width / 2;
+    const double ny = (b.x - a.x) / length * width / 2;
+    return polyline(
+        {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}},
+        true);
+}
+
+BezierPath pictogramStar() {
+    BezierPath path;
+    for (int point = 0; point < 10; ++point) {
+        const double angle = pi / 2 + point * pi / 5;
+        const double radius = point % 2 == 0 ? 0.47 : 0.19;
+        const Point at{0.5 + radius * std::cos(angle), 0.47 + radius * std::sin(angle)};
+        if (point == 0) {
+            path.moveTo(at);
+        } else {
+            path.lineTo(at);
+        }
+    }
+    path.close();
+    return path;
+}
+
 const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
     static const std::vector<std::pair<std::string_view, Drawing>> table = {
         // Weather.
@@ -793,6 +819,166 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(polyline({{0.1, 0.5}, {0.9, 0.5}}));
              p.stroke(polyline({{0.28, 0.34}, {0.1, 0.5}, {0.28, 0.66}}));
              p.stroke(polyline({{0.72, 0.34}, {0.9, 0.5}, {0.72, 0.66}}));
+         }},
+        // The pictograms a group tile can show ("globe" and "gearshape.fill" are drawn above).
+        {"folder.fill", [](const Pen &p) { p.fill(folderOutline()); }},
+        {"star.fill", [](const Pen &p) { p.fill(pictogramStar()); }},
+        {"heart.fill",
+         [](const Pen &p) {
+             BezierPath heart;
+             heart.moveTo({0.5, 0.12});
+             heart.curveTo({0.1, 0.42}, {0.02, 0.62}, {0.12, 0.76});
+             heart.curveTo({0.24, 0.92}, {0.44, 0.88}, {0.5, 0.72});
+             heart.curveTo({0.56, 0.88}, {0.76, 0.92}, {0.88, 0.76});
+             heart.curveTo({0.98, 0.62}, {0.9, 0.42}, {0.5, 0.12});
+             heart.close();
+             p.fill(heart);
+         }},
+        {"briefcase.fill",
+         [](const Pen &p) {
+             p.stroke(BezierPath::roundedRect(box(0.34, 0.66, 0.32, 0.18), 0.05));
+             p.fill(BezierPath::roundedRect(box(0.06, 0.14, 0.88, 0.56), 0.08));
+             p.cut(BezierPath::rect(box(0.06, 0.42, 0.88, 0.04)));
+         }},
+        {"hammer.fill",
+         [](const Pen &p) {
+             p.fill(pictogramBar({0.16, 0.1}, {0.6, 0.64}, 0.12));
+             p.fill(pictogramBar({0.42, 0.84}, {0.86, 0.48}, 0.2));
+         }},
+        {"wrench.and.screwdriver.fill",
+         [](const Pen &p) {
+             p.fill(pictogramBar({0.16, 0.16}, {0.7, 0.7}, 0.12));
+             p.fill(BezierPath::ellipse(box(0.62, 0.62, 0.3, 0.3)));
+             p.cut(BezierPath::ellipse(box(0.72, 0.72, 0.12, 0.12)));
+             p.fill(pictogramBar({0.14, 0.86}, {0.48, 0.52}, 0.07));
+             p.fill(pictogramBar({0.52, 0.48}, {0.86, 0.14}, 0.18));
+         }},
+        {"paintbrush.fill",
+         [](const Pen &p) {
+             p.fill(pictogramBar({0.88, 0.88}, {0.44, 0.44}, 0.1));
+             p.fill(pictogramBar({0.46, 0.46}, {0.22, 0.22}, 0.22));
+             p.fill(BezierPath::ellipse(box(0.06, 0.06, 0.24, 0.24)));
+         }},
+        {"pencil",
+         [](const Pen &p) {
+             p.stroke(pictogramBar({0.32, 0.32}, {0.86, 0.86}, 0.2));
+             p.stroke(polyline({{0.25, 0.39}, {0.12, 0.12}, {0.39, 0.25}}));
+         }},
+        {"book.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.06, 0.2}, {0.47, 0.14}, {0.47, 0.82}, {0.06, 0.88}}, true));
+             p.fill(polyline({{0.53, 0.14}, {0.94, 0.2}, {0.94, 0.88}, {0.53, 0.82}}, true));
+         }},
+        {"graduationcap.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.5, 0.84}, {0.96, 0.62}, {0.5, 0.4}, {0.04, 0.62}}, true));
+             p.fill(polyline(
+                 {{0.24, 0.5}, {0.24, 0.3}, {0.5, 0.2}, {0.76, 0.3}, {0.76, 0.5}, {0.5, 0.38}},
+                 true));
+             p.stroke(polyline({{0.88, 0.58}, {0.88, 0.3}}), 0.8);
+         }},
+        {"gamecontroller.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.04, 0.24, 0.92, 0.5), 0.24));
+             p.cut(BezierPath::rect(box(0.17, 0.46, 0.22, 0.07)));
+             p.cut(BezierPath::rect(box(0.245, 0.385, 0.07, 0.22)));
+             p.cut(BezierPath::ellipse(box(0.64, 0.5, 0.1, 0.1)));
+             p.cut(BezierPath::ellipse(box(0.74, 0.38, 0.1, 0.1)));
+         }},
+        {"music.note",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.16, 0.08, 0.32, 0.24)));
+             p.stroke(polyline({{0.46, 0.2}, {0.46, 0.9}}));
+             p.stroke(polyline({{0.46, 0.9}, {0.78, 0.76}, {0.78, 0.56}}));
+         }},
+        {"film.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.08, 0.1, 0.84, 0.8), 0.06));
+             for (const double y : {0.18, 0.36, 0.54, 0.72}) {
+                 p.cut(BezierPath::rect(box(0.13, y, 0.08, 0.1)));
+                 p.cut(BezierPath::rect(box(0.79, y, 0.08, 0.1)));
+             }
+         }},
+        {"camera.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.3, 0.74}, {0.37, 0.86}, {0.63, 0.86}, {0.7, 0.74}}, true));
+             p.fill(BezierPath::roundedRect(box(0.04, 0.16, 0.92, 0.6), 0.1));
+             p.cut(BezierPath::ellipse(box(0.3, 0.26, 0.4, 0.4)));
+             p.fill(BezierPath::ellipse(box(0.38, 0.34, 0.24, 0.24)));
+         }},
+        {"photo.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.04, 0.14, 0.92, 0.72), 0.08));
+             p.cut(polyline({{0.12, 0.22}, {0.4, 0.56}, {0.56, 0.38}, {0.68, 0.5}, {0.88, 0.22}},
+                            true));
+             p.cut(BezierPath::ellipse(box(0.64, 0.6, 0.16, 0.16)));
+         }},
+        {"envelope.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.04, 0.18, 0.92, 0.64), 0.06));
+             p.cut(polyline(
+                 {{0.04, 0.82}, {0.5, 0.46}, {0.96, 0.82}, {0.96, 0.75}, {0.5, 0.39}, {0.04, 0.75}},
+                 true));
+         }},
+        {"message.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.2, 0.92, 0.7)));
+             p.fill(polyline({{0.18, 0.32}, {0.06, 0.06}, {0.4, 0.24}}, true));
+         }},
+        {"chart.bar.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.08, 0.1, 0.22, 0.36), 0.04));
+             p.fill(BezierPath::roundedRect(box(0.39, 0.1, 0.22, 0.58), 0.04));
+             p.fill(BezierPath::roundedRect(box(0.7, 0.1, 0.22, 0.8), 0.04));
+         }},
+        {"terminal.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::roundedRect(box(0.04, 0.12, 0.92, 0.76), 0.1));
+             p.cut(polyline(
+                 {{0.18, 0.68}, {0.38, 0.53}, {0.18, 0.38}, {0.18, 0.47}, {0.27, 0.53}, {0.18, 0.59}},
+                 true));
+             p.cut(BezierPath::rect(box(0.44, 0.36, 0.26, 0.07)));
+         }},
+        {"house.fill",
+         [](const Pen &p) {
+             p.fill(polyline({{0.5, 0.92},
+                              {0.95, 0.5},
+                              {0.82, 0.5},
+                              {0.82, 0.08},
+                              {0.18, 0.08},
+                              {0.18, 0.5},
+                              {0.05, 0.5}},
+                             true));
+             p.cut(BezierPath::rect(box(0.41, 0.08, 0.18, 0.28)));
+         }},
+        {"cart.fill",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.04, 0.86}, {0.18, 0.86}, {0.3, 0.3}, {0.84, 0.3}}));
+             p.fill(polyline({{0.22, 0.74}, {0.94, 0.74}, {0.86, 0.42}, {0.28, 0.42}}, true));
+             p.fill(BezierPath::ellipse(box(0.26, 0.06, 0.15, 0.15)));
+             p.fill(BezierPath::ellipse(box(0.7, 0.06, 0.15, 0.15)));
+         }},
+        {"airplane",
+         [](const Pen &p) {
+             p.fill(polyline({{0.5, 0.97},
+                              {0.56, 0.9},
+                              {0.56, 0.62},
+                              {0.95, 0.42},
+                              {0.95, 0.34},
+                              {0.56, 0.46},
+                              {0.56, 0.2},
+                              {0.68, 0.1},
+                              {0.68, 0.04},
+                              {0.5, 0.1},
+                              {0.32, 0.04},
+                              {0.32, 0.1},
+                              {0.44, 0.2},
+                              {0.44, 0.46},
+                              {0.05, 0.34},
+                              {0.05, 0.42},
+                              {0.44, 0.62},
+                              {0.44, 0.9}},
+                             true));
          }},
     };
     return table;

@@ -1586,6 +1586,9 @@ void gatherElements(const Node &node, std::vector<AccessibleNode> &out) {
     if (node.accessibility("trait.button") == "true" || node.kind == Kind::button) {
         addTrait(traits, AccessibilityTrait::button);
     }
+    if (node.kind == Kind::listSection) {
+        addTrait(traits, AccessibilityTrait::group);
+    }
     const bool combine = children == "combine" || node.accessibility("combine") == "true";
     if (!children && !combine && !label && !isElementKind(node.kind)) {
         if (traits.empty()) {

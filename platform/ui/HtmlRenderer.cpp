@@ -987,6 +987,7 @@ void PageWriter::node(const Node &node, Point parent) {
         out_ += " role=\"form\"";
         break;
     case Kind::section:
+    case Kind::listSection:
         out_ += " role=\"group\"";
         break;
     case Kind::list:

@@ -509,6 +509,7 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return layoutSection(node, nullptr, {{0, 0}, {p.width.value_or(0), 0}}, !p.width);
     case Kind::component:
     case Kind::scrollReader:
+    case Kind::listSection:
         return node.children.empty() ? Size{}
                                      : measureWith(node.children.front(), p,
                                                    node.children.front().modifiers.size(), axis);
@@ -941,6 +942,7 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
     case Kind::button:
     case Kind::component:
     case Kind::scrollReader:
+    case Kind::listSection:
     case Kind::zstack:
         for (Node &child : node.children) {
             const Size s = measure(child, {frame.size.width, frame.size.height});

@@ -10,13 +10,14 @@ namespace moorlane::ui {
 
 namespace {
 
-constexpr std::array<std::string_view, 36> nodeKindNames{
-    "empty",        "vstack",         "hstack",   "zstack",        "text",         "image",
-    "label",        "button",         "link",     "spacer",        "divider",      "toggle",
-    "textField",    "grid",           "progress", "component",     "scrollReader", "viewThatFits",
-    "customLayout", "form",           "section",  "scroll",        "list",         "listRow",
-    "slider",       "picker",         "menu",     "disclosure",    "alert",        "sheet",
-    "shape",        "geometryReader", "layered",  "safeAreaInset", "popover",      "keyCapture"};
+constexpr std::array<std::string_view, 37> nodeKindNames{
+    "empty",        "vstack", "hstack",         "zstack",    "text",          "image",
+    "label",        "button", "link",           "spacer",    "divider",       "toggle",
+    "textField",    "grid",   "progress",       "component", "scrollReader",  "viewThatFits",
+    "customLayout", "form",   "section",        "scroll",    "list",          "listRow",
+    "listSection",  "slider", "picker",         "menu",      "disclosure",    "alert",
+    "sheet",        "shape",  "geometryReader", "layered",   "safeAreaInset", "popover",
+    "keyCapture"};
 // Every kind has its name: the last one is the enumeration's last.
 static_assert(nodeKindNames.back() == "keyCapture" &&
               static_cast<std::size_t>(Kind::keyCapture) + 1 == nodeKindNames.size());
@@ -1190,6 +1191,25 @@ Node list(Binding<std::string> selection, std::vector<ListRow> rows) {
         cells.push_back(std::move(row));
     }
     return listOf(std::move(cells));
+}
+
+Node sectionedList(Binding<std::string> selection, std::vector<ListSection> sections) {
+    std::vector<Node> groups;
+    groups.reserve(sections.size());
+    for (ListSection &section : sections) {
+        if (section.rows.empty()) {
+            continue;
+        }
+        Node group(Kind::listSection);
+        // Its rows as a list without sections has them: the same cells, selected the same way.
+        group.children.push_back(
+            std::move(list(selection, std::move(section.rows)).children.front()));
+        groups.push_back(std::move(group));
+    }
+    Node node(Kind::list);
+    node.children.push_back(vstack(
+        {.align = Alignment::leading, .spacing = ListMetrics::sectionSpacing}, std::move(groups)));
+    return node;
 }
 
 Node list(std::vector<Node> rows) {

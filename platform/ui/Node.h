@@ -73,6 +73,8 @@ enum class Kind {
     scroll,
     list,
     listRow,
+    // A group of a list's rows, set apart from the next group.
+    listSection,
     slider,
     picker,
     menu,
@@ -717,6 +719,8 @@ Node section(std::vector<Node> rows, Node header = empty(), Node footer = empty(
 struct ListMetrics {
     static constexpr double rowInsetX = 8;
     static constexpr double rowInsetY = 4;
+    // Between two sections of a list.
+    static constexpr double sectionSpacing = 10;
 };
 
 // Content at its ideal length along the axis, in an area as large as offered, which clips it
@@ -731,6 +735,13 @@ struct ListRow {
 // selects its tag, and the row whose tag the selection holds is drawn selected.
 Node list(Binding<std::string> selection, std::vector<ListRow> rows);
 Node list(std::vector<Node> rows);
+// Rows in groups without header or footer, each group set apart from the next by a gap; one
+// selection runs through all of them. A group without rows is left out. An assistive client sees
+// each group as a group element holding its rows.
+struct ListSection {
+    std::vector<ListRow> rows;
+};
+Node sectionedList(Binding<std::string> selection, std::vector<ListSection> sections);
 // A shape filling what is offered (10 × 10 when nothing is).
 Node shape(Paint paint);
 // A text field drawn as a search field.

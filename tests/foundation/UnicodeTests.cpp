@@ -333,6 +333,21 @@ TEST(Unicode, SearchFolding) {
     }
 }
 
+// ASCII text is split without the general rules: every pair of ASCII characters splits as it
+// does before a letter that takes the general rules (é breaks from any ASCII character).
+TEST(Unicode, AsciiGraphemesSplitAsTheGeneralRulesDo) {
+    for (int first = 0; first < 0x80; ++first) {
+        for (int second = 0; second < 0x80; ++second) {
+            const std::string pair{static_cast<char>(first), static_cast<char>(second)};
+            const std::string before = pair + "\u00E9";
+            std::vector<std::string_view> general = graphemes(before);
+            ASSERT_EQ(general.back(), "\u00E9");
+            general.pop_back();
+            ASSERT_EQ(graphemes(pair), general) << first << " " << second;
+        }
+    }
+}
+
 TEST(Unicode, GraphemeClusters) {
     struct Case {
         std::string_view text;
@@ -345,6 +360,7 @@ TEST(Unicode, GraphemeClusters) {
         {"e\u0301x", {"e\u0301", "x"}},
         {"a\u0301\u0302b", {"a\u0301\u0302", "b"}},
         {"\r\n\n", {"\r\n", "\n"}},
+        {"a\r\r\nb\n\r", {"a", "\r", "\r\n", "b", "\n", "\r"}},
         {family, {family}},
         {"x\U0001F469\u200D\U0001F4BB", {"x", "\U0001F469\u200D\U0001F4BB"}},
         {"\U0001F44D\U0001F3FD!", {"\U0001F44D\U0001F3FD", "!"}},

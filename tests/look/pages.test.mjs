@@ -559,6 +559,15 @@ test('the settings window shows its pages, runs the tour and remembers the chose
             for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
                 assert.ok(await page.$(row(name)), name);
             }
+            // The pages stand in two sections of the list, automation alone in the second.
+            const sections = await page.$$eval(
+                '[data-anchor="settings.sidebar.list"] [role="group"]',
+                (groups) => groups.map((group) => [...group.querySelectorAll('[data-anchor]')]
+                    .map((node) => node.dataset.anchor)
+                    .filter((name) => name.startsWith('settings.sidebar.title.'))
+                    .map((name) => name.slice('settings.sidebar.title.'.length))));
+            assert.deepEqual(sections, [['docks', 'behaviour', 'windows', 'presets', 'systemDock',
+                'general'], ['automation']]);
             // The sidebar's parts (their probe names are also anchors) and the undo bar's buttons.
             for (const part of ['brand', 'list', 'undo']) {
                 assert.ok(await page.$(`[data-anchor="settings.sidebar.${part}"]`), part);

@@ -8,6 +8,7 @@
 #include "Moorlane/settings/docks/DockGlyph.h"
 #include "Moorlane/settings/docks/DocksPage.h"
 #include "Moorlane/settings/inspector/DockAppearanceSection.h"
+#include "Moorlane/settings/inspector/DockWindowFilterCopy.h"
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/inspector/DockTabsSection.h"
 #include "Moorlane/settings/inspector/InspectorParts.h"

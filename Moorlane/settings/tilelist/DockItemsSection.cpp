@@ -3,9 +3,12 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/items/ReorderableItemList.h"
+#include "Moorlane/settings/tilelist/FolderOptionsView.h"
+#include "Moorlane/settings/tilelist/SpacerOptionsView.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
+#include "Moorlane/tiles/StackOptionTitles.h"
 #include "QuilletUI/LayoutProbe.h"
 #include "QuilletUI/SettingsControls.h"
 #include "QuilletUI/SettingsForm.h"
@@ -186,7 +189,154 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
                       "inspector.listCommands");
 }
 
+// One entry of a choice menu: the current value carries the check mark. Choosing the current
+// value runs its edit too (for the sort key that still clears a stored direction).
+ui::MenuItem choiceEntry(std::string title, bool current, std::function<void()> action) {
+    return ui::MenuItem{.title = std::move(title), .action = std::move(action), .checked = current};
+}
+
+std::vector<ui::MenuItem>
+folderExtras(const DockItem &item,
+             const std::function<void(std::function<void(DockItem &)>)> &change) {
+    std::vector<ui::MenuItem> styles;
+    const StackStyle style = item.stackStyle.value_or(StackStyle::automatic);
+    for (const StackStyle each : {StackStyle::automatic, StackStyle::fan, StackStyle::grid,
+                                  StackStyle::list, StackStyle::menu}) {
+        styles.push_back(choiceEntry(title(each), each == style, [change, each] {
+            change([each](DockItem &tile) { tile.stackStyle = each; });
+        }));
+    }
+    std::vector<ui::MenuItem> keys;
+    const StackSortKey key = item.effectiveSortKey();
+    for (const StackSortKey each :
+         {StackSortKey::name, StackSortKey::dateAdded, StackSortKey::dateModified,
+          StackSortKey::dateCreated, StackSortKey::kind}) {
+        keys.push_back(choiceEntry(title(each), each == key, [change, each] {
+            change([each](DockItem &tile) {
+                tile.sortKey = each;
+                tile.sortAscending = std::nullopt;
+            });
+        }));
+    }
+    keys.push_back(ui::menuDivider());
+    keys.push_back(choiceEntry(
+        text("Reverse Order"), item.effectiveSortAscending() != naturallyAscending(key), [change] {
+            change([](DockItem &tile) { tile.sortAscending = !tile.effectiveSortAscending(); });
+        }));
+    std::vector<ui::MenuItem> icons;
+    const StackTileIcon icon = item.effectiveTileIcon();
+    for (const auto &[each, name] :
+         {std::pair{StackTileIcon::standard, "Folder"}, std::pair{StackTileIcon::stack, "Stack"}}) {
+        const StackTileIcon chosen = each;
+        icons.push_back(choiceEntry(text(name), chosen == icon, [change, chosen] {
+            change([chosen](DockItem &tile) { tile.tileIcon = chosen; });
+        }));
+    }
+    return {ui::submenu(text("View content as"), std::move(styles)),
+            ui::submenu(text("Sort by"), std::move(keys)),
+            ui::submenu(text("Display as"), std::move(icons)), ui::menuDivider()};
+}
+
+std::vector<ui::MenuItem>
+spacerExtras(const DockItem &item,
+             const std::function<void(std::function<void(DockItem &)>)> &change) {
+    std::vector<ui::MenuItem> sizes;
+    const SpacerSize size = item.spacerSize.value_or(SpacerSize::small);
+    for (const SpacerSize each : {SpacerSize::small, SpacerSize::large, SpacerSize::flexible}) {
+        sizes.push_back(choiceEntry(title(each), each == size, [change, each] {
+            change([each](DockItem &tile) { tile.spacerSize = each; });
+        }));
+    }
+    return {ui::submenu(text("Size"), std::move(sizes)), ui::menuDivider()};
+}
+
 } // namespace
+
+DockItemsSection::SequenceEditor &DockItemsSection::sequenceEditor() {
+    static SequenceEditor editor;
+    return editor;
+}
+
+std::optional<ItemOptions> DockItemsSection::options(const DockEntry &entry) const {
+    const std::shared_ptr<SettingsModel> shared = model;
+    const Uuid dockID = dock.id;
+    const Uuid itemID = entry.id;
+    switch (entry.kind) {
+    case DockItemKind::folder:
+        return ItemOptions::inPopover([shared, dockID, itemID] {
+            return ui::Node(FolderOptionsView{shared, dockID, itemID});
+        });
+    case DockItemKind::spacer:
+        return ItemOptions::inPopover([shared, dockID, itemID] {
+            return ui::Node(SpacerOptionsView{shared, dockID, itemID});
+        });
+    case DockItemKind::group: {
+        // An Action Pad has no add bar, so no editor sheet to open.
+        if (dock.actionPad == true || !openGroupEditor) {
+            return std::nullopt;
+        }
+        const Weak weak = model;
+        const auto open = openGroupEditor;
+        return ItemOptions::run([weak, dockID, itemID, open] {
+            if (const auto live = weak.lock()) {
+                open(itemID, live->state().shownContent(dockID));
+            }
+        });
+    }
+    case DockItemKind::action: {
+        const SequenceEditor editor = sequenceEditor();
+        const std::optional<DockItem> item =
+            FolderOptionsView::item(model->state().settings(), dockID, itemID);
+        if (!editor || !item || !item->action || item->action->kind != DockActionKind::sequence) {
+            return std::nullopt;
+        }
+        return ItemOptions::inPopover(
+            [editor, shared, dockID, itemID] { return editor(shared, dockID, itemID); });
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+std::vector<ui::MenuItem> DockItemsSection::contextExtras(const DockEntry &entry) const {
+    const std::optional<DockItem> item =
+        FolderOptionsView::item(model->state().settings(), dock.id, entry.id);
+    if (!item) {
+        return {};
+    }
+    const Weak weak = model;
+    const Uuid dockID = dock.id;
+    const Uuid itemID = entry.id;
+    // Each choice edits the tile in the list the dock shows when it is chosen, one step each.
+    const auto change = [weak, dockID, itemID](std::function<void(DockItem &)> edit) {
+        if (const auto live = weak.lock()) {
+            StackListActions::update(itemID, dockID, *live, std::nullopt, std::nullopt, edit);
+        }
+    };
+    switch (item->kind) {
+    case DockItemKind::folder:
+        return folderExtras(*item, change);
+    case DockItemKind::spacer:
+        return spacerExtras(*item, change);
+    case DockItemKind::group: {
+        std::vector<ui::MenuItem> extras;
+        if (const std::optional<ItemOptions> editor = options(entry)) {
+            extras.push_back({.title = text("Edit Group…"), .action = editor->action});
+        }
+        extras.push_back({.title = text("Ungroup"), .action = [weak, dockID, itemID] {
+                              if (const auto live = weak.lock()) {
+                                  live->state().updateShownTab(
+                                      dockID, std::nullopt,
+                                      [&](DockLayout &layout) { layout.ungroup(itemID); });
+                              }
+                          }});
+        extras.push_back(ui::menuDivider());
+        return extras;
+    }
+    default:
+        return {};
+    }
+}
 
 std::string DockItemsSection::groupCreationHint() {
     return formatText("Hold one app over another in the dock until “%@” appears, then release. "
@@ -308,6 +458,8 @@ ui::Node DockItemsSection::body() const {
                         live->announce(said);
                     }
                 },
+            .options = [self](const DockEntry &entry) { return self.options(entry); },
+            .contextExtras = [self](const DockEntry &entry) { return self.contextExtras(entry); },
             .iconActions = [self](const DockEntry &entry) { return self.iconActions(entry); }});
     }
     if (flexible) {

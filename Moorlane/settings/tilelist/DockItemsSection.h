@@ -8,14 +8,17 @@
 #pragma once
 
 #include "Moorlane/settings/items/ItemRow.h"
+#include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockItem.h"
 #include "foundation/Uuid.h"
 #include "platform/ui/Node.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace moorlane {
 
@@ -28,12 +31,28 @@ struct DockItemsSection {
     DockConfig dock;
     std::optional<Uuid> editingGroup{};
     StackEditorRequest *stackEditor = nullptr;
+    // Opens the group editor on a group of the shown list, in the content the dock shows at that
+    // moment. Unset: group rows offer no editor (no options button, no "Edit Group…").
+    std::function<void(const Uuid &groupID, const std::optional<ContentContext> &context)>
+        openGroupEditor{};
 
     // The add bar's two forms: stacked above this text scale, else side by side when it fits.
     static constexpr double stackedAboveScale = 1.25;
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }
+
+    // A row's options by its kind: a folder's or a spacer's popover, a sequence's editor, the
+    // group editor at once (never on an Action Pad); none for every other row.
+    std::optional<ItemOptions> options(const DockEntry &entry) const;
+    // The entries that head a folder's, a spacer's or a group's context menu, read from the tile
+    // as it is stored now; none for other rows and for a tile no longer in the shown list.
+    std::vector<ui::MenuItem> contextExtras(const DockEntry &entry) const;
+    // The editor of an action tile that runs a sequence, which the Action Pad's views provide;
+    // unset: such tiles have no options here.
+    using SequenceEditor = std::function<ui::Node(const std::shared_ptr<SettingsModel> &model,
+                                                  const Uuid &dockID, const Uuid &itemID)>;
+    static SequenceEditor &sequenceEditor();
 
     // The custom-icon commands of an application row of an editable list; none otherwise.
     std::optional<ItemIconActions> iconActions(const DockEntry &entry) const;

@@ -143,10 +143,4 @@ bool StackListActions::update(const Uuid &itemID, const Uuid &dockID, SettingsMo
                                       });
 }
 
-ui::Node LabeledRow::view(std::string title, ui::Node content) {
-    return ui::hstack({.align = ui::Alignment::center, .spacing = 10},
-                      ui::text(std::move(title)).font(ui::TextStyle::body).fixedSize(),
-                      ui::spacer(8), std::move(content));
-}
-
 } // namespace moorlane

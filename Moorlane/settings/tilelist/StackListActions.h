@@ -1,7 +1,6 @@
 // The tile-list commands of the settings window: a spacer or an empty group added before a Trash
 // that ends the list, chosen files added to a group, one tile changed in place, each through the
-// settings model as one undo step; the shared file chooser; and the labelled row the option
-// editors are built of.
+// settings model as one undo step; and the shared file chooser.
 //
 //     StackListActions::addSpacer(SpacerSize::large, dockID, model);
 //     if (auto added = StackListActions::addGroup(dockID, model)) openEditor(added->id, ...);
@@ -18,7 +17,6 @@
 #include "core/model/DockItem.h"
 #include "core/model/DockLayout.h"
 #include "foundation/Uuid.h"
-#include "platform/ui/Node.h"
 
 #include <cstdint>
 #include <functional>
@@ -71,19 +69,9 @@ struct StackListActions {
                        const std::optional<ContentContext> &context,
                        const std::function<void(DockItem &)> &edit);
 
-  private:
     // The context at its current revision, or without one what the dock shows now.
     static std::optional<ContentContext> resolve(SettingsModel &model, const Uuid &dockID,
                                                  const std::optional<ContentContext> &context);
-};
-
-// A row of the tile option editors: the title at its natural width, at least 8 points of space,
-// then the content, centred vertically and 10 points apart.
-struct LabeledRow {
-    LabeledRow() = delete;
-
-    // The title is shown as given.
-    static ui::Node view(std::string title, ui::Node content);
 };
 
 } // namespace moorlane

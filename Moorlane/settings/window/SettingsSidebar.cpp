@@ -89,21 +89,14 @@ ui::Node pageRow(SettingsPage page, bool selected, bool listFocused, double text
 ui::Node SettingsSidebar::pageList(const PageList &input) {
     const std::vector<SettingsPage> &pages = input.pages;
     const bool listFocused = input.focused.get && input.focused.get();
-    std::vector<ui::ListRow> rows;
-    const auto add = [&](SettingsPage page) {
-        rows.push_back({std::string(rawValue(page)),
-                        pageRow(page, input.current == page, listFocused, input.textScale)});
+    const auto row = [&](SettingsPage page) {
+        return ui::ListRow{std::string(rawValue(page)),
+                           pageRow(page, input.current == page, listFocused, input.textScale)};
     };
+    // Every offered page but automation, then automation alone in a section of its own.
+    ui::ListSection first, second;
     for (const SettingsPage page : pages) {
-        if (page != SettingsPage::automation) {
-            add(page);
-        }
-    }
-    const std::size_t firstSection = rows.size();
-    const bool automation =
-        std::find(pages.begin(), pages.end(), SettingsPage::automation) != pages.end();
-    if (automation) {
-        add(SettingsPage::automation);
+        (page == SettingsPage::automation ? second : first).rows.push_back(row(page));
     }
     const std::optional<SettingsPage> current = input.current;
     ui::Binding<std::string> selection{
@@ -114,13 +107,7 @@ ui::Node SettingsSidebar::pageList(const PageList &input) {
                 choose(*page);
             }
         }};
-    ui::Node list = ui::list(std::move(selection), std::move(rows));
-    if (automation && !list.children.empty()) {
-        // The tree's list has no sections: the second one stands apart after a gap.
-        std::vector<ui::Node> &cells = list.children.front().children;
-        cells.insert(cells.begin() + static_cast<std::ptrdiff_t>(firstSection),
-                     ui::empty().frame({.height = 10}).id("settings.sidebar.section2"));
-    }
+    ui::Node list = ui::sectionedList(std::move(selection), {std::move(first), std::move(second)});
     if (input.focused.get && input.focused.set) {
         ui::Handlers &handlers = list.mutableHandlers();
         handlers.takeFocus = [focused = input.focused] { focused.set(true); };

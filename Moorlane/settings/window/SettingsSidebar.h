@@ -31,7 +31,7 @@ struct SettingsSidebar {
     // Whether the query shows the hit list: it holds more than spaces and tabs.
     static bool showsHits(std::string_view search);
 
-    // The list of pages: the offered ones but automation, then automation alone after a gap
+    // The list of pages in two sections: the offered ones but automation, then automation alone
     // when it is offered; `current` marks its row selected, and a choice of an offered page goes
     // to `choose` (any other is ignored).
     struct PageList {

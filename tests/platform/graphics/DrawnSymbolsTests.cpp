@@ -135,7 +135,30 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "slider.horizontal.3",
                                                     "questionmark.circle.fill",
                                                     "app.dashed",
-                                                    "arrow.left.and.right"};
+                                                    "arrow.left.and.right",
+                                                    // The group pictograms.
+                                                    "folder.fill",
+                                                    "star.fill",
+                                                    "heart.fill",
+                                                    "briefcase.fill",
+                                                    "hammer.fill",
+                                                    "wrench.and.screwdriver.fill",
+                                                    "paintbrush.fill",
+                                                    "pencil",
+                                                    "book.fill",
+                                                    "graduationcap.fill",
+                                                    "gamecontroller.fill",
+                                                    "music.note",
+                                                    "film.fill",
+                                                    "camera.fill",
+                                                    "photo.fill",
+                                                    "envelope.fill",
+                                                    "message.fill",
+                                                    "chart.bar.fill",
+                                                    "terminal.fill",
+                                                    "house.fill",
+                                                    "cart.fill",
+                                                    "airplane"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

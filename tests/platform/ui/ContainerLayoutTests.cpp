@@ -116,6 +116,56 @@ TEST_F(ContainerFixture, ListRowsSpanTheListAndAClickSelectsOne) {
     EXPECT_EQ(plain.fittingSize({}), (Size{6 + 16, 12 + 8}));
 }
 
+TEST_F(ContainerFixture, ListSectionsStandApartShareOneSelectionAndAreGroupsToAssistiveClients) {
+    auto selected = std::make_shared<std::string>("c");
+    const Binding<std::string> selection{[selected] { return *selected; },
+                                         [selected](std::string tag) { *selected = tag; }};
+    const auto tree = [&] {
+        // The empty middle section is left out, so no gap stands for it.
+        std::vector<ListSection> sections(3);
+        sections[0].rows = {{"a", small("Apple", "a")}, {"b", small("Bean", "b")}};
+        sections[2].rows = {{"c", small("Cherry", "c")}};
+        return sectionedList(selection, std::move(sections)).anchor("list");
+    };
+    Host host(component("sections", [&](Context &) { return tree(); }), time.mainLoop(), fonts);
+    host.layout({100, 200});
+    const auto groups = [&]() -> const Node & {
+        return host.find(Query::anchor("list"))->children.front();
+    };
+    // Rows 20 high; the second section one gap under the first.
+    expectFrames(host, {{"list", {{0, 0}, {100, 200}}},
+                        {"a", {{8, 4}, {30, 12}}},
+                        {"b", {{8, 24}, {24, 12}}},
+                        {"c", {{8, 44 + ListMetrics::sectionSpacing}, {36, 12}}}});
+    ASSERT_EQ(groups().children.size(), 2u);
+    for (const Node &group : groups().children) {
+        EXPECT_EQ(group.kind, Kind::listSection);
+        EXPECT_EQ(group.placedFrame.size.width, 100);
+    }
+    EXPECT_EQ(groups().children[1].placedFrame.origin.y, 40 + ListMetrics::sectionSpacing);
+    // Ideal height: both sections and the gap.
+    EXPECT_EQ(host.fittingSize({100, std::nullopt}).height, 60 + ListMetrics::sectionSpacing);
+
+    using Trait = AccessibilityTrait;
+    const std::vector<AccessibleNode> expected{
+        {"", {Trait::group}, {{"Apple", {}, {}}, {"Bean", {}, {}}}},
+        {"", {Trait::group}, {{"", {Trait::selected}, {{"Cherry", {}, {}}}}}},
+    };
+    EXPECT_EQ(host.accessibilityElements(), expected);
+
+    // A row of the first section takes the selection from the second.
+    EXPECT_TRUE(host.click(Query::anchor("a")));
+    EXPECT_EQ(*selected, "a");
+    host.invalidate();
+    time.runUntilIdle();
+    host.layout({100, 200});
+    const auto selectedOf = [&](std::size_t group) {
+        return groups().children[group].children.front().children.front().props.at("selected");
+    };
+    EXPECT_EQ(selectedOf(0), Value(true));
+    EXPECT_EQ(selectedOf(1), Value(false));
+}
+
 TEST_F(ContainerFixture, AScrollAreaGivesItsContentItsIdealLengthAlongItsAxis) {
     const struct {
         const char *name;

@@ -283,6 +283,24 @@ TEST_F(HtmlFixture, ListRowsCarryTheirSelectionAndScrollAreasClip) {
               std::string::npos);
 }
 
+TEST_F(HtmlFixture, ListSectionsAreGroupsOfOptionsAtTheirPlaces) {
+    std::vector<ListSection> sections(2);
+    sections[0].rows = {{"a", text("A").font(TextStyle::caption)}};
+    sections[1].rows = {{"b", text("B").font(TextStyle::caption)}};
+    const std::string html =
+        page(sectionedList(Binding<std::string>::constant("b"), std::move(sections)), {100, 100});
+    EXPECT_EQ(count(html, "role=\"group\""), 2u);
+    // Each option inside its group, the second group one row and one gap down.
+    const std::size_t first = html.find("data-kind=\"listSection\"");
+    const std::size_t second = html.find("data-kind=\"listSection\"", first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_NE(html.find("role=\"option\" aria-selected=\"false\"", first), std::string::npos);
+    EXPECT_LT(html.find("role=\"option\" aria-selected=\"false\"", first), second);
+    EXPECT_NE(html.find("role=\"option\" aria-selected=\"true\"", second), std::string::npos);
+    EXPECT_NE(html.find("top:30px;", second), std::string::npos);
+    EXPECT_LT(html.find("role=\"listbox\""), first);
+}
+
 TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
     const Paint red{.fill = platform::Color{1, 0, 0, 1}};
     // Set outside the padding, it is the box's own; inside it, a box of its own behind the text.

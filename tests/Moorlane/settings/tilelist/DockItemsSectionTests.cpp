@@ -43,6 +43,12 @@ std::vector<std::string> kinds(const DockLayout &layout) {
     return out;
 }
 
+// Puts back the sequence editor a test replaced.
+struct SequenceEditorSwap {
+    DockItemsSection::SequenceEditor saved = DockItemsSection::sequenceEditor();
+    ~SequenceEditorSwap() { DockItemsSection::sequenceEditor() = saved; }
+};
+
 class ItemsSection : public DockItemsSectionTest {
   protected:
     // The rows decorated as the application decorates them (spacer sizes among them).
@@ -258,6 +264,232 @@ TEST_F(ItemsSection, IconCommandsOnlyForApplicationRowsOfAnEditableList) {
     for (const DockEntry &entry : state().entries(dock)) {
         EXPECT_FALSE(mirrored.iconActions(entry)) << entry.title;
     }
+}
+
+DockItem folderTile(const std::string &path) {
+    return DockItem{.id = Uuid::random(), .kind = DockItemKind::folder, .path = path};
+}
+
+DockItem actionTile(DockActionKind kind) {
+    return DockItem{.id = Uuid::random(), .kind = DockItemKind::action, .action = DockAction(kind)};
+}
+
+// The checked titles of a menu's entries, and an entry's action run by its path.
+std::vector<std::string> checkedTitles(const std::vector<ui::MenuItem> &items) {
+    std::vector<std::string> out;
+    for (const ui::MenuItem &item : items) {
+        if (item.checked) {
+            out.push_back(item.title);
+        }
+        for (const std::string &inner : checkedTitles(item.submenu)) {
+            out.push_back(item.title + " > " + inner);
+        }
+    }
+    return out;
+}
+
+class RowExtras : public ItemsSection {
+  protected:
+    DockItemsSection section(bool withEditor = true) {
+        DockItemsSection made{manager->settingsModel(), config(), std::nullopt, nullptr};
+        if (withEditor) {
+            made.openGroupEditor = [this](const Uuid &id, const std::optional<ContentContext> &at) {
+                opened.emplace_back(id, at);
+            };
+        }
+        return made;
+    }
+    DockEntry entry(const Uuid &id) {
+        for (const DockEntry &each : state().entries(dock)) {
+            if (each.id == id) {
+                return each;
+            }
+        }
+        ADD_FAILURE() << "no row";
+        return {};
+    }
+    std::vector<ui::MenuItem> extras(const Uuid &id) { return section().contextExtras(entry(id)); }
+    // Runs the entry a path leads to in the row's extras as they are built now.
+    void choose(const Uuid &id, const std::vector<std::string> &path) {
+        const std::vector<ui::MenuItem> items = extras(id);
+        const ui::MenuItem *item = ui::menuEntry(items, path);
+        ASSERT_TRUE(item && item->action) << path.back();
+        item->action();
+        settle();
+    }
+    DockItem stored(const Uuid &id) {
+        for (const DockItem &item : shownLayout().items) {
+            if (item.id == id) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "no tile";
+        return {};
+    }
+    std::vector<std::pair<Uuid, std::optional<ContentContext>>> opened;
+    SequenceEditorSwap sequences;
+};
+
+TEST_F(RowExtras, OptionsAreChosenByKind) {
+    const DockItem folder = folderTile("/srv/Plans");
+    const DockItem spacer = DockItem::spacer(SpacerSize::large);
+    const DockItem group = DockItem::group("Work", {});
+    const DockItem sequence = actionTile(DockActionKind::sequence);
+    const DockItem volume = actionTile(DockActionKind::volumeUp);
+    const DockItem app = DockItem::app("/Applications/Mail.app", "com.example.mail");
+    setList({folder, spacer, group, sequence, volume, app, DockItem::separator()});
+    open();
+    DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &, const Uuid &,
+                                            const Uuid &) { return ui::text("Sequence editor"); };
+    const DockItemsSection plain = section(false);
+    const DockItemsSection withEditor = section();
+    using Kind = ItemOptions::Kind;
+    const struct {
+        Uuid id;
+        std::optional<Kind> plain;
+        std::optional<Kind> withEditor;
+    } cases[] = {
+        {folder.id, Kind::popover, Kind::popover}, {spacer.id, Kind::popover, Kind::popover},
+        {group.id, std::nullopt, Kind::action},    {sequence.id, Kind::popover, Kind::popover},
+        {volume.id, std::nullopt, std::nullopt},   {app.id, std::nullopt, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        const DockEntry row = entry(c.id);
+        const auto without = plain.options(row);
+        const auto with = withEditor.options(row);
+        EXPECT_EQ(without ? std::optional<Kind>(without->kind) : std::nullopt, c.plain)
+            << row.title;
+        EXPECT_EQ(with ? std::optional<Kind>(with->kind) : std::nullopt, c.withEditor) << row.title;
+    }
+    EXPECT_FALSE(withEditor.options(state().entries(dock).back()));
+
+    // The group's options open the editor at once, on the content the dock shows then.
+    withEditor.options(entry(group.id))->action();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().first, group.id);
+    EXPECT_EQ(opened.front().second, state().shownContent(dock));
+
+    // A folder row's options button opens its popover in the list.
+    ASSERT_TRUE(host->click(ui::Query::label("Options for “Plans”")));
+    settle();
+    EXPECT_TRUE(hasText("Folder options"));
+}
+
+TEST_F(RowExtras, AFoldersMenusCheckTheStoredChoicesAndEditThem) {
+    const DockItem folder = folderTile("/srv/Plans");
+    setList({folder});
+    open();
+    EXPECT_EQ(checkedTitles(extras(folder.id)),
+              (std::vector<std::string>{"View content as > Automatic", "Sort by > Name",
+                                        "Display as > Folder"}));
+    const std::vector<ui::MenuItem> items = extras(folder.id);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_TRUE(items.back().separator);
+    ASSERT_NE(ui::menuEntry(items, {"Sort by", "Reverse Order"}), nullptr);
+
+    const std::size_t steps = model().undoStepCount();
+    choose(folder.id, {"Sort by", "Date Added"});
+    EXPECT_EQ(stored(folder.id).sortKey, StackSortKey::dateAdded);
+    EXPECT_EQ(stored(folder.id).sortAscending, std::nullopt);
+    EXPECT_EQ(checkedTitles(extras(folder.id))[1], "Sort by > Date Added");
+    EXPECT_EQ(checkedTitles(extras(folder.id)).size(), 3u);
+    choose(folder.id, {"Sort by", "Reverse Order"});
+    EXPECT_EQ(stored(folder.id).sortAscending, true);
+    EXPECT_EQ(checkedTitles(extras(folder.id)).size(), 4u);
+    choose(folder.id, {"Sort by", "Reverse Order"});
+    EXPECT_EQ(stored(folder.id).sortAscending, std::nullopt);
+    EXPECT_EQ(checkedTitles(extras(folder.id)).size(), 3u);
+    EXPECT_EQ(model().undoStepCount(), steps + 3);
+
+    // Reversed, the current key chosen again goes back to its natural direction.
+    choose(folder.id, {"Sort by", "Reverse Order"});
+    choose(folder.id, {"Sort by", "Date Added"});
+    EXPECT_EQ(stored(folder.id).sortAscending, std::nullopt);
+
+    choose(folder.id, {"View content as", "Grid"});
+    choose(folder.id, {"Display as", "Stack"});
+    EXPECT_EQ(stored(folder.id).stackStyle, StackStyle::grid);
+    EXPECT_EQ(stored(folder.id).tileIcon, StackTileIcon::stack);
+    EXPECT_EQ(checkedTitles(extras(folder.id)),
+              (std::vector<std::string>{"View content as > Grid", "Sort by > Date Added",
+                                        "Display as > Stack"}));
+    // The row's context menu starts with them.
+    const std::vector<ui::MenuItem> menu =
+        host->menu(ui::Query::label("Plans, Grid · by date added"));
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu.front().title, "View content as");
+}
+
+TEST_F(RowExtras, ASpacerChoosesItsSizeAndOtherRowsHaveNoExtras) {
+    const DockItem spacer = DockItem::spacer(SpacerSize::small);
+    const DockItem app = DockItem::app("/Applications/Mail.app", "com.example.mail");
+    setList({spacer, app, DockItem::separator(), DockItem::trash()});
+    open();
+    EXPECT_EQ(checkedTitles(extras(spacer.id)), (std::vector<std::string>{"Size > Small"}));
+    choose(spacer.id, {"Size", "Flexible"});
+    EXPECT_EQ(stored(spacer.id).spacerSize, SpacerSize::flexible);
+    EXPECT_EQ(checkedTitles(extras(spacer.id)), (std::vector<std::string>{"Size > Flexible"}));
+    for (const DockEntry &row : state().entries(dock)) {
+        if (row.kind != DockItemKind::spacer) {
+            EXPECT_TRUE(section().contextExtras(row).empty()) << row.title;
+        }
+    }
+    // A row whose tile left the list meanwhile has none either.
+    const DockEntry gone = entry(spacer.id);
+    setList({app});
+    EXPECT_TRUE(section().contextExtras(gone).empty());
+}
+
+TEST_F(RowExtras, AGroupIsEditedOrUngroupedInTheShownList) {
+    const DockItem mail = DockItem::app("/Applications/Mail.app", "com.example.mail");
+    DockItem again = mail;
+    again.id = Uuid::random();
+    const DockItem notes = DockItem::app("/Applications/Notes.app", "com.example.notes");
+    const DockItem group = DockItem::group("Work", {again, notes});
+    setList({mail, DockItem::separator(), group});
+    open();
+    std::vector<std::string> titles;
+    for (const ui::MenuItem &item : extras(group.id)) {
+        titles.push_back(item.separator ? "-" : item.title);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"Edit Group…", "Ungroup", "-"}));
+    choose(group.id, {"Edit Group…"});
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened.front().first, group.id);
+    EXPECT_EQ(opened.front().second, state().shownContent(dock));
+    // Without an editor to open, only "Ungroup" is offered.
+    const std::vector<ui::MenuItem> bare = section(false).contextExtras(entry(group.id));
+    ASSERT_EQ(bare.size(), 2u);
+    EXPECT_EQ(bare.front().title, "Ungroup");
+
+    const std::size_t steps = model().undoStepCount();
+    choose(group.id, {"Ungroup"});
+    std::vector<Uuid> ids;
+    for (const DockItem &item : shownLayout().items) {
+        ids.push_back(item.id);
+    }
+    EXPECT_EQ(ids.size(), 3u);
+    EXPECT_EQ(ids[0], mail.id);
+    EXPECT_EQ(shownLayout().items[1].kind, DockItemKind::separator);
+    EXPECT_EQ(shownLayout().items[2].bundleID, "com.example.notes");
+    EXPECT_EQ(model().undoStepCount(), steps + 1);
+}
+
+TEST_F(RowExtras, AnActionPadsGroupRowsOfferNoEditor) {
+    Uuid pad;
+    edit([&](DockSettings &s) {
+        pad = *s.addFreeDock(displayUUID(), DockZone(Rect{{0.2, 0.2}, {0.3, 0.3}}), true);
+    });
+    const DockItem group = DockItem::group("Work", {});
+    ASSERT_TRUE(manager->updateLayout(manager->contentContext(pad),
+                                      [&](DockLayout &layout) { layout.insert(group, 0); }));
+    settle();
+    dock = pad;
+    open();
+    EXPECT_FALSE(section().options(entry(group.id)));
+    const std::vector<ui::MenuItem> items = section().contextExtras(entry(group.id));
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.front().title, "Ungroup");
 }
 
 } // namespace MOORLANE_UNITY_ID

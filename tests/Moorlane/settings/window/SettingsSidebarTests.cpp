@@ -61,6 +61,31 @@ std::string tagOf(const ui::Node &row) {
     return tag ? std::get<std::string>(*tag) : std::string();
 }
 
+// The tags of each section of a page list, in order.
+std::vector<std::vector<std::string>> sectionTags(const ui::Node &list) {
+    std::vector<const ui::Node *> sections;
+    const std::function<void(const ui::Node &)> collect = [&](const ui::Node &node) {
+        if (node.kind == ui::Kind::listSection) {
+            sections.push_back(&node);
+            return;
+        }
+        for (const ui::Node &child : node.children) {
+            collect(child);
+        }
+    };
+    collect(list);
+    std::vector<std::vector<std::string>> tags;
+    for (const ui::Node *section : sections) {
+        std::vector<const ui::Node *> rows;
+        collectRows(*section, rows);
+        tags.emplace_back();
+        for (const ui::Node *row : rows) {
+            tags.back().push_back(tagOf(*row));
+        }
+    }
+    return tags;
+}
+
 bool isSelected(const ui::Node &row) {
     const ui::Value *selected = row.prop("selected");
     return selected && std::get<bool>(*selected);
@@ -176,9 +201,27 @@ TEST_F(SettingsSidebarTest, ItShowsBrandFieldPagesAndUndoBarWithOneRowPerOffered
     EXPECT_TRUE(host->find(ui::Query::label("Undo the last change")));
     EXPECT_TRUE(host->find(ui::Query::label("Redo the change")));
 
-    // Automation is offered: it stands alone after the first section's gap.
+    // Automation is offered: it stands alone in the second section.
     EXPECT_EQ(rowTags(), (std::vector<std::string>{"docks", "behaviour", "windows", "presets",
                                                    "systemDock", "general", "automation"}));
+    EXPECT_EQ(sectionTags(list()),
+              (std::vector<std::vector<std::string>>{
+                  {"docks", "behaviour", "windows", "presets", "systemDock", "general"},
+                  {"automation"}}));
+    // An assistive client hears the two sections as two groups of rows.
+    std::vector<std::size_t> groupSizes;
+    const std::function<void(const std::vector<ui::AccessibleNode> &)> groups =
+        [&](const std::vector<ui::AccessibleNode> &elements) {
+            for (const ui::AccessibleNode &element : elements) {
+                if (element.traits ==
+                    std::vector<ui::AccessibilityTrait>{ui::AccessibilityTrait::group}) {
+                    groupSizes.push_back(element.children.size());
+                }
+                groups(element.children);
+            }
+        };
+    groups(host->accessibilityElements());
+    EXPECT_EQ(groupSizes, (std::vector<std::size_t>{6, 1}));
     for (const SettingsPage page : model->state().pages()) {
         EXPECT_TRUE(
             host->find(ui::Query::probe("settings.sidebar.title." + std::string(rawValue(page)))))
@@ -246,9 +289,8 @@ TEST_F(SettingsSidebarTest, WithoutAutomationThePageListHasOneSectionAndNoRowFor
         EXPECT_FALSE(isSelected(*row));
     }
     EXPECT_EQ(tags, (std::vector<std::string>{"docks", "behaviour", "general"}));
-    ASSERT_EQ(list.children.size(), 1u);
-    // Rows only: no gap of a second section.
-    EXPECT_EQ(list.children.front().children.size(), 3u);
+    EXPECT_EQ(sectionTags(list),
+              (std::vector<std::vector<std::string>>{{"docks", "behaviour", "general"}}));
     rows[1]->handlers->action();
     EXPECT_EQ(chosen, std::vector<SettingsPage>{SettingsPage::behaviour});
 }
