@@ -313,6 +313,13 @@ TEST_F(ImportSessionsOverFaults, AFolderThatTakesNoNewFileIsWrittenInPlaceOnlyOv
     EXPECT_EQ(SettingsExport::decode(Bytes(bytes.begin(), bytes.end())),
               SettingsExport::decode(manager->exportDocument()));
 
+    // A write-protected file is never written over, not even in place.
+    const Path locked = app.temp.write("exports/Locked.json", "kept");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    const auto kept = exportTo(locked);
+    ASSERT_TRUE(kept && std::holds_alternative<ImportExportFailure>(*kept));
+    EXPECT_EQ(contentsOf(locked), "kept");
+
     // No file to write over: nothing is created, and the failure says why.
     const auto refused = exportTo(missing);
     ASSERT_TRUE(refused && std::holds_alternative<ImportExportFailure>(*refused));
