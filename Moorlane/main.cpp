@@ -16,12 +16,15 @@
 #include "Moorlane/menus/RunningAppEntries.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
+#include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/presets/PresetSwitchingSection.h"
 #include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/tilelist/StackEntryDetails.h"
+#include "Moorlane/settings/tilelist/StackSettingsSections.h"
 #include "Moorlane/settings/transfer/ExportImportSection.h"
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
+#include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
@@ -302,6 +305,8 @@ int main(int argc, char **argv) {
     };
     // The settings window's item rows carry their folder, group, spacer and sequence details.
     StackEntryDetails::install();
+    // The stacks feature adds the folder-and-group sections of the Appearance and Behaviour pages.
+    StackSettingsSections::install();
     // A sequence tile's row in the tile list opens the Action Pad's sequence editor.
     DockItemsSection::sequenceEditor() = [](const std::shared_ptr<SettingsModel> &model,
                                             const Uuid &dockID, const Uuid &itemID) {
@@ -328,9 +333,13 @@ int main(int argc, char **argv) {
                                                scripted->installer, *live->mainLoop);
     };
     // The macOS Dock page's permission rows ask through the one permission center.
-    SystemDockPageHooks::shared().askOrOpenSettings = [](Permission permission) {
+    PermissionCenter::install(SystemDockPageHooks::shared());
+    // So do the other settings pages, and the Windows page's window sections are registered by
+    // the settings model and the windows feature.
+    SettingsPermissionAsking::installed() = [](Permission permission) {
         PermissionCenter::askOrOpenSettings(permission);
     };
+    WindowSettingsSections::install();
 
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop

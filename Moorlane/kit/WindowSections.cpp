@@ -13,4 +13,15 @@ void registerSections() {
     }
 }
 
+std::function<void()> &switcherRegistration() {
+    static std::function<void()> installed;
+    return installed;
+}
+
+void registerSwitcherSection() {
+    if (const auto &run = switcherRegistration()) {
+        run();
+    }
+}
+
 } // namespace moorlane::WindowSections

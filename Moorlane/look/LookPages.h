@@ -24,10 +24,16 @@
 namespace moorlane {
 
 class DockManager;
+namespace ui {
+class Host;
+}
 
 struct LookPage {
     ui::Node root;
     Size size;
+    // Told of the viewer's host once it serves the page, to wire there what the page's window
+    // wires on its own (its keys); none: nothing.
+    std::function<void(ui::Host &)> hostReady{};
 };
 
 class LookPages {

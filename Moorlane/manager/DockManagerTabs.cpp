@@ -163,6 +163,11 @@ void DockManager::reportTabRejection(std::exception_ptr error, std::optional<Uui
     } catch (const ListInsertionRefusal &refusal) {
         reportFullList(refusal.notAdded, dockID);
         return;
+    } catch (const UnstorablePathRefusal &refusal) {
+        show(formatText("A path that is not valid text cannot be stored in the settings. Not "
+                        "added: %d. Rename the file or folder, then try again.",
+                        {refusal.notAdded}));
+        return;
     } catch (const TabError &failure) {
         using Kind = TabError::Kind;
         switch (failure.kind()) {

@@ -27,6 +27,16 @@ class ListInsertionRefusal : public std::exception {
     std::int64_t notAdded;
 };
 
+// Chosen files whose path is not text the settings document can store (bytes that are not
+// UTF-8), so they could not be added.
+class UnstorablePathRefusal : public std::exception {
+  public:
+    explicit UnstorablePathRefusal(std::int64_t notAdded) : notAdded(notAdded) {}
+    const char *what() const noexcept override { return "a path the document cannot store"; }
+
+    std::int64_t notAdded;
+};
+
 struct InsertionTargets {
     std::set<std::string> bundleIDs;
     std::set<std::string> appPaths;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "Moorlane/settings/model/ExportImportBackend.h"
+#include "Moorlane/settings/model/LauncherSettingsBackend.h"
 #include "Moorlane/settings/model/SettingsBackend.h"
+#include "Moorlane/settings/model/WindowSwitcherSettingsBackend.h"
 #include "platform/runtime/Subscription.h"
 
 #include <memory>
@@ -30,7 +32,9 @@ class PinSettingsBackend {
 class ManagerBackend final : public SettingsBackend,
                              public PresetSwitchingBackend,
                              public PinSettingsBackend,
-                             public ExportImportBackend {
+                             public ExportImportBackend,
+                             public WindowSwitcherSettingsBackend,
+                             public LauncherSettingsBackend {
   public:
     explicit ManagerBackend(std::weak_ptr<DockManager> manager = {});
     ~ManagerBackend() override;
@@ -98,6 +102,15 @@ class ManagerBackend final : public SettingsBackend,
     void openDesktopAndDockSettings() override;
     PinReportSource &systemDockReports() const override;
     std::shared_ptr<PinFeature> pinFeature() const override;
+    // Without the manager: closed, saved but inactive, and the session inactive
+    // (ManagerBackendShortcuts.cpp).
+    bool windowSwitcherCanOpen() const override;
+    void openWindowSwitcher() override;
+    WindowShortcutStatus windowSwitcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> windowSwitcherInactivity() const override;
+    void openLauncher() override;
+    WindowShortcutStatus launcherShortcutStatus() const override;
+    std::optional<WindowShortcutInactiveReason> launcherInactivity() const override;
 
     // Export and import (ManagerBackendTransfer.cpp).
     std::optional<std::variant<std::string, ImportExportFailure>> exportSettings() override;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/settings/model/AppearanceField.h"
 #include "Moorlane/settings/model/DockBinding.h"
 #include "Moorlane/settings/model/SettingsBinding.h"
 #include "Moorlane/settings/model/SettingsChange.h"
@@ -89,6 +90,21 @@ class SettingsModel : public std::enable_shared_from_this<SettingsModel> {
         return moorlane::dockBinding<T>(weak_from_this(), state_, history_, dockID, field,
                                         std::move(fallback));
     }
+    // Sets (a value) or clears (none) the dock's own value of the field as one undo step, quick
+    // values of one field of one dock merged; with a title, a change between following the
+    // defaults and the dock's own value is announced. See AppearanceField.h.
+    template <class T>
+    void setAppearanceOverride(std::optional<T> value, const Uuid &dockID,
+                               const AppearanceField<T> &field,
+                               const std::optional<std::string> &title = std::nullopt) {
+        moorlane::setAppearanceOverride(state_, history_, backend_, std::move(value), dockID, field,
+                                        title);
+    }
+    ActiveAppClickAction effectiveClickOnActiveApp() const {
+        return state_.effectiveClickOnActiveApp();
+    }
+    IconScrollAction effectiveScrollOnIcon() const { return state_.effectiveScrollOnIcon(); }
+    void setWindowPreviews(bool on) { state_.setWindowPreviews(on); }
     // Whether the settings window is on screen; false until the window sets it.
     std::function<bool()> windowIsVisible;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/Viewer.h"
 
 namespace moorlane {
@@ -80,6 +81,12 @@ LookOption::start(const std::string &page, const LookPages &pages, DockManager &
         return nullptr;
     }
     viewer->setLog([err](const std::string &line) { err("moorlane: " + line); });
+    // The browser's clicks and keys reach the application's local monitors as the window's own
+    // would, so that what watches for a click elsewhere (ending a rename, say) sees them.
+    viewer->host().setLocalMonitors(record.monitors.get());
+    if (made.hostReady) {
+        made.hostReady(viewer->host());
+    }
     auto session = std::make_unique<Session>();
     session->announcer = std::make_shared<ui::Viewer *>(viewer.get());
     // What held the old announcer keeps reaching it; it lives on inside the new one.

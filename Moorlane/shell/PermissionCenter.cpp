@@ -1,6 +1,7 @@
 #include "Moorlane/shell/PermissionCenter.h"
 
 #include "Moorlane/helper/HelperLink.h"
+#include "Moorlane/settings/systemdock/SystemDockPage.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Permissions.h"
@@ -67,6 +68,10 @@ void PermissionCenter::askOrOpenSettings(Permission permission) {
     if (live.openSettings) {
         live.openSettings(permission);
     }
+}
+
+void PermissionCenter::install(SystemDockPageHooks &hooks) {
+    hooks.askOrOpenSettings = [](Permission permission) { askOrOpenSettings(permission); };
 }
 
 } // namespace moorlane

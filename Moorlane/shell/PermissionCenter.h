@@ -16,6 +16,8 @@
 
 namespace moorlane {
 
+struct SystemDockPageHooks;
+
 class PermissionCenter {
   public:
     PermissionCenter() = delete;
@@ -40,6 +42,10 @@ class PermissionCenter {
     // Through the helper while its link is active and it can hold the permission; else the
     // prompt (not for Automation) and then the pane, so the user sees both at once.
     static void askOrOpenSettings(Permission permission);
+
+    // Lets the macOS Dock page's permission rows ask through askOrOpenSettings (the settings
+    // pages sit below the shell, so they cannot call it themselves).
+    static void install(SystemDockPageHooks &hooks);
 };
 
 } // namespace moorlane

@@ -2,23 +2,15 @@
 
 namespace moorlane {
 
-namespace {
-
-int &stackSectionsAdded() {
-    static int added = 0;
-    return added;
+std::function<void()> &StackSections::registration() {
+    static std::function<void()> registration;
+    return registration;
 }
-
-} // namespace
 
 void StackSections::registerSections() {
-    if (stackSectionsAdded() == 0) {
-        stackSectionsAdded() = 1;
+    if (const std::function<void()> &registration = StackSections::registration()) {
+        registration();
     }
 }
-
-bool StackSections::isRegistered() { return stackSectionsAdded() > 0; }
-
-int StackSections::registrations() { return stackSectionsAdded(); }
 
 } // namespace moorlane

@@ -1,12 +1,15 @@
 // The folder-and-group sections of the settings window's appearance and behaviour pages. The
-// stacks feature registers them when it starts; until the settings window's tile list takes
-// them, registering only records that it happened, once however often it is asked.
+// stacks feature registers them each time it starts; the settings window, which draws them,
+// says how when the application starts (this module cannot reach its pages). Registering is
+// idempotent by section id, so starting the feature again adds nothing.
 //
-//     StackSections::registerSections();
-//     StackSections::isRegistered();          // true
+//     StackSections::registration() = [] { StackSettingsSections::registerOnce(); };
+//     StackSections::registerSections();      // the stacks feature's start
 //
 // Main thread.
 #pragma once
+
+#include <functional>
 
 namespace moorlane {
 
@@ -14,11 +17,9 @@ class StackSections {
   public:
     StackSections() = delete;
 
-    // Repeated calls register the sections once.
+    // What registering does; unset: nothing (a process without the settings window).
+    static std::function<void()> &registration();
     static void registerSections();
-    static bool isRegistered();
-    // How many times the sections were added: 0 or 1.
-    static int registrations();
 };
 
 } // namespace moorlane

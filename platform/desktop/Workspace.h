@@ -122,6 +122,8 @@ class Workspace {
     // The item's icon, described by the name the file viewer shows: the same object for the
     // same path at every question, as callers keep icons by object.
     virtual std::shared_ptr<const Image> icon(const Path &item) = 0;
+    // The icon of an application that is not installed: one object for the workspace's life.
+    virtual std::shared_ptr<const Image> genericApplicationIcon() = 0;
 };
 
 } // namespace moorlane::platform

@@ -980,6 +980,47 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                               {0.44, 0.9}},
                              true));
          }},
+        // The arrangement map and the dock inspector: resizing a zone, changing places, a
+        // hidden dock and a menu of more commands.
+        {"arrow.up.left.and.arrow.down.right",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.14, 0.86}, {0.86, 0.14}}));
+             p.stroke(polyline({{0.14, 0.56}, {0.14, 0.86}, {0.44, 0.86}}));
+             p.stroke(polyline({{0.56, 0.14}, {0.86, 0.14}, {0.86, 0.44}}));
+         }},
+        {"arrow.left.arrow.right",
+         [](const Pen &p) {
+             p.stroke(polyline({{0.1, 0.68}, {0.86, 0.68}}));
+             p.stroke(polyline({{0.26, 0.84}, {0.1, 0.68}, {0.26, 0.52}}));
+             p.stroke(polyline({{0.14, 0.32}, {0.9, 0.32}}));
+             p.stroke(polyline({{0.74, 0.48}, {0.9, 0.32}, {0.74, 0.16}}));
+         }},
+        {"eye.slash.fill",
+         [](const Pen &p) {
+             BezierPath lid;
+             lid.moveTo({0.04, 0.5});
+             lid.curveTo({0.3, 0.9}, {0.7, 0.9}, {0.96, 0.5});
+             lid.curveTo({0.7, 0.1}, {0.3, 0.1}, {0.04, 0.5});
+             lid.close();
+             p.fill(lid);
+             p.cut(BezierPath::ellipse(box(0.4, 0.4, 0.2, 0.2)));
+             p.cut(polyline({{0.1, 0.14}, {0.16, 0.08}, {0.9, 0.86}, {0.84, 0.92}}, true));
+             p.stroke(polyline({{0.16, 0.06}, {0.9, 0.94}}), 0.8);
+         }},
+        {"ellipsis.circle",
+         [](const Pen &p) {
+             p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
+             for (const double x : {0.3, 0.5, 0.7}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.06, 0.44, 0.12, 0.12)));
+             }
+         }},
+        // The tile list's "More" menu.
+        {"ellipsis",
+         [](const Pen &p) {
+             for (const double x : {0.2, 0.5, 0.8}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
+             }
+         }},
     };
     return table;
 }

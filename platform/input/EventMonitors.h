@@ -109,6 +109,11 @@ class EventMonitors {
 
     virtual std::optional<Monitor> addGlobal(EventMask mask, GlobalHandler handler) = 0;
     virtual std::optional<Monitor> addLocal(EventMask mask, LocalHandler handler) = 0;
+    // Hands an event that the application dispatches itself (a view tree served elsewhere)
+    // through the local monitors, as the window server's own events pass them: each sees what
+    // the one before passed on; nullopt once one swallowed it. Where the platform's monitors
+    // cannot be handed events, it goes on unseen.
+    virtual std::optional<Event> deliverLocal(Event event) { return event; }
 
     // A tap on every pointer move and drag, served by whichever thread runs it; nullptr when
     // refused (the process is not trusted for Accessibility, or the platform has no taps).

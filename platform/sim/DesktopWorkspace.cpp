@@ -295,4 +295,29 @@ std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
     return icons_.emplace(key, std::move(made)).first->second;
 }
 
+std::shared_ptr<const Image> DesktopWorkspace::genericApplicationIcon() {
+    {
+        const std::lock_guard lock(iconsMutex_);
+        if (genericApplicationIcon_) {
+            return genericApplicationIcon_;
+        }
+    }
+    std::shared_ptr<const Image> symbol =
+        symbols_.image("app.dashed", iconSymbol.size.width, FontWeight::bold);
+    auto made = Image::drawn(
+        {iconSide, iconSide},
+        [symbol](Canvas &canvas, Appearance appearance) {
+            canvas.fill(
+                BezierPath::roundedRect(iconPlate, iconCornerRadius, CornerStyle::continuous),
+                systemColor(SystemColor::gray, appearance));
+            canvas.drawImage(*symbol, iconSymbol);
+        },
+        "Application");
+    const std::lock_guard lock(iconsMutex_);
+    if (!genericApplicationIcon_) {
+        genericApplicationIcon_ = std::move(made);
+    }
+    return genericApplicationIcon_;
+}
+
 } // namespace moorlane::platform::sim

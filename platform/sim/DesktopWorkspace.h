@@ -13,7 +13,9 @@
 // come from <bundle>/Contents/Info.plist through the desktop's files, so the real lookups and
 // the simulated workspace agree. Icons are drawn plates in a system colour chosen by the bundle
 // identifier (else the path): an application's carries the initial of its display name, a
-// folder, the Trash or another file its symbol; one object per path for the workspace's life.
+// folder, the Trash or another file its symbol; one object per path for the workspace's life. The
+// generic application icon is a gray plate with the "app.dashed" symbol, described
+// "Application".
 #pragma once
 
 #include "platform/desktop/Workspace.h"
@@ -62,6 +64,7 @@ class DesktopWorkspace final : public Workspace {
     std::optional<BundleFacts> bundleFacts(const Path &item) const override;
     std::string displayName(const Path &item) const override;
     std::shared_ptr<const Image> icon(const Path &item) override;
+    std::shared_ptr<const Image> genericApplicationIcon() override;
 
   private:
     Files *files() const { return files_ ? files_.get() : desktop_->files(); }
@@ -75,6 +78,7 @@ class DesktopWorkspace final : public Workspace {
     std::mutex iconsMutex_;
     // One icon per path, made at its first question and kept: callers compare them by object.
     std::map<std::string, std::shared_ptr<const Image>> icons_; // guarded by iconsMutex_
+    std::shared_ptr<const Image> genericApplicationIcon_;       // guarded by iconsMutex_
 };
 
 } // namespace moorlane::platform::sim

@@ -58,7 +58,7 @@ class SimulatedEventMonitors final : public EventMonitors {
     void deliverGlobal(const Event &event);
     // Hands the event through the local monitors in turn, each seeing what the one before
     // passed on; nullopt once one swallowed it.
-    std::optional<Event> deliverLocal(Event event);
+    std::optional<Event> deliverLocal(Event event) override;
 
     std::size_t globalCount() const;
     std::size_t localCount() const;

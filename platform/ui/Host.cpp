@@ -1,6 +1,8 @@
 #include "platform/ui/Host.h"
 
 #include "platform/graphics/Fonts.h"
+#include "platform/input/Event.h"
+#include "platform/input/EventMonitors.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/Menus.h"
 #include "platform/runtime/MainLoop.h"
@@ -338,6 +340,48 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     };
     TextUndo textUndo;
     platform::MenuHost *menus = nullptr;
+    // The local monitors the host's own clicks and keys pass, the window they name, and the
+    // size of the last layout (the window's content, which their locations are given in).
+    platform::EventMonitors *localMonitors = nullptr;
+    platform::Window *monitoredWindow = nullptr;
+    Size laidOut{};
+    // The text field an input method composes in, by identity.
+    std::optional<std::string> composing;
+
+    // The focused text field, whatever its undo.
+    const Node *focusedField() {
+        const auto focused = pathTo(
+            [](const Node &n) {
+                return n.handlers && n.handlers->isFocused && n.handlers->isFocused();
+            },
+            &interactive());
+        return !focused.empty() && focused.back()->kind == Kind::textField ? focused.back()
+                                                                           : nullptr;
+    }
+    // Whether an event of the host's own goes on to be dispatched once the local monitors had it.
+    bool passesMonitors(Host &host, platform::Event event) {
+        if (!localMonitors) {
+            return true;
+        }
+        event.window = monitoredWindow;
+        event.screenLocation = event.locationInWindow;
+        Host *const before = passingHost;
+        passingHost = &host;
+        const bool passed = localMonitors->deliverLocal(std::move(event)).has_value();
+        passingHost = before;
+        return passed;
+    }
+    bool passesMonitors(Host &host, platform::EventType type, Point point, int clicks,
+                        platform::ModifierFlags modifiers = {}) {
+        platform::Event event;
+        event.type = type;
+        event.locationInWindow = {point.x, laidOut.height - point.y};
+        event.clickCount = clicks;
+        event.buttonNumber = type == platform::EventType::rightDown ? 1 : 0;
+        event.modifiers = modifiers;
+        return passesMonitors(host, std::move(event));
+    }
+    static inline Host *passingHost = nullptr;
 
     // The focused text field, when it is enabled and the one whose text undo is kept.
     const Node *editedField() {
@@ -537,6 +581,13 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         settlePreferences();
         settleChanges();
         settleResponder();
+        // A composition lasts only while its field keeps the focus.
+        if (composing) {
+            const Node *field = focusedField();
+            if (!field || field->identity != *composing) {
+                composing.reset();
+            }
+        }
 
         if (!onSizeChange) {
             idealSize.reset();
@@ -1044,6 +1095,7 @@ Size Host::fittingSize(Proposal proposal) {
 
 void Host::layout(Size size) {
     impl_->current();
+    impl_->laidOut = size;
     // What a layout tells the tree (the sizes offered to geometry readers, measured preferences,
     // frames that handlers store) may change the tree: it is rebuilt and laid out again until
     // nothing changes, within this call, at most three passes.
@@ -1139,6 +1191,10 @@ bool Host::click(const Query &query, int count) {
 }
 
 bool Host::click(const Node &node, int count) {
+    if (!impl_->passesMonitors(*this, platform::EventType::leftDown,
+                               {node.placedFrame.midX(), node.placedFrame.midY()}, count)) {
+        return true;
+    }
     if (!node.enabled) {
         return false;
     }
@@ -1286,11 +1342,51 @@ bool Host::isEditingText() {
     return !focused.empty() && focused.back()->kind == Kind::textField;
 }
 
+std::optional<Host::FieldEditor> Host::fieldEditor() {
+    const Node *field = impl_->focusedField();
+    if (!field) {
+        return std::nullopt;
+    }
+    const std::shared_ptr<Handlers> handlers = field->handlers;
+    FieldEditor editor{
+        fieldText(*handlers), impl_->composing == field->identity, field->placedFrame, {}};
+    if (handlers->resignFocus) {
+        editor.endEditing = [handlers] { handlers->resignFocus(); };
+    }
+    return editor;
+}
+
+void Host::setComposing(bool open) {
+    const Node *field = impl_->focusedField();
+    impl_->composing = open && field ? std::optional<std::string>(field->identity) : std::nullopt;
+}
+
+void Host::setLocalMonitors(platform::EventMonitors *monitors, platform::Window *window) {
+    impl_->localMonitors = monitors;
+    impl_->monitoredWindow = window;
+}
+
+Host *Host::passing() { return Impl::passingHost; }
+
+Point Host::treePoint(const platform::Event &event) const {
+    return {event.locationInWindow.x, impl_->laidOut.height - event.locationInWindow.y};
+}
+
 bool Host::key(std::uint16_t keyCode, platform::ModifierFlags modifiers) {
     return key(KeyPress{keyCode, {}, modifiers});
 }
 
 bool Host::key(const KeyPress &press) {
+    platform::Event down;
+    down.type = platform::EventType::keyDown;
+    down.keyCode = press.keyCode;
+    down.modifiers = press.modifiers;
+    down.isRepeat = press.phase == KeyPhase::repeat;
+    down.characters = press.charactersIgnoringModifiers;
+    down.charactersIgnoringModifiers = press.charactersIgnoringModifiers;
+    if (!impl_->passesMonitors(*this, std::move(down))) {
+        return true;
+    }
     const auto whole = impl_->windowKeyPress;
     const auto codeOnly = impl_->windowKey;
     std::function<bool(std::uint16_t, platform::ModifierFlags)> window = codeOnly;
@@ -1417,6 +1513,9 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
     Impl &impl = *impl_;
     impl.current();
     if (phase == PointerPhase::press) {
+        if (!impl.passesMonitors(*this, platform::EventType::leftDown, location, 1, modifiers)) {
+            return true;
+        }
         // A press left open (its release never came) ends first.
         impl.cancelPress();
         // A press outside a popover closes it, and goes no further.
@@ -1459,11 +1558,20 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
         return true;
     }
     const bool began = impl.pressed->began;
+    const std::optional<DragValue> pressedAt =
+        !began && drag.tapAt
+            ? std::optional<DragValue>(impl.dragValue(drag, node, impl.pressed->start, modifiers))
+            : std::nullopt;
     impl.pressed.reset();
     if (began && drag.ended) {
         drag.ended(value);
-    } else if (!began && drag.tap) {
-        drag.tap();
+    } else if (!began) {
+        if (drag.tap) {
+            drag.tap();
+        }
+        if (pressedAt) {
+            drag.tapAt(*pressedAt);
+        }
     }
     if (drag.reset) {
         drag.reset();
@@ -1712,6 +1820,9 @@ std::optional<std::vector<MenuItem>> Host::openMenu(const Query &query,
 }
 
 bool Host::openMenuAt(Point location) {
+    if (!impl_->passesMonitors(*this, platform::EventType::rightDown, location, 1)) {
+        return true;
+    }
     impl_->openMenu.reset();
     const Node *target = impl_->deepestAt(impl_->interactive(), location, [](const Node &n) {
         return bool(n.handlers->menu) && n.enabled;

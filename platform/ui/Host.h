@@ -26,9 +26,12 @@
 #include <vector>
 
 namespace moorlane::platform {
+class EventMonitors;
 class Fonts;
 class MainLoop;
 class MenuHost;
+class Window;
+struct Event;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
@@ -144,6 +147,35 @@ class Host {
     // Whether the focused node is a text field (a search field too): its window leaves the
     // editing keys to it.
     bool isEditingText();
+    // The focused text field as its field editor shows it to a local monitor's handler: the text
+    // it shows, whether an input method's composition is open in it, its frame (root
+    // coordinates), and ending its editing (the field gives up the focus; nothing for a field
+    // focused otherwise than through `focused`). Nothing while no text field has the focus.
+    struct FieldEditor {
+        std::string text;
+        bool composing = false;
+        Rect frame{};
+        std::function<void()> endEditing{};
+    };
+    std::optional<FieldEditor> fieldEditor();
+    // An input method opened (true) or closed a composition in the focused text field; it counts
+    // only while that field keeps the focus.
+    void setComposing(bool open);
+
+    // The window's local event monitors, which the clicks, presses and keys handed to the host
+    // pass through before it dispatches them, as the window's own events do: a click or a press
+    // as a left mouse down at its point (a context menu opened at a point as a right one), a key
+    // as a key down, located in the window's content coordinates (y up; the root fills the
+    // content) and naming the window given (nullptr: none). A monitor that swallows one leaves
+    // it undispatched, and the host answers that it was taken. None: they go straight on.
+    // Whoever hands the host events the window server never saw sets them (a viewer's session);
+    // a hosting view's events passed the monitors already. The monitors must outlive the host,
+    // or be replaced before they go.
+    void setLocalMonitors(platform::EventMonitors *monitors, platform::Window *window = nullptr);
+    // The host whose event the local monitors are being handed right now; nullptr outside that.
+    static Host *passing();
+    // Where an event the host passed lies in the tree (root coordinates).
+    Point treePoint(const platform::Event &event) const;
     // Whether a sheet or an alert is presented in the tree: the window's event filter rests
     // while one is. A popover is not one.
     bool presentsSheet();

@@ -153,6 +153,25 @@ const char *scrollAxis(const Node &node) {
     }
 }
 
+bool isFlagged(const Node &node, std::string_view key) {
+    const Value *value = node.prop(key);
+    const auto *flag = value ? std::get_if<bool>(value) : nullptr;
+    return flag && *flag;
+}
+
+// A plain list draws its own content background, unless that is hidden; a sidebar's list draws
+// none, over the sidebar's material.
+bool drawsContentBackground(const Node &list) {
+    const Modifier *style = list.modifier(ModifierKind::listStyle);
+    if (style && style->props.count("style") &&
+        std::get<std::string>(style->props.at("style")) == "sidebar") {
+        return false;
+    }
+    const Modifier *background = list.modifier(ModifierKind::scrollContentBackground);
+    return !background || !background->props.count("visible") ||
+           std::get<bool>(background->props.at("visible"));
+}
+
 // Controls and symbols are drawn at their own size, inside their padding and frames.
 bool drawnInside(Kind kind) {
     switch (kind) {
@@ -265,6 +284,18 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
     length(node, "top", frame.origin.y - parent.y);
     length(node, "width", frame.size.width);
     length(node, "height", frame.size.height);
+    // Before the modifiers, so that a colour or a background set on the node wins.
+    if (node.kind == Kind::button && isFlagged(node, "destructive")) {
+        tinted_ = true;
+        out_ += "color:";
+        rgba(platform::systemColor(platform::SystemColor::red, node.scheme));
+        out_ += ';';
+    }
+    if (node.kind == Kind::list && drawsContentBackground(node)) {
+        out_ += "background:";
+        rgba(platform::systemColor(platform::SystemColor::controlBackground, node.scheme));
+        out_ += ';';
+    }
     for (const Modifier &m : node.modifiers) {
         if (m.kind == ModifierKind::opacity) {
             if (const auto value = numberOf(m, "value")) {

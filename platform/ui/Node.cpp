@@ -22,7 +22,7 @@ constexpr std::array<std::string_view, 37> nodeKindNames{
 static_assert(nodeKindNames.back() == "keyCapture" &&
               static_cast<std::size_t>(Kind::keyCapture) + 1 == nodeKindNames.size());
 
-constexpr std::array<std::string_view, 55> nodeModifierNames{"padding",
+constexpr std::array<std::string_view, 57> nodeModifierNames{"padding",
                                                              "frame",
                                                              "fixedSize",
                                                              "font",
@@ -76,8 +76,11 @@ constexpr std::array<std::string_view, 55> nodeModifierNames{"padding",
                                                              "coordinateSpace",
                                                              "onChange",
                                                              "clipShape",
-                                                             "focusable"};
-static_assert(static_cast<std::size_t>(ModifierKind::focusable) + 1 == nodeModifierNames.size());
+                                                             "focusable",
+                                                             "listStyle",
+                                                             "scrollContentBackground"};
+static_assert(static_cast<std::size_t>(ModifierKind::scrollContentBackground) + 1 ==
+              nodeModifierNames.size());
 
 std::string alignmentName(Alignment align) {
     switch (align) {
@@ -399,6 +402,15 @@ Node &&Node::clipShape(ShapeKind shape, double cornerRadius) && {
 
 Node &&Node::focusable() && { return add(ModifierKind::focusable, {{"effect", false}}); }
 
+Node &&Node::listStyle(ListStyle style) && {
+    return add(ModifierKind::listStyle,
+               {{"style", std::string(style == ListStyle::sidebar ? "sidebar" : "plain")}});
+}
+
+Node &&Node::scrollContentBackground(bool visible) && {
+    return add(ModifierKind::scrollContentBackground, {{"visible", visible}});
+}
+
 Node &&Node::popover(Binding<bool> isPresented, Edge arrowEdge, Node content) && {
     Node card = empty();
     if (isPresented.get()) {
@@ -647,6 +659,19 @@ Node button(Node content, std::function<void()> action) {
     Node node(Kind::button);
     node.children.push_back(std::move(content));
     node.mutableHandlers().action = std::move(action);
+    return node;
+}
+
+Node button(std::string title, std::function<void()> action, ButtonRole role) {
+    return button(text(std::move(title)), std::move(action), role);
+}
+
+Node button(Node content, std::function<void()> action, ButtonRole role) {
+    Node node = button(std::move(content), std::move(action));
+    // As an alert's destructive button is marked.
+    if (role == ButtonRole::destructive) {
+        node.props["destructive"] = true;
+    }
     return node;
 }
 

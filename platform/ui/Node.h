@@ -123,6 +123,12 @@ enum class AccessibilityTrait { selected, header, button, group };
 // elements inside it, or not at all.
 enum class AccessibilityChildren { combine, contain, ignore };
 enum class ButtonStyle { bordered, borderless, plain };
+// What a button's action does, as its look tells: a destructive one (removing, deleting) is
+// drawn in red.
+enum class ButtonRole { normal, destructive };
+// How a list draws itself: plain on its own content background, or in a sidebar, over the
+// sidebar's own material (no background of its own).
+enum class ListStyle { plain, sidebar };
 enum class ShortcutRole { defaultAction, cancelAction };
 
 enum class ModifierKind {
@@ -181,6 +187,8 @@ enum class ModifierKind {
     onChange,
     clipShape,
     focusable,
+    listStyle,
+    scrollContentBackground,
 };
 std::string_view modifierName(ModifierKind kind);
 
@@ -298,6 +306,8 @@ struct DragGesture {
     std::function<void()> cancelled{};
     std::function<void()> tap{};
     std::function<void()> reset{};
+    // The tap again, told where the press was (start and location, in the gesture's space).
+    std::function<void(const DragValue &)> tapAt{};
 };
 
 // The size offered to a node; nothing on an axis: its ideal size there.
@@ -399,6 +409,8 @@ struct Handlers {
     std::map<std::string, std::function<bool()>, std::less<>> accessibilityActions{};
     std::function<void()> takeFocus{};
     std::function<bool()> isFocused{};
+    // Gives the focus up, when the node has it.
+    std::function<void()> resignFocus{};
     // What closes a popover: its binding cleared.
     std::function<void()> dismiss{};
     // A key capture hears that it became its host's first responder (true) or stopped being it.
@@ -651,6 +663,10 @@ class Node {
     // The node can take the keyboard focus, drawn without a focus ring: with `focused` inside
     // it, a click on it takes the focus and its key handlers hear keys while it has it.
     Node &&focusable() &&;
+    // A list's look (ListStyle), and whether a scroll area's own content background is drawn
+    // (hidden: what is behind the area shows through).
+    Node &&listStyle(ListStyle style) &&;
+    Node &&scrollContentBackground(bool visible) &&;
     // While `isPresented` holds, the content in a popover beside the node's edge, pointing at it
     // with its arrow. Escape, a press outside it or Host::closePopover closes it and clears the
     // binding.
@@ -673,6 +689,8 @@ Node image(std::shared_ptr<const platform::Image> picture);
 Node label(std::string title, std::string symbolName);
 Node button(std::string title, std::function<void()> action);
 Node button(Node content, std::function<void()> action);
+Node button(std::string title, std::function<void()> action, ButtonRole role);
+Node button(Node content, std::function<void()> action, ButtonRole role);
 Node link(std::string title, std::string address);
 Node spacer(double minLength = 0);
 Node divider();
@@ -863,6 +881,11 @@ template <class T> Node &&Node::focused(FocusState<T> state, T tag) && {
     Handlers &h = mutableHandlers();
     h.takeFocus = [state, tag]() mutable { state.set(tag); };
     h.isFocused = [state, tag] { return state.get() == std::optional<T>(tag); };
+    h.resignFocus = [state, tag]() mutable {
+        if (state.get() == std::optional<T>(tag)) {
+            state.set(std::nullopt);
+        }
+    };
     return add(ModifierKind::focused);
 }
 

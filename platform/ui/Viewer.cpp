@@ -264,6 +264,10 @@ std::optional<Action> readAction(std::string_view body) {
     if (action.op == "focus") {
         return std::optional<Action>(std::move(action));
     }
+    if (action.op == "composition") {
+        // An input method's composition opened (true) or closed in the focused field.
+        return v.is_boolean() ? std::optional<Action>(std::move(action)) : std::nullopt;
+    }
     if (action.op == "action") {
         // A named accessibility action, or the default one without a name.
         return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
@@ -632,6 +636,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 const Node *target = nearest([](const Node &n) { return bool(n.handlers->menu); });
                 handled = target && host->chooseMenuPath(*target, titles);
             }
+        } else if (action.op == "composition") {
+            host->setComposing(value.get<bool>());
+            handled = true;
         } else if (action.op == "focus") {
             const Node *target = nearest([](const Node &n) { return bool(n.handlers->takeFocus); });
             if (target && target->enabled) {

@@ -16,7 +16,8 @@
 // generation or an absent node gets 409 and the current render again, and runs nothing, since
 // structural identities name other nodes after a rebuild. A text field sends its whole text. A
 // pull-down's entry is chosen by its titles from the top menu down (`menu`), in the menu open in
-// the tree when one is.
+// the tree when one is. An input method's composition opening and closing in a field is told to the
+// host (`composition`, Host::setComposing).
 //
 // Server threads only read, check and queue; rebuilds, layout, rendering and handlers run on the
 // main loop. Destroying the viewer (main thread) ends every connection and joins its threads.

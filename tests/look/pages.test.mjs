@@ -839,6 +839,292 @@ test('the windows page shows its sections and a clicked display choice writes th
         }, { clicks: true, change: twoDisplays });
     });
 
+// The Docks page's arrangement map and dock inspector, over two displays (Studio and Office):
+// the docks as `radozov docks --json` reads them from the settings file.
+const mapStudio = '11111111-1111-4111-8111-111111111111';
+const mapOffice = '33333333-3333-4333-8333-333333333333';
+function dockReport(home) {
+    const listed = spawnSync(moorlane, ['docks', '--json'], {
+        argv0: 'radozov',
+        env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+    });
+    assert.equal(listed.status, 0, `radozov docks --json: ${listed.stderr}`);
+    const parsed = JSON.parse(listed.stdout.toString());
+    return Array.isArray(parsed) ? parsed : parsed.docks;
+}
+// Waits until the report's dock `id` passes `holds`.
+async function dockReads(home, id, holds, what) {
+    let dock;
+    for (const deadline = Date.now() + 60000; ;) {
+        dock = dockReport(home).find((entry) => entry.id === id);
+        if (dock && holds(dock)) {
+            return dock;
+        }
+        assert.ok(Date.now() < deadline, `${what}: ${JSON.stringify(dock)}`);
+        await delay(200);
+    }
+}
+// The two displays, a top dock beside the bottom dock and the Action Pad on Studio, and a bottom
+// dock on Office, with the overview card unfolded.
+const mapTop = '0D000000-0000-4000-8000-0000000000D1';
+const mapOfficeBottom = '0D000000-0000-4000-8000-0000000000D2';
+function twoDisplaysFourDocks(settings, desktop) {
+    settings.addDockForNewDisplays = false;
+    desktop.displays.push({
+        frame: { height: 1080, width: 1920, x: 1600, y: 0 }, id: 2, main: false,
+        name: 'Office', uuid: mapOffice,
+    });
+    for (const [id, displayUUID, edge] of [[mapTop, mapStudio, 'top'],
+        [mapOfficeBottom, mapOffice, 'bottom']]) {
+        const dock = JSON.parse(JSON.stringify(settings.docks[0]));
+        Object.assign(dock, { id, displayUUID, edge });
+        settings.docks.push(dock);
+    }
+}
+function unfoldedCard(home) {
+    writeFileSync(join(home.home, '.config', 'Moorlane', 'defaults.json'),
+        JSON.stringify({ docksArrangementCollapsed: false }));
+}
+const mapBar = (label) => `[data-anchor="map"] [aria-label="${label}"]`;
+async function centreOf(page, selector) {
+    await page.waitForSelector(selector, { timeout: 60000 });
+    return page.$eval(selector, (node) => {
+        const r = node.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+}
+// A click on what the selector finds, made again only when the viewer refused it.
+async function clickOnce(page, selector) {
+    for (let attempt = 1; ; attempt += 1) {
+        const refused = refusalOf(page);
+        let wasRefused = false;
+        refused.seen.then(() => { wasRefused = true; });
+        try {
+            await page.waitForSelector(selector, { timeout: 60000 });
+            await page.click(selector);
+            await delay(500);
+        } finally {
+            refused.stop();
+        }
+        if (!wasRefused) {
+            return;
+        }
+        assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
+    }
+}
+// A press on what the selector finds, moves in steps and a release, as a person drags; made
+// again when the viewer refused the press (it came for a render replaced meanwhile).
+async function dragOnMap(page, selector, to) {
+    for (let attempt = 1; ; attempt += 1) {
+        const refused = refusalOf(page);
+        let wasRefused = false;
+        refused.seen.then(() => { wasRefused = true; });
+        try {
+            const from = await centreOf(page, selector);
+            await page.mouse.move(from.x, from.y);
+            await page.mouse.down();
+            for (let step = 1; step <= 8; step += 1) {
+                await page.mouse.move(from.x + (to.x - from.x) * step / 8,
+                    from.y + (to.y - from.y) * step / 8);
+                await delay(30);
+            }
+            await page.mouse.up();
+            await delay(500);
+        } finally {
+            refused.stop();
+        }
+        if (!wasRefused) {
+            return;
+        }
+        assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
+    }
+}
+
+test('the arrangement map selects a dock by a click and moves and swaps docks by a drag',
+    async () => {
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="map"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-map.png'), fullPage: true });
+            // Both displays, each with its label drawn.
+            const texts = await page.$$eval('[data-anchor="map"] .ml-line',
+                (lines) => lines.map((line) => line.textContent));
+            for (const [tile, name, size] of [['Studio, main display', 'Studio', '1600 × 1000'],
+                ['Office', 'Office', '1920 × 1080']]) {
+                assert.equal(await page.$eval(`[data-anchor="map"] [aria-label="${tile}"]`,
+                    (node) => node.getAttribute('aria-valuetext')), size);
+                for (const line of [name, size]) {
+                    assert.ok(texts.includes(line), `${line} in ${JSON.stringify(texts)}`);
+                }
+            }
+            const bars = ['Bottom dock on Studio', 'Top dock on Studio', 'Action Pad on Studio',
+                'Bottom dock on Office'];
+            for (const label of bars) {
+                assert.ok(await page.$(mapBar(label)), `the bar "${label}"`);
+            }
+
+            // A click on the top dock's bar selects it: its bar and the inspector say so.
+            const top = mapBar('Top dock on Studio');
+            const selected = (selector) =>
+                document.querySelector(selector)?.getAttribute('aria-selected') === 'true';
+            // The press moves a point before its release: a press that never moves reaches the
+            // map without its place, as the viewer sends no hover between presses.
+            await clickUntil(page, async () => {
+                const at = await centreOf(page, top);
+                await page.mouse.move(at.x, at.y);
+                await page.mouse.down();
+                await page.mouse.move(at.x + 1, at.y);
+                await delay(50);
+                await page.mouse.up();
+            }, selected, top);
+            await page.waitForFunction(() => {
+                const header = document.querySelector('[data-anchor="inspector.header"]');
+                return header !== null && header.textContent.includes('Top') &&
+                    header.textContent.includes('Studio');
+            }, { timeout: 40000, polling: 50 });
+
+            // Dragged to Office's top edge, a free one: the dock moves there.
+            const office = await page.$eval('[data-anchor="map"] [aria-label="Office"]', (tile) => {
+                const r = tile.getBoundingClientRect();
+                return { x: r.x + r.width / 2, top: r.y };
+            });
+            assert.ok(office.x > 0 && office.top > 0, JSON.stringify(office));
+            await dragOnMap(page, top, { x: office.x, y: office.top + 4 });
+            await dockReads(home, mapTop, (dock) => dock.display_name === 'Office' &&
+                dock.edge === 'top', 'the top dock on Office');
+
+            // Studio's bottom dock dragged onto Office's top edge, which that dock holds now:
+            // the two change places.
+            await dragOnMap(page, mapBar('Bottom dock on Studio'), { x: office.x, y: office.top + 4 });
+            const bottom = dockReport(home)[0].id;
+            await dockReads(home, bottom, (dock) => dock.display_name === 'Office' &&
+                dock.edge === 'top', 'the bottom dock on Office\'s top edge');
+            await dockReads(home, mapTop, (dock) => dock.display_name === 'Studio' &&
+                dock.edge === 'bottom', 'the top dock in its place');
+            await page.screenshot({ path: join(outDir, 'docks-map-moved.png'), fullPage: true });
+            // One undo puts both back.
+            await clickOnce(page, '[aria-label="Undo the last change"]');
+            await dockReads(home, bottom, (dock) => dock.display_name === 'Studio' &&
+                dock.edge === 'bottom', 'the bottom dock back after the undo');
+            await dockReads(home, mapTop, (dock) => dock.display_name === 'Office' &&
+                dock.edge === 'top', 'the top dock back on Office after the undo');
+        }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
+    });
+
+// The selected dock's preview over a shared list of five items, in the order the control command
+// reads from the settings file, and again after the command moved one of them: the application
+// applies the rewritten file at once and the preview follows.
+test('the docks page preview shows the five tiles in the file\'s order and follows a move',
+    async () => {
+        const radozov = (home, words) => {
+            const ran = spawnSync(moorlane, words, {
+                argv0: 'radozov', encoding: 'utf8',
+                env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+            });
+            assert.equal(ran.status, 0, `radozov ${words.join(' ')}: ${ran.stderr}`);
+            return ran.stdout;
+        };
+        const prepare = (home) => {
+            radozov(home.home, ['item', 'add', '--dock', 'shared', '--widget', 'clock']);
+        };
+        const listed = (home) => JSON.parse(radozov(home.home, ['item', 'list', '--json']))
+            .items.map((item) => item.name);
+        // The preview's list tiles left to right by their spoken names (the running applications'
+        // place is no list item); given an order, whether they stand in it.
+        const tiles = (expected) => {
+            const labels = [...document.querySelectorAll('[data-anchor="preview"] [aria-label]')]
+                .filter((node) => !['Selected dock preview', 'Running apps']
+                    .includes(node.getAttribute('aria-label')))
+                .map((node) => ({ label: node.getAttribute('aria-label'),
+                    x: node.getBoundingClientRect().x }))
+                .sort((a, b) => a.x - b.x).map((tile) => tile.label);
+            return expected === undefined ? labels : JSON.stringify(labels) === expected;
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="preview"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-preview.png'), fullPage: true });
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
+            assert.deepEqual(await page.evaluate(tiles),
+                ['Weather', 'Date', 'Shelf', 'Clock', 'Trash']);
+
+            radozov(home.home, ['item', 'move', 'Date widget', '3', '--dock', 'shared']);
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Shelf widget', 'Date widget', 'Clock widget', 'Trash']);
+            await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
+                JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
+        }, { clicks: true, prepare });
+    });
+
+// The tile list of a selected dock with its own list of a folder, a spacer and a group: the
+// list's parts and the rows' details, the folder's options popover from its row, and "Grid"
+// chosen there shown on the row and written to the settings, as the control command lists it.
+test('the tile list opens a folder\'s options and its chosen style reaches the settings',
+    async () => {
+        const tab = '0D000000-0000-4000-8000-0000000000D2';
+        const change = (settings) => {
+            const dock = settings.docks[0];
+            dock.usesOwnItems = true;
+            dock.ownTabs = {
+                state: 'initialized',
+                set: {
+                    id: '0D000000-0000-4000-8000-0000000000D1', primaryTabID: tab,
+                    tabs: [{
+                        contentRevision: 1, id: tab, name: 'Mine', runningApps: 'inherit',
+                        layout: {
+                            items: [
+                                { id: '0D000000-0000-4000-8000-0000000000F1', kind: 'folder',
+                                    name: 'Plans', path: '/tmp' },
+                                { id: '0D000000-0000-4000-8000-0000000000F2', kind: 'spacer',
+                                    spacerSize: 'large' },
+                                { id: '0D000000-0000-4000-8000-0000000000F3', kind: 'group',
+                                    members: [], name: 'Work' },
+                            ],
+                        },
+                    }],
+                },
+            };
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-tiles.png'), fullPage: true });
+            for (const anchor of ['inspector.list', 'inspector.listCommands', 'inspector.button',
+                'Add App or Folder…']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const lines = () => page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+                .map((line) => line.textContent));
+            const shown = await lines();
+            for (const text of ['Own list', 'Plans', 'Automatic · by name', 'Work']) {
+                assert.ok(shown.includes(text), `${text} in ${JSON.stringify(shown)}`);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            await clickUntil(page, () => page.click('[aria-label="Options for “Plans”"]'), shows,
+                'Folder options');
+            const picker = '[aria-label="View content as"] select';
+            const grid = await page.$eval(picker, (select) =>
+                [...select.options].find((option) => option.textContent === 'Grid').value);
+            await clickUntil(page, () => page.select(picker, grid), shows, 'Grid · by name');
+
+            const listed = () => {
+                const result = spawnSync(moorlane,
+                    ['item', 'list', '54B1B83E-C715-5092-9490-5D87B3036101', '--json'], {
+                        argv0: 'radozov',
+                        env: { ...process.env, HOME: home.home,
+                            XDG_CONFIG_HOME: join(home.home, '.config') },
+                    });
+                assert.equal(result.status, 0, `item list: ${result.stderr}`);
+                return JSON.parse(result.stdout.toString()).items[0];
+            };
+            const deadline = Date.now() + 60000;
+            while (listed().style !== 'grid') {
+                assert.ok(Date.now() < deadline, `the folder is ${JSON.stringify(listed())}`);
+                await delay(200);
+            }
+            assert.ok(readFileSync(home.settingsFile, 'utf8').includes('"stackStyle": "grid"'));
+        }, { clicks: true, change });
+    });
+
 // The General page's "Export and import" section over the backups folder of its settings: its
 // rows, one row per automatic backup, and "Refresh backups" reading the backups the test adds
 // (copies of the start's own daily backup, which stay valid under another slot name).

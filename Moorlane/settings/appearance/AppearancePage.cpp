@@ -1,6 +1,7 @@
 #include "Moorlane/settings/appearance/AppearancePage.h"
 
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/appearance/BadgeExceptionRows.h"
 #include "Moorlane/settings/controls/FactoryValuesSection.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
@@ -133,6 +134,10 @@ ui::Node iconsSection(const std::shared_ptr<SettingsModel> &shared) {
         if (missing && settings.showBadges) {
             rows.push_back(PermissionHint{*missing, settingsPermissionServices(shared)});
         }
+        const bool exceptionsEnabled = AppearancePage::someDockShowsBadges(settings);
+        for (ui::Node &row : BadgeExceptionRows{shared}.rows()) {
+            rows.push_back(std::move(row).disabled(!exceptionsEnabled));
+        }
     }
     return ui::Node(SettingsSection{appearanceText("Icons"), std::nullopt, std::move(rows)})
         .probe("appearance.icons");
@@ -143,6 +148,64 @@ ui::Node iconsSection(const std::shared_ptr<SettingsModel> &shared) {
 AppearancePage::Range AppearancePage::magnifiedSizeRange(double iconSize) {
     const double lower = std::max(iconSize, 32.0);
     return {lower, std::max(lower + 1, 256.0)};
+}
+
+std::optional<StackTint> tintColor(DockBackgroundTint tint) {
+    switch (tint) {
+    case DockBackgroundTint::none:
+        return std::nullopt;
+    case DockBackgroundTint::red:
+        return StackTint::red;
+    case DockBackgroundTint::orange:
+        return StackTint::orange;
+    case DockBackgroundTint::yellow:
+        return StackTint::yellow;
+    case DockBackgroundTint::green:
+        return StackTint::green;
+    case DockBackgroundTint::teal:
+        return StackTint::teal;
+    case DockBackgroundTint::blue:
+        return StackTint::blue;
+    case DockBackgroundTint::purple:
+        return StackTint::purple;
+    case DockBackgroundTint::pink:
+        return StackTint::pink;
+    }
+    return std::nullopt;
+}
+
+DockBackgroundTint backgroundTint(std::optional<StackTint> colour) {
+    if (!colour) {
+        return DockBackgroundTint::none;
+    }
+    switch (*colour) {
+    case StackTint::red:
+        return DockBackgroundTint::red;
+    case StackTint::orange:
+        return DockBackgroundTint::orange;
+    case StackTint::yellow:
+        return DockBackgroundTint::yellow;
+    case StackTint::green:
+        return DockBackgroundTint::green;
+    case StackTint::teal:
+        return DockBackgroundTint::teal;
+    case StackTint::blue:
+        return DockBackgroundTint::blue;
+    case StackTint::purple:
+        return DockBackgroundTint::purple;
+    case StackTint::pink:
+        return DockBackgroundTint::pink;
+    }
+    return DockBackgroundTint::none;
+}
+
+bool AppearancePage::someDockShowsBadges(const DockSettings &settings) {
+    if (settings.showBadges) {
+        return true;
+    }
+    return std::any_of(settings.docks.begin(), settings.docks.end(), [&](const DockConfig &dock) {
+        return settings.effectiveAppearance(dock.id).showBadges;
+    });
 }
 
 ui::Node AppearancePage::body() const {

@@ -8,15 +8,19 @@
 // through the model's edit funnel. Main thread.
 #pragma once
 
+#include "core/model/DockBackgroundTint.h"
+#include "core/model/DockItem.h"
 #include "core/model/DockOptions.h"
 #include "platform/ui/Node.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace moorlane {
 
+class DockSettings;
 class SettingsModel;
 
 struct AppearancePage {
@@ -32,7 +36,14 @@ struct AppearancePage {
         double upper = 0;
     };
     static Range magnifiedSizeRange(double iconSize);
+    // Whether the badge exceptions can matter: badges are on for all docks, or some dock shows
+    // them through its own value.
+    static bool someDockShowsBadges(const DockSettings &settings);
 };
+
+// The folder colour of a background tint (none for none), and the tint of a colour.
+std::optional<StackTint> tintColor(DockBackgroundTint tint);
+DockBackgroundTint backgroundTint(std::optional<StackTint> colour);
 
 // The display name of a bar material.
 std::string title(DockAppearance style);

@@ -2,13 +2,13 @@
 
 #include "Moorlane/actionpad/ActionPadEditor.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/appearance/AppearancePage.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
-#include "Moorlane/settings/appearance/AppearancePage.h"
-#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/inspector/DockInspector.h"
+#include "Moorlane/settings/map/ArrangementMapView.h"
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
@@ -114,6 +114,8 @@ ui::Node dockList(const std::shared_ptr<SettingsModel> &model, ui::FocusState<Do
             }
         }};
     return ui::list(std::move(selection), std::move(rows))
+        .listStyle(ui::ListStyle::sidebar)
+        .scrollContentBackground(false)
         .accessibilityLabel(StringTables::lookup("Docks"))
         .focused(focus, DocksFocus::list)
         .anchor("docks.list");
@@ -329,10 +331,8 @@ ui::Node RemoveDockButton::body() const {
             live->state().requestRemoval(*id);
         }
     };
-    // The kit's button draws the destructive look at scaled sizes; the platform's button has
-    // no role of its own yet.
     ui::Node button =
-        showsSymbol ? ui::button(ui::label(text, "minus"), remove)
+        showsSymbol ? ui::button(ui::label(text, "minus"), remove, ui::ButtonRole::destructive)
                     : ui::Node(SettingsButton{text, remove, SettingsButton::Role::destructive});
     return std::move(button).disabled(!isAvailable(dock)).help(help(dock)).accessibilityLabel(text);
 }

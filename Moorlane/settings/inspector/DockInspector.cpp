@@ -3,16 +3,16 @@
 #include "Moorlane/actionpad/StreamDeckTiles.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/appearance/DockAppearanceSection.h"
 #include "Moorlane/settings/controls/DisclosureRow.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/docks/DockGlyph.h"
 #include "Moorlane/settings/docks/DocksPage.h"
-#include "Moorlane/settings/inspector/DockAppearanceSection.h"
-#include "Moorlane/settings/inspector/DockWindowFilterCopy.h"
-#include "Moorlane/settings/tilelist/DockItemsSection.h"
 #include "Moorlane/settings/inspector/DockTabsSection.h"
 #include "Moorlane/settings/inspector/InspectorParts.h"
 #include "Moorlane/settings/inspector/SelectedDockPreviewSection.h"
+#include "Moorlane/settings/tilelist/DockItemsSection.h"
+#include "Moorlane/settings/windows/DockWindowFilterCopy.h"
 #include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/support/DockTitles.h"
 #include "QuilletUI/LayoutProbe.h"
@@ -28,6 +28,10 @@ namespace moorlane {
 namespace inspector {
 
 bool sandboxed(const SettingsModel &model) { return model.state().environment().sandboxed(); }
+
+ui::Node probed(ui::Node content, std::string name) {
+    return probeFrame(std::move(content), name).anchor(std::move(name));
+}
 
 void updateDock(const std::weak_ptr<SettingsModel> &model, const Uuid &dockID,
                 std::function<void(DockConfig &)> change) {
@@ -65,8 +69,8 @@ ui::Node column(double spacing, std::vector<ui::Node> rows) {
 namespace {
 
 ui::Node section(std::optional<std::string> title, std::vector<ui::Node> rows, std::string probe) {
-    return probeFrame(SettingsSection{std::move(title), std::nullopt, std::move(rows)},
-                      std::move(probe));
+    return inspector::probed(SettingsSection{std::move(title), std::nullopt, std::move(rows)},
+                             std::move(probe));
 }
 
 } // namespace

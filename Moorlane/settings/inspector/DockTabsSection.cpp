@@ -127,7 +127,7 @@ ui::Node tabOptionRows(const std::shared_ptr<SettingsModel> &model, const Uuid &
     std::vector<ui::Node> rows;
 
     const std::string switcher = StringTables::lookup("Tab switcher in Dock");
-    rows.push_back(probeFrame(
+    rows.push_back(inspector::probed(
         SettingsRow{switcher, std::nullopt,
                     SettingsPicker<TabSwitcherPlacement>{
                         switcher,
@@ -159,7 +159,7 @@ ui::Node tabOptionRows(const std::shared_ptr<SettingsModel> &model, const Uuid &
          {TabStripVisibility::always, TabStripVisibility::onDemand, TabStripVisibility::never}) {
         own.emplace_back(each, TabCopy::title(each));
     }
-    rows.push_back(probeFrame(
+    rows.push_back(inspector::probed(
         SettingsRow{strip, std::nullopt,
                     SettingsPicker<std::optional<TabStripVisibility>>{
                         strip, selection,
@@ -218,32 +218,33 @@ ui::Node DockTabsRow::view(std::shared_ptr<SettingsModel> model, Uuid dockID) {
                 StringTables::lookup("Shared tabs – choosing one changes this dock only")));
         }
         ui::Node textBlock =
-            probeFrame(inspector::column(2, std::move(texts)), "inspector.tabs.text");
+            inspector::probed(inspector::column(2, std::move(texts)), "inspector.tabs.text");
 
         std::vector<SettingsChoice<Uuid>> choices;
         for (const DockTab &tab : tabs.tabs) {
             choices.push_back(SettingsChoice<Uuid>::option(tab.id, tab.name));
         }
-        ui::Node picker =
-            probeFrame(ui::Node(SettingsPicker<Uuid>{
-                                    shownTab,
-                                    {[id = tabs.shownTabID] { return id; },
-                                     [weak, dockID, current = tabs.shownTabID](const Uuid &chosen) {
-                                         const auto live = weak.lock();
-                                         if (live && chosen != current) {
-                                             live->state().runTabCommand(TabCommand::select(chosen),
-                                                                         dockID, std::nullopt);
-                                         }
-                                     }},
-                                    std::move(choices)})
-                           .frame({.maxWidth = 200}),
-                       "inspector.tabs.picker");
+        ui::Node picker = inspector::probed(
+            ui::Node(SettingsPicker<Uuid>{
+                         shownTab,
+                         {[id = tabs.shownTabID] { return id; },
+                          [weak, dockID, current = tabs.shownTabID](const Uuid &chosen) {
+                              const auto live = weak.lock();
+                              if (live && chosen != current) {
+                                  live->state().runTabCommand(TabCommand::select(chosen), dockID,
+                                                              std::nullopt);
+                              }
+                          }},
+                         std::move(choices)})
+                .frame({.maxWidth = 200}),
+            "inspector.tabs.picker");
         const std::string tabsTitle = StringTables::lookup("Tabs");
-        ui::Node menu = probeFrame(ui::Node(SettingsMenu{SettingsMenu::Kind::borderless, tabsTitle,
-                                                         tabMenu(model, dockID, tabs, rename)})
-                                       .fixedSize()
-                                       .help(tabsTitle),
-                                   "inspector.tabs.menu");
+        ui::Node menu =
+            inspector::probed(ui::Node(SettingsMenu{SettingsMenu::Kind::borderless, tabsTitle,
+                                                    tabMenu(model, dockID, tabs, rename)})
+                                  .fixedSize()
+                                  .help(tabsTitle),
+                              "inspector.tabs.menu");
 
         const double width = ctx.environment().get(detailWidthKey());
         const double scale = ctx.environment().get(settingsTextScaleKey());
@@ -304,21 +305,22 @@ ui::Node DockTabsSection::body() const {
         return ui::empty();
     }
     std::vector<ui::Node> rows;
-    rows.push_back(probeFrame(DockTabsRow::view(model, dock.id), "inspector.tabs"));
+    rows.push_back(inspector::probed(DockTabsRow::view(model, dock.id), "inspector.tabs"));
     if (tabs->tabs.size() >= 2) {
         rows.push_back(tabOptionRows(model, dock.id));
     }
     const std::weak_ptr<SettingsModel> weak = model;
     rows.push_back(
         ui::hstack({.align = ui::Alignment::center, .spacing = 8},
-                   probeFrame(ui::button(ui::label(StringTables::lookup("New Tab"), "plus"),
-                                         runner(weak, dock.id, TabCommand::create()))
-                                  .fixedSize(),
-                              "inspector.tabs.new"),
+                   inspector::probed(ui::button(ui::label(StringTables::lookup("New Tab"), "plus"),
+                                                runner(weak, dock.id, TabCommand::create()))
+                                         .fixedSize(),
+                                     "inspector.tabs.new"),
                    ui::spacer())
             .environment(ui::controlSizeKey(), ui::ControlSize::small));
-    return probeFrame(SettingsSection{StringTables::lookup("Tabs"), std::nullopt, std::move(rows)},
-                      "inspector.tabsSection");
+    return inspector::probed(
+        SettingsSection{StringTables::lookup("Tabs"), std::nullopt, std::move(rows)},
+        "inspector.tabsSection");
 }
 
 } // namespace moorlane

@@ -36,6 +36,10 @@ overrideChoices(const std::string &globalTitle, std::vector<std::pair<T, std::st
 // The sandboxed edition, by the sandbox evidence of the model's published environment.
 bool sandboxed(const SettingsModel &model);
 
+// A part of the inspector named for the layout probe and, by the same name, as an anchor, which
+// the HTML viewer shows.
+ui::Node probed(ui::Node content, std::string name);
+
 // One undo step without a merge key that edits the dock; nothing once the model is gone.
 void updateDock(const std::weak_ptr<SettingsModel> &model, const Uuid &dockID,
                 std::function<void(DockConfig &)> change);

@@ -19,9 +19,7 @@ DockConfig liveOr(const SettingsModel &model, const DockConfig &dock) {
 
 } // namespace
 
-DockFloat DockInspector::defaultFloat(DockEdge edge) {
-    return DockFloat::startingAt(edge);
-}
+DockFloat DockInspector::defaultFloat(DockEdge edge) { return DockFloat::startingAt(edge); }
 
 std::optional<std::string> DockInspector::cameraHousingAlignmentNote(const DockConfig &dock,
                                                                      CameraHousingMode mode) {
@@ -60,7 +58,7 @@ ui::Node DockInspector::displayPicker() const {
                                                live->state().moveDock(id, uuid);
                                            }
                                        }};
-    return probeFrame(
+    return inspector::probed(
         SettingsPicker<std::string>{StringTables::lookup("Display"), selection, std::move(choices)},
         "inspector.display");
 }
@@ -142,7 +140,7 @@ ui::Node DockInspector::placementOptionsSection() const {
             StringTables::lookup("No effect while the list of this dock has a flexible spacer.");
     }
     const std::weak_ptr<SettingsModel> weak = model;
-    rows.push_back(probeFrame(
+    rows.push_back(inspector::probed(
         ui::Node(
             SettingsRow{StringTables::lookup("Alignment"), subtitle,
                         ChoiceBar<DockAlignment>{

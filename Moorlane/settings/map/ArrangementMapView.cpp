@@ -14,6 +14,7 @@
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/Symbols.h"
 #include "platform/input/Cursors.h"
 #include "platform/input/Menus.h"
 
@@ -346,8 +347,13 @@ void ArrangementMapView::moveSelection(SettingsModelState &model, const MapScene
     }
 }
 
+std::optional<std::string> ArrangementMapView::settle() {
+    return SettingsMotion::animation("easeOut 0.18");
+}
+
 void ArrangementMapView::release(SettingsModel &model, const MapScene &scene, Size canvas,
-                                 Point start, Point end, const std::function<void()> &focusMap) {
+                                 Point start, Point end, const std::function<void()> &focusMap,
+                                 const std::function<void()> &settled) {
     SettingsModelState &state = model.state();
     const std::optional<Uuid> selected = state.selectedDockID();
     const std::optional<Rect> removeControl = scene.removeControlHitRect(selected, canvas);
@@ -385,6 +391,9 @@ void ArrangementMapView::release(SettingsModel &model, const MapScene &scene, Si
             if (slot && dock &&
                 !(dock->displayUUID == slot->displayID && dock->edge == slot->edge)) {
                 state.moveDock(*dockID, *slot);
+                if (settled) {
+                    settled();
+                }
             }
         }
         focusMap();
@@ -396,7 +405,7 @@ void ArrangementMapView::release(SettingsModel &model, const MapScene &scene, Si
         focusMap();
     } else if (const auto *edge = std::get_if<MapHit::FreeEdge>(&hit.value)) {
         focusMap();
-        offerAdd(model.shared_from_this(), edge->slot);
+        offerAdd(model.shared_from_this(), edge->slot, settled);
     } else {
         state.select(std::nullopt);
     }
@@ -440,10 +449,13 @@ std::vector<ui::MenuItem> ArrangementMapView::dockMenu(const std::shared_ptr<Set
     return items;
 }
 
-void ArrangementMapView::offerAdd(const std::shared_ptr<SettingsModel> &model,
-                                  const MapSlot &slot) {
+void ArrangementMapView::offerAdd(const std::shared_ptr<SettingsModel> &model, const MapSlot &slot,
+                                  std::function<void()> settled) {
     if (model->state().environment().sandboxed()) {
         model->state().addDock(slot);
+        if (settled) {
+            settled();
+        }
         return;
     }
     platform::Platform &platform = platform::Platform::current();
@@ -452,24 +464,31 @@ void ArrangementMapView::offerAdd(const std::shared_ptr<SettingsModel> &model,
     }
     const std::weak_ptr<SettingsModel> weak = model;
     auto menu = std::make_shared<platform::Menu>();
-    menu->insert(ActionMenuItem::make(dockTitle(slot.edge), platform::MenuItemState::off, true,
-                                      nullptr,
-                                      [weak, slot] {
-                                          if (auto live = weak.lock()) {
-                                              live->state().addDock(slot);
-                                          }
-                                      }),
-                 menu->items.size());
-    menu->insert(ActionMenuItem::make(StringTables::lookup("Action Pad"),
-                                      platform::MenuItemState::off, true, nullptr,
-                                      [weak, slot] {
-                                          if (auto live = weak.lock()) {
-                                              live->state().addFreeDock(
-                                                  slot.displayID,
-                                                  DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}), true);
-                                          }
-                                      }),
-                 menu->items.size());
+    const auto add = [&](std::string title, std::string_view symbol,
+                         ActionMenuItem::Handler handler) {
+        auto item = ActionMenuItem::make(
+            std::move(title), platform::MenuItemState::off, true,
+            platform.symbols ? platform.symbols->image(symbol, 16) : nullptr, std::move(handler));
+        if (platform.systemMajorVersion >= 27) {
+            item->preferredImageVisibility = 1;
+        }
+        menu->insert(std::move(item), menu->items.size());
+    };
+    add(dockTitle(slot.edge), "rectangle.bottomthird.inset.filled",
+        [weak, slot, settled = std::move(settled)] {
+            if (auto live = weak.lock()) {
+                live->state().addDock(slot);
+                if (settled) {
+                    settled();
+                }
+            }
+        });
+    add(StringTables::lookup("Action Pad"), "square.grid.2x2.fill", [weak, slot] {
+        if (auto live = weak.lock()) {
+            live->state().addFreeDock(slot.displayID, DockZone(Rect{{0.25, 0.25}, {0.35, 0.35}}),
+                                      true);
+        }
+    });
     const Point at = platform.screens ? platform.screens->pointerLocation() : Point{};
     platform.menus->popUp(menu, at);
 }
@@ -498,6 +517,15 @@ ui::Node ArrangementMapView::body() const {
         // The pointer's last place over the map, where a click without movement lands.
         ui::State<std::shared_ptr<Point>> pointer =
             ctx.state<std::shared_ptr<Point>>("pointer", std::make_shared<Point>());
+        // How many changes made here landed animated: the settle animation is keyed to it, so
+        // that it runs for those changes only.
+        ui::State<int> settles = ctx.state<int>("settles", 0);
+        const std::function<void()> settled = [settles]() mutable {
+            settles.set(settles.get() + 1);
+        };
+        // The canvas of the last pass: add targets jump to their places when it changes.
+        ui::State<std::shared_ptr<Size>> lastCanvas =
+            ctx.state<std::shared_ptr<Size>>("canvas", std::make_shared<Size>());
         const ui::Binding<bool> focus = self.mapFocused;
         const bool mapFocused = focus.get();
         const MapEnvironment environment = MapEnvironment::from(ctx.environment());
@@ -553,14 +581,25 @@ ui::Node ArrangementMapView::body() const {
                                          .id("zone " + dock.dock.id.text()));
                 }
             }
+            const bool resized = *lastCanvas.get() != canvas;
+            *lastCanvas.get() = canvas;
+            std::string slots;
             for (const MapAddTarget &target : visible) {
-                layers.push_back(
+                slots += target.slot.displayID + " " + edgeName(target.slot.edge) + ",";
+            }
+            const std::optional<std::string> targetMotion =
+                resized ? std::nullopt : SettingsMotion::animation("easeOut 0.12 slots " + slots);
+            for (const MapAddTarget &target : visible) {
+                ui::Node view =
                     addTargetView(
                         MapInteraction::addTargetState(target, *scene, hoveredSlot, shownDisplay),
                         environment.increasedContrast, target.rect)
                         .transition("opacity")
-                        .animation(SettingsMotion::animation("easeOut 0.12").value_or(""))
-                        .id("add " + target.slot.displayID + " " + edgeName(target.slot.edge)));
+                        .id("add " + target.slot.displayID + " " + edgeName(target.slot.edge));
+                if (targetMotion) {
+                    view = ui::Node(std::move(view).animation(*targetMotion));
+                }
+                layers.push_back(std::move(view));
             }
             for (const MapDock &dock : scene->docks) {
                 const Uuid id = dock.dock.id;
@@ -824,13 +863,14 @@ ui::Node ArrangementMapView::body() const {
             };
             gesture.ended = [=](const ui::DragValue &value) {
                 if (auto live = weak.lock()) {
-                    release(*live, *scene, canvas, value.startLocation, value.location, focusMap);
+                    release(*live, *scene, canvas, value.startLocation, value.location, focusMap,
+                            settled);
                 }
             };
             gesture.tap = [=] {
                 if (auto live = weak.lock()) {
                     const Point at = *pointer.get();
-                    release(*live, *scene, canvas, at, at, focusMap);
+                    release(*live, *scene, canvas, at, at, focusMap, settled);
                 }
             };
             gesture.reset = [liveDrag]() mutable {
@@ -839,7 +879,14 @@ ui::Node ArrangementMapView::body() const {
                 }
             };
 
-            ui::Node map = ui::zstack(std::move(layers))
+            ui::Node stacked = ui::zstack(std::move(layers));
+            if (settles.get() > 0) {
+                if (const auto animation = settle()) {
+                    stacked = ui::Node(std::move(stacked).animation(*animation + " settle " +
+                                                                    std::to_string(settles.get())));
+                }
+            }
+            ui::Node map = std::move(stacked)
                                .frame(std::max(1.0, canvas.width), std::max(1.0, canvas.height))
                                .overlay(ui::shape({.shape = ui::ShapeKind::roundedRectangle,
                                                    .cornerRadius = 7,

@@ -17,6 +17,7 @@
 #include "core/model/DockZone.h"
 #include "platform/ui/Node.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,9 +102,14 @@ struct ArrangementMapView {
     // The zone widened and heightened to 180 × 160 points of the area (all of a smaller one).
     static DockZone minimumZone(const DockZone &zone, const Rect &area);
 
-    // What a release at the end of a press does, on the model.
+    // How a change made on the map lands: an ease-out of 0.18 s; none while motion is reduced.
+    static std::optional<std::string> settle();
+
+    // What a release at the end of a press does, on the model. `settled` hears of each change
+    // that lands animated (a dock moved to an edge, a dock added at one).
     static void release(SettingsModel &model, const MapScene &scene, Size canvas, Point start,
-                        Point end, const std::function<void()> &focusMap);
+                        Point end, const std::function<void()> &focusMap,
+                        const std::function<void()> &settled = {});
     // The arrow keys: the first dock without a selection, else the neighbour that way.
     static void moveSelection(SettingsModelState &model, const MapScene &scene,
                               MapDirection direction);
@@ -113,8 +119,9 @@ struct ArrangementMapView {
     static std::vector<ui::MenuItem> dockMenu(const std::shared_ptr<SettingsModel> &model,
                                               const DockConfig &dock);
     // At a free edge: at once when sandboxed, else a menu at the pointer offers a dock or an
-    // Action Pad there.
-    static void offerAdd(const std::shared_ptr<SettingsModel> &model, const MapSlot &slot);
+    // Action Pad there. `settled` hears of a dock added (an Action Pad lands unanimated).
+    static void offerAdd(const std::shared_ptr<SettingsModel> &model, const MapSlot &slot,
+                         std::function<void()> settled = {});
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

@@ -150,11 +150,13 @@ ui::Node MapDisplayTile::body(platform::Appearance scheme) const {
         content = ui::vstack({.align = ui::Alignment::center, .spacing = 1}, std::move(lines));
     }
     const Rect area = label.area.offsetBy(-r.minX(), -r.minY());
-    layers.push_back(
-        placedAt(std::move(content)
-                     .opacity(l.labelOpacity)
-                     .animation(SettingsMotion::animation("easeOut 0.12").value_or("")),
-                 area));
+    content = ui::Node(std::move(content).opacity(l.labelOpacity).id("label"));
+    // Keyed to the dimming, so that only its change fades.
+    if (const auto animation =
+            SettingsMotion::animation(dimsLabel ? "easeOut 0.12 dimmed" : "easeOut 0.12 shown")) {
+        content = ui::Node(std::move(content).animation(*animation));
+    }
+    layers.push_back(placedAt(std::move(content), area));
     layers.push_back(placedAt(shapeOf({.shape = ui::ShapeKind::roundedRectangle,
                                        .cornerRadius = l.cornerRadius,
                                        .stroke = l.border,

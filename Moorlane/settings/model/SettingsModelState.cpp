@@ -1,9 +1,9 @@
 #include "Moorlane/settings/model/SettingsModelState.h"
 
 #include "Moorlane/kit/WindowSections.h"
+#include "Moorlane/settings/model/EntryDecoration.h"
 #include "Moorlane/settings/model/SettingsEditHistory.h"
 #include "Moorlane/settings/model/SettingsMessages.h"
-#include "Moorlane/settings/model/EntryDecoration.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/LoginItem.h"
 #include "Moorlane/support/ReviewRequests.h"
@@ -50,6 +50,7 @@ SettingsModelState::~SettingsModelState() {
 
 void SettingsModelState::start(platform::UserDefaults *defaults) {
     WindowSections::registerSections();
+    WindowSections::registerSwitcherSection();
     messages_.willChange = [this] { objectWillChange.send(); };
     history_.willChange = [this] { objectWillChange.send(); };
     defaults_ = defaults;
@@ -236,7 +237,7 @@ void SettingsModelState::rebuildDerivedState() {
     std::map<Uuid, std::string> reasons;
     for (const DockConfig &dock : settings_->docks) {
         entries.emplace(dock.id, EntryDecoration::decorate(backend_.entries(dock.id),
-                                                              settings_->layout(dock.id)));
+                                                           settings_->layout(dock.id)));
         maps.emplace(dock.id, backend_.mapSnapshot(dock.id));
         if (auto reason = backend_.hiddenReason(dock.id)) {
             reasons.emplace(dock.id, std::move(*reason));

@@ -16,9 +16,13 @@
 #include "Moorlane/settings/model/SettingsPage.h"
 #include "Moorlane/settings/model/SettingsSnapshots.h"
 #include "QuilletUI/SettingsJump.h"
+#include "core/environment/Availability.h"
 #include "core/environment/Permission.h"
+#include "core/environment/RuntimeEnvironment.h"
 #include "core/layout/ArrangementMap.h"
+#include "core/model/ActiveAppClickAction.h"
 #include "core/model/DockAction.h"
+#include "core/model/IconScrollAction.h"
 #include "foundation/Uuid.h"
 #include "platform/runtime/Published.h"
 #include "platform/runtime/WorkItem.h"
@@ -325,6 +329,7 @@ class SettingsModelState {
     struct BadgeApp {
         std::string bundleID;
         std::string name;
+        bool operator==(const BadgeApp &) const = default;
     };
     // The apps' badges hidden as one step, as far as they can be identified and the list has
     // room; what was refused is said by name.
@@ -344,6 +349,29 @@ class SettingsModelState {
     bool setWindowSwitcherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
     bool setLauncherShortcut(const std::optional<WindowSwitcherShortcut> &shortcut);
     bool isGranted(Permission permission) const;
+
+    // ---- Window click and scroll (SettingsModelWindowClick.cpp) ----
+
+    // What the choice needs here: "Do nothing special" and "Do nothing" always work, hiding asks
+    // what the application itself can do, the window choices what the window list can do with
+    // the helper's operations counted.
+    static Availability clickChoiceAvailability(const RuntimeEnvironment &environment,
+                                                ActiveAppClickAction action);
+    static Availability scrollChoiceAvailability(const RuntimeEnvironment &environment,
+                                                 IconScrollAction action);
+    // The stored choice, or the neutral one while this environment withholds it; the stored
+    // value is never rewritten for that.
+    ActiveAppClickAction effectiveClickOnActiveApp() const;
+    IconScrollAction effectiveScrollOnIcon() const;
+
+    // ---- Window previews (SettingsModelWindowPreviews.cpp) ----
+
+    // Off, or on, as one step; turning them on while pictures wait only for the screen-recording
+    // permission asks first, and "Continue" turns them on, asks for the permission and reads the
+    // environment again.
+    void setWindowPreviews(bool on);
+    // What that question explains, the steps naming the application that holds the permission.
+    static std::string windowPreviewsExplanation();
 
     // ---- Presets (SettingsModelPresets.cpp) ----
 

@@ -1,6 +1,7 @@
 #include "Moorlane/settings/presets/EndsEditingOutside.h"
 
 #include "platform/input/KeyCodes.h"
+#include "platform/ui/Host.h"
 #include "platform/ui/HostingView.h"
 #include "platform/windows/Window.h"
 
@@ -8,28 +9,33 @@ namespace moorlane {
 
 namespace {
 
-// The hosting view of the event's window while a text field of its tree is being edited: the
-// window's first responder is then that view, acting as the field editor.
-ui::HostingView *outsideEditingHost(const platform::Event &event) {
+// The tree an event concerns, with the event's point in it.
+struct EventTree {
+    ui::Host *host = nullptr;
+    Point point{};
+};
+
+std::optional<EventTree> eventTree(const platform::Event &event) {
+    if (ui::Host *host = ui::Host::passing()) {
+        return EventTree{host, host->treePoint(event)};
+    }
     if (event.window == nullptr) {
-        return nullptr;
+        return std::nullopt;
     }
     auto *hosting = dynamic_cast<ui::HostingView *>(event.window->firstResponder());
-    return hosting && hosting->host().isEditingText() ? hosting : nullptr;
+    if (!hosting) {
+        return std::nullopt;
+    }
+    return EventTree{&hosting->host(), hosting->convertFromView(event.locationInWindow, nullptr)};
 }
 
 } // namespace
 
-EndsEditingOutside::EndsEditingOutside(Field field, std::function<std::string()> discard,
+EndsEditingOutside::EndsEditingOutside(std::function<void()> discard,
                                        std::function<void(const std::string &)> commit)
-    : field_(std::move(field)), discard_(std::move(discard)), commit_(std::move(commit)) {}
+    : discard_(std::move(discard)), commit_(std::move(commit)) {}
 
 EndsEditingOutside::~EndsEditingOutside() { stop(); }
-
-std::function<bool()> &EndsEditingOutside::compositionOpen() {
-    static std::function<bool()> open;
-    return open;
-}
 
 void EndsEditingOutside::start(platform::EventMonitors &monitors) {
     stop();
@@ -51,25 +57,30 @@ void EndsEditingOutside::stop() {
 }
 
 std::optional<platform::Event> EndsEditingOutside::handle(const platform::Event &event) {
-    ui::HostingView *hosting = outsideEditingHost(event);
-    if (!hosting) {
+    const std::optional<EventTree> tree = eventTree(event);
+    const std::optional<ui::Host::FieldEditor> editor =
+        tree ? tree->host->fieldEditor() : std::nullopt;
+    if (!editor) {
         return event;
     }
+    const auto end = [&editor] {
+        if (editor->endEditing) {
+            editor->endEditing();
+        }
+    };
     if (event.type == platform::EventType::leftDown ||
         event.type == platform::EventType::rightDown) {
-        const Point point = hosting->convertFromView(event.locationInWindow, nullptr);
-        const std::optional<Rect> frame = field_.frame ? field_.frame() : std::nullopt;
-        if (!frame || !frame->contains(point)) {
-            commit_(field_.text());
-            field_.end();
+        if (!editor->frame.contains(tree->point)) {
+            commit_(editor->text);
+            end();
         }
         // The click still does what it was aimed at.
         return event;
     }
     if (event.type == platform::EventType::keyDown && event.keyCode == platform::KeyCode::escape &&
-        !(compositionOpen() && compositionOpen()())) {
-        field_.setText(discard_());
-        field_.end();
+        !editor->composing) {
+        discard_();
+        end();
         return std::nullopt;
     }
     return event;

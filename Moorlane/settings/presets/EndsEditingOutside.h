@@ -1,17 +1,18 @@
 // Ends the editing of a text field when the user clicks elsewhere or presses Escape, through a
 // local event monitor installed only while the field is edited: a mouse down outside the field
 // commits the field's text and ends the editing, the click still going where it was aimed; Escape
-// puts back what `discard` gives, ends the editing and is swallowed, unless an input-method
-// composition is open.
+// puts the stored text back, ends the editing and is swallowed, unless an input method's
+// composition is open in the field.
 //
-//     auto guard = std::make_shared<EndsEditingOutside>(field, discard, commit);
+//     auto guard = std::make_shared<EndsEditingOutside>(discard, commit);
 //     guard->start(*platform.monitors);      // when editing begins
 //     guard->stop();                          // when it ends, or the field goes
 //
-// Main thread only.
+// The field is the one the event's tree edits (ui::Host::fieldEditor): the tree whose own click
+// or key the monitors are handed, or the one hosted by the view that is first responder of the
+// event's window. Main thread only.
 #pragma once
 
-#include "foundation/Geometry.h"
 #include "platform/input/Event.h"
 #include "platform/input/EventMonitors.h"
 
@@ -24,18 +25,8 @@ namespace moorlane {
 
 class EndsEditingOutside {
   public:
-    // The edited field as the handler sees it.
-    struct Field {
-        // The text the field shows now, and putting another there.
-        std::function<std::string()> text;
-        std::function<void(std::string)> setText;
-        // Ends the editing: the field loses the keyboard focus.
-        std::function<void()> end;
-        // The field's frame in its tree (top-left origin), as last laid out.
-        std::function<std::optional<Rect>()> frame;
-    };
-
-    EndsEditingOutside(Field field, std::function<std::string()> discard,
+    // `discard` puts the stored text back in the field; `commit` stores the field's text.
+    EndsEditingOutside(std::function<void()> discard,
                        std::function<void(const std::string &)> commit);
     ~EndsEditingOutside();
     EndsEditingOutside(const EndsEditingOutside &) = delete;
@@ -49,13 +40,8 @@ class EndsEditingOutside {
     // What the monitor does with one event: the event to pass on, or nothing when swallowed.
     std::optional<platform::Event> handle(const platform::Event &event);
 
-    // Whether an input-method composition is open in the edited field. The tree's text fields
-    // have no input method of their own, so none is unless a caller says otherwise.
-    static std::function<bool()> &compositionOpen();
-
   private:
-    Field field_;
-    std::function<std::string()> discard_;
+    std::function<void()> discard_;
     std::function<void(const std::string &)> commit_;
     std::optional<platform::Monitor> monitor_;
     std::shared_ptr<EndsEditingOutside *> self_ = std::make_shared<EndsEditingOutside *>(this);

@@ -118,26 +118,11 @@ ui::Node PresetSlotRow::body() const {
                        primed.set(true);
                    }
                    const bool isEditing = parts.editing.get() == std::optional<int>(0);
-                   const auto frame = ctx.state<std::shared_ptr<std::optional<Rect>>>(
-                                             "fieldFrame", std::make_shared<std::optional<Rect>>())
-                                          .get();
                    ui::State<std::shared_ptr<EndsEditingOutside>> guardState =
                        ctx.state<std::shared_ptr<EndsEditingOutside>>("guard", nullptr);
                    if (!guardState.get()) {
                        guardState.set(std::make_shared<EndsEditingOutside>(
-                           EndsEditingOutside::Field{
-                               .text = [parts] { return parts.draft.get(); },
-                               .setText =
-                                   [parts](std::string text) mutable {
-                                       parts.draft.set(std::move(text));
-                                   },
-                               .end = [parts]() mutable { parts.editing.set(std::nullopt); },
-                               .frame = [frame] { return *frame; }},
-                           [parts]() mutable {
-                               const std::string name = parts.storedName();
-                               parts.draft.set(name);
-                               return name;
-                           },
+                           [parts]() mutable { parts.draft.set(parts.storedName()); },
                            [parts](const std::string &text) mutable { parts.commitName(text); }));
                    }
                    const std::shared_ptr<EndsEditingOutside> guard = guardState.get();
@@ -162,7 +147,6 @@ ui::Node PresetSlotRow::body() const {
                                    submit.editing.set(std::nullopt);
                                    return true;
                                })
-                               .onGeometry([frame](Rect placed) { *frame = placed; })
                                .frame({.minWidth = 80, .maxWidth = 180})
                                .environment(ui::controlSizeKey(), ui::ControlSize::small)
                                .accessibilityLabel(formatText("Name of slot %d", {shown})));

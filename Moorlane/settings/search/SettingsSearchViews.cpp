@@ -228,10 +228,9 @@ ui::Node SettingsSearchResultsList::body() const {
                 list.jump(list.hits[static_cast<std::size_t>(at - all.begin())]);
             }
         }};
-    ui::Node node =
-        ui::list(std::move(selection), std::move(rows)).onKey([list](std::uint16_t keyCode) {
-            return list.key(keyCode);
-        });
+    ui::Node node = ui::list(std::move(selection), std::move(rows))
+                        .listStyle(ui::ListStyle::sidebar)
+                        .onKey([list](std::uint16_t keyCode) { return list.key(keyCode); });
     ui::Handlers &handlers = node.mutableHandlers();
     handlers.takeFocus = [focused = focused] { focused.set(true); };
     handlers.isFocused = [focused = focused] { return focused.get && focused.get(); };

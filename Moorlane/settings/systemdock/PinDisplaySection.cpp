@@ -236,16 +236,16 @@ ui::Node PinDisplaySection::body() const {
                     live->refresh();
                 }
             };
-            ui::Node triggers =
-                ui::empty()
-                    .onAppear(refresh)
-                    .onChange<const void *>(
-                        &model->state().settings(),
-                        [refresh](const void *const &, const void *const &) { refresh(); })
-                    .onChange<std::optional<Coexistence::Plan>>(
-                        model->state().coexistence(),
-                        [refresh](const std::optional<Coexistence::Plan> &,
-                                  const std::optional<Coexistence::Plan> &) { refresh(); });
+            // A node watches one value, so each change trigger has a node of its own.
+            ui::Node triggers = ui::zstack(
+                {ui::empty().onAppear(refresh),
+                 ui::empty().onChange<const void *>(
+                     &model->state().settings(),
+                     [refresh](const void *const &, const void *const &) { refresh(); }),
+                 ui::empty().onChange<std::optional<Coexistence::Plan>>(
+                     model->state().coexistence(),
+                     [refresh](const std::optional<Coexistence::Plan> &,
+                               const std::optional<Coexistence::Plan> &) { refresh(); })});
             // The triggers stay at one place of the tree, so that showing the section does not
             // make them appear again.
             if (!isShown(report)) {

@@ -4,8 +4,10 @@
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/items/ReorderableItemList.h"
 #include "Moorlane/settings/tilelist/FolderOptionsView.h"
+#include "Moorlane/settings/tilelist/GroupEditor.h"
 #include "Moorlane/settings/tilelist/SpacerOptionsView.h"
 #include "Moorlane/settings/tilelist/StackListActions.h"
+#include "Moorlane/stacks/StackEditorRequest.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/CustomAppIcons.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
@@ -18,6 +20,7 @@
 #include "core/environment/RuntimeEnvironment.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace moorlane {
 
@@ -79,12 +82,16 @@ ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &doc
                                ui::spacer()})
                        .environment(ui::controlSizeKey(), ui::ControlSize::small));
     return probeFrame(
-        SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
-        "inspector.list");
+               SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
+               "inspector.list")
+        .anchor("inspector.list");
 }
 
+using EditedBinding = ui::Binding<std::optional<EditedGroup>>;
+
 std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &model,
-                                      const Uuid &dockID, bool hasTrash) {
+                                      const Uuid &dockID, bool hasTrash,
+                                      const EditedBinding &edited) {
     const Weak weak = model;
     const auto run = [weak, dockID](std::function<void(SettingsModel &, const Uuid &)> body) {
         return [weak, dockID, body] {
@@ -106,11 +113,13 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
     items.push_back(spacer("Add Large Spacer", SpacerSize::large));
     items.push_back(spacer("Add Flexible Spacer", SpacerSize::flexible));
     items.push_back(ui::menuDivider());
-    // The group editor that would open on the new group is not here yet; the group is added.
-    items.push_back(
-        {.title = text("New Group…"), .action = run([](SettingsModel &m, const Uuid &id) {
-                                          StackListActions::addGroup(id, m);
-                                      })});
+    // The editor opens on the new group, in the list it was added to.
+    items.push_back({.title = text("New Group…"),
+                     .action = run([edited](SettingsModel &m, const Uuid &id) {
+                         if (const auto added = StackListActions::addGroup(id, m)) {
+                             edited.set(EditedGroup{added->id, added->context});
+                         }
+                     })});
     if (model->state().environment().usable(Capability::trash).isAvailable()) {
         items.push_back(ui::menuDivider());
         items.push_back({.title = text("Add Trash"),
@@ -120,8 +129,41 @@ std::vector<ui::MenuItem> moreEntries(const std::shared_ptr<SettingsModel> &mode
     return items;
 }
 
-ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID, bool hasTrash) {
-    return ui::component("DockItemsAddBar", [model, dockID, hasTrash](ui::Context &ctx) {
+// Hears the pending group editor request change for as long as the add bar is shown.
+struct EditorRequestObservation {
+    StackEditorRequest *request = nullptr;
+    std::uint64_t number = 0;
+    EditorRequestObservation(StackEditorRequest &observed, std::function<void()> changed)
+        : request(&observed), number(observed.observe(std::move(changed))) {}
+    ~EditorRequestObservation() { request->stopObserving(number); }
+    EditorRequestObservation(const EditorRequestObservation &) = delete;
+    EditorRequestObservation &operator=(const EditorRequestObservation &) = delete;
+};
+
+// Opens the editor for a request of this dock; a request for another dock stays pending. A
+// request without a context edits the list the dock shows then.
+void takeEditorRequest(StackEditorRequest *request, const Uuid &dockID,
+                       const EditedBinding &edited) {
+    if (!request) {
+        return;
+    }
+    if (auto taken = request->take(dockID)) {
+        edited.set(EditedGroup{taken->first, std::move(taken->second)});
+    }
+}
+
+ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID, bool hasTrash,
+                const EditedBinding &edited, StackEditorRequest *request) {
+    return ui::component("DockItemsAddBar", [model, dockID, hasTrash, edited,
+                                             request](ui::Context &ctx) {
+        if (request) {
+            ui::State<std::shared_ptr<EditorRequestObservation>> observing =
+                ctx.state<std::shared_ptr<EditorRequestObservation>>("editorRequest", nullptr);
+            if (!observing.get()) {
+                observing.set(
+                    std::make_shared<EditorRequestObservation>(*request, ctx.invalidator()));
+            }
+        }
         const Weak weak = model;
         const auto controls = [&] {
             std::vector<ui::Node> out;
@@ -133,9 +175,10 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
                                                          }
                                                      }),
                                           text("Add App or Folder…")),
-                           "inspector.button"));
+                           "inspector.button")
+                    .anchor("inspector.button"));
             out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, text("More"),
-                                                moreEntries(model, dockID, hasTrash)})
+                                                moreEntries(model, dockID, hasTrash, edited)})
                               .fixedSize());
             return out;
         };
@@ -152,7 +195,24 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
                 {ui::hstack({.align = ui::Alignment::center, .spacing = 8}, std::move(wide)),
                  std::move(stacked)});
         }
-        return std::move(bar).environment(ui::controlSizeKey(), ui::ControlSize::small);
+        ui::Node sheet = ui::sheet<EditedGroup>(
+            edited, [](const EditedGroup &group) { return group.id.text(); },
+            [model, dockID, edited](const EditedGroup &group) {
+                return ui::Node(GroupEditorView{model, dockID, group.id, group.context,
+                                                [edited] { edited.set(std::nullopt); }});
+            });
+        // The request's dock is watched with its group: the same group of a shared list asked
+        // for in another dock is a new request too.
+        using Requested = std::pair<std::optional<Uuid>, std::optional<Uuid>>;
+        const Requested requested =
+            request ? Requested{request->groupID(), request->dockID()} : Requested{};
+        return ui::vstack({.align = ui::Alignment::leading, .spacing = 0},
+                          {std::move(bar).environment(ui::controlSizeKey(), ui::ControlSize::small),
+                           std::move(sheet)})
+            .onAppear([request, dockID, edited] { takeEditorRequest(request, dockID, edited); })
+            .onChange(requested, [request, dockID, edited](const Requested &, const Requested &) {
+                takeEditorRequest(request, dockID, edited);
+            });
     });
 }
 
@@ -186,7 +246,8 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
                         })}));
     }
     return probeFrame(SettingsSection{std::nullopt, std::nullopt, std::move(rows)},
-                      "inspector.listCommands");
+                      "inspector.listCommands")
+        .anchor("inspector.listCommands");
 }
 
 // One entry of a choice menu: the current value carries the check mark. Choosing the current
@@ -338,11 +399,7 @@ std::vector<ui::MenuItem> DockItemsSection::contextExtras(const DockEntry &entry
     }
 }
 
-std::string DockItemsSection::groupCreationHint() {
-    return formatText("Hold one app over another in the dock until “%@” appears, then release. "
-                      "Drag more apps onto the group.",
-                      {text("New Group")});
-}
+std::string DockItemsSection::groupCreationHint() { return GroupCreationHint::text(); }
 
 void DockItemsSection::addSeparator(SettingsModel &model, const Uuid &dockID) {
     model.state().updateShownTab(dockID, std::nullopt, [](DockLayout &layout) {
@@ -399,6 +456,26 @@ ui::Node DockItemsSection::body() const {
     if (dock.mirrorsSystemDock == true) {
         return mirrorBody(model, dock.id);
     }
+    // The edited group is the section's own state, one per dock: another dock's section never
+    // shows this one's sheet.
+    const DockItemsSection self = *this;
+    return ui::component("DockItemsSection",
+                         [self](ui::Context &ctx) {
+                             ui::State<std::optional<EditedGroup>> edited =
+                                 ctx.state<std::optional<EditedGroup>>("editedGroup",
+                                                                       self.editedGroup);
+                             DockItemsSection bound = self;
+                             bound.openGroupEditor =
+                                 [edited](const Uuid &groupID,
+                                          const std::optional<ContentContext> &context) mutable {
+                                     edited.set(EditedGroup{groupID, context});
+                                 };
+                             return bound.listBody(edited.binding());
+                         })
+        .id("items " + dock.id.text());
+}
+
+ui::Node DockItemsSection::listBody(const ui::Binding<std::optional<EditedGroup>> &edited) const {
     const bool actionPad = dock.actionPad == true;
     SettingsModelState &state = model->state();
     std::vector<DockEntry> entries = state.entries(dock.id);
@@ -467,7 +544,7 @@ ui::Node DockItemsSection::body() const {
                             "pushes the items apart. The alignment setting then has no effect."));
     }
     if (!actionPad) {
-        rows.push_back(addBar(model, dockID, trash));
+        rows.push_back(addBar(model, dockID, trash, edited, stackEditor));
     }
 
     std::string title;
@@ -485,8 +562,10 @@ ui::Node DockItemsSection::body() const {
                       "into a dock.") +
                  "\n" + groupCreationHint();
     }
-    ui::Node list = probeFrame(
-        SettingsSection{std::move(title), std::move(footer), std::move(rows)}, "inspector.list");
+    ui::Node list =
+        probeFrame(SettingsSection{std::move(title), std::move(footer), std::move(rows)},
+                   "inspector.list")
+            .anchor("inspector.list");
     if (actionPad || !dock.usesOwnItems) {
         return list;
     }

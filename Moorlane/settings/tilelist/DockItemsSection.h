@@ -4,10 +4,15 @@
 //
 //     ui::Node list = DockItemsSection{model, dock, std::nullopt, &StackEditorRequest::shared()};
 //
-// Every edit goes to the list the dock shows when it runs, as one undo step. Main thread.
+// The group editor sheet hangs on the add bar: "New Group…", a group row's options and the
+// requests of "Edit Group…" in a dock open it.
+//
+// Every edit goes to the list the dock shows when it runs, as one undo step. Its layout-probe
+// names are anchors too, so that a page drawn in a browser names its parts. Main thread.
 #pragma once
 
 #include "Moorlane/settings/items/ItemRow.h"
+#include "Moorlane/settings/tilelist/EditedGroup.h"
 #include "core/model/ContentContext.h"
 #include "core/model/DockConfig.h"
 #include "core/model/DockItem.h"
@@ -29,7 +34,10 @@ struct DockEntry;
 struct DockItemsSection {
     std::shared_ptr<SettingsModel> model;
     DockConfig dock;
-    std::optional<Uuid> editingGroup{};
+    // The group whose editor sheet is open when the section first shows; none normally.
+    std::optional<EditedGroup> editedGroup{};
+    // The pending requests to edit a group, taken for this dock when the add bar shows and
+    // whenever the requested group changes; none: no requests are taken.
     StackEditorRequest *stackEditor = nullptr;
     // Opens the group editor on a group of the shown list, in the content the dock shows at that
     // moment. Unset: group rows offer no editor (no options button, no "Edit Group…").
@@ -63,6 +71,10 @@ struct DockItemsSection {
 
     // "Hold one app over another…" with the dock's "New Group" label filled in.
     static std::string groupCreationHint();
+
+  private:
+    // The list body, with the group editor sheet bound to the section's edited group.
+    ui::Node listBody(const ui::Binding<std::optional<EditedGroup>> &edited) const;
 };
 
 } // namespace moorlane

@@ -7,6 +7,7 @@
 #include "core/model/TabError.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 #include <vector>
 
@@ -91,9 +92,12 @@ std::int64_t StackListActions::addMembers(const Uuid &groupID, const Uuid &dockI
         return 0;
     }
     std::vector<DockItem> tiles;
+    std::int64_t unstorable = 0;
     for (const Path &url : chooseItems("Add to Group")) {
-        // A path the document cannot store is no member the group could not take.
+        // A path the document cannot store is no member the group could not take: it is told
+        // apart from a full group, and not counted as one.
         if (!DockItem::hasStorablePathText(url.native())) {
+            ++unstorable;
             continue;
         }
         DockItem tile = ItemFactory::item(url);
@@ -101,6 +105,10 @@ std::int64_t StackListActions::addMembers(const Uuid &groupID, const Uuid &dockI
             tile.kind == DockItemKind::folder) {
             tiles.push_back(std::move(tile));
         }
+    }
+    if (unstorable > 0) {
+        model.backend().reportTabRejection(
+            std::make_exception_ptr(UnstorablePathRefusal(unstorable)), dockID);
     }
     if (tiles.empty()) {
         return 0;

@@ -1,14 +1,18 @@
 #include "Moorlane/settings/window/SettingsPanelWindow.h"
 
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/window/WindowShortcutCapture.h"
 #include "Moorlane/support/StringTables.h"
+#include "QuilletUI/SettingsStyles.h"
 #include "platform/Platform.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/input/Event.h"
 #include "platform/input/Menus.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/HostingView.h"
 #include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 
 #include <algorithm>
 #include <cctype>
@@ -70,6 +74,51 @@ void SettingsPanelWindow::setContent(std::shared_ptr<ui::HostingView> view) {
                self->handleKey({press.keyCode, press.charactersIgnoringModifiers, press.modifiers});
     });
     window_->setContentView(content_);
+    followActiveState();
+}
+
+ControlActiveState SettingsPanelWindow::activeState(bool isKey, bool appIsActive) {
+    if (isKey) {
+        return ControlActiveState::key;
+    }
+    return appIsActive ? ControlActiveState::active : ControlActiveState::inactive;
+}
+
+void SettingsPanelWindow::followActiveState() {
+    const platform::Platform &platform = platform::Platform::current();
+    const std::weak_ptr<SettingsPanelWindow> weak = weak_from_this();
+    const auto show = [weak] {
+        if (const auto self = weak.lock()) {
+            self->showActiveState();
+        }
+    };
+    if (platform.windows) {
+        keyChanges_ = platform.windows->onKeyChange([show](platform::Window &, bool) { show(); });
+    }
+    if (platform.systemEvents) {
+        const auto heard = [show](const platform::SystemEventInfo &) { show(); };
+        becameActive_ =
+            platform.systemEvents->subscribe(platform::SystemEvent::appDidBecomeActive, heard);
+        resignedActive_ =
+            platform.systemEvents->subscribe(platform::SystemEvent::appDidResignActive, heard);
+    }
+    showActiveState();
+}
+
+void SettingsPanelWindow::showActiveState() {
+    if (!content_) {
+        return;
+    }
+    const platform::Platform &platform = platform::Platform::current();
+    const ControlActiveState state =
+        activeState(window_->isKey(), platform.windows && platform.windows->appIsActive());
+    ui::Host &host = content_->host();
+    if (host.environment().get(controlActiveStateKey()) == state) {
+        return;
+    }
+    ui::Environment environment = host.environment();
+    environment.set(controlActiveStateKey(), state);
+    host.setEnvironment(std::move(environment));
 }
 
 void SettingsPanelWindow::bindTitle(const std::shared_ptr<SettingsModel> &model) {

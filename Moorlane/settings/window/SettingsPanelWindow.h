@@ -22,6 +22,7 @@
 
 namespace moorlane {
 
+enum class ControlActiveState;
 class SettingsModel;
 class WindowShortcutCaptureView;
 
@@ -67,8 +68,12 @@ class SettingsPanelWindow : public std::enable_shared_from_this<SettingsPanelWin
     platform::Window &window() { return *window_; }
     const std::shared_ptr<platform::Window> &sharedWindow() const { return window_; }
     // The hosting view becomes the content view and the window's key handler is installed on
-    // its tree.
+    // its tree; from then on its tree's controlActiveState follows the window's key state and
+    // the application's activation.
     void setContent(std::shared_ptr<ui::HostingView> view);
+    // How the window's controls are drawn: as in the key window, as in another window of the
+    // active application, or as behind another application.
+    static ControlActiveState activeState(bool isKey, bool appIsActive);
     const std::shared_ptr<ui::HostingView> &content() const { return content_; }
 
     // The title follows the model's page from now on.
@@ -108,11 +113,16 @@ class SettingsPanelWindow : public std::enable_shared_from_this<SettingsPanelWin
 
   private:
     bool isEditingText() const;
+    void followActiveState();
+    void showActiveState();
 
     std::shared_ptr<platform::Window> window_;
     std::shared_ptr<ui::HostingView> content_;
     platform::Subscription titleObservation_;
     platform::Subscription willClose_;
+    platform::Subscription keyChanges_;
+    platform::Subscription becameActive_;
+    platform::Subscription resignedActive_;
 };
 
 } // namespace moorlane

@@ -107,7 +107,8 @@ ui::Node SettingsSidebar::pageList(const PageList &input) {
                 choose(*page);
             }
         }};
-    ui::Node list = ui::sectionedList(std::move(selection), {std::move(first), std::move(second)});
+    ui::Node list = ui::sectionedList(std::move(selection), {std::move(first), std::move(second)})
+                        .listStyle(ui::ListStyle::sidebar);
     if (input.focused.get && input.focused.set) {
         ui::Handlers &handlers = list.mutableHandlers();
         handlers.takeFocus = [focused = input.focused] { focused.set(true); };

@@ -2,9 +2,12 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/window/SettingsPanelWindow.h"
 #include "Moorlane/settings/window/SettingsRootView.h"
 #include "Moorlane/settings/window/SettingsWindow.h"
+#include "platform/ui/Host.h"
 
+#include <memory>
 #include <string>
 
 namespace moorlane {
@@ -22,8 +25,19 @@ void addSettingsWindowLookPages(LookPages &pages) {
             }
             SettingsWindow::show(manager);
             model->state().setPage(page);
-            return LookPage{SettingsRootView{model},
-                            {SettingsWindow::contentWidth, SettingsWindow::contentHeight}};
+            LookPage made{SettingsRootView{model},
+                          {SettingsWindow::contentWidth, SettingsWindow::contentHeight}};
+            // The window's keys (find, undo, redo, delete, escape) reach the model from the
+            // browser as they do in the window, after the focused control.
+            made.hostReady = [](ui::Host &host) {
+                host.setWindowKeyPressHandler([](const ui::KeyPress &press) {
+                    const std::shared_ptr<SettingsPanelWindow> &panel = SettingsWindow::window();
+                    return panel &&
+                           panel->handleKey(
+                               {press.keyCode, press.charactersIgnoringModifiers, press.modifiers});
+                });
+            };
+            return made;
         });
     }
 }

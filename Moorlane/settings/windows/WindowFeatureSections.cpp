@@ -2,12 +2,10 @@
 
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
-#include "Moorlane/support/PermissionNames.h"
+#include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"
 #include "QuilletUI/SettingsForm.h"
-#include "platform/Platform.h"
-#include "platform/desktop/Permissions.h"
 
 #include <optional>
 #include <string>
@@ -74,14 +72,7 @@ PermissionServices settingsPermissionServices(const std::weak_ptr<SettingsModel>
                 return live && live->state().isGranted(permission);
             },
         .ask =
-            [](Permission permission) {
-                platform::Permissions *permissions =
-                    platform::Platform::current().permissions.get();
-                if (const std::optional<Url> pane = PermissionNames::settingsURL(permission);
-                    pane && permissions) {
-                    permissions->openSettingsPane(*pane);
-                }
-            },
+            [](Permission permission) { SettingsPermissionAsking::askOrOpenSettings(permission); },
         .refreshEnvironment =
             [model] {
                 if (const std::shared_ptr<SettingsModel> live = model.lock()) {

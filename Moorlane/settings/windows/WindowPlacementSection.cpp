@@ -4,6 +4,7 @@
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
+#include "Moorlane/settings/windows/RadioChoices.h"
 #include "Moorlane/settings/windows/WindowFeatureSections.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/LayoutProbe.h"
@@ -34,27 +35,12 @@ constexpr PlacementChoice placementChoices[] = {
 // One choice of the radio group: its mark, its title and its explanation.
 ui::Node placementChoice(const PlacementChoice &choice, bool chosen,
                          const std::weak_ptr<SettingsModel> &model) {
-    const std::string title = StringTables::lookup(choice.title);
-    ui::Node mark = ui::image(chosen ? "largecircle.fill.circle" : "circle")
-                        .foreground(chosen ? ui::Shade::accent : ui::Shade::secondary)
-                        .accessibilityHidden();
-    ui::Node content = ui::hstack({.align = ui::Alignment::top, .spacing = 8}, std::move(mark),
-                                  SettingsLabel{title, StringTables::lookup(choice.subtitle)})
-                           .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
-    ui::Node button = ui::button(std::move(content),
-                                 [model, mode = choice.mode] {
-                                     if (const std::shared_ptr<SettingsModel> live = model.lock()) {
-                                         WindowPlacementSection::choose(*live, mode);
-                                     }
-                                 })
-                          .buttonStyle(ui::ButtonStyle::plain)
-                          .accessibilityLabel(title);
-    if (chosen) {
-        // Marks the node in place.
-        static_cast<void>(
-            std::move(button).accessibilityAddTraits(ui::AccessibilityTrait::selected));
-    }
-    return button;
+    return radioChoice(StringTables::lookup(choice.title), StringTables::lookup(choice.subtitle),
+                       chosen, [model, mode = choice.mode] {
+                           if (const std::shared_ptr<SettingsModel> live = model.lock()) {
+                               WindowPlacementSection::choose(*live, mode);
+                           }
+                       });
 }
 
 ui::Node placementRows(const std::shared_ptr<SettingsModel> &model,
@@ -66,9 +52,7 @@ ui::Node placementRows(const std::shared_ptr<SettingsModel> &model,
         choices.push_back(placementChoice(choice, settings.windowPlacement == choice.mode, weak));
     }
     std::vector<ui::Node> rows;
-    rows.push_back(ui::vstack({.align = ui::Alignment::leading, .spacing = 8}, std::move(choices))
-                       .accessibilityElement(ui::AccessibilityChildren::contain)
-                       .accessibilityLabel(StringTables::lookup("Open windows on")));
+    rows.push_back(radioGroup(StringTables::lookup("Open windows on"), std::move(choices)));
 
     std::vector<SettingsChoice<std::string>> options;
     for (const WindowPlacementSection::PickerChoice &choice :

@@ -16,7 +16,10 @@ namespace moorlane {
 
 ui::Node WindowsPage::body() const {
     return ui::component(
-        "WindowsPage", [weak = std::weak_ptr<SettingsModel>(model)](ui::Context &ctx) -> ui::Node {
+        "WindowsPage",
+        [weak = std::weak_ptr<SettingsModel>(model),
+         registry = registry ? registry
+                             : &SettingsExtensionRegistry::shared()](ui::Context &ctx) -> ui::Node {
             const std::shared_ptr<SettingsModel> live = weak.lock();
             if (!live) {
                 return ui::empty();
@@ -24,8 +27,7 @@ ui::Node WindowsPage::body() const {
             observeSettingsModel(ctx, *live);
             std::vector<ui::Node> sections;
             // The features' sections come first, in the order they were registered.
-            for (const SettingsExtension &extension :
-                 SettingsExtensionRegistry::shared().sections(SettingsPage::windows)) {
+            for (const SettingsExtension &extension : registry->sections(SettingsPage::windows)) {
                 if (extension.makeSection) {
                     sections.push_back(extension.makeSection(*live).id(extension.id));
                 }

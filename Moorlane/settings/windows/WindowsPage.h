@@ -13,10 +13,13 @@
 
 namespace moorlane {
 
+class SettingsExtensionRegistry;
 class SettingsModel;
 
 struct WindowsPage {
     std::shared_ptr<SettingsModel> model;
+    // Where the features' sections are registered; none: the process's registry.
+    SettingsExtensionRegistry *registry = nullptr;
 
     ui::Node body() const;
     operator ui::Node() const { return body(); }

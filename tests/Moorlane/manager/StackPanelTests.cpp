@@ -10,7 +10,6 @@
 #include "Moorlane/stackpanel/StackPanelController.h"
 #include "Moorlane/stacks/FolderLister.h"
 #include "Moorlane/stacks/StackEditorRequest.h"
-#include "Moorlane/stacks/StackSections.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "core/layout/StackPanelGeometry.h"
@@ -110,7 +109,6 @@ TEST_F(StackPanel, AClickOpensTheFolderBesideItsTileAndHoldsTheDock) {
     touch("a.txt");
     touch("b.txt");
     const DockItem item = addFolder(StackStyle::grid);
-    EXPECT_TRUE(StackSections::isRegistered());
     click(item);
     // An explicit style shows at once, still loading; the listing's answer fills it in place.
     EXPECT_TRUE(shown());

@@ -10,10 +10,16 @@
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include "Moorlane/helper/HelperLink.h"
+#include "Moorlane/manager/DockManager.h"
+#include "Moorlane/settings/systemdock/SystemDockPage.h"
+#include "Moorlane/support/MachineState.h"
 #include "platform/sim/Helper.h"
+#include "platform/ui/Host.h"
+#include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -212,6 +218,51 @@ TEST_F(PermissionFixture, WithSandboxEvidenceThePermissionCentreAsksThroughTheLi
               std::vector<std::string>{"openSettingsPane x-apple.systempreferences:com.apple."
                                        "settings.PrivacySecurity.extension?Privacy_Accessibility"});
     link.stop();
+}
+
+// The macOS Dock page's Finder row through the installed permission center: the Automation pane
+// at its current address, and the older address when that one does not open; never a prompt.
+class PermissionRowFixture : public testing::ManagerFixture {
+  protected:
+    PermissionRowFixture() {
+        MachineState::forgetMemory();
+        manager->seams.log = [](const std::string &) {};
+        start();
+        PermissionCenter::install(SystemDockPageHooks::shared());
+        host = std::make_unique<ui::Host>(SystemDockPage{manager->settingsModel()},
+                                          app.time.mainLoop(), *app.record->fonts);
+        for (int round = 0; round < 3; ++round) {
+            app.time.runUntilIdle();
+            host->layout({640, 8000});
+        }
+    }
+    ~PermissionRowFixture() override {
+        SystemDockPageHooks::shared() = {};
+        MachineState::forgetMemory();
+    }
+    bool clickOpenSystemSettings() {
+        const bool clicked = host->click(ui::Query::label("Open System Settings for Automation"));
+        app.time.runUntilIdle();
+        host->layout({640, 8000});
+        return clicked;
+    }
+    std::unique_ptr<ui::Host> host;
+};
+
+TEST_F(PermissionRowFixture, TheFinderRowOpensTheAutomationPaneOrItsOlderAddress) {
+    const std::string current = "openSettingsPane x-apple.systempreferences:com.apple.settings."
+                                "PrivacySecurity.extension?Privacy_Automation";
+    const std::string older =
+        "openSettingsPane x-apple.systempreferences:com.apple.preference.security?"
+        "Privacy_Automation";
+    ASSERT_TRUE(clickOpenSystemSettings());
+    EXPECT_EQ(permissionCalls(app), std::vector<std::string>{current});
+
+    app.desktop->script().add(
+        {.seam = "permissions", .name = "openSettingsPane", .nthCall = 1, .refuse = true});
+    ASSERT_TRUE(clickOpenSystemSettings());
+    EXPECT_EQ(permissionCalls(app),
+              (std::vector<std::string>{current, current + " -> refused", older}));
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -70,6 +70,9 @@ class CountingWorkspace final : public platform::Workspace {
     std::shared_ptr<const platform::Image> icon(const Path &item) override {
         return real_->icon(item);
     }
+    std::shared_ptr<const platform::Image> genericApplicationIcon() override {
+        return real_->genericApplicationIcon();
+    }
 
     mutable std::atomic<int> lists{0};
 

@@ -158,7 +158,12 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "terminal.fill",
                                                     "house.fill",
                                                     "cart.fill",
-                                                    "airplane"};
+                                                    "airplane",
+                                                    "arrow.up.left.and.arrow.down.right",
+                                                    "arrow.left.arrow.right",
+                                                    "eye.slash.fill",
+                                                    "ellipsis.circle",
+                                                    "ellipsis"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

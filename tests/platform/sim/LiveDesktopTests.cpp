@@ -546,6 +546,35 @@ TEST_F(LiveDesktopTest, TheWorkspaceHandsOutOneIconPerPath) {
     }
 }
 
+// An application that is not installed has one generic icon for the workspace's life: a gray
+// plate in the appearance it is drawn in, with the dashed application symbol on it.
+TEST_F(LiveDesktopTest, TheWorkspaceHasOneGenericApplicationIcon) {
+    const auto generic = platform->workspace->genericApplicationIcon();
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(platform->workspace->genericApplicationIcon(), generic);
+    EXPECT_NE(platform->workspace->icon(temp / "home/Applications/Missing.app"), generic);
+    EXPECT_EQ(generic->accessibilityDescription(), "Application");
+    EXPECT_EQ(generic->size(), (Size{32, 32}));
+    DrawnSymbols symbols;
+    RecordingCanvas symbol;
+    symbols.image("app.dashed", 18, FontWeight::bold)->draw(symbol, Appearance::light);
+    for (const Appearance look : {Appearance::light, Appearance::dark}) {
+        RecordingCanvas canvas;
+        generic->draw(canvas, look);
+        const auto fills = canvas.callsOf<RecordingCanvas::Fill>();
+        ASSERT_EQ(fills.size(), 1U);
+        EXPECT_EQ(fills[0].color, systemColor(SystemColor::gray, look));
+        EXPECT_EQ(fills[0].path,
+                  BezierPath::roundedRect(Rect{{2, 2}, {28, 28}}, 6, CornerStyle::continuous));
+        const auto images = canvas.callsOf<RecordingCanvas::DrawImage>();
+        ASSERT_EQ(images.size(), 1U);
+        EXPECT_EQ(images[0].rect, (Rect{{7, 7}, {18, 18}}));
+        RecordingCanvas drawn;
+        images[0].image->draw(drawn, Appearance::light);
+        EXPECT_EQ(drawn.calls(), symbol.calls());
+    }
+}
+
 // The dock's domain written to a real file reads back as the domain, in both formats, and a
 // watch of that file hears each write on virtual time.
 TEST_F(LiveDesktopTest, TheDocksDomainIsWrittenToARealPropertyListFile) {

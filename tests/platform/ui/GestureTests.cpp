@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,39 @@ TEST_F(GestureFixture, APressThatMovesPastTheMinimumDistanceIsADragAndOtherwiseA
         host.pointer(Phase::move, {70 + c.dx, 50});
         host.pointer(Phase::release, {70 + c.dx, 50});
         EXPECT_EQ(heard, c.heard) << c.minimum << " " << c.dx;
+    }
+}
+
+TEST_F(GestureFixture, ATapIsToldWhereThePressWasInTheGesturesSpace) {
+    const struct {
+        double minimum;
+        double dx;
+        std::optional<Point> tappedAt;
+    } cases[] = {
+        // The handle's frame starts at (60, 40) of the root: the press at (70, 50) is (10, 10).
+        {0, 0, Point{10, 10}},
+        {4, 3, Point{10, 10}},
+        // A drag is no tap.
+        {0, 0.5, std::nullopt},
+    };
+    for (const auto &c : cases) {
+        std::optional<DragValue> tapped;
+        int taps = 0;
+        DragGesture drag{.minimumDistance = c.minimum,
+                         .tap = [&taps] { ++taps; },
+                         .tapAt = [&tapped](const DragValue &v) { tapped = v; }};
+        Host host(canvasWith(std::move(drag)), time.mainLoop(), fonts);
+        host.layout({220, 120});
+        ASSERT_TRUE(host.pointer(Phase::press, {70, 50}));
+        host.pointer(Phase::move, {70 + c.dx, 50});
+        host.pointer(Phase::release, {70 + c.dx, 50});
+        EXPECT_EQ(tapped.has_value(), c.tappedAt.has_value()) << c.minimum << " " << c.dx;
+        EXPECT_EQ(taps, c.tappedAt ? 1 : 0);
+        if (tapped && c.tappedAt) {
+            EXPECT_EQ(at(tapped->location), at(*c.tappedAt));
+            EXPECT_EQ(at(tapped->startLocation), at(*c.tappedAt));
+            EXPECT_EQ(tapped->translation, (Size{0, 0}));
+        }
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/RecordingCanvas.h"
+#include "platform/graphics/SystemColors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
@@ -18,6 +19,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 namespace moorlane::ui {
@@ -299,6 +301,57 @@ TEST_F(HtmlFixture, ListSectionsAreGroupsOfOptionsAtTheirPlaces) {
     EXPECT_NE(html.find("role=\"option\" aria-selected=\"true\"", second), std::string::npos);
     EXPECT_NE(html.find("top:30px;", second), std::string::npos);
     EXPECT_LT(html.find("role=\"listbox\""), first);
+}
+
+TEST_F(HtmlFixture, ADestructiveButtonIsRedAndOnlyAPlainListDrawsItsOwnBackground) {
+    // The style of the first element of a kind.
+    const auto styleOf = [](const std::string &html, const std::string &kind) {
+        const std::size_t at = html.find("data-kind=\"" + kind + "\" style=\"");
+        if (at == std::string::npos) {
+            return std::string("(none)");
+        }
+        const std::size_t start = html.find("style=\"", at) + 7;
+        return html.substr(start, html.find('"', start) - start);
+    };
+    const auto rgbaOf = [](platform::Color c) {
+        const auto part = [](double v) {
+            std::ostringstream out;
+            out << v;
+            return out.str();
+        };
+        return "rgba(" + part(std::round(c.red * 255)) + "," + part(std::round(c.green * 255)) +
+               "," + part(std::round(c.blue * 255)) + "," + part(c.alpha) + ")";
+    };
+    const std::string red = "color:" + rgbaOf(platform::systemColor(platform::SystemColor::red,
+                                                                    platform::Appearance::light));
+    EXPECT_NE(styleOf(page(button(
+                               "Remove", [] {}, ButtonRole::destructive),
+                           {100, 30}),
+                      "button")
+                  .find(red),
+              std::string::npos);
+    EXPECT_EQ(styleOf(page(button("Keep", [] {}), {100, 30}), "button").find("color:"),
+              std::string::npos);
+
+    const std::string plain =
+        "background:" + rgbaOf(platform::systemColor(platform::SystemColor::controlBackground,
+                                                     platform::Appearance::light));
+    const struct {
+        const char *name;
+        Node list;
+        bool drawn;
+    } cases[] = {
+        {"plain", list({text("A")}), true},
+        {"plain, shown", list({text("A")}).scrollContentBackground(true), true},
+        {"plain, hidden", list({text("A")}).scrollContentBackground(false), false},
+        {"sidebar", list({text("A")}).listStyle(ListStyle::sidebar), false},
+        {"sidebar, shown",
+         list({text("A")}).listStyle(ListStyle::sidebar).scrollContentBackground(true), false},
+    };
+    for (const auto &c : cases) {
+        const std::string style = styleOf(page(Node(c.list), {100, 100}), "list");
+        EXPECT_EQ(style.find(plain) != std::string::npos, c.drawn) << c.name << ": " << style;
+    }
 }
 
 TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {

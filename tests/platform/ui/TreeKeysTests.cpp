@@ -1,4 +1,7 @@
+#include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/sim/CallLog.h"
+#include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
@@ -443,6 +446,128 @@ TEST_F(KeysFixture, AKeyCaptureTakesEveryKeyWhileItIsFirstResponder) {
     EXPECT_EQ(reports, 4);
     EXPECT_TRUE(host.key(platform::KeyCode::returnKey));
     EXPECT_EQ(pressed, 2);
+}
+
+// The host's own clicks, presses and keys pass the window's local monitors before it dispatches
+// them; a monitor may swallow one, and its handler sees the focused field as a field editor.
+TEST_F(KeysFixture, TheHostsEventsPassTheLocalMonitorsWhichSeeTheFieldEditor) {
+    using platform::EventType;
+    platform::sim::CallLog log;
+    platform::sim::SimulatedEventMonitors monitors(log);
+    int goes = 0;
+    Node root = component("window", [&goes](Context &ctx) {
+        FocusState<int> focus = ctx.focusState<int>("focus");
+        State<std::string> name = ctx.state<std::string>("name", "Ada");
+        return vstack(
+            {.spacing = 0},
+            textField("Name", name.binding()).focused(focus, 1).frame(100, 20).anchor("name"),
+            button("Go", [&goes] { ++goes; })
+                .frame(100, 20)
+                .contextMenu([] { return std::vector<MenuItem>{{"Clear"}}; })
+                .anchor("go"));
+    });
+    Host host(std::move(root), time.mainLoop(), fonts);
+    const auto settle = [&] {
+        time.runUntilIdle();
+        host.layout({100, 40});
+    };
+    settle();
+    std::vector<platform::Event> seen;
+    std::vector<Host *> passers;
+    std::vector<std::optional<Host::FieldEditor>> editors;
+    bool swallowKeys = false;
+    bool swallowPresses = false;
+    std::optional<platform::Monitor> monitor =
+        monitors.addLocal(EventType::leftDown | EventType::rightDown | EventType::keyDown,
+                          [&](const platform::Event &event) -> std::optional<platform::Event> {
+                              seen.push_back(event);
+                              passers.push_back(Host::passing());
+                              editors.push_back(host.fieldEditor());
+                              if (event.type == EventType::keyDown ? swallowKeys : swallowPresses) {
+                                  return std::nullopt;
+                              }
+                              return event;
+                          });
+    ASSERT_TRUE(monitor);
+    bool windowHeard = false;
+    host.setWindowKeyHandler([&windowHeard](std::uint16_t, platform::ModifierFlags) {
+        windowHeard = true;
+        return true;
+    });
+
+    // Without monitors set, events go straight on.
+    EXPECT_TRUE(host.click(Query::anchor("go")));
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(goes, 1);
+
+    host.setLocalMonitors(&monitors);
+    ASSERT_TRUE(host.focus(Query::anchor("name")));
+    settle();
+    EXPECT_TRUE(host.click(Query::anchor("go")));
+    ASSERT_EQ(seen.size(), 1u);
+    // At the button's middle, in the window's content coordinates (y up).
+    EXPECT_EQ(seen[0].type, EventType::leftDown);
+    EXPECT_EQ(seen[0].locationInWindow, (Point{50, 10}));
+    EXPECT_EQ(seen[0].clickCount, 1);
+    EXPECT_EQ(host.treePoint(seen[0]), (Point{50, 30}));
+    EXPECT_EQ(passers[0], &host);
+    EXPECT_EQ(Host::passing(), nullptr);
+    ASSERT_TRUE(editors[0]);
+    EXPECT_EQ(editors[0]->text, "Ada");
+    EXPECT_EQ(editors[0]->frame, (Rect{{0, 0}, {100, 20}}));
+    EXPECT_FALSE(editors[0]->composing);
+    EXPECT_EQ(goes, 2);
+
+    // A key, whole; swallowed, it is taken and reaches nothing else.
+    swallowKeys = true;
+    EXPECT_TRUE(host.key(platform::KeyCode::f, platform::Modifier::command));
+    EXPECT_EQ(seen.back().type, EventType::keyDown);
+    EXPECT_EQ(seen.back().keyCode, platform::KeyCode::f);
+    EXPECT_EQ(seen.back().modifiers, platform::ModifierFlags(platform::Modifier::command));
+    EXPECT_FALSE(windowHeard);
+    swallowKeys = false;
+    EXPECT_TRUE(host.key(platform::KeyCode::f, platform::Modifier::command));
+    EXPECT_TRUE(windowHeard);
+
+    // Swallowed presses: no action, no gesture, no context menu.
+    swallowPresses = true;
+    const std::size_t before = seen.size();
+    EXPECT_TRUE(host.click(Query::anchor("go")));
+    EXPECT_TRUE(host.pointer(Host::PointerPhase::press, {10, 35}));
+    EXPECT_TRUE(host.openMenuAt({10, 35}));
+    EXPECT_EQ(goes, 2);
+    EXPECT_FALSE(host.openedMenu());
+    ASSERT_EQ(seen.size(), before + 3);
+    EXPECT_EQ(seen[before + 1].type, EventType::leftDown);
+    EXPECT_EQ(seen[before + 1].locationInWindow, (Point{10, 5}));
+    EXPECT_EQ(seen[before + 2].type, EventType::rightDown);
+    EXPECT_EQ(seen[before + 2].buttonNumber, 1);
+    host.pointer(Host::PointerPhase::release, {10, 35});
+    swallowPresses = false;
+    EXPECT_TRUE(host.openMenuAt({10, 35}));
+    EXPECT_TRUE(host.openedMenu());
+    host.closeMenu();
+
+    // A composition counts while its field keeps the focus; ending the editing gives it up.
+    host.setComposing(true);
+    ASSERT_TRUE(host.fieldEditor());
+    EXPECT_TRUE(host.fieldEditor()->composing);
+    ASSERT_TRUE(host.fieldEditor()->endEditing);
+    host.fieldEditor()->endEditing();
+    settle();
+    EXPECT_FALSE(host.fieldEditor());
+    EXPECT_FALSE(host.isEditingText());
+    ASSERT_TRUE(host.focus(Query::anchor("name")));
+    settle();
+    ASSERT_TRUE(host.fieldEditor());
+    EXPECT_FALSE(host.fieldEditor()->composing);
+    // Without a focused field there is no composition to open.
+    host.fieldEditor()->endEditing();
+    settle();
+    host.setComposing(true);
+    ASSERT_TRUE(host.focus(Query::anchor("name")));
+    settle();
+    EXPECT_FALSE(host.fieldEditor()->composing);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -325,6 +325,8 @@ TEST_F(ViewerFixture, RefusesWhatLacksTheTokenHostOrOriginAndAnswersOnlyItsRoute
         {"an unknown op", post(origin + tokenLine, action(1, "/0.component", "launch", "")), 400},
         {"a click count that is no count",
          post(origin + tokenLine, action(1, "/0.component", "click", "\"x\"")), 400},
+        {"a composition that is no flag",
+         post(origin + tokenLine, action(1, "/0.component", "composition", "1")), 400},
         {"a head over the limit",
          "GET / HTTP/1.1\r\nX-Pad: " + std::string(Viewer::maxHeaderBytes + 10, 'x') + "\r\n\r\n",
          431},
@@ -396,6 +398,8 @@ TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
         render = events.nextData("render");
         EXPECT_NE(render.find("value=\\\"Ada\\\""), std::string::npos);
         generation = numberIn(render, "generation");
+        // An input method's composition is told to the host; it runs no handler.
+        EXPECT_EQ(act(action(generation, name, "composition", "true")).status, 200);
         EXPECT_EQ(act(action(generation, add, "key",
                              "{\"code\":" + std::to_string(platform::KeyCode::k) +
                                  ",\"modifiers\":[\"command\"]}"))

@@ -11,9 +11,11 @@
 #include "platform/input/Pasteboard.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
+#include "tests/control/cli/RadozovCommand.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -168,6 +170,55 @@ TEST_F(AutomationPageTest, AnUnusablePathShowsTheWarningAloneWhileTheOtherSectio
         EXPECT_TRUE(shows("Settings file"));
         EXPECT_NE(host->find(ui::Query::label("Reveal Settings File in Finder")), nullptr);
     }
+}
+
+// The built control command, run as its own process in a test home of its own (never the
+// user's) and pointed at the settings file the page's manager writes.
+class ControlCommand final : public RadozovCommand {
+    void TestBody() override {}
+};
+
+std::string errorCode(const JSONValue &result) {
+    const JSONValue *error = result["error"];
+    const JSONValue *code = error ? (*error)["code"] : nullptr;
+    const std::string *text = code ? code->stringValue() : nullptr;
+    return text ? *text : "<none>";
+}
+
+TEST_F(AutomationPageTest, TheControlCommandObeysTheSwitchInTheFileThePageWrites) {
+    open();
+    ControlCommand command;
+    command.SetUp();
+    const std::map<std::string, std::string> file{{"MOORLANE_SETTINGS", requested().native()}};
+    const auto access = [&] {
+        const Outcome state = command.run({"state", "--json"}, file);
+        EXPECT_EQ(state.status, 0) << state.out << state.err;
+        const JSONValue result = RadozovCommand::json(state);
+        const JSONValue *value = result["assistant_access"];
+        return value ? value->boolValue() : std::nullopt;
+    };
+    ASSERT_EQ(access(), true);
+
+    ASSERT_TRUE(host->click(ui::Query::label("Allow assistants to change settings")));
+    settle();
+    ASSERT_NE(fileText().find("\"assistantAccess\": false"), std::string::npos);
+    const std::string written = fileText();
+    const Outcome refused = command.run({"set", "iconSize", "64", "--json"}, file);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_EQ(errorCode(RadozovCommand::json(refused)), "disabled_by_user") << refused.out;
+    EXPECT_EQ(access(), false) << "reading still answers";
+    EXPECT_EQ(fileText(), written) << "a refused call leaves the file alone";
+
+    // Undone in the window: the command may change the settings again.
+    ASSERT_TRUE(manager->settingsModel()->undoLastStep());
+    settle();
+    EXPECT_EQ(access(), true);
+    const Outcome set = command.run({"set", "iconSize", "64"}, file);
+    EXPECT_EQ(set.status, 0) << set.out << set.err;
+    EXPECT_NE(fileText().find("\"iconSize\": 64"), std::string::npos) << fileText();
+    // The file the command rewrote is the one the page names.
+    EXPECT_EQ(manager->settingsModel()->state().capabilities().settingsFilePath,
+              settingsFile().native());
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -299,8 +302,32 @@ TEST_F(DocksMapCardTest, AChipSelectsItsDockAndMovesTheFocusToTheMap) {
               ui::Value("This dock belongs to a display that is not connected right now. It "
                         "comes back when the display does."));
 
+    // Assistive clients hear the chip as selected only once it is.
+    const auto chipSelected = [&] {
+        const std::string label = state().dockLabel(config(gone));
+        std::optional<bool> selected;
+        std::function<void(const std::vector<ui::AccessibleNode> &)> walk =
+            [&](const std::vector<ui::AccessibleNode> &elements) {
+                const auto has = [](const ui::AccessibleNode &element,
+                                    ui::AccessibilityTrait trait) {
+                    return std::find(element.traits.begin(), element.traits.end(), trait) !=
+                           element.traits.end();
+                };
+                for (const ui::AccessibleNode &element : elements) {
+                    // The chip's button, not another element naming the dock.
+                    if (element.label == label && has(element, ui::AccessibilityTrait::button)) {
+                        selected = has(element, ui::AccessibilityTrait::selected);
+                    }
+                    walk(element.children);
+                }
+            };
+        walk(host->accessibilityElements());
+        return selected;
+    };
+    EXPECT_EQ(chipSelected(), std::optional<bool>(false));
     ASSERT_TRUE(host->click(ui::Query::label(state().dockLabel(config(gone)))));
     settle();
+    EXPECT_EQ(chipSelected(), std::optional<bool>(true));
     EXPECT_EQ(model().selectedDockID(), gone);
     EXPECT_TRUE(state().mapHasFocus);
     EXPECT_EQ(hintText().rfind("Arrow keys", 0), 0u);
@@ -330,6 +357,47 @@ TEST_F(DocksMapCardTest, AChipSelectsItsDockAndMovesTheFocusToTheMap) {
     host->setEnvironment(inactive);
     settle();
     EXPECT_EQ(foreground(), primaryColor(platform::Appearance::light).red);
+}
+
+TEST_F(DocksMapCardTest, TheMapsBackgroundFollowsTheColourScheme) {
+    open();
+    const auto fill = [&] {
+        const ui::Node *map = host->find(ui::Query::probe("map"));
+        EXPECT_NE(map, nullptr);
+        const ui::Modifier *background =
+            map ? map->modifier(ui::ModifierKind::background) : nullptr;
+        EXPECT_NE(background, nullptr);
+        platform::Color color{-1, -1, -1, -1};
+        if (background && background->props.count("fillAlpha")) {
+            color = {std::get<double>(background->props.at("fillRed")),
+                     std::get<double>(background->props.at("fillGreen")),
+                     std::get<double>(background->props.at("fillBlue")),
+                     std::get<double>(background->props.at("fillAlpha"))};
+        }
+        return color;
+    };
+    const struct {
+        platform::Appearance scheme;
+        platform::Color expected;
+    } cases[] = {
+        // Black at 0.2 in the dark, the primary colour at 3.5 % of its opacity in the light.
+        {platform::Appearance::dark, platform::Color::black().withAlpha(0.2)},
+        {platform::Appearance::light,
+         primaryColor(platform::Appearance::light)
+             .withAlpha(primaryColor(platform::Appearance::light).alpha * 0.035)},
+    };
+    for (const auto &c : cases) {
+        ui::Environment environment;
+        environment.set(settingsTextScaleKey(), 1.0);
+        environment.colorScheme = c.scheme;
+        host->setEnvironment(environment);
+        settle();
+        const platform::Color got = fill();
+        EXPECT_NEAR(got.red, c.expected.red, 1e-9);
+        EXPECT_NEAR(got.green, c.expected.green, 1e-9);
+        EXPECT_NEAR(got.blue, c.expected.blue, 1e-9);
+        EXPECT_NEAR(got.alpha, c.expected.alpha, 1e-9);
+    }
 }
 
 TEST_F(DocksMapCardTest, AnUnselectedChipsBorderFollowsTheContrast) {

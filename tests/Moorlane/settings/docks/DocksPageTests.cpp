@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace moorlane {
 namespace {
@@ -258,6 +259,13 @@ TEST_F(DocksPageTest, RemovalAsksFirstWheneverAListOfItsOwnWouldGo) {
     open();
     const ui::Node *button = host->find(ui::Query::probe("docks.remove"));
     ASSERT_NE(button, nullptr);
+    // The header's button has the destructive role.
+    std::function<bool(const ui::Node &)> destructive = [&](const ui::Node &node) {
+        const ui::Value *flag = node.kind == ui::Kind::button ? node.prop("destructive") : nullptr;
+        return (flag && std::get<bool>(*flag)) ||
+               std::any_of(node.children.begin(), node.children.end(), destructive);
+    };
+    EXPECT_TRUE(destructive(*button));
     ASSERT_TRUE(host->click(ui::Query::label("Remove…")));
     settle();
     EXPECT_TRUE(manager->settings->dock(dock));

@@ -5,8 +5,10 @@
 // and every change is one undo step.
 #include "Moorlane/settings/map/ArrangementMapView.h"
 
+#include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/model/SettingsModelState.h"
+#include "QuilletUI/QuilletAccessibility.h"
 #include "platform/sim/SimulatedCursors.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/ui/Host.h"
@@ -95,6 +97,43 @@ class ArrangementMapViewTest : public ManagerFixture {
         }
         ADD_FAILURE() << "no element " << label << " among " << seen;
         return false;
+    }
+    // The animations recorded on nodes whose identity holds `part` (every node when empty).
+    std::vector<std::string> animations(const std::string &part = {}) {
+        std::vector<std::string> found;
+        std::function<void(const ui::Node &)> walk = [&](const ui::Node &node) {
+            if (node.identity.find(part) != std::string::npos) {
+                for (const ui::Modifier &m : node.modifiers) {
+                    if (m.kind == ui::ModifierKind::animation) {
+                        found.push_back(std::get<std::string>(m.props.at("description")));
+                    }
+                }
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child);
+            }
+        };
+        walk(host->tree());
+        return found;
+    }
+    // The settle animations on the map: "easeOut 0.18 settle N" once N changes landed animated.
+    std::vector<std::string> settles() {
+        std::vector<std::string> found;
+        for (const std::string &animation : animations()) {
+            if (animation.find("settle") != std::string::npos) {
+                found.push_back(animation);
+            }
+        }
+        return found;
+    }
+    Point targetCentre(DockEdge edge) {
+        const MapScene now = scene();
+        const auto target =
+            std::find_if(now.addTargets.begin(), now.addTargets.end(),
+                         [edge](const MapAddTarget &t) { return t.slot.edge == edge; });
+        EXPECT_NE(target, now.addTargets.end());
+        return target == now.addTargets.end() ? Point{}
+                                              : Point{target->rect.midX(), target->rect.midY()};
     }
     platform::sim::SimulatedMenuHost &menus() {
         return dynamic_cast<platform::sim::SimulatedMenuHost &>(*app.record->menus);
@@ -336,6 +375,157 @@ TEST_F(ArrangementMapViewTest, TheRemoveControlTheTrashWellAndTheBarsActionRemov
                                                  "Remove"));
     settle();
     EXPECT_FALSE(manager->settings->dock(dock));
+}
+
+TEST_F(ArrangementMapViewTest, MovesAndAddsMadeOnTheMapSettleAnimatedAndNothingElseDoes) {
+    const Uuid top = addDock(DockEdge::top);
+    EXPECT_TRUE(settles().empty()) << "a dock added outside the map lands unanimated";
+    const Rect tile = scene().tiles.at(0).rect;
+    drag(centre(dock), {tile.midX(), tile.minY() + 3});
+    ASSERT_EQ(config(top).edge, DockEdge::bottom);
+    EXPECT_EQ(settles(), std::vector<std::string>{"easeOut 0.18 settle 1"});
+    // A click that selects, a switch from the bar's menu and a zone's move land unanimated.
+    click(centre(top));
+    ASSERT_TRUE(host->chooseMenuItem(ui::Query::label(state().dockLabel(config(top))), "Turn Off"));
+    settle();
+    EXPECT_EQ(settles(), std::vector<std::string>{"easeOut 0.18 settle 1"});
+
+    // Added from the menu at a free edge: animated; an Action Pad from it: not.
+    menus().play(platform::sim::MenuScript().choose({"Left dock"}));
+    click(targetCentre(DockEdge::left));
+    EXPECT_EQ(manager->settings->docks.back().edge, DockEdge::left);
+    EXPECT_EQ(settles(), std::vector<std::string>{"easeOut 0.18 settle 2"});
+    menus().play(platform::sim::MenuScript().choose({"Action Pad"}));
+    click(targetCentre(DockEdge::right));
+    EXPECT_TRUE(manager->settings->docks.back().actionPad);
+    EXPECT_EQ(settles(), std::vector<std::string>{"easeOut 0.18 settle 2"});
+
+    // Sandboxed, a free edge adds at once, animated too.
+    RuntimeFacts facts = RuntimeEnvironment::unrestricted().facts;
+    facts.sandboxEvidence = RuntimeFacts::SandboxEvidence::entitlement;
+    manager->publishedEnvironment.set(RuntimeEnvironment(facts));
+    settle();
+    const std::size_t shown = menus().shown().size();
+    click(targetCentre(DockEdge::right));
+    EXPECT_EQ(menus().shown().size(), shown) << "no menu in the sandboxed edition";
+    EXPECT_EQ(manager->settings->docks.back().edge, DockEdge::right);
+    EXPECT_EQ(settles(), std::vector<std::string>{"easeOut 0.18 settle 3"});
+
+    // While motion is reduced nothing on the map animates.
+    ASSERT_FALSE(animations().empty());
+    QuilletAccessibility::ScopedProvider reduced(QuilletAccessibility::Option::reduceMotion,
+                                                 [] { return true; });
+    host->pointer(Phase::move, centre(top));
+    settle();
+    EXPECT_EQ(animations(), std::vector<std::string>{});
+    EXPECT_EQ(ArrangementMapView::settle(), std::nullopt);
+}
+
+TEST_F(ArrangementMapViewTest, TheAddMenuShowsItsSymbolsAndAsksForThemFromVersion27On) {
+    const auto offered = [this] {
+        click(targetCentre(DockEdge::top));
+        EXPECT_FALSE(menus().shown().empty());
+        std::vector<const ActionMenuItem *> items;
+        if (!menus().shown().empty()) {
+            for (const auto &item : menus().shown().back().menu->items) {
+                items.push_back(static_cast<const ActionMenuItem *>(item.get()));
+            }
+        }
+        return items;
+    };
+    std::vector<const ActionMenuItem *> items = offered();
+    ASSERT_EQ(items.size(), 2u);
+    for (const ActionMenuItem *item : items) {
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->image, nullptr) << item->title;
+        EXPECT_EQ(item->preferredImageVisibility, std::nullopt) << "not sent before version 27";
+    }
+    EXPECT_EQ(items[0]->title, "Top dock");
+    EXPECT_EQ(items[1]->title, "Action Pad");
+    app.record->systemMajorVersion = 27;
+    items = offered();
+    ASSERT_EQ(items.size(), 2u);
+    for (const ActionMenuItem *item : items) {
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->preferredImageVisibility, 1) << item->title;
+    }
+    EXPECT_EQ(manager->settings->docks.size(), 1u) << "both menus were dismissed";
+}
+
+TEST_F(ArrangementMapViewTest, AddTargetsAnimateWithTheirListOfSlotsButJumpWhenTheMapResizes) {
+    const MapScene now = scene();
+    host->pointer(Phase::move, targetCentre(DockEdge::top));
+    settle();
+    std::string slots;
+    for (const MapAddTarget &target :
+         MapInteraction::visibleTargets(now, std::nullopt, now.tiles.at(0).display.uuid)) {
+        slots += target.slot.displayID + " " + std::string(rawValue(target.slot.edge)) + ",";
+    }
+    const std::vector<std::string> keyed = animations("add ");
+    ASSERT_FALSE(keyed.empty());
+    for (const std::string &animation : keyed) {
+        EXPECT_EQ(animation, "easeOut 0.12 slots " + slots);
+    }
+    // A new size: the targets take their places without animation; the next change at that
+    // size animates again.
+    host->layout({640, 420});
+    EXPECT_NE(host->dump().find("#add "), std::string::npos) << "the targets are still drawn";
+    EXPECT_TRUE(animations("add ").empty());
+    host->pointer(Phase::move, {-50, -50});
+    app.time.runUntilIdle();
+    host->layout({640, 420});
+    EXPECT_FALSE(animations("add ").empty());
+}
+
+TEST_F(ArrangementMapViewTest, AHoveredTargetOverADisplaysLabelFadesThatLabel) {
+    // A small display beside the first, whose label its targets cover.
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        world.displays.push_back({.id = 7,
+                                  .uuid = "7D1A7D1A-0000-4000-8000-000000000007",
+                                  .name = "Konferenzraumprojektor",
+                                  .frame = {{1440, 0}, {640, 480}}});
+    });
+    reconcile();
+    settle();
+    const MapScene now = scene();
+    std::optional<MapAddTarget> over;
+    const MapScene::Tile *tile = nullptr;
+    for (const MapScene::Tile &t : now.tiles) {
+        for (const MapAddTarget &target : now.addTargets) {
+            if (!over && target.slot.displayID == t.display.uuid &&
+                target.rect.intersects(t.label.bounds.insetBy(-2, -2))) {
+                over = target;
+                tile = &t;
+            }
+        }
+    }
+    ASSERT_TRUE(over) << "no target covers a label";
+    const std::string labelID = "tile " + tile->display.uuid;
+    const auto labelOpacity = [&]() -> std::optional<double> {
+        std::optional<double> found;
+        std::function<void(const ui::Node &, bool)> walk = [&](const ui::Node &node, bool inTile) {
+            inTile = inTile || node.identity.find(labelID) != std::string::npos;
+            if (inTile && node.identity.find("#label") != std::string::npos && !found) {
+                if (const ui::Modifier *opacity = node.modifier(ui::ModifierKind::opacity)) {
+                    found = std::get<double>(opacity->props.at("value"));
+                }
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child, inTile);
+            }
+        };
+        walk(host->tree(), false);
+        return found;
+    };
+    EXPECT_EQ(labelOpacity(), 1.0);
+    host->pointer(Phase::move, {over->rect.midX(), over->rect.midY()});
+    settle();
+    EXPECT_EQ(labelOpacity(), 0.0);
+    EXPECT_EQ(animations(labelID), std::vector<std::string>{"easeOut 0.12 dimmed"});
+    // Away from the target the label comes back.
+    host->pointer(Phase::move, {-50, -50});
+    settle();
+    EXPECT_EQ(labelOpacity(), 1.0);
 }
 
 } // namespace MOORLANE_UNITY_ID

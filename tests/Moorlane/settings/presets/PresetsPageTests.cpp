@@ -367,6 +367,10 @@ TEST_F(PresetsPageWindowTest, AClickElsewhereStoresTheNameOnceAndStillReachesIts
     typeName("Desk");
     EXPECT_EQ(monitors().localCount(), locals + 1);
     const std::size_t steps = model->undoStepCount();
+    // A click on the field itself leaves the editing alone.
+    clickOn("Name of slot 1");
+    EXPECT_TRUE(view->host().isEditingText());
+    EXPECT_EQ(model->undoStepCount(), steps);
     clickOn("Clear slot 3");
     EXPECT_EQ(manager->settings->preset(1)->name, "Desk");
     EXPECT_EQ(model->undoStepCount(), steps + 1);
@@ -389,10 +393,10 @@ TEST_F(PresetsPageWindowTest, EscapePutsTheStoredNameBackUnlessACompositionIsOpe
         return windowHeard;
     });
     // An input method composing: Escape is its own.
-    EndsEditingOutside::compositionOpen() = [] { return true; };
+    view->host().setComposing(true);
     input.key(platform::KeyCode::escape);
     layout();
-    EndsEditingOutside::compositionOpen() = nullptr;
+    view->host().setComposing(false);
     EXPECT_TRUE(windowHeard);
     EXPECT_EQ(window->firstResponder(), view.get());
     EXPECT_TRUE(view->host().isEditingText());
@@ -411,6 +415,60 @@ TEST_F(PresetsPageWindowTest, EscapePutsTheStoredNameBackUnlessACompositionIsOpe
     input.key(platform::KeyCode::escape);
     layout();
     EXPECT_TRUE(windowHeard);
+}
+
+// The page served elsewhere (the viewer): the clicks and keys handed to its host pass the
+// application's local monitors, so a click elsewhere and Escape end the rename as in a window.
+TEST_F(PresetsPageTest, ClicksAndKeysHandedToTheHostEndTheRenameThroughTheMonitors) {
+    open();
+    host->setLocalMonitors(app.record->monitors.get());
+    model->state().requestSavePreset(1);
+    model->state().requestSavePreset(3);
+    model->state().renamePreset(1, "Desk");
+    settle();
+    const ui::Query name = ui::Query::label("Name of slot 1");
+    const auto fieldText = [&] { return std::get<std::string>(host->find(name)->handlers->get()); };
+    const auto editName = [&](const std::string &text) {
+        ASSERT_TRUE(host->focus(name));
+        settle();
+        ASSERT_TRUE(host->type(name, text));
+        settle();
+        ASSERT_TRUE(host->isEditingText());
+    };
+
+    editName("Office");
+    const std::size_t steps = model->undoStepCount();
+    // Elsewhere: stored once, and the click still reaches its button.
+    EXPECT_TRUE(host->click(ui::Query::label("Clear slot 3")));
+    settle();
+    EXPECT_EQ(manager->settings->preset(1)->name, "DeskOffice");
+    EXPECT_EQ(model->undoStepCount(), steps + 1);
+    EXPECT_FALSE(host->isEditingText());
+    ASSERT_TRUE(model->confirmation());
+    model->setConfirmation(std::nullopt);
+    settle();
+
+    // Escape puts the stored name back and is swallowed; with a composition open it is left on.
+    editName(" and more");
+    bool windowHeard = false;
+    host->setWindowKeyHandler([&](std::uint16_t code, platform::ModifierFlags) {
+        windowHeard = code == platform::KeyCode::escape;
+        return windowHeard;
+    });
+    host->setComposing(true);
+    EXPECT_TRUE(host->key(platform::KeyCode::escape));
+    settle();
+    EXPECT_TRUE(windowHeard);
+    EXPECT_TRUE(host->isEditingText());
+    host->setComposing(false);
+    windowHeard = false;
+    EXPECT_TRUE(host->key(platform::KeyCode::escape));
+    settle();
+    EXPECT_FALSE(windowHeard);
+    EXPECT_FALSE(host->isEditingText());
+    EXPECT_EQ(fieldText(), "DeskOffice");
+    EXPECT_EQ(manager->settings->preset(1)->name, "DeskOffice");
+    EXPECT_EQ(model->undoStepCount(), steps + 1);
 }
 
 // ---- What a preset opens ----

@@ -1,11 +1,13 @@
 // The macOS Dock page's "Display" section over a running manager's pin feature: when it shows,
 // what each report shows (symbols, the edge choice, the one-display note, guidance, the pin
-// entry), its two settings writes as undoable steps, the refresh when it comes on screen and not
-// on a plain redraw, and nothing without a pin feature.
+// entry), its two settings writes as undoable steps, the refresh when it comes on screen, on a
+// settings change and on a plan change but not on a plain redraw, and nothing without a pin
+// feature.
 #include "Moorlane/settings/systemdock/PinDisplaySection.h"
 
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/ManagerBackend.h"
+#include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/systemdock/PinFeature.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
@@ -159,6 +161,49 @@ TEST_F(PinDisplaySectionTest, ComingOnScreenRefreshesAndAPlainRedrawDoesNot) {
     host->invalidate();
     settle();
     EXPECT_EQ(refreshes, before + 1);
+}
+
+// Each trigger of the shown section refreshes the report once more than the same change does
+// with nothing shown (the manager may read the macOS Dock on its own for it).
+TEST_F(PinDisplaySectionTest, ASettingsChangeAndAPlanChangeEachRefreshOnceWhileShown) {
+    SettingsModel &model = *manager->settingsModel();
+    int size = 40;
+    const auto changeSettings = [&] {
+        const int before = refreshes;
+        model.mutate(std::nullopt, [&](DockSettings &s) { s.iconSize = ++size; });
+        app.time.runUntilIdle();
+        if (host) {
+            settle();
+        }
+        return refreshes - before;
+    };
+    bool overlap = false;
+    const auto changePlan = [&] {
+        const int before = refreshes;
+        overlap = !overlap;
+        manager->coexistence.set(
+            Coexistence::Plan{.mode = Coexistence::Mode::avoid,
+                              .reason = Coexistence::Reason::userKeepsSystemDock,
+                              .overlapAccepted = overlap});
+        model.refreshEnvironment();
+        app.time.runUntilIdle();
+        if (host) {
+            settle();
+        }
+        return refreshes - before;
+    };
+    const int bySettingsAlone = changeSettings();
+    const int byPlanAlone = changePlan();
+
+    open();
+    EXPECT_EQ(changeSettings(), bySettingsAlone + 1);
+    EXPECT_EQ(changePlan(), byPlanAlone + 1);
+    EXPECT_EQ(changeSettings(), bySettingsAlone + 1);
+    // A publication that changed neither the settings nor the plan asks for nothing.
+    const int before = refreshes;
+    model.refreshEnvironment();
+    settle();
+    EXPECT_EQ(refreshes, before);
 }
 
 TEST_F(PinDisplaySectionTest, WithoutAPinFeatureTheSectionIsEmpty) {

@@ -169,11 +169,16 @@ TEST_F(StackListActionsTest, AFullListRefusesSpacersAndGroupsAloudWithoutAStep) 
     EXPECT_EQ(noticeTexts().size(), notices + 2) << "each refusal is the full-list notice";
 }
 
+std::string unstorable(int count) {
+    return "A path that is not valid text cannot be stored in the settings. Not added: " +
+           std::to_string(count) + ". Rename the file or folder, then try again.";
+}
+
 TEST_F(StackListActionsTest, AddingToAGroupTakesWhatFitsSkipsMembersAndCountsTheRest) {
     DockItem group = DockItem::group("Work", {pathItem(DockItemKind::file, "/srv/kept.txt")});
     replaceShown({tile, group});
     std::vector<Path> chosen{"/srv/kept.txt"};          // already a member: skipped, not counted
-    chosen.push_back(std::string("/srv/bad-\xff.txt")); // not storable: not counted
+    chosen.push_back(std::string("/srv/bad-\xff.txt")); // not storable: told, not counted
     for (int i = 0; i < 70; ++i) {
         chosen.push_back("/srv/file-" + std::to_string(i) + ".txt");
     }
@@ -190,10 +195,16 @@ TEST_F(StackListActionsTest, AddingToAGroupTakesWhatFitsSkipsMembersAndCountsThe
     EXPECT_EQ(members.front().path, "/srv/kept.txt") << "not moved";
     EXPECT_EQ(members[1].path, "/srv/file-0.txt");
     EXPECT_EQ(members.back().path, "/srv/file-62.txt") << "in the panel's order";
+    EXPECT_EQ(lastNotice(), unstorable(1));
 
-    // Cancelled or nothing usable: no edit.
+    // Cancelled or nothing usable: no edit; only unstorable paths are still told.
+    const std::size_t notices = noticeTexts().size();
     choose({});
     EXPECT_EQ(StackListActions::addMembers(group.id, dock, model(), std::nullopt), 0);
+    EXPECT_EQ(noticeTexts().size(), notices);
+    choose({std::string("/srv/\xfe-a"), std::string("/srv/\xfe-b")});
+    EXPECT_EQ(StackListActions::addMembers(group.id, dock, model(), std::nullopt), 0);
+    EXPECT_EQ(lastNotice(), unstorable(2));
     EXPECT_EQ(model().undoStepCount(), steps + 1);
 }
 

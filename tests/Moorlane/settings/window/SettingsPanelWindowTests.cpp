@@ -1,10 +1,15 @@
 // The settings window's keys: the command table, keys routed through the window (the shortcut
 // recorder first, the focused control, then the window's commands, nothing while a sheet is
 // attached), the Edit menu's Undo and Redo, and closures whose model is gone.
+#include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/window/SettingsPanelWindow.h"
 
 #include "Moorlane/settings/window/WindowShortcutCapture.h"
+#include "QuilletUI/SettingsStyles.h"
+#include "platform/desktop/SystemEvents.h"
 #include "platform/input/Menus.h"
+#include "platform/sim/Desktop.h"
+#include "platform/sim/DesktopWorld.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/settings/window/SettingsWindowRig.h"
 
@@ -320,6 +325,54 @@ TEST_F(SettingsPanelWindowTest, ClosuresWhoseModelIsGoneDoNothingAndAnswerFalse)
     window->onClose();
     platform::MenuItem undo{.action = "undo:"};
     EXPECT_EQ(window->validateMenuItem(undo), false);
+}
+
+TEST(SettingsPanelWindowActiveState, KeyWindowFirstThenTheApplicationsActivation) {
+    const struct {
+        bool isKey;
+        bool appIsActive;
+        ControlActiveState state;
+    } cases[] = {
+        {true, true, ControlActiveState::key},
+        {true, false, ControlActiveState::key},
+        {false, true, ControlActiveState::active},
+        {false, false, ControlActiveState::inactive},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SettingsPanelWindow::activeState(c.isKey, c.appIsActive), c.state)
+            << c.isKey << c.appIsActive;
+    }
+}
+
+TEST_F(SettingsPanelWindowTest, ItsControlsFollowTheWindowsKeyStateAndTheApplications) {
+    show();
+    const auto state = [&] { return host().environment().get(controlActiveStateKey()); };
+    ASSERT_TRUE(panel().window().isKey());
+    EXPECT_EQ(state(), ControlActiveState::key);
+
+    // Another window of the application turns key.
+    const std::shared_ptr<platform::Window> other = app.record->windows->makeWindow({});
+    other->setFrame({{0, 0}, {200, 100}}, true);
+    other->setCanBecomeKey([] { return true; });
+    other->orderFrontRegardless();
+    other->makeKey();
+    settle();
+    ASSERT_FALSE(panel().window().isKey());
+    EXPECT_EQ(state(), ControlActiveState::active);
+
+    // Another application comes to the front, and then this one again with the window key.
+    app.desktop->change(
+        [](platform::sim::DesktopWorld &world) { world.input.activeApplication = 4242; });
+    app.record->systemEvents->post(platform::SystemEvent::appDidResignActive);
+    settle();
+    EXPECT_EQ(state(), ControlActiveState::inactive);
+    app.record->windows->activateApp();
+    app.record->systemEvents->post(platform::SystemEvent::appDidBecomeActive);
+    settle();
+    EXPECT_EQ(state(), ControlActiveState::active);
+    panel().window().makeKey();
+    settle();
+    EXPECT_EQ(state(), ControlActiveState::key);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -173,12 +175,33 @@ TEST_F(SettingsRootViewTest, TheConfirmationAlertRunsOnlyItsConfirmButtonsAction
 
 TEST_F(SettingsRootViewTest, TheAlertsButtonsCarryTheirRoles) {
     open();
+    // The alert's buttons alone: the page behind it has destructive buttons of its own.
+    const std::function<const ui::Node *(const ui::Node &)> alertIn =
+        [&](const ui::Node &node) -> const ui::Node * {
+        if (node.kind == ui::Kind::alert) {
+            return &node;
+        }
+        for (const ui::Node &child : node.children) {
+            if (const ui::Node *found = alertIn(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const std::function<bool(const ui::Node &)> marked = [&](const ui::Node &node) {
+        const ui::Value *flag = node.kind == ui::Kind::button ? node.prop("destructive") : nullptr;
+        if (flag && std::get<bool>(*flag)) {
+            return true;
+        }
+        return std::any_of(node.children.begin(), node.children.end(), marked);
+    };
     for (const bool destructive : {true, false}) {
         model().setConfirmation(
             ConfirmationRequest{"q", "Remove?", "", "Remove", destructive, [] {}});
         layout();
-        const std::string dump = root->dump();
-        EXPECT_EQ(dump.find("destructive") != std::string::npos, destructive) << dump;
+        const ui::Node *alert = alertIn(root->tree());
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(marked(*alert), destructive) << root->dump();
         model().setConfirmation(std::nullopt);
         layout();
     }

@@ -1,13 +1,16 @@
 // The one settings window: made once with its size, bounds, autosave and toolbar, reused with
 // the model and its history; the environment watch while open; the activation policy following
 // the shared plan; the title following the page; a requested dock revealed.
+#include "Moorlane/look/LookPages.h"
 #include "Moorlane/settings/window/SettingsWindow.h"
+#include "Moorlane/settings/window/SettingsWindowLookPages.h"
 
 #include "platform/desktop/Screens.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAppBundle.h"
 #include "platform/system/LoginItemService.h"
 #include "platform/system/UserDefaults.h"
+#include "platform/ui/Host.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/Moorlane/settings/window/SettingsWindowRig.h"
 
@@ -181,6 +184,29 @@ TEST_F(SettingsWindowTest, TheTitleFollowsThePageAndAShownWindowKeepsItsResponde
     ASSERT_TRUE(panel().window().makeFirstResponder(field.get()));
     show();
     EXPECT_EQ(panel().window().firstResponder(), field.get());
+}
+
+// A look page of the window serves its own tree in the browser: the window's keys reach the model
+// from that tree's host as they do from the window's.
+TEST_F(SettingsWindowTest, ALookPageTakesTheWindowsKeysInItsOwnTree) {
+    LookPages pages;
+    addSettingsWindowLookPages(pages);
+    const LookPages::Entry *entry = pages.find("docks");
+    ASSERT_NE(entry, nullptr);
+    LookPage made = entry->make(*manager);
+    ASSERT_TRUE(made.hostReady);
+    ui::Host served(std::move(made.root), app.time.mainLoop(), *app.record->fonts);
+    made.hostReady(served);
+    served.layout(made.size);
+    editIconSize(60);
+    ASSERT_NE(manager->settings->iconSize, original);
+    EXPECT_TRUE(served.key({platform::KeyCode::z, "z", platform::Modifier::command}));
+    settle();
+    EXPECT_EQ(manager->settings->iconSize, original);
+    const int requests = state().searchFocusRequest();
+    EXPECT_TRUE(served.key({platform::KeyCode::k, "k", platform::Modifier::command}));
+    settle();
+    EXPECT_EQ(state().searchFocusRequest(), requests + 1);
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -4,13 +4,17 @@
 #include "Moorlane/settings/windows/WindowsPage.h"
 
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/model/SettingsExtensions.h"
 #include "Moorlane/settings/windows/WindowPlacementSection.h"
+#include "Moorlane/settings/windows/WindowSections.h"
+#include "Moorlane/settings/windows/WindowSwitcherSection.h"
 #include "core/environment/Capability.h"
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -287,6 +291,36 @@ TEST_F(WindowsPageTest, TheSwitchSectionsFollowTheirOwnAvailability) {
     EXPECT_FALSE(manager->settings->magicSwitch);
     EXPECT_FALSE(manager->settings->keepWindowsClear);
     EXPECT_EQ(page->find(ui::Query::label("Open System Settings")), nullptr);
+}
+
+} // namespace MOORLANE_UNITY_ID
+} // namespace
+} // namespace moorlane::testing
+
+namespace moorlane::testing {
+namespace {
+namespace MOORLANE_UNITY_ID {
+
+TEST_F(WindowsPageTest, TheWindowSectionsStandAboveThePagesOwnInTheirOrder) {
+    SettingsExtensionRegistry registry;
+    WindowSettingsSections::registerSections(registry);
+    WindowSwitcherSection::registerSection(registry);
+    page = std::make_unique<ui::Host>(WindowsPage{manager->settingsModel(), &registry},
+                                      app.time.mainLoop(), *app.record->fonts);
+    settle();
+    std::vector<double> tops;
+    for (const char *probe : {"windows.previews", "windows.click", "windows.switcher",
+                              "windows.placement", "windows.defaults"}) {
+        const ui::Node *node = page->find(ui::Query::probe(probe));
+        ASSERT_NE(node, nullptr) << probe;
+        EXPECT_GT(node->placedFrame.height(), 0) << probe;
+        tops.push_back(node->placedFrame.minY());
+    }
+    EXPECT_TRUE(std::is_sorted(tops.begin(), tops.end()));
+    for (const char *title :
+         {"Window previews", "Click and scroll on an app icon", "Window switcher"}) {
+        EXPECT_TRUE(shows(title)) << title;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
