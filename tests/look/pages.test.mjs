@@ -1310,3 +1310,44 @@ test('the behaviour page shows its sections and its hiding switch writes the set
             await page.waitForFunction(isOn, { timeout: 60000 }, toggle);
         }, { clicks: true });
     });
+
+// The General page's "Export and import" section over the backups folder of its settings: its
+// rows, one row per automatic backup, and "Refresh backups" reading the backups the test adds
+// (copies of the start's own daily backup, which stay valid under another slot name).
+test('the general page lists the automatic backups and reads added ones on "Refresh backups"',
+    async () => {
+        const fs = await import('node:fs');
+        await looking('general', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Export settings"]', { timeout: 60000 });
+            for (const anchor of ['Export settings', 'Import settings', 'Automatic backups',
+                'How to go back to the settings from before an import']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const rows = (count) => document.querySelectorAll(
+                '[aria-label^="Preview backup from "]').length === count;
+            await page.waitForFunction(rows, { timeout: 60000, polling: 50 }, 1);
+            const folder = join(home.home, '.config', 'Moorlane', 'configuration-backups');
+            const [first] = fs.readdirSync(folder).filter((name) => /^backup-\d\.json$/.test(name));
+            assert.ok(first, 'the start made its daily backup');
+            const refresh = () => page.click('xpath/.//button[.//*[text()="Refresh backups"]]');
+            const taken = new Set([first]);
+            const next = () => {
+                for (let slot = 1; slot <= 5; ++slot) {
+                    if (!taken.has(`backup-${slot}.json`)) {
+                        taken.add(`backup-${slot}.json`);
+                        return slot;
+                    }
+                }
+                throw new Error('no free slot');
+            };
+            const copy = (slot) => {
+                fs.copyFileSync(join(folder, first), join(folder, `backup-${slot}.json`));
+                fs.chmodSync(join(folder, `backup-${slot}.json`), 0o600);
+            };
+            copy(next());
+            await clickUntil(page, refresh, rows, 2);
+            await page.screenshot({ path: join(outDir, 'general-backups.png'), fullPage: true });
+            copy(next());
+            await clickUntil(page, refresh, rows, 3);
+        });
+    });
