@@ -1009,3 +1009,48 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
                 dock.edge === 'top', 'the top dock back on Office after the undo');
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
     });
+
+// The selected dock's preview over a shared list of five items, in the order the control command
+// reads from the settings file, and again after the command moved one of them: the application
+// applies the rewritten file at once and the preview follows.
+test('the docks page preview shows the five tiles in the file\'s order and follows a move',
+    async () => {
+        const radozov = (home, words) => {
+            const ran = spawnSync(moorlane, words, {
+                argv0: 'radozov', encoding: 'utf8',
+                env: { ...process.env, HOME: home, XDG_CONFIG_HOME: join(home, '.config') },
+            });
+            assert.equal(ran.status, 0, `radozov ${words.join(' ')}: ${ran.stderr}`);
+            return ran.stdout;
+        };
+        const prepare = (home) => {
+            radozov(home.home, ['item', 'add', '--dock', 'shared', '--widget', 'clock']);
+        };
+        const listed = (home) => JSON.parse(radozov(home.home, ['item', 'list', '--json']))
+            .items.map((item) => item.name);
+        // The preview's list tiles left to right by their spoken names (the running applications'
+        // place is no list item); given an order, whether they stand in it.
+        const tiles = (expected) => {
+            const labels = [...document.querySelectorAll('[data-anchor="preview"] [aria-label]')]
+                .filter((node) => !['Selected dock preview', 'Running apps']
+                    .includes(node.getAttribute('aria-label')))
+                .map((node) => ({ label: node.getAttribute('aria-label'),
+                    x: node.getBoundingClientRect().x }))
+                .sort((a, b) => a.x - b.x).map((tile) => tile.label);
+            return expected === undefined ? labels : JSON.stringify(labels) === expected;
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="preview"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-preview.png'), fullPage: true });
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
+            assert.deepEqual(await page.evaluate(tiles),
+                ['Weather', 'Date', 'Shelf', 'Clock', 'Trash']);
+
+            radozov(home.home, ['item', 'move', 'Date widget', '3', '--dock', 'shared']);
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Shelf widget', 'Date widget', 'Clock widget', 'Trash']);
+            await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
+                JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
+        }, { clicks: true, prepare });
+    });

@@ -170,7 +170,7 @@ std::vector<ui::Node> BadgeExceptionRows::rows() const {
                          }});
     }
     if (!items.empty()) {
-        items.push_back({.separator = true});
+        items.push_back(ui::menuDivider());
     }
     items.push_back({.title = StringTables::lookup("Other App…"), .action = [weak] {
                          const std::vector<Path> chosen = BadgeExceptionActions::chooseApps();

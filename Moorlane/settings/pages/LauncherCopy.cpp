@@ -22,7 +22,8 @@ std::string LauncherCopy::inactivity(const WindowShortcutInactiveReason &reason)
         }
         return StringTables::lookup(disabled);
     case WindowShortcutInactiveReason::Kind::registrationDisabled:
-        return StringTables::lookup(disabled);
+        // Only a process that may register no global shortcut at all (a hosted test run) gets
+        // here; to the user that is the same as a session in which nothing can be registered.
     case WindowShortcutInactiveReason::Kind::notRunning:
         break;
     }

@@ -3,6 +3,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/automation/AutomationPage.h"
+#include "Moorlane/settings/behaviour/BehaviourPage.h"
 #include "Moorlane/settings/controls/PageHeader.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/presets/PresetsPage.h"
@@ -42,6 +43,8 @@ ui::Node settingsPageView(SettingsPage page, const DocksPage &docks) {
         return ui::Node(SystemDockPage{docks.model}).anchor("settings.page.systemDock");
     case SettingsPage::automation:
         return ui::Node(AutomationPage{docks.model}).anchor("settings.page.automation");
+    case SettingsPage::behaviour:
+        return ui::Node(BehaviourPage{docks.model}).anchor("settings.page.behaviour");
     case SettingsPage::windows:
         return ui::Node(WindowsPage{docks.model}).anchor("settings.page.windows");
     default:

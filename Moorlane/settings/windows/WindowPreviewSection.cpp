@@ -6,6 +6,7 @@
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
+#include "Moorlane/settings/windows/SecondsText.h"
 #include "Moorlane/settings/windows/WindowFeatureSections.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/PermissionNames.h"
@@ -70,10 +71,6 @@ std::string WindowPreviewSection::withoutPicturesNote(const Availability &window
                           {PermissionNames::title(*missing)});
     }
     return StringTables::lookup("Without this permission no previews appear.");
-}
-
-std::string WindowPreviewSection::delayText(double seconds) {
-    return formatText("%@ s", {StringTables::decimal(seconds, 1, 2, StringTables::language())});
 }
 
 ui::Node WindowPreviewSection::pausedRow(WindowPictureStatus &status) {
@@ -173,7 +170,7 @@ ui::Node WindowPreviewSection::body() const {
                               .step = 0.1,
                               .sliderWidth = 200,
                               .valueWidth = 48,
-                              .format = &WindowPreviewSection::delayText})
+                              .format = &secondsText})
                     .disabled(!on),
                 "windows.previews.delay"));
             rows.push_back(probeFrame(

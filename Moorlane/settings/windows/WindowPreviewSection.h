@@ -5,7 +5,6 @@
 // here, the section is only the availability row.
 //
 //     ui::Node section = WindowPreviewSection{model, WindowPictureStatus::shared()};
-//     WindowPreviewSection::delayText(0.5);   // "0.5 s" in the text bundle's language
 //
 // The section keeps no state: it draws again when the model or the picture status changes.
 // Main thread.
@@ -30,8 +29,6 @@ struct WindowPreviewSection {
     // What the previews show while pictures wait for the permission, by the window list's
     // availability.
     static std::string withoutPicturesNote(const Availability &windowList);
-    // The seconds with one or two fraction digits, in "%@ s".
-    static std::string delayText(double seconds);
     static ui::Node pausedRow(WindowPictureStatus &status);
     static ui::Node windowControlNote(const std::shared_ptr<SettingsModel> &model,
                                       Permission permission);

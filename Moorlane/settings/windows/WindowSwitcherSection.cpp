@@ -56,57 +56,65 @@ ui::Node WindowSwitcherSection::makeSection(SettingsModel &model) {
     return probeFrame(WindowSwitcherSettingsSection{model.shared_from_this()}, id);
 }
 
+std::vector<ui::Node> GlobalShortcutRows::rows() const {
+    std::vector<ui::Node> rows;
+    rows.push_back(SettingsRow{title, subtitle, ui::button(openTitle, open).disabled(!canOpen)});
+    rows.push_back(
+        SettingsRow{StringTables::lookup("Keyboard Shortcut"), std::nullopt,
+                    ui::Node(WindowShortcutRecorder{saved, commit, reserved, captureLabel})
+                        .disabled(recorderDisabled)});
+    if (statusLine) {
+        rows.push_back(switcherCaption(*statusLine));
+    }
+    if (reasonLine) {
+        rows.push_back(switcherCaption(*reasonLine));
+    }
+    return rows;
+}
+
 ui::Node WindowSwitcherSettingsSection::content(const std::shared_ptr<SettingsModel> &model,
                                                 WindowSwitcherSettingsBackend *services) {
     const DockSettings &settings = model->state().settings();
     const std::weak_ptr<SettingsModel> weak = model;
-    std::vector<ui::Node> rows;
-
-    ui::Node open = ui::button(StringTables::lookup("Open window switcher"), [weak] {
-        const std::shared_ptr<SettingsModel> live = weak.lock();
-        if (auto *switcher =
-                live ? dynamic_cast<WindowSwitcherSettingsBackend *>(&live->backend()) : nullptr) {
-            switcher->openWindowSwitcher();
-        }
-    });
-    rows.push_back(SettingsRow{
-        StringTables::lookup("Search windows"),
-        StringTables::lookup("Search windows by title or app name. Text stays on this Mac and is "
-                             "cleared when the overview closes. Screen recording is not "
-                             "required."),
-        std::move(open).disabled(!services || !services->windowSwitcherCanOpen())});
-
-    const bool recorderDisabled = !services || model->backend().readOnlyReason().has_value();
-    WindowShortcutRecording::Commit commit;
+    GlobalShortcutRows rows{
+        .title = StringTables::lookup("Search windows"),
+        .subtitle = StringTables::lookup("Search windows by title or app name. Text stays on "
+                                         "this Mac and is cleared when the overview closes. "
+                                         "Screen recording is not required."),
+        .openTitle = StringTables::lookup("Open window switcher"),
+        .canOpen = services && services->windowSwitcherCanOpen(),
+        .open =
+            [weak] {
+                const std::shared_ptr<SettingsModel> live = weak.lock();
+                if (auto *switcher =
+                        live ? dynamic_cast<WindowSwitcherSettingsBackend *>(&live->backend())
+                             : nullptr) {
+                    switcher->openWindowSwitcher();
+                }
+            },
+        .saved = settings.windowSwitcherShortcut,
+        .reserved = settings.launcherShortcut,
+        .captureLabel = StringTables::lookup("Record window overview shortcut"),
+        .recorderDisabled = !services || model->backend().readOnlyReason().has_value(),
+    };
     if (services) {
-        commit = [weak](const std::optional<WindowSwitcherShortcut> &shortcut) {
+        rows.commit = [weak](const std::optional<WindowSwitcherShortcut> &shortcut) {
             const std::shared_ptr<SettingsModel> live = weak.lock();
             return live && live->state().setWindowSwitcherShortcut(shortcut);
         };
+        rows.statusLine = WindowSwitcherCopy::statusLine(services->windowSwitcherShortcutStatus());
+        if (const std::optional<WindowShortcutInactiveReason> reason =
+                services->windowSwitcherInactivity()) {
+            rows.reasonLine = WindowSwitcherCopy::inactivity(*reason);
+        }
     } else {
-        commit = [](const std::optional<WindowSwitcherShortcut> &) { return false; };
+        rows.commit = [](const std::optional<WindowSwitcherShortcut> &) { return false; };
+        rows.statusLine = WindowSwitcherCopy::statusLine(
+            WindowShortcutStatus{.kind = WindowShortcutStatus::Kind::savedInactive});
+        rows.reasonLine =
+            StringTables::lookup("The window switcher is unavailable in this settings preview.");
     }
-    rows.push_back(SettingsRow{
-        StringTables::lookup("Keyboard Shortcut"), std::nullopt,
-        ui::Node(WindowShortcutRecorder{settings.windowSwitcherShortcut, std::move(commit),
-                                        settings.launcherShortcut,
-                                        StringTables::lookup("Record window overview shortcut")})
-            .disabled(recorderDisabled)});
-
-    const WindowShortcutStatus status =
-        services ? services->windowSwitcherShortcutStatus()
-                 : WindowShortcutStatus{.kind = WindowShortcutStatus::Kind::savedInactive};
-    if (std::optional<std::string> line = WindowSwitcherCopy::statusLine(status)) {
-        rows.push_back(switcherCaption(std::move(*line)));
-    }
-    if (!services) {
-        rows.push_back(switcherCaption(
-            StringTables::lookup("The window switcher is unavailable in this settings preview.")));
-    } else if (const std::optional<WindowShortcutInactiveReason> reason =
-                   services->windowSwitcherInactivity()) {
-        rows.push_back(switcherCaption(WindowSwitcherCopy::inactivity(*reason)));
-    }
-    return SettingsSection{StringTables::lookup("Window switcher"), std::nullopt, std::move(rows)};
+    return SettingsSection{StringTables::lookup("Window switcher"), std::nullopt, rows.rows()};
 }
 
 ui::Node WindowSwitcherSettingsSection::body() const {

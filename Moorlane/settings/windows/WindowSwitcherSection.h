@@ -12,9 +12,15 @@
 #pragma once
 
 #include "Moorlane/settings/model/SettingsPage.h"
+#include "Moorlane/settings/windows/WindowShortcutRecording.h"
+#include "core/model/WindowSwitcherShortcut.h"
 #include "platform/ui/Node.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace moorlane {
 
@@ -25,6 +31,26 @@ class WindowSwitcherSettingsBackend;
 // Draws the component again whenever the dock manager behind the model announces a change: the
 // shortcut lines are read from it, and a refused registration changes no setting.
 void observeDockManager(ui::Context &context, SettingsModel &model);
+
+// The rows of a section that opens a panel and records its global shortcut (the window
+// switcher's here, the launcher's on the Behaviour page): the row with the open button, the
+// recorder's row, then the status and reason lines in caption style when there are any.
+struct GlobalShortcutRows {
+    std::string title;
+    std::string subtitle;
+    std::string openTitle;
+    bool canOpen = false;
+    std::function<void()> open{};
+    std::optional<WindowSwitcherShortcut> saved{};
+    std::optional<WindowSwitcherShortcut> reserved{};
+    std::string captureLabel{};
+    WindowShortcutRecording::Commit commit{};
+    bool recorderDisabled = false;
+    std::optional<std::string> statusLine{};
+    std::optional<std::string> reasonLine{};
+
+    std::vector<ui::Node> rows() const;
+};
 
 struct WindowSwitcherSection {
     static constexpr const char *id = "windows.switcher";

@@ -28,8 +28,9 @@ TEST(LauncherCopyTexts, EveryReasonHasItsText) {
          "it."},
         {Reason::capability(Availability::needsPermission(Permission::accessibility)),
          "Global shortcuts are disabled in this test copy."},
+        // A process that may register no global shortcut reads as an inactive session.
         {Reason{.kind = Reason::Kind::registrationDisabled},
-         "Global shortcuts are disabled in this test copy."},
+         "The launcher is unavailable while this session is inactive."},
         {Reason{.kind = Reason::Kind::notRunning},
          "The launcher is unavailable while this session is inactive."},
     };

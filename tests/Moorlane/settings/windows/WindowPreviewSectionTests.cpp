@@ -7,6 +7,7 @@
 #include "Moorlane/previews/WindowPictureStatus.h"
 #include "Moorlane/settings/model/SettingsPermissionAsking.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
+#include "Moorlane/settings/windows/SecondsText.h"
 #include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/support/AppEnvironment.h"
 #include "Moorlane/support/PermissionNames.h"
@@ -246,14 +247,14 @@ TEST(WindowPreviewTexts, DelaysReadInTheLanguageOfTheTexts) {
         const char *german;
     } cases[] = {{0.5, "0.5 s", "0,5 s"}, {1, "1.0 s", "1,0 s"}, {0.25, "0.25 s", "0,25 s"}};
     for (const auto &row : cases) {
-        EXPECT_EQ(WindowPreviewSection::delayText(row.seconds), row.english);
+        EXPECT_EQ(secondsText(row.seconds), row.english);
     }
     auto german = std::make_shared<platform::sim::SimulatedAppBundle>(400, 0);
     german->setPreferredLocalizations({"de"});
     german->setTable("de", "Localizable", {{"%@ s", "%@ s"}});
     QuilletText::setBundle(german);
     for (const auto &row : cases) {
-        EXPECT_EQ(WindowPreviewSection::delayText(row.seconds), row.german);
+        EXPECT_EQ(secondsText(row.seconds), row.german);
     }
     QuilletText::setBundle(nullptr);
 }
