@@ -14,6 +14,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/menus/RunningAppEntries.h"
+#include "Moorlane/settings/appearance/AppearanceLookPage.h"
 #include "Moorlane/settings/generalpage/GeneralPage.h"
 #include "Moorlane/settings/look/SettingsLookPages.h"
 #include "Moorlane/settings/model/SettingsPermissionAsking.h"
@@ -251,6 +252,7 @@ int main(int argc, char **argv) {
     addActionPadLookPages(lookPages);
     addSettingsLookPages(lookPages);
     addSettingsWindowLookPages(lookPages);
+    addAppearanceLookPage(lookPages);
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);

@@ -1,9 +1,12 @@
-// The Windows page over a document with 64 docks on 16 connected displays: building its tree
-// through a Host 1,000 times (every section reading the model, the picker's sixteen display
-// names, every text looked up), against hosting the same resolved nodes as they stand
-// ("xPreparedNodes").
+// The Windows page over a document with 64 docks on 16 connected displays, with its three window
+// sections registered: building its tree through a Host 1,000 times (every section reading the
+// model, the picker's sixteen display names, every text looked up), against hosting the same
+// resolved nodes as they stand ("xPreparedNodes").
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/model/SettingsExtensions.h"
+#include "Moorlane/settings/windows/WindowSections.h"
+#include "Moorlane/settings/windows/WindowSwitcherSection.h"
 #include "Moorlane/settings/windows/WindowsPage.h"
 #include "bench/BenchManager.h"
 #include "bench/BenchStandingNodes.h"
@@ -31,7 +34,10 @@ void BM_WindowsPageTree(benchmark::State &state) {
     settings.windowPlacementDisplayUUID = displays[3].uuid;
     manager->applyChecked(settings, true, SettingsChange::edit);
     manager->settingsModel()->refresh();
-    const WindowsPage page{manager->settingsModel()};
+    SettingsExtensionRegistry registry;
+    WindowSettingsSections::registerSections(registry);
+    WindowSwitcherSection::registerSection(registry);
+    const WindowsPage page{manager->settingsModel(), &registry};
     // 1,000 builds through the page, and as many from the prepared nodes.
     benchPageTree(state, page, app.time.mainLoop(), *app.record->fonts, 100);
 }

@@ -187,6 +187,7 @@ std::optional<std::variant<Path, ImportExportFailure>> DockManager::exportSettin
         // file itself is an ordinary one the user may replace.
         const Result<platform::FileFacts> facts = files.facts(*chosen, false);
         const bool inPlace = facts && facts->exists && facts->isRegular &&
+                             !TransferFiles::isWriteProtected(chosen->native(), *facts) &&
                              !files.mayChangeEntries(chosen->parent_path()) &&
                              !TransferFiles::isProtected(files, chosen->native(), protectedFiles);
         if (!inPlace) {

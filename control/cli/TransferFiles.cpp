@@ -76,11 +76,11 @@ Bytes readFile(const TransferFiles::Services &machine, const std::string &path,
 // Whether the process may not replace the file. Root passes every access check, so a file
 // whose owner took away its own write permission counts as protected too, as the commit of the
 // settings file treats it.
-bool isWriteProtected(const std::string &path, const platform::FileFacts &facts) {
+} // namespace
+
+bool TransferFiles::isWriteProtected(const std::string &path, const platform::FileFacts &facts) {
     return ::access(path.c_str(), W_OK) != 0 || (facts.mode & 0200) == 0 || facts.onReadOnlyVolume;
 }
-
-} // namespace
 
 TransferFiles::Services TransferFiles::Services::system() {
     platform::Platform &live = platform::Platform::current();

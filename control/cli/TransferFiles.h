@@ -37,7 +37,8 @@ namespace moorlane {
 
 namespace platform {
 class Files;
-}
+struct FileFacts;
+} // namespace platform
 
 class ControlStore;
 
@@ -102,6 +103,9 @@ class TransferFiles {
     // import beside each of them; and every other file the store keeps (its recovery copy, its
     // history). An export and a saved support report are both refused these.
     static ProtectedFiles protectedFiles(const ControlStore &store);
+    // Whether the file may not be written even by its owner (for root too): no write permission
+    // for this process, no owner's write bit, or a read-only volume.
+    static bool isWriteProtected(const std::string &path, const platform::FileFacts &facts);
     // Whether the path is one of them, by name or by identity.
     static bool isProtected(const platform::Files &files, std::string_view path,
                             const ProtectedFiles &protectedFiles);

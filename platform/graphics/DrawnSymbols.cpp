@@ -855,9 +855,14 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
          }},
         {"paintbrush.fill",
          [](const Pen &p) {
-             p.fill(pictogramBar({0.88, 0.88}, {0.44, 0.44}, 0.1));
-             p.fill(pictogramBar({0.46, 0.46}, {0.22, 0.22}, 0.22));
-             p.fill(BezierPath::ellipse(box(0.06, 0.06, 0.24, 0.24)));
+             p.fill(pictogramBar({0.92, 0.92}, {0.5, 0.5}, 0.1));
+             p.fill(pictogramBar({0.54, 0.54}, {0.38, 0.38}, 0.2));
+             BezierPath bristles;
+             bristles.moveTo({0.46, 0.3});
+             bristles.curveTo({0.36, 0.12}, {0.2, 0.06}, {0.04, 0.04});
+             bristles.curveTo({0.06, 0.2}, {0.12, 0.36}, {0.3, 0.46});
+             bristles.close();
+             p.fill(bristles);
          }},
         {"pencil",
          [](const Pen &p) {
@@ -1012,6 +1017,13 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
              p.stroke(BezierPath::ellipse(box(0.06, 0.06, 0.88, 0.88)));
              for (const double x : {0.3, 0.5, 0.7}) {
                  p.fill(BezierPath::ellipse(box(x - 0.06, 0.44, 0.12, 0.12)));
+             }
+         }},
+        // The tile list's "More" menu.
+        {"ellipsis",
+         [](const Pen &p) {
+             for (const double x : {0.2, 0.5, 0.8}) {
+                 p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
              }
          }},
     };

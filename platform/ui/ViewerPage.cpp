@@ -158,9 +158,17 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (waitingMove !== null && gestureNode !== null) act(gestureNode, 'pointer', waitingMove);
     waitingMove = null;
   };
+  // A button or field inside a node with a gesture (the options button of a draggable row) is
+  // pressed itself, not the gesture around it.
+  const controlIn = (gesture, target) => {
+    const control = target.closest ? target.closest('button, input, select, textarea, a') : null;
+    return control !== null && control !== gesture && gesture.contains(control);
+  };
   root.addEventListener('pointerdown', (event) => {
     const found = event.target.closest ? event.target.closest('[data-gesture]') : null;
-    if (event.button !== 0 || !found || !root.contains(found)) return;
+    if (event.button !== 0 || !found || !root.contains(found) || controlIn(found, event.target)) {
+      return;
+    }
     gestureNode = found.dataset.node;
     root.setPointerCapture(event.pointerId);
     event.preventDefault();
@@ -192,8 +200,9 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       }
       return;
     }
-    // A gesture's node had its press and release already.
-    if (target.closest && target.closest('[data-gesture]')) return;
+    // A gesture's node had its press and release already, unless a control inside it took them.
+    const gesture = target.closest ? target.closest('[data-gesture]') : null;
+    if (gesture && !controlIn(gesture, target)) return;
     if (target instanceof HTMLInputElement || target instanceof HTMLSelectElement ||
         target instanceof HTMLOptionElement) {
       return; // their changes are sent as values

@@ -893,32 +893,61 @@ async function centreOf(page, selector) {
         return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
     });
 }
-// A click on what the selector finds, made again only when the viewer refused it.
+// The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
+// the n-th of them (40 s at most) and gives the statuses so far.
+function actAnswers(page, matches) {
+    const statuses = [];
+    let wake = () => {};
+    const listener = (response) => {
+        if (!response.url().includes('/act')) {
+            return;
+        }
+        let body;
+        try {
+            body = JSON.parse(response.request().postData() ?? '{}');
+        } catch {
+            return;
+        }
+        if (matches(body)) {
+            statuses.push(response.status());
+            wake();
+        }
+    };
+    page.on('response', listener);
+    return {
+        async answered(count) {
+            for (const deadline = Date.now() + 40000; statuses.length < count;) {
+                assert.ok(Date.now() < deadline, `${statuses.length} of ${count} answers`);
+                await Promise.race([new Promise((resolve) => { wake = resolve; }), delay(200)]);
+            }
+            return statuses;
+        },
+        stop: () => page.off('response', listener),
+    };
+}
+// A click on what the selector finds, made again only when the viewer refused it (it came for a
+// render replaced meanwhile).
 async function clickOnce(page, selector) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'click');
         try {
             await page.waitForSelector(selector, { timeout: 60000 });
             await page.click(selector);
-            await delay(500);
+            if ((await answers.answered(1))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
     }
 }
 // A press on what the selector finds, moves in steps and a release, as a person drags; made
-// again when the viewer refused the press (it came for a render replaced meanwhile).
+// again when the viewer refused the press.
 async function dragOnMap(page, selector, to) {
     for (let attempt = 1; ; attempt += 1) {
-        const refused = refusalOf(page);
-        let wasRefused = false;
-        refused.seen.then(() => { wasRefused = true; });
+        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
+            body.value?.phase !== 'move');
         try {
             const from = await centreOf(page, selector);
             await page.mouse.move(from.x, from.y);
@@ -929,12 +958,12 @@ async function dragOnMap(page, selector, to) {
                 await delay(30);
             }
             await page.mouse.up();
-            await delay(500);
+            // The press's answer, then the release's.
+            if ((await answers.answered(2))[0] !== 409) {
+                return;
+            }
         } finally {
-            refused.stop();
-        }
-        if (!wasRefused) {
-            return;
+            answers.stop();
         }
         assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
     }
@@ -1010,6 +1039,48 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
         }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
     });
 
+// The dock inspector of a dock whose shared list has two tabs: its sections, the parts inside
+// "More Options", and "Show this dock" switched off in the browser, which the status line and
+// `radozov docks --json` then say.
+test('the dock inspector shows its sections and switches its dock off', async () => {
+    const twoTabs = (settings) => {
+        settings.sharedTabs.tabs.push({
+            contentRevision: 1, id: '0E000000-0000-4000-8000-0000000000E1', name: 'Work',
+            layout: { items: [{ id: '0A000000-0000-4000-8000-0000000000E2', kind: 'trash' }] },
+            runningApps: 'inherit',
+        });
+    };
+    await looking('docks', async (page, home) => {
+        const bottom = '54B1B83E-C715-5092-9490-5D87B3036101';
+        const header = '[data-anchor="inspector.header"]';
+        await clickUntil(page, () => page.click('[aria-label="Bottom dock on Studio"]'),
+            (selector) => document.querySelector(selector) !== null, header);
+        await page.screenshot({ path: join(outDir, 'docks-inspector.png'), fullPage: true });
+        await clickUntil(page,
+            () => page.click('xpath/.//*[@aria-label="More Options" or text()="More Options"]'),
+            (selector) => document.querySelector(selector) !== null,
+            '[data-anchor="inspector.alignment"]');
+        for (const anchor of ['inspector.header', 'inspector.tabsSection', 'inspector.tabs.picker',
+            'inspector.position', 'inspector.display', 'inspector.content', 'inspector.preview',
+            'inspector.layout', 'inspector.options', 'inspector.remove', 'inspector.alignment',
+            'Shown tab', 'Full screen', 'Automatic hiding', 'Running apps']) {
+            assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+        }
+        // Both tabs are offered in the shown-tab picker.
+        const tabs = await page.$$eval('[data-anchor="inspector.tabs.picker"] option',
+            (options) => options.map((option) => option.textContent));
+        assert.deepEqual(tabs, ['General', 'Work']);
+        await page.screenshot({ path: join(outDir, 'docks-inspector-options.png'), fullPage: true });
+
+        assert.equal(dockReport(home).find((dock) => dock.id === bottom).enabled, true);
+        await clickUntil(page,
+            () => page.click('[aria-label="Show this dock"] input[type="checkbox"]'),
+            (selector) => [...document.querySelectorAll(`${selector} .ml-line`)]
+                .some((line) => line.textContent === 'Not visible: Switched off'), header);
+        await dockReads(home, bottom, (dock) => dock.enabled === false, 'the dock switched off');
+    }, { clicks: true, change: twoTabs });
+});
+
 // The selected dock's preview over a shared list of five items, in the order the control command
 // reads from the settings file, and again after the command moved one of them: the application
 // applies the rewritten file at once and the preview follows.
@@ -1053,4 +1124,230 @@ test('the docks page preview shows the five tiles in the file\'s order and follo
             await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
                 JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
         }, { clicks: true, prepare });
+    });
+
+// The tile list of a selected dock with its own list of a folder, a spacer and a group: the
+// list's parts and the rows' details, the folder's options popover from its row, and "Grid"
+// chosen there shown on the row and written to the settings, as the control command lists it.
+test('the tile list opens a folder\'s options and its chosen style reaches the settings',
+    async () => {
+        const tab = '0D000000-0000-4000-8000-0000000000D2';
+        const change = (settings) => {
+            const dock = settings.docks[0];
+            dock.usesOwnItems = true;
+            dock.ownTabs = {
+                state: 'initialized',
+                set: {
+                    id: '0D000000-0000-4000-8000-0000000000D1', primaryTabID: tab,
+                    tabs: [{
+                        contentRevision: 1, id: tab, name: 'Mine', runningApps: 'inherit',
+                        layout: {
+                            items: [
+                                { id: '0D000000-0000-4000-8000-0000000000F1', kind: 'folder',
+                                    name: 'Plans', path: '/tmp' },
+                                { id: '0D000000-0000-4000-8000-0000000000F2', kind: 'spacer',
+                                    spacerSize: 'large' },
+                                { id: '0D000000-0000-4000-8000-0000000000F3', kind: 'group',
+                                    members: [], name: 'Work' },
+                            ],
+                        },
+                    }],
+                },
+            };
+        };
+        await looking('docks', async (page, home) => {
+            await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'docks-tiles.png'), fullPage: true });
+            for (const anchor of ['inspector.list', 'inspector.listCommands', 'inspector.button',
+                'Add App or Folder…']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const lines = () => page.evaluate(() => [...document.querySelectorAll('.ml-line')]
+                .map((line) => line.textContent));
+            const shown = await lines();
+            for (const text of ['Own list', 'Plans', 'Automatic · by name', 'Work']) {
+                assert.ok(shown.includes(text), `${text} in ${JSON.stringify(shown)}`);
+            }
+            const shows = (text) => [...document.querySelectorAll('.ml-line')]
+                .some((line) => line.textContent === text);
+            await clickUntil(page, () => page.click('[aria-label="Options for “Plans”"]'), shows,
+                'Folder options');
+            const picker = '[aria-label="View content as"] select';
+            const grid = await page.$eval(picker, (select) =>
+                [...select.options].find((option) => option.textContent === 'Grid').value);
+            await clickUntil(page, () => page.select(picker, grid), shows, 'Grid · by name');
+
+            const listed = () => {
+                const result = spawnSync(moorlane,
+                    ['item', 'list', '54B1B83E-C715-5092-9490-5D87B3036101', '--json'], {
+                        argv0: 'radozov',
+                        env: { ...process.env, HOME: home.home,
+                            XDG_CONFIG_HOME: join(home.home, '.config') },
+                    });
+                assert.equal(result.status, 0, `item list: ${result.stderr}`);
+                return JSON.parse(result.stdout.toString()).items[0];
+            };
+            const deadline = Date.now() + 60000;
+            while (listed().style !== 'grid') {
+                assert.ok(Date.now() < deadline, `the folder is ${JSON.stringify(listed())}`);
+                await delay(200);
+            }
+            assert.ok(readFileSync(home.settingsFile, 'utf8').includes('"stackStyle": "grid"'));
+        }, { clicks: true, change });
+    });
+
+// The appearance page for all docks, shown by the Docks page with its defaults unfolded: its
+// sections and defaults row under the "defaults" scope, and the "Dark" swatch, clicked in the
+// browser, written to the settings file. Then the inspector of the selected dock: the reset of a
+// value the seeded file gives every dock as its own takes it out of that dock's record.
+test('the appearance page writes a clicked material and a dock\'s reset drops its own value',
+    async () => {
+        // Clicks until the settings file shows the change: the viewer refuses a click made on a
+        // drawing it has replaced meanwhile.
+        const clickUntilWritten = async (page, selector, written, what) => {
+            const deadline = Date.now() + 90000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, `${what} did not reach the settings file`);
+                await page.click(selector).catch(() => {});
+                for (let waited = 0; waited < 5000 && !written(); waited += 200) {
+                    await delay(200);
+                }
+            }
+        };
+        await looking('appearance', async (page, home) => {
+            await page.waitForSelector('[data-anchor="defaults/Size"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'appearance.png'), fullPage: true });
+            for (const anchor of ['defaults/Size', 'defaults/Background', 'defaults/Icons',
+                'defaults/Folders and groups', 'defaults/Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const dark = () => JSON.parse(readFileSync(home.settingsFile, 'utf8')).appearance ===
+                'dark';
+            assert.equal(dark(), false);
+            await clickUntilWritten(page, '[aria-label="Dark"]', dark, 'the "Dark" swatch');
+        }, { clicks: true });
+
+        const ownMargin = (settings) => {
+            for (const dock of settings.docks) {
+                dock.appearanceOverrides = { ...dock.appearanceOverrides, edgeMargin: 12 };
+            }
+        };
+        await looking('docks', async (page, home) => {
+            const reset = '[aria-label="Reset Distance to the screen edge to Default"]';
+            await page.waitForSelector(reset, { timeout: 60000 });
+            const docks = () => JSON.parse(readFileSync(home.settingsFile, 'utf8')).docks;
+            assert.ok(docks().every((dock) => dock.appearanceOverrides.edgeMargin === 12));
+            const dropped = () => docks().some((dock) => !('edgeMargin' in dock.appearanceOverrides));
+            await clickUntilWritten(page, reset, dropped, 'the reset');
+            assert.equal(docks().filter((dock) => dock.appearanceOverrides.edgeMargin === 12).length,
+                docks().length - 1);
+        }, { clicks: true, change: ownMargin });
+    });
+
+// The Windows page's window sections above its own, and "Show and hide the app" picked in the
+// scroll picker in the browser, written to the settings file.
+test('the windows page shows its window sections first and a picked scroll choice writes the settings file',
+    async () => {
+        await looking('windows', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Window switcher"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'windows-sections.png'), fullPage: true });
+            const tops = [];
+            for (const anchor of ['Window previews', 'Click and scroll on an app icon',
+                'Window switcher', 'Open windows on']) {
+                const element = await page.$(`[data-anchor="${anchor}"]`);
+                assert.ok(element, anchor);
+                tops.push((await element.boundingBox()).y);
+            }
+            assert.deepEqual([...tops].sort((a, b) => a - b), tops, 'the sections in order');
+            const select = '[data-anchor="Scroll on the icon of a running app"] select';
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"scrollOnIcon": "showHide"');
+            assert.equal(written(), false);
+            for (let attempt = 1; !written(); attempt++) {
+                assert.ok(attempt <= 3, 'the pick did not reach the settings file');
+                const value = await page.$eval(select, (element) => [...element.options]
+                    .find((option) => option.textContent === 'Show and hide the app')?.value);
+                assert.ok(value, 'the scroll picker offers "Show and hide the app"');
+                await page.select(select, value);
+                const deadline = Date.now() + 20000;
+                while (!written() && Date.now() < deadline) {
+                    await delay(200);
+                }
+            }
+        }, { clicks: true });
+    });
+
+// The Behaviour page's sections and its defaults row, and automatic hiding switched on in the
+// browser: written to the settings file and drawn on after the page renders again.
+test('the behaviour page shows its sections and its hiding switch writes the settings file',
+    async () => {
+        await looking('behaviour', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Showing and hiding"]', { timeout: 60000 });
+            await page.screenshot({ path: join(outDir, 'behaviour.png'), fullPage: true });
+            for (const anchor of ['While an app is in full screen', 'Camera housing', 'Apps',
+                'Keyboard shortcut', 'Launcher', 'Displays', 'Folders and groups',
+                'Restore the defaults of this page']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const toggle = '[aria-label="Automatically Hide and Show the Docks"]';
+            // The switch's box: the labelled element itself or the box inside it.
+            const isOn = (selector) => {
+                const labelled = document.querySelector(selector);
+                const box = labelled?.matches('input') ? labelled : labelled?.querySelector('input');
+                return box?.checked === true;
+            };
+            const written = () => readFileSync(home.settingsFile, 'utf8')
+                .includes('"autohide": true');
+            assert.equal(written(), false);
+            assert.equal(await page.evaluate(isOn, toggle), false);
+            await page.click(toggle);
+            const deadline = Date.now() + 60000;
+            while (!written()) {
+                assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
+                await delay(200);
+            }
+            // The render after the change draws it on.
+            await page.waitForFunction(isOn, { timeout: 60000 }, toggle);
+        }, { clicks: true });
+    });
+
+// The General page's "Export and import" section over the backups folder of its settings: its
+// rows, one row per automatic backup, and "Refresh backups" reading the backups the test adds
+// (copies of the start's own daily backup, which stay valid under another slot name).
+test('the general page lists the automatic backups and reads added ones on "Refresh backups"',
+    async () => {
+        const fs = await import('node:fs');
+        await looking('general', async (page, home) => {
+            await page.waitForSelector('[data-anchor="Export settings"]', { timeout: 60000 });
+            for (const anchor of ['Export settings', 'Import settings', 'Automatic backups',
+                'How to go back to the settings from before an import']) {
+                assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
+            }
+            const rows = (count) => document.querySelectorAll(
+                '[aria-label^="Preview backup from "]').length === count;
+            await page.waitForFunction(rows, { timeout: 60000, polling: 50 }, 1);
+            const folder = join(home.home, '.config', 'Moorlane', 'configuration-backups');
+            const [first] = fs.readdirSync(folder).filter((name) => /^backup-\d\.json$/.test(name));
+            assert.ok(first, 'the start made its daily backup');
+            const refresh = () => page.click('xpath/.//button[.//*[text()="Refresh backups"]]');
+            const taken = new Set([first]);
+            const next = () => {
+                for (let slot = 1; slot <= 5; ++slot) {
+                    if (!taken.has(`backup-${slot}.json`)) {
+                        taken.add(`backup-${slot}.json`);
+                        return slot;
+                    }
+                }
+                throw new Error('no free slot');
+            };
+            const copy = (slot) => {
+                fs.copyFileSync(join(folder, first), join(folder, `backup-${slot}.json`));
+                fs.chmodSync(join(folder, `backup-${slot}.json`), 0o600);
+            };
+            copy(next());
+            await clickUntil(page, refresh, rows, 2);
+            await page.screenshot({ path: join(outDir, 'general-backups.png'), fullPage: true });
+            copy(next());
+            await clickUntil(page, refresh, rows, 3);
+        });
     });

@@ -7,6 +7,7 @@
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/model/SettingsExtensions.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
+#include "Moorlane/settings/tilelist/TintPicker.h"
 #include "Moorlane/settings/windows/WindowFeatureSections.h"
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsControls.h"
@@ -94,6 +95,18 @@ ui::Node backgroundSection(SettingsModel &model) {
                                       })
                        .padding(ui::Insets{.top = 3, .bottom = 3})
                        .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading}));
+    rows.push_back(
+        ui::Node(TintPicker{appearanceText("Tint"),
+                            appearanceText("Mixed into the background so icons, dots and tab names "
+                                           "stay readable. Not shown without a background."),
+                            tintColor(settings.backgroundTint),
+                            [&model](std::optional<StackTint> colour) {
+                                // One step each, like the swatches.
+                                model.mutate(std::nullopt, [colour](DockSettings &edited) {
+                                    edited.backgroundTint = backgroundTint(colour);
+                                });
+                            }})
+            .disabled(bare));
     rows.push_back(appearanceSlider(model, "Background opacity", nullptr,
                                     {&DockSettings::backgroundOpacity, "backgroundOpacity"}, 0.2, 1,
                                     0.01, SettingsFormat::percent)

@@ -6,6 +6,7 @@
 #include "Moorlane/settings/controls/ModelObservation.h"
 #include "Moorlane/settings/controls/SettingsChoices.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
+#include "Moorlane/settings/tilelist/TintPicker.h"
 #include "Moorlane/settings/windows/WindowFeatureSections.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/StackOptionTitles.h"
@@ -113,6 +114,17 @@ void backgroundControls(const OwnRows &rows, std::vector<ui::Node> &out) {
                     SettingsPicker<DockAppearance>{title, rows.editor.binding(F::appearance, title),
                                                    std::move(choices)}}));
     const bool bare = rows.effective.appearance == DockAppearance::clear;
+    const std::string tint = ownText("Tint");
+    const ui::Binding<DockBackgroundTint> tinted = rows.editor.binding(F::backgroundTint, tint);
+    out.push_back(overrideRow(
+        rows, tint, F::backgroundTint,
+        appearanceValueText(F::backgroundTint.text, rows.effective.backgroundTint),
+        ui::Node(TintPicker{tint, std::nullopt, tintColor(rows.effective.backgroundTint),
+                            [tinted](std::optional<StackTint> colour) {
+                                // "No Color" is stored as the dock's own none.
+                                tinted.set(backgroundTint(colour));
+                            }})
+            .disabled(bare)));
     out.push_back(slider(rows, "Background opacity", F::backgroundOpacity,
                          F::backgroundOpacity.range->lower, 0.01, !bare));
     out.push_back(toggle(rows, "Fade docks behind windows", F::fadeWhenOverlapped));

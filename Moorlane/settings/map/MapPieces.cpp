@@ -2,6 +2,7 @@
 
 #include "Moorlane/settings/docks/MapPalette.h"
 
+#include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/docks/FlowRow.h"
 #include "Moorlane/support/DockTitles.h"
 #include "Moorlane/support/StringTables.h"
@@ -38,11 +39,6 @@ ui::Node shapeOf(ui::Paint paint) { return ui::shape(std::move(paint)); }
 
 } // namespace
 
-const ui::EnvironmentKey<bool> &mapWindowActiveKey() {
-    static const ui::EnvironmentKey<bool> key{"mapWindowActive", true};
-    return key;
-}
-
 const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey() {
     static const ui::EnvironmentKey<bool> key{"mapDifferentiateWithoutColor", false};
     return key;
@@ -50,7 +46,7 @@ const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey() {
 
 MapEnvironment MapEnvironment::from(const ui::Environment &environment) {
     const platform::Accessibility *system = platform::Platform::current().accessibility.get();
-    return {environment.get(mapWindowActiveKey()),
+    return {environment.get(controlActiveStateKey()) != ControlActiveState::inactive,
             environment.get(mapDifferentiateWithoutColorKey()) ||
                 (system && system->differentiateWithoutColor()),
             environment.increasedContrast || QuilletAccessibility::increaseContrast(),

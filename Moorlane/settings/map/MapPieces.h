@@ -22,7 +22,8 @@ namespace moorlane {
 
 // The environment values the map reads beyond the tree's own (colour scheme, contrast).
 struct MapEnvironment {
-    // The window is the key window: an inactive one greys the selection ring.
+    // The window's control-active state is not inactive: an inactive one greys the selection
+    // ring.
     bool windowActive = true;
     bool differentiateWithoutColor = false;
     bool increasedContrast = false;
@@ -32,7 +33,6 @@ struct MapEnvironment {
     static MapEnvironment from(const ui::Environment &environment);
     bool operator==(const MapEnvironment &) const = default;
 };
-const ui::EnvironmentKey<bool> &mapWindowActiveKey();
 const ui::EnvironmentKey<bool> &mapDifferentiateWithoutColorKey();
 
 struct MapNumberBadge {

@@ -82,8 +82,9 @@ ui::Node mirrorBody(const std::shared_ptr<SettingsModel> &model, const Uuid &doc
                                ui::spacer()})
                        .environment(ui::controlSizeKey(), ui::ControlSize::small));
     return probeFrame(
-        SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
-        "inspector.list");
+               SettingsSection{text("Items of your macOS Dock"), std::nullopt, std::move(rows)},
+               "inspector.list")
+        .anchor("inspector.list");
 }
 
 using EditedBinding = ui::Binding<std::optional<EditedGroup>>;
@@ -174,7 +175,8 @@ ui::Node addBar(const std::shared_ptr<SettingsModel> &model, const Uuid &dockID,
                                                          }
                                                      }),
                                           text("Add App or Folder…")),
-                           "inspector.button"));
+                           "inspector.button")
+                    .anchor("inspector.button"));
             out.push_back(ui::Node(SettingsMenu{SettingsMenu::Kind::button, text("More"),
                                                 moreEntries(model, dockID, hasTrash, edited)})
                               .fixedSize());
@@ -244,7 +246,8 @@ ui::Node listCommands(const std::shared_ptr<SettingsModel> &model, const Uuid &d
                         })}));
     }
     return probeFrame(SettingsSection{std::nullopt, std::nullopt, std::move(rows)},
-                      "inspector.listCommands");
+                      "inspector.listCommands")
+        .anchor("inspector.listCommands");
 }
 
 // One entry of a choice menu: the current value carries the check mark. Choosing the current
@@ -559,8 +562,10 @@ ui::Node DockItemsSection::listBody(const ui::Binding<std::optional<EditedGroup>
                       "into a dock.") +
                  "\n" + groupCreationHint();
     }
-    ui::Node list = probeFrame(
-        SettingsSection{std::move(title), std::move(footer), std::move(rows)}, "inspector.list");
+    ui::Node list =
+        probeFrame(SettingsSection{std::move(title), std::move(footer), std::move(rows)},
+                   "inspector.list")
+            .anchor("inspector.list");
     if (actionPad || !dock.usesOwnItems) {
         return list;
     }

@@ -7,7 +7,8 @@
 // The group editor sheet hangs on the add bar: "New Group…", a group row's options and the
 // requests of "Edit Group…" in a dock open it.
 //
-// Every edit goes to the list the dock shows when it runs, as one undo step. Main thread.
+// Every edit goes to the list the dock shows when it runs, as one undo step. Its layout-probe
+// names are anchors too, so that a page drawn in a browser names its parts. Main thread.
 #pragma once
 
 #include "Moorlane/settings/items/ItemRow.h"

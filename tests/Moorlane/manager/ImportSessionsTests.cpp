@@ -313,6 +313,13 @@ TEST_F(ImportSessionsOverFaults, AFolderThatTakesNoNewFileIsWrittenInPlaceOnlyOv
     EXPECT_EQ(SettingsExport::decode(Bytes(bytes.begin(), bytes.end())),
               SettingsExport::decode(manager->exportDocument()));
 
+    // A write-protected file is never written over, not even in place.
+    const Path locked = app.temp.write("exports/Locked.json", "kept");
+    ASSERT_EQ(chmod(locked.c_str(), 0444), 0);
+    const auto kept = exportTo(locked);
+    ASSERT_TRUE(kept && std::holds_alternative<ImportExportFailure>(*kept));
+    EXPECT_EQ(contentsOf(locked), "kept");
+
     // No file to write over: nothing is created, and the failure says why.
     const auto refused = exportTo(missing);
     ASSERT_TRUE(refused && std::holds_alternative<ImportExportFailure>(*refused));
@@ -349,6 +356,49 @@ TEST_F(ImportSessions, TheBackendNamesTheSavedFileCleanedForDisplay) {
     EXPECT_TRUE(std::filesystem::exists(chosen.native()));
     app.desktop->queuePanel(std::nullopt);
     EXPECT_EQ(backend->exportSettings(), std::nullopt);
+}
+
+TEST_F(ImportSessionsOverFaults, ACopyThatCannotBeWrittenStopsTheImport) {
+    startWithFile();
+    const auto session = opened(exportWithIconSize(61));
+    ASSERT_TRUE(session);
+    const std::string before = contentsOf(settingsFile());
+    const DockSettings shown = manager->settings.value();
+    faulty().failAlways(platform::sim::FileOp::stage, "*", EIO);
+    const auto refused = manager->applyImport(*session, {});
+    ASSERT_TRUE(std::holds_alternative<ImportExportFailure>(refused));
+    EXPECT_EQ(std::get<ImportExportFailure>(refused).kind, Kind::backupFailed);
+    EXPECT_FALSE(std::filesystem::exists(copyFile().native()));
+    EXPECT_EQ(contentsOf(settingsFile()), before);
+    EXPECT_EQ(manager->settings.value(), shown);
+}
+
+TEST_F(ImportSessions, TheImportKeepsTheAnswersItsPreviewsFound) {
+    startWithFile();
+    const std::string home = manager->importFacts().homeDirectory;
+    const std::string later = home + "/Applications/Later.app";
+    DockSettings changed = manager->settings.value();
+    changed.sharedTabs.tabs[0].layout.items = {DockItem::app(later, "org.example.later", "Later")};
+    const Bytes bytes = SettingsExport::make(changed, manager->exportedDisplays(), home,
+                                             std::nullopt, {}, "1.0", "direct")
+                            .encoded();
+    const auto session =
+        opened(app.temp.write("exports/Later.json", std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(session);
+    const ImportPreviewResult preview =
+        ImportPlanner::preview(*session, {}, manager->settings.value(), manager->importFacts());
+    ASSERT_EQ(preview.report.missingApps.size(), 1u);
+
+    // Installed after the preview: the import still goes by the preview's answer.
+    std::filesystem::create_directories(later + "/Contents");
+    std::ofstream(later + "/Contents/Info.plist")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+           "<key>CFBundleIdentifier</key><string>org.example.later</string>"
+           "<key>CFBundlePackageType</key><string>APPL</string></dict></plist>";
+    ASSERT_TRUE(ImportPlanner::installedApp(later, "org.example.later", home));
+    const auto applied = manager->applyImport(*session, {});
+    ASSERT_TRUE(std::holds_alternative<ImportReport>(applied));
+    EXPECT_EQ(std::get<ImportReport>(applied), preview.report);
 }
 
 } // namespace MOORLANE_UNITY_ID

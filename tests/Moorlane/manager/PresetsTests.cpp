@@ -3,6 +3,7 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PresetsFeature.h"
 #include "Moorlane/support/MachineState.h"
+#include "core/transfer/SettingsExport.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopWorld.h"
@@ -352,6 +353,31 @@ TEST_F(PresetSwitchingTest, AutomaticLoadsASavedArrangementAndAsksForAnUnsavedOn
     ASSERT_EQ(questions.size(), 1U);
     EXPECT_TRUE(questions[0].unsaved);
     EXPECT_EQ(manager->settings->iconSize, 50);
+}
+
+TEST_F(PresetSwitchingTest, AnImportTakesTheDisplaysConnectedThenAsAnswered) {
+    ASSERT_TRUE(
+        manager->edit([](DockSettings &s) { s.presetSwitching = PresetSwitching::automatic; }));
+    settle();
+    // Displays A and B, which slot 1 belongs to, came while the import was chosen.
+    connect({A, "B"});
+    ASSERT_TRUE(feature->isPending());
+    DockSettings imported = manager->settings.value();
+    imported.iconSize = 70;
+    const Bytes bytes = SettingsExport::make(imported, manager->exportedDisplays(),
+                                             manager->importFacts().homeDirectory, std::nullopt, {},
+                                             "1.0", "direct")
+                            .encoded();
+    const auto opened = manager->importSession(
+        app.temp.write("exports/Setup.json", std::string(bytes.begin(), bytes.end())));
+    ASSERT_TRUE(std::holds_alternative<std::shared_ptr<ImportSession>>(opened));
+    ASSERT_TRUE(std::holds_alternative<ImportReport>(
+        manager->applyImport(*std::get<std::shared_ptr<ImportSession>>(opened), {})));
+    EXPECT_FALSE(feature->isPending());
+    settle();
+    EXPECT_EQ(manager->settings->iconSize, 70);
+    EXPECT_EQ(feature->counters().loads, 0);
+    EXPECT_FALSE(manager->canUndoPresetLoad());
 }
 
 TEST_F(PresetSwitchingTest, TurningSwitchingOnRecordsTheDisplaysAndLoadsNothing) {

@@ -162,7 +162,8 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "arrow.up.left.and.arrow.down.right",
                                                     "arrow.left.arrow.right",
                                                     "eye.slash.fill",
-                                                    "ellipsis.circle"};
+                                                    "ellipsis.circle",
+                                                    "ellipsis"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

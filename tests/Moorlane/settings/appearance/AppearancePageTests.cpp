@@ -76,7 +76,7 @@ TEST_F(AppearancePageTest, TheSectionsStandInOrderAndTheDefaultsFollowTheIcons) 
     EXPECT_LT(tops[2], tops[3]);
     for (const char *title :
          {"Icon size", "Magnification", "Magnified size", "Spacing between icons",
-          "Distance to the screen edge", "Background opacity", "Fade docks behind windows",
+          "Distance to the screen edge", "Tint", "Background opacity", "Fade docks behind windows",
           "Corner roundness", "Show a dot under running apps", "Show names on hover"}) {
         EXPECT_NE(page->find(ui::Query::label(title)), nullptr) << title;
     }
@@ -140,6 +140,32 @@ TEST_F(AppearancePageTest, TheBareMaterialDisablesTheBackgroundRowsButNotFading)
     EXPECT_TRUE(json.value("fadeWhenOverlapped", false));
     edit([](DockSettings &s) { s.appearance = DockAppearance::dark; });
     EXPECT_TRUE(sliderTakes("Background opacity", 0.7));
+}
+
+TEST_F(AppearancePageTest, TheTintIsOneStepAndDisabledWithoutABackground) {
+    ASSERT_TRUE(page->click(ui::Query::label("Blue")));
+    settle();
+    EXPECT_EQ(onDisk().value("backgroundTint", std::string()), "blue");
+    EXPECT_EQ(page->find(ui::Query::label("Blue"))->accessibility("trait.selected"), "true");
+    ASSERT_TRUE(page->click(ui::Query::label("No Color")));
+    settle();
+    EXPECT_EQ(model().state().settings().backgroundTint, DockBackgroundTint::none);
+    ASSERT_TRUE(model().undo());
+    settle();
+    EXPECT_EQ(model().state().settings().backgroundTint, DockBackgroundTint::blue);
+    edit([](DockSettings &s) { s.appearance = DockAppearance::clear; });
+    EXPECT_FALSE(page->click(ui::Query::label("Teal")));
+    EXPECT_EQ(model().state().settings().backgroundTint, DockBackgroundTint::blue);
+}
+
+TEST(AppearanceTint, EveryColourMapsToItsTintAndBack) {
+    EXPECT_EQ(tintColor(DockBackgroundTint::none), std::nullopt);
+    EXPECT_EQ(backgroundTint(std::nullopt), DockBackgroundTint::none);
+    for (const auto &entry : rawEnumEntries<StackTint>()) {
+        const DockBackgroundTint tint = backgroundTint(entry.value);
+        EXPECT_EQ(rawValue(tint), rawValue(entry.value));
+        EXPECT_EQ(tintColor(tint), entry.value);
+    }
 }
 
 TEST_F(AppearancePageTest, ASlidersStepValueIsStoredAsItsDecimal) {

@@ -150,6 +150,20 @@ TEST_F(DockAppearanceSectionTest, TheBareMaterialDisablesBackgroundSlidersButNot
     EXPECT_FALSE(record().roundness);
 }
 
+// "No Color" is a choice of the dock's own: the tint none, no longer the default's.
+TEST_F(DockAppearanceSectionTest, NoColorIsStoredAsTheDocksOwnTint) {
+    edit([](DockSettings &s) { s.backgroundTint = DockBackgroundTint::pink; });
+    EXPECT_TRUE(shows("As Default (Pink)"));
+    ASSERT_TRUE(section->click(ui::Query::label("No Color")));
+    settle();
+    EXPECT_EQ(record().backgroundTint, DockBackgroundTint::none);
+    EXPECT_TRUE(shows("Own value: No Color"));
+    own(AppearanceFields::appearance, DockAppearance::clear);
+    EXPECT_FALSE(section->click(ui::Query::label("Teal")));
+    EXPECT_TRUE(reset("Tint"));
+    EXPECT_FALSE(record().backgroundTint);
+}
+
 TEST_F(DockAppearanceSectionTest, TheMagnifiedSizeStartsAtTheDocksIconSizeAndFollowsMagnification) {
     own(AppearanceFields::iconSize, 100.0);
     // Below 100 the slider holds at the 100 the dock already uses, so nothing is written.

@@ -188,6 +188,49 @@ TEST_F(DockTabsSectionTest, AFullListRefusesNewAndDuplicateTabsWithTheNotice) {
     }
 }
 
+TEST_F(DockTabsSectionTest, AtLargeTextTheRowStacksThePickerUnderItsTextsAndBelowOneItStaysWide) {
+    // At a scale of 1 (and below, which counts as 1) the texts and the picker share a line; at
+    // twice the size the inspector's width no longer holds them side by side.
+    struct Case {
+        double scale;
+        bool wide;
+    };
+    for (const Case c : {Case{1, true}, Case{0.8, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.scale);
+        open({1200, 900}, c.scale);
+        const ui::Node *texts = host->find(ui::Query::probe("inspector.tabs.text"));
+        const ui::Node *picker = host->find(ui::Query::probe("inspector.tabs.picker"));
+        ASSERT_TRUE(texts && picker);
+        const Rect t = texts->placedFrame;
+        const Rect p = picker->placedFrame;
+        if (c.wide) {
+            EXPECT_GE(p.minX(), t.maxX());
+            EXPECT_LT(p.minY(), t.maxY());
+        } else {
+            EXPECT_GE(p.minY(), t.maxY());
+            EXPECT_LT(p.minX(), t.maxX());
+        }
+    }
+}
+
+TEST_F(DockTabsSectionTest, RenameOfADockThatNoLongerShowsATabReportsItAndOpensNoDialog) {
+    open();
+    // The menu as it was built; the dock then shows the macOS Dock, which has no tabs.
+    const std::vector<ui::MenuItem> items = host->menu(ui::Query::label("Tabs"));
+    const auto rename = std::find_if(items.begin(), items.end(), [](const ui::MenuItem &item) {
+        return item.title == "Rename Tab…";
+    });
+    ASSERT_NE(rename, items.end());
+    editDock(dock, [](DockConfig &d) { d.mirrorsSystemDock = true; });
+    const std::size_t notices = noticeTexts().size();
+    rename->action();
+    settle();
+    ASSERT_EQ(noticeTexts().size(), notices + 1);
+    EXPECT_EQ(noticeTexts().back(),
+              "This dock shows no tab that could be changed, so nothing was changed.");
+    EXPECT_FALSE(host->find(ui::Query::label("Rename tab")));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

@@ -3,8 +3,10 @@
 // one-time grant and every outcome of its open panel.
 #include "Moorlane/settings/inspector/DockInspector.h"
 
+#include "Moorlane/support/MachineState.h"
 #include "core/coexistence/SystemDockContents.h"
 #include "foundation/PropertyList.h"
+#include "platform/sim/SimulatedFileWatch.h"
 #include "tests/Moorlane/settings/inspector/InspectorFixture.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +95,10 @@ TEST_F(InspectorContent, AMirrorThatNeverHadItsOwnListPromisesACopyOfWhatItCanRe
 
 class InspectorConnection : public testing::InspectorFixture {
   protected:
+    // The grant's record lives in the machine's state, process-wide: every test starts without
+    // one and leaves none behind.
     void SetUp() override {
+        MachineState::forgetMemory();
         app.withoutSystemDockPreferences();
         home = app.temp.path() / "home";
         std::filesystem::create_directories(home / "Library" / "Preferences");
@@ -117,6 +122,10 @@ class InspectorConnection : public testing::InspectorFixture {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char *>(bytes.data()),
                    static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override {
+        testing::InspectorFixture::TearDown();
+        MachineState::forgetMemory();
     }
     bool connectAnswering(std::optional<std::vector<Path>> chosen) {
         app.desktop->queuePanel(std::move(chosen));
@@ -181,6 +190,33 @@ TEST_F(InspectorConnection, BeforeTheGrantEveryDockShowsTheStepsAndOnlyThisDockS
     EXPECT_EQ(host->find(ui::Query::label("Same as the macOS Dock"))->accessibility("hint"),
               "Shows exactly the apps, folders and files of your macOS Dock in its order and "
               "follows every change there. Here it can only be viewed.");
+}
+
+TEST_F(InspectorConnection, AGrantLostAfterConnectingOffersReconnectWhichConnectsAgain) {
+    open();
+    ASSERT_TRUE(connectAnswering(std::vector<Path>{file}));
+    ASSERT_EQ(state().systemDockAccess(), SystemDockMirror::Access::connected);
+    ASSERT_TRUE(config().mirrorsSystemDock.value_or(false));
+
+    // The granted file can no longer be read, and the mirror's watch of it ends.
+    write(file, false);
+    dynamic_cast<platform::sim::SimulatedFileWatch &>(*app.record->fileWatch).loseWatch(file);
+    app.time.advance(6);
+    settle();
+    ASSERT_EQ(state().systemDockAccess(), SystemDockMirror::Access::lost);
+    EXPECT_EQ(host->find(ui::Query::label("Same as the macOS Dock"))->accessibility("hint"),
+              "Moorlane can no longer read your macOS Dock. Connect it again below.");
+    EXPECT_TRUE(hasText("Click “Reconnect”."));
+    EXPECT_FALSE(host->find(ui::Query::label("Connect the macOS Dock…")));
+    EXPECT_TRUE(config().mirrorsSystemDock.value_or(false)) << "the dock keeps its source";
+
+    // Reconnected with the file readable again: the steps go.
+    buttonTitle = "Reconnect";
+    write(file, true);
+    ASSERT_TRUE(connectAnswering(std::vector<Path>{file}));
+    EXPECT_EQ(state().systemDockAccess(), SystemDockMirror::Access::connected);
+    EXPECT_FALSE(host->find(ui::Query::label("Reconnect")));
+    EXPECT_TRUE(config().mirrorsSystemDock.value_or(false));
 }
 
 } // namespace MOORLANE_UNITY_ID

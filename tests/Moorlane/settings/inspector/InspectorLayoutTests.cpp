@@ -1,6 +1,7 @@
 // The inspector's layout and running-apps options over a started manager: the view mode and
 // window grouping with their availability, the grid rows written in canonical form, the Action
 // Pad's rows, and the running-app filters through the per-dock binding with their reasons.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/settings/inspector/DockInspector.h"
 #include "Moorlane/settings/shell/AvailabilityRow.h"
 
@@ -136,6 +137,25 @@ TEST_F(InspectorLayout, TheRunningAppFiltersGoThroughTheDockBindingAndStopForARe
             EXPECT_TRUE(block.find(ui::Query::text(*c.reason)));
         }
     }
+}
+
+TEST_F(InspectorLayout, TheUncertainMetadataCaptionFollowsTheCataloguesAnswer) {
+    const std::string uncertain = "Window metadata is uncertain. Running apps remain visible "
+                                  "until a fresh complete result is available.";
+    const std::shared_ptr<WindowCatalogFeature> catalog = manager->windowCatalogFeature();
+    ASSERT_NE(catalog, nullptr);
+    open();
+    ASSERT_TRUE(openMoreOptions());
+    // Shown on every display, the dock needs no window data: nothing is uncertain.
+    ASSERT_EQ(shown("Windows on"), "All displays");
+    EXPECT_FALSE(catalog->hasFallback(dock));
+    EXPECT_FALSE(hasText(uncertain));
+    ASSERT_TRUE(choose("Windows on", "This dock’s display"));
+    EXPECT_TRUE(catalog->hasFallback(dock));
+    EXPECT_TRUE(hasText(uncertain));
+    ASSERT_TRUE(choose("Windows on", "All displays"));
+    EXPECT_FALSE(catalog->hasFallback(dock));
+    EXPECT_FALSE(hasText(uncertain));
 }
 
 } // namespace MOORLANE_UNITY_ID

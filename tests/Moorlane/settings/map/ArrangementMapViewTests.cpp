@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
+
 namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
@@ -526,6 +529,209 @@ TEST_F(ArrangementMapViewTest, AHoveredTargetOverADisplaysLabelFadesThatLabel) {
     host->pointer(Phase::move, {-50, -50});
     settle();
     EXPECT_EQ(labelOpacity(), 1.0);
+}
+
+TEST_F(ArrangementMapViewTest, TheLayersStackInOrderWithZoneOutlinesTheFocusRingAndTheMapsLabel) {
+    const std::optional<Uuid> free =
+        state().addFreeDock(display(), DockZone(Rect{{0.1, 0.1}, {0.3, 0.3}}), false);
+    const std::optional<Uuid> pad =
+        state().addFreeDock(display(), DockZone(Rect{{0.55, 0.1}, {0.3, 0.3}}), true);
+    ASSERT_TRUE(free && pad);
+    state().select(*free);
+    settle();
+
+    // The layer stack: the node whose children hold the display tiles.
+    const std::string tile = "#tile " + display();
+    std::function<const ui::Node *(const ui::Node &)> stackOf =
+        [&](const ui::Node &node) -> const ui::Node * {
+        for (const ui::Node &child : node.children) {
+            if (child.identity.ends_with(tile)) {
+                return &node;
+            }
+        }
+        for (const ui::Node &child : node.children) {
+            if (const ui::Node *found = stackOf(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const ui::Node *stack = stackOf(host->tree());
+    ASSERT_NE(stack, nullptr);
+    std::vector<std::string> bars;
+    for (const Uuid &id : {dock, *free, *pad}) {
+        bars.push_back(state().dockLabel(config(id)));
+    }
+    // Each layer's rank, back to front; the remove control and the key have none here.
+    const auto rank = [&](const ui::Node &layer) {
+        const std::string &id = layer.identity;
+        const std::optional<std::string> label = layer.accessibility("label");
+        if (id.find("#tile ") != std::string::npos) {
+            return 1;
+        }
+        if (id.find("#zone ") != std::string::npos) {
+            return 2;
+        }
+        if (id.find("#add ") != std::string::npos) {
+            return 3;
+        }
+        if (label && std::find(bars.begin(), bars.end(), *label) != bars.end()) {
+            return 4;
+        }
+        if (id.find("#trash well") != std::string::npos) {
+            return 5;
+        }
+        return 0;
+    };
+    std::vector<int> ranks;
+    for (const ui::Node &layer : stack->children) {
+        if (const int r = rank(layer); r > 0 && (ranks.empty() || ranks.back() != r)) {
+            ranks.push_back(r);
+        }
+    }
+    EXPECT_EQ(ranks, (std::vector<int>{1, 2, 3, 4, 5}));
+
+    // The selected free dock's outline has the resize handle, the Action Pad's its mark.
+    const auto symbols = [&](const std::string &zone) {
+        std::set<std::string> found;
+        std::function<void(const ui::Node &)> walk = [&](const ui::Node &node) {
+            if (const ui::Value *symbol = node.prop("symbol")) {
+                found.insert(std::get<std::string>(*symbol));
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child);
+            }
+        };
+        for (const ui::Node &layer : stack->children) {
+            if (layer.identity.ends_with("#zone " + zone)) {
+                walk(layer);
+            }
+        }
+        return found;
+    };
+    EXPECT_EQ(symbols(free->text()), std::set<std::string>{"arrow.up.left.and.arrow.down.right"});
+    EXPECT_EQ(symbols(pad->text()), std::set<std::string>{"square.grid.2x2.fill"});
+
+    // The focus ring shows while the map has the focus, stronger with increased contrast.
+    const auto ring = [&]() -> std::pair<double, double> {
+        std::pair<double, double> found{-1, -1};
+        std::function<void(const ui::Node &)> walk = [&](const ui::Node &node) {
+            if (node.identity.ends_with("#focus ring")) {
+                const ui::Modifier *opacity = node.modifier(ui::ModifierKind::opacity);
+                found.first = opacity ? std::get<double>(opacity->props.at("value")) : 1;
+                std::function<void(const ui::Node &)> stroke = [&](const ui::Node &at) {
+                    if (const ui::Value *alpha = at.prop("strokeAlpha")) {
+                        found.second = std::get<double>(*alpha);
+                    }
+                    for (const ui::Node &child : at.children) {
+                        stroke(child);
+                    }
+                };
+                stroke(node);
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child);
+            }
+        };
+        walk(host->tree());
+        return found;
+    };
+    EXPECT_EQ(ring(), (std::pair<double, double>{0, 0.7}));
+    // (A change of the selection builds the map again.)
+    focused = true;
+    state().select(dock);
+    settle();
+    EXPECT_EQ(ring(), (std::pair<double, double>{1, 0.7}));
+    {
+        QuilletAccessibility::ScopedProvider contrast(
+            QuilletAccessibility::Option::increaseContrast, [] { return true; });
+        state().select(*free);
+        settle();
+        EXPECT_EQ(ring(), (std::pair<double, double>{1, 1.0}));
+    }
+
+    // The map speaks as one container with its label and hint; a bar's default action selects
+    // its dock and says so.
+    const ui::Node *map = host->find(ui::Query::label("Arrangement of displays and docks"));
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->accessibility("hint"),
+              "Arrow keys: choose a dock \u00b7 Delete: remove it \u00b7 Esc: clear the selection "
+              "\u00b7 \u2318Z: undo");
+    spoken.clear();
+    ASSERT_TRUE(host->performAccessibilityAction(ui::Query::label(bars[2]), ""));
+    settle();
+    EXPECT_EQ(state().selectedDockID(), *pad);
+    ASSERT_FALSE(spoken.empty());
+    EXPECT_NE(spoken.back().find("selected"), std::string::npos);
+}
+
+TEST_F(ArrangementMapViewTest, AddTargetsLightUpByStateWithContrastFloorsAndTheRemoveZoneAnswers) {
+    const Point top = targetCentre(DockEdge::top);
+    const Rect tile = scene().tiles.at(0).rect;
+    const std::string id = "#add " + display() + " top";
+    // The target's fill, border and plus, as drawn.
+    const auto look = [&]() -> std::vector<double> {
+        std::vector<double> found{-1, -1, -1};
+        std::function<void(const ui::Node &, bool)> walk = [&](const ui::Node &node, bool in) {
+            in = in || node.identity.ends_with(id);
+            if (in && node.prop("fillAlpha") && node.prop("strokeAlpha")) {
+                found[0] = std::get<double>(*node.prop("fillAlpha"));
+                found[1] = std::get<double>(*node.prop("strokeAlpha"));
+            }
+            if (in && node.prop("symbol") &&
+                std::get<std::string>(*node.prop("symbol")) == "plus") {
+                if (const ui::Modifier *ink = node.modifier(ui::ModifierKind::foreground)) {
+                    found[2] = std::get<double>(ink->props.at("alpha"));
+                }
+            }
+            for (const ui::Node &child : node.children) {
+                walk(child, in);
+            }
+        };
+        walk(host->tree(), false);
+        return found;
+    };
+    struct Case {
+        bool contrast;
+        Point pointer;
+        std::vector<double> look;
+    };
+    const Point away{-50, -50};
+    const Point onDisplay{tile.midX(), tile.midY()};
+    const Case cases[] = {
+        {false, away, {0.03, 0.3, 0.45}},    {false, onDisplay, {0.07, 0.5, 0.72}},
+        {false, top, {0.24, 0.95, 1.0}},     {true, away, {0.03, 0.8, 0.9}},
+        {true, onDisplay, {0.07, 0.8, 0.9}}, {true, top, {0.24, 0.95, 1.0}},
+    };
+    for (const Case &c : cases) {
+        std::optional<QuilletAccessibility::ScopedProvider> contrast;
+        if (c.contrast) {
+            contrast.emplace(QuilletAccessibility::Option::increaseContrast, [] { return true; });
+        }
+        host->pointer(Phase::move, {1, 1});
+        settle();
+        host->pointer(Phase::move, c.pointer);
+        settle();
+        EXPECT_EQ(look(), c.look) << c.contrast << " at " << c.pointer.x << ", " << c.pointer.y;
+    }
+
+    // Carried, the dock's remove zone invites; over it, it says what the release does.
+    const Rect zone = MapInteraction::removeZone(canvas);
+    const Point from = centre(dock);
+    host->pointer(Phase::move, from);
+    host->pointer(Phase::press, from);
+    host->pointer(Phase::move, {from.x, from.y - 40});
+    settle();
+    EXPECT_TRUE(host->find(ui::Query::text("Drag here to remove")));
+    host->pointer(Phase::move, {zone.midX(), zone.midY()});
+    settle();
+    EXPECT_TRUE(host->find(ui::Query::text("Release to remove the dock")));
+    EXPECT_FALSE(host->find(ui::Query::text("Drag here to remove")));
+    host->pointer(Phase::move, {from.x, from.y - 40});
+    host->pointer(Phase::release, {from.x, from.y - 40});
+    settle();
+    EXPECT_TRUE(manager->settings->dock(dock)) << "released outside the zone: still there";
+    EXPECT_FALSE(host->find(ui::Query::text("Drag here to remove")));
 }
 
 } // namespace MOORLANE_UNITY_ID

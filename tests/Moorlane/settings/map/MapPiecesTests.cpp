@@ -3,6 +3,7 @@
 // its tooltip; the badge on a tile and in the key.
 #include "Moorlane/settings/map/MapPieces.h"
 
+#include "Moorlane/settings/docks/DocksMapCard.h"
 #include "Moorlane/settings/docks/MapPalette.h"
 
 #include "QuilletUI/SettingsStyles.h"
@@ -139,6 +140,15 @@ TEST_F(MapPieces, ABarsLookFollowsItsFamilySelectionVisibilityAndContrast) {
     const MapDockBar selected{barOf({}), true};
     EXPECT_EQ(selected.look(plain).innerRing, accentColor(plain.scheme));
     EXPECT_EQ(selected.look(inactive).innerRing, (Color{0.72, 0.72, 0.72, 1}));
+    // The window's control-active state, as the settings window feeds it: only an inactive one
+    // greys the ring.
+    for (const auto &[state, active] :
+         {std::pair{ControlActiveState::key, true}, std::pair{ControlActiveState::active, true},
+          std::pair{ControlActiveState::inactive, false}}) {
+        ui::Environment environment;
+        environment.set(controlActiveStateKey(), state);
+        EXPECT_EQ(MapEnvironment::from(environment).windowActive, active);
+    }
 }
 
 TEST_F(MapPieces, ABarsValueTextNamesItsKindRowsAndWhyItIsHidden) {

@@ -160,6 +160,32 @@ TEST_F(ItemsSection, TheTrashGoesToTheVeryEndAndOnlyWhereItIsUsable) {
     EXPECT_EQ(moreItems.back().title, "New Group…");
 }
 
+TEST_F(ItemsSection, TheAddBarIsStackedAboveTheScaleAndWideWhereItFits) {
+    setList({});
+    const struct {
+        double width;
+        double scale;
+        bool sideBySide;
+    } cases[] = {
+        {1200, 1, true}, {1200, 1.25, true}, {1200, 1.3, false}, {2400, 2, false}, {560, 1, false}};
+    for (const auto &c : cases) {
+        open({c.width, 900}, c.scale);
+        const ui::Node *add = host->find(ui::Query::label("Add App or Folder…"));
+        const ui::Node *more = host->find(ui::Query::label("More"));
+        ASSERT_TRUE(add && more) << c.scale;
+        const Rect a = add->placedFrame;
+        const Rect m = more->placedFrame;
+        if (c.sideBySide) {
+            EXPECT_GT(m.minX(), a.maxX()) << c.scale;
+            EXPECT_LT(m.minY(), a.maxY()) << c.scale;
+        } else {
+            // Under it, starting at the same leading edge (the menu's label sits in its margin).
+            EXPECT_GE(m.minY(), a.maxY()) << c.scale;
+            EXPECT_LT(m.minX(), a.minX() + 20) << c.scale;
+        }
+    }
+}
+
 TEST_F(ItemsSection, RowsMoveAndRemoveInTheShownListOneStepEach) {
     setList({DockItem::separator(), DockItem::trash()});
     open();

@@ -1,10 +1,14 @@
-// The group editor sheet on the tile list's add bar: "New Group…" opens it on the new group,
-// requests of this dock are taken when the add bar shows and whenever the requested group
-// changes (with or without a context), other docks' requests stay pending, another group
-// replaces the sheet with fresh state, and an Action Pad takes none.
+// The group editor sheet on the tile list's add bar: "New Group…" opens it on the new group, a
+// group row's options and its "Edit Group…" open it at once, requests of this dock are taken when
+// the add bar shows and whenever the requested group changes (with or without a context), other
+// docks' requests stay pending, another group replaces the sheet with fresh state, and an Action
+// Pad takes none.
 #include "Moorlane/settings/tilelist/DockItemsSection.h"
 
+#include "Moorlane/settings/model/EntryDecoration.h"
+#include "Moorlane/settings/tilelist/StackEntryDetails.h"
 #include "Moorlane/stacks/StackEditorRequest.h"
+#include "platform/input/KeyCodes.h"
 #include "tests/Moorlane/settings/inspector/InspectorFixture.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +23,10 @@ namespace MOORLANE_UNITY_ID {
 
 class GroupEditorSheet : public testing::InspectorFixture {
   protected:
+    // The rows decorated as the application decorates them ("Games, 0 apps").
     void SetUp() override {
+        saved = EntryDecoration::decorate;
+        StackEntryDetails::install();
         InspectorFixture::SetUp();
         tools = DockItem::group("Tools", {DockItem::app("/opt/Mail.app", std::nullopt, "Mail")});
         games = DockItem::group("Games", {});
@@ -34,6 +41,7 @@ class GroupEditorSheet : public testing::InspectorFixture {
         if (pending.dockID()) {
             pending.take(*pending.dockID());
         }
+        EntryDecoration::decorate = saved;
     }
     // The name field of the sheet shown; nothing without a sheet.
     std::optional<std::string> editedName() {
@@ -65,6 +73,7 @@ class GroupEditorSheet : public testing::InspectorFixture {
         return clicked;
     }
 
+    decltype(EntryDecoration::decorate) saved;
     DockItem tools;
     DockItem games;
 };
@@ -81,8 +90,21 @@ TEST_F(GroupEditorSheet, NewGroupOpensTheEditorOnTheGroupItAdded) {
     ASSERT_TRUE(rename("Work"));
     EXPECT_EQ(manager->settings->layout(dock).items[2].name, "Work")
         << "the sheet edits the group it opened on";
-    ASSERT_TRUE(done());
+    // Return is the sheet's "Done".
+    EXPECT_TRUE(host->key(platform::KeyCode::returnKey));
+    settle();
     EXPECT_FALSE(host->presentsSheet());
+}
+
+TEST_F(GroupEditorSheet, AGroupRowsOptionsAndItsMenuOpenTheEditorAtOnce) {
+    open();
+    ASSERT_TRUE(host->click(ui::Query::label("Options for “Tools”")));
+    settle();
+    EXPECT_EQ(editedName(), "Tools") << "a sheet, not a popover";
+    ASSERT_TRUE(done());
+    ASSERT_TRUE(host->chooseMenuPath(ui::Query::label("Games, 0 apps"), {"Edit Group…"}));
+    settle();
+    EXPECT_EQ(editedName(), "Games");
 }
 
 TEST_F(GroupEditorSheet, RequestsAreTakenWhenTheAddBarShowsWithOrWithoutAContext) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -157,6 +158,17 @@ TEST_F(GroupEditor, AContextIsFollowedAcrossOtherEditsAndLostWithItsTab) {
     EXPECT_FALSE(has("group.ungroup"));
 }
 
+TEST_F(GroupEditor, ADockMirroringTheMacOSDockIsExplainedNeverEdited) {
+    present(manager->shownContent(dock));
+    editDock(dock, [](DockConfig &d) { d.mirrorsSystemDock = true; });
+    ASSERT_FALSE(hasText(gone)) << "the sheet's context still names the shared tab";
+    const DockSettings before = manager->settings.value();
+    ASSERT_TRUE(toggleBundle(true));
+    EXPECT_TRUE(manager->settings.value() == before);
+    ASSERT_TRUE(model().confirmation());
+    EXPECT_EQ(model().confirmation()->title, "This dock shows your macOS Dock.");
+}
+
 TEST_F(GroupEditor, NamesAreStoredCleanedAndTrimmed) {
     const std::string long201(201, 'a');
     struct Case {
@@ -228,6 +240,22 @@ TEST_F(GroupEditor, MembersScrollMoveAndRemoveThroughTheGroupsLayout) {
     present();
     EXPECT_TRUE(hasText("Apps in this group"));
     EXPECT_TRUE(hasText("2 apps"));
+    std::function<const ui::Node *(const ui::Node &)> scrollIn =
+        [&](const ui::Node &at) -> const ui::Node * {
+        if (at.kind == ui::Kind::scroll) {
+            return &at;
+        }
+        for (const ui::Node &child : at.children) {
+            if (const ui::Node *found = scrollIn(child)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    const ui::Node *area = scrollIn(host->tree());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->placedFrame.size.height, 68) << "two rows of 30 and 8";
+    EXPECT_EQ(area->placedFrame.size.width, GroupEditorView::width - 40) << "inside the padding";
     const std::size_t steps = model().undoStepCount();
 
     ASSERT_TRUE(host->performAccessibilityAction(ui::Query::label("Mail, not found"), "Move Down"));

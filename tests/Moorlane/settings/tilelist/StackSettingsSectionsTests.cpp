@@ -4,6 +4,7 @@
 // merged into one step, and the drop switch giving way to its reason in a sandbox.
 #include "Moorlane/settings/tilelist/StackSettingsSections.h"
 
+#include "Moorlane/settings/behaviour/BehaviourPage.h"
 #include "Moorlane/settings/model/SettingsExtensions.h"
 #include "Moorlane/stacks/StackSections.h"
 #include "tests/Moorlane/settings/inspector/InspectorFixture.h"
@@ -96,6 +97,18 @@ TEST_F(StackSettingsSectionsTest, TheDocksPageDefaultsShowTheSectionBetweenIcons
     EXPECT_TRUE(hasText("Folders and groups"));
     EXPECT_TRUE(hasText("Applies to the grid that opens when you click a folder or a group in a "
                         "dock."));
+}
+
+TEST_F(StackSettingsSectionsTest, TheBehaviourPageShowsTheSectionRegisteredForIt) {
+    SettingsExtensionRegistry registry;
+    show(BehaviourPage{manager->settingsModel(), &registry});
+    EXPECT_FALSE(has("behaviour.stacks"));
+    StackSettingsSections::registerOnce(registry);
+    show(BehaviourPage{manager->settingsModel(), &registry});
+    ASSERT_TRUE(has("behaviour.stacks"));
+    EXPECT_TRUE(hasText("Dropping files on a folder puts them into it"));
+    // The appearance section stays off this page.
+    EXPECT_FALSE(has("appearance.stacks"));
 }
 
 TEST_F(StackSettingsSectionsTest, TheIconSizeStaysInWholePointsWithinItsRangeOneStepPerDrag) {

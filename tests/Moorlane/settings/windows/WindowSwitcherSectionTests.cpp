@@ -17,6 +17,7 @@
 #include "platform/ui/Host.h"
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -164,6 +165,17 @@ TEST_F(WindowSwitcherSectionTest, StatusAndReasonFollowTheRegistrationOfTheSaved
     trust(false);
     EXPECT_TRUE(shows("Saved, inactive"));
     EXPECT_TRUE(shows(needsAccessibility));
+}
+
+TEST_F(WindowSwitcherSectionTest, AnEditThatCannotBeStoredSaysSo) {
+    trust(true);
+    // A folder where the settings file belongs: the next write fails.
+    std::filesystem::remove(settingsFile().native());
+    std::filesystem::create_directory(settingsFile().native());
+    EXPECT_FALSE(model().state().setWindowSwitcherShortcut(optionTab));
+    settle();
+    EXPECT_TRUE(shows("The shortcut edit could not be saved."));
+    EXPECT_EQ(manager->settings->windowSwitcherShortcut, std::nullopt);
 }
 
 TEST_F(WindowSwitcherSectionTest, AConflictingSavedShortcutIsTheReason) {
