@@ -317,6 +317,8 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         std::shared_ptr<Handlers> handlers;
     };
     std::optional<Pressed> pressed;
+    // How far the scroll areas, by identity, are scrolled where the pointer events come from.
+    std::map<std::string, Point> scrollOffsets;
     std::string hovered;
     std::shared_ptr<Handlers> hoveredHandlers;
 
@@ -974,20 +976,44 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         if (!hits(node, point)) {
             return nullptr;
         }
+        // A scrolled area's content is laid out from the area's start: the point shown there
+        // lies that much further into it.
+        const Point inner = scrolledInto(node, point);
         // The topmost first, as they are drawn.
         const std::vector<std::size_t> order = drawingOrder(node);
         for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            if (const Node *found = deepestAt(node.children[*it], point, takes)) {
+            if (const Node *found = deepestAt(node.children[*it], inner, takes)) {
                 return found;
             }
         }
         return node.handlers && takes(node) ? &node : nullptr;
     }
 
+    Point scrolledInto(const Node &node, Point point) const {
+        const auto found = scrollOffsets.find(node.identity);
+        return found == scrollOffsets.end()
+                   ? point
+                   : Point{point.x + found->second.x, point.y + found->second.y};
+    }
+
+    // A point of the root where the node's frame is placed: moved by the offsets of the
+    // scrolled areas around it.
+    Point aroundScrolled(const Node &node, Point point) {
+        if (scrollOffsets.empty()) {
+            return point;
+        }
+        const auto path = pathTo([&node](const Node &n) { return &n == &node; });
+        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+            point = scrolledInto(*path[i], point);
+        }
+        return point;
+    }
+
     // A point of the root in a gesture's coordinate space, for the node the gesture is on.
     Point inSpace(const CoordinateSpace &space, const Node &node, Point point) {
         Point origin{};
         if (space.kind == CoordinateSpace::Kind::local) {
+            point = aroundScrolled(node, point);
             origin = node.placedFrame.origin;
         } else if (space.kind == CoordinateSpace::Kind::named) {
             const auto path = pathTo([&space](const Node &n) {
@@ -997,6 +1023,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             if (!path.empty()) {
                 // The frame where the modifier stands, inside what is written outside it.
                 const Node &named = *path.back();
+                point = aroundScrolled(named, point);
                 const Modifier *m = named.modifier(ModifierKind::coordinateSpace);
                 const auto index = static_cast<std::size_t>(m - named.modifiers.data());
                 origin = index < named.placedLayers.size() ? named.placedLayers[index].origin
@@ -1048,8 +1075,9 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         hoveredHandlers = over->handlers;
         const auto handlers = hoveredHandlers;
+        const Point at = aroundScrolled(*over, point);
         handlers->continuousHover(
-            Point{point.x - over->placedFrame.origin.x, point.y - over->placedFrame.origin.y});
+            Point{at.x - over->placedFrame.origin.x, at.y - over->placedFrame.origin.y});
         return true;
     }
 
@@ -1591,6 +1619,13 @@ bool Host::pointer(PointerPhase phase, Point location, platform::ModifierFlags m
         drag.reset();
     }
     return true;
+}
+
+void Host::setScrollOffsets(std::vector<ScrollOffset> offsets) {
+    impl_->scrollOffsets.clear();
+    for (const ScrollOffset &scrolled : offsets) {
+        impl_->scrollOffsets[scrolled.area] = scrolled.offset;
+    }
 }
 
 void Host::cancelGestures() { impl_->cancelPress(); }

@@ -250,6 +250,16 @@ class Host {
     // gesture or a hover took the event.
     enum class PointerPhase { press, move, release };
     bool pointer(PointerPhase phase, Point location, platform::ModifierFlags modifiers = {});
+    // Where the pointer events come from (a page the browser scrolls), scroll areas may be
+    // scrolled: each named area's content moved up and left by its offset. The points given to
+    // pointer, openMenuAt, popUpMenu, nodeAt and the drop calls then reach into each area's
+    // content that far, and gestures and hovers are told their points there. An area not named
+    // is at its start; each call replaces all offsets.
+    struct ScrollOffset {
+        std::string area; // the scroll area's identity
+        Point offset{};
+    };
+    void setScrollOffsets(std::vector<ScrollOffset> offsets);
     // Ends a drag in progress without its end: its `cancelled` and `reset` run.
     void cancelGestures();
     // Whether a press is being followed by a drag gesture.

@@ -301,6 +301,30 @@ std::optional<Action> readAction(std::string_view body) {
         }
         return true;
     };
+    const auto near = [](const nlohmann::json &n) {
+        return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
+    };
+    // [{node, x, y}]: how far the page has scrolled each scroll area, by its node.
+    const auto scrollsValid = [&near](const nlohmann::json &object) {
+        const auto scrolls = object.find("scrolls");
+        if (scrolls == object.end()) {
+            return true;
+        }
+        if (!scrolls->is_array() || scrolls->size() > 64) {
+            return false;
+        }
+        for (const auto &area : *scrolls) {
+            const auto node = area.is_object() ? area.find("node") : area.end();
+            const auto x = area.is_object() ? area.find("x") : area.end();
+            const auto y = area.is_object() ? area.find("y") : area.end();
+            if (!area.is_object() || node == area.end() || !node->is_string() ||
+                node->get_ref<const std::string &>().size() > 1024 || x == area.end() ||
+                y == area.end() || !near(*x) || !near(*y)) {
+                return false;
+            }
+        }
+        return true;
+    };
     if (action.op == "key") {
         if (!v.is_object()) {
             return std::nullopt;
@@ -312,33 +336,30 @@ std::optional<Action> readAction(std::string_view body) {
         return modifiersValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
     }
     if (action.op == "secondaryClick") {
-        // {x, y}: where the context menu opens, in window coordinates within a generous bound.
-        const auto near = [](const nlohmann::json &n) {
-            return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
-        };
+        // {x, y, scrolls}: where the context menu opens, in window coordinates within a
+        // generous bound.
         const auto x = v.is_object() ? v.find("x") : v.end();
         const auto y = v.is_object() ? v.find("y") : v.end();
-        return v.is_object() && x != v.end() && y != v.end() && near(*x) && near(*y)
+        return v.is_object() && x != v.end() && y != v.end() && near(*x) && near(*y) &&
+                       scrollsValid(v)
                    ? std::optional<Action>(std::move(action))
                    : std::nullopt;
     }
     if (action.op == "pointer") {
-        // {phase, x, y, modifiers}: window coordinates within a generous bound.
+        // {phase, x, y, modifiers, scrolls}: window coordinates within a generous bound.
         if (!v.is_object()) {
             return std::nullopt;
         }
         const auto phase = v.find("phase");
         const auto x = v.find("x");
         const auto y = v.find("y");
-        const auto near = [](const nlohmann::json &n) {
-            return n.is_number() && n.get<double>() >= -1e6 && n.get<double>() <= 1e6;
-        };
         if (phase == v.end() || !phase->is_string() ||
             (*phase != "press" && *phase != "move" && *phase != "release") || x == v.end() ||
             y == v.end() || !near(*x) || !near(*y)) {
             return std::nullopt;
         }
-        return modifiersValid(v) ? std::optional<Action>(std::move(action)) : std::nullopt;
+        return modifiersValid(v) && scrollsValid(v) ? std::optional<Action>(std::move(action))
+                                                    : std::nullopt;
     }
     return std::nullopt;
 }
@@ -352,6 +373,15 @@ platform::ModifierFlags modifiersIn(const nlohmann::json &value) {
                                          : platform::Modifier::command;
     }
     return modifiers;
+}
+
+std::vector<Host::ScrollOffset> scrollOffsetsIn(const nlohmann::json &value) {
+    std::vector<Host::ScrollOffset> offsets;
+    for (const auto &area : value.value("scrolls", nlohmann::json::array())) {
+        offsets.push_back({area.at("node").get<std::string>(),
+                           {area.at("x").get<double>(), area.at("y").get<double>()}});
+    }
+    return offsets;
 }
 
 void overlayEntries(const std::vector<MenuItem> &items, const std::vector<std::string> &path,
@@ -565,6 +595,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             host->closeMenu();
             handled = true;
         } else if (action.op == "secondaryClick") {
+            host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
             handled = host->openMenuAt({value.at("x").get<double>(), value.at("y").get<double>()});
         } else if (action.op == "click") {
             const int count = value.is_null() ? 1 : value.get<int>();
@@ -588,6 +619,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 host->key(value.at("code").get<std::uint16_t>(), viewerhttp::modifiersIn(value));
         } else if (action.op == "pointer") {
             const std::string phase = value.at("phase").get<std::string>();
+            host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
             handled = host->pointer(phase == "press"  ? Host::PointerPhase::press
                                     : phase == "move" ? Host::PointerPhase::move
                                                       : Host::PointerPhase::release,

@@ -147,10 +147,16 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (event.metaKey || event.ctrlKey) modifiers.push('command');
     return modifiers;
   };
+  // How far each scroll area the browser scrolled is scrolled, by its node: the application
+  // lays their content out from their start.
+  const scrolled = () => [...root.querySelectorAll('[data-scroll]')]
+    .filter((area) => (area.scrollTop !== 0 || area.scrollLeft !== 0) && area.dataset.node)
+    .slice(0, 64)
+    .map((area) => ({ node: area.dataset.node, x: area.scrollLeft, y: area.scrollTop }));
   const pointerAt = (phase, event) => {
     const box = root.getBoundingClientRect();
     return { phase, x: event.clientX - box.left, y: event.clientY - box.top,
-             modifiers: modifiersOf(event) };
+             modifiers: modifiersOf(event), scrolls: scrolled() };
   };
   let gestureNode = null;
   let waitingMove = null;
@@ -214,7 +220,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   root.addEventListener('contextmenu', (event) => {
     event.preventDefault();
     const at = pointerAt('press', event);
-    act(nodeOf(event.target), 'secondaryClick', { x: at.x, y: at.y });
+    act(nodeOf(event.target), 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls });
   });
   root.addEventListener('change', (event) => {
     const target = event.target;

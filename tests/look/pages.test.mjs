@@ -1084,8 +1084,43 @@ test('the dock inspector shows its sections and switches its dock off', async ()
 // The selected dock's preview over a shared list of five items, in the order the control command
 // reads from the settings file, and again after the command moved one of them: the application
 // applies the rewritten file at once and the preview follows.
-test('the docks page preview shows the five tiles in the file\'s order and follows a move',
-    async () => {
+// A press and release on what the selector finds (the browser scrolls it into view first), made
+// again when the viewer refused the press; and keys, pressed again when refused.
+async function tapOnce(page, selector) {
+    for (let attempt = 1; ; attempt += 1) {
+        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
+            body.value?.phase !== 'move');
+        try {
+            await page.waitForSelector(selector, { timeout: 60000 });
+            await page.click(selector);
+            if ((await answers.answered(2))[0] !== 409) {
+                return;
+            }
+        } finally {
+            answers.stop();
+        }
+        assert.ok(attempt < 5, `the viewer refused the press on ${selector} five times`);
+    }
+}
+async function keysOnce(page, modifier, key) {
+    for (let attempt = 1; ; attempt += 1) {
+        const answers = actAnswers(page, (body) => body.op === 'key');
+        try {
+            await page.keyboard.down(modifier);
+            await page.keyboard.press(key);
+            await page.keyboard.up(modifier);
+            if ((await answers.answered(1))[0] !== 409) {
+                return;
+            }
+        } finally {
+            answers.stop();
+        }
+        assert.ok(attempt < 5, `the viewer refused ${modifier}-${key} five times`);
+    }
+}
+
+test('the docks page preview shows the five tiles in the file\'s order, moves a tapped tile ' +
+    'by Command-Right and back by Undo, and follows a move', async () => {
         const radozov = (home, words) => {
             const ran = spawnSync(moorlane, words, {
                 argv0: 'radozov', encoding: 'utf8',
@@ -1117,6 +1152,24 @@ test('the docks page preview shows the five tiles in the file\'s order and follo
                 ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
             assert.deepEqual(await page.evaluate(tiles),
                 ['Weather', 'Date', 'Shelf', 'Clock', 'Trash']);
+            // The preview lies below the fold of the window: the browser scrolls to it first.
+            const date = '[data-anchor="preview"] [aria-label="Date"]';
+            const top = await page.$eval(date, (node) => node.getBoundingClientRect().top);
+            assert.ok(top > viewport.height, `the preview's tiles start at ${top}`);
+
+            // The tapped second tile moves one place right by Command-Right, in the file too.
+            await tapOnce(page, date);
+            await keysOnce(page, 'Control', 'ArrowRight');
+            await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
+                JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Shelf widget', 'Date widget', 'Clock widget', 'Trash']);
+            // Command-Z undoes it.
+            await keysOnce(page, 'Control', 'KeyZ');
+            await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
+                JSON.stringify(['Weather', 'Date', 'Shelf', 'Clock', 'Trash']));
+            assert.deepEqual(listed(home),
+                ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
 
             radozov(home.home, ['item', 'move', 'Date widget', '3', '--dock', 'shared']);
             assert.deepEqual(listed(home),

@@ -135,6 +135,67 @@ TEST_F(GestureFixture, LocationsAndTranslationsAreInTheGesturesSpace) {
     }
 }
 
+// A 200-wide page: a 20-high header over a 100-high scroll area ("area") whose content
+// ("page") is three 100-high panels, A, B and C; each tells where it was tapped, in that space.
+Node scrolledPage(const CoordinateSpace &space, std::string &heard) {
+    const auto panel = [&space, &heard](std::string name) {
+        return shape({}).frame(200, 100).gesture(
+            {.space = space,
+             .tapAt = [&heard, name](const DragValue &v) { heard = name + "@" + at(v.location); }});
+    };
+    return vstack(
+        {.spacing = 0},
+        {panel("H").frame(200, 20),
+         scroll(
+             vstack({.spacing = 0}, {panel("A"), panel("B"), panel("C")}).coordinateSpace("page"))
+             .frame(200, 100)
+             .anchor("area")});
+}
+
+TEST_F(GestureFixture, APressInAScrolledAreaReachesTheContentShownThereAndIsToldItsPlace) {
+    const struct {
+        CoordinateSpace space;
+        const char *area; // "area": the scroll area's identity; otherwise taken as it is
+        Point offset;
+        Point press;
+        const char *heard;
+    } cases[] = {
+        {CoordinateSpace::local(), "", {}, {50, 70}, "A@50,50"},
+        // Scrolled by 100, the point shows B's middle; by 250, C's upper part.
+        {CoordinateSpace::local(), "area", {0, 100}, {50, 70}, "B@50,50"},
+        {CoordinateSpace::local(), "area", {0, 250}, {50, 30}, "C@50,60"},
+        {CoordinateSpace::named("page"), "area", {0, 100}, {50, 70}, "B@50,150"},
+        {CoordinateSpace::global(), "area", {0, 100}, {50, 70}, "B@50,70"},
+        // The header lies outside the area: unmoved.
+        {CoordinateSpace::local(), "area", {0, 250}, {50, 10}, "H@50,10"},
+        // An offset for a node that is no scroll area around the point changes nothing.
+        {CoordinateSpace::local(), "elsewhere", {0, 100}, {50, 70}, "A@50,50"},
+    };
+    for (const auto &c : cases) {
+        std::string heard;
+        Host host(scrolledPage(c.space, heard), time.mainLoop(), fonts);
+        host.layout({200, 120});
+        const Node *area = host.find(Query::anchor("area"));
+        ASSERT_NE(area, nullptr);
+        if (*c.area != '\0') {
+            host.setScrollOffsets(
+                {{std::string(c.area) == "area" ? area->identity : c.area, c.offset}});
+        }
+        ASSERT_TRUE(host.pointer(Phase::press, c.press));
+        host.pointer(Phase::release, c.press);
+        EXPECT_EQ(heard, c.heard) << c.space.name << " " << c.offset.y << " " << c.press.y;
+    }
+    // Each call replaces the offsets: none left, the area is at its start again.
+    std::string heard;
+    Host host(scrolledPage(CoordinateSpace::local(), heard), time.mainLoop(), fonts);
+    host.layout({200, 120});
+    host.setScrollOffsets({{host.find(Query::anchor("area"))->identity, {0, 100}}});
+    host.setScrollOffsets({});
+    host.pointer(Phase::press, {50, 70});
+    host.pointer(Phase::release, {50, 70});
+    EXPECT_EQ(heard, "A@50,50");
+}
+
 TEST_F(GestureFixture, ADragKeepsItsNodeAcrossRebuildsAndItsStateIsResetOnReleaseAndCancel) {
     // The bar follows the drag: its position is state, so every change rebuilds the tree and
     // lays the bar out somewhere else.

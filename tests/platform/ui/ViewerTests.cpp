@@ -511,6 +511,68 @@ TEST_F(ViewerFixture, APointerSequenceKeepsItsNodeAcrossRenders) {
     EXPECT_FALSE(offMain.load());
 }
 
+// The page tells with each pointer op how far it scrolled each scroll area: a press in the
+// scrolled area reaches the content the browser shows there, not what lies there unscrolled.
+TEST_F(ViewerFixture, APointerOpReachesTheContentOfTheScrollAreasItNames) {
+    Node root = component("scrolled", [this](Context &) {
+        const auto panel = [this](std::string name) {
+            return shape({})
+                .frame(200, 100)
+                .gesture({.tap = [this, name] { note(name); }})
+                .anchor(name);
+        };
+        return scroll(vstack({.spacing = 0}, {panel("upper"), panel("lower")}))
+            .frame(200, 100)
+            .anchor("area");
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        const std::string render = events.nextData("render");
+        const std::uint64_t generation = numberIn(render, "generation");
+        const std::string area = nodeWithAnchor(render, "area");
+        const std::string lower = nodeWithAnchor(render, "lower");
+        ASSERT_FALSE(area.empty());
+        const auto tap = [&](const std::string &scrolls) {
+            const std::string rest = scrolls.empty() ? "}" : ",\"scrolls\":" + scrolls + "}";
+            for (const char *phase : {"press", "release"}) {
+                EXPECT_EQ(act(action(generation, lower, "pointer",
+                                     std::string("{\"phase\":\"") + phase + "\",\"x\":50,\"y\":50" +
+                                         rest))
+                              .status,
+                          200)
+                    << scrolls;
+            }
+        };
+        tap("");
+        tap("[{\"node\":\"" + area + "\",\"x\":0,\"y\":100}]");
+        tap("[]");
+        // Malformed offsets are refused whole.
+        std::string many = "[";
+        for (int i = 0; i < 65; ++i) {
+            many += std::string(i ? "," : "") + "{\"node\":\"" + area + "\",\"x\":0,\"y\":1}";
+        }
+        many += "]";
+        for (const std::string &bad :
+             {std::string("{}"), std::string("[1]"), std::string("[{\"x\":0,\"y\":100}]"),
+              "[{\"node\":\"" + area + "\",\"x\":0,\"y\":\"100\"}]",
+              "[{\"node\":\"" + area + "\",\"x\":0,\"y\":1e9}]", many}) {
+            EXPECT_EQ(act(action(generation, lower, "pointer",
+                                 "{\"phase\":\"press\",\"x\":50,\"y\":50,\"scrolls\":" + bad + "}"))
+                          .status,
+                      400)
+                << bad;
+            EXPECT_EQ(act(action(generation, lower, "secondaryClick",
+                                 "{\"x\":50,\"y\":50,\"scrolls\":" + bad + "}"))
+                          .status,
+                      400)
+                << bad;
+        }
+    });
+    EXPECT_EQ(calls, (std::vector<std::string>{"upper", "lower", "upper"}));
+}
+
 TEST_F(ViewerFixture, AMenuOpChoosesAnEntryByItsPathInTheNodesMenuOrTheOpenOne) {
     Node root = component("menus", [this](Context &) {
         const auto run = [this](std::string what) { return [this, what] { note(what); }; };
