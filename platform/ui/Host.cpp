@@ -362,7 +362,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
     // Whether an event of the host's own goes on to be dispatched once the local monitors had it.
     bool passesMonitors(Host &host, platform::Event event) {
-        if (!localMonitors) {
+        if (!localMonitors || unmonitored) {
             return true;
         }
         event.window = monitoredWindow;
@@ -384,6 +384,19 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         return passesMonitors(host, std::move(event));
     }
     static inline Host *passingHost = nullptr;
+    // A control pressed by a key (the default or cancel button) or by an assistive client: what
+    // that clicks is no mouse down, and the monitors do not hear of it.
+    bool unmonitored = false;
+    struct Unmonitored {
+        explicit Unmonitored(Impl &impl) : impl(impl), before(impl.unmonitored) {
+            impl.unmonitored = true;
+        }
+        ~Unmonitored() { impl.unmonitored = before; }
+        Unmonitored(const Unmonitored &) = delete;
+        Unmonitored &operator=(const Unmonitored &) = delete;
+        Impl &impl;
+        bool before;
+    };
 
     // The focused text field, when it is enabled and the one whose text undo is kept.
     const Node *editedField() {
@@ -1531,6 +1544,7 @@ bool Host::fieldKey(const KeyPress &press) {
             },
             &impl_->interactive());
         if (!path.empty()) {
+            const Impl::Unmonitored byKey(*impl_);
             return click(*path.back());
         }
     }
@@ -1952,6 +1966,7 @@ bool Host::performAccessibilityAction(const Query &query, const std::string &nam
             const std::shared_ptr<Handlers> handlers = own->handlers;
             return handlers->accessibilityActions.find("")->second();
         }
+        const Impl::Unmonitored byClient(*impl_);
         return click(query);
     }
     const Node *target = impl_->nearest(

@@ -49,7 +49,8 @@ ui::Node badgeAppRow(const BadgeApp &app, platform::Workspace *workspace,
                        if (const std::shared_ptr<SettingsModel> live = model.lock()) {
                            live->state().showBadges(app);
                        }
-                   })
+                   },
+                   ui::ButtonRole::destructive)
             .buttonStyle(ui::ButtonStyle::borderless)
             .help(StringTables::lookup("Remove"))
             .accessibilityLabel(formatText("Remove “%@”", {app.name})));

@@ -5,6 +5,7 @@
 #include "QuilletUI/QuilletText.h"
 #include "platform/linux/LinuxAppBundle.h"
 #include "platform/sim/SimulatedAppBundle.h"
+#include "tests/platform/BuiltBeside.h"
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +235,20 @@ TEST(StringTables, ABundleOfTableFilesInAFolder) {
                                            .userLanguages = {"fr"}});
     EXPECT_EQ(StringTables::language(folder), "de");
     EXPECT_EQ(StringTables::lookup("Next Dock", folder), "Nächstes Dock");
+}
+
+// The keys that are not English sentences read as words in the built bundle, whatever language
+// the user asks for.
+TEST(StringTables, TheBuiltBundleWordsItsKeysThatAreNoSentences) {
+    SimulatedApplication app;
+    const Path bundle(testing::builtBeside("Moorlane.app"));
+    const platform::LinuxAppBundle built(*app.record->files,
+                                         {.bundle = bundle,
+                                          .executable = bundle / "Contents/MacOS/moorlane",
+                                          .userLanguages = {"fr_FR"}});
+    EXPECT_EQ(StringTables::lookup("WindowShortcutClear", built), "Clear Shortcut");
+    EXPECT_EQ(StringTables::lookup("Window shortcut Space key", built), "Space");
+    EXPECT_EQ(StringTables::lookup("Show All", built), "Show All");
 }
 
 } // namespace MOORLANE_UNITY_ID

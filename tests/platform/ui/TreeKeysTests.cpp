@@ -561,6 +561,26 @@ TEST_F(KeysFixture, TheHostsEventsPassTheLocalMonitorsWhichSeeTheFieldEditor) {
     settle();
     ASSERT_TRUE(host.fieldEditor());
     EXPECT_FALSE(host.fieldEditor()->composing);
+    // A control pressed by a key or an assistive client makes no mouse down.
+    int oks = 0;
+    Host dialog(vstack({}, button("OK", [&oks] { ++oks; })
+                               .keyboardShortcut(ShortcutRole::defaultAction)
+                               .anchor("ok")),
+                time.mainLoop(), fonts);
+    dialog.setLocalMonitors(&monitors);
+    dialog.layout({100, 40});
+    seen.clear();
+    EXPECT_TRUE(dialog.key(platform::KeyCode::returnKey));
+    EXPECT_TRUE(dialog.performAccessibilityAction(Query::anchor("ok"), ""));
+    EXPECT_EQ(oks, 2);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].type, EventType::keyDown);
+    // Clicked, it does.
+    EXPECT_TRUE(dialog.click(Query::anchor("ok")));
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].type, EventType::leftDown);
+    EXPECT_EQ(oks, 3);
+
     // Without a focused field there is no composition to open.
     host.fieldEditor()->endEditing();
     settle();

@@ -138,7 +138,11 @@ TEST_F(BadgeExceptionRowsTest, TheMenuOffersTheDocksApplicationsOnceInNaturalOrd
     EXPECT_EQ(toast(), "Badges hidden for Mail");
     const std::vector<std::string> after = menuTitles();
     EXPECT_EQ(std::count(after.begin(), after.end(), "Mail"), 0);
-    // Not installed: its row names the identifier.
+    // Not installed: its row names the identifier; its remove button is destructive.
+    const ui::Node *remove = page->find(ui::Query::label("Remove “com.example.mail”"));
+    ASSERT_NE(remove, nullptr);
+    const ui::Value *destructive = remove->prop("destructive");
+    EXPECT_TRUE(destructive && std::get<bool>(*destructive));
     ASSERT_TRUE(page->click(ui::Query::label("Remove “com.example.mail”")));
     settle();
     EXPECT_EQ(toast(), "Badges shown again for com.example.mail");
