@@ -1164,8 +1164,8 @@ test('the docks page preview shows the five tiles in the file\'s order, moves a 
                 JSON.stringify(['Weather', 'Shelf', 'Date', 'Clock', 'Trash']));
             assert.deepEqual(listed(home),
                 ['Weather widget', 'Shelf widget', 'Date widget', 'Clock widget', 'Trash']);
-            // Command-Z undoes it.
-            await keysOnce(page, 'Control', 'KeyZ');
+            // A click on Undo restores it.
+            await clickOnce(page, '[aria-label="Undo the last change"]');
             await page.waitForFunction(tiles, { timeout: 40000, polling: 100 },
                 JSON.stringify(['Weather', 'Date', 'Shelf', 'Clock', 'Trash']));
             assert.deepEqual(listed(home),
