@@ -23,11 +23,7 @@ namespace MOORLANE_UNITY_ID {
 void BM_BehaviourPageTree(benchmark::State &state) {
     SimulatedApplication app;
     const auto displays = bench::displaysInARow(64);
-    auto manager = DockManager::make();
-    manager->seams.displayProvider = [displays] { return displays; };
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app, displays);
     DockSettings settings = bench::sixtyFourDocks(manager->settings.value(), displays);
     for (std::size_t i = 0; i < settings.docks.size(); ++i) {
         settings.docks[i].autohide = i % 2 == 0;

@@ -4,6 +4,9 @@
 
 #include "Moorlane/manager/DockManager.h"
 #include "bench/BenchDocuments.h"
+#include "tests/Moorlane/SimulatedApplication.h"
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -52,6 +55,20 @@ inline void withoutSystemDock(DockManager &manager) {
         return SystemDockLocator::Sighting{.hiddenByMoorlane = true};
     };
     manager.seams.log = [](const std::string &) {};
+}
+
+// A manager started in the application's home with the macOS Dock out of the way, over
+// `displays` (the simulated desktop's own when none), once its start has settled.
+inline std::shared_ptr<DockManager> startedManager(SimulatedApplication &app,
+                                                   std::vector<DisplayInfo> displays = {}) {
+    auto manager = DockManager::make();
+    if (!displays.empty()) {
+        manager->seams.displayProvider = [displays = std::move(displays)] { return displays; };
+    }
+    withoutSystemDock(*manager);
+    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
+    app.time.advance(2.5);
+    return manager;
 }
 
 } // namespace moorlane::bench

@@ -39,10 +39,7 @@ ui::Node preparedBlock(const std::string &title, const std::string &state, bool 
 
 void BM_DockAppearanceSectionBuild(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app);
     const std::shared_ptr<SettingsModel> model = manager->settingsModel();
     const Uuid dock = manager->settings->docks.front().id;
     model->setAppearanceOverride(std::optional(60.0), dock, AppearanceFields::iconSize);

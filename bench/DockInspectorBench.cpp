@@ -20,10 +20,7 @@ namespace MOORLANE_UNITY_ID {
 
 void BM_DockInspectorZoneDrag(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app);
     const std::shared_ptr<SettingsModel> model = manager->settingsModel();
     const std::string display = manager->settings->docks.front().displayUUID;
     const std::optional<Uuid> area =

@@ -22,12 +22,8 @@ namespace MOORLANE_UNITY_ID {
 
 void BM_DocksPageAfterASelection(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
     const std::vector<DisplayInfo> displays = bench::displaysInARow(8);
-    manager->seams.displayProvider = [displays] { return displays; };
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app, displays);
     std::vector<Uuid> ids;
     const bool edited = manager->edit([&](DockSettings &s) {
         for (const DockConfig &dock : std::vector<DockConfig>(s.docks)) {

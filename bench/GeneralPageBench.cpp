@@ -23,10 +23,7 @@ namespace MOORLANE_UNITY_ID {
 
 void BM_GeneralPageTree(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app);
     for (int i = 0; i < 21; ++i) {
         manager->report("Message " + std::to_string(i), std::nullopt, false);
         app.time.advance(1);

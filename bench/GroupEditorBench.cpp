@@ -22,10 +22,7 @@ namespace MOORLANE_UNITY_ID {
 
 void BM_GroupEditorPublications(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app);
     const Uuid dock = manager->settings->docks.front().id;
     std::vector<DockItem> members;
     for (int i = 0; i < 64; ++i) {

@@ -38,10 +38,7 @@ SystemDockReport sixteenDisplays() {
 
 void BM_SystemDockPageTree(benchmark::State &state) {
     SimulatedApplication app;
-    auto manager = DockManager::make();
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app);
     const std::shared_ptr<SettingsModel> model = manager->settingsModel();
     model->refresh();
     // Shut down, the manager gives the pin feature nothing to refresh from: every build shows

@@ -23,11 +23,7 @@ namespace MOORLANE_UNITY_ID {
 void BM_WindowsPageTree(benchmark::State &state) {
     SimulatedApplication app;
     const auto displays = bench::displaysInARow(16);
-    auto manager = DockManager::make();
-    manager->seams.displayProvider = [displays] { return displays; };
-    bench::withoutSystemDock(*manager);
-    manager->start(app.temp.path() / "home/.config/Moorlane/settings.json");
-    app.time.advance(2.5);
+    auto manager = bench::startedManager(app, displays);
     DockSettings settings = bench::sixtyFourDocks(manager->settings.value(), displays);
     // A chosen display, so that the picker and its note are drawn too.
     settings.windowPlacement = WindowPlacementMode::specificDisplay;
