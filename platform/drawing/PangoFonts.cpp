@@ -9,10 +9,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 
 namespace moorlane::platform {
 
@@ -118,19 +121,85 @@ int pangoUnits(double points) {
     return static_cast<int>(std::lround(std::clamp(points, 0.0, 1.0e6) * PANGO_SCALE));
 }
 
+// What a measurement depends on, exactly as it was asked for.
+struct MeasureKey {
+    std::string text;
+    double size = 0;
+    FontWeight weight = FontWeight::regular;
+    bool monospacedDigits = false;
+    bool wraps = false;
+    double wrapWidth = 0;
+
+    bool operator==(const MeasureKey &) const = default;
+};
+
+struct MeasureKeyHash {
+    std::size_t operator()(const MeasureKey &key) const {
+        std::size_t h = std::hash<std::string>{}(key.text);
+        const auto mix = [&h](std::size_t v) {
+            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+        };
+        mix(std::hash<double>{}(key.size));
+        mix(static_cast<std::size_t>(key.weight));
+        mix(key.monospacedDigits ? 1 : 0);
+        mix(key.wraps ? std::hash<double>{}(key.wrapWidth) : 7);
+        return h;
+    }
+};
+
 } // namespace
 
-PangoFonts::PangoFonts() {
+// Guarded by the Pango lock.
+struct PangoFonts::Measures {
+    std::size_t most = 0;
+    std::unordered_map<MeasureKey, Size, MeasureKeyHash> sizes;
+    std::size_t textBytes = 0;
+};
+
+PangoFonts::PangoFonts(std::size_t remembered) : measures_(std::make_unique<Measures>()) {
+    measures_->most = remembered;
     const std::lock_guard lock(pangoMutex);
     pinned();
 }
+
+PangoFonts::~PangoFonts() = default;
 
 Size PangoFonts::measure(std::string_view text, const Font &font,
                          std::optional<double> wrapWidth) const {
     if (!usableSize(font.size)) {
         return {0, 0};
     }
+    MeasureKey key;
+    key.text = std::string(text);
+    key.size = font.size;
+    key.weight = font.weight;
+    key.monospacedDigits = font.monospacedDigits;
+    key.wraps = wrapWidth && std::isfinite(*wrapWidth);
+    key.wrapWidth = key.wraps ? *wrapWidth : 0;
     const std::lock_guard lock(pangoMutex);
+    if (const auto found = measures_->sizes.find(key); found != measures_->sizes.end()) {
+        return found->second;
+    }
+    const Size measured = measureAfresh(text, font, wrapWidth);
+    // Bounded in count and in the bytes of the texts kept: past either, it starts afresh. A
+    // long text is measured every time.
+    constexpr std::size_t longestText = std::size_t{16} << 10;
+    constexpr std::size_t mostTextBytes = std::size_t{4} << 20;
+    if (measures_->most == 0 || key.text.size() > longestText) {
+        return measured;
+    }
+    if (measures_->sizes.size() >= measures_->most ||
+        measures_->textBytes + key.text.size() > mostTextBytes) {
+        measures_->sizes.clear();
+        measures_->textBytes = 0;
+    }
+    measures_->textBytes += key.text.size();
+    measures_->sizes.emplace(std::move(key), measured);
+    return measured;
+}
+
+Size PangoFonts::measureAfresh(std::string_view text, const Font &font,
+                               std::optional<double> wrapWidth) {
     const ContextPtr context = makeContext();
     const LayoutPtr layout = makeLayout(context.get(), text, font);
     if (wrapWidth && std::isfinite(*wrapWidth)) {

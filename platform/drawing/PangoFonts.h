@@ -8,12 +8,16 @@
 //     Size caption = fonts.measure("Downloads", Font::system(12));
 //     PangoFonts::show(context, "Downloads", 80, 16, style);   // context: points, y down
 //
-// Safe on any thread: every use of Pango goes through one lock.
+// Safe on any thread: every use of Pango goes through one lock. Each instance remembers the
+// sizes it measured (a bounded number of them, exactly as Pango gave them): a layout measures
+// the same texts again every time it runs.
 #pragma once
 
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
 
+#include <cstddef>
+#include <memory>
 #include <string_view>
 
 typedef struct _cairo cairo_t;
@@ -24,8 +28,15 @@ class PangoFonts final : public Fonts {
   public:
     static constexpr std::string_view family = "DejaVu Sans";
 
+    // How many measurements an instance remembers at most, unless told otherwise; past that it
+    // starts afresh.
+    static constexpr std::size_t rememberedMeasures = 8192;
+
     // std::runtime_error when the family's files are not installed.
-    PangoFonts();
+    explicit PangoFonts(std::size_t remembered = rememberedMeasures);
+    ~PangoFonts() override;
+    PangoFonts(const PangoFonts &) = delete;
+    PangoFonts &operator=(const PangoFonts &) = delete;
 
     Size measure(std::string_view text, const Font &font,
                  std::optional<double> wrapWidth = {}) const override;
@@ -41,6 +52,12 @@ class PangoFonts final : public Fonts {
 
     // The family the pinned configuration resolves a font to (for tests).
     static std::string resolvedFamily(const Font &font);
+
+  private:
+    static Size measureAfresh(std::string_view text, const Font &font,
+                              std::optional<double> wrapWidth);
+    struct Measures;
+    std::unique_ptr<Measures> measures_;
 };
 
 } // namespace moorlane::platform

@@ -479,8 +479,11 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::string lastHtml;
     std::string lastRender;
     bool renderPosted = false;
-    // The tree's rebuild the last render drew.
+    // The tree's rebuild the last render laid out, and the markup it gave (without the menu
+    // overlay).
+    bool laidOut = false;
     std::uint64_t renderedRebuild = 0;
+    std::string treeHtml;
     std::size_t scrollsSent = 0;
     std::string hovered;
 
@@ -511,22 +514,30 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
 
     void render() {
         renderPosted = false;
-        host->layout(size);
-        renderedRebuild = host->rebuildCount();
-        HtmlRenderer::Result page = renderer.render(host->tree());
-        if (const Node *open = host->openMenuNode()) {
-            page.html +=
-                viewerhttp::menuOverlay(*open, *host->openedMenu(), host->openedMenuLocation());
-        }
-        if (log) {
-            for (const std::string &left : page.leftOut) {
-                log("viewer: left out a number that is not finite: " + left);
+        // A tree that was not rebuilt since it was last laid out at this size gives the same
+        // frames and the same markup again: an action that changed nothing (a hover without a
+        // handler, a click beside every control) costs no layout. What lies outside the tree,
+        // the menu overlay and the scroll requests, is looked at on every render.
+        if (!laidOut || host->rebuildCount() != renderedRebuild) {
+            host->layout(size);
+            laidOut = true;
+            renderedRebuild = host->rebuildCount();
+            HtmlRenderer::Result page = renderer.render(host->tree());
+            treeHtml = std::move(page.html);
+            if (log) {
+                for (const std::string &left : page.leftOut) {
+                    log("viewer: left out a number that is not finite: " + left);
+                }
             }
         }
-        if (!rendered || page.html != lastHtml) {
+        std::string html = treeHtml;
+        if (const Node *open = host->openMenuNode()) {
+            html += viewerhttp::menuOverlay(*open, *host->openedMenu(), host->openedMenuLocation());
+        }
+        if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
-            lastHtml = std::move(page.html);
+            lastHtml = std::move(html);
             lastRender =
                 viewerhttp::event("render", {{"generation", generation}, {"html", lastHtml}});
             enqueue(lastRender);

@@ -13,6 +13,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace moorlane::platform {
 namespace {
@@ -53,6 +57,54 @@ TEST(PangoFonts, WidthsAreStableAcrossRunsAndGrowWithSizeAndWeight) {
     // Bad input is set as well as it can be, never a crash.
     EXPECT_GT(fonts.measure("Caf\xC3", Font::system(12)).width, 0);
     EXPECT_EQ(fonts.measure("x", Font::system(-1)), (Size{0, 0}));
+}
+
+TEST(PangoFonts, RememberedSizesAreThoseOfTheirOwnTextFontAndWidth) {
+    // Measured afresh every time (nothing remembered), then remembered; and by one that
+    // remembers three and starts afresh often. In both orders, so that a size remembered for one
+    // of these cases and handed out for another shows.
+    const PangoFonts afresh(0);
+    const PangoFonts remembering;
+    const PangoFonts few(3);
+    const std::string sentence = "The quick brown fox jumps over the lazy dog";
+    const double width = afresh.measure(sentence, Font::system(12)).width;
+    struct Case {
+        std::string text;
+        Font font;
+        std::optional<double> wrap;
+    };
+    const std::vector<Case> cases = {
+        {"Downloads", Font::system(12), {}},
+        {"Downloads", Font::system(12, FontWeight::bold), {}},
+        {"Downloads", Font::system(12.5), {}},
+        {"Downloads", Font::monospacedDigit(12), {}},
+        {"Downloads ", Font::system(12), {}},
+        {std::string("Down\0loads", 10), Font::system(12), {}},
+        {"", Font::system(12), {}},
+        {"", Font::system(20), {}},
+        {sentence, Font::system(12), {}},
+        {sentence, Font::system(12), width / 3},
+        {sentence, Font::system(12), width / 2},
+        {sentence, Font::system(12), 0.0},
+        {sentence, Font::system(12), std::numeric_limits<double>::infinity()},
+        {"Caf\xC3", Font::system(12), {}},
+    };
+    for (const bool reversed : {false, true}) {
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            const Case &c = cases[reversed ? cases.size() - 1 - i : i];
+            const Size truth = afresh.measure(c.text, c.font, c.wrap);
+            EXPECT_EQ(remembering.measure(c.text, c.font, c.wrap), truth) << c.text;
+            EXPECT_EQ(few.measure(c.text, c.font, c.wrap), truth) << c.text;
+        }
+    }
+    EXPECT_EQ(remembering.lineHeight(Font::system(20)), afresh.lineHeight(Font::system(20)));
+    // The cases differ where the table says they do.
+    EXPECT_NE(remembering.measure("Downloads", Font::system(12)),
+              remembering.measure("Downloads", Font::system(12, FontWeight::bold)));
+    EXPECT_NE(remembering.measure("Downloads", Font::system(12)),
+              remembering.measure("Downloads", Font::system(12.5)));
+    EXPECT_GT(remembering.measure(sentence, Font::system(12), width / 3).height,
+              remembering.measure(sentence, Font::system(12), width / 2).height);
 }
 
 TEST(PangoFonts, TheFamilyIsDejaVuSansEvenWithAnotherFontFolderAdded) {
