@@ -21,11 +21,8 @@ double number(const Node &node, std::string_view key, double fallback) {
 }
 
 std::optional<double> modifierNumber(const Modifier &m, std::string_view key) {
-    const auto found = m.props.find(key);
-    if (found == m.props.end()) {
-        return std::nullopt;
-    }
-    const auto *d = std::get_if<double>(&found->second);
+    const Value *found = findProp(m.props, key);
+    const auto *d = found ? std::get_if<double>(found) : nullptr;
     return d ? std::optional<double>(*d) : std::nullopt;
 }
 
