@@ -1,7 +1,8 @@
 // A before-change backup with all five slots full, of an export of 2 own sets: each capture reads
-// and verifies every slot before replacing the oldest. The application's reader reads the trees
-// the backups parsed; "xBytesReader" is its capture's time divided by that of a capture whose
-// reader (the same one, wrapped) must be given the bytes and parse them itself.
+// and verifies every slot before replacing the oldest. With the application's reader the backups
+// hand it the trees they parsed and verify again only slots whose bytes changed; "xBytesReader"
+// is that capture's time divided by that of a capture whose reader (the same one, wrapped) must
+// be given the bytes of every slot and parse them itself.
 #include "bench/BenchDocuments.h"
 #include "bench/BenchFiles.h"
 #include "core/store/ConfigurationBackups.h"

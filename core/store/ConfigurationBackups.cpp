@@ -14,7 +14,10 @@
 #include <cerrno>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -184,15 +187,20 @@ Bytes readSlot(Files &files, std::string_view name, const Path &folder) {
     return std::move(*bytes);
 }
 
+// The application's own export reader, which gives the same for the same bytes.
+bool isStandardReader(const ExportDecoder &decodeExport) {
+    using Reader = SettingsExport (*)(std::span<const std::uint8_t>);
+    const Reader *reader = decodeExport.target<Reader>();
+    return reader && *reader == &SettingsExport::decode;
+}
+
 // Export document bytes read by the backups' reader. The application's own reader takes the tree
 // already parsed from them (`parsed`, or parsed here) instead of parsing them once more: the same
 // checks in the same order, so the same errors; any other reader is given the bytes.
 SettingsExport readExportBytes(std::span<const std::uint8_t> bytes,
                                const ExportDecoder &decodeExport, nlohmann::json &parsed,
                                bool isParsed) {
-    using Reader = SettingsExport (*)(std::span<const std::uint8_t>);
-    const Reader *reader = decodeExport.target<Reader>();
-    if (!reader || *reader != &SettingsExport::decode) {
+    if (!isStandardReader(decodeExport)) {
         SettingsExport exported = decodeExport(bytes);
         if (!isParsed) {
             parsed = parseDocument(textOf(bytes));
@@ -238,7 +246,7 @@ Payload checkedPayload(std::span<const std::uint8_t> bytes, const ExportDecoder 
 }
 
 // Verifies one slot file's bytes and gives the snapshot they hold.
-Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
+Snapshot verifySlot(std::span<const std::uint8_t> bytes, std::string_view name,
                     const ExportDecoder &decodeExport) {
     nlohmann::json document = parseDocument(textOf(bytes));
     const std::string key(ConfigurationBackups::metadataKey);
@@ -256,6 +264,62 @@ Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
     }
     return Snapshot{std::string(name), metadata.generation, metadata.createdAt,
                     metadata.reason,   metadata.digest,     metadata.lastDailyAt};
+}
+
+// The slots last verified with the application's reader, one per slot name, with the exact
+// bytes they were verified from: every capture lists all five slots, and most of them hold what
+// the previous capture verified. Bytes that differ in any way (or that failed) are verified
+// again, so a damaged slot is found as before. Slots larger than `largestRemembered` are not
+// kept, which bounds what this holds.
+class VerifiedSlots {
+  public:
+    static constexpr std::size_t largestRemembered = 1 << 20;
+
+    std::optional<Snapshot> find(std::string_view name, std::span<const std::uint8_t> bytes) {
+        const std::lock_guard<std::mutex> held(mutex_);
+        const auto found = slots_.find(name);
+        if (found == slots_.end() ||
+            !std::equal(bytes.begin(), bytes.end(), found->second.bytes.begin(),
+                        found->second.bytes.end())) {
+            return std::nullopt;
+        }
+        return found->second.snapshot;
+    }
+    void remember(std::string_view name, std::span<const std::uint8_t> bytes,
+                  const Snapshot &snapshot) {
+        const std::lock_guard<std::mutex> held(mutex_);
+        if (bytes.size() > largestRemembered) {
+            slots_.erase(std::string(name));
+            return;
+        }
+        slots_[std::string(name)] = Slot{Bytes(bytes.begin(), bytes.end()), snapshot};
+    }
+
+  private:
+    struct Slot {
+        Bytes bytes;
+        Snapshot snapshot;
+    };
+    std::mutex mutex_;
+    std::map<std::string, Slot, std::less<>> slots_;
+};
+
+VerifiedSlots &verifiedSlots() {
+    static VerifiedSlots slots;
+    return slots;
+}
+
+Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
+                    const ExportDecoder &decodeExport) {
+    if (!isStandardReader(decodeExport)) {
+        return verifySlot(bytes, name, decodeExport);
+    }
+    if (std::optional<Snapshot> known = verifiedSlots().find(name, bytes)) {
+        return std::move(*known);
+    }
+    Snapshot snapshot = verifySlot(bytes, name, decodeExport);
+    verifiedSlots().remember(name, bytes, snapshot);
+    return snapshot;
 }
 
 // A valid snapshot and the bytes it was verified from.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace moorlane {
 namespace {
 namespace MOORLANE_UNITY_ID {
@@ -41,16 +43,16 @@ class GuideExamples : public ::testing::Test {
         document.normalize();
     }
 
-    // A fresh settings file for each example, so that one example's changes never make
-    // another succeed.
     // The examples speak of a user who has docks on all three displays and Safari, Mail, the
     // Downloads folder and the Trash in the shared list, put there by earlier calls (so that
-    // there is a change to undo).
-    struct Run {
+    // there is a change to undo). Those calls run once, in a folder of their own; each example
+    // then starts on a fresh copy of that folder (the settings file and its undo history), so
+    // that one example's changes never make another succeed.
+    struct Prepared {
         StoreMachine files{};
-        ControlSession session;
-        Run(const std::shared_ptr<FakeControlEnvironment> &machine, const DockSettings &document)
-            : session(files.store("settings.tabs-v4.json"), machine, false) {
+        Prepared(const std::shared_ptr<FakeControlEnvironment> &machine,
+                 const DockSettings &document) {
+            ControlSession session(files.store("settings.tabs-v4.json"), machine, false);
             const Bytes bytes = SettingsStore::encode(document);
             files.temp.write("settings.tabs-v4.json", std::string(bytes.begin(), bytes.end()));
             for (const JSONObject &item :
@@ -63,6 +65,16 @@ class GuideExamples : public ::testing::Test {
             }
         }
     };
+    struct Run {
+        StoreMachine files{};
+        ControlSession session;
+        Run(const std::shared_ptr<FakeControlEnvironment> &machine, const Prepared &prepared)
+            : session(files.store("settings.tabs-v4.json"), machine, false) {
+            // Modes come along: the history folder and its files keep theirs.
+            std::filesystem::copy(prepared.files.temp.path(), files.temp.path(),
+                                  std::filesystem::copy_options::recursive);
+        }
+    };
 
     static std::string failure(const ControlResult &result) { return result.json().serialized(); }
 
@@ -71,9 +83,10 @@ class GuideExamples : public ::testing::Test {
 };
 
 TEST_F(GuideExamples, EveryOperationsExampleSucceedsAfterItsSetup) {
+    const Prepared prepared(machine, document);
     for (const OperationSpec &operation : OperationTable::all()) {
         SCOPED_TRACE(operation.name);
-        Run run(machine, document);
+        Run run(machine, prepared);
         for (const OperationSpec::SetupCall &setup : operation.exampleSetup) {
             const ControlResult result = run.session.run(setup.operation, setup.arguments);
             ASSERT_TRUE(result.ok()) << "setup " << setup.operation << ": " << failure(result);
@@ -84,10 +97,11 @@ TEST_F(GuideExamples, EveryOperationsExampleSucceedsAfterItsSetup) {
 }
 
 TEST_F(GuideExamples, EveryWorkedExampleSucceedsCallAfterCall) {
+    const Prepared prepared(machine, document);
     for (const auto &example :
          SelfDescription::workedExamples(RuntimeEnvironment::unrestricted())) {
         SCOPED_TRACE(example.request);
-        Run run(machine, document);
+        Run run(machine, prepared);
         for (const auto &step : example.steps) {
             const ControlResult result = run.session.run(step.operation, step.arguments);
             EXPECT_TRUE(result.ok()) << step.operation << ": " << failure(result);

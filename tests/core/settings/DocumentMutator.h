@@ -87,7 +87,15 @@ class Mutator {
             json nested = "x";
             const std::size_t depth = 100 + below(60);
             for (std::size_t i = 0; i < depth; ++i) {
-                nested = i % 2 ? json::array({nested}) : json{{"items", nested}};
+                // Moved in, not copied: copying the whole value at every level would cost the
+                // square of the depth.
+                json wrapped = i % 2 ? json::array() : json::object();
+                if (i % 2) {
+                    wrapped.push_back(std::move(nested));
+                } else {
+                    wrapped["items"] = std::move(nested);
+                }
+                nested = std::move(wrapped);
             }
             return nested;
         }
