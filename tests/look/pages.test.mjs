@@ -529,7 +529,7 @@ test('the general page shows its sections and steps the text size to 125%', asyn
         // The development build names no update host and loads no plug-in: it cannot check.
         assert.equal(await page.evaluate(shows,
             'This copy cannot check for updates. New versions are on the Moorlane website.'), true);
-        await page.click('[data-anchor="general.textSize.increment"]');
+        await clickOnce(page, '[data-anchor="general.textSize.increment"]');
         await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
         const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
         let stored;
@@ -634,7 +634,7 @@ test('the automation page shows its sections and its switch writes the settings 
             const written = () => readFileSync(home.settingsFile, 'utf8')
                 .includes('"assistantAccess": false');
             assert.equal(written(), false);
-            await page.click('[aria-label="Allow assistants to change settings"]');
+            await setOnce(page, '[aria-label="Allow assistants to change settings"]');
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -674,7 +674,7 @@ test('the presets page shows its slots and switches automatic loading on', async
         const automatic = () => readFileSync(home.settingsFile, 'utf8')
             .includes('"presetSwitching": "automatic"');
         assert.equal(automatic(), false);
-        await page.click('[aria-label="Load a preset automatically when the displays change"]');
+        await setOnce(page, '[aria-label="Load a preset automatically when the displays change"]');
         const deadline = Date.now() + 60000;
         while (!automatic()) {
             assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -773,31 +773,16 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
             const written = () => readFileSync(home.settingsFile, 'utf8')
                 .includes('"avoidSystemDock": false');
             assert.equal(written(), false);
-            // An action made on a page that is drawn anew meanwhile is refused, and this page
-            // takes long to draw: the switch is clicked (without moving the pointer, whose
-            // hovering would draw the page again) once the page holds still, and again only when
-            // a later drawing still shows it on.
+            // Clicked without moving the pointer, whose hovering would draw the page again; made
+            // again only when the viewer refused it for a page drawn anew meanwhile.
             const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
-            const generation = async () =>
-                Number(await page.$eval('#ml-root', (root) => root.dataset.generation));
+            await page.waitForSelector(`${toggle} input`, { timeout: 60000 });
+            await actOnce(page, 'the step-aside switch', isOp('set'),
+                () => page.$eval(`${toggle} input`, (box) => box.click()));
             const deadline = Date.now() + 150000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
-                for (let last = await generation(), same = 0; same < 3;) {
-                    await delay(1000);
-                    const now = await generation();
-                    same = now === last ? same + 1 : 0;
-                    last = now;
-                }
-                const clickedOn = await generation();
-                await page.$eval(`${toggle} input`, (box) => box.click());
-                while (!written() && Date.now() < deadline) {
-                    await delay(200);
-                    const redrawn = await generation() > clickedOn;
-                    if (redrawn && await page.$eval(`${toggle} input`, (box) => box.checked)) {
-                        break;
-                    }
-                }
+                await delay(200);
             }
         }, { clicks: true, change: twoDisplays });
     });
@@ -830,7 +815,7 @@ test('the windows page shows its sections and a clicked display choice writes th
                     text.includes(`"windowPlacementDisplayUUID": "${mainUUID}"`);
             };
             assert.equal(written(), false);
-            await page.click('[aria-label="A specific display"]');
+            await clickOnce(page, '[aria-label="A specific display"]');
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the choice did not reach the settings file');
@@ -894,9 +879,11 @@ async function centreOf(page, selector) {
     });
 }
 // The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
-// the n-th of them (40 s at most) and gives the statuses so far.
+// the n-th of them (40 s at most) and gives the statuses so far; `generations` the pages they
+// were made on.
 function actAnswers(page, matches) {
     const statuses = [];
+    const generations = [];
     let wake = () => {};
     const listener = (response) => {
         if (!response.url().includes('/act')) {
@@ -910,6 +897,7 @@ function actAnswers(page, matches) {
         }
         if (matches(body)) {
             statuses.push(response.status());
+            generations.push(body.generation);
             wake();
         }
     };
@@ -922,51 +910,64 @@ function actAnswers(page, matches) {
             }
             return statuses;
         },
+        generations,
         stop: () => page.off('response', listener),
     };
 }
-// A click on what the selector finds, made again only when the viewer refused it (it came for a
-// render replaced meanwhile).
-async function clickOnce(page, selector) {
+// Does what `act` does, and again only when the viewer refused the first of the `count` actions
+// of the page that `matches` takes (it came for a render replaced meanwhile); before it is done
+// again, the page draws the render the refusal sent.
+async function actOnce(page, what, matches, act, count = 1) {
     for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'click');
+        const answers = actAnswers(page, matches);
         try {
-            await page.waitForSelector(selector, { timeout: 60000 });
-            await page.click(selector);
-            if ((await answers.answered(1))[0] !== 409) {
+            await act();
+            if ((await answers.answered(count))[0] !== 409) {
                 return;
             }
         } finally {
             answers.stop();
         }
-        assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
+        assert.ok(attempt < 5, `the viewer refused ${what} five times`);
+        // A refusal for an absent node sends the same page again: then nothing is redrawn.
+        await page.waitForFunction((made) => Number(document.getElementById('ml-root')
+            .dataset.generation) > made, { timeout: 2000, polling: 'mutation' },
+        answers.generations[0]).catch(() => {});
     }
+}
+const isOp = (op) => (body) => body.op === op;
+// A press or release of the pointer, not a move.
+const isPress = (body) => body.op === 'pointer' && body.value?.phase !== 'move';
+// A click on what the selector finds, made again only when the viewer refused it.
+async function clickOnce(page, selector) {
+    await actOnce(page, `the click on ${selector}`, isOp('click'), async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    });
+}
+// A click on what the selector finds that the page sends as a new value (a switch, a choice),
+// made again only when the viewer refused the value.
+async function setOnce(page, selector) {
+    await actOnce(page, `the value of ${selector}`, isOp('set'), async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    });
 }
 // A press on what the selector finds, moves in steps and a release, as a person drags; made
 // again when the viewer refused the press.
 async function dragOnMap(page, selector, to) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
-            body.value?.phase !== 'move');
-        try {
-            const from = await centreOf(page, selector);
-            await page.mouse.move(from.x, from.y);
-            await page.mouse.down();
-            for (let step = 1; step <= 8; step += 1) {
-                await page.mouse.move(from.x + (to.x - from.x) * step / 8,
-                    from.y + (to.y - from.y) * step / 8);
-                await delay(30);
-            }
-            await page.mouse.up();
-            // The press's answer, then the release's.
-            if ((await answers.answered(2))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
+    // The press's answer, then the release's.
+    await actOnce(page, `the drag from ${selector}`, isPress, async () => {
+        const from = await centreOf(page, selector);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        for (let step = 1; step <= 8; step += 1) {
+            await page.mouse.move(from.x + (to.x - from.x) * step / 8,
+                from.y + (to.y - from.y) * step / 8);
+            await delay(30);
         }
-        assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
-    }
+        await page.mouse.up();
+    }, 2);
 }
 
 test('the arrangement map selects a dock by a click and moves and swaps docks by a drag',
@@ -1087,36 +1088,17 @@ test('the dock inspector shows its sections and switches its dock off', async ()
 // A press and release on what the selector finds (the browser scrolls it into view first), made
 // again when the viewer refused the press; and keys, pressed again when refused.
 async function tapOnce(page, selector) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
-            body.value?.phase !== 'move');
-        try {
-            await page.waitForSelector(selector, { timeout: 60000 });
-            await page.click(selector);
-            if ((await answers.answered(2))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
-        }
-        assert.ok(attempt < 5, `the viewer refused the press on ${selector} five times`);
-    }
+    await actOnce(page, `the press on ${selector}`, isPress, async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    }, 2);
 }
 async function keysOnce(page, modifier, key) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'key');
-        try {
-            await page.keyboard.down(modifier);
-            await page.keyboard.press(key);
-            await page.keyboard.up(modifier);
-            if ((await answers.answered(1))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
-        }
-        assert.ok(attempt < 5, `the viewer refused ${modifier}-${key} five times`);
-    }
+    await actOnce(page, `${modifier}-${key}`, isOp('key'), async () => {
+        await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        await page.keyboard.up(modifier);
+    });
 }
 
 test('the docks page preview shows the five tiles in the file\'s order, moves a tapped tile ' +
@@ -1353,7 +1335,7 @@ test('the behaviour page shows its sections and its hiding switch writes the set
                 .includes('"autohide": true');
             assert.equal(written(), false);
             assert.equal(await page.evaluate(isOn, toggle), false);
-            await page.click(toggle);
+            await setOnce(page, toggle);
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
