@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -238,21 +239,34 @@ std::optional<double> numberOf(const Modifier &m, std::string_view key) {
     return d ? std::optional<double>(*d) : std::nullopt;
 }
 
-// Rounded to a millionth: frames are exact, and the bytes stay the same across runs.
-std::string svgNumber(double value) {
-    char buffer[32];
+// Rounded to a millionth: frames are exact, and the bytes stay the same across runs. The
+// digits are written into `buffer`; their count is returned.
+std::size_t formatNumber(double value, char (&buffer)[32]) {
     std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text = buffer;
-    while (text.back() == '0') {
-        text.pop_back();
+    std::size_t length = std::strlen(buffer);
+    while (length > 0 && buffer[length - 1] == '0') {
+        --length;
     }
-    if (text.back() == '.') {
-        text.pop_back();
+    if (length > 0 && buffer[length - 1] == '.') {
+        --length;
     }
-    return text == "-0" ? "0" : text;
+    if (length == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        buffer[0] = '0';
+        length = 1;
+    }
+    return length;
 }
 
-void PageWriter::number(double value) { out_ += svgNumber(value); }
+std::string svgNumber(double value) {
+    char buffer[32];
+    const std::size_t length = formatNumber(value, buffer);
+    return {buffer, length};
+}
+
+void PageWriter::number(double value) {
+    char buffer[32];
+    out_.append(buffer, formatNumber(value, buffer));
+}
 
 void PageWriter::squareSize(double side) {
     const std::string s = svgNumber(side);
