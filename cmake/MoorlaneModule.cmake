@@ -39,7 +39,8 @@
 #   line tables only (-g1) in the sanitizer builds. A group holding a suite known to be long
 #   (MOORLANE_COSTLY_SUITES) is started first, and scripts/test compiles the ThreadSanitizer
 #   build and the benchmarks (left out of the sanitizer build's default target) beside ctest at
-#   the lowest priority, in the processor time ctest leaves idle.
+#   the lowest priority, in the processor time ctest leaves idle, and runs the ThreadSanitizer
+#   tests there as soon as they are built.
 # - A generated file (a batch, an empty module's stub, the layer rules) is written only when its
 #   text changes, so a configure of an unchanged tree builds nothing (scripts/run configures at
 #   every call).

@@ -27,20 +27,24 @@ std::uint8_t sextet(char c) { return decodeTable[static_cast<unsigned char>(c)];
 std::string Base64::encode(std::span<const std::uint8_t> bytes) {
     std::string text((bytes.size() + 2) / 3 * 4, '=');
     char *out = text.data();
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
+    // Bookmarks and icons make up most of a large settings document, so this loop runs over
+    // megabytes: plain pointers, no bounds-checked accessors.
+    const std::uint8_t *in = bytes.data();
+    const std::uint8_t *const fullEnd = in + bytes.size() / 3 * 3;
+    for (; in != fullEnd; in += 3) {
         const std::uint32_t group =
-            (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        *out++ = alphabet[(group >> 18) & 0x3f];
-        *out++ = alphabet[(group >> 12) & 0x3f];
-        *out++ = alphabet[(group >> 6) & 0x3f];
-        *out++ = alphabet[group & 0x3f];
+            (std::uint32_t{in[0]} << 16) | (std::uint32_t{in[1]} << 8) | in[2];
+        out[0] = alphabet[(group >> 18) & 0x3f];
+        out[1] = alphabet[(group >> 12) & 0x3f];
+        out[2] = alphabet[(group >> 6) & 0x3f];
+        out[3] = alphabet[group & 0x3f];
+        out += 4;
     }
-    const std::size_t rest = bytes.size() - i;
+    const std::size_t rest = bytes.size() % 3;
     if (rest > 0) {
-        std::uint32_t group = std::uint32_t{bytes[i]} << 16;
+        std::uint32_t group = std::uint32_t{in[0]} << 16;
         if (rest == 2) {
-            group |= std::uint32_t{bytes[i + 1]} << 8;
+            group |= std::uint32_t{in[1]} << 8;
         }
         *out++ = alphabet[(group >> 18) & 0x3f];
         *out++ = alphabet[(group >> 12) & 0x3f];

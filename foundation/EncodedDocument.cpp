@@ -181,14 +181,20 @@ nlohmann::json toJson(const EncodedTree &tree, const EncodedEntry &entry) {
     const EncodedEntry *members = tree.closed.data() + entry.span.first;
     if (entry.kind == Kind::object) {
         nlohmann::json json = nlohmann::json::object();
+        // The members are sorted by their keys' bytes and each key is there once, the order the
+        // object keeps: each goes in at the end, without a search.
+        auto &object = json.get_ref<nlohmann::json::object_t &>();
         for (std::uint32_t i = 0; i < entry.span.count; ++i) {
-            json[std::string(tree.textOf(members[i].key))] = toJson(tree, members[i]);
+            object.emplace_hint(object.end(), std::string(tree.textOf(members[i].key)),
+                                toJson(tree, members[i]));
         }
         return json;
     }
     nlohmann::json json = nlohmann::json::array();
+    auto &array = json.get_ref<nlohmann::json::array_t &>();
+    array.reserve(entry.span.count);
     for (std::uint32_t i = 0; i < entry.span.count; ++i) {
-        json.push_back(toJson(tree, members[i]));
+        array.push_back(toJson(tree, members[i]));
     }
     return json;
 }

@@ -188,9 +188,12 @@ template <class Visit> void forEachGrapheme(std::string_view text, Visit visit) 
     }
     // Text measurement asks this of every label: in ASCII text each byte is a cluster of its own
     // but CR LF, which is one.
-    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-        for (std::size_t pos = 0; pos < text.size();) {
-            const std::size_t end = text.compare(pos, 2, "\r\n") == 0 ? pos + 2 : pos + 1;
+    if (skipAscii(text, 0) == text.size()) {
+        const char *const p = text.data();
+        const std::size_t n = text.size();
+        for (std::size_t pos = 0; pos < n;) {
+            const std::size_t end =
+                p[pos] == '\r' && pos + 1 < n && p[pos + 1] == '\n' ? pos + 2 : pos + 1;
             if (!visit(pos, end)) {
                 return;
             }
@@ -595,6 +598,17 @@ std::string foldForCanonicalSearch(std::string_view text) {
 }
 
 std::size_t graphemeCount(std::string_view text) {
+    if (skipAscii(text, 0) == text.size()) {
+        // Each byte is a cluster, but CR LF is one.
+        std::size_t count = text.size();
+        for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+             at = text.find('\r', at + 1)) {
+            if (at + 1 < text.size() && text[at + 1] == '\n') {
+                --count;
+            }
+        }
+        return count;
+    }
     std::size_t count = 0;
     forEachGrapheme(text, [&](std::size_t, std::size_t) {
         ++count;

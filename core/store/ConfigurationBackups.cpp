@@ -184,28 +184,63 @@ Bytes readSlot(Files &files, std::string_view name, const Path &folder) {
     return std::move(*bytes);
 }
 
+// Export document bytes read by the backups' reader. The application's own reader takes the tree
+// already parsed from them (`parsed`, or parsed here) instead of parsing them once more: the same
+// checks in the same order, so the same errors; any other reader is given the bytes.
+SettingsExport readExportBytes(std::span<const std::uint8_t> bytes,
+                               const ExportDecoder &decodeExport, nlohmann::json &parsed,
+                               bool isParsed) {
+    using Reader = SettingsExport (*)(std::span<const std::uint8_t>);
+    const Reader *reader = decodeExport.target<Reader>();
+    if (!reader || *reader != &SettingsExport::decode) {
+        SettingsExport exported = decodeExport(bytes);
+        if (!isParsed) {
+            parsed = parseDocument(textOf(bytes));
+        }
+        return exported;
+    }
+    if (!isParsed) {
+        try {
+            parsed = parseDocument(textOf(bytes));
+        } catch (const DecodingError &) {
+            // The reader says why, as when it parses them itself.
+            return SettingsExport::decode(bytes);
+        }
+    }
+    return SettingsExport::decodeParsed(bytes, parsed);
+}
+
+// A verified payload: the export document without the backup's own member, and its canonical
+// form.
+struct Payload {
+    nlohmann::json document;
+    std::string text;
+};
+
 // The canonical payload of export document bytes (or of a whole backup
 // file): the document without the backup's own member, compact, keys sorted.
 // nlohmann objects keep their members sorted by key bytes, and writing a
 // parsed document again gives the same bytes, so the payload computed from a
 // finished file equals the payload that was digested when it was written.
-std::string checkedPayload(std::span<const std::uint8_t> bytes, const ExportDecoder &decodeExport) {
-    const SettingsExport exported = decodeExport(bytes);
+// `document` is the bytes' parsed tree when `isParsed`, else parsed here.
+Payload checkedPayload(std::span<const std::uint8_t> bytes, const ExportDecoder &decodeExport,
+                       nlohmann::json document = {}, bool isParsed = false) {
+    const SettingsExport exported = readExportBytes(bytes, decodeExport, document, isParsed);
     if (exported.isBareSettingsFile || exported.droppedItems != 0) {
         fail(Failure::Kind::invalidBackup);
     }
-    nlohmann::json document = parseDocument(textOf(bytes));
     if (!document.is_object()) {
         fail(Failure::Kind::invalidBackup);
     }
     document.erase(std::string(ConfigurationBackups::metadataKey));
-    return writeCompact(document);
+    std::string text = writeCompact(document);
+    return Payload{std::move(document), std::move(text)};
 }
 
 // Verifies one slot file's bytes and gives the snapshot they hold.
 Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
                     const ExportDecoder &decodeExport) {
-    const nlohmann::json document = parseDocument(textOf(bytes));
+    nlohmann::json document = parseDocument(textOf(bytes));
     const std::string key(ConfigurationBackups::metadataKey);
     if (!document.is_object() || !document.contains(key)) {
         fail(Failure::Kind::invalidBackup);
@@ -215,27 +250,43 @@ Snapshot decodeSlot(std::span<const std::uint8_t> bytes, std::string_view name,
         !std::isfinite(metadata.createdAt)) {
         fail(Failure::Kind::invalidBackup);
     }
-    if (digest(checkedPayload(bytes, decodeExport)) != metadata.digest) {
+    if (digest(checkedPayload(bytes, decodeExport, std::move(document), true).text) !=
+        metadata.digest) {
         fail(Failure::Kind::invalidBackup);
     }
     return Snapshot{std::string(name), metadata.generation, metadata.createdAt,
                     metadata.reason,   metadata.digest,     metadata.lastDailyAt};
 }
 
+// A valid snapshot and the bytes it was verified from.
+struct Listed {
+    Snapshot snapshot;
+    Bytes bytes;
+};
+
 // The valid snapshots, newest first; equal generations keep slot order.
-std::vector<Snapshot> entries(Files &files, const Path &folder, const ExportDecoder &decodeExport) {
-    std::vector<Snapshot> found;
+std::vector<Listed> listed(Files &files, const Path &folder, const ExportDecoder &decodeExport) {
+    std::vector<Listed> found;
     for (const std::string_view name : ConfigurationBackups::names) {
         try {
-            const Bytes bytes = readSlot(files, name, folder);
-            found.push_back(decodeSlot(bytes, name, decodeExport));
+            Bytes bytes = readSlot(files, name, folder);
+            Snapshot snapshot = decodeSlot(bytes, name, decodeExport);
+            found.push_back(Listed{std::move(snapshot), std::move(bytes)});
         } catch (const std::exception &) {
             // Whatever the slot holds, it is not a backup.
         }
     }
-    std::stable_sort(found.begin(), found.end(), [](const Snapshot &a, const Snapshot &b) {
-        return a.generation > b.generation;
+    std::stable_sort(found.begin(), found.end(), [](const Listed &a, const Listed &b) {
+        return a.snapshot.generation > b.snapshot.generation;
     });
+    return found;
+}
+
+std::vector<Snapshot> entries(Files &files, const Path &folder, const ExportDecoder &decodeExport) {
+    std::vector<Snapshot> found;
+    for (Listed &entry : listed(files, folder, decodeExport)) {
+        found.push_back(std::move(entry.snapshot));
+    }
     return found;
 }
 
@@ -258,9 +309,13 @@ bool isFree(Files &files, const Path &folder, std::string_view name) {
 
 // Writes one snapshot into the locked folder; `previous` is the listing made
 // under the same lock, newest first.
-void writeSnapshot(Files &files, const std::string &payload, Reason reason, double now,
-                   const std::vector<Snapshot> &previous, const OpenedFolder &folder,
+void writeSnapshot(Files &files, const Payload &payload, Reason reason, double now,
+                   const std::vector<Listed> &listing, const OpenedFolder &folder,
                    const ExportDecoder &decodeExport) {
+    std::vector<Snapshot> previous;
+    for (const Listed &entry : listing) {
+        previous.push_back(entry.snapshot);
+    }
     if (!std::isfinite(now) ||
         (!previous.empty() &&
          previous.front().generation >= std::numeric_limits<std::int64_t>::max())) {
@@ -301,14 +356,11 @@ void writeSnapshot(Files &files, const std::string &payload, Reason reason, doub
     metadata.generation = previous.empty() ? 1 : previous.front().generation + 1;
     metadata.createdAt = now;
     metadata.reason = reason;
-    metadata.digest = digest(std::string_view(payload));
+    metadata.digest = digest(std::string_view(payload.text));
     metadata.lastDailyAt =
         reason == Reason::daily ? std::optional<double>(now) : latestDailyTime(previous);
 
-    nlohmann::json document = parseDocument(payload);
-    if (!document.is_object()) {
-        fail(Failure::Kind::invalidBackup);
-    }
+    nlohmann::json document = payload.document;
     document[std::string(ConfigurationBackups::metadataKey)] = encodeValue(metadata);
     const std::string finished = writeCompact(document);
     if (finished.size() > ConfigurationBackups::maxFileSize) {
@@ -326,8 +378,11 @@ void writeSnapshot(Files &files, const std::string &payload, Reason reason, doub
     if (!freeSlot) {
         // The victim is replaced only while its slot still holds exactly the
         // snapshot listed under this lock.
+        // Bytes equal to those verified for the listing hold the same snapshot; any others are
+        // verified again.
         const Bytes current = readSlot(files, target, folder.path);
-        if (decodeSlot(current, target, decodeExport) != *victim) {
+        const Bytes &verified = listing[static_cast<std::size_t>(victim - previous.data())].bytes;
+        if (current != verified && decodeSlot(current, target, decodeExport) != *victim) {
             fail(Failure::Kind::invalidBackup);
         }
     }
@@ -417,25 +472,29 @@ void sweepKilledCaptures(Files &files, const platform::Processes &processes, con
 
 void ConfigurationBackups::capture(std::span<const std::uint8_t> exportDocument, Reason reason,
                                    double now) const {
-    const std::string payload = checkedPayload(exportDocument, decodeExport_);
+    const Payload payload = checkedPayload(exportDocument, decodeExport_);
     const auto opened = openFolder(*files_, directory_, true);
     sweepKilledCaptures(*files_, *processes_, opened->path);
-    writeSnapshot(*files_, payload, reason, now, entries(*files_, opened->path, decodeExport_),
+    writeSnapshot(*files_, payload, reason, now, listed(*files_, opened->path, decodeExport_),
                   *opened, decodeExport_);
 }
 
 bool ConfigurationBackups::captureDailyIfNeeded(const DocumentProducer &produce, double now) const {
     const auto opened = openFolder(*files_, directory_, true);
-    const std::vector<Snapshot> previous = entries(*files_, opened->path, decodeExport_);
+    const std::vector<Listed> listing = listed(*files_, opened->path, decodeExport_);
+    std::vector<Snapshot> previous;
+    for (const Listed &entry : listing) {
+        previous.push_back(entry.snapshot);
+    }
     // Elapsed seconds, not calendar days; a clock that went back makes one due.
     if (const auto lastDaily = latestDailyTime(previous);
         lastDaily && now >= *lastDaily && now - *lastDaily < dailyInterval) {
         return false;
     }
     const Bytes document = produce();
-    const std::string payload = checkedPayload(document, decodeExport_);
+    const Payload payload = checkedPayload(document, decodeExport_);
     sweepKilledCaptures(*files_, *processes_, opened->path);
-    writeSnapshot(*files_, payload, Reason::daily, now, previous, *opened, decodeExport_);
+    writeSnapshot(*files_, payload, Reason::daily, now, listing, *opened, decodeExport_);
     return true;
 }
 

@@ -20,10 +20,10 @@
 // kept, and any thread may call it.
 #pragma once
 
-#include "foundation/Bytes.h"
-#include "foundation/Coding.h"
 #include "core/model/SettingsReadIssue.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/Bytes.h"
+#include "foundation/Coding.h"
 
 #include <array>
 #include <cstdint>
@@ -167,6 +167,10 @@ struct SettingsExport {
     // a NUL byte anywhere, or nested deeper than 128), notAnExport, newerFormat,
     // containsNoDocks, or invalidSettings with the reason the settings cannot be taken over.
     static SettingsExport decode(std::span<const std::uint8_t> bytes);
+    // The same for bytes the caller has already parsed, with parseDocument, into `parsed`: the
+    // same checks and the same errors, without parsing them again.
+    static SettingsExport decodeParsed(std::span<const std::uint8_t> bytes,
+                                       const nlohmann::json &parsed);
 
     // The home folder in the form the import compares: absolute, valid UTF-8 without control
     // characters, at most 4096 bytes, trailing "/" removed, at least two components; anything

@@ -2,11 +2,11 @@
 // leniently; the settings must read, validate and be writable, or nothing is taken.
 #include "core/transfer/SettingsExport.h"
 
-#include "foundation/TextHygiene.h"
-#include "foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/settings/SettingsDocumentReader.h"
 #include "core/settings/SettingsEncoding.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <nlohmann/json.hpp>
 
@@ -289,8 +289,11 @@ SettingsExport readBareSettings(const nlohmann::json &document) {
 
 } // namespace
 
-SettingsExport SettingsExport::decode(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() > maxFileSize) {
+namespace {
+
+// What is refused before the bytes are parsed.
+void checkUnparsed(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > SettingsExport::maxFileSize) {
         throw ImportError::tooLarge();
     }
     // The JSON reader stops at a NUL byte as at the end of the text, which would let bytes after
@@ -298,13 +301,9 @@ SettingsExport SettingsExport::decode(std::span<const std::uint8_t> bytes) {
     if (!bytes.empty() && std::memchr(bytes.data(), 0, bytes.size()) != nullptr) {
         throw ImportError::notJSON();
     }
-    nlohmann::json document;
-    try {
-        // Refuses nesting deeper than 128 before anything recursive runs.
-        document = parseDocument(textOf(bytes));
-    } catch (const DecodingError &) {
-        throw ImportError::notJSON();
-    }
+}
+
+SettingsExport readParsed(const nlohmann::json &document) {
     if (!document.is_object()) {
         throw ImportError::notJSON();
     }
@@ -312,6 +311,26 @@ SettingsExport SettingsExport::decode(std::span<const std::uint8_t> bytes) {
         return readExport(document);
     }
     return readBareSettings(document);
+}
+
+} // namespace
+
+SettingsExport SettingsExport::decode(std::span<const std::uint8_t> bytes) {
+    checkUnparsed(bytes);
+    nlohmann::json document;
+    try {
+        // Refuses nesting deeper than 128 before anything recursive runs.
+        document = parseDocument(textOf(bytes));
+    } catch (const DecodingError &) {
+        throw ImportError::notJSON();
+    }
+    return readParsed(document);
+}
+
+SettingsExport SettingsExport::decodeParsed(std::span<const std::uint8_t> bytes,
+                                            const nlohmann::json &parsed) {
+    checkUnparsed(bytes);
+    return readParsed(parsed);
 }
 
 std::string SettingsExport::cleanHome(std::optional<std::string_view> path) {

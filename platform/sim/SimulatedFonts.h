@@ -11,6 +11,7 @@
 
 #include "platform/graphics/Fonts.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -30,6 +31,7 @@ class SimulatedFonts final : public Fonts {
 
     mutable std::mutex mutex_;
     std::map<std::string, double, std::less<>> widths_; // guarded by mutex_
+    std::atomic<bool> anyWidth_{false};
 };
 
 } // namespace moorlane::platform::sim

@@ -437,7 +437,15 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
 
     void expand(Node &node, const Inherited &above, const std::string &parent, std::size_t index) {
-        Inherited here = above;
+        // Most nodes change nothing of what they hand down: they pass on their parent's, and
+        // only a node that changes some of it copies it (with every environment value).
+        std::optional<Inherited> changed;
+        const auto own = [&changed, &above]() -> Inherited & {
+            if (!changed) {
+                changed = above;
+            }
+            return *changed;
+        };
         std::string explicitID;
         for (const Modifier &m : node.modifiers) {
             const auto text = [&m](const char *key) {
@@ -456,35 +464,35 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             case ModifierKind::disabled: {
                 const auto found = m.props.find("value");
                 if (found != m.props.end() && std::get<bool>(found->second)) {
-                    here.environment.enabled = false;
+                    own().environment.enabled = false;
                 }
                 break;
             }
             case ModifierKind::colorScheme:
-                here.environment.colorScheme = text("scheme") == "dark"
-                                                   ? platform::Appearance::dark
-                                                   : platform::Appearance::light;
+                own().environment.colorScheme = text("scheme") == "dark"
+                                                    ? platform::Appearance::dark
+                                                    : platform::Appearance::light;
                 break;
             case ModifierKind::textScale:
-                here.environment.textScale = number("scale");
+                own().environment.textScale = number("scale");
                 break;
             case ModifierKind::contrast: {
                 const auto found = m.props.find("increased");
-                here.environment.increasedContrast =
+                own().environment.increasedContrast =
                     found != m.props.end() && std::get<bool>(found->second);
                 break;
             }
             case ModifierKind::font:
-                here.style = static_cast<TextStyle>(static_cast<int>(number("index")));
+                own().style = static_cast<TextStyle>(static_cast<int>(number("index")));
                 break;
             case ModifierKind::fontWeight:
-                here.weight = static_cast<platform::FontWeight>(static_cast<int>(number("index")));
+                own().weight = static_cast<platform::FontWeight>(static_cast<int>(number("index")));
                 break;
             case ModifierKind::buttonStyle:
-                here.buttonStyle = text("style");
+                own().buttonStyle = text("style");
                 break;
             case ModifierKind::monospacedDigit:
-                here.monospacedDigits = true;
+                own().monospacedDigits = true;
                 break;
             case ModifierKind::id:
                 explicitID = text("value");
@@ -495,9 +503,10 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         if (node.handlers) {
             for (const auto &apply : node.handlers->environment) {
-                apply(here.environment);
+                apply(own().environment);
             }
         }
+        const Inherited &here = changed ? *changed : above;
         node.identity =
             parent + "/" +
             (explicitID.empty() ? std::to_string(index) + "." + std::string(kindName(node.kind))

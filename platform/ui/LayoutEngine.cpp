@@ -6,6 +6,7 @@
 #include "platform/ui/Host.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -20,11 +21,8 @@ double number(const Node &node, std::string_view key, double fallback) {
 }
 
 std::optional<double> modifierNumber(const Modifier &m, std::string_view key) {
-    const auto found = m.props.find(key);
-    if (found == m.props.end()) {
-        return std::nullopt;
-    }
-    const auto *d = std::get_if<double>(&found->second);
+    const Value *found = findProp(m.props, key);
+    const auto *d = found ? std::get_if<double>(found) : nullptr;
     return d ? std::optional<double>(*d) : std::nullopt;
 }
 
@@ -151,21 +149,88 @@ std::size_t LayoutEngine::chosenCandidate(const Node &node, const Proposal &p) c
     return candidates.empty() ? 0 : candidates.size() - 1;
 }
 
-std::size_t LayoutEngine::MeasureKeyHash::operator()(const MeasureKey &key) const noexcept {
-    std::size_t h = std::hash<const void *>{}(key.node);
-    const auto mix = [&h](std::size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
-    mix(key.modifiers);
-    mix(static_cast<std::size_t>(key.axis) | (key.hasWidth ? 4u : 0u) | (key.hasHeight ? 8u : 0u));
-    mix(std::hash<double>{}(key.width));
-    mix(std::hash<double>{}(key.height));
-    return h;
+std::size_t LayoutEngine::hashOf(const MeasureKey &key) noexcept {
+    // Zero and minus zero are equal proposals and must meet in one slot.
+    const auto bits = [](double d) {
+        return d == 0 ? std::uint64_t{0} : std::bit_cast<std::uint64_t>(d);
+    };
+    std::uint64_t h = reinterpret_cast<std::uintptr_t>(key.node) * 0x9e3779b97f4a7c15ULL;
+    h ^= (static_cast<std::uint64_t>(key.modifiers) << 4) ^ static_cast<std::uint64_t>(key.axis) ^
+         (key.hasWidth ? 4u : 0u) ^ (key.hasHeight ? 8u : 0u);
+    h = (h ^ (h >> 29)) * 0xbf58476d1ce4e5b9ULL;
+    h ^= bits(key.width) * 0x94d049bb133111ebULL;
+    h = (h ^ (h >> 31)) * 0x9e3779b97f4a7c15ULL;
+    h ^= bits(key.height);
+    h = (h ^ (h >> 32)) * 0xbf58476d1ce4e5b9ULL;
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+const Size *LayoutEngine::remembered(const MeasureKey &key) const {
+    if (measured_.empty()) {
+        return nullptr;
+    }
+    const std::size_t mask = measured_.size() - 1;
+    for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+        const MeasureSlot &slot = measured_[i];
+        if (slot.generation != generation_) {
+            return nullptr;
+        }
+        if (slot.key == key) {
+            return &slot.size;
+        }
+    }
+}
+
+void LayoutEngine::remember(const MeasureKey &key, Size size) const {
+    if ((filled_ + 1) * 4 > measured_.size() * 3) {
+        // Grown to twice the size, the filled slots move to their places in the larger table.
+        std::vector<MeasureSlot> old(std::max<std::size_t>(256, measured_.size() * 2));
+        old.swap(measured_);
+        const std::uint32_t live = generation_;
+        filled_ = 0;
+        generation_ = 1;
+        for (const MeasureSlot &slot : old) {
+            if (slot.generation == live) {
+                remember(slot.key, slot.size);
+            }
+        }
+    }
+    const std::size_t mask = measured_.size() - 1;
+    for (std::size_t i = hashOf(key) & mask;; i = (i + 1) & mask) {
+        MeasureSlot &slot = measured_[i];
+        if (slot.generation != generation_) {
+            slot = {key, size, generation_};
+            ++filled_;
+            return;
+        }
+        if (slot.key == key) {
+            // The first size measured stands.
+            return;
+        }
+    }
+}
+
+void LayoutEngine::forget() const {
+    filled_ = 0;
+    // A very large table from one huge tree is not kept for every later pass.
+    if (measured_.size() > (std::size_t{1} << 16)) {
+        measured_ = {};
+        generation_ = 1;
+        return;
+    }
+    if (++generation_ == 0) {
+        for (MeasureSlot &slot : measured_) {
+            slot.generation = 0;
+        }
+        generation_ = 1;
+    }
 }
 
 LayoutEngine::Pass::Pass(const LayoutEngine &engine) : engine_(engine) { ++engine_.depth_; }
 
 LayoutEngine::Pass::~Pass() {
     if (--engine_.depth_ == 0) {
-        engine_.measured_.clear();
+        engine_.forget();
     }
 }
 
@@ -176,13 +241,18 @@ Size LayoutEngine::measure(const Node &node, const Proposal &proposal) const {
 
 Size LayoutEngine::measureWith(const Node &node, const Proposal &p, std::size_t k,
                                Axis axis) const {
-    const MeasureKey key{&node, k, axis, p.width.has_value(), p.height.has_value(),
-                         p.width.value_or(0), p.height.value_or(0)};
-    if (const auto found = measured_.find(key); found != measured_.end()) {
-        return found->second;
+    const MeasureKey key{&node,
+                         k,
+                         axis,
+                         p.width.has_value(),
+                         p.height.has_value(),
+                         p.width.value_or(0),
+                         p.height.value_or(0)};
+    if (const Size *found = remembered(key)) {
+        return *found;
     }
     const Size size = measureFresh(node, p, k, axis);
-    measured_.emplace(key, size);
+    remember(key, size);
     return size;
 }
 
@@ -932,7 +1002,7 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
         return;
     case Kind::viewThatFits:
         // New children may take the places of nodes measured before.
-        measured_.clear();
+        forget();
         node.children.clear();
         if (!node.candidates.empty()) {
             node.children.push_back(

@@ -13,10 +13,10 @@
 #include "foundation/Geometry.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace moorlane::platform {
@@ -97,9 +97,18 @@ class LayoutEngine {
         double height = 0;
         bool operator==(const MeasureKey &) const = default;
     };
-    struct MeasureKeyHash {
-        std::size_t operator()(const MeasureKey &key) const noexcept;
+    // What one pass measured, in open addressing: a pass measures thousands of nodes, and a
+    // table whose slots are kept from pass to pass allocates nothing once it has grown. A slot
+    // is filled when it carries the current generation; forgetting all starts the next one.
+    struct MeasureSlot {
+        MeasureKey key;
+        Size size;
+        std::uint32_t generation = 0;
     };
+    static std::size_t hashOf(const MeasureKey &key) noexcept;
+    const Size *remembered(const MeasureKey &key) const;
+    void remember(const MeasureKey &key, Size size) const;
+    void forget() const;
     // The outermost call forgets what it measured when it ends.
     class Pass {
       public:
@@ -115,7 +124,9 @@ class LayoutEngine {
                       Axis axis) const;
 
     const platform::Fonts &fonts_;
-    mutable std::unordered_map<MeasureKey, Size, MeasureKeyHash> measured_;
+    mutable std::vector<MeasureSlot> measured_;
+    mutable std::size_t filled_ = 0;
+    mutable std::uint32_t generation_ = 1;
     mutable int depth_ = 0;
 };
 

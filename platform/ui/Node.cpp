@@ -162,10 +162,23 @@ platform::Font fontFor(TextStyle style, double textScale,
     return platform::Font::system(size * textScale, weight.value_or(standard));
 }
 
-const Value *Node::prop(std::string_view key) const {
-    const auto found = props.find(key);
-    return found == props.end() ? nullptr : &found->second;
+const Value *findProp(const Props &props, std::string_view key) {
+    // Nodes and modifiers carry a few props: comparing lengths first rejects most of them
+    // quicker than the tree's ordered comparisons do.
+    if (props.size() > 8) {
+        const auto found = props.find(key);
+        return found == props.end() ? nullptr : &found->second;
+    }
+    for (const auto &entry : props) {
+        if (entry.first.size() == key.size() &&
+            std::char_traits<char>::compare(entry.first.data(), key.data(), key.size()) == 0) {
+            return &entry.second;
+        }
+    }
+    return nullptr;
 }
+
+const Value *Node::prop(std::string_view key) const { return findProp(props, key); }
 
 std::string Node::text() const {
     const Value *value = prop("text");

@@ -47,6 +47,8 @@ class Node;
 // A prop's or modifier's value: what a dump shows and a test sets.
 using Value = std::variant<bool, double, std::string>;
 using Props = std::map<std::string, Value, std::less<>>;
+// The prop of that key, or nullptr.
+const Value *findProp(const Props &props, std::string_view key);
 
 enum class Kind {
     empty,

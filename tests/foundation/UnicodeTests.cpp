@@ -361,6 +361,9 @@ TEST(Unicode, GraphemeClusters) {
         {"a\u0301\u0302b", {"a\u0301\u0302", "b"}},
         {"\r\n\n", {"\r\n", "\n"}},
         {"a\r\r\nb\n\r", {"a", "\r", "\r\n", "b", "\n", "\r"}},
+        // Past the eight bytes read at once: ASCII up to the end, or a mark after it.
+        {"abcdefghi\r\n", {"a", "b", "c", "d", "e", "f", "g", "h", "i", "\r\n"}},
+        {"abcdefghe\u0301", {"a", "b", "c", "d", "e", "f", "g", "h", "e\u0301"}},
         {family, {family}},
         {"x\U0001F469\u200D\U0001F4BB", {"x", "\U0001F469\u200D\U0001F4BB"}},
         {"\U0001F44D\U0001F3FD!", {"\U0001F44D\U0001F3FD", "!"}},

@@ -1,9 +1,9 @@
 #include "core/store/ConfigurationBackups.h"
 
-#include "foundation/Coding.h"
-#include "foundation/Sha256.h"
 #include "core/store/SettingsStore.h"
 #include "core/transfer/SettingsExport.h"
+#include "foundation/Coding.h"
+#include "foundation/Sha256.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
@@ -353,6 +353,58 @@ TEST_F(ConfigurationBackupsTest, SlotsThatAreNotValidSnapshotsAreSkippedAndNever
     std::filesystem::remove(backupFolder / "backup-3.json");
     capture(Reason::beforeChange, 11);
     EXPECT_EQ(generations(), (std::map<std::string, std::int64_t>{{"backup-3.json", 1}}));
+}
+
+// Slots whose digest fits what they hold but whose content the export reader refuses are no
+// backups either: the reader still reads every slot, and reads it as it reads any export.
+TEST_F(ConfigurationBackupsTest, SlotsWithAFittingDigestThatTheReaderRefusesAreSkipped) {
+    for (int i = 1; i <= 5; ++i) {
+        capture(Reason::beforeChange, i, std::to_string(i));
+    }
+    const std::string key(ConfigurationBackups::metadataKey);
+    // The slot rewritten with `change` made to its payload and the digest made to fit again;
+    // `tail` goes after the document's text.
+    const auto rewrite = [&](const std::string &name, const std::function<void(json &)> &change,
+                             const std::string &tail = "") {
+        json document = json::parse(contentsOf(backupFolder / name));
+        json metadata = document[key];
+        document.erase(key);
+        change(document);
+        metadata["digest"] = Sha256::hex(Sha256::hash(writeCompact(document)));
+        document[key] = metadata;
+        std::filesystem::remove(backupFolder / name);
+        temp.write("Moorlane/configuration-backups/" + name, writeCompact(document) + tail, 0600);
+    };
+    // Not an export of this application.
+    rewrite("backup-1.json", [](json &document) { document["format"] = "other"; });
+    // A NUL byte and more text after the document.
+    rewrite(
+        "backup-2.json", [](json &) {}, std::string(1, '\0') + "{}");
+    // Settings without a dock.
+    rewrite("backup-3.json", [](json &document) { document["settings"]["docks"] = json::array(); });
+    // Newer than this reader.
+    rewrite("backup-4.json", [](json &document) { document["formatVersion"] = 99; });
+
+    EXPECT_EQ(generations(), (std::map<std::string, std::int64_t>{{"backup-5.json", 5}}));
+    // The damaged slots are never replaced: only the valid one is.
+    std::map<std::string, std::string> before;
+    for (const std::string_view name : ConfigurationBackups::names) {
+        before[std::string(name)] = contentsOf(backupFolder / name);
+    }
+    capture(Reason::beforeChange, 6, "6");
+    for (const std::string_view name : ConfigurationBackups::names) {
+        if (name != "backup-5.json") {
+            EXPECT_EQ(contentsOf(backupFolder / name), before[std::string(name)]) << name;
+        }
+    }
+    EXPECT_EQ(generations(), (std::map<std::string, std::int64_t>{{"backup-5.json", 6}}));
+    EXPECT_NE(contentsOf(backupFolder / "backup-5.json").find("Screen 6"), std::string::npos);
+
+    // Given its own format version back, a slot is a backup again.
+    rewrite("backup-4.json",
+            [](json &document) { document["formatVersion"] = SettingsExport::formatVersion; });
+    EXPECT_EQ(generations(),
+              (std::map<std::string, std::int64_t>{{"backup-4.json", 4}, {"backup-5.json", 6}}));
 }
 
 TEST_F(ConfigurationBackupsTest, OnlyTheFiveSlotNamesAreBackups) {
