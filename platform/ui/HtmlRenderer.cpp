@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -238,21 +239,34 @@ std::optional<double> numberOf(const Modifier &m, std::string_view key) {
     return d ? std::optional<double>(*d) : std::nullopt;
 }
 
-// Rounded to a millionth: frames are exact, and the bytes stay the same across runs.
-std::string svgNumber(double value) {
-    char buffer[32];
+// Rounded to a millionth: frames are exact, and the bytes stay the same across runs. The
+// digits are written into `buffer`; their count is returned.
+std::size_t formatNumber(double value, char (&buffer)[32]) {
     std::snprintf(buffer, sizeof buffer, "%.6f", value);
-    std::string text = buffer;
-    while (text.back() == '0') {
-        text.pop_back();
+    std::size_t length = std::strlen(buffer);
+    while (length > 0 && buffer[length - 1] == '0') {
+        --length;
     }
-    if (text.back() == '.') {
-        text.pop_back();
+    if (length > 0 && buffer[length - 1] == '.') {
+        --length;
     }
-    return text == "-0" ? "0" : text;
+    if (length == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        buffer[0] = '0';
+        length = 1;
+    }
+    return length;
 }
 
-void PageWriter::number(double value) { out_ += svgNumber(value); }
+std::string svgNumber(double value) {
+    char buffer[32];
+    const std::size_t length = formatNumber(value, buffer);
+    return {buffer, length};
+}
+
+void PageWriter::number(double value) {
+    char buffer[32];
+    out_.append(buffer, formatNumber(value, buffer));
+}
 
 void PageWriter::squareSize(double side) {
     const std::string s = svgNumber(side);
@@ -745,25 +759,37 @@ void PageWriter::card(const Node &section) {
 }
 
 void PageWriter::attributes(const Node &node) {
-    out_ += " data-node=\"" + HtmlRenderer::escape(node.identity) + "\"";
+    out_ += " data-node=\"";
+    HtmlRenderer::appendEscaped(out_, node.identity);
+    out_ += "\"";
     out_ += " data-kind=\"";
     out_ += kindName(node.kind);
     out_ += '"';
     for (const Modifier &m : node.modifiers) {
         if (m.kind == ModifierKind::anchor) {
-            out_ += " data-anchor=\"" + HtmlRenderer::escape(textOf(m, "name")) + "\"";
+            out_ += " data-anchor=\"";
+            HtmlRenderer::appendEscaped(out_, textOf(m, "name"));
+            out_ += "\"";
         } else if (m.kind == ModifierKind::help) {
-            out_ += " title=\"" + HtmlRenderer::escape(textOf(m, "text")) + "\"";
+            out_ += " title=\"";
+            HtmlRenderer::appendEscaped(out_, textOf(m, "text"));
+            out_ += "\"";
         }
     }
     if (const auto label = node.accessibility("label")) {
-        out_ += " aria-label=\"" + HtmlRenderer::escape(*label) + "\"";
+        out_ += " aria-label=\"";
+        HtmlRenderer::appendEscaped(out_, *label);
+        out_ += "\"";
     }
     if (const auto value = node.accessibility("value")) {
-        out_ += " aria-valuetext=\"" + HtmlRenderer::escape(*value) + "\"";
+        out_ += " aria-valuetext=\"";
+        HtmlRenderer::appendEscaped(out_, *value);
+        out_ += "\"";
     }
     if (const auto hint = node.accessibility("hint")) {
-        out_ += " aria-description=\"" + HtmlRenderer::escape(*hint) + "\"";
+        out_ += " aria-description=\"";
+        HtmlRenderer::appendEscaped(out_, *hint);
+        out_ += "\"";
     }
     if (node.accessibility("heading") == "true" || node.accessibility("trait.header") == "true") {
         out_ += " role=\"heading\"";
@@ -803,7 +829,9 @@ void PageWriter::lines(const Node &node) {
         if (node.monospacedDigits) {
             out_ += "font-variant-numeric:tabular-nums;";
         }
-        out_ += "\">" + HtmlRenderer::escape(line.text) + "</span>";
+        out_ += "\">";
+        HtmlRenderer::appendEscaped(out_, line.text);
+        out_ += "</span>";
     }
 }
 
@@ -949,7 +977,9 @@ void PageWriter::picture(const Node &node, Rect frame) {
         if (uri.empty()) {
             return;
         }
-        out_ += "<img data-picture=\"bitmap\" alt=\"" + HtmlRenderer::escape(label) + "\" width=\"";
+        out_ += "<img data-picture=\"bitmap\" alt=\"";
+        HtmlRenderer::appendEscaped(out_, label);
+        out_ += "\" width=\"";
         number(side);
         out_ += "\" height=\"";
         number(side);
@@ -1043,7 +1073,9 @@ void PageWriter::node(const Node &node, Point parent) {
     }
     case Kind::menu:
         if (!node.accessibility("label")) {
-            out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\"";
+            out_ += " aria-label=\"";
+            HtmlRenderer::appendEscaped(out_, node.text());
+            out_ += "\"";
         }
         break;
     default:
@@ -1098,7 +1130,9 @@ void PageWriter::node(const Node &node, Point parent) {
                 "top:0;width:14px;height:14px;margin:0;\"";
         out_ += on ? " checked" : "";
         out_ += node.enabled ? "" : " disabled";
-        out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\">";
+        out_ += " aria-label=\"";
+        HtmlRenderer::appendEscaped(out_, node.text());
+        out_ += "\">";
         lines(node);
         break;
     }
@@ -1168,10 +1202,14 @@ void PageWriter::control(const Node &node) {
     out_ += search && std::get<bool>(*search) ? " type=\"search\"" : " type=\"text\"";
     const Value *placeholder = node.prop("placeholder");
     if (const auto *s = placeholder ? std::get_if<std::string>(placeholder) : nullptr) {
-        out_ += " placeholder=\"" + HtmlRenderer::escape(*s) + "\"";
+        out_ += " placeholder=\"";
+        HtmlRenderer::appendEscaped(out_, *s);
+        out_ += "\"";
     }
     if (const auto *s = std::get_if<std::string>(&value)) {
-        out_ += " value=\"" + HtmlRenderer::escape(*s) + "\"";
+        out_ += " value=\"";
+        HtmlRenderer::appendEscaped(out_, *s);
+        out_ += "\"";
     }
 }
 
@@ -1190,7 +1228,9 @@ void PageWriter::entries(const Node &node) {
             out_ += '"';
         }
         out_ += node.enabled ? "" : " disabled";
-        out_ += " aria-label=\"" + HtmlRenderer::escape(node.text()) + "\">";
+        out_ += " aria-label=\"";
+        HtmlRenderer::appendEscaped(out_, node.text());
+        out_ += "\">";
     } else {
         // What the closed pull-down shows; choosing it does nothing.
         out_ +=
@@ -1219,7 +1259,9 @@ void PageWriter::options(const Node &node, const std::string &path,
             continue;
         }
         if (entry.kind == Kind::divider) {
-            out_ += "<hr data-node=\"" + HtmlRenderer::escape(entry.identity) + "\">";
+            out_ += "<hr data-node=\"";
+            HtmlRenderer::appendEscaped(out_, entry.identity);
+            out_ += "\">";
             continue;
         }
         const Value *tag = entry.prop("tag");
@@ -1233,7 +1275,9 @@ void PageWriter::options(const Node &node, const std::string &path,
                 json += jsonString(title) + ",";
             }
             json += jsonString(entry.text()) + "]";
-            out_ += " data-path=\"" + HtmlRenderer::escape(json) + "\"";
+            out_ += " data-path=\"";
+            HtmlRenderer::appendEscaped(out_, json);
+            out_ += "\"";
         }
         if (chosen && tag && *chosen == value) {
             out_ += " selected";
@@ -1286,38 +1330,54 @@ void PageWriter::disclosure(const Node &node) {
 
 } // namespace
 
+void HtmlRenderer::appendEscaped(std::string &out, std::string_view text) {
+    // Runs of characters that need nothing go in whole.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char *entity = nullptr;
+        std::size_t length = 1;
+        switch (c) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        case '>':
+            entity = "&gt;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '\'':
+            entity = "&#39;";
+            break;
+        case '\xE2':
+            // The line and paragraph separators (E2 80 A8, E2 80 A9) end a line in a script.
+            if (i + 2 < text.size() && text[i + 1] == '\x80' &&
+                (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
+                entity = text[i + 2] == '\xA8' ? "&#x2028;" : "&#x2029;";
+                length = 3;
+            }
+            break;
+        default:
+            break;
+        }
+        if (entity != nullptr) {
+            out.append(text.data() + plain, i - plain);
+            out += entity;
+            i += length - 1;
+            plain = i + 1;
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
 std::string HtmlRenderer::escape(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            // The line and paragraph separators (E2 80 A8, E2 80 A9) end a line in a script.
-            if (c == '\xE2' && i + 2 < text.size() && text[i + 1] == '\x80' &&
-                (text[i + 2] == '\xA8' || text[i + 2] == '\xA9')) {
-                out += text[i + 2] == '\xA8' ? "&#x2028;" : "&#x2029;";
-                i += 2;
-            } else {
-                out += c;
-            }
-        }
-    }
+    appendEscaped(out, text);
     return out;
 }
 

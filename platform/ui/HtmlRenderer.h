@@ -37,6 +37,8 @@ class HtmlRenderer {
 
     // Text made safe for an element's content or a quoted attribute value.
     static std::string escape(std::string_view text);
+    // The same, appended to `out`.
+    static void appendEscaped(std::string &out, std::string_view text);
 
   private:
     const platform::Symbols &symbols_;

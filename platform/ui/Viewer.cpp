@@ -1,6 +1,7 @@
 #include "platform/ui/Viewer.h"
 
 #include "foundation/JSONParser.h"
+#include "foundation/Unicode.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
@@ -213,6 +214,55 @@ std::string event(std::string_view name, const nlohmann::json &data) {
     return "event: " + std::string(name) +
            "\ndata: " + data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
            "\n\n";
+}
+
+// A render's event, written out here: its page is long, and the JSON library would copy it into
+// a value and escape it a character at a time. A page that is not valid UTF-8 goes through the
+// library, which replaces what is not.
+std::string renderEvent(std::uint64_t generation, const std::string &html) {
+    if (!unicode::isValidUtf8(html)) {
+        return event("render", {{"generation", generation}, {"html", html}});
+    }
+    std::string out;
+    out.reserve(html.size() + html.size() / 8 + 64);
+    out += "event: render\ndata: {\"generation\":";
+    out += std::to_string(generation);
+    out += ",\"html\":\"";
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < html.size(); ++i) {
+        const auto c = static_cast<unsigned char>(html[i]);
+        if (c >= 0x20 && c != '"' && c != '\\') {
+            continue;
+        }
+        out.append(html, plain, i - plain);
+        plain = i + 1;
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default: {
+            static constexpr char hex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+        }
+    }
+    out.append(html, plain, html.size() - plain);
+    out += "\"}\n\n";
+    return out;
 }
 
 // An action as the browser sent it, checked on the server's thread.
@@ -538,8 +588,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             rendered = true;
             ++generation;
             lastHtml = std::move(html);
-            lastRender =
-                viewerhttp::event("render", {{"generation", generation}, {"html", lastHtml}});
+            lastRender = viewerhttp::renderEvent(generation, lastHtml);
             enqueue(lastRender);
         }
         const std::vector<ScrollRequest> &scrolls = host->scrollRequests();

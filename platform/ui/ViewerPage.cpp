@@ -41,7 +41,9 @@ constexpr const char *viewerScriptText = R"JS('use strict';
 
   // One action at a time, in order, each with the generation of the page it was made on: the
   // server holds few connections, and a burst of pointer moves must not crowd out a click. A
-  // waiting hover or text gives way to a newer one for the same node.
+  // waiting hover, text or pointer move gives way to a newer one for the same node (a hover to
+  // any newer hover): the application lays the page out again after each, and only the last
+  // one counts.
   const queue = [];
   let sending = false;
   // The text typed into each field and not yet answered: a render made before the application
@@ -53,8 +55,10 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const body = { generation, node, op };
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
-    const replaces = (op === 'hover' || op === 'type')
-      ? queue.findIndex((waiting) => waiting.op === op && (op === 'hover' || waiting.node === node))
+    const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
+    const replaces = (op === 'hover' || op === 'type' || isMove(body))
+      ? queue.findIndex((waiting) => waiting.op === op &&
+          (op === 'hover' || waiting.node === node) && (op !== 'pointer' || isMove(waiting)))
       : -1;
     if (replaces >= 0) queue.splice(replaces, 1);
     queue.push(body);

@@ -52,7 +52,7 @@ async function looking(pageName, check, { clicks = false, change, prepare } = {}
             await check(page, home);
         } catch (error) {
             // What the page showed when its check failed, beside the other screenshots.
-            await page.screenshot({ path: join(outDir, `${pageName}-failed.png`), fullPage: true })
+            await screenshot(page, { path: join(outDir, `${pageName}-failed.png`), fullPage: true })
                 .catch(() => {});
             throw error;
         } finally {
@@ -72,13 +72,19 @@ async function looking(pageName, check, { clicks = false, change, prepare } = {}
     }
 }
 
+// A screenshot for people to look at beside the checks, encoded for speed: the same pixels in a
+// larger file.
+function screenshot(page, options) {
+    return page.screenshot({ ...options, optimizeForSpeed: true });
+}
+
 const months = ['January', 'February', 'March', 'April', 'May', 'June', 'July', 'August',
     'September', 'October', 'November', 'December'];
 
 test('the calendar popover is drawn at its frames and its next-month button turns the month',
     async () => {
         await looking('popover-calendar', async (page) => {
-            const shot = await page.screenshot({ path: join(outDir, 'popover-calendar.png') });
+            const shot = await screenshot(page, { path: join(outDir, 'popover-calendar.png') });
             assert.deepEqual(pngSize(Buffer.from(shot)), {
                 width: viewport.width * viewport.deviceScaleFactor,
                 height: viewport.height * viewport.deviceScaleFactor,
@@ -121,7 +127,7 @@ test('the calendar popover is drawn at its frames and its next-month button turn
 for (const pageName of ['popover-weather', 'popover-shelf']) {
     test(`${pageName} is drawn at its frames and looking changes no settings`, async () => {
         await looking(pageName, async (page) => {
-            await page.screenshot({ path: join(outDir, `${pageName}.png`) });
+            await screenshot(page, { path: join(outDir, `${pageName}.png`) });
             const all = await frames(page);
             assert.ok(all.length > 3, `${all.length} nodes`);
             assert.deepEqual(misplaced(all), []);
@@ -226,7 +232,7 @@ function refusalOf(page) {
 test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',
     async () => {
         await looking('kit', async (page) => {
-            await page.screenshot({ path: join(outDir, 'kit.png') });
+            await screenshot(page, { path: join(outDir, 'kit.png') });
             // A picker's options take no room until its pop-up opens.
             const drawn = (await frames(page)).filter(({ frame }) => frame.width || frame.height);
             assert.ok(drawn.length > 40, `${drawn.length} nodes`);
@@ -276,7 +282,7 @@ test('the settings kit page shows its anchors, a pending note and a jump that fl
 test('the gallery\'s bar follows a drag to where C++ puts it, even released off the canvas',
     async () => {
         await looking('ui-gallery', async (page) => {
-            await page.screenshot({ path: join(outDir, 'ui-gallery.png') });
+            await screenshot(page, { path: join(outDir, 'ui-gallery.png') });
             assert.deepEqual(misplaced(await frames(page)), []);
             // The dashes are the tree's numbers, drawn by the browser as SVG.
             assert.equal(await page.$eval('[data-anchor="gallery-dashed"] path',
@@ -378,7 +384,7 @@ function padItems(settingsFile) {
 test('the Action Pad\'s grid of tiles adds a clicked "Volume Up" to the pad\'s settings',
     async () => {
         await looking('actionpad-picker', async (page, home) => {
-            await page.screenshot({ path: join(outDir, 'actionpad-picker.png') });
+            await screenshot(page, { path: join(outDir, 'actionpad-picker.png') });
             const all = await frames(page);
             assert.deepEqual(misplaced(all), []);
             const volumeUp = 'xpath/.//*[@data-kind="grid"]//button[.//*[text()="Volume Up"]]';
@@ -411,7 +417,7 @@ for (const [pageName, shown] of [['actionpad-editor', '[data-anchor="actionPad.e
         async () => {
             await looking(pageName, async (page) => {
                 await page.waitForSelector(shown, { timeout: 60000 });
-                await page.screenshot({ path: join(outDir, `${pageName}.png`) });
+                await screenshot(page, { path: join(outDir, `${pageName}.png`) });
                 const all = await frames(page);
                 assert.ok(all.length > 3, `${all.length} nodes`);
                 assert.deepEqual(misplaced(all), []);
@@ -425,7 +431,7 @@ for (const [pageName, shown] of [['actionpad-editor', '[data-anchor="actionPad.e
 test('the controls page shows its anchors, selects a clicked choice and answers a copy', async () => {
     await looking('controls', async (page) => {
         await page.waitForSelector('[data-anchor="Accessibility"]', { timeout: 60000 });
-        await page.screenshot({ path: join(outDir, 'controls.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'controls.png'), fullPage: true });
         const drawn = (await frames(page)).filter(({ frame }) => frame.width || frame.height);
         assert.ok(drawn.length > 80, `${drawn.length} nodes`);
         for (const anchor of ['Accessibility', 'More Options', 'large/More Options (1.5)',
@@ -459,7 +465,7 @@ test('the search page finds "icon size" and a picked hit asks for the Docks page
             await page.type(field, 'icon size');
             const hit = '[role="option"][aria-label="Icon size, Docks"], [role="option"] [aria-label="Icon size, Docks"]';
             await page.waitForSelector(hit, { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'search.png') });
+            await screenshot(page, { path: join(outDir, 'search.png') });
             const shows = (text) => [...document.querySelectorAll('.ml-line')]
                 .some((line) => line.textContent === text);
             await clickUntil(page, () => page.click(hit), shows, 'Anchors: Icon size, Dock Appearance');
@@ -497,7 +503,7 @@ test('the general page checks through the desktop\'s scripted plug-in and offers
             assert.equal(await page.evaluate(downloadButton), false, 'no download before the check');
             await clickUntil(page, () => checkNow(page), updateLines, found);
             await page.waitForFunction(downloadButton, { timeout: 40000, polling: 50 });
-            await page.screenshot({ path: join(outDir, 'general-update.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'general-update.png'), fullPage: true });
         });
     });
 
@@ -509,7 +515,7 @@ test('the general page hands "Check Now" to the scripted plug-in\'s installer', 
         assert.equal(await page.evaluate(updateLines, 'Not checked yet.'), true);
         await clickUntil(page, () => checkNow(page), updateLines, 'Check for Updates…');
         assert.equal(await page.evaluate(downloadButton), false, 'the installer downloads itself');
-        await page.screenshot({ path: join(outDir, 'general-installer.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'general-installer.png'), fullPage: true });
     });
 });
 
@@ -518,7 +524,7 @@ test('the general page hands "Check Now" to the scripted plug-in\'s installer', 
 test('the general page shows its sections and steps the text size to 125%', async () => {
     await looking('general', async (page, home) => {
         await page.waitForSelector('[data-anchor="Behaviour"]', { timeout: 60000 });
-        await page.screenshot({ path: join(outDir, 'general.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'general.png'), fullPage: true });
         for (const anchor of ['Behaviour', 'Updates', 'Help and Contact', 'Privacy and Legal',
             'Quit and Uninstall', 'Report for support', 'Reveal Settings File in Finder']) {
             assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
@@ -529,7 +535,7 @@ test('the general page shows its sections and steps the text size to 125%', asyn
         // The development build names no update host and loads no plug-in: it cannot check.
         assert.equal(await page.evaluate(shows,
             'This copy cannot check for updates. New versions are on the Moorlane website.'), true);
-        await page.click('[data-anchor="general.textSize.increment"]');
+        await clickOnce(page, '[data-anchor="general.textSize.increment"]');
         await page.waitForFunction(shows, { timeout: 40000, polling: 50 }, '125%');
         const defaults = join(home.home, '.config', 'Moorlane', 'defaults.json');
         let stored;
@@ -555,7 +561,7 @@ test('the settings window shows its pages, runs the tour and remembers the chose
         await looking('docks', async (page, home) => {
             const row = (name) => `[data-anchor="settings.sidebar.title.${name}"]`;
             await page.waitForSelector(row('docks'), { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'docks.png') });
+            await screenshot(page, { path: join(outDir, 'docks.png') });
             for (const name of ['docks', 'behaviour', 'windows', 'presets', 'systemDock', 'general']) {
                 assert.ok(await page.$(row(name)), name);
             }
@@ -627,14 +633,14 @@ test('the automation page shows its sections and its switch writes the settings 
     async () => {
         await looking('automation', async (page, home) => {
             await page.waitForSelector('[data-anchor="Access"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'automation.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'automation.png'), fullPage: true });
             for (const anchor of ['Connect an assistant', 'Try it', 'Settings file']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
             }
             const written = () => readFileSync(home.settingsFile, 'utf8')
                 .includes('"assistantAccess": false');
             assert.equal(written(), false);
-            await page.click('[aria-label="Allow assistants to change settings"]');
+            await setOnce(page, '[aria-label="Allow assistants to change settings"]');
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -664,7 +670,7 @@ test('the presets page shows its slots and switches automatic loading on', async
     };
     await looking('presets', async (page, home) => {
         await page.waitForSelector('[data-anchor="Slots"]', { timeout: 60000 });
-        await page.screenshot({ path: join(outDir, 'presets.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'presets.png'), fullPage: true });
         for (const anchor of ['Save Arrangement…', 'Load automatically', 'What a preset stores']) {
             assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
         }
@@ -674,7 +680,7 @@ test('the presets page shows its slots and switches automatic loading on', async
         const automatic = () => readFileSync(home.settingsFile, 'utf8')
             .includes('"presetSwitching": "automatic"');
         assert.equal(automatic(), false);
-        await page.click('[aria-label="Load a preset automatically when the displays change"]');
+        await setOnce(page, '[aria-label="Load a preset automatically when the displays change"]');
         const deadline = Date.now() + 60000;
         while (!automatic()) {
             assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -736,7 +742,7 @@ test('the docks page unfolds its overview card and folds it again', async () => 
             'Collapsed');
         await folds(false);
         await page.waitForSelector('[data-anchor="map"]', { timeout: 60000 });
-        await page.screenshot({ path: join(outDir, 'docks-card.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'docks-card.png'), fullPage: true });
         for (const probe of ['docks.menu', 'docks.remove', 'map', 'docks.hint',
             'docks.disconnected.row', 'docks.arrangement.toggle', 'docks.defaults',
             'inspector.viewport', 'For all docks (Defaults)']) {
@@ -765,7 +771,7 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
         };
         await looking('systemDock', async (page, home) => {
             await page.waitForSelector('[data-anchor="Right now"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'systemDock.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'systemDock.png'), fullPage: true });
             for (const anchor of ['Display', 'Visibility', 'Side by side with the macOS Dock',
                 'Items', 'Permissions']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
@@ -773,31 +779,16 @@ test('the macOS Dock page shows its sections and its step-aside switch writes th
             const written = () => readFileSync(home.settingsFile, 'utf8')
                 .includes('"avoidSystemDock": false');
             assert.equal(written(), false);
-            // An action made on a page that is drawn anew meanwhile is refused, and this page
-            // takes long to draw: the switch is clicked (without moving the pointer, whose
-            // hovering would draw the page again) once the page holds still, and again only when
-            // a later drawing still shows it on.
+            // Clicked without moving the pointer, whose hovering would draw the page again; made
+            // again only when the viewer refused it for a page drawn anew meanwhile.
             const toggle = '[aria-label="Step aside where the macOS Dock is visible"]';
-            const generation = async () =>
-                Number(await page.$eval('#ml-root', (root) => root.dataset.generation));
+            await page.waitForSelector(`${toggle} input`, { timeout: 60000 });
+            await actOnce(page, 'the step-aside switch', isOp('set'),
+                () => page.$eval(`${toggle} input`, (box) => box.click()));
             const deadline = Date.now() + 150000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
-                for (let last = await generation(), same = 0; same < 3;) {
-                    await delay(1000);
-                    const now = await generation();
-                    same = now === last ? same + 1 : 0;
-                    last = now;
-                }
-                const clickedOn = await generation();
-                await page.$eval(`${toggle} input`, (box) => box.click());
-                while (!written() && Date.now() < deadline) {
-                    await delay(200);
-                    const redrawn = await generation() > clickedOn;
-                    if (redrawn && await page.$eval(`${toggle} input`, (box) => box.checked)) {
-                        break;
-                    }
-                }
+                await delay(200);
             }
         }, { clicks: true, change: twoDisplays });
     });
@@ -819,7 +810,7 @@ test('the windows page shows its sections and a clicked display choice writes th
         };
         await looking('windows', async (page, home) => {
             await page.waitForSelector('[data-anchor="Open windows on"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'windows.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'windows.png'), fullPage: true });
             for (const anchor of ['Virad Iverir', 'Windows next to the docks',
                 'Restore the defaults of this page']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
@@ -830,7 +821,7 @@ test('the windows page shows its sections and a clicked display choice writes th
                     text.includes(`"windowPlacementDisplayUUID": "${mainUUID}"`);
             };
             assert.equal(written(), false);
-            await page.click('[aria-label="A specific display"]');
+            await clickOnce(page, '[aria-label="A specific display"]');
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the choice did not reach the settings file');
@@ -894,9 +885,11 @@ async function centreOf(page, selector) {
     });
 }
 // The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
-// the n-th of them (40 s at most) and gives the statuses so far.
+// the n-th of them (40 s at most) and gives the statuses so far; `generations` the pages they
+// were made on.
 function actAnswers(page, matches) {
     const statuses = [];
+    const generations = [];
     let wake = () => {};
     const listener = (response) => {
         if (!response.url().includes('/act')) {
@@ -910,6 +903,7 @@ function actAnswers(page, matches) {
         }
         if (matches(body)) {
             statuses.push(response.status());
+            generations.push(body.generation);
             wake();
         }
     };
@@ -922,58 +916,71 @@ function actAnswers(page, matches) {
             }
             return statuses;
         },
+        generations,
         stop: () => page.off('response', listener),
     };
 }
-// A click on what the selector finds, made again only when the viewer refused it (it came for a
-// render replaced meanwhile).
-async function clickOnce(page, selector) {
+// Does what `act` does, and again only when the viewer refused the first of the `count` actions
+// of the page that `matches` takes (it came for a render replaced meanwhile); before it is done
+// again, the page draws the render the refusal sent.
+async function actOnce(page, what, matches, act, count = 1) {
     for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'click');
+        const answers = actAnswers(page, matches);
         try {
-            await page.waitForSelector(selector, { timeout: 60000 });
-            await page.click(selector);
-            if ((await answers.answered(1))[0] !== 409) {
+            await act();
+            if ((await answers.answered(count))[0] !== 409) {
                 return;
             }
         } finally {
             answers.stop();
         }
-        assert.ok(attempt < 5, `the viewer refused the click on ${selector} five times`);
+        assert.ok(attempt < 5, `the viewer refused ${what} five times`);
+        // A refusal for an absent node sends the same page again: then nothing is redrawn.
+        await page.waitForFunction((made) => Number(document.getElementById('ml-root')
+            .dataset.generation) > made, { timeout: 2000, polling: 'mutation' },
+        answers.generations[0]).catch(() => {});
     }
+}
+const isOp = (op) => (body) => body.op === op;
+// A press or release of the pointer, not a move.
+const isPress = (body) => body.op === 'pointer' && body.value?.phase !== 'move';
+// A click on what the selector finds, made again only when the viewer refused it.
+async function clickOnce(page, selector) {
+    await actOnce(page, `the click on ${selector}`, isOp('click'), async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    });
+}
+// A click on what the selector finds that the page sends as a new value (a switch, a choice),
+// made again only when the viewer refused the value.
+async function setOnce(page, selector) {
+    await actOnce(page, `the value of ${selector}`, isOp('set'), async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    });
 }
 // A press on what the selector finds, moves in steps and a release, as a person drags; made
 // again when the viewer refused the press.
 async function dragOnMap(page, selector, to) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
-            body.value?.phase !== 'move');
-        try {
-            const from = await centreOf(page, selector);
-            await page.mouse.move(from.x, from.y);
-            await page.mouse.down();
-            for (let step = 1; step <= 8; step += 1) {
-                await page.mouse.move(from.x + (to.x - from.x) * step / 8,
-                    from.y + (to.y - from.y) * step / 8);
-                await delay(30);
-            }
-            await page.mouse.up();
-            // The press's answer, then the release's.
-            if ((await answers.answered(2))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
+    // The press's answer, then the release's.
+    await actOnce(page, `the drag from ${selector}`, isPress, async () => {
+        const from = await centreOf(page, selector);
+        await page.mouse.move(from.x, from.y);
+        await page.mouse.down();
+        for (let step = 1; step <= 8; step += 1) {
+            await page.mouse.move(from.x + (to.x - from.x) * step / 8,
+                from.y + (to.y - from.y) * step / 8);
+            await delay(30);
         }
-        assert.ok(attempt < 5, `the viewer refused the drag from ${selector} five times`);
-    }
+        await page.mouse.up();
+    }, 2);
 }
 
 test('the arrangement map selects a dock by a click and moves and swaps docks by a drag',
     async () => {
         await looking('docks', async (page, home) => {
             await page.waitForSelector('[data-anchor="map"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'docks-map.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'docks-map.png'), fullPage: true });
             // Both displays, each with its label drawn.
             const texts = await page.$$eval('[data-anchor="map"] .ml-line',
                 (lines) => lines.map((line) => line.textContent));
@@ -1029,7 +1036,7 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
                 dock.edge === 'top', 'the bottom dock on Office\'s top edge');
             await dockReads(home, mapTop, (dock) => dock.display_name === 'Studio' &&
                 dock.edge === 'bottom', 'the top dock in its place');
-            await page.screenshot({ path: join(outDir, 'docks-map-moved.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'docks-map-moved.png'), fullPage: true });
             // One undo puts both back.
             await clickOnce(page, '[aria-label="Undo the last change"]');
             await dockReads(home, bottom, (dock) => dock.display_name === 'Studio' &&
@@ -1055,7 +1062,7 @@ test('the dock inspector shows its sections and switches its dock off', async ()
         const header = '[data-anchor="inspector.header"]';
         await clickUntil(page, () => page.click('[aria-label="Bottom dock on Studio"]'),
             (selector) => document.querySelector(selector) !== null, header);
-        await page.screenshot({ path: join(outDir, 'docks-inspector.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'docks-inspector.png'), fullPage: true });
         await clickUntil(page,
             () => page.click('xpath/.//*[@aria-label="More Options" or text()="More Options"]'),
             (selector) => document.querySelector(selector) !== null,
@@ -1070,7 +1077,7 @@ test('the dock inspector shows its sections and switches its dock off', async ()
         const tabs = await page.$$eval('[data-anchor="inspector.tabs.picker"] option',
             (options) => options.map((option) => option.textContent));
         assert.deepEqual(tabs, ['General', 'Work']);
-        await page.screenshot({ path: join(outDir, 'docks-inspector-options.png'), fullPage: true });
+        await screenshot(page, { path: join(outDir, 'docks-inspector-options.png'), fullPage: true });
 
         assert.equal(dockReport(home).find((dock) => dock.id === bottom).enabled, true);
         await clickUntil(page,
@@ -1087,36 +1094,17 @@ test('the dock inspector shows its sections and switches its dock off', async ()
 // A press and release on what the selector finds (the browser scrolls it into view first), made
 // again when the viewer refused the press; and keys, pressed again when refused.
 async function tapOnce(page, selector) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'pointer' &&
-            body.value?.phase !== 'move');
-        try {
-            await page.waitForSelector(selector, { timeout: 60000 });
-            await page.click(selector);
-            if ((await answers.answered(2))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
-        }
-        assert.ok(attempt < 5, `the viewer refused the press on ${selector} five times`);
-    }
+    await actOnce(page, `the press on ${selector}`, isPress, async () => {
+        await page.waitForSelector(selector, { timeout: 60000 });
+        await page.click(selector);
+    }, 2);
 }
 async function keysOnce(page, modifier, key) {
-    for (let attempt = 1; ; attempt += 1) {
-        const answers = actAnswers(page, (body) => body.op === 'key');
-        try {
-            await page.keyboard.down(modifier);
-            await page.keyboard.press(key);
-            await page.keyboard.up(modifier);
-            if ((await answers.answered(1))[0] !== 409) {
-                return;
-            }
-        } finally {
-            answers.stop();
-        }
-        assert.ok(attempt < 5, `the viewer refused ${modifier}-${key} five times`);
-    }
+    await actOnce(page, `${modifier}-${key}`, isOp('key'), async () => {
+        await page.keyboard.down(modifier);
+        await page.keyboard.press(key);
+        await page.keyboard.up(modifier);
+    });
 }
 
 test('the docks page preview shows the five tiles in the file\'s order, moves a tapped tile ' +
@@ -1147,7 +1135,7 @@ test('the docks page preview shows the five tiles in the file\'s order, moves a 
         };
         await looking('docks', async (page, home) => {
             await page.waitForSelector('[data-anchor="preview"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'docks-preview.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'docks-preview.png'), fullPage: true });
             assert.deepEqual(listed(home),
                 ['Weather widget', 'Date widget', 'Shelf widget', 'Clock widget', 'Trash']);
             assert.deepEqual(await page.evaluate(tiles),
@@ -1210,7 +1198,7 @@ test('the tile list opens a folder\'s options and its chosen style reaches the s
         };
         await looking('docks', async (page, home) => {
             await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'docks-tiles.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'docks-tiles.png'), fullPage: true });
             for (const anchor of ['inspector.list', 'inspector.listCommands', 'inspector.button',
                 'Add App or Folder…']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
@@ -1269,7 +1257,7 @@ test('the appearance page writes a clicked material and a dock\'s reset drops it
         };
         await looking('appearance', async (page, home) => {
             await page.waitForSelector('[data-anchor="defaults/Size"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'appearance.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'appearance.png'), fullPage: true });
             for (const anchor of ['defaults/Size', 'defaults/Background', 'defaults/Icons',
                 'defaults/Folders and groups', 'defaults/Restore the defaults of this page']) {
                 assert.ok(await page.$(`[data-anchor="${anchor}"]`), anchor);
@@ -1303,7 +1291,7 @@ test('the windows page shows its window sections first and a picked scroll choic
     async () => {
         await looking('windows', async (page, home) => {
             await page.waitForSelector('[data-anchor="Window switcher"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'windows-sections.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'windows-sections.png'), fullPage: true });
             const tops = [];
             for (const anchor of ['Window previews', 'Click and scroll on an app icon',
                 'Window switcher', 'Open windows on']) {
@@ -1336,7 +1324,7 @@ test('the behaviour page shows its sections and its hiding switch writes the set
     async () => {
         await looking('behaviour', async (page, home) => {
             await page.waitForSelector('[data-anchor="Showing and hiding"]', { timeout: 60000 });
-            await page.screenshot({ path: join(outDir, 'behaviour.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'behaviour.png'), fullPage: true });
             for (const anchor of ['While an app is in full screen', 'Camera housing', 'Apps',
                 'Keyboard shortcut', 'Launcher', 'Displays', 'Folders and groups',
                 'Restore the defaults of this page']) {
@@ -1353,7 +1341,7 @@ test('the behaviour page shows its sections and its hiding switch writes the set
                 .includes('"autohide": true');
             assert.equal(written(), false);
             assert.equal(await page.evaluate(isOn, toggle), false);
-            await page.click(toggle);
+            await setOnce(page, toggle);
             const deadline = Date.now() + 60000;
             while (!written()) {
                 assert.ok(Date.now() < deadline, 'the switch did not reach the settings file');
@@ -1399,7 +1387,7 @@ test('the general page lists the automatic backups and reads added ones on "Refr
             };
             copy(next());
             await clickUntil(page, refresh, rows, 2);
-            await page.screenshot({ path: join(outDir, 'general-backups.png'), fullPage: true });
+            await screenshot(page, { path: join(outDir, 'general-backups.png'), fullPage: true });
             copy(next());
             await clickUntil(page, refresh, rows, 3);
         });

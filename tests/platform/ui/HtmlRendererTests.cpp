@@ -87,6 +87,8 @@ TEST_F(HtmlFixture, OutsideTextIsEscapedInTextsLabelsAndAnchors) {
         {"Tom & Jerry", "Tom &amp; Jerry"},
         {"</style>", "&lt;/style&gt;"},
         {"line\xE2\x80\xA8next", "line&#x2028;next"},
+        {"&<>'\"", "&amp;&lt;&gt;&#39;&quot;"},
+        {"\xE2\x80\xA9 & 5 \xE2\x82\xAC", "&#x2029; &amp; 5 \xE2\x82\xAC"},
     };
     for (const auto &c : cases) {
         const std::string html =

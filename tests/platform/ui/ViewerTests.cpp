@@ -8,6 +8,7 @@
 #include "platform/ui/Node.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -356,6 +357,36 @@ TEST_F(ViewerFixture, ServesItsAssetsUnderItsPolicy) {
             EXPECT_FALSE(r.body.empty()) << asset;
         }
     });
+}
+
+// The render's JSON carries the page's markup whole, whatever its texts hold: quotes, a
+// backslash, control characters, text that is not valid UTF-8 (replaced).
+TEST_F(ViewerFixture, ARenderEventCarriesTheWholePageWhateverItsTextsHold) {
+    const struct {
+        std::string label;
+        std::string shown;
+    } cases[] = {
+        {"back\\slash \"quoted\" tab\there\nline \x01\x1f end \xE2\x82\xAC",
+         "back\\slash &quot;quoted&quot; tab\there\nline \x01\x1f end \xE2\x82\xAC"},
+        {"Caf\xC3 x", "Caf\xEF\xBF\xBD x"},
+    };
+    for (const auto &c : cases) {
+        viewer =
+            Viewer::start(text("x").accessibilityLabel(c.label), {300, 200}, loop, fonts, symbols);
+        ASSERT_NE(viewer, nullptr);
+        whileServing([&] {
+            EventStream events(viewer->port(), viewer->token());
+            const std::string data = events.nextData("render");
+            EXPECT_EQ(data.find('\n'), std::string::npos) << "one line of data";
+            const nlohmann::json render = nlohmann::json::parse(data, nullptr, false);
+            ASSERT_TRUE(render.is_object()) << data;
+            EXPECT_EQ(render.at("generation"), 1);
+            const std::string html = render.at("html").get<std::string>();
+            EXPECT_NE(html.find("aria-label=\"" + c.shown + "\""), std::string::npos) << html;
+            EXPECT_EQ(html.rfind("</div>"), html.size() - 6) << html;
+        });
+        viewer.reset();
+    }
 }
 
 TEST_F(ViewerFixture, ActionsRunOnTheMainLoopAndARenderFollows) {
