@@ -25,7 +25,8 @@
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
 #   check refuses a file that does not. A test file includes what it uses itself: which files
-#   share its batch changes whenever a file is added.
+#   share its batch changes whenever a file is added. A batch takes up to 3 GB under the
+#   sanitizers, so the test batches compile in a job pool of one job per 3 GB of memory.
 # - In the sanitizer build each module's own sources compile in batches of about
 #   MOORLANE_UNITY_LIBRARY_BATCH (80) too: most of a sanitizer compile is generating the
 #   instantiated inline code (std::function, containers, variants) that every source of a module
@@ -167,6 +168,7 @@ function(moorlane_tests name)
     endif()
     moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_TESTS} ${MOORLANE_UNITY_BATCH} ${sources})
     add_executable(${name} ${sources})
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE moorlane_test_batches)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # A position-dependent test program starts in half the time under AddressSanitizer: the
