@@ -14,16 +14,21 @@
 #   precompiled header is over 100 MB on disk). Clang takes none: it writes the build folder's
 #   absolute path into a precompiled header, so no other clone's cache could serve a source that
 #   uses one, and its heaviest batch compiles as fast without.
-# - Test and benchmark sources compile in batches of MOORLANE_UNITY_BATCH (40) files, one
-#   translation unit per batch, so the inline code they share is generated once per batch (a fifth
-#   less processor time than in batches of 24). The batch files
+# - Test and benchmark sources compile in batches of about MOORLANE_UNITY_BATCH (70) files, one
+#   translation unit per batch, so the inline code they share is generated once per batch: the
+#   application's tests took 344 s of processor time in nine batches of up to 40 and 221 s in five
+#   of 68 (2.4 GB each; three of 113 took 274 s, so larger is not always cheaper). A target's
+#   sources are spread evenly over as many batches as the size fits best, so that no batch of a
+#   handful of files pays the shared headers alone. The batch files
 #   are written by moorlane_batch_sources and include each source by its path under the source
 #   root (CMake's own unity files name them by absolute path, which no other clone's cache
 #   could serve). Each batched file keeps its file-local names in
 #   `namespace { namespace MOORLANE_UNITY_ID {`, which the batch defines per file; the layer
-#   check refuses a file that does not.
-# - In the sanitizer build each module's own sources compile in batches of
-#   MOORLANE_UNITY_LIBRARY_BATCH (40) too: most of a sanitizer compile is generating the
+#   check refuses a file that does not. A test file includes what it uses itself: which files
+#   share its batch changes whenever a file is added. A batch takes up to 3 GB under the
+#   sanitizers, so the test batches compile in a job pool of one job per 3 GB of memory.
+# - In the sanitizer build each module's own sources compile in batches of about
+#   MOORLANE_UNITY_LIBRARY_BATCH (80) too: most of a sanitizer compile is generating the
 #   instantiated inline code (std::function, containers, variants) that every source of a module
 #   shares: the platform's sources took less than half the processor time in batches of 40 than
 #   in batches of 12, which took a third of the time the sources take one by one. So names in a
@@ -164,6 +169,7 @@ function(moorlane_tests name)
     endif()
     moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_TESTS} ${MOORLANE_UNITY_BATCH} ${sources})
     add_executable(${name} ${sources})
+    set_property(TARGET ${name} PROPERTY JOB_POOL_COMPILE moorlane_test_batches)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PRIVATE ${T_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     # A position-dependent test program starts in half the time under AddressSanitizer: the
@@ -198,13 +204,22 @@ function(moorlane_batch_sources out name batched size)
     list(SORT sources)
     list(LENGTH sources total)
     math(EXPR last "${total} - 1")
+    # As many batches as SIZE fits best, the sources spread evenly over them: no small last batch
+    # that pays the shared headers for a handful of files, and no batch much longer than the rest
+    # on the way to the link.
+    math(EXPR count "(${total} + ${size} / 2) / ${size}")
+    if(count LESS 1)
+        set(count 1)
+    endif()
     set(batches)
+    set(previous -1)
     foreach(i RANGE ${last})
         list(GET sources ${i} source)
         file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR} ${source})
-        math(EXPR batch "${i} / ${size}")
-        math(EXPR slot "${i} % ${size}")
-        if(slot EQUAL 0)
+        math(EXPR batch "${i} * ${count} / ${total}")
+        if(NOT batch EQUAL previous)
+            set(previous ${batch})
+            set(slot 0)
             list(APPEND batches ${batch})
             set(text_${batch} "// Written by moorlane_batch_sources: one translation unit for these sources.\n")
         endif()
@@ -212,6 +227,7 @@ function(moorlane_batch_sources out name batched size)
             "#define MOORLANE_UNITY_ID moorlane_unity_${slot}\n"
             "#include \"${relative}\"\n"
             "#undef MOORLANE_UNITY_ID\n")
+        math(EXPR slot "${slot} + 1")
     endforeach()
     set(files)
     foreach(batch IN LISTS batches)

@@ -4,6 +4,7 @@
 #include "Moorlane/previews/WindowPreviewViews.h"
 
 #include "QuilletUI/QuilletAccessibility.h"
+#include "platform/graphics/Fonts.h"
 #include "platform/graphics/Image.h"
 #include "platform/input/Event.h"
 #include "platform/input/KeyCodes.h"
