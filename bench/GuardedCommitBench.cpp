@@ -34,14 +34,16 @@ void guardedCommit(benchmark::State &state, const DockSettings &document) {
         SettingsLocation::bind(files, SettingsLocation::Request::explicitFile(
                                           Url::fileURL(folder.path() + "/settings.tabs-v4.json")));
 
-    // Every commit changes one value, so that none is skipped as unchanged.
+    // Every commit changes one value, so that none is skipped as unchanged. It goes round three
+    // values, as edits do: the recovery copy then holds neither the file's bytes nor the new
+    // ones, but those of the commit before last.
     DockSettings next = document;
     SettingsRead read = SettingsMigration::commit(
         services, next, SettingsReader::read(files, location, "General"), 0);
-    bool flip = false;
+    int turn = 0;
     const auto commitOnce = [&] {
-        flip = !flip;
-        next.iconSize = flip ? 61 : 60;
+        turn = (turn + 1) % 3;
+        next.iconSize = 60 + turn;
         read = SettingsMigration::commit(services, next, read, 0);
     };
     const Bytes bytes = SettingsStore::encode(next);

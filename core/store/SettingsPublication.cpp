@@ -1,14 +1,16 @@
 // The guarded publication of the settings file and the commits built on it.
 #include "core/store/SettingsMigration.h"
 
-#include "foundation/Coding.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
 #include "core/store/StorePaths.h"
 #include "core/store/TopLevelScan.h"
+#include "foundation/Coding.h"
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <string>
 #include <system_error>
 
@@ -87,6 +89,46 @@ SettingsRead strictlyChecked(const Bytes &bytes, const SettingsLocation &locatio
     }
     throw SettingsReadError::recoveryRequired(refused() + ".");
 }
+
+// The strict evaluations of the last two documents published, kept for the whole process. A
+// publication moves the file it replaces to the recovery copy, so the one after next finds
+// those bytes there and would decode them again only to get the same answer: the evaluation
+// depends on nothing but the bytes and the location. Bytes that differ in any way are
+// evaluated again.
+class PublishedEvaluations {
+  public:
+    static void remember(const SettingsRead &checked) {
+        if (!checked.effectiveBytes) {
+            return;
+        }
+        SettingsRead evaluated = checked;
+        evaluated.targetBinding.reset();
+        const std::lock_guard<std::mutex> hold(mutex());
+        std::array<std::optional<SettingsRead>, 2> &kept = slots();
+        kept[1] = std::move(kept[0]);
+        kept[0] = std::move(evaluated);
+    }
+
+    static std::optional<SettingsRead> find(const Bytes &bytes, const SettingsLocation &location) {
+        const std::lock_guard<std::mutex> hold(mutex());
+        for (const std::optional<SettingsRead> &kept : slots()) {
+            if (kept && kept->location == location && sameBytes(*kept->effectiveBytes, bytes)) {
+                return kept;
+            }
+        }
+        return std::nullopt;
+    }
+
+  private:
+    static std::mutex &mutex() {
+        static std::mutex shared;
+        return shared;
+    }
+    static std::array<std::optional<SettingsRead>, 2> &slots() {
+        static std::array<std::optional<SettingsRead>, 2> slots;
+        return slots;
+    }
+};
 
 // One publication: what the read promised, what must still hold, and the two
 // marks its final check reads.
@@ -237,6 +279,9 @@ class Publication {
                         if (checked_ && location == read_.location && sameBytes(bytes, bytes_)) {
                             return *checked_;
                         }
+                        if (auto kept = PublishedEvaluations::find(bytes, location)) {
+                            return std::move(*kept);
+                        }
                         return SettingsReader::evaluateTarget(
                             bytes, location, SettingsStore::defaultTabName, std::nullopt);
                     },
@@ -275,6 +320,7 @@ class Publication {
     // A publication runs its locked step once, so the evaluation is handed on.
     SettingsRead readOfWritten(SettingsStore::BoundRead back) {
         if (checked_) {
+            PublishedEvaluations::remember(*checked_);
             SettingsRead written = std::move(*checked_);
             checked_.reset();
             written.targetBinding = std::move(back.binding);

@@ -1,9 +1,9 @@
 #include "core/store/SettingsMigration.h"
 
-#include "foundation/Sha256.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/SettingsReader.h"
 #include "core/store/SettingsStore.h"
+#include "foundation/Sha256.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxProcesses.h"
 #include "platform/sim/FaultyFiles.h"
@@ -147,6 +147,37 @@ TEST_F(SettingsPublicationTest, CommitsKeepTheReplacedBytesInTheRecoveryCopy) {
     // Only values changed: no original copy was kept, and nothing is left behind.
     EXPECT_EQ(namesInFolder(),
               (std::vector<std::string>{"settings.tabs-v4.json", "settings.tabs-v4.json.bak"}));
+}
+
+// A recovery copy is taken as the same document only for exactly the bytes an earlier commit
+// published; a copy replaced by another document's bytes is kept aside, however recent.
+TEST_F(SettingsPublicationTest, ARecoveryCopyIsJudgedByItsExactBytes) {
+    writeCurrent(encoded(document(48)));
+    SettingsRead read = readNow();
+    for (const double size : {50.0, 52.0, 54.0}) {
+        read = SettingsMigration::commit(services, document(size), read, 0);
+    }
+    EXPECT_EQ(contentsOf(recoveryFile), encoded(document(52)));
+    EXPECT_EQ(namesInFolder(),
+              (std::vector<std::string>{"settings.tabs-v4.json", "settings.tabs-v4.json.bak"}));
+
+    DockSettings other = document(54);
+    other.documentID = Uuid::random();
+    const std::string foreign = encoded(other);
+    temp.write("Moorlane/settings.tabs-v4.json.bak", foreign, 0600);
+    read = SettingsMigration::commit(services, document(56), read, 0);
+    EXPECT_EQ(contentsOf(settingsFile), encoded(document(56)));
+    EXPECT_EQ(contentsOf(recoveryFile), encoded(document(54)));
+    const std::string aside =
+        "settings.tabs-v4.json.bak-" + Sha256::hex(Sha256::hash(bytesOf(foreign))) + ".json";
+    EXPECT_EQ(contentsOf(folder / aside), foreign);
+
+    // The bytes the commit before last published, put back, are the same document again.
+    temp.write("Moorlane/settings.tabs-v4.json.bak", encoded(document(54)), 0600);
+    SettingsMigration::commit(services, document(58), read, 0);
+    EXPECT_EQ(contentsOf(recoveryFile), encoded(document(56)));
+    EXPECT_EQ(namesInFolder(), (std::vector<std::string>{"settings.tabs-v4.json",
+                                                         "settings.tabs-v4.json.bak", aside}));
 }
 
 TEST_F(SettingsPublicationTest, CommittingTheBytesAlreadyThereTouchesNothing) {
