@@ -229,4 +229,12 @@ Bytes EncodedDocument::bytes() const {
 
 nlohmann::json EncodedDocument::json() const { return internal::toJson(*tree_, tree_->root); }
 
+void appendJsonEscaped(std::string &out, std::string_view text) {
+    struct Appender {
+        std::string &to;
+        void put(std::string_view more) { to.append(more); }
+    } appender{out};
+    internal::putEscaped(appender, text);
+}
+
 } // namespace moorlane

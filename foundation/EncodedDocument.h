@@ -109,4 +109,8 @@ class EncodedDocument {
     std::size_t lineBreaks_ = 0;
 };
 
+// Appends `text`, which must be valid UTF-8, as the JSON library's writer escapes a string's
+// contents (without the quotes), for a writer that puts a long text into JSON itself.
+void appendJsonEscaped(std::string &out, std::string_view text);
+
 } // namespace moorlane

@@ -1,5 +1,6 @@
 #include "platform/drawing/PangoFonts.h"
 
+#include "foundation/HashCombine.h"
 #include "foundation/Unicode.h"
 
 #include <cairo.h>
@@ -136,13 +137,10 @@ struct MeasureKey {
 struct MeasureKeyHash {
     std::size_t operator()(const MeasureKey &key) const {
         std::size_t h = std::hash<std::string>{}(key.text);
-        const auto mix = [&h](std::size_t v) {
-            h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
-        };
-        mix(std::hash<double>{}(key.size));
-        mix(static_cast<std::size_t>(key.weight));
-        mix(key.monospacedDigits ? 1 : 0);
-        mix(key.wraps ? std::hash<double>{}(key.wrapWidth) : 7);
+        hashCombine(h, std::hash<double>{}(key.size));
+        hashCombine(h, static_cast<std::size_t>(key.weight));
+        hashCombine(h, key.monospacedDigits ? 1 : 0);
+        hashCombine(h, key.wraps ? std::hash<double>{}(key.wrapWidth) : 7);
         return h;
     }
 };

@@ -1,5 +1,6 @@
 #include "platform/ui/Viewer.h"
 
+#include "foundation/EncodedDocument.h"
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "platform/input/KeyCodes.h"
@@ -228,39 +229,7 @@ std::string renderEvent(std::uint64_t generation, const std::string &html) {
     out += "event: render\ndata: {\"generation\":";
     out += std::to_string(generation);
     out += ",\"html\":\"";
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < html.size(); ++i) {
-        const auto c = static_cast<unsigned char>(html[i]);
-        if (c >= 0x20 && c != '"' && c != '\\') {
-            continue;
-        }
-        out.append(html, plain, i - plain);
-        plain = i + 1;
-        switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        default: {
-            static constexpr char hex[] = "0123456789abcdef";
-            out += "\\u00";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-        }
-    }
-    out.append(html, plain, html.size() - plain);
+    appendJsonEscaped(out, html);
     out += "\"}\n\n";
     return out;
 }
