@@ -97,6 +97,8 @@ class PageWriter {
     // An image node's picture: a bitmap as a PNG, a drawing as SVG, in the square of its frame.
     void picture(const Node &node, Rect frame);
     void attributes(const Node &node);
+    // ` name="value"`, the value escaped.
+    void attribute(const char *name, std::string_view value);
     void card(const Node &section);
     void rgba(platform::Color color);
     // A colour from props named prefix + Red, Green, Blue and Alpha, when all are there and
@@ -266,6 +268,14 @@ std::string svgNumber(double value) {
 void PageWriter::number(double value) {
     char buffer[32];
     out_.append(buffer, formatNumber(value, buffer));
+}
+
+void PageWriter::attribute(const char *name, std::string_view value) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    HtmlRenderer::appendEscaped(out_, value);
+    out_ += '"';
 }
 
 void PageWriter::squareSize(double side) {
@@ -759,37 +769,25 @@ void PageWriter::card(const Node &section) {
 }
 
 void PageWriter::attributes(const Node &node) {
-    out_ += " data-node=\"";
-    HtmlRenderer::appendEscaped(out_, node.identity);
-    out_ += "\"";
+    attribute("data-node", node.identity);
     out_ += " data-kind=\"";
     out_ += kindName(node.kind);
     out_ += '"';
     for (const Modifier &m : node.modifiers) {
         if (m.kind == ModifierKind::anchor) {
-            out_ += " data-anchor=\"";
-            HtmlRenderer::appendEscaped(out_, textOf(m, "name"));
-            out_ += "\"";
+            attribute("data-anchor", textOf(m, "name"));
         } else if (m.kind == ModifierKind::help) {
-            out_ += " title=\"";
-            HtmlRenderer::appendEscaped(out_, textOf(m, "text"));
-            out_ += "\"";
+            attribute("title", textOf(m, "text"));
         }
     }
     if (const auto label = node.accessibility("label")) {
-        out_ += " aria-label=\"";
-        HtmlRenderer::appendEscaped(out_, *label);
-        out_ += "\"";
+        attribute("aria-label", *label);
     }
     if (const auto value = node.accessibility("value")) {
-        out_ += " aria-valuetext=\"";
-        HtmlRenderer::appendEscaped(out_, *value);
-        out_ += "\"";
+        attribute("aria-valuetext", *value);
     }
     if (const auto hint = node.accessibility("hint")) {
-        out_ += " aria-description=\"";
-        HtmlRenderer::appendEscaped(out_, *hint);
-        out_ += "\"";
+        attribute("aria-description", *hint);
     }
     if (node.accessibility("heading") == "true" || node.accessibility("trait.header") == "true") {
         out_ += " role=\"heading\"";
@@ -977,9 +975,9 @@ void PageWriter::picture(const Node &node, Rect frame) {
         if (uri.empty()) {
             return;
         }
-        out_ += "<img data-picture=\"bitmap\" alt=\"";
-        HtmlRenderer::appendEscaped(out_, label);
-        out_ += "\" width=\"";
+        out_ += "<img data-picture=\"bitmap\"";
+        attribute("alt", label);
+        out_ += " width=\"";
         number(side);
         out_ += "\" height=\"";
         number(side);
@@ -1073,9 +1071,7 @@ void PageWriter::node(const Node &node, Point parent) {
     }
     case Kind::menu:
         if (!node.accessibility("label")) {
-            out_ += " aria-label=\"";
-            HtmlRenderer::appendEscaped(out_, node.text());
-            out_ += "\"";
+            attribute("aria-label", node.text());
         }
         break;
     default:
@@ -1130,9 +1126,8 @@ void PageWriter::node(const Node &node, Point parent) {
                 "top:0;width:14px;height:14px;margin:0;\"";
         out_ += on ? " checked" : "";
         out_ += node.enabled ? "" : " disabled";
-        out_ += " aria-label=\"";
-        HtmlRenderer::appendEscaped(out_, node.text());
-        out_ += "\">";
+        attribute("aria-label", node.text());
+        out_ += ">";
         lines(node);
         break;
     }
@@ -1202,14 +1197,10 @@ void PageWriter::control(const Node &node) {
     out_ += search && std::get<bool>(*search) ? " type=\"search\"" : " type=\"text\"";
     const Value *placeholder = node.prop("placeholder");
     if (const auto *s = placeholder ? std::get_if<std::string>(placeholder) : nullptr) {
-        out_ += " placeholder=\"";
-        HtmlRenderer::appendEscaped(out_, *s);
-        out_ += "\"";
+        attribute("placeholder", *s);
     }
     if (const auto *s = std::get_if<std::string>(&value)) {
-        out_ += " value=\"";
-        HtmlRenderer::appendEscaped(out_, *s);
-        out_ += "\"";
+        attribute("value", *s);
     }
 }
 
@@ -1228,9 +1219,8 @@ void PageWriter::entries(const Node &node) {
             out_ += '"';
         }
         out_ += node.enabled ? "" : " disabled";
-        out_ += " aria-label=\"";
-        HtmlRenderer::appendEscaped(out_, node.text());
-        out_ += "\">";
+        attribute("aria-label", node.text());
+        out_ += ">";
     } else {
         // What the closed pull-down shows; choosing it does nothing.
         out_ +=
@@ -1259,9 +1249,9 @@ void PageWriter::options(const Node &node, const std::string &path,
             continue;
         }
         if (entry.kind == Kind::divider) {
-            out_ += "<hr data-node=\"";
-            HtmlRenderer::appendEscaped(out_, entry.identity);
-            out_ += "\">";
+            out_ += "<hr";
+            attribute("data-node", entry.identity);
+            out_ += ">";
             continue;
         }
         const Value *tag = entry.prop("tag");
@@ -1275,9 +1265,7 @@ void PageWriter::options(const Node &node, const std::string &path,
                 json += jsonString(title) + ",";
             }
             json += jsonString(entry.text()) + "]";
-            out_ += " data-path=\"";
-            HtmlRenderer::appendEscaped(out_, json);
-            out_ += "\"";
+            attribute("data-path", json);
         }
         if (chosen && tag && *chosen == value) {
             out_ += " selected";
