@@ -17,10 +17,15 @@ namespace moorlane {
 namespace internal {
 
 // Coding paths are kept as a shared chain from each value up to the root, so that making a
-// member's view costs one small node and a view may safely outlive the view it came from.
+// member's view costs one small node and a view may safely outlive the view it came from. A
+// member's name is the document's own key (views live no longer than their document), and the
+// keys are only made when a path is asked for, which is rare: most reads never fail.
 struct PathNode {
     std::shared_ptr<const PathNode> parent;
-    CodingKey key;
+    std::string_view name; // for a member
+    std::int64_t index;    // a list position, or -1 for a member
+
+    CodingKey key() const { return index >= 0 ? CodingKey::at(index) : CodingKey::key(name); }
 };
 
 namespace {
@@ -30,7 +35,7 @@ void collect(const PathNode *node, CodingPath &out) {
         return;
     }
     collect(node->parent.get(), out);
-    out.push_back(node->key);
+    out.push_back(node->key());
 }
 
 const char *typeName(const nlohmann::json &value) {
@@ -127,7 +132,7 @@ CodingPath Decoder::codingPath(std::string_view key) const {
 
 bool Decoder::pathContains(std::string_view name) const {
     for (const internal::PathNode *node = path_.get(); node != nullptr; node = node->parent.get()) {
-        if (!node->key.index && node->key.name == name) {
+        if (node->index < 0 && node->name == name) {
             return true;
         }
     }
@@ -154,7 +159,7 @@ Decoder Decoder::operator[](std::string_view key) const {
     }
     return Decoder(
         *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, CodingKey::key(key)}),
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
         context_);
 }
 
@@ -166,7 +171,7 @@ std::optional<Decoder> Decoder::ifPresent(std::string_view key) const {
     }
     return Decoder(
         *found,
-        std::make_shared<const internal::PathNode>(internal::PathNode{path_, CodingKey::key(key)}),
+        std::make_shared<const internal::PathNode>(internal::PathNode{path_, found.key(), -1}),
         context_);
 }
 
@@ -194,7 +199,7 @@ Decoder Decoder::operator[](std::size_t index) const {
     }
     return Decoder((*value_)[index],
                    std::make_shared<const internal::PathNode>(
-                       internal::PathNode{path_, CodingKey::at(static_cast<std::int64_t>(index))}),
+                       internal::PathNode{path_, {}, static_cast<std::int64_t>(index)}),
                    context_);
 }
 
