@@ -4,8 +4,10 @@
 # `ctest -R Suite` still finds a suite. The listing is written to MOORLANE_SUITE_LISTING and made
 # again only when the executable is newer.
 #
-# A few suites per process rather than one per test: under the sanitizers each process spends
-# longer starting than most tests take. A group is closed once it holds MOORLANE_GROUP_TESTS
+# Several suites per process rather than one per test: under the sanitizers each process spends
+# longer starting than most tests take (a tenth of a second of processor time for the
+# application's tests, mostly the loader and page faults; in groups of up to 16 tests that was a
+# twentieth of the suite's processor time). A group is closed once it holds MOORLANE_GROUP_TESTS
 # tests or MOORLANE_GROUP_SUITES suites, so a large suite runs alone and small ones share a
 # process. A failure is still reported
 # by its test's name, with its output, in the output that `ctest --output-on-failure` shows.
@@ -20,8 +22,8 @@
 # cost, so ctest starts it
 # first: a fresh build folder has no timings of earlier runs, and such a group started last
 # would keep one core busy after the others have run out of work.
-set(MOORLANE_GROUP_TESTS 16)
-set(MOORLANE_GROUP_SUITES 4)
+set(MOORLANE_GROUP_TESTS 40)
+set(MOORLANE_GROUP_SUITES 10)
 set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
 set(MOORLANE_COSTLY_SUITES
     "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest|^SettingsPanelWindowTest$|^GeneralPageTest$|^SettingsSidebarTest$")
