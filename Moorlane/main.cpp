@@ -35,6 +35,7 @@
 #include "Moorlane/support/LocaleFormatModule.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
 #include "control/cli/DockControlMain.h"
+#include "core/settings/DisplayLifecycle.h"
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
@@ -192,20 +193,25 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     return RenderDocks::run(arguments, services);
 }
 
-// The seconds between the relaunch fallback's checks: one, but in a test build, where its process
-// test may shorten them (never lengthen them) through the environment.
-double fallbackCheckSeconds() {
+// In a test build, the seconds a process test asks for in the environment variable, when they
+// shorten (never lengthen) the product's `seconds`; elsewhere, and for anything else, `seconds`.
+double testSeamSeconds([[maybe_unused]] const char *variable, double seconds) {
 #ifdef MOORLANE_TEST_SEAMS
-    if (const char *text = std::getenv("MOORLANE_TEST_FALLBACK_CHECK_SECONDS")) {
+    if (const char *text = std::getenv(variable)) {
         char *end = nullptr;
-        const double seconds = std::strtod(text, &end);
-        if (end != text && *end == '\0' && seconds > 0 &&
-            seconds < moorlane::RelaunchFallback::checkInterval) {
-            return seconds;
+        const double asked = std::strtod(text, &end);
+        if (end != text && *end == '\0' && asked > 0 && asked < seconds) {
+            return asked;
         }
     }
 #endif
-    return moorlane::RelaunchFallback::checkInterval;
+    return seconds;
+}
+
+// The seconds between the relaunch fallback's checks: one, but its process test may shorten them.
+double fallbackCheckSeconds() {
+    return testSeamSeconds("MOORLANE_TEST_FALLBACK_CHECK_SECONDS",
+                           moorlane::RelaunchFallback::checkInterval);
 }
 
 } // namespace
@@ -343,6 +349,11 @@ int main(int argc, char **argv) {
     };
     WindowSettingsSections::install();
 
+    // The displays settle for two seconds before they are reconciled, at start too; the process
+    // tests, which wait for the first panels again and again, may shorten that.
+    DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
+    displays.setQuietPeriod(
+        testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
     const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
     // No icon in any dock: the application's record lists this process on the simulated desktop
     // with the accessory policy already. Activation is followed from the start, then the menus

@@ -46,8 +46,11 @@ class ApplicationProcess : public testing::RadozovCommand {
     Path statusFile() const { return folder() / "status.json"; }
     std::string log() const { return testing::contentsOf(temp.path() / "app-err.txt"); }
 
+    // With the displays' quiet period shortened: the tests wait for the first panels, not for
+    // the settling of display changes, which the display lifecycle's own tests check.
     pid_t startApplication() {
-        running_ = start({}, temp.path() / "app-out.txt", temp.path() / "app-err.txt");
+        running_ = start({}, temp.path() / "app-out.txt", temp.path() / "app-err.txt",
+                         {{"MOORLANE_TEST_DISPLAY_QUIET_SECONDS", "0.2"}});
         return running_;
     }
     // Polls a real process's effects until `done` holds or 20 s pass.
