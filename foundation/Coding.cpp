@@ -330,6 +330,26 @@ bool needsEscaping(std::string_view text) {
     return false;
 }
 
+// Whether member `a`'s name comes before `b`'s, comparing their bytes unsigned, as std::string
+// does; on plain bytes, as the sanitizer build would make every string_view call a call.
+bool keyBefore(const char *names, const internal::EncodedEntry &a,
+               const internal::EncodedEntry &b) {
+    const int order =
+        std::memcmp(names + a.key.first, names + b.key.first, std::min(a.key.count, b.key.count));
+    return order < 0 || (order == 0 && a.key.count < b.key.count);
+}
+
+// Whether every member's name comes before the next one's: sorted, and no name twice.
+bool inStrictOrder(const char *names, std::vector<internal::EncodedEntry>::const_iterator first,
+                   std::vector<internal::EncodedEntry>::const_iterator last) {
+    for (auto member = first; member != last && member + 1 != last; ++member) {
+        if (!keyBefore(names, *member, *(member + 1))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 Encoder::Encoder() : ownTree_(std::make_unique<internal::EncodedTree>()), tree_(ownTree_.get()) {}
@@ -427,9 +447,13 @@ Encoder::Entry Encoder::finish() {
     std::vector<Entry> &closed = tree_->closed;
     const auto first = open.begin() + static_cast<std::ptrdiff_t>(base_);
     auto last = open.end();
-    if (entry.kind == Entry::Kind::object) {
-        const auto keyOf = [&](const Entry &member) { return tree_->textOf(member.key); };
-        const auto less = [&](const Entry &a, const Entry &b) { return keyOf(a) < keyOf(b); };
+    // Members written in order with names all different, as most are (every map's are), need
+    // neither the sort nor the search for repeated names.
+    if (entry.kind == Entry::Kind::object && !inStrictOrder(tree_->text.data(), first, last)) {
+        const char *names = tree_->text.data();
+        const auto less = [names](const Entry &a, const Entry &b) {
+            return keyBefore(names, a, b);
+        };
         // Stable, so that of members with one name the last written comes last. Encode functions
         // write few members, most of them in order already, so an insertion sort serves.
         if (last - first > 32) {
@@ -446,7 +470,7 @@ Encoder::Entry Encoder::finish() {
         }
         auto kept = first;
         for (auto member = first; member != last; ++member) {
-            if (member + 1 != last && keyOf(*member) == keyOf(*(member + 1))) {
+            if (member + 1 != last && !keyBefore(names, *member, *(member + 1))) {
                 continue; // written again later; the later value holds
             }
             *kept++ = *member;

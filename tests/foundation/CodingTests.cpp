@@ -76,6 +76,32 @@ TEST(Coding, RoundTripsAValueWithSortedKeysAndNoNulls) {
     EXPECT_EQ(decodeValue<Tile>(parseDocument(text)), tile);
 }
 
+// Members come out sorted by their bytes, unsigned, with the last value of a name written twice,
+// however they were written: in order, backwards, repeated, and past the insertion sort's reach.
+TEST(Coding, MembersAreWrittenSortedWithTheLastValueOfARepeatedName) {
+    std::vector<std::pair<std::string, std::int64_t>> many;
+    for (int n = 0; n < 40; ++n) {
+        many.emplace_back("k" + std::to_string((n * 17) % 23), n);
+    }
+    const std::vector<std::vector<std::pair<std::string, std::int64_t>>> cases = {
+        {{"a", 1}, {"ab", 2}, {"b", 3}},
+        {{"b", 3}, {"ab", 2}, {"a", 1}},
+        {{"a", 1}, {"b", 2}, {"a", 3}},
+        {{"x", 1}, {"x", 2}},
+        {{"\xc3\xa9", 1}, {"z", 2}, {"a\x7f", 3}, {"a", 4}, {"", 5}},
+        many,
+    };
+    for (const auto &writes : cases) {
+        Encoder encoder;
+        nlohmann::json expected = nlohmann::json::object();
+        for (const auto &[name, value] : writes) {
+            encoder.encode(name, value);
+            expected[name] = value;
+        }
+        EXPECT_EQ(encoder.takeDocument().text(), writeDocument(expected)) << expected.dump();
+    }
+}
+
 TEST(Coding, AWriterMayLeaveOutMembersAValueWrote) {
     Encoder encoder;
     encoder.encode("keep", 1);
