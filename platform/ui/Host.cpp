@@ -413,7 +413,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
     std::function<Point(Point)> toScreen;
 
-    // Collected while expanding.
+    // Collected while expanding: the components in the tree that keep state.
     std::set<std::string> liveComponents;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
@@ -541,7 +541,6 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
             const std::string identity = node.identity;
-            liveComponents.insert(identity);
             Impl *self = this;
             Context context(
                 identity, here.environment,
@@ -559,6 +558,11 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
             node.children.push_back(held->body(context));
+            // Only a component that keeps state (from before, or made by this body) has any
+            // to lose, so only those are recorded as live.
+            if (states.find(identity) != states.end()) {
+                liveComponents.insert(identity);
+            }
         }
         if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
             const auto offered = readerSizes.find(node.identity);
