@@ -112,18 +112,21 @@ ui::Node SliderRow::body() const {
                 .accessibilityAction("increment", press(stepBy(1)));
         ui::Node controls = ui::hstack({.align = ui::Alignment::center, .spacing = 8},
                                        std::move(slider), std::move(text), std::move(stepper));
-        const ui::Node label = SettingsLabel{row.title, row.subtitle};
+        ui::Node label = SettingsLabel{row.title, row.subtitle};
+        // The last use takes the label and the controls over.
         const auto stacked = [&label, &controls](double spacing) {
-            return ui::vstack({.align = ui::Alignment::leading, .spacing = spacing}, label,
-                              controls)
+            return ui::vstack({.align = ui::Alignment::leading, .spacing = spacing},
+                              std::move(label), std::move(controls))
                 .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading});
         };
         if (ctx.environment().get(settingsTextScaleKey()) > settingsStackingScale) {
             return stacked(8);
         }
-        return ui::viewThatFits(
-            ui::Axis::horizontal,
-            {settingsLabeledContent(label, controls, sliderLabelIdealWidth), stacked(6)});
+        std::vector<ui::Node> candidates;
+        candidates.reserve(2);
+        candidates.push_back(settingsLabeledContent(label, controls, sliderLabelIdealWidth));
+        candidates.push_back(stacked(6));
+        return ui::viewThatFits(ui::Axis::horizontal, std::move(candidates));
     });
     return settingsAnchor(std::move(row), title);
 }

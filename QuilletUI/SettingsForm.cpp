@@ -62,17 +62,22 @@ double scaleOf(const ui::Context &ctx) {
 
 } // namespace
 
-ui::Node SettingsForm::body() const {
+ui::Node SettingsForm::body() const & { return SettingsForm{sections}.body(); }
+
+ui::Node SettingsForm::body() && {
     // A probe name set around the form reaches no section inside it.
-    return settingsJumpHost(ui::form(sections).environment(sectionProbeKey(), std::nullopt))
+    return settingsJumpHost(
+               ui::form(std::move(sections)).environment(sectionProbeKey(), std::nullopt))
         .onPreferenceChange(sectionExtentKey(), [](const ProbeFrames &extents) {
             LayoutProbe::recordSections(extents);
         });
 }
 
-ui::Node SettingsSection::body() const {
-    return ui::component("SettingsSection", [title = title, footer = footer,
-                                             rows = rows](ui::Context &ctx) {
+ui::Node SettingsSection::body() const & { return SettingsSection{title, footer, rows}.body(); }
+
+ui::Node SettingsSection::body() && {
+    return ui::component("SettingsSection", [title = std::move(title), footer = std::move(footer),
+                                             rows = std::move(rows)](ui::Context &ctx) {
         const ui::Environment &environment = ctx.environment();
         const std::optional<std::string> probe =
             LayoutProbe::isEnabled() ? environment.get(sectionProbeKey()) : std::nullopt;
@@ -83,10 +88,13 @@ ui::Node SettingsSection::body() const {
                           shown->id == SettingsJumpRequest::anchorID(
                                            *title, environment.get(settingsAnchorScopeKey()));
         }
+        // One look for the header and every row: made once, copied onto each.
+        const ui::Props look =
+            title ? settingsHighlightBackground(highlighted, environment.increasedContrast,
+                                                environment.colorScheme)
+                  : ui::Props{};
         const auto highlight = [&](ui::Node part) {
-            return title ? std::move(part).background(settingsHighlightBackground(
-                               highlighted, environment.increasedContrast, environment.colorScheme))
-                         : std::move(part);
+            return title ? std::move(part).background(look) : std::move(part);
         };
         const double scale = scaleOf(ctx);
         std::vector<ui::Node> cells;
@@ -145,9 +153,14 @@ ui::Node SettingsLabel::body() const {
     });
 }
 
-ui::Node SettingsRow::body() const {
-    ui::Node row = ui::component(
-        "SettingsRow", [title = title, subtitle = subtitle, trailing = trailing](ui::Context &ctx) {
+ui::Node SettingsRow::body() const & { return SettingsRow{title, subtitle, trailing}.body(); }
+
+ui::Node SettingsRow::body() && {
+    // The anchor keeps the title too.
+    std::string anchored = title;
+    ui::Node row =
+        ui::component("SettingsRow", [title = std::move(title), subtitle = std::move(subtitle),
+                                      trailing = std::move(trailing)](ui::Context &ctx) {
             const ui::Node label = SettingsLabel{title, subtitle};
             if (ctx.environment().get(settingsTextScaleKey()) > settingsStackingScale) {
                 return ui::vstack({.align = ui::Alignment::leading, .spacing = 8}, label,
@@ -156,7 +169,7 @@ ui::Node SettingsRow::body() const {
             }
             return settingsLabeledContent(label, trailing);
         });
-    return settingsAnchor(std::move(row), title);
+    return settingsAnchor(std::move(row), std::move(anchored));
 }
 
 ui::Node settingsLabeledContent(ui::Node label, ui::Node content,

@@ -15,6 +15,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -23,8 +24,11 @@ struct SettingsForm {
     // The page's sections.
     std::vector<ui::Node> sections{};
 
-    ui::Node body() const;
-    operator ui::Node() const { return body(); }
+    ui::Node body() const &;
+    // A temporary hands its nodes over rather than copying them.
+    ui::Node body() &&;
+    operator ui::Node() const & { return body(); }
+    operator ui::Node() && { return std::move(*this).body(); }
 };
 
 // One card of rows; each row is a cell of its own that reports the section's extent and shows
@@ -35,8 +39,11 @@ struct SettingsSection {
     std::optional<std::string> footer{};
     std::vector<ui::Node> rows{};
 
-    ui::Node body() const;
-    operator ui::Node() const { return body(); }
+    ui::Node body() const &;
+    // A temporary hands its nodes over rather than copying them.
+    ui::Node body() &&;
+    operator ui::Node() const & { return body(); }
+    operator ui::Node() && { return std::move(*this).body(); }
 };
 
 struct SettingsLabel {
@@ -54,8 +61,11 @@ struct SettingsRow {
     // The row's control.
     ui::Node trailing{};
 
-    ui::Node body() const;
-    operator ui::Node() const { return body(); }
+    ui::Node body() const &;
+    // A temporary hands its nodes over rather than copying them.
+    ui::Node body() &&;
+    operator ui::Node() const & { return body(); }
+    operator ui::Node() && { return std::move(*this).body(); }
 };
 
 // Above this text scale rows stack their control under the label.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace moorlane {
 
@@ -139,28 +140,52 @@ const ui::PreferenceKey<ProbeFrames> &settingsAnchorsKey() {
 ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
                                       platform::Appearance scheme) {
     const bool increased = OutlineStyle::isIncreased(increasedContrast);
+    const platform::Color accent = accentColor(scheme);
+    const platform::Color primary = primaryColor(scheme);
+    const bool moving = !SettingsMotion::isReduced();
+    // Every anchored row asks at every rebuild, nearly always with the same few answers: the
+    // looks last made are kept, by everything that goes into them.
+    struct Made {
+        bool active;
+        bool increased;
+        platform::Color accent;
+        platform::Color primary;
+        bool moving;
+        ui::Props look;
+    };
+    thread_local std::vector<Made> made;
+    for (const Made &m : made) {
+        if (m.active == active && m.increased == increased && m.accent == accent &&
+            m.primary == primary && m.moving == moving) {
+            return m.look;
+        }
+    }
     const double fill = active ? 0.22 : 0.0;
     const double stroke = active ? (increased ? 0.9 : 0.45) : 0.0;
     const double width = increased ? 2.0 : 1.0;
-    ui::Props look =
-        kitPaint({{"role", std::string("highlight")},
-                  {"continuous", true},
-                  {"fill", std::string("accent")},
-                  {"fillOpacity", fill},
-                  {"stroke", std::string("primary")},
-                  {"strokeOpacity", stroke},
-                  {"strokeInside", true},
-                  {"lineWidth", width},
-                  {"accessibilityHidden", true}},
-                 {.shape = ui::ShapeKind::roundedRectangle,
-                  .cornerRadius = 6,
-                  .fill = accentColor(scheme).withAlpha(accentColor(scheme).alpha * fill),
-                  .stroke = primaryColor(scheme).withAlpha(primaryColor(scheme).alpha * stroke),
-                  .strokeWidth = width,
-                  .outset = 4});
-    if (const auto animation = SettingsMotion::animation("easeInOut 0.35")) {
-        look["animation"] = *animation;
+    ui::Props look = kitPaint({{"role", std::string("highlight")},
+                               {"continuous", true},
+                               {"fill", std::string("accent")},
+                               {"fillOpacity", fill},
+                               {"stroke", std::string("primary")},
+                               {"strokeOpacity", stroke},
+                               {"strokeInside", true},
+                               {"lineWidth", width},
+                               {"accessibilityHidden", true}},
+                              {.shape = ui::ShapeKind::roundedRectangle,
+                               .cornerRadius = 6,
+                               .fill = accent.withAlpha(accent.alpha * fill),
+                               .stroke = primary.withAlpha(primary.alpha * stroke),
+                               .strokeWidth = width,
+                               .outset = 4});
+    if (moving) {
+        look["animation"] = std::string("easeInOut 0.35");
     }
+    // A handful of answers at most; past that the oldest makes room.
+    if (made.size() >= 8) {
+        made.erase(made.begin());
+    }
+    made.push_back(Made{active, increased, accent, primary, moving, look});
     return look;
 }
 

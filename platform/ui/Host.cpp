@@ -413,7 +413,7 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
     }
     std::function<Point(Point)> toScreen;
 
-    // Collected while expanding.
+    // Collected while expanding: the components in the tree that keep state.
     std::set<std::string> liveComponents;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> appearing;
     std::vector<std::pair<std::string, std::shared_ptr<Handlers>>> withTasks;
@@ -507,10 +507,19 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
             }
         }
         const Inherited &here = changed ? *changed : above;
-        node.identity =
-            parent + "/" +
-            (explicitID.empty() ? std::to_string(index) + "." + std::string(kindName(node.kind))
-                                : "#" + explicitID);
+        // Appended in place: the identities of a large tree are built at every rebuild.
+        const std::string_view kind = kindName(node.kind);
+        node.identity.clear();
+        node.identity.reserve(parent.size() + 2 +
+                              (explicitID.empty() ? 21 + kind.size() : explicitID.size()));
+        node.identity.append(parent).push_back('/');
+        if (explicitID.empty()) {
+            node.identity.append(std::to_string(index)).push_back('.');
+            node.identity.append(kind);
+        } else {
+            node.identity.push_back('#');
+            node.identity.append(explicitID);
+        }
         node.enabled = here.environment.enabled;
         node.scheme = here.environment.colorScheme;
         node.contrastIncreased = here.environment.increasedContrast;
@@ -532,7 +541,6 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
         }
         if (node.kind == Kind::component && node.handlers && node.handlers->body) {
             const std::string identity = node.identity;
-            liveComponents.insert(identity);
             Impl *self = this;
             Context context(
                 identity, here.environment,
@@ -545,23 +553,30 @@ struct Host::Impl : std::enable_shared_from_this<Impl> {
                     return found->second;
                 },
                 invalidator);
-            const std::function<Node(Context &)> body = node.handlers->body;
+            // The handlers are held while the body runs (clearing the children may drop the
+            // last other owner), so the body is called where it is rather than copied.
+            const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
-            node.children.push_back(body(context));
+            node.children.push_back(held->body(context));
+            // Only a component that keeps state (from before, or made by this body) has any
+            // to lose, so only those are recorded as live.
+            if (states.find(identity) != states.end()) {
+                liveComponents.insert(identity);
+            }
         }
         if (node.kind == Kind::geometryReader && node.handlers && node.handlers->geometryContent) {
             const auto offered = readerSizes.find(node.identity);
             const Size size = offered == readerSizes.end() ? Size{} : offered->second;
             liveReaders[node.identity] = size;
-            const std::function<Node(Size)> content = node.handlers->geometryContent;
+            const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
-            node.children.push_back(content(size));
+            node.children.push_back(held->geometryContent(size));
         }
         if (node.kind == Kind::scrollReader && node.handlers && node.handlers->scrollContent) {
             std::weak_ptr<std::vector<ScrollRequest>> log = scrolls;
-            const std::function<Node(ScrollProxy)> content = node.handlers->scrollContent;
+            const std::shared_ptr<Handlers> held = node.handlers;
             node.children.clear();
-            node.children.push_back(content(ScrollProxy([log](ScrollRequest request) {
+            node.children.push_back(held->scrollContent(ScrollProxy([log](ScrollRequest request) {
                 if (const auto live = log.lock()) {
                     live->push_back(std::move(request));
                 }

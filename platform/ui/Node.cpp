@@ -839,6 +839,14 @@ Props paintProps(const Paint &paint) {
     if (paint.shape == ShapeKind::roundedRectangle) {
         props["cornerRadius"] = paint.cornerRadius;
     }
+    // The fixed colours' keys are written out: no key is put together at every paint.
+    const auto putColor = [&props](const char *red, const char *green, const char *blue,
+                                   const char *alpha, platform::Color c) {
+        props.emplace(red, c.red);
+        props.emplace(green, c.green);
+        props.emplace(blue, c.blue);
+        props.emplace(alpha, c.alpha);
+    };
     const auto put = [&props](const std::string &prefix, platform::Color c) {
         props[prefix + "Red"] = c.red;
         props[prefix + "Green"] = c.green;
@@ -846,7 +854,7 @@ Props paintProps(const Paint &paint) {
         props[prefix + "Alpha"] = c.alpha;
     };
     if (paint.fill) {
-        put("fill", *paint.fill);
+        putColor("fillRed", "fillGreen", "fillBlue", "fillAlpha", *paint.fill);
     }
     if (!paint.gradient.empty()) {
         props["gradientAngle"] = paint.gradientAngle;
@@ -858,7 +866,7 @@ Props paintProps(const Paint &paint) {
         }
     }
     if (paint.stroke) {
-        put("stroke", *paint.stroke);
+        putColor("strokeRed", "strokeGreen", "strokeBlue", "strokeAlpha", *paint.stroke);
         props["strokeWidth"] = paint.strokeWidth;
         // Only what differs from a solid mitred line, so plain strokes read as before.
         if (!paint.dash.empty()) {
@@ -884,7 +892,7 @@ Props paintProps(const Paint &paint) {
         props["circularCorners"] = true;
     }
     if (paint.shadow) {
-        put("shadow", paint.shadow->color);
+        putColor("shadowRed", "shadowGreen", "shadowBlue", "shadowAlpha", paint.shadow->color);
         props["shadowRadius"] = paint.shadow->radius;
         props["shadowX"] = paint.shadow->x;
         props["shadowY"] = paint.shadow->y;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace moorlane {
 
@@ -56,36 +58,39 @@ SymbolBadge::Look SymbolBadge::look(double s, bool matte, bool increased,
 }
 
 ui::Node SymbolBadge::body() const {
-    return ui::component("SymbolBadge", [symbol = symbol, tint = tint, s = size,
-                                         matte = matte](ui::Context &ctx) {
-        const ui::Environment &environment = ctx.environment();
-        const bool increased = OutlineStyle::isIncreased(environment.increasedContrast);
-        const Look look = SymbolBadge::look(s, matte, increased, environment.colorScheme);
-        const GlyphMetrics metrics = glyphMetrics(symbol);
-        auto layer = [&](ui::Paint paint) {
-            paint.shape = ui::ShapeKind::roundedRectangle;
-            paint.cornerRadius = look.cornerRadius;
-            return ui::shape(std::move(paint)).frame(s, s);
-        };
-        // The tree strokes in one colour: a gradient rim is drawn in its brightest stop.
-        platform::Color rim = look.solidRim.value_or(platform::Color::clear());
-        for (const ui::GradientStop &stop : look.rim) {
-            if (stop.color.alpha > rim.alpha) {
-                rim = stop.color;
+    return ui::component(
+        "SymbolBadge", [symbol = symbol, tint = tint, s = size, matte = matte](ui::Context &ctx) {
+            const ui::Environment &environment = ctx.environment();
+            const bool increased = OutlineStyle::isIncreased(environment.increasedContrast);
+            const Look look = SymbolBadge::look(s, matte, increased, environment.colorScheme);
+            const GlyphMetrics metrics = glyphMetrics(symbol);
+            auto layer = [&](ui::Paint paint) {
+                paint.shape = ui::ShapeKind::roundedRectangle;
+                paint.cornerRadius = look.cornerRadius;
+                return ui::shape(std::move(paint)).frame(s, s);
+            };
+            // The tree strokes in one colour: a gradient rim is drawn in its brightest stop.
+            platform::Color rim = look.solidRim.value_or(platform::Color::clear());
+            for (const ui::GradientStop &stop : look.rim) {
+                if (stop.color.alpha > rim.alpha) {
+                    rim = stop.color;
+                }
             }
-        }
-        ui::Node glyph =
-            withFont(ui::image(symbol),
-                     platform::Font::system(metrics.scale * s, platform::FontWeight::semibold))
-                .foreground(look.glyphFill.back().color)
-                .padding({.top = std::max(metrics.dy * s, 0.0) * 2,
-                          .bottom = std::max(-metrics.dy * s, 0.0) * 2});
-        return ui::zstack({layer({.fill = tint, .shadow = look.shadow}),
-                           layer({.gradient = look.light}),
-                           layer({.stroke = rim, .strokeWidth = look.rimWidth}), std::move(glyph)})
-            .frame(s, s)
-            .accessibilityHidden();
-    });
+            ui::Node glyph =
+                withFont(ui::image(symbol),
+                         platform::Font::system(metrics.scale * s, platform::FontWeight::semibold))
+                    .foreground(look.glyphFill.back().color)
+                    .padding({.top = std::max(metrics.dy * s, 0.0) * 2,
+                              .bottom = std::max(-metrics.dy * s, 0.0) * 2});
+            // Moved into the stack: a braced list would copy every layer.
+            std::vector<ui::Node> layers;
+            layers.reserve(4);
+            layers.push_back(layer({.fill = tint, .shadow = look.shadow}));
+            layers.push_back(layer({.gradient = look.light}));
+            layers.push_back(layer({.stroke = rim, .strokeWidth = look.rimWidth}));
+            layers.push_back(std::move(glyph));
+            return ui::zstack(std::move(layers)).frame(s, s).accessibilityHidden();
+        });
 }
 
 } // namespace moorlane

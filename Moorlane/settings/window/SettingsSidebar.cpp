@@ -107,7 +107,12 @@ ui::Node SettingsSidebar::pageList(const PageList &input) {
                 choose(*page);
             }
         }};
-    ui::Node list = ui::sectionedList(std::move(selection), {std::move(first), std::move(second)})
+    // Moved in: a braced list would copy every row.
+    std::vector<ui::ListSection> sections;
+    sections.reserve(2);
+    sections.push_back(std::move(first));
+    sections.push_back(std::move(second));
+    ui::Node list = ui::sectionedList(std::move(selection), std::move(sections))
                         .listStyle(ui::ListStyle::sidebar);
     if (input.focused.get && input.focused.set) {
         ui::Handlers &handlers = list.mutableHandlers();
