@@ -11,15 +11,6 @@ namespace {
 constexpr char32_t zeroWidthNonJoiner = U'\u200C';
 constexpr char32_t zeroWidthJoiner = U'\u200D';
 
-bool isPrintableAscii(const std::string &text) {
-    for (unsigned char c : text) {
-        if (c < 0x20 || c > 0x7E) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // Repairs invalid sequences and drops the scalars `drop` selects, returning
 // the text itself when neither is needed.
 template <class Drop> std::string filtered(std::string text, Drop drop) {
@@ -71,6 +62,17 @@ bool TextHygiene::isUnwanted(char32_t scalar) {
         return true;
     }
     return unicode::isFormat(scalar);
+}
+
+bool TextHygiene::isPrintableAscii(std::string_view text) {
+    // On plain bytes: names are checked often, and most are short ASCII.
+    for (const char *at = text.data(), *end = at + text.size(); at != end; ++at) {
+        const auto c = static_cast<unsigned char>(*at);
+        if (c < 0x20 || c > 0x7E) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string TextHygiene::clean(std::string text) {

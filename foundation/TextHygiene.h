@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace moorlane {
 
@@ -36,6 +37,8 @@ class TextHygiene {
 
     // The text without its unwanted scalars.
     static std::string clean(std::string text);
+    // Whether every byte is printable ASCII (space to tilde): such text is clean as it is.
+    static bool isPrintableAscii(std::string_view text);
 
     // The longest prefix in whole scalars of at most `maxBytes` UTF-8 bytes;
     // empty for a budget of 0 or less. A combining mark or the second half of a

@@ -132,6 +132,31 @@ class JSONReader {
         }
     }
 
+    // A value checked as readValue checks it, with nothing built for a string or a number: a
+    // checked line may hold millions of them.
+    void checkValue(int depth) {
+        switch (p_ == end_ ? 0 : *p_) {
+        case '"':
+            readString(false);
+            return;
+        case '-':
+        case '0':
+        case '1':
+        case '2':
+        case '3':
+        case '4':
+        case '5':
+        case '6':
+        case '7':
+        case '8':
+        case '9':
+            scanNumber();
+            return;
+        default:
+            readValue(depth);
+        }
+    }
+
     void enter(int level) const {
         if (level >= nestingLimit) {
             fail(Kind::tooDeep,
@@ -151,9 +176,10 @@ class JSONReader {
         // final size.
         const std::size_t base = elements_.size();
         for (;;) {
-            JSONValue element = readValue(level);
             if (building_) {
-                elements_.push_back(std::move(element));
+                elements_.push_back(readValue(level));
+            } else {
+                checkValue(level);
             }
             skipWhitespace();
             if (p_ != end_ && *p_ == ',') {
@@ -190,16 +216,17 @@ class JSONReader {
             if (p_ == end_ || *p_ != '"') {
                 failUnexpected("in an object, where a key in double quotes was expected");
             }
-            std::string key = readString();
+            std::string key = readString(building_);
             skipWhitespace();
             if (p_ == end_ || *p_ != ':') {
                 failUnexpected("after an object key, where ':' was expected");
             }
             ++p_;
             skipWhitespace();
-            JSONValue value = readValue(level);
             if (building_) {
-                members_.emplace_back(std::move(key), std::move(value));
+                members_.emplace_back(std::move(key), readValue(level));
+            } else {
+                checkValue(level);
             }
             skipWhitespace();
             if (p_ != end_ && *p_ == ',') {
@@ -262,6 +289,18 @@ class JSONReader {
     static bool isDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
     JSONValue readNumber() {
+        const Number number = scanNumber();
+        return number.integer ? JSONValue(number.exact) : JSONValue(number.value);
+    }
+
+    struct Number {
+        bool integer;
+        std::int64_t exact; // for an integer
+        double value;       // for any other number
+    };
+
+    // Reads and checks a number.
+    Number scanNumber() {
         const unsigned char *start = p_;
         const bool negative = *p_ == '-';
         if (negative) {
@@ -313,11 +352,11 @@ class JSONReader {
         if (integer && digits <= 19) {
             constexpr std::uint64_t largest = 9223372036854775807ULL;
             if (!negative && magnitude <= largest) {
-                return JSONValue(static_cast<std::int64_t>(magnitude));
+                return {true, static_cast<std::int64_t>(magnitude), 0};
             }
             if (negative && magnitude <= largest + 1) {
                 // Negating in unsigned arithmetic reaches -2^63 without signed overflow.
-                return JSONValue(static_cast<std::int64_t>(0 - magnitude));
+                return {true, static_cast<std::int64_t>(0 - magnitude), 0};
             }
         }
         const std::string_view text(reinterpret_cast<const char *>(start),
@@ -326,11 +365,12 @@ class JSONReader {
         if (std::isinf(value)) {
             failAt(Kind::numberOutOfRange, start, "A number is beyond the range of a 64-bit float");
         }
-        return JSONValue(value);
+        return {false, 0, value};
     }
 
-    // At the opening quote; leaves p_ after the closing one.
-    std::string readString() {
+    // At the opening quote; leaves p_ after the closing one. The text is checked in any case and
+    // kept when asked (a string with escapes is always kept, as it is rare).
+    std::string readString(bool keep = true) {
         const unsigned char *opening = p_;
         ++p_;
         const unsigned char *start = p_;
@@ -348,8 +388,11 @@ class JSONReader {
             }
             const unsigned char c = *p_;
             if (c == '"') {
-                std::string text(reinterpret_cast<const char *>(start),
-                                 static_cast<std::size_t>(p_ - start));
+                std::string text;
+                if (keep) {
+                    text.assign(reinterpret_cast<const char *>(start),
+                                static_cast<std::size_t>(p_ - start));
+                }
                 ++p_;
                 return text;
             }

@@ -11,8 +11,12 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// The scanners below walk plain pointers: the lines they read run to many MiB, and in the
+// sanitizer build every string_view call would be a call per byte.
 std::size_t skipBlanks(std::string_view text, std::size_t at) {
-    while (at < text.size() && isBlank(text[at])) {
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    while (at < size && isBlank(data[at])) {
         ++at;
     }
     return at;
@@ -50,22 +54,24 @@ bool endsScalar(char c) { return c == ',' || c == ']' || c == '}' || c == ':' ||
 
 // From the first byte of a value to just after it.
 std::size_t skipValue(std::string_view text, std::size_t at) {
-    if (at >= text.size()) {
-        return text.size();
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    if (at >= size) {
+        return size;
     }
-    const char first = text[at];
+    const char first = data[at];
     if (first == '"') {
         return skipString(text, at);
     }
     if (first != '[' && first != '{') {
-        while (at < text.size() && !endsScalar(text[at])) {
+        while (at < size && !endsScalar(data[at])) {
             ++at;
         }
         return at;
     }
     std::size_t depth = 0;
-    while (at < text.size()) {
-        const char c = text[at];
+    while (at < size) {
+        const char c = data[at];
         if (c == '"') {
             at = skipString(text, at);
             continue;
@@ -115,6 +121,27 @@ template <typename Each> void forEachWrittenMember(std::string_view text, Each e
         }
         at = skipBlanks(text, valueEnd);
         if (at >= text.size() || text[at] != ',') {
+            return;
+        }
+        at = skipBlanks(text, at + 1);
+    }
+}
+
+// Calls `each` with every element of the array at `text`, in order, until it answers false.
+template <typename Each> void forEachWrittenElement(std::string_view text, Each each) {
+    if (text.empty() || text.front() != '[') {
+        return;
+    }
+    const char *const data = text.data();
+    const std::size_t size = text.size();
+    std::size_t at = skipBlanks(text, 1);
+    while (at < size && data[at] != ']') {
+        const std::size_t end = skipValue(text, at);
+        if (!each(JSONSlice(text.substr(at, end - at)))) {
+            return;
+        }
+        at = skipBlanks(text, end);
+        if (at >= size || data[at] != ',') {
             return;
         }
         at = skipBlanks(text, at + 1);
@@ -273,16 +300,20 @@ class SliceCompactWriter {
         }
         // A plain integer of up to 18 digits is written back as it was; "-0" is not.
         const std::string_view digits = written.front() == '-' ? written.substr(1) : written;
-        const bool plain =
-            !digits.empty() && digits.size() <= 18 && (digits.front() != '0' || written == "0") &&
-            std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        bool plain =
+            !digits.empty() && digits.size() <= 18 && (digits.front() != '0' || written == "0");
+        for (const char *at = digits.data(), *end = at + digits.size(); plain && at != end; ++at) {
+            plain = *at >= '0' && *at <= '9';
+        }
         return append(plain ? written : std::string_view(JSONValue::parse(written).serialized()));
     }
 
     bool writeString(std::string_view written) {
-        const bool unchanged = std::all_of(written.begin(), written.end(), [](char c) {
-            return c >= 0x20 && c < 0x7F && c != '\\';
-        });
+        bool unchanged = true;
+        for (const char *at = written.data(), *end = at + written.size(); unchanged && at != end;
+             ++at) {
+            unchanged = *at >= 0x20 && *at < 0x7F && *at != '\\';
+        }
         if (unchanged) {
             return append(written);
         }
@@ -313,7 +344,7 @@ class SliceCompactWriter {
         }
         bool first = true;
         bool fits = true;
-        array.forEachElement([&](const JSONSlice &element) {
+        forEachWrittenElement(array.text(), [&](const JSONSlice &element) {
             fits = (first || append(",")) && write(element);
             first = false;
             return fits;
@@ -434,21 +465,7 @@ void JSONSlice::forEachMember(
 }
 
 void JSONSlice::forEachElement(const std::function<bool(const JSONSlice &)> &each) const {
-    if (kind() != Kind::array) {
-        return;
-    }
-    std::size_t at = skipBlanks(text_, 1);
-    while (at < text_.size() && text_[at] != ']') {
-        const std::size_t end = skipValue(text_, at);
-        if (!each(JSONSlice(text_.substr(at, end - at)))) {
-            return;
-        }
-        at = skipBlanks(text_, end);
-        if (at >= text_.size() || text_[at] != ',') {
-            return;
-        }
-        at = skipBlanks(text_, at + 1);
-    }
+    forEachWrittenElement(text_, [&](const JSONSlice &element) { return each(element); });
 }
 
 std::size_t JSONSlice::elementCount(std::size_t atMost) const {

@@ -1,11 +1,11 @@
 // Whether a whole settings document may be written: schema, display records, presets and every
 // arrangement. The order of the checks is part of the contract, so a document with several
 // faults always reports the same first one.
-#include "foundation/TextHygiene.h"
-#include "foundation/Unicode.h"
 #include "core/icons/AppIconAssets.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -103,7 +103,14 @@ void DockSettings::validateTabs() const {
     if (schemaVersion != currentVersion)
         throw TabError::invalidStructure("schemaVersion");
 
+    // A document may know thousands of displays: their paths are only made for a fault.
+    const auto plainName = [](const std::string &text) {
+        return static_cast<std::int64_t>(text.size()) <= maxNameLength &&
+               TextHygiene::isPrintableAscii(text);
+    };
     for (const auto &[key, name] : knownDisplays) {
+        if (plainName(key) && plainName(name))
+            continue;
         const std::string path = "knownDisplays[" + shownKey(key) + "]";
         checkText(key, path + ".key");
         checkText(name, path);

@@ -1,10 +1,10 @@
 // The structural rules of one tab set and everything in it. The order of the checks is part of
 // the contract: a document with several faults always reports the same first one.
-#include "foundation/TextHygiene.h"
-#include "foundation/Unicode.h"
 #include "core/model/DockLink.h"
 #include "core/model/TabError.h"
 #include "core/settings/DockSettings.h"
+#include "foundation/TextHygiene.h"
+#include "foundation/Unicode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +150,7 @@ std::int64_t checkGroup(const DockItem &group, const std::string &itemPath,
 } // namespace
 
 void DockSettings::checkText(std::string_view text, const std::string &path) {
-    if (TextHygiene::clean(std::string(text)) != text)
+    if (!TextHygiene::isPrintableAscii(text) && TextHygiene::clean(std::string(text)) != text)
         throw TabError::invalidStructure(path);
     if (byteCount(text) > maxNameLength)
         throw TabError::capacityExceeded(path, maxNameLength, byteCount(text));
