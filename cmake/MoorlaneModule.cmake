@@ -39,10 +39,12 @@
 #   header that misses an include still fails there.
 # - The sanitizer build compiles the few sources a module names OPTIMISED at -O1, in a batch of
 #   their own, still under both sanitizers and with every warning an error: the tests spend a
-#   large share of their processor time in the unoptimised code of a handful of sources (the view tree, its
-#   layout, the documents' coding and reading), where every inline standard call and every copy
-#   is a real call at -O0. Optimising every source would take the tests' time down by half but
-#   triple the compile; so only sources small for the time spent in them are named.
+#   large share of their processor time in the unoptimised code of a handful of sources (the
+#   view tree, its layout, the documents' coding and reading), where every inline standard call
+#   and every copy is a real call at -O0. Optimising every source would take the tests' time
+#   down by half but triple the compile; the sixteen named (picked from a profile of the whole
+#   suite for the most test time per second of compile) take a sixth off the tests' user time
+#   (a third off the document reading and encoding suites) for about 20 s more compile.
 # - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
 #   most tests take to run. The test programs, and the program itself that the tests start
