@@ -37,6 +37,14 @@
 #   ThreadSanitizer build batches them too (on 2 cores its platform took over three minutes one
 #   by one); the release build (scripts/run) compiles every source on its own, so a source or
 #   header that misses an include still fails there.
+# - The sanitizer build compiles the few sources a module names OPTIMISED at -O1, in a batch of
+#   their own, still under both sanitizers and with every warning an error: the tests spend a
+#   large share of their processor time in the unoptimised code of a handful of sources (the
+#   view tree, its layout, the documents' coding and reading), where every inline standard call
+#   and every copy is a real call at -O0. Optimising every source would take the tests' time
+#   down by half but triple the compile; the sixteen named (picked from a profile of the whole
+#   suite for the most test time per second of compile) take a sixth off the tests' user time
+#   (a third off the document reading and encoding suites) for about 20 s more compile.
 # - ctest runs a few whole suites per process (cmake/MoorlaneSuites.cmake), named by their suites
 #   so that `ctest -R Suite` finds one: a process under the sanitizers takes longer to start than
 #   most tests take to run. The test programs, and the program itself that the tests start
@@ -80,7 +88,8 @@ target_precompile_headers(moorlane_std_pch PRIVATE <string> <string_view> <vecto
     <optional> <functional> <algorithm> <mutex> <chrono>)
 
 function(moorlane_module name)
-    cmake_parse_arguments(M "NO_JSON_PCH;NO_PCH" "" "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS" ${ARGN})
+    cmake_parse_arguments(M "NO_JSON_PCH;NO_PCH" ""
+        "DIRS;EXCLUDE;USES;PUBLIC_DEPS;PRIVATE_DEPS;OPTIMISED" ${ARGN})
     set(sources)
     foreach(dir IN LISTS M_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS
@@ -92,6 +101,20 @@ function(moorlane_module name)
         list(FILTER sources EXCLUDE REGEX "^${PROJECT_SOURCE_DIR}/${dir}/")
     endforeach()
     list(FILTER sources INCLUDE REGEX "\\.cpp$")
+    # OPTIMISED names sources (by their path under the source root) whose code the tests spend
+    # most of their time in: the sanitizer build compiles them at -O1, apart from the module's
+    # other sources (see the top of this file).
+    set(optimised)
+    foreach(source IN LISTS M_OPTIMISED)
+        set(path ${PROJECT_SOURCE_DIR}/${source})
+        if(NOT path IN_LIST sources)
+            message(FATAL_ERROR "${name}: OPTIMISED ${source} is not one of its sources")
+        endif()
+        if(MOORLANE_SANITIZE)
+            list(REMOVE_ITEM sources ${path})
+            list(APPEND optimised ${path})
+        endif()
+    endforeach()
     if(NOT sources)
         # A module of headers only (or with empty folders) links as an empty library.
         # Written only when its text changes (file(CONFIGURE)): a rewrite at every configure
@@ -102,6 +125,18 @@ function(moorlane_module name)
     elseif(NOT M_NO_PCH)
         moorlane_batch_sources(sources ${name} ${MOORLANE_UNITY_LIBRARIES}
             ${MOORLANE_UNITY_LIBRARY_BATCH} ${sources})
+    endif()
+    if(optimised)
+        # One batch of their own, however many, so that the inline code they share is generated
+        # (and optimised) once.
+        list(LENGTH optimised size)
+        set(batched ${MOORLANE_UNITY_LIBRARIES})
+        if(M_NO_PCH)
+            set(batched OFF)
+        endif()
+        moorlane_batch_sources(optimised ${name}_optimised ${batched} ${size} ${optimised})
+        set_source_files_properties(${optimised} PROPERTIES COMPILE_OPTIONS -O1)
+        list(APPEND sources ${optimised})
     endif()
     add_library(${name} STATIC ${sources})
     if(MOORLANE_UNITY_LIBRARIES AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
