@@ -738,6 +738,15 @@ Node progress() {
     return node;
 }
 
+std::vector<Node> takeListed(std::initializer_list<ListedNode> nodes) {
+    std::vector<Node> taken;
+    taken.reserve(nodes.size());
+    for (const ListedNode &node : nodes) {
+        taken.push_back(node.take());
+    }
+    return taken;
+}
+
 Node vstack(StackOptions options, std::vector<Node> children) {
     return stackNode(Kind::vstack, options, std::move(children));
 }

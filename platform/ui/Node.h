@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <memory>
@@ -31,6 +32,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -682,6 +684,19 @@ class Node {
     Node &&carry(Kind kind, Props props, Node carried);
 };
 
+// A child written in a braced list (`vstack({}, {a, b})`): the list's elements are const, so
+// the node is kept mutable inside them and moved out rather than copied.
+class ListedNode {
+  public:
+    template <class T, std::enable_if_t<std::is_convertible_v<T &&, Node>, int> = 0>
+    ListedNode(T &&node) : node_(std::forward<T>(node)) {}
+    Node take() const { return std::move(node_); }
+
+  private:
+    mutable Node node_;
+};
+std::vector<Node> takeListed(std::initializer_list<ListedNode> nodes);
+
 Node empty();
 Node text(std::string content);
 Node image(std::string symbolName);
@@ -854,6 +869,30 @@ Node keyCapture(KeyCapture capture);
 // Content that can ask its enclosing scroll area to bring a node of an explicit identity into
 // view.
 Node scrollReader(std::function<Node(ScrollProxy)> content);
+
+inline Node vstack(StackOptions options, std::initializer_list<ListedNode> children) {
+    return vstack(options, takeListed(children));
+}
+inline Node hstack(StackOptions options, std::initializer_list<ListedNode> children) {
+    return hstack(options, takeListed(children));
+}
+inline Node zstack(std::initializer_list<ListedNode> children) {
+    return zstack(takeListed(children));
+}
+inline Node grid(GridOptions options, std::initializer_list<ListedNode> cells) {
+    return grid(options, takeListed(cells));
+}
+inline Node viewThatFits(Axis axis, std::initializer_list<ListedNode> candidates) {
+    return viewThatFits(axis, takeListed(candidates));
+}
+inline Node viewThatFits(std::initializer_list<ListedNode> candidates) {
+    return viewThatFits(takeListed(candidates));
+}
+inline Node form(std::initializer_list<ListedNode> sections) { return form(takeListed(sections)); }
+inline Node customLayout(std::shared_ptr<const Layout> layout,
+                         std::initializer_list<ListedNode> children) {
+    return customLayout(std::move(layout), takeListed(children));
+}
 
 template <class... Children> Node vstack(StackOptions options, Children &&...children) {
     std::vector<Node> list;

@@ -34,6 +34,35 @@ Node counterTree(std::vector<std::string> &log) {
     });
 }
 
+// Children in a braced list are taken over when they are temporaries and copied when they are
+// named, whichever the container, in the order written.
+TEST(BracedChildren, TemporariesMoveNamedNodesStayAndTheOrderHolds) {
+    const Node named = text("named").padding(2);
+    const auto texts = [](const Node &parent) {
+        std::vector<std::string> seen;
+        for (const Node &child : parent.children) {
+            seen.push_back(child.text());
+        }
+        return seen;
+    };
+    const std::vector<std::string> written{"named", "made", "moved"};
+    Node moved = text("moved");
+    const Node stacked = vstack({}, {named, text("made"), std::move(moved)});
+    EXPECT_EQ(texts(stacked), written);
+    EXPECT_EQ(texts(zstack({named, text("made"), text("moved")})), written);
+    EXPECT_EQ(texts(viewThatFits(Axis::horizontal, {named, text("made"), text("moved")})), written);
+    EXPECT_EQ(texts(viewThatFits({named, text("made"), text("moved")})), written);
+    // The named node is left as it was, modifiers and all.
+    EXPECT_EQ(named.text(), "named");
+    ASSERT_EQ(named.modifiers.size(), 1u);
+    EXPECT_EQ(stacked.children.front().modifiers.size(), 1u);
+    // Nodes made from other values (anything convertible to a node) are listed as well.
+    struct Titled {
+        operator Node() const { return text("titled"); }
+    };
+    EXPECT_EQ(texts(hstack({}, {Titled{}, named})), (std::vector<std::string>{"titled", "named"}));
+}
+
 TEST_F(TreeFixture, StateFollowsIdentityAndRebuildsOncePerTurn) {
     std::vector<std::string> log;
     Host host(counterTree(log), time.mainLoop(), fonts);
