@@ -135,24 +135,12 @@ class JSONReader {
     // A value checked as readValue checks it, with nothing built for a string or a number: a
     // checked line may hold millions of them.
     void checkValue(int depth) {
-        switch (p_ == end_ ? 0 : *p_) {
-        case '"':
+        const char c = p_ == end_ ? 0 : *p_;
+        if (c == '"') {
             readString(false);
-            return;
-        case '-':
-        case '0':
-        case '1':
-        case '2':
-        case '3':
-        case '4':
-        case '5':
-        case '6':
-        case '7':
-        case '8':
-        case '9':
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
             scanNumber();
-            return;
-        default:
+        } else {
             readValue(depth);
         }
     }
