@@ -1018,11 +1018,14 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
                     header.textContent.includes('Studio');
             }, { timeout: 40000, polling: 50 });
 
-            // Dragged to Office's top edge, a free one: the dock moves there.
-            const office = await page.$eval('[data-anchor="map"] [aria-label="Office"]', (tile) => {
-                const r = tile.getBoundingClientRect();
-                return { x: r.x + r.width / 2, top: r.y };
-            });
+            // Dragged to Office's top edge, a free one: the dock moves there. Its tile is read
+            // once a render has laid it out: on a busy machine the selection's render may still
+            // be replacing the page, when the tile has no box yet.
+            const office = await (await page.waitForFunction(() => {
+                const tile = document.querySelector('[data-anchor="map"] [aria-label="Office"]');
+                const r = tile?.getBoundingClientRect();
+                return r && r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, top: r.y } : null;
+            }, { timeout: 40000, polling: 50 })).jsonValue();
             assert.ok(office.x > 0 && office.top > 0, JSON.stringify(office));
             await dragOnMap(page, top, { x: office.x, y: office.top + 4 });
             await dockReads(home, mapTop, (dock) => dock.display_name === 'Office' &&
