@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -142,7 +143,8 @@ ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
     const bool increased = OutlineStyle::isIncreased(increasedContrast);
     const platform::Color accent = accentColor(scheme);
     const platform::Color primary = primaryColor(scheme);
-    const bool moving = !SettingsMotion::isReduced();
+    const std::optional<std::string> animation = SettingsMotion::animation("easeInOut 0.35");
+    const bool moving = animation.has_value();
     // Every anchored row asks at every rebuild, nearly always with the same few answers: the
     // looks last made are kept, by everything that goes into them.
     struct Made {
@@ -178,8 +180,8 @@ ui::Props settingsHighlightBackground(bool active, bool increasedContrast,
                                .stroke = primary.withAlpha(primary.alpha * stroke),
                                .strokeWidth = width,
                                .outset = 4});
-    if (moving) {
-        look["animation"] = std::string("easeInOut 0.35");
+    if (animation) {
+        look["animation"] = *animation;
     }
     // A handful of answers at most; past that the oldest makes room.
     if (made.size() >= 8) {
