@@ -140,6 +140,9 @@ class DockSettings {
     static void checkTarget(const DockItem &item, const std::string &path);
     // Clean text of at most 200 bytes.
     static void checkText(std::string_view text, const std::string &path);
+    // Whether checkText accepts the text: a caller with many texts makes their paths only for a
+    // fault.
+    static bool isAcceptedText(std::string_view text);
 
     // ---- Validation of the whole document (DocumentValidation.cpp) ----
 

@@ -104,12 +104,8 @@ void DockSettings::validateTabs() const {
         throw TabError::invalidStructure("schemaVersion");
 
     // A document may know thousands of displays: their paths are only made for a fault.
-    const auto plainName = [](const std::string &text) {
-        return static_cast<std::int64_t>(text.size()) <= maxNameLength &&
-               TextHygiene::isPrintableAscii(text);
-    };
     for (const auto &[key, name] : knownDisplays) {
-        if (plainName(key) && plainName(name))
+        if (isAcceptedText(key) && isAcceptedText(name))
             continue;
         const std::string path = "knownDisplays[" + shownKey(key) + "]";
         checkText(key, path + ".key");

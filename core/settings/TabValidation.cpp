@@ -149,8 +149,19 @@ std::int64_t checkGroup(const DockItem &group, const std::string &itemPath,
 
 } // namespace
 
+namespace {
+// Printable ASCII is clean as it is: only other text is copied to be cleaned.
+bool isCleanText(std::string_view text) {
+    return TextHygiene::isPrintableAscii(text) || TextHygiene::clean(std::string(text)) == text;
+}
+} // namespace
+
+bool DockSettings::isAcceptedText(std::string_view text) {
+    return isCleanText(text) && byteCount(text) <= maxNameLength;
+}
+
 void DockSettings::checkText(std::string_view text, const std::string &path) {
-    if (!TextHygiene::isPrintableAscii(text) && TextHygiene::clean(std::string(text)) != text)
+    if (!isCleanText(text))
         throw TabError::invalidStructure(path);
     if (byteCount(text) > maxNameLength)
         throw TabError::capacityExceeded(path, maxNameLength, byteCount(text));
