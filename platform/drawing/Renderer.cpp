@@ -3,9 +3,11 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/drawing/CairoCanvas.h"
+#include "platform/drawing/MenuDrawing.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/files/Files.h"
 #include "platform/graphics/Image.h"
+#include "platform/input/MenuLayout.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -529,19 +531,30 @@ double Renderer::alphaAt(const Window &window, Point inWindow, std::optional<dou
     return static_cast<double>(pixel >> 24) / 255;
 }
 
+Result<Bytes> Renderer::encodePng(const Bitmap &bitmap) {
+    if (!bitmap.isWellFormed()) {
+        return SystemError{EINVAL, "the bitmap is empty"};
+    }
+    SurfacePtr surface(CairoCanvas::surfaceOf(bitmap));
+    Bytes png;
+    if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) !=
+        CAIRO_STATUS_SUCCESS) {
+        return SystemError{EIO, "cannot encode the bitmap as PNG"};
+    }
+    return png;
+}
+
 Result<void> Renderer::writePng(const Bitmap &bitmap, const Path &file, Files &files) {
     if (!bitmap.isWellFormed()) {
         return SystemError{EINVAL, "cannot write " + file.string() + ": the bitmap is empty"};
     }
-    SurfacePtr surface(CairoCanvas::surfaceOf(bitmap));
-    Bytes png;
     // Encoded in memory: Cairo's own writer would open the path itself, and a failure halfway
     // would leave part of a file.
-    if (cairo_surface_write_to_png_stream(surface.get(), appendBytes, &png) !=
-        CAIRO_STATUS_SUCCESS) {
+    const Result<Bytes> png = encodePng(bitmap);
+    if (!png.ok()) {
         return SystemError{EIO, "cannot encode " + file.string() + " as PNG"};
     }
-    const Result<void> written = files.replace(file, png, {.mode = 0644, .createFolders = false});
+    const Result<void> written = files.replace(file, *png, {.mode = 0644, .createFolders = false});
     if (!written.ok()) {
         return SystemError{written.error().code,
                            "cannot write " + file.string() + ": " + written.error().text};
@@ -566,7 +579,8 @@ std::optional<double> number(const RawValue *value) {
 
 Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &windowServer,
                                        const WindowSystem &windows, std::uint32_t displayID,
-                                       std::optional<double> atTime) {
+                                       std::optional<double> atTime,
+                                       std::span<const MenuLayout> menus) {
     const std::vector<ScreenRecord> all = screens.screens();
     const ScreenRecord *screen = nullptr;
     for (const ScreenRecord &record : all) {
@@ -685,6 +699,14 @@ Result<Bitmap> Renderer::renderDisplay(const Screens &screens, WindowServer &win
         cairo_pop_group_to_source(cairo);
         cairo_paint_with_alpha(cairo, window.alpha());
         cairo_restore(cairo);
+    }
+    if (!menus.empty()) {
+        // Menus lie above every window, the top one first and its submenus over it.
+        CairoCanvas canvas(cairo, pixels->second / scale, scale, Appearance::light);
+        canvas.concat(Transform::translation(-frame.minX(), -frame.minY()));
+        for (const MenuLayout &menu : menus) {
+            MenuDrawing::draw(canvas, menu);
+        }
     }
     owned.reset();
     return CairoCanvas::bitmapOf(surface.get(), scale);

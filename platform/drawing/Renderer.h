@@ -17,6 +17,7 @@
 // centre, opacity). The window's own alpha is not applied: this is its content.
 #pragma once
 
+#include "foundation/Bytes.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
 #include "foundation/Result.h"
@@ -25,6 +26,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 
 typedef struct _cairo cairo_t;
 
@@ -36,6 +38,7 @@ class Window;
 class WindowServer;
 class WindowSystem;
 class View;
+struct MenuLayout;
 
 struct Renderer {
     // The window's pixels at its backing scale. A failure names the size when the window is
@@ -52,10 +55,14 @@ struct Renderer {
     // on the display at the origin, the system dock as the band its visible frame leaves out
     // (the dock's display-sized window is not drawn), other applications' windows as flat
     // rectangles labelled with their owner's name, then the application's windows by level and
-    // order, each at its alpha. A failure names a display that is not there or too big.
+    // order, each at its alpha, and over them the open menus given (MenuDrawing). A failure
+    // names a display that is not there or too big.
     static Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
                                         const WindowSystem &windows, std::uint32_t displayID,
-                                        std::optional<double> atTime = {});
+                                        std::optional<double> atTime = {},
+                                        std::span<const MenuLayout> menus = {});
+    // The bitmap as the bytes of a PNG file.
+    static Result<Bytes> encodePng(const Bitmap &bitmap);
     // Encodes the bitmap as PNG and publishes it whole through Files::replace: a file appears
     // complete or not at all. A failure names the path and the reason.
     static Result<void> writePng(const Bitmap &bitmap, const Path &file, Files &files);

@@ -1,6 +1,7 @@
 #include "platform/input/KeyboardLayout.h"
 
 #include "foundation/Unicode.h"
+#include "platform/input/KeyCodes.h"
 
 #include <string_view>
 
@@ -75,5 +76,38 @@ void KeyboardLayout::setTable(std::optional<Table> table) {
 }
 
 void KeyboardLayout::resetTable() { layoutState() = LayoutState{}; }
+
+std::string KeyboardLayout::typed(std::uint16_t keyCode) {
+    // The private-use characters of the function keys, as the system's key events give them.
+    static constexpr std::pair<std::uint16_t, char32_t> functionKeys[] = {
+        {KeyCode::upArrow, 0xF700},       {KeyCode::downArrow, 0xF701},
+        {KeyCode::leftArrow, 0xF702},     {KeyCode::rightArrow, 0xF703},
+        {KeyCode::home, 0xF729},          {KeyCode::end, 0xF72B},
+        {KeyCode::pageUp, 0xF72C},        {KeyCode::pageDown, 0xF72D},
+        {KeyCode::forwardDelete, 0xF728},
+    };
+    for (const auto &[code, character] : functionKeys) {
+        if (code == keyCode) {
+            std::string text;
+            unicode::appendUtf8(text, character);
+            return text;
+        }
+    }
+    switch (keyCode) {
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
+        return "\r";
+    case KeyCode::tab:
+        return "\t";
+    case KeyCode::space:
+        return " ";
+    case KeyCode::deleteKey:
+        return "\x7f";
+    case KeyCode::escape:
+        return "\x1b";
+    default:
+        return displayText(keyCode).value_or("");
+    }
+}
 
 } // namespace moorlane::platform

@@ -25,6 +25,11 @@ class KeyboardLayout {
     // The key's text (UTF-8, at most 16 UTF-16 units), or nothing when the layout has none.
     static std::optional<std::string> displayText(std::uint16_t keyCode);
 
+    // What the key types without modifiers, as a key event carries it: the layout's text, the
+    // control characters of Return, Tab, Space, Delete and Escape, and the private-use character
+    // of an arrow, Home, End or a page key; empty for the others.
+    static std::string typed(std::uint16_t keyCode);
+
     // Puts `table` in place of the fixed one; with none, no key has a name (no layout).
     static void setTable(std::optional<Table> table);
     // Brings back the fixed table.

@@ -15,6 +15,9 @@ class DesktopScreens final : public Screens {
   public:
     explicit DesktopScreens(std::shared_ptr<Desktop> desktop) : desktop_(std::move(desktop)) {}
 
+    // The desktop they are the screens of, as sim::Input needs it.
+    const std::shared_ptr<Desktop> &desktop() const { return desktop_; }
+
     std::vector<ScreenRecord> screens() const override;
     std::optional<std::uint32_t> mainScreenID() const override;
     Point pointerLocation() const override;

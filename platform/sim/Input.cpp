@@ -151,9 +151,28 @@ void Input::hold(ModifierFlags modifiers) {
     }
 }
 
+bool Input::menuTracks() const { return menus_ != nullptr && menus_->isTracking(); }
+
+std::vector<Rect> Input::displayFrames() const {
+    std::vector<Rect> frames;
+    if (platform_.screens) {
+        for (const ScreenRecord &screen : platform_.screens->screens()) {
+            frames.push_back(screen.frame);
+        }
+    }
+    return frames;
+}
+
 void Input::moveTo(Point screenPoint) {
     location_ = tapped(screenPoint);
     updatePointer();
+    if (menuTracks() && !dragSession()) {
+        // A tracking menu has the pointer: views hear nothing of it meanwhile.
+        if (platform_.fonts) {
+            menus_->pointerMoved(location_, *platform_.fonts, displayFrames());
+        }
+        return;
+    }
     const std::shared_ptr<Window> hit = windows_.windowAt(location_);
     const bool dragging = (buttons_ & 1u) != 0;
     if (dragging && dragSession()) {
@@ -303,7 +322,11 @@ void Input::down(Button button) {
     event.clickCount = countPress(button, event.timestamp);
     heldCount_[at] = event.clickCount;
     pressed_[at].reset();
-    if (menus_ != nullptr && menus_->isTracking()) {
+    if (menuTracks()) {
+        // Outside every open menu the press closes it, and goes no further.
+        if (platform_.fonts) {
+            menus_->pointerPressed(location_, *platform_.fonts, displayFrames());
+        }
         return;
     }
     const std::shared_ptr<Window> hit = windows_.windowAt(location_);
@@ -358,7 +381,10 @@ void Input::up(Button button) {
     event.buttonNumber = static_cast<int>(at);
     event.clickCount = heldCount_[at];
     const std::shared_ptr<View> view = std::exchange(pressed_[at], {}).lock();
-    if (menus_ != nullptr && menus_->isTracking()) {
+    if (menuTracks()) {
+        if (platform_.fonts) {
+            menus_->pointerReleased(location_, *platform_.fonts, displayFrames());
+        }
         return;
     }
     std::shared_ptr<Window> target;
@@ -439,6 +465,13 @@ void Input::key(std::uint16_t code, ModifierFlags modifiers, std::string charact
         return;
     }
     modifiers_ = modifiers;
+    if (menuTracks()) {
+        // A tracking menu takes the keys: the arrows, Return and Escape.
+        if (!KeyCode::isModifierKey(code)) {
+            menus_->key(code);
+        }
+        return;
+    }
     const std::shared_ptr<Window> keyWindow = windows_.keyWindow();
     Event event = makeEvent(
         KeyCode::isModifierKey(code) ? EventType::flagsChanged : EventType::keyDown, keyWindow);

@@ -14,8 +14,9 @@
 // application unless the window is a non-activating panel) and its view first responder where
 // it accepts; while the application is inactive the click acts only on a view that accepts
 // first mouse. Drags and the release go to the view that took the press. A click on the desktop
-// takes key from the application's key window. While a menu tracks, clicks go to the menu and
-// reach neither monitors nor views. Keys go to the key window (a key non-activating panel takes
+// takes key from the application's key window. While a menu tracks, the pointer, clicks and keys
+// go to the menu (sim::SimulatedMenuHost, which a menu held open for a person follows) and reach
+// neither monitors nor views. Keys go to the key window (a key non-activating panel takes
 // them while the application is inactive), else to the desktop.
 //
 // A press counts as the next click of a run when it follows the last press of the same button
@@ -124,6 +125,8 @@ class Input {
     SimulatedDrags *drags_ = nullptr;
     // A drag session runs (this process's or another's).
     bool dragSession() const;
+    bool menuTracks() const;
+    std::vector<Rect> displayFrames() const;
     Point location_{};
     ModifierFlags modifiers_{};
     std::uint32_t buttons_ = 0;

@@ -189,7 +189,11 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->fonts = std::make_unique<sim::SimulatedFonts>();
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
-    platform->menus = std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop);
+    platform->menus = std::make_unique<sim::SimulatedMenuHost>(
+        *platform->mainLoop, [weak = std::weak_ptr<sim::Desktop>(desktop)] {
+            const auto held = weak.lock();
+            return held ? held->world()->firstScreenHeight() : 24.0;
+        });
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
         desktop->log(), static_cast<std::int32_t>(getpid()));
     // Linux has no source of the display options: they stay off.

@@ -1,5 +1,6 @@
 #include "platform/sim/SimulatedMenuHost.h"
 
+#include "platform/input/KeyCodes.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/WorkItem.h"
 
@@ -31,8 +32,18 @@ MenuScript &MenuScript::close() {
 // One open menu and the script it plays. Shared with the work it posts, which
 // may still be queued when popUp has returned.
 struct SimulatedMenuHost::Tracking {
+    // One open menu of the chain from the top menu to the innermost submenu.
+    struct Level {
+        std::shared_ptr<Menu> menu;
+        // The item of the level above whose submenu this is.
+        std::size_t parentItem = 0;
+        std::optional<std::size_t> highlighted{};
+    };
+
     MainLoop *loop = nullptr;
     std::shared_ptr<Menu> root;
+    Point at{};
+    std::vector<Level> chain;
     std::vector<MenuScript::Step> steps;
     std::size_t next = 0;
     std::vector<std::shared_ptr<Menu>> opened;
@@ -53,18 +64,30 @@ struct SimulatedMenuHost::Tracking {
         }
     }
 
+    // Opens the submenu of the item of the level, closing what was open below it.
+    void openBelow(std::size_t level, std::size_t item) {
+        chain.resize(level + 1);
+        chain[level].highlighted = item;
+        const auto submenu = chain[level].menu->items[item]->submenu;
+        open(submenu);
+        chain.push_back({submenu, item, std::nullopt});
+    }
+
     // The menu at the end of `titles`, each one opened; null when a title is
     // missing or names no submenu.
     std::shared_ptr<Menu> walk(const std::vector<std::string> &titles, std::size_t count) {
-        std::shared_ptr<Menu> menu = root;
-        for (std::size_t i = 0; i < count && menu; ++i) {
-            const auto item = menu->item(titles[i]);
-            menu = item ? item->submenu : nullptr;
-            if (menu) {
-                open(menu);
+        chain.resize(1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto &items = chain.back().menu->items;
+            const auto found = std::find_if(items.begin(), items.end(), [&](const auto &item) {
+                return item && item->title == titles[i];
+            });
+            if (found == items.end() || !(*found)->submenu) {
+                return nullptr;
             }
+            openBelow(chain.size() - 1, static_cast<std::size_t>(found - items.begin()));
         }
-        return menu;
+        return chain.back().menu;
     }
 
     void choose(const std::vector<std::string> &path) {
@@ -76,6 +99,96 @@ struct SimulatedMenuHost::Tracking {
         if (item && item->enabled && !item->separator && !item->submenu) {
             chosen = item;
             chosenPath = path;
+        }
+    }
+
+    // The item of the level chosen: the titles from the top menu down, and the close.
+    void chooseAt(std::size_t level, std::size_t item) {
+        std::vector<std::string> path;
+        for (std::size_t j = 1; j <= level; ++j) {
+            path.push_back(chain[j - 1].menu->items[chain[j].parentItem]->title);
+        }
+        chosen = chain[level].menu->items[item];
+        path.push_back(chosen->title);
+        chosenPath = std::move(path);
+        closed = true;
+    }
+
+    // What a click on the item does: its submenu opens, an enabled item is chosen.
+    void activate(std::size_t level, std::size_t item) {
+        const auto &entry = chain[level].menu->items[item];
+        if (!entry || !entry->enabled || entry->separator) {
+            return;
+        }
+        if (entry->submenu) {
+            openBelow(level, item);
+        } else {
+            chooseAt(level, item);
+        }
+    }
+
+    std::vector<MenuLayout> layouts(const Fonts &fonts, const std::vector<Rect> &displays) const {
+        Rect display;
+        for (const Rect &frame : displays) {
+            if (frame.contains(at) || (display.isEmpty() && frame.standardized().maxY() == at.y)) {
+                display = frame;
+            }
+        }
+        if (display.isEmpty() && !displays.empty()) {
+            display = displays.front();
+        }
+        std::vector<MenuLayout> out;
+        for (std::size_t i = 0; i < chain.size(); ++i) {
+            out.push_back(i == 0 ? MenuLayout::place(chain[i].menu, at, fonts, display)
+                                 : MenuLayout::beside(chain[i].menu, out.back(),
+                                                      chain[i].parentItem, fonts, display));
+            out.back().highlighted = chain[i].highlighted;
+        }
+        return out;
+    }
+
+    // The innermost level whose menu holds the point, and the item under it.
+    std::optional<std::pair<std::size_t, std::optional<std::size_t>>>
+    hit(Point screen, const Fonts &fonts, const std::vector<Rect> &displays) const {
+        const std::vector<MenuLayout> laid = layouts(fonts, displays);
+        for (std::size_t level = laid.size(); level-- > 0;) {
+            if (laid[level].frame.contains(screen)) {
+                return std::pair{level, laid[level].itemAt(screen)};
+            }
+        }
+        return std::nullopt;
+    }
+
+    // The next enabled, shown item of the innermost menu after (or before) the highlighted one.
+    void step(bool down) {
+        Level &level = chain.back();
+        const auto &items = level.menu->items;
+        const auto usable = [&](std::size_t i) {
+            return items[i] && items[i]->enabled && !items[i]->separator &&
+                   MenuLayout::isShown(*items[i]);
+        };
+        const std::size_t count = items.size();
+        std::optional<std::size_t> at = level.highlighted;
+        for (std::size_t tried = 0; tried < count; ++tried) {
+            std::size_t candidate;
+            if (!at) {
+                candidate = down ? 0 : count - 1;
+            } else if (down) {
+                if (*at + 1 >= count) {
+                    return;
+                }
+                candidate = *at + 1;
+            } else {
+                if (*at == 0) {
+                    return;
+                }
+                candidate = *at - 1;
+            }
+            at = candidate;
+            if (usable(candidate)) {
+                level.highlighted = candidate;
+                return;
+            }
         }
     }
 
@@ -111,7 +224,8 @@ struct SimulatedMenuHost::Tracking {
     }
 };
 
-SimulatedMenuHost::SimulatedMenuHost(MainLoop &loop) : loop_(loop) {}
+SimulatedMenuHost::SimulatedMenuHost(MainLoop &loop, std::function<double()> screenTop)
+    : loop_(loop), screenTop_(std::move(screenTop)) {}
 
 SimulatedMenuHost::~SimulatedMenuHost() = default;
 
@@ -124,6 +238,9 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
     auto tracking = std::make_shared<Tracking>();
     tracking->loop = &loop_;
     tracking->root = menu;
+    tracking->at = screen;
+    tracking->chain.push_back({menu, 0, std::nullopt});
+    const bool held = scripts_.empty() && holdOpen_;
     if (!scripts_.empty()) {
         tracking->steps = scripts_.front().steps();
         scripts_.pop_front();
@@ -131,13 +248,26 @@ void SimulatedMenuHost::popUp(std::shared_ptr<Menu> menu, Point screen) {
     const auto outer = std::exchange(tracking_, tracking);
     tracking->open(menu);
     std::weak_ptr<Tracking> weak = tracking;
-    loop_.post(
-        [weak] {
-            if (auto self = weak.lock()) {
-                Tracking::play(self);
-            }
-        },
-        RunLoopModes::eventTracking);
+    if (held) {
+        // The person closes it; whoever drives the person goes on from inside the menu.
+        if (whenHeldOpen_) {
+            loop_.post(
+                [weak, hook = whenHeldOpen_] {
+                    if (const auto self = weak.lock(); self && !self->closed) {
+                        hook();
+                    }
+                },
+                RunLoopModes::eventTracking);
+        }
+    } else {
+        loop_.post(
+            [weak] {
+                if (auto self = weak.lock()) {
+                    Tracking::play(self);
+                }
+            },
+            RunLoopModes::eventTracking);
+    }
     loop_.runNested(RunLoopModes::eventTracking, [tracking] { return tracking->closed; });
     tracking->waiting.cancel();
     tracking_ = outer;
@@ -171,7 +301,8 @@ class SimulatedMenuHost::Item final : public StatusItem {
         if (menu) {
             // A copy: the menu may be detached while it tracks.
             const auto shown = menu;
-            host_.popUp(shown, {frame_.origin.x, frame_.origin.y + frame_.size.height});
+            // Below the button: its lower left corner, y up.
+            host_.popUp(shown, frame_.origin);
         } else if (action) {
             const auto run = action;
             run();
@@ -188,8 +319,9 @@ class SimulatedMenuHost::Item final : public StatusItem {
 
 std::shared_ptr<StatusItem> SimulatedMenuHost::addStatusItem(std::string autosaveName) {
     nextStatusItemX_ -= 24;
+    const double top = screenTop_ ? screenTop_() : 24;
     auto item = std::make_shared<Item>(*this, std::move(autosaveName),
-                                       Rect{{nextStatusItemX_, 0}, {24, 24}});
+                                       Rect{{nextStatusItemX_, top - 24}, {24, 24}});
     statusItems_.push_back(item);
     return item;
 }
@@ -201,6 +333,117 @@ void SimulatedMenuHost::removeStatusItem(const std::shared_ptr<StatusItem> &item
     }
     static_cast<Item &>(**found).markRemoved();
     statusItems_.erase(found);
+}
+
+std::vector<MenuLayout> SimulatedMenuHost::openMenus(const Fonts &fonts,
+                                                     const std::vector<Rect> &displays) const {
+    if (!tracking_ || tracking_->closed) {
+        return {};
+    }
+    return tracking_->layouts(fonts, displays);
+}
+
+void SimulatedMenuHost::pointerMoved(Point screen, const Fonts &fonts,
+                                     const std::vector<Rect> &displays) {
+    if (!tracking_ || tracking_->closed) {
+        return;
+    }
+    const auto hit = tracking_->hit(screen, fonts, displays);
+    if (!hit) {
+        // Off every menu: the innermost one loses its highlight, unless it leads to a submenu.
+        tracking_->chain.back().highlighted.reset();
+        return;
+    }
+    const auto [level, item] = *hit;
+    Tracking::Level &at = tracking_->chain[level];
+    const auto &entry = item ? at.menu->items[*item] : nullptr;
+    if (!entry || !entry->enabled || entry->separator) {
+        tracking_->chain.resize(level + 1);
+        at.highlighted.reset();
+        return;
+    }
+    if (entry->submenu) {
+        if (tracking_->chain.size() <= level + 1 ||
+            tracking_->chain[level + 1].parentItem != *item) {
+            tracking_->openBelow(level, *item);
+        }
+        return;
+    }
+    tracking_->chain.resize(level + 1);
+    at.highlighted = *item;
+}
+
+void SimulatedMenuHost::pointerPressed(Point screen, const Fonts &fonts,
+                                       const std::vector<Rect> &displays) {
+    if (tracking_ && !tracking_->closed && !tracking_->hit(screen, fonts, displays)) {
+        tracking_->closed = true;
+    }
+}
+
+void SimulatedMenuHost::pointerReleased(Point screen, const Fonts &fonts,
+                                        const std::vector<Rect> &displays) {
+    if (!tracking_ || tracking_->closed) {
+        return;
+    }
+    const auto hit = tracking_->hit(screen, fonts, displays);
+    if (hit && hit->second) {
+        tracking_->activate(hit->first, *hit->second);
+    }
+}
+
+void SimulatedMenuHost::key(std::uint16_t keyCode) {
+    if (!tracking_ || tracking_->closed) {
+        return;
+    }
+    Tracking &tracking = *tracking_;
+    switch (keyCode) {
+    case KeyCode::escape:
+        tracking.closed = true;
+        break;
+    case KeyCode::returnKey:
+    case KeyCode::keypadEnter:
+    case KeyCode::space:
+        if (const auto item = tracking.chain.back().highlighted) {
+            tracking.activate(tracking.chain.size() - 1, *item);
+        }
+        break;
+    case KeyCode::downArrow:
+    case KeyCode::upArrow:
+        tracking.step(keyCode == KeyCode::downArrow);
+        break;
+    case KeyCode::rightArrow:
+        if (const auto item = tracking.chain.back().highlighted;
+            item && tracking.chain.back().menu->items[*item]->submenu) {
+            tracking.openBelow(tracking.chain.size() - 1, *item);
+            tracking.step(true);
+        }
+        break;
+    case KeyCode::leftArrow:
+        if (tracking.chain.size() > 1) {
+            tracking.chain.pop_back();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool SimulatedMenuHost::choose(std::string_view title) {
+    if (!tracking_ || tracking_->closed) {
+        return false;
+    }
+    for (std::size_t level = tracking_->chain.size(); level-- > 0;) {
+        const auto &items = tracking_->chain[level].menu->items;
+        for (std::size_t index = 0; index < items.size(); ++index) {
+            const auto &item = items[index];
+            if (item && item->title == title && item->enabled && !item->separator &&
+                MenuLayout::isShown(*item)) {
+                tracking_->activate(level, index);
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 void SimulatedMenuHost::cancelTracking() {

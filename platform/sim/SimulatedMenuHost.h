@@ -14,21 +14,35 @@
 // disabled, a separator or a submenu closes with no choice; so does the end
 // of a script. A chosen item without a handler but with a standard action records the action.
 // Status items sit on a menu bar 24 points high whose items run leftwards from x = 1200; a click
-// on one (performClick) opens its attached menu at the button's lower left corner. Main thread
-// only.
+// on one (performClick) opens its attached menu at the button's lower left corner.
+//
+// Held open for a person (holdOpen): a popUp with no script waits for what the person does, as
+// sim::Input passes it on: the pointer over a row highlights it and opens its submenu, a release
+// on an enabled item chooses it, a press outside every open menu closes with no choice, Escape
+// closes, the arrows move the highlight and open or close submenus, Return chooses; choose(title)
+// does what a click on that title would. openMenus() lays out what is open, for pictures.
+//
+//     menus.holdOpen(true);
+//     menus.whenHeldOpen([&] { menus.choose("Edit Dock"); });   // inside popUp, event tracking
+//
+// Main thread only.
 #pragma once
 
+#include "platform/input/MenuLayout.h"
 #include "platform/input/Menus.h"
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace moorlane::platform {
+class Fonts;
 class MainLoop;
-}
+} // namespace moorlane::platform
 
 namespace moorlane::platform::sim {
 
@@ -69,8 +83,9 @@ class SimulatedMenuHost final : public MenuHost {
         std::shared_ptr<Menu> menu{};
     };
 
-    // The loop must outlive the host.
-    explicit SimulatedMenuHost(MainLoop &loop);
+    // The loop must outlive the host. `screenTop`: the top of the first display, where the
+    // status bar lies (24 without it).
+    explicit SimulatedMenuHost(MainLoop &loop, std::function<double()> screenTop = {});
     ~SimulatedMenuHost() override;
 
     void play(MenuScript script);
@@ -91,6 +106,23 @@ class SimulatedMenuHost final : public MenuHost {
     // not performed.
     const std::vector<std::string> &performedActions() const { return performedActions_; }
 
+    // ---- A menu held open for a person ----
+    void holdOpen(bool hold) { holdOpen_ = hold; }
+    bool holdsOpen() const { return holdOpen_; }
+    // Runs each time a held menu has opened, inside popUp in the event-tracking mode.
+    void whenHeldOpen(std::function<void()> hook) { whenHeldOpen_ = std::move(hook); }
+    // The open menus from the top one down to the innermost submenu, laid out on the displays
+    // (the one holding the menu's point, else the first); none while nothing tracks.
+    std::vector<MenuLayout> openMenus(const Fonts &fonts, const std::vector<Rect> &displays) const;
+    // What the person's pointer and keys do to the menu that tracks; nothing while none does.
+    void pointerMoved(Point screen, const Fonts &fonts, const std::vector<Rect> &displays);
+    void pointerPressed(Point screen, const Fonts &fonts, const std::vector<Rect> &displays);
+    void pointerReleased(Point screen, const Fonts &fonts, const std::vector<Rect> &displays);
+    void key(std::uint16_t keyCode);
+    // The enabled item of that title in the innermost open menu that has one: its submenu
+    // opens, anything else is chosen. False when no open menu has it.
+    bool choose(std::string_view title);
+
   private:
     struct Tracking;
     class Item;
@@ -101,6 +133,9 @@ class SimulatedMenuHost final : public MenuHost {
     std::vector<std::shared_ptr<StatusItem>> statusItems_;
     std::vector<std::string> performedActions_;
     double nextStatusItemX_ = 1200;
+    std::function<double()> screenTop_;
+    bool holdOpen_ = false;
+    std::function<void()> whenHeldOpen_;
     std::deque<MenuScript> scripts_;
     std::shared_ptr<Tracking> tracking_;
     std::vector<Shown> shown_;

@@ -197,7 +197,11 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->thumbnails = std::make_unique<SimulatedThumbnails>(*platform->mainLoop);
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
-    platform->menus = std::make_unique<SimulatedMenuHost>(*platform->mainLoop);
+    platform->menus = std::make_unique<SimulatedMenuHost>(
+        *platform->mainLoop, [weak = std::weak_ptr<Desktop>(shared)] {
+            const auto held = weak.lock();
+            return held ? held->world()->firstScreenHeight() : 24.0;
+        });
     platform->pasteboards =
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility =

@@ -95,11 +95,17 @@ class VirtualTime::Scheduler {
     // nested run of the main loop (`nested`), when they include that mode:
     // the main lane is busy with the item that runs the nested loop then.
     bool runOne(std::int64_t limit, std::optional<RunLoopModes> nested = std::nullopt);
+    // Inside a nested run of the main loop (a work item of it drives the time), the work of
+    // that run's mode: the default mode's waits until the nested run ends.
     void runUntil(std::int64_t limit) {
-        while (runOne(limit)) {
+        const std::optional<RunLoopModes> nested =
+            nestedModes.empty() ? std::nullopt : std::optional<RunLoopModes>(nestedModes.back());
+        while (runOne(limit, nested)) {
         }
         moveClockTo(limit);
     }
+    // The modes of the nested runs of the main loop under way, innermost last.
+    std::vector<RunLoopModes> nestedModes;
 
     // Blocks the calling simulated thread until `ready` (called with the
     // baton's mutex held) holds, or until the deadline: false then. On the
@@ -250,6 +256,11 @@ class SimMainLoop final : public MainLoop {
         }
         // The nested run moves the clock as far as it must: a modal alert held open for 10 s
         // returns 10 s later, whatever the test had asked to advance.
+        scheduler_.nestedModes.push_back(mode);
+        struct Pop {
+            std::vector<RunLoopModes> &modes;
+            ~Pop() { modes.pop_back(); }
+        } pop{scheduler_.nestedModes};
         while (!quitRequested_ && !finished()) {
             if (!scheduler_.runOne(neverNanoseconds, mode)) {
                 throw std::logic_error(

@@ -56,7 +56,8 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
     if (points == nullptr || points->version != DrawingEntryPoints::currentVersion ||
         points->makeFonts == nullptr || points->rasterize == nullptr ||
         points->alphaAt == nullptr || points->renderWindow == nullptr ||
-        points->renderDisplay == nullptr || points->writePng == nullptr) {
+        points->renderDisplay == nullptr || points->writePng == nullptr ||
+        points->renderMenu == nullptr || points->encodePng == nullptr) {
         return "drawing module " + file.string() + " is not one this build can use" + keeping;
     }
     std::array<char, 256> why{};
@@ -77,25 +78,30 @@ std::optional<std::string> DrawingModule::load(PluginLoader &loader, const Path 
     if (pictures == nullptr) {
         return std::nullopt;
     }
-    *pictures =
-        ModulePictures{.renderWindow = [plugin, render = points->renderWindow](
-                                           const Window &window) { return render(window); },
-                       .renderDisplay =
-                           [plugin, render = points->renderDisplay](
-                               const Screens &screens, WindowServer &windowServer,
-                               const WindowSystem &windows, std::uint32_t displayID) {
-                               return render(screens, windowServer, windows, displayID);
-                           },
-                       .writePng = [plugin, write = points->writePng](
-                                       const Bitmap &bitmap, const Path &file,
-                                       Files &files) { return write(bitmap, file, files); }};
+    *pictures = ModulePictures{
+        .renderWindow = [plugin, render = points->renderWindow](
+                            const Window &window) { return render(window); },
+        .renderDisplay =
+            [plugin, render = points->renderDisplay](
+                const Screens &screens, WindowServer &windowServer, const WindowSystem &windows,
+                std::uint32_t displayID, std::span<const MenuLayout> menus) {
+                return render(screens, windowServer, windows, displayID, menus);
+            },
+        .writePng = [plugin,
+                     write = points->writePng](const Bitmap &bitmap, const Path &file,
+                                               Files &files) { return write(bitmap, file, files); },
+        .renderMenu = [plugin, render = points->renderMenu](
+                          const MenuLayout &menu, double scale) { return render(menu, scale); },
+        .encodePng = [plugin,
+                      encode = points->encodePng](const Bitmap &bitmap) { return encode(bitmap); }};
     return std::nullopt;
 }
 
-std::optional<std::string> DrawingModule::loadBesideExecutable(Platform &record) {
+std::optional<std::string> DrawingModule::loadBesideExecutable(Platform &record,
+                                                               ModulePictures *pictures) {
     const Path executable = record.processes->executable(record.processes->currentProcessID())
                                 .value_or(Path("/proc/self/exe"));
-    return load(*record.plugins, executable.parent_path() / fileName, record);
+    return load(*record.plugins, executable.parent_path() / fileName, record, pictures);
 }
 
 } // namespace moorlane::platform

@@ -11,6 +11,7 @@
 // of the process: everything it installs holds it.
 #pragma once
 
+#include "foundation/Bytes.h"
 #include "foundation/Geometry.h"
 #include "foundation/Path.h"
 #include "foundation/Result.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 namespace moorlane::platform {
@@ -28,6 +30,7 @@ namespace moorlane::platform {
 class Files;
 class Fonts;
 class Image;
+struct MenuLayout;
 class PluginLoader;
 class Screens;
 class Window;
@@ -39,27 +42,34 @@ struct Platform;
 // from the same sources by the same compiler, so the C++ types passed through it are the same;
 // nothing thrown crosses it.
 struct DrawingEntryPoints {
-    static constexpr int currentVersion = 2;
+    static constexpr int currentVersion = 3;
     int version = currentVersion;
     // The Pango fonts (the caller owns them), or nullptr with the reason written to `why`.
     Fonts *(*makeFonts)(char *why, std::size_t whySize) = nullptr;
     std::optional<Bitmap> (*rasterize)(const Image &image, int pixels,
                                        Appearance appearance) = nullptr;
     double (*alphaAt)(const Window &window, Point inWindow) = nullptr;
-    // Renderer::render, renderDisplay and writePng, for pictures of the windows.
+    // Renderer::render, renderDisplay (with the open menus over the windows), writePng and
+    // encodePng, and MenuDrawing::render, for pictures of the windows and menus.
     Result<Bitmap> (*renderWindow)(const Window &window) = nullptr;
     Result<Bitmap> (*renderDisplay)(const Screens &screens, WindowServer &windowServer,
-                                    const WindowSystem &windows, std::uint32_t displayID) = nullptr;
+                                    const WindowSystem &windows, std::uint32_t displayID,
+                                    std::span<const MenuLayout> menus) = nullptr;
     Result<void> (*writePng)(const Bitmap &bitmap, const Path &file, Files &files) = nullptr;
+    Result<Bitmap> (*renderMenu)(const MenuLayout &menu, double scale) = nullptr;
+    Result<Bytes> (*encodePng)(const Bitmap &bitmap) = nullptr;
 };
 
 // Pictures of the application's windows drawn by the loaded module; each holds the module.
 struct ModulePictures {
     std::function<Result<Bitmap>(const Window &)> renderWindow;
     std::function<Result<Bitmap>(const Screens &, WindowServer &, const WindowSystem &,
-                                 std::uint32_t displayID)>
+                                 std::uint32_t displayID, std::span<const MenuLayout> menus)>
         renderDisplay;
     std::function<Result<void>(const Bitmap &, const Path &, Files &)> writePng;
+    // A menu alone, with its shadow, at the scale.
+    std::function<Result<Bitmap>(const MenuLayout &, double scale)> renderMenu;
+    std::function<Result<Bytes>(const Bitmap &)> encodePng;
 };
 
 struct DrawingModule {
@@ -72,7 +82,8 @@ struct DrawingModule {
     static std::optional<std::string> load(PluginLoader &loader, const Path &file, Platform &record,
                                            ModulePictures *pictures = nullptr);
     // The same with the record's loader, for the module beside the running executable.
-    static std::optional<std::string> loadBesideExecutable(Platform &record);
+    static std::optional<std::string> loadBesideExecutable(Platform &record,
+                                                           ModulePictures *pictures = nullptr);
 };
 
 } // namespace moorlane::platform

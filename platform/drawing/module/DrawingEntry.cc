@@ -1,6 +1,7 @@
 // The drawing module's entry point (built on its own into the shared module beside the
 // executable: its name ends in .cc, so moorlane_drawing does not take it in).
 #include "platform/drawing/CairoCanvas.h"
+#include "platform/drawing/MenuDrawing.h"
 #include "platform/drawing/PangoFonts.h"
 #include "platform/drawing/Renderer.h"
 #include "platform/graphics/Image.h"
@@ -55,9 +56,11 @@ Result<Bitmap> renderWindow(const Window &window) {
 }
 
 Result<Bitmap> renderDisplay(const Screens &screens, WindowServer &windowServer,
-                             const WindowSystem &windows, std::uint32_t displayID) {
+                             const WindowSystem &windows, std::uint32_t displayID,
+                             std::span<const MenuLayout> menus) {
     try {
-        return Renderer::renderDisplay(screens, windowServer, windows, displayID);
+        return Renderer::renderDisplay(screens, windowServer, windows, displayID, std::nullopt,
+                                       menus);
     } catch (const std::exception &error) {
         return SystemError{EIO, std::string("cannot render a display: ") + error.what()};
     } catch (...) {
@@ -75,6 +78,24 @@ Result<void> writePng(const Bitmap &bitmap, const Path &file, Files &files) {
     }
 }
 
+Result<Bitmap> renderMenu(const MenuLayout &menu, double scale) {
+    try {
+        return MenuDrawing::render(menu, scale);
+    } catch (const std::exception &error) {
+        return SystemError{EIO, std::string("cannot render a menu: ") + error.what()};
+    } catch (...) {
+        return SystemError{EIO, "cannot render a menu"};
+    }
+}
+
+Result<Bytes> encodePng(const Bitmap &bitmap) {
+    try {
+        return Renderer::encodePng(bitmap);
+    } catch (...) {
+        return SystemError{EIO, "cannot encode the bitmap as PNG"};
+    }
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) const DrawingEntryPoints *
@@ -88,6 +109,8 @@ moorlane_drawing_entry() {
                                            .alphaAt = alphaAt,
                                            .renderWindow = renderWindow,
                                            .renderDisplay = renderDisplay,
-                                           .writePng = writePng};
+                                           .writePng = writePng,
+                                           .renderMenu = renderMenu,
+                                           .encodePng = encodePng};
     return &points;
 }

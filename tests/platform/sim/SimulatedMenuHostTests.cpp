@@ -2,13 +2,17 @@
 // chosen handler run after the close, and the work that runs or waits while a menu tracks.
 #include "platform/sim/SimulatedMenuHost.h"
 
+#include "platform/input/KeyCodes.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Timer.h"
+#include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/VirtualTime.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,107 @@ TEST_F(MenuFixture, CancellingClosesTheTrackingMenu) {
     // The cancelled script's wait no longer runs.
     time.advance(120);
     EXPECT_EQ(log.back(), "close Dock");
+}
+
+// Held open, the menu follows what a person does: here the rows of "Dock" opened at (100, 300)
+// lie 22 points high from y 295 down (Keep, Remove, Tabs), its submenu to its right.
+struct HeldMenuFixture : MenuFixture {
+    SimulatedFonts fonts;
+    const std::vector<Rect> displays{Rect{{0, 0}, {800, 500}}};
+    static constexpr Point keep{110, 284};
+    static constexpr Point remove{110, 262};
+    static constexpr Point tabs{110, 240};
+
+    // Opens the menu held, runs the person's part inside it, and returns what was chosen.
+    std::optional<std::vector<std::string>> held(const std::function<void()> &person) {
+        menus.holdOpen(true);
+        menus.whenHeldOpen(person);
+        menus.popUp(dockMenu(), {100, 300});
+        EXPECT_FALSE(menus.isTracking());
+        return menus.shown().back().chosen;
+    }
+};
+
+TEST_F(HeldMenuFixture, ThePointerOpensASubmenuAndAReleaseOnItsItemChoosesIt) {
+    std::vector<MenuLayout> seen;
+    const auto chosen = held([&] {
+        menus.pointerMoved(tabs, fonts, displays);
+        seen = menus.openMenus(fonts, displays);
+        ASSERT_EQ(seen.size(), 2u);
+        const MenuLayout::Row *newTab = seen[1].rowOf(0);
+        ASSERT_NE(newTab, nullptr);
+        menus.pointerMoved({newTab->frame.midX(), newTab->frame.midY()}, fonts, displays);
+        EXPECT_EQ(menus.openMenus(fonts, displays)[1].highlighted, 0u);
+        menus.pointerReleased({newTab->frame.midX(), newTab->frame.midY()}, fonts, displays);
+    });
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Tabs", "New Tab"}));
+    EXPECT_EQ(log.back(), "chose New Tab");
+    // The top menu's rows under its top left, Tabs highlighted while its submenu is open; the
+    // submenu beside it, its first row level with Tabs.
+    EXPECT_EQ(seen[0].frame.maxY(), 300);
+    EXPECT_EQ(seen[0].frame.minX(), 100);
+    EXPECT_EQ(seen[0].itemAt(keep), 0u);
+    EXPECT_EQ(seen[0].itemAt(remove), 1u);
+    EXPECT_EQ(seen[0].highlighted, 2u);
+    EXPECT_EQ(seen[1].frame.minX(), seen[0].frame.maxX());
+    EXPECT_EQ(seen[1].rowOf(0)->frame.maxY(), seen[0].rowOf(2)->frame.maxY());
+}
+
+TEST_F(HeldMenuFixture, WhatAPersonDoesClosesItOrChoosesAsOnTheDesktop) {
+    struct Case {
+        const char *name;
+        std::function<void(HeldMenuFixture &)> person;
+        std::optional<std::vector<std::string>> chosen;
+    };
+    const Case cases[] = {
+        {"a press beside the menu closes it",
+         [](HeldMenuFixture &f) {
+             f.menus.pointerPressed({600, 100}, f.fonts, f.displays);
+         },
+         std::nullopt},
+        {"a release on a disabled item chooses nothing, Escape closes",
+         [](HeldMenuFixture &f) {
+             f.menus.pointerReleased(remove, f.fonts, f.displays);
+             EXPECT_TRUE(f.menus.isTracking());
+             f.menus.key(KeyCode::escape);
+         },
+         std::nullopt},
+        {"the arrows pass the disabled item and open the submenu, Return chooses",
+         [](HeldMenuFixture &f) {
+             f.menus.key(KeyCode::downArrow);
+             f.menus.key(KeyCode::downArrow);
+             EXPECT_EQ(f.menus.openMenus(f.fonts, f.displays)[0].highlighted, 2u);
+             f.menus.key(KeyCode::rightArrow);
+             f.menus.key(KeyCode::returnKey);
+         },
+         std::vector<std::string>{"Tabs", "New Tab"}},
+        {"a title opens its submenu or chooses; a disabled one is refused",
+         [](HeldMenuFixture &f) {
+             EXPECT_FALSE(f.menus.choose("Remove"));
+             EXPECT_FALSE(f.menus.choose("Missing"));
+             EXPECT_TRUE(f.menus.choose("Tabs"));
+             EXPECT_EQ(f.menus.openMenus(f.fonts, f.displays).size(), 2u);
+             EXPECT_TRUE(f.menus.choose("Keep"));
+         },
+         std::vector<std::string>{"Keep"}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(held([&] { c.person(*this); }), c.chosen) << c.name;
+    }
+}
+
+TEST_F(HeldMenuFixture, TimeDrivenInsideTheMenuRunsTrackingWorkAndDefaultWorkAfter) {
+    std::vector<std::string> ran;
+    time.mainLoop().postAfter(0.5, [&] { ran.push_back("default"); });
+    time.mainLoop().postAfter(
+        0.5, [&] { ran.push_back("common"); }, RunLoopModes::common);
+    held([&] {
+        time.advance(1);
+        EXPECT_EQ(ran, std::vector<std::string>{"common"});
+        menus.key(KeyCode::escape);
+    });
+    time.runUntilIdle();
+    EXPECT_EQ(ran, (std::vector<std::string>{"common", "default"}));
 }
 
 TEST(Menu, InsertAndRemoveKeepOrderAndIgnoreIndexesPastTheEnd) {

@@ -18,7 +18,12 @@
 #include "tests/platform/BuiltBeside.h"
 #include "tests/platform/TemporaryFolder.h"
 
+#include "platform/input/MenuLayout.h"
+#include "platform/input/Menus.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -105,10 +110,23 @@ TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) 
     EXPECT_TRUE(std::filesystem::is_regular_file(temp / "window.png"));
     const Result<Bitmap> display =
         pictures.renderDisplay(*platform->screens, *platform->windowServer, *platform->windows,
-                               platform->screens->screens().front().displayID);
+                               platform->screens->screens().front().displayID, {});
     ASSERT_TRUE(display.ok());
     EXPECT_EQ(display->width, static_cast<int>(platform->screens->screens().front().frame.width() *
                                                platform->screens->screens().front().backingScale));
+    // A menu alone at scale 2, its shadow's margin around it, and a PNG in memory.
+    auto menu = std::make_shared<Menu>();
+    menu->insert(std::make_shared<MenuItem>(MenuItem{.title = "Open"}), 0);
+    const MenuLayout layout = MenuLayout::place(menu, {40, 300}, *platform->fonts,
+                                                platform->screens->screens().front().frame);
+    const Result<Bitmap> drawnMenu = pictures.renderMenu(layout, 2);
+    ASSERT_TRUE(drawnMenu.ok());
+    EXPECT_EQ(drawnMenu->width, static_cast<int>(std::lround((layout.frame.width() + 24) * 2)));
+    // The panel is opaque at its middle.
+    EXPECT_GT(drawnMenu->pixel(drawnMenu->width / 2, drawnMenu->height / 2)[3], 240);
+    const Result<Bytes> png = pictures.encodePng(*drawnMenu);
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(std::string(png->begin() + 1, png->begin() + 4), "PNG");
 }
 
 TEST_F(DrawingModuleTest, AModuleThatCannotBeUsedChangesNothing) {
