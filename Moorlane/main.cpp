@@ -39,6 +39,8 @@
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
+#include "platform/input/KeyboardLayout.h"
+#include "platform/input/MenuLayout.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
@@ -49,13 +51,16 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/sim/DesktopScreens.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/IntentHost.h"
 #include "platform/sim/SimulatedHotKeyCenter.h"
+#include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
+#include "platform/ui/DesktopViewer.h"
 #include "platform/ui/Viewer.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
@@ -154,7 +159,7 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         .renderDisplay =
             [&live, &pictures](std::uint32_t displayID) {
                 return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                              displayID);
+                                              displayID, {});
             },
         .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
         .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
@@ -191,6 +196,83 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             },
     };
     return RenderDocks::run(arguments, services);
+}
+
+// `--look desktop`: the simulated desktop of the running application served live, a person's
+// pointer, buttons, wheel and keys handed to its input. Menus stay open for the person there.
+struct DesktopLook {
+    std::unique_ptr<moorlane::platform::sim::Input> input;
+    std::unique_ptr<moorlane::ui::DesktopViewer> viewer;
+};
+
+std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live,
+                                              const moorlane::platform::ModulePictures &pictures) {
+    using namespace moorlane;
+    using namespace moorlane::platform;
+    const auto *screens = dynamic_cast<sim::DesktopScreens *>(live.screens.get());
+    auto *menus = dynamic_cast<sim::SimulatedMenuHost *>(live.menus.get());
+    if (!screens || !menus || !live.windows || !live.mainLoop || !pictures.renderDisplay ||
+        !pictures.encodePng) {
+        ControlIO::writeLine(2, "moorlane: the desktop cannot be shown without the simulated "
+                                "desktop and the drawing module");
+        return nullptr;
+    }
+    auto look = std::make_unique<DesktopLook>();
+    look->input = std::make_unique<sim::Input>(live, *screens->desktop());
+    menus->holdOpen(true);
+    sim::Input &input = *look->input;
+    const auto frames = [&live] {
+        std::vector<Rect> out;
+        for (const ScreenRecord &screen : live.screens->screens()) {
+            out.push_back(screen.frame);
+        }
+        return out;
+    };
+    look->viewer = ui::DesktopViewer::start(
+        {
+            .displays =
+                [&live] {
+                    std::vector<ui::DesktopViewer::Display> out;
+                    for (const ScreenRecord &screen : live.screens->screens()) {
+                        out.push_back({screen.displayID, screen.frame, screen.backingScale});
+                    }
+                    return out;
+                },
+            .render =
+                [&live, &pictures, menus, frames](std::uint32_t displayID) {
+                    const std::vector<MenuLayout> open = menus->openMenus(*live.fonts, frames());
+                    return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
+                                                  displayID, open);
+                },
+            .encodePng = [&pictures](const Bitmap &bitmap) { return pictures.encodePng(bitmap); },
+            .moving = [&live] { return live.displayLinks && live.displayLinks->ticking(); },
+            .move = [&input](Point at) { input.moveTo(at); },
+            .press =
+                [&input](int button, bool down, ModifierFlags modifiers) {
+                    input.hold(modifiers);
+                    const auto which =
+                        button == 1 ? sim::Input::Button::right : sim::Input::Button::left;
+                    if (down) {
+                        input.down(which);
+                    } else {
+                        input.up(which);
+                    }
+                },
+            .wheel = [&input](double dx, double dy) { input.scroll(dx, dy); },
+            .key =
+                [&input](std::uint16_t code, ModifierFlags modifiers, std::string characters) {
+                    input.key(code, modifiers,
+                              characters.empty() ? KeyboardLayout::typed(code)
+                                                 : std::move(characters));
+                },
+        },
+        *live.mainLoop);
+    if (!look->viewer) {
+        ControlIO::writeLine(2, "moorlane: the viewer found no random bytes or no loopback socket");
+        return nullptr;
+    }
+    ControlIO::writeLine(1, "look: " + look->viewer->url());
+    return look;
 }
 
 // In a test build, the seconds a process test asks for in the environment variable, when they
@@ -259,6 +341,7 @@ int main(int argc, char **argv) {
     addSettingsLookPages(lookPages);
     addSettingsWindowLookPages(lookPages);
     addAppearanceLookPage(lookPages);
+    const bool lookDesktop = lookPage && *lookPage == LookOption::desktopPage;
     if (lookPage) {
         if (const auto refusal = LookOption::check(*lookPage, lookPages)) {
             ControlIO::writeLine(2, "moorlane: " + *refusal);
@@ -280,7 +363,8 @@ int main(int argc, char **argv) {
     signals->attach(*live->mainLoop);
     live->signals = std::move(signals);
     // Cairo and Pango, for the application only: the control call above never maps them.
-    if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live)) {
+    platform::ModulePictures pictures;
+    if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live, &pictures)) {
         std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
     }
     const platform::ScopedPlatform installed(*live);
@@ -364,7 +448,15 @@ int main(int argc, char **argv) {
         delegate->applicationDidFinishLaunching();
     });
     std::unique_ptr<LookOption::Session> look;
-    if (lookPage) {
+    std::unique_ptr<DesktopLook> desktopLook;
+    if (lookDesktop) {
+        live->mainLoop->post([&desktopLook, &live, &pictures, delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            desktopLook = startDesktopLook(*live, pictures);
+        });
+    } else if (lookPage) {
         // After the launch's turn: a second instance has ended by then and shows nothing.
         live->mainLoop->post([&look, &lookPage, &lookPages, &live, delegate] {
             if (delegate->didTerminate() || !delegate->didStartManager()) {
@@ -391,6 +483,7 @@ int main(int argc, char **argv) {
     const int status = live->mainLoop->run();
     // Its connections end and its threads are joined while the record is still there.
     look.reset();
+    desktopLook.reset();
     // The process-wide manager outlives this record, which its members were made over: end here
     // rather than let static destructors reach a platform that is gone. The lock was released
     // and the panels closed by the termination that ended the loop.

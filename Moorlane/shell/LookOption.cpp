@@ -47,7 +47,7 @@ std::optional<std::string> LookOption::requestedPage(std::span<const std::string
 }
 
 std::optional<std::string> LookOption::check(const std::string &page, const LookPages &pages) {
-    if (!page.empty() && pages.find(page)) {
+    if (!page.empty() && (page == desktopPage || pages.find(page))) {
         return std::nullopt;
     }
     std::string line =
@@ -55,7 +55,7 @@ std::optional<std::string> LookOption::check(const std::string &page, const Look
     for (const std::string &name : pages.names()) {
         line += " " + name;
     }
-    return line;
+    return line + " " + std::string(desktopPage);
 }
 
 LookOption::Session::~Session() {

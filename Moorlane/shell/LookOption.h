@@ -37,11 +37,14 @@ class LookOption {
     LookOption() = delete;
 
     static constexpr std::string_view flag = "--look";
+    // The simulated desktop itself, live: served by the shell (DesktopViewer), not the registry.
+    static constexpr std::string_view desktopPage = "desktop";
 
     // The page asked for when the first word is the flag (empty when no name follows).
     static std::optional<std::string> requestedPage(std::span<const std::string> arguments);
 
-    // Nothing when the registry has the page; otherwise the line that names the pages there.
+    // Nothing when the page is the desktop or the registry has it; otherwise the line that names
+    // the pages, the desktop last.
     static std::optional<std::string> check(const std::string &page, const LookPages &pages);
 
     // A page being served; announcements reach it until it is destroyed.

@@ -9,6 +9,7 @@
 #include "platform/ui/Host.h"
 #include "platform/ui/HtmlRenderer.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/ViewerHttp.h"
 #include "platform/ui/ViewerPage.h"
 
 #include <poll.h>
@@ -43,21 +44,6 @@ bool constantTimeEqual(std::string_view given, std::string_view expected) {
 }
 
 namespace viewerhttp {
-
-struct Request {
-    std::string method;
-    std::string path;
-    std::string query;
-    // Names in lower case; a repeated name makes the request malformed.
-    std::map<std::string, std::string, std::less<>> headers;
-    std::string rest; // what arrived after the head
-};
-
-struct Reply {
-    int status = 200;
-    std::string type = "application/json";
-    std::string body;
-};
 
 const char *reason(int status) {
     switch (status) {
@@ -215,6 +201,84 @@ std::string event(std::string_view name, const nlohmann::json &data) {
     return "event: " + std::string(name) +
            "\ndata: " + data.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
            "\n\n";
+}
+
+bool allowed(const Request &request, std::uint16_t port, std::string_view token) {
+    const std::string origin = "127.0.0.1:" + std::to_string(port);
+    const std::string *hostHeader = header(request, "host");
+    const std::string *originHeader = header(request, "origin");
+    // Another name for this address (DNS rebinding) or a post from another site is refused.
+    if (port == 0 || !hostHeader || *hostHeader != origin ||
+        (request.method == "POST" && (!originHeader || *originHeader != "http://" + origin))) {
+        return false;
+    }
+    const std::string *tokenHeader = header(request, "x-moorlane-token");
+    const std::optional<std::string_view> tokenQuery = parameter(request.query, "t");
+    const std::string_view given = tokenHeader  ? std::string_view(*tokenHeader)
+                                   : tokenQuery ? *tokenQuery
+                                                : std::string_view();
+    return constantTimeEqual(given, token);
+}
+
+int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body) {
+    if (header(request, "transfer-encoding")) {
+        return 411;
+    }
+    const std::string *lengthHeader = header(request, "content-length");
+    if (!lengthHeader || lengthHeader->empty() || lengthHeader->size() > 9 ||
+        lengthHeader->find_first_not_of("0123456789") != std::string::npos) {
+        return lengthHeader ? 400 : 411;
+    }
+    const std::size_t length = std::stoul(*lengthHeader);
+    if (length > maxBytes) {
+        return 413;
+    }
+    body = std::move(request.rest);
+    char chunk[4096];
+    while (body.size() < length) {
+        const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return 400;
+        }
+        body.append(chunk, static_cast<std::size_t>(got));
+    }
+    body.resize(length);
+    return 0;
+}
+
+std::optional<std::string> randomToken() {
+    unsigned char random[16];
+    std::size_t filled = 0;
+    while (filled < sizeof random) {
+        const ssize_t got = ::getrandom(random + filled, sizeof random - filled, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            return std::nullopt;
+        }
+        filled += static_cast<std::size_t>(got);
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string token;
+    for (const unsigned char byte : random) {
+        token += hex[byte >> 4];
+        token += hex[byte & 15];
+    }
+    return token;
+}
+
+void drain(int socket, std::size_t limit) {
+    ::shutdown(socket, SHUT_WR);
+    char chunk[4096];
+    std::size_t drained = 0;
+    ssize_t got = 0;
+    while (drained < limit && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
+        drained += static_cast<std::size_t>(got);
+    }
 }
 
 // A render's event, written out here: its page is long, and the JSON library would copy it into
@@ -731,35 +795,11 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         viewerhttp::send(socket, status != 0 ? viewerhttp::error(status) : answer(socket, request));
-        // The rest of what the client sends is read and dropped before the close: closing with
-        // unread bytes would reset the connection and lose the reply on its way.
-        ::shutdown(socket, SHUT_WR);
-        char chunk[4096];
-        std::size_t drained = 0;
-        ssize_t got = 0;
-        while (drained < 4 * maxBodyBytes && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
-            drained += static_cast<std::size_t>(got);
-        }
+        viewerhttp::drain(socket, 4 * maxBodyBytes);
     }
 
-    // Whether the request names this server as its host, comes from its page when it posts,
-    // and carries the run's token.
     bool allowed(const Request &request) const {
-        const std::string origin = "127.0.0.1:" + std::to_string(port.load());
-        const std::string *hostHeader = viewerhttp::header(request, "host");
-        const std::string *originHeader = viewerhttp::header(request, "origin");
-        // Another name for this address (DNS rebinding) or a post from another site is refused.
-        if (port.load() == 0 || !hostHeader || *hostHeader != origin ||
-            (request.method == "POST" && (!originHeader || *originHeader != "http://" + origin))) {
-            return false;
-        }
-        const std::string *tokenHeader = viewerhttp::header(request, "x-moorlane-token");
-        const std::optional<std::string_view> tokenQuery =
-            viewerhttp::parameter(request.query, "t");
-        const std::string_view given = tokenHeader  ? std::string_view(*tokenHeader)
-                                       : tokenQuery ? *tokenQuery
-                                                    : std::string_view();
-        return constantTimeEqual(given, token);
+        return viewerhttp::allowed(request, port.load(), token);
     }
 
     Reply answer(int socket, Request &request) {
@@ -782,31 +822,10 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     }
 
     Reply post(int socket, Request &request) {
-        if (viewerhttp::header(request, "transfer-encoding")) {
-            return viewerhttp::error(411);
+        std::string body;
+        if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
+            return viewerhttp::error(refused);
         }
-        const std::string *lengthHeader = viewerhttp::header(request, "content-length");
-        if (!lengthHeader || lengthHeader->empty() || lengthHeader->size() > 9 ||
-            lengthHeader->find_first_not_of("0123456789") != std::string::npos) {
-            return viewerhttp::error(lengthHeader ? 400 : 411);
-        }
-        const std::size_t length = std::stoul(*lengthHeader);
-        if (length > maxBodyBytes) {
-            return viewerhttp::error(413);
-        }
-        std::string body = std::move(request.rest);
-        char chunk[4096];
-        while (body.size() < length) {
-            const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got <= 0) {
-                return viewerhttp::error(400);
-            }
-            body.append(chunk, static_cast<std::size_t>(got));
-        }
-        body.resize(length);
         std::optional<Action> action = viewerhttp::readAction(body);
         if (!action) {
             return viewerhttp::error(400);
@@ -899,24 +918,12 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
 std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &loop,
                                       const platform::Fonts &fonts,
                                       const platform::Symbols &symbols, Environment environment) {
-    unsigned char random[16];
-    std::size_t filled = 0;
-    while (filled < sizeof random) {
-        const ssize_t got = ::getrandom(random + filled, sizeof random - filled, 0);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got <= 0) {
-            return nullptr;
-        }
-        filled += static_cast<std::size_t>(got);
+    std::optional<std::string> token = viewerhttp::randomToken();
+    if (!token) {
+        return nullptr;
     }
     auto core = std::make_shared<Core>(loop, symbols, size);
-    static constexpr char hex[] = "0123456789abcdef";
-    for (const unsigned char byte : random) {
-        core->token += hex[byte >> 4];
-        core->token += hex[byte & 15];
-    }
+    core->token = std::move(*token);
     // Each rebuild of the tree runs this body, so a render follows every coalesced rebuild (on
     // the next turn, after the rebuild has settled).
     core->host = std::make_unique<Host>(

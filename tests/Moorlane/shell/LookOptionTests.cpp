@@ -18,10 +18,11 @@ TEST(LookOption, ReadsThePageAndRefusesOneTheRegistryLacks) {
         {{"moorlane"}, std::nullopt, std::nullopt},
         {{"moorlane", "state"}, std::nullopt, std::nullopt},
         {{"moorlane", "--look", "second"}, "second", std::nullopt},
-        {{"moorlane", "--look"}, "", "--look needs a page. Pages: first second"},
+        {{"moorlane", "--look", "desktop"}, "desktop", std::nullopt},
+        {{"moorlane", "--look"}, "", "--look needs a page. Pages: first second desktop"},
         {{"moorlane", "--look", "third"},
          "third",
-         "There is no page \"third\". Pages: first second"},
+         "There is no page \"third\". Pages: first second desktop"},
     };
     for (const auto &c : cases) {
         const auto page = LookOption::requestedPage(c.arguments);

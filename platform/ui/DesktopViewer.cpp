@@ -1,0 +1,564 @@
+#include "platform/ui/DesktopViewer.h"
+
+#include "foundation/Base64.h"
+#include "foundation/JSONParser.h"
+#include "platform/net/LoopbackServer.h"
+#include "platform/runtime/MainLoop.h"
+#include "platform/runtime/RunLoopModes.h"
+#include "platform/runtime/WorkItem.h"
+#include "platform/ui/ViewerHttp.h"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <mutex>
+
+namespace moorlane::ui {
+
+namespace {
+
+using viewerhttp::Reply;
+using viewerhttp::Request;
+
+// The page: one picture per display, placed as the displays lie (a point is a CSS pixel), and
+// every pointer, wheel and key event sent in order, one request at a time, pointer moves
+// coalesced while one is on its way.
+constexpr const char *desktopScript = R"JS('use strict';
+(() => {
+  const token = new URLSearchParams(location.search).get('t') || '';
+  const desktop = document.getElementById('desktop');
+  let bounds = { minX: 0, maxY: 0 };
+  const pictures = new Map();
+
+  const queue = [];
+  let sending = false;
+  function send(input) {
+    const last = queue[queue.length - 1];
+    if (input.op === 'move' && last && last.op === 'move') queue[queue.length - 1] = input;
+    else queue.push(input);
+    pump();
+  }
+  async function pump() {
+    if (sending) return;
+    sending = true;
+    while (queue.length > 0) {
+      const input = queue.shift();
+      try {
+        await fetch('/input', { method: 'POST', headers: { 'Content-Type': 'application/json',
+          'X-Moorlane-Token': token }, body: JSON.stringify(input) });
+      } catch (error) { /* the application went: nothing to tell */ }
+    }
+    sending = false;
+  }
+  const modifiersOf = (event) => [
+    event.shiftKey && 'shift', event.ctrlKey && 'control', event.altKey && 'option',
+    event.metaKey && 'command'].filter(Boolean);
+  const at = (event) => {
+    const box = desktop.getBoundingClientRect();
+    return { x: bounds.minX + (event.clientX - box.left), y: bounds.maxY - (event.clientY - box.top) };
+  };
+
+  desktop.addEventListener('pointermove', (event) => send({ op: 'move', ...at(event) }));
+  desktop.addEventListener('pointerdown', (event) => {
+    event.preventDefault();
+    desktop.setPointerCapture(event.pointerId);
+    send({ op: 'down', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
+  });
+  desktop.addEventListener('pointerup', (event) => {
+    send({ op: 'up', button: event.button === 2 ? 1 : 0, modifiers: modifiersOf(event), ...at(event) });
+  });
+  desktop.addEventListener('contextmenu', (event) => event.preventDefault());
+  desktop.addEventListener('wheel', (event) => {
+    event.preventDefault();
+    send({ op: 'move', ...at(event) });
+    send({ op: 'wheel', dx: -event.deltaX, dy: -event.deltaY });
+  }, { passive: false });
+  document.addEventListener('keydown', (event) => {
+    event.preventDefault();
+    send({ op: 'key', code: event.code, modifiers: modifiersOf(event),
+           characters: event.key.length === 1 ? event.key : '' });
+  });
+
+  const events = new EventSource('/events?t=' + encodeURIComponent(token));
+  events.addEventListener('displays', (message) => {
+    const displays = JSON.parse(message.data).displays;
+    bounds = {
+      minX: Math.min(...displays.map((d) => d.x)), maxX: Math.max(...displays.map((d) => d.x + d.width)),
+      minY: Math.min(...displays.map((d) => d.y)), maxY: Math.max(...displays.map((d) => d.y + d.height)),
+    };
+    desktop.style.width = (bounds.maxX - bounds.minX) + 'px';
+    desktop.style.height = (bounds.maxY - bounds.minY) + 'px';
+    desktop.replaceChildren();
+    pictures.clear();
+    for (const d of displays) {
+      const picture = document.createElement('img');
+      picture.alt = 'Display ' + d.id;
+      picture.dataset.display = String(d.id);
+      picture.draggable = false;
+      picture.style.left = (d.x - bounds.minX) + 'px';
+      picture.style.top = (bounds.maxY - d.y - d.height) + 'px';
+      picture.style.width = d.width + 'px';
+      picture.style.height = d.height + 'px';
+      desktop.appendChild(picture);
+      pictures.set(d.id, picture);
+    }
+  });
+  events.addEventListener('frame', (message) => {
+    const frame = JSON.parse(message.data);
+    const picture = pictures.get(frame.display);
+    if (picture) {
+      picture.src = 'data:image/png;base64,' + frame.png;
+      picture.dataset.generation = String(frame.generation);
+      desktop.dataset.generation = String(frame.generation);
+    }
+  });
+})();
+)JS";
+
+std::string desktopDocument(std::string_view token) {
+    return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+           "<title>Moorlane desktop</title><style>html, body { margin: 0; background: #222; }"
+           " #desktop { position: relative; touch-action: none; user-select: none; }"
+           " #desktop img { position: absolute; display: block; }</style>"
+           "<script src=\"/desktop.js?t=" +
+           std::string(token) +
+           "\" defer></script></head><body><div id=\"desktop\"></div></body></html>\n";
+}
+
+// The browser's key names the page sends, and the key codes the application's tables use.
+constexpr std::pair<std::string_view, std::uint16_t> keyNames[] = {
+    {"KeyA", 0},         {"KeyS", 1},          {"KeyD", 2},       {"KeyF", 3},
+    {"KeyH", 4},         {"KeyG", 5},          {"KeyZ", 6},       {"KeyX", 7},
+    {"KeyC", 8},         {"KeyV", 9},          {"KeyB", 11},      {"KeyQ", 12},
+    {"KeyW", 13},        {"KeyE", 14},         {"KeyR", 15},      {"KeyY", 16},
+    {"KeyT", 17},        {"Digit1", 18},       {"Digit2", 19},    {"Digit3", 20},
+    {"Digit4", 21},      {"Digit6", 22},       {"Digit5", 23},    {"Equal", 24},
+    {"Digit9", 25},      {"Digit7", 26},       {"Minus", 27},     {"Digit8", 28},
+    {"Digit0", 29},      {"BracketRight", 30}, {"KeyO", 31},      {"KeyU", 32},
+    {"BracketLeft", 33}, {"KeyI", 34},         {"KeyP", 35},      {"Enter", 36},
+    {"KeyL", 37},        {"KeyJ", 38},         {"Quote", 39},     {"KeyK", 40},
+    {"Semicolon", 41},   {"Backslash", 42},    {"Comma", 43},     {"Slash", 44},
+    {"KeyN", 45},        {"KeyM", 46},         {"Period", 47},    {"Tab", 48},
+    {"Space", 49},       {"Backquote", 50},    {"Backspace", 51}, {"Escape", 53},
+    {"MetaLeft", 55},    {"ShiftLeft", 56},    {"CapsLock", 57},  {"AltLeft", 58},
+    {"ControlLeft", 59}, {"ShiftRight", 60},   {"AltRight", 61},  {"ControlRight", 62},
+    {"NumpadEnter", 76}, {"ContextMenu", 110}, {"Home", 115},     {"PageUp", 116},
+    {"Delete", 117},     {"End", 119},         {"PageDown", 121}, {"ArrowLeft", 123},
+    {"ArrowRight", 124}, {"ArrowDown", 125},   {"ArrowUp", 126},
+};
+
+// One input as the page sent it, checked on the server's thread.
+struct PageInput {
+    std::string op;
+    Point at{};
+    int button = 0;
+    double dx = 0;
+    double dy = 0;
+    std::uint16_t code = 0;
+    std::string characters;
+    platform::ModifierFlags modifiers{};
+};
+
+std::optional<PageInput> readInput(std::string_view body) {
+    const std::optional<nlohmann::json> parsed = parseJSON(body, 8);
+    if (!parsed || !parsed->is_object()) {
+        return std::nullopt;
+    }
+    const nlohmann::json &json = *parsed;
+    const auto op = json.find("op");
+    if (op == json.end() || !op->is_string()) {
+        return std::nullopt;
+    }
+    PageInput input;
+    input.op = op->get<std::string>();
+    const auto number = [&](const char *name, double bound) -> std::optional<double> {
+        const auto found = json.find(name);
+        if (found == json.end() || !found->is_number()) {
+            return std::nullopt;
+        }
+        const double value = found->get<double>();
+        return std::isfinite(value) && std::abs(value) <= bound ? std::optional<double>(value)
+                                                                : std::nullopt;
+    };
+    if (const auto modifiers = json.find("modifiers"); modifiers != json.end()) {
+        if (!modifiers->is_array() || modifiers->size() > 4) {
+            return std::nullopt;
+        }
+        for (const auto &name : *modifiers) {
+            using platform::Modifier;
+            if (name == "shift") {
+                input.modifiers |= Modifier::shift;
+            } else if (name == "control") {
+                input.modifiers |= Modifier::control;
+            } else if (name == "option") {
+                input.modifiers |= Modifier::option;
+            } else if (name == "command") {
+                input.modifiers |= Modifier::command;
+            } else {
+                return std::nullopt;
+            }
+        }
+    }
+    if (input.op == "move" || input.op == "down" || input.op == "up") {
+        const auto x = number("x", 1e6);
+        const auto y = number("y", 1e6);
+        if (!x || !y) {
+            return std::nullopt;
+        }
+        input.at = {*x, *y};
+        if (input.op != "move") {
+            const auto button = number("button", 1);
+            if (!button || (*button != 0 && *button != 1)) {
+                return std::nullopt;
+            }
+            input.button = static_cast<int>(*button);
+        }
+        return input;
+    }
+    if (input.op == "wheel") {
+        const auto dx = number("dx", 1e4);
+        const auto dy = number("dy", 1e4);
+        if (!dx || !dy) {
+            return std::nullopt;
+        }
+        input.dx = *dx;
+        input.dy = *dy;
+        return input;
+    }
+    if (input.op == "key") {
+        const auto code = json.find("code");
+        const auto characters = json.find("characters");
+        if (code == json.end() || !code->is_string()) {
+            return std::nullopt;
+        }
+        const auto known = DesktopViewer::keyCode(code->get<std::string>());
+        if (!known) {
+            return std::nullopt;
+        }
+        input.code = *known;
+        if (characters != json.end()) {
+            if (!characters->is_string() || characters->get_ref<const std::string &>().size() > 8) {
+                return std::nullopt;
+            }
+            input.characters = characters->get<std::string>();
+        }
+        return input;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
+    Core(Services s, platform::MainLoop &l) : services(std::move(s)), loop(l) {}
+
+    Services services;
+    platform::MainLoop &loop;
+    std::string token;
+    std::atomic<std::uint16_t> port{0};
+    std::atomic<std::uint64_t> drawnCount{0};
+
+    // Main thread only.
+    std::map<std::uint32_t, platform::Bitmap> last;
+    std::string displaysEvent;
+    std::uint64_t generation = 0;
+    platform::WorkItem next;
+    bool drawing = false;
+    double lastInput = -1e9;
+
+    // Shared with the server's threads, under the mutex.
+    std::mutex mutex;
+    bool stopping = false;
+    bool streamOpen = false;
+    int streamWake = -1;
+    std::deque<std::string> pending;
+
+    // ---- Main thread ----
+
+    bool watched() {
+        const std::lock_guard lock(mutex);
+        return streamOpen && !stopping;
+    }
+
+    double now() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Draws every display and sends those whose pixels changed; then the next pass at the frame
+    // pace while something moves, else an idle check.
+    void pass() {
+        next.cancel();
+        if (!watched()) {
+            drawing = false;
+            return;
+        }
+        const std::vector<Display> displays = services.displays();
+        nlohmann::json list = nlohmann::json::array();
+        for (const Display &display : displays) {
+            list.push_back({{"id", display.id},
+                            {"x", display.frame.minX()},
+                            {"y", display.frame.minY()},
+                            {"width", display.frame.width()},
+                            {"height", display.frame.height()},
+                            {"scale", display.scale}});
+        }
+        std::string event = viewerhttp::event("displays", {{"displays", list}});
+        if (event != displaysEvent) {
+            displaysEvent = event;
+            last.clear();
+            enqueue(std::move(event));
+        }
+        bool changed = false;
+        for (const Display &display : displays) {
+            Result<platform::Bitmap> picture = services.render(display.id);
+            drawnCount.fetch_add(1);
+            if (!picture.ok()) {
+                continue;
+            }
+            const auto found = last.find(display.id);
+            if (found != last.end() && found->second == *picture) {
+                continue;
+            }
+            const Result<Bytes> png = services.encodePng(*picture);
+            if (!png.ok()) {
+                continue;
+            }
+            changed = true;
+            last[display.id] = std::move(*picture);
+            enqueue(viewerhttp::event("frame", {{"display", display.id},
+                                                {"generation", ++generation},
+                                                {"png", Base64::encode(*png)}}));
+        }
+        const bool moving =
+            changed || (services.moving && services.moving()) || now() - lastInput < afterInput;
+        drawing = moving;
+        schedule(moving ? framePace : idleCheck);
+    }
+
+    void schedule(double seconds) {
+        next = loop.postAfter(
+            seconds,
+            [weak = weak_from_this()] {
+                if (const auto self = weak.lock()) {
+                    self->pass();
+                }
+            },
+            platform::RunLoopModes::common);
+    }
+
+    // Something may move from now on: the drawing runs at the frame pace again.
+    void wake() {
+        if (!drawing) {
+            drawing = true;
+            schedule(0);
+        }
+    }
+
+    void apply(const PageInput &input) {
+        lastInput = now();
+        if (input.op == "move") {
+            services.move(input.at);
+        } else if (input.op == "down" || input.op == "up") {
+            services.move(input.at);
+            // Woken before the press: a press that opens a menu returns only once it closed,
+            // and the menu must be drawn meanwhile.
+            wake();
+            services.press(input.button, input.op == "down", input.modifiers);
+        } else if (input.op == "wheel") {
+            services.wheel(input.dx, input.dy);
+        } else if (input.op == "key") {
+            wake();
+            services.key(input.code, input.modifiers, input.characters);
+        }
+        wake();
+    }
+
+    void enqueue(std::string text) {
+        const std::lock_guard lock(mutex);
+        if (!streamOpen || streamWake < 0) {
+            return;
+        }
+        // A page that reads slowly gets the newest pictures, not a backlog of old ones.
+        while (pending.size() > 16) {
+            pending.pop_front();
+        }
+        pending.push_back(std::move(text));
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(streamWake, &one, sizeof one);
+    }
+
+    // ---- The server's threads ----
+
+    void serve(int socket) {
+        const timeval limit{10, 0};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        Request request;
+        const int status = viewerhttp::readHead(socket, request);
+        if (status < 0) {
+            return;
+        }
+        const bool allowed = status == 0 && viewerhttp::allowed(request, port.load(), token);
+        if (allowed && request.method == "GET" && request.path == "/events") {
+            stream(socket);
+            return;
+        }
+        Reply reply = status != 0 ? viewerhttp::error(status)
+                      : !allowed  ? viewerhttp::error(403)
+                                  : answer(socket, request);
+        viewerhttp::send(socket, reply);
+        viewerhttp::drain(socket, 4 * maxBodyBytes);
+    }
+
+    Reply answer(int socket, Request &request) {
+        if (request.method == "GET" && request.path == "/") {
+            return {200, "text/html; charset=utf-8", desktopDocument(token)};
+        }
+        if (request.method == "GET" && request.path == "/desktop.js") {
+            return {200, "text/javascript; charset=utf-8", desktopScript};
+        }
+        if (request.method == "POST" && request.path == "/input") {
+            std::string body;
+            if (const int refused = viewerhttp::readBody(socket, request, maxBodyBytes, body)) {
+                return viewerhttp::error(refused);
+            }
+            std::optional<PageInput> input = readInput(body);
+            if (!input) {
+                return viewerhttp::error(400);
+            }
+            // In every mode: a menu that tracks takes the person's next moves and clicks.
+            loop.post(
+                [weak = weak_from_this(), input = std::move(*input)] {
+                    if (const auto self = weak.lock()) {
+                        self->apply(input);
+                    }
+                },
+                platform::RunLoopModes::common);
+            return {200, "application/json", "{}"};
+        }
+        return viewerhttp::error(404);
+    }
+
+    void stream(int socket) {
+        int wakeEvent = -1;
+        {
+            const std::lock_guard lock(mutex);
+            if (stopping || streamOpen) {
+                viewerhttp::send(socket, viewerhttp::error(stopping ? 503 : 409));
+                return;
+            }
+            wakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+            if (wakeEvent < 0) {
+                viewerhttp::send(socket, viewerhttp::error(503));
+                return;
+            }
+            streamOpen = true;
+            streamWake = wakeEvent;
+            pending.clear();
+        }
+        bool open = viewerhttp::writeAll(
+            socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
+                        viewerhttp::commonHeaders() + "Connection: close\r\n\r\n");
+        // A new page is sent everything again.
+        loop.post(
+            [weak = weak_from_this()] {
+                if (const auto self = weak.lock()) {
+                    self->displaysEvent.clear();
+                    self->last.clear();
+                    self->drawing = false;
+                    self->wake();
+                }
+            },
+            platform::RunLoopModes::common);
+        while (open) {
+            pollfd watchedFds[2] = {{socket, POLLIN | POLLRDHUP, 0}, {wakeEvent, POLLIN, 0}};
+            if (::poll(watchedFds, 2, -1) < 0) {
+                open = errno == EINTR;
+                continue;
+            }
+            if (watchedFds[0].revents != 0) {
+                char junk[512];
+                open = ::recv(socket, junk, sizeof junk, MSG_DONTWAIT) > 0;
+            }
+            if (open && watchedFds[1].revents != 0) {
+                std::uint64_t count = 0;
+                [[maybe_unused]] const ssize_t got = ::read(wakeEvent, &count, sizeof count);
+                std::deque<std::string> out;
+                {
+                    const std::lock_guard lock(mutex);
+                    out.swap(pending);
+                    open = !stopping;
+                }
+                for (const std::string &text : out) {
+                    open = open && viewerhttp::writeAll(socket, text);
+                }
+            }
+        }
+        const std::lock_guard lock(mutex);
+        streamOpen = false;
+        streamWake = -1;
+        pending.clear();
+        ::close(wakeEvent);
+    }
+};
+
+std::optional<std::uint16_t> DesktopViewer::keyCode(std::string_view name) {
+    for (const auto &[known, code] : keyNames) {
+        if (known == name) {
+            return code;
+        }
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<DesktopViewer> DesktopViewer::start(Services services, platform::MainLoop &loop) {
+    std::optional<std::string> token = viewerhttp::randomToken();
+    if (!token) {
+        return nullptr;
+    }
+    auto core = std::make_shared<Core>(std::move(services), loop);
+    core->token = std::move(*token);
+    auto server = platform::LoopbackServer::start([core](int socket) { core->serve(socket); },
+                                                  {.maxOpen = maxConnections});
+    if (!server) {
+        return nullptr;
+    }
+    core->port = server->port();
+    auto viewer = std::unique_ptr<DesktopViewer>(new DesktopViewer(core));
+    viewer->server_ = std::move(server);
+    return viewer;
+}
+
+DesktopViewer::DesktopViewer(std::shared_ptr<Core> core) : core_(std::move(core)) {}
+
+DesktopViewer::~DesktopViewer() {
+    {
+        const std::lock_guard lock(core_->mutex);
+        core_->stopping = true;
+        if (core_->streamWake >= 0) {
+            const std::uint64_t one = 1;
+            [[maybe_unused]] const ssize_t written = ::write(core_->streamWake, &one, sizeof one);
+        }
+    }
+    core_->next.cancel();
+    server_.reset();
+}
+
+std::uint16_t DesktopViewer::port() const { return core_->port.load(); }
+const std::string &DesktopViewer::token() const { return core_->token; }
+std::string DesktopViewer::url() const {
+    return "http://127.0.0.1:" + std::to_string(port()) + "/?t=" + core_->token;
+}
+std::uint64_t DesktopViewer::drawn() const { return core_->drawnCount.load(); }
+
+} // namespace moorlane::ui

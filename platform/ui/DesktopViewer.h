@@ -1,0 +1,102 @@
+// The simulated desktop live in a browser: each display a picture of everything on it, sent again
+// whenever it changes, and the browser's pointer, buttons, wheel and keys handed to the desktop's
+// input as a person's would be. It is served on the loopback server under the settings viewer's
+// rules (Viewer): every request carries the run's token (query `t` or header
+// `X-Moorlane-Token`) and names the exact Host, and a post the exact Origin; anything else is
+// refused with 403. Routes: `GET /`, `/desktop.js`, `/events` (server-sent "displays" and
+// "frame" events, one stream at a time) and `POST /input`.
+//
+//     auto viewer = DesktopViewer::start(services, loop);
+//     out("look: " + viewer->url());
+//
+// Pace: while something moves (an animation's display link ticks, or a person acted within the
+// last second and a half) the displays are drawn at the display link's rate and a picture goes
+// out only when its pixels changed; once nothing moves the drawing stops, and only a check every
+// few seconds looks for what changed by itself (a clock tile's minute). Without a page open
+// nothing is drawn at all. Inputs run on the main loop in every run-loop mode, so that a menu
+// that tracks hears them. Server threads only read, check and queue.
+#pragma once
+
+#include "foundation/Bytes.h"
+#include "foundation/Geometry.h"
+#include "foundation/Result.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/input/KeyCodes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace moorlane::platform {
+class LoopbackServer;
+class MainLoop;
+} // namespace moorlane::platform
+
+namespace moorlane::ui {
+
+class DesktopViewer {
+  public:
+    static constexpr std::size_t maxConnections = 8;
+    static constexpr std::size_t maxBodyBytes = 4 * 1024;
+    static constexpr double framePace = 1.0 / 60;
+    // A person's last input keeps the drawing going this long (hover delays, fades).
+    static constexpr double afterInput = 1.5;
+    // Between the checks of an idle page.
+    static constexpr double idleCheck = 5;
+
+    struct Display {
+        std::uint32_t id = 0;
+        // Screen points, y up.
+        Rect frame{};
+        double scale = 1;
+    };
+
+    struct Services {
+        std::function<std::vector<Display>()> displays;
+        // Everything on the display, menus included, at its scale.
+        std::function<Result<platform::Bitmap>(std::uint32_t displayID)> render;
+        std::function<Result<Bytes>(const platform::Bitmap &)> encodePng;
+        // An animation runs.
+        std::function<bool()> moving;
+        // What the person does, in screen points.
+        std::function<void(Point screen)> move;
+        // button 0 primary, 1 secondary; with the modifiers held for it.
+        std::function<void(int button, bool down, platform::ModifierFlags modifiers)> press;
+        std::function<void(double dx, double dy)> wheel;
+        std::function<void(std::uint16_t code, platform::ModifierFlags modifiers,
+                           std::string characters)>
+            key;
+    };
+
+    // Serves the desktop; nullptr when the kernel gives no random bytes or no socket. The loop
+    // must outlive the viewer, and so must what the services reach.
+    static std::unique_ptr<DesktopViewer> start(Services services, platform::MainLoop &loop);
+    ~DesktopViewer();
+    DesktopViewer(const DesktopViewer &) = delete;
+    DesktopViewer &operator=(const DesktopViewer &) = delete;
+
+    std::uint16_t port() const;
+    const std::string &token() const;
+    // http://127.0.0.1:<port>/?t=<token>
+    std::string url() const;
+    // The displays drawn so far (every display of every pass), for the page's cost.
+    std::uint64_t drawn() const;
+
+    // The key code of a browser's key name ("KeyA", "ArrowLeft"), nothing for one not known.
+    static std::optional<std::uint16_t> keyCode(std::string_view name);
+
+    struct Core;
+
+  private:
+    explicit DesktopViewer(std::shared_ptr<Core> core);
+
+    std::shared_ptr<Core> core_;
+    std::unique_ptr<platform::LoopbackServer> server_;
+};
+
+} // namespace moorlane::ui

@@ -1,0 +1,57 @@
+// The look server's HTTP: one request head read and checked, one reply written whole with the
+// headers every answer carries, and server-sent events. The settings viewer (Viewer) and the
+// live desktop (DesktopViewer) both answer through it, so both refuse the same way.
+//
+//     viewerhttp::Request request;
+//     if (viewerhttp::readHead(socket, request) == 0) viewerhttp::send(socket, reply);
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace moorlane::ui::viewerhttp {
+
+struct Request {
+    std::string method;
+    std::string path;
+    std::string query;
+    // Names in lower case; a repeated name makes the request malformed.
+    std::map<std::string, std::string, std::less<>> headers;
+    std::string rest; // what arrived after the head
+};
+
+struct Reply {
+    int status = 200;
+    std::string type = "application/json";
+    std::string body;
+};
+
+bool writeAll(int socket, std::string_view bytes);
+// No caching, the viewer's content security policy, no sniffing, no referrer, no frames.
+std::string commonHeaders();
+void send(int socket, const Reply &reply);
+Reply error(int status);
+// 0 when the head is whole and well formed, else the status to answer (-1: the peer went).
+int readHead(int socket, Request &request);
+const std::string *header(const Request &request, std::string_view name);
+std::optional<std::string_view> parameter(std::string_view query, std::string_view name);
+std::string event(std::string_view name, const nlohmann::json &data);
+// Whether the request names the server at this port as its host, comes from its page when it
+// posts, and carries the run's token.
+bool allowed(const Request &request, std::uint16_t port, std::string_view token);
+// The body the head announces, at most `maxBytes`, into `body`: 0, or the status to refuse with.
+int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body);
+// 128 random bits from the kernel as hex; nothing when it gives none.
+std::optional<std::string> randomToken();
+// The rest of what the client sends, read and dropped before the close (up to `limit`): closing
+// with unread bytes would reset the connection and lose the reply on its way.
+void drain(int socket, std::size_t limit);
+
+} // namespace moorlane::ui::viewerhttp
