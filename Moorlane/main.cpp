@@ -41,6 +41,7 @@
 #include "platform/desktop/NoDesktopSession.h"
 #include "platform/input/KeyboardLayout.h"
 #include "platform/input/MenuLayout.h"
+#include "platform/input/Pasteboard.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
@@ -58,6 +59,7 @@
 #include "platform/sim/SimulatedHotKeyCenter.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
+#include "platform/sim/SimulatedTrash.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/system/FileKinds.h"
 #include "platform/ui/DesktopViewer.h"
@@ -70,6 +72,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
@@ -124,11 +127,31 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         std::fprintf(stderr, "moorlane: %s\n", platform::noDesktopSession(*world.refusal).c_str());
         return 1;
     }
+    // What a person drops is moved or copied for real: the files the drags carry, and nothing
+    // else.
+    for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "--file") {
+            for (const sim::FileOp op : {sim::FileOp::moveNoReplace, sim::FileOp::copyNoReplace}) {
+                // The path itself, not a pattern: its glob characters are escaped.
+                std::string exact;
+                for (const char c : std::filesystem::absolute(Path(arguments[i + 1])).native()) {
+                    if (c == '*' || c == '?' || c == '[' || c == '\\') {
+                        exact += '\\';
+                    }
+                    exact += c;
+                }
+                refusing->spare(op, exact);
+            }
+        }
+    }
     sim::VirtualTime time;
     const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());
     auto record = sim::makePlatform(time, *desktop, Path());
     desktop->useFiles(refusing);
     record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
+    // The user's own Trash, for what a person drops on its tile.
+    record->trash =
+        std::make_unique<sim::SimulatedTrash>(desktop->log(), record->paths->dataHome() / "Trash");
     // Its watch hears nothing: nothing is written through these.
     record->files = std::make_unique<sim::FaultyFiles>(static_cast<Files &>(*refusing));
 
@@ -147,6 +170,14 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     const HotKey::ScopedRegistry hotKeysInstalled(hotKeys);
     sim::Input input(*record, *desktop);
     Platform &live = *record;
+    auto *menus = dynamic_cast<sim::SimulatedMenuHost *>(live.menus.get());
+    const auto openMenus = [&live, menus] {
+        std::vector<Rect> frames;
+        for (const ScreenRecord &screen : live.screens->screens()) {
+            frames.push_back(screen.frame);
+        }
+        return menus ? menus->openMenus(*live.fonts, frames) : std::vector<MenuLayout>{};
+    };
     const RenderDocks::Services services{
         .advance = [&time](double seconds) { time.advance(seconds); },
         .movePointer = [&input](Point point) { input.moveTo(point); },
@@ -155,17 +186,73 @@ int renderDocks(const std::vector<std::string> &allArguments) {
                 input.moveTo(point);
                 input.click();
             },
+        .clickWith =
+            [&input](Point point, bool secondary, ModifierFlags modifiers) {
+                input.moveTo(point);
+                input.hold(modifiers);
+                input.click(1, secondary ? sim::Input::Button::right : sim::Input::Button::left);
+                input.hold({});
+            },
+        .button =
+            [&input](bool down) {
+                if (down) {
+                    input.down();
+                } else {
+                    input.up();
+                }
+            },
+        .dragFiles =
+            [&input](const std::vector<Path> &files) {
+                std::vector<PasteboardItem> items;
+                for (const Path &file : files) {
+                    items.push_back(PasteboardItem::url(
+                        Url::fileURL(std::filesystem::absolute(file).native())));
+                }
+                // As from the file manager, another application.
+                input.dragFromOutside(std::move(items), 812);
+            },
+        .scroll = [&input](double dx, double dy) { input.scroll(dx, dy, {}, {}, false); },
+        .key =
+            [&input](std::uint16_t code, ModifierFlags modifiers) {
+                input.key(code, modifiers, KeyboardLayout::typed(code));
+            },
+        .openMenus = openMenus,
+        .chooseMenuItem =
+            [menus](std::string_view title) { return menus != nullptr && menus->choose(title); },
+        .closeMenu =
+            [menus] {
+                if (menus != nullptr) {
+                    menus->cancelTracking();
+                }
+            },
+        .holdMenus =
+            [menus](std::function<void()> opened) {
+                if (menus != nullptr) {
+                    menus->holdOpen(true);
+                    menus->whenHeldOpen(std::move(opened));
+                }
+            },
+        .renderMenu = [&pictures](const MenuLayout &menu,
+                                  double scale) { return pictures.renderMenu(menu, scale); },
         .animating = [&live] { return live.displayLinks->ticking(); },
         .renderDisplay =
-            [&live, &pictures](std::uint32_t displayID) {
+            [&live, &pictures, openMenus](std::uint32_t displayID) {
+                const std::vector<MenuLayout> open = openMenus();
                 return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
-                                              displayID, {});
+                                              displayID, open);
             },
         .renderWindow = [&pictures](const Window &window) { return pictures.renderWindow(window); },
         .makeFolder = [&real](const Path &folder) { return real->makeFolder(folder, 0755, true); },
         .writePng =
             [&real, &pictures](const Bitmap &bitmap, const Path &file) {
                 return pictures.writePng(bitmap, file, *real);
+            },
+        .writeText =
+            [&real](std::string_view text, const Path &file) {
+                return real->replace(
+                    file,
+                    std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()),
+                    {.mode = 0644, .createFolders = false});
             },
         .out = [](std::string_view line) { ControlIO::writeLine(1, line); },
         .err = [](std::string_view line) { ControlIO::writeLine(2, line); },

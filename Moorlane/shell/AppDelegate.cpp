@@ -172,20 +172,8 @@ void AppDelegate::applicationDidFinishLaunching() {
     };
     manager_->allowsWindowShortcutRegistration = true;
     manager_->startRelaunchFallback = [] { return RelaunchFallback::start(); };
-    // Folder tiles that no feature takes over open as menus of their contents; the Trash tile
-    // opens the Trash through its actions.
-    FolderMenu::install(manager_);
-    EjectMenu::install(manager_);
-    // Entries of the stack panel have their context menus, and menu-style groups open as menus.
-    StackMenus::install(manager_);
-    GroupMenu::install(manager_);
-    manager_->trashOpener = [] { TrashActions::open(); };
-    manager_->trashMover = [](const std::vector<Url> &files) {
-        return TrashActions::moveToTrash(files);
-    };
-    // Right clicks on the docks open their context menus; the menus' settings entries open the
-    // settings window of the running delegate.
-    DockMenus::install(manager_);
+    installMenus(manager_);
+    // The menus' settings entries open the settings window of the running delegate.
     const std::weak_ptr<DockManager> weakManager = manager_;
     manager_->settingsWindowPresenter = [weakManager](const Uuid &dockID) {
         if (const auto manager = weakManager.lock()) {
@@ -298,26 +286,25 @@ void AppDelegate::connectAroundManager() {
             manager->recheckSystemDock();
         }
     });
-    const std::weak_ptr<DockManager> weakManager = manager_;
     // The actions of the fixed global shortcuts, set once; pressed, they run from the
     // application's hot keys.
-    HotKey::setAction(DockShortcut::toggleDocks, [weakManager] {
-        if (const auto manager = weakManager.lock()) {
-            manager->toggleDocksByShortcut();
-        }
-    });
-    HotKey::setAction(DockShortcut::focusDocks, [weakManager] {
-        const auto manager = weakManager.lock();
-        if (!manager) {
-            return;
-        }
-        for (const auto &feature : manager->features()) {
-            if (const auto keyboard = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
-                keyboard->toggle();
-                return;
-            }
-        }
-    });
+    StatusItemController::setShortcutActions(manager_);
+}
+
+void AppDelegate::installMenus(const std::shared_ptr<DockManager> &manager) {
+    // Folder tiles that no feature takes over open as menus of their contents; the Trash tile
+    // opens the Trash through its actions.
+    FolderMenu::install(manager);
+    EjectMenu::install(manager);
+    // Entries of the stack panel have their context menus, and menu-style groups open as menus.
+    StackMenus::install(manager);
+    GroupMenu::install(manager);
+    manager->trashOpener = [] { TrashActions::open(); };
+    manager->trashMover = [](const std::vector<Url> &files) {
+        return TrashActions::moveToTrash(files);
+    };
+    // Right clicks on the docks open their context menus.
+    DockMenus::install(manager);
 }
 
 void AppDelegate::later(std::function<void(AppDelegate &)> work) {

@@ -78,6 +78,9 @@ class AppDelegate : public std::enable_shared_from_this<AppDelegate> {
 
     // The running delegate; nothing before the launch began or after it is gone.
     static std::shared_ptr<AppDelegate> shared();
+    // What the docks' menus and the Trash tile reach, before the manager starts (a render of
+    // the docks installs them too).
+    static void installMenus(const std::shared_ptr<DockManager> &manager);
 
     // The launch, in its fixed order; a refused start asks to terminate and does nothing more.
     void applicationDidFinishLaunching();

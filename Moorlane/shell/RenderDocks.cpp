@@ -8,16 +8,28 @@
 #include "Moorlane/placement/WindowPlacement.h"
 #include "Moorlane/previews/WindowPreviewPanel.h"
 #include "Moorlane/previews/WindowsFeature.h"
+#include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/StatusMenu.h"
 #include "Moorlane/support/ManagerSeams.h"
 #include "Moorlane/switcher/WindowSwitcher.h"
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
+#include "Moorlane/updates/MoorlaneUpdateTexts.h"
+#include "Moorlane/updates/MoorlaneUpdates.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
+#include "platform/input/KeyboardLayout.h"
+#include "platform/input/MenuLayout.h"
+#include "platform/input/Menus.h"
 #include "platform/windows/Window.h"
+#include "updates/UpdateChecker.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace moorlane {
@@ -25,9 +37,86 @@ namespace moorlane {
 namespace {
 
 constexpr std::string_view renderFlag = "--render-docks";
-constexpr std::string_view pointerFlag = "--pointer";
-constexpr std::string_view clickFlag = "--click";
 constexpr std::string_view pressShortcutFlag = "--press-shortcut";
+constexpr std::string_view statusMenuFlag = "--status-menu";
+constexpr std::string_view dragFlag = "--drag";
+constexpr std::string_view scrollFlag = "--scroll";
+constexpr std::string_view keyFlag = "--key";
+constexpr std::string_view shortcutFlag = "--shortcut";
+constexpr std::string_view chooseFlag = "--choose";
+constexpr std::string_view fileFlag = "--file";
+
+// The steps of one point, and how a refusal names the point.
+struct PointFlag {
+    RenderDocks::Step::Kind kind;
+    std::string_view name;
+};
+const std::map<std::string_view, PointFlag> pointFlags = {
+    {"--pointer", {RenderDocks::Step::Kind::pointer, "pointer"}},
+    {"--click", {RenderDocks::Step::Kind::click, "click"}},
+    {"--right-click", {RenderDocks::Step::Kind::secondaryClick, "right click"}},
+    {"--control-click", {RenderDocks::Step::Kind::controlClick, "Control-click"}},
+};
+
+// The global shortcuts by the names of their settings.
+constexpr std::string_view switcherShortcutName = "windowSwitcherShortcut";
+constexpr std::string_view shortcutNames[] = {"toggleShortcut", "focusShortcut",
+                                              switcherShortcutName};
+
+// Keys a person names that type no text.
+constexpr std::pair<std::string_view, std::uint16_t> namedKeys[] = {
+    {"return", platform::KeyCode::returnKey},
+    {"enter", platform::KeyCode::keypadEnter},
+    {"tab", platform::KeyCode::tab},
+    {"space", platform::KeyCode::space},
+    {"delete", platform::KeyCode::deleteKey},
+    {"escape", platform::KeyCode::escape},
+    {"left", platform::KeyCode::leftArrow},
+    {"right", platform::KeyCode::rightArrow},
+    {"up", platform::KeyCode::upArrow},
+    {"down", platform::KeyCode::downArrow},
+    {"home", platform::KeyCode::home},
+    {"end", platform::KeyCode::end},
+    {"pageup", platform::KeyCode::pageUp},
+    {"pagedown", platform::KeyCode::pageDown},
+    {"forwarddelete", platform::KeyCode::forwardDelete},
+};
+
+// "control+shift+d": modifiers, then one key by its name or by the text it types.
+std::optional<std::pair<std::uint16_t, platform::ModifierFlags>> keyOf(std::string_view text) {
+    using platform::Modifier;
+    platform::ModifierFlags modifiers;
+    while (true) {
+        const std::size_t plus = text.find('+');
+        if (plus == std::string_view::npos || plus + 1 == text.size()) {
+            break;
+        }
+        const std::string_view name = text.substr(0, plus);
+        if (name == "control" || name == "ctrl") {
+            modifiers |= Modifier::control;
+        } else if (name == "shift") {
+            modifiers |= Modifier::shift;
+        } else if (name == "option" || name == "alt") {
+            modifiers |= Modifier::option;
+        } else if (name == "command" || name == "cmd") {
+            modifiers |= Modifier::command;
+        } else {
+            return std::nullopt;
+        }
+        text.remove_prefix(plus + 1);
+    }
+    for (const auto &[name, code] : namedKeys) {
+        if (name == text) {
+            return std::pair{code, modifiers};
+        }
+    }
+    for (std::uint16_t code = 0; code < 128; ++code) {
+        if (platform::KeyboardLayout::displayText(code) == std::optional<std::string>(text)) {
+            return std::pair{code, modifiers};
+        }
+    }
+    return std::nullopt;
+}
 
 std::string statusName(const WindowShortcutStatus &status) {
     switch (status.kind) {
@@ -88,20 +177,24 @@ constexpr double previewFadesSettle = 0.25;
 
 std::variant<RenderDocks::Request, std::string>
 RenderDocks::parse(std::span<const std::string> words) {
+    using Kind = Step::Kind;
     std::optional<Path> folder;
-    std::optional<Point> pointer;
-    std::vector<Point> clicks;
-    bool pressShortcut = false;
+    std::vector<Step> steps;
+    // The files the next drag carries.
+    std::vector<Path> files;
     for (std::size_t i = 0; i < words.size(); ++i) {
         const std::string &word = words[i];
-        if (word == pressShortcutFlag) {
-            if (pressShortcut) {
-                return "--press-shortcut is given twice";
-            }
-            pressShortcut = true;
+        if (word == pressShortcutFlag || word == statusMenuFlag) {
+            Step step;
+            step.kind = word == statusMenuFlag ? Kind::statusMenu : Kind::shortcut;
+            step.text = word == statusMenuFlag ? "" : std::string(switcherShortcutName);
+            steps.push_back(std::move(step));
             continue;
         }
-        const bool takesValue = word == renderFlag || word == pointerFlag || word == clickFlag;
+        const auto point = pointFlags.find(word);
+        const bool takesValue = word == renderFlag || point != pointFlags.end() ||
+                                word == dragFlag || word == scrollFlag || word == keyFlag ||
+                                word == shortcutFlag || word == chooseFlag || word == fileFlag;
         if (!takesValue) {
             return "unexpected argument \"" + word + "\"";
         }
@@ -117,27 +210,384 @@ RenderDocks::parse(std::span<const std::string> words) {
                 return "the output folder is empty";
             }
             folder = Path(value);
-        } else if (word == clickFlag) {
+        } else if (point != pointFlags.end()) {
             const auto at = pointOf(value);
             if (!at) {
-                return "the click \"" + value + "\" is not two finite numbers X,Y";
+                return "the " + std::string(point->second.name) + " \"" + value +
+                       "\" is not two finite numbers X,Y";
             }
-            clicks.push_back(*at);
+            steps.push_back({.kind = point->second.kind, .at = *at});
+        } else if (word == dragFlag || word == scrollFlag) {
+            const std::size_t colon = value.find(':');
+            const auto from = pointOf(std::string_view(value).substr(0, colon));
+            const auto to = colon == std::string::npos
+                                ? std::nullopt
+                                : pointOf(std::string_view(value).substr(colon + 1));
+            if (!from || !to) {
+                return word == dragFlag
+                           ? "the drag \"" + value + "\" is not two points X,Y:X,Y"
+                           : "the scroll \"" + value + "\" is not a point and lines X,Y:DX,DY";
+            }
+            steps.push_back(
+                {.kind = word == dragFlag ? Kind::drag : Kind::scroll,
+                 .at = *from,
+                 .to = *to,
+                 .files = word == dragFlag ? std::exchange(files, {}) : std::vector<Path>{}});
+        } else if (word == keyFlag) {
+            const auto key = keyOf(value);
+            if (!key) {
+                return "the key \"" + value + "\" is not a key with modifiers (\"control+d\")";
+            }
+            steps.push_back({.kind = Kind::key, .keyCode = key->first, .modifiers = key->second});
+        } else if (word == shortcutFlag) {
+            if (std::find(std::begin(shortcutNames), std::end(shortcutNames), value) ==
+                std::end(shortcutNames)) {
+                return "there is no shortcut \"" + value +
+                       "\" (toggleShortcut, focusShortcut, windowSwitcherShortcut)";
+            }
+            steps.push_back({.kind = Kind::shortcut, .text = value});
+        } else if (word == chooseFlag) {
+            if (value.empty()) {
+                return "the menu item's title is empty";
+            }
+            steps.push_back({.kind = Kind::choose, .text = value});
         } else {
-            if (pointer) {
-                return "--pointer is given twice";
+            if (value.empty()) {
+                return "the file is empty";
             }
-            pointer = pointOf(value);
-            if (!pointer) {
-                return "the pointer \"" + value + "\" is not two finite numbers X,Y";
-            }
+            files.push_back(Path(value));
         }
     }
     if (!folder) {
         return "the output folder is missing";
     }
-    return Request{*folder, pointer, std::move(clicks), pressShortcut};
+    if (!files.empty()) {
+        return "--file is given without a --drag after it";
+    }
+    return Request{*folder, std::move(steps)};
 }
+
+namespace {
+
+// One line per row: a separator as "-", else the title, "[on]" or "[mixed]" before it, its
+// shortcut after a tab, " >" for a submenu, " (disabled)", and "*" first for the highlighted row.
+std::string menuText(const platform::MenuLayout &menu) {
+    std::string out;
+    for (const platform::MenuLayout::Row &row : menu.rows) {
+        const platform::MenuItem &item = *menu.menu->items[row.item];
+        if (row.separator) {
+            out += "-\n";
+            continue;
+        }
+        out += menu.highlighted == row.item ? "*" : "";
+        out += item.state == platform::MenuItemState::on      ? "[on] "
+               : item.state == platform::MenuItemState::mixed ? "[mixed] "
+                                                              : "";
+        out += item.title;
+        if (const std::string shortcut = platform::MenuLayout::shortcutText(item);
+            !shortcut.empty()) {
+            out += "\t" + shortcut;
+        }
+        out += item.submenu ? " >" : "";
+        out += item.enabled ? "" : " (disabled)";
+        out += "\n";
+    }
+    return out;
+}
+
+// One render's run over the started manager: the steps in order, each settled, then the settling
+// of the whole and the pictures. A step that opens a menu returns only once the menu has closed,
+// so the steps after it run inside the menu (the host's `opened` call), and so does the end of
+// the render while a menu is still open: its pictures are written with the menu open.
+struct Run {
+    const RenderDocks::Request &request;
+    const RenderDocks::Services &services;
+    platform::Platform &live;
+    std::shared_ptr<DockManager> manager;
+    std::shared_ptr<StatusItemController> statusItem;
+    std::size_t next = 0;
+    // Open menus the steps run inside.
+    int menuDepth = 0;
+    bool finished = false;
+    int status = 0;
+
+    void fail(std::string line) {
+        services.err("moorlane: " + line);
+        status = 1;
+        finished = true;
+    }
+
+    // What one step does; false when it failed (the line is written).
+    bool perform(const RenderDocks::Step &step);
+    bool pressShortcut(const std::string &name);
+    // Runs the steps from the next one, then the end of the render; inside a menu, it returns
+    // as soon as a step closed the menu, so that its choice is made before the next step.
+    void proceed();
+    void settle();
+    void write();
+};
+
+bool Run::pressShortcut(const std::string &name) {
+    if (name != switcherShortcutName) {
+        const DockShortcut shortcut =
+            name == "toggleShortcut" ? DockShortcut::toggleDocks : DockShortcut::focusDocks;
+        if (!services.pressHotKey ||
+            !services.pressHotKey(keyCode(shortcut), carbonModifiers(shortcut))) {
+            fail("the shortcut " + name + " is not registered here (is it turned on?)");
+            return false;
+        }
+        services.advance(RenderDocks::clickSettles);
+        return true;
+    }
+    const WindowShortcutStatus shortcutStatus = manager->windowSwitcherShortcutStatus();
+    const std::optional<WindowSwitcherShortcut> &saved = manager->settings->windowSwitcherShortcut;
+    if (shortcutStatus.kind != WindowShortcutStatus::Kind::active || !saved) {
+        fail("the window-switcher shortcut is not active: " + statusName(shortcutStatus));
+        return false;
+    }
+    if (!manager->windowSwitcherOpen) {
+        // No shell here: the press opens the switcher directly.
+        manager->windowSwitcherOpen =
+            [weak = std::weak_ptr<DockManager>(manager)](std::optional<Uuid> dockID) {
+                if (const auto held = weak.lock()) {
+                    held->openWindowSwitcher(dockID);
+                }
+            };
+    }
+    if (!services.pressHotKey ||
+        !services.pressHotKey(saved->keyCode,
+                              HotKeyRegistry::platformModifiers(saved->modifiers))) {
+        fail("the window-switcher shortcut is not registered here");
+        return false;
+    }
+    // Until the switcher's first reading has ended.
+    const auto reading = [this] {
+        const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
+        return !panel || !panel->isOpen() || panel->emptyState() == WindowPanelEmptyState::reading;
+    };
+    for (double waited = 0; reading() && waited < RenderDocks::longestSettling; waited += frame) {
+        services.advance(frame);
+    }
+    const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
+    if (!panel || !panel->isOpen()) {
+        fail("the window switcher did not open");
+        return false;
+    }
+    return true;
+}
+
+bool Run::perform(const RenderDocks::Step &step) {
+    using Kind = RenderDocks::Step::Kind;
+    switch (step.kind) {
+    case Kind::pointer:
+        services.movePointer(step.at);
+        services.advance(frame);
+        return true;
+    case Kind::click:
+        services.click(step.at);
+        break;
+    case Kind::secondaryClick:
+        services.clickWith(step.at, true, {});
+        break;
+    case Kind::controlClick:
+        services.clickWith(step.at, false, platform::Modifier::control);
+        break;
+    case Kind::drag: {
+        services.movePointer(step.at);
+        services.advance(frame);
+        if (step.files.empty()) {
+            services.button(true);
+        } else {
+            services.dragFiles(step.files);
+        }
+        services.advance(frame);
+        for (int i = 1; i <= RenderDocks::dragSteps; ++i) {
+            const double t = static_cast<double>(i) / RenderDocks::dragSteps;
+            services.movePointer(
+                {step.at.x + (step.to.x - step.at.x) * t, step.at.y + (step.to.y - step.at.y) * t});
+            services.advance(frame);
+        }
+        services.advance(RenderDocks::dragRests);
+        services.button(false);
+        break;
+    }
+    case Kind::scroll:
+        services.movePointer(step.at);
+        services.advance(frame);
+        services.scroll(step.to.x, step.to.y);
+        break;
+    case Kind::key:
+        services.key(step.keyCode, step.modifiers);
+        break;
+    case Kind::shortcut:
+        return pressShortcut(step.text);
+    case Kind::statusMenu:
+        if (!statusItem || !statusItem->statusItem()) {
+            fail("the status item is not shown (its setting hides it)");
+            return false;
+        }
+        statusItem->statusItem()->performClick();
+        break;
+    case Kind::choose:
+        if (!services.chooseMenuItem(step.text)) {
+            fail("no open menu has an enabled item \"" + step.text + "\"");
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+void Run::proceed() {
+    const int depth = menuDepth;
+    const auto &steps = request.steps;
+    while (!finished && next < steps.size()) {
+        const RenderDocks::Step &step = steps[next++];
+        if (!perform(step)) {
+            return;
+        }
+        if (finished) {
+            // The steps after it, and the pictures, ran inside the menu this step opened.
+            return;
+        }
+        if (depth > 0 && services.openMenus().empty()) {
+            // The step closed the menu this run is inside: its choice runs once the menu has
+            // returned, and the next step and the settling follow there.
+            return;
+        }
+        services.advance(RenderDocks::clickSettles);
+    }
+    if (finished) {
+        return;
+    }
+    settle();
+    write();
+    finished = true;
+}
+
+void Run::settle() {
+    // A bar under the pointer keeps its frame clock running to follow it: once every bar has
+    // settled (and fades and delays have had their time) the picture no longer changes.
+    const auto barsSettled = [this] {
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            if (!controller->barView().animationSettled()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    // Windows still being placed, searched for or sized change the picture too.
+    const auto placing = [this] {
+        return manager->makeRoom().pending() || WindowAvoider::sweepPending() ||
+               WindowPlacement::runningPlacements() > 0;
+    };
+    // A hover preview waits for its delay, its window list and its pictures, then fades in.
+    const auto previewing = [this] {
+        const auto windows = manager->windows();
+        const auto previews =
+            windows ? std::dynamic_pointer_cast<WindowPreviewController>(windows->previews())
+                    : nullptr;
+        return previews && previews->isSettling();
+    };
+    double lastPreviewing = -previewFadesSettle;
+    for (double waited = 0; waited < RenderDocks::longestSettling; waited += frame) {
+        if (previewing()) {
+            lastPreviewing = waited;
+        }
+        const bool previewsSettled = waited - lastPreviewing >= previewFadesSettle;
+        if (previewsSettled && !placing() &&
+            (!services.animating() || (waited >= fadesSettle && barsSettled()))) {
+            break;
+        }
+        services.advance(frame);
+    }
+    for (const DockManager::Notice &notice : manager->noticeLog.value()) {
+        services.err("moorlane: " + notice.text);
+    }
+}
+
+void Run::write() {
+    const std::vector<platform::ScreenRecord> screens = live.screens->screens();
+    const std::vector<platform::MenuLayout> menus =
+        services.openMenus ? services.openMenus() : std::vector<platform::MenuLayout>{};
+    // The display a menu opens on gives its scale.
+    const auto menuScale = [&screens](const platform::MenuLayout &menu) {
+        const Point corner{menu.frame.minX(), menu.frame.maxY() - 1};
+        for (const platform::ScreenRecord &screen : screens) {
+            if (screen.frame.contains(corner)) {
+                return screen.backingScale;
+            }
+        }
+        return screens.empty() ? 1.0 : screens.front().backingScale;
+    };
+    double pixels = 0;
+    for (const platform::ScreenRecord &screen : screens) {
+        pixels += static_cast<double>(screen.pixelWidth) * screen.pixelHeight;
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            const auto &panel = controller->panel();
+            if (panel && panel->isVisible() && controller->screen() &&
+                controller->screen()->displayID == screen.displayID) {
+                const Rect frame = panel->frame();
+                pixels += std::ceil(frame.size.width * panel->backingScale()) *
+                          std::ceil(frame.size.height * panel->backingScale());
+            }
+        }
+    }
+    for (const platform::MenuLayout &menu : menus) {
+        const double scale = menuScale(menu);
+        pixels += std::ceil(menu.frame.width() * scale) * std::ceil(menu.frame.height() * scale);
+    }
+    if (pixels > static_cast<double>(RenderDocks::maxPixels)) {
+        services.err(tooLarge(pixels));
+        status = 1;
+        return;
+    }
+
+    const auto picture = [&](const Result<platform::Bitmap> &drawn, const Path &file) {
+        if (!drawn.ok()) {
+            services.err("moorlane: cannot render " + file.string() + ": " + drawn.error().text);
+            status = 1;
+            return;
+        }
+        if (const Result<void> written = services.writePng(*drawn, file); !written.ok()) {
+            services.err("moorlane: " + written.error().text);
+            status = 1;
+            return;
+        }
+        services.out(file.string());
+    };
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        const std::string n = std::to_string(index + 1);
+        const platform::ScreenRecord &screen = screens[index];
+        picture(services.renderDisplay(screen.displayID),
+                request.folder / ("display-" + n + ".png"));
+        for (const auto &[dockID, controller] : manager->controllers()) {
+            const auto &panel = controller->panel();
+            if (!panel || !panel->isVisible() || !controller->screen() ||
+                controller->screen()->displayID != screen.displayID) {
+                continue;
+            }
+            picture(services.renderWindow(*panel),
+                    request.folder / ("dock-" + n + "-" + dockID.text() + ".png"));
+        }
+    }
+    for (std::size_t index = 0; index < menus.size(); ++index) {
+        const std::string name = "menu-" + std::to_string(index + 1);
+        picture(services.renderMenu(menus[index], menuScale(menus[index])),
+                request.folder / (name + ".png"));
+        // What the picture shows, as text: a person's screen reader reads the same.
+        const Path text = request.folder / (name + ".txt");
+        const std::string lines = menuText(menus[index]);
+        if (const Result<void> written = services.writeText(lines, text); !written.ok()) {
+            services.err("moorlane: " + written.error().text);
+            status = 1;
+        } else {
+            services.out(text.string());
+        }
+    }
+}
+
+} // namespace
 
 int RenderDocks::run(std::span<const std::string> arguments, const Services &services) {
     const auto parsed = parse(arguments.empty() ? arguments : arguments.subspan(1));
@@ -168,147 +618,38 @@ int RenderDocks::run(std::span<const std::string> arguments, const Services &ser
     // the notices a start would show.
     manager->seams.log = [](const std::string &) {};
     manager->persists = false;
+    AppDelegate::installMenus(manager);
     manager->start(ManagerSeams::defaultSettingsURL());
     // The render controls no macOS Dock, but shows windows kept clear of the docks.
     manager->startWindowAvoidanceAlone();
+    // The status item and its fixed shortcuts, as the application runs them; its menu's
+    // settings, About and Quit open nothing here.
+    UpdateChecker updates(MoorlaneUpdates::preferences(), moorlaneUpdateTexts, {});
+    StatusItemController::setShortcutActions(manager);
+    const auto statusItem =
+        StatusItemController::make(manager, updates, StatusMenu::Actions{[] {}, [] {}, [] {}},
+                                   StatusMenu::Neighbours::forManager(manager));
+    statusItem->start();
     services.advance(startSettles);
     if (services.afterStart) {
         services.afterStart(manager);
     }
-    if (request.pressShortcut) {
-        const WindowShortcutStatus status = manager->windowSwitcherShortcutStatus();
-        const std::optional<WindowSwitcherShortcut> &saved =
-            manager->settings->windowSwitcherShortcut;
-        if (status.kind != WindowShortcutStatus::Kind::active || !saved) {
-            services.err("moorlane: the window-switcher shortcut is not active: " +
-                         statusName(status));
-            return 1;
-        }
-        if (!manager->windowSwitcherOpen) {
-            // No shell here: the press opens the switcher directly.
-            manager->windowSwitcherOpen =
-                [weak = std::weak_ptr<DockManager>(manager)](std::optional<Uuid> dockID) {
-                    if (const auto held = weak.lock()) {
-                        held->openWindowSwitcher(dockID);
-                    }
-                };
-        }
-        if (!services.pressHotKey ||
-            !services.pressHotKey(saved->keyCode,
-                                  HotKeyRegistry::platformModifiers(saved->modifiers))) {
-            services.err("moorlane: the window-switcher shortcut is not registered here");
-            return 1;
-        }
-        // Until the switcher's first reading has ended.
-        const auto reading = [&manager] {
-            const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
-            return !panel || !panel->isOpen() ||
-                   panel->emptyState() == WindowPanelEmptyState::reading;
-        };
-        for (double waited = 0; reading() && waited < longestSettling; waited += frame) {
-            services.advance(frame);
-        }
-        const WindowSwitcherPanelController *panel = manager->windowSwitcherPanel();
-        if (!panel || !panel->isOpen()) {
-            services.err("moorlane: the window switcher did not open");
-            return 1;
-        }
-    }
-    if (request.pointer) {
-        services.movePointer(*request.pointer);
-        services.advance(frame);
-    }
-    for (const Point &at : request.clicks) {
-        services.click(at);
-        services.advance(clickSettles);
-    }
-    // A bar under the pointer keeps its frame clock running to follow it: once every bar has
-    // settled (and fades and delays have had their time) the picture no longer changes.
-    const auto barsSettled = [&manager] {
-        for (const auto &[dockID, controller] : manager->controllers()) {
-            if (!controller->barView().animationSettled()) {
-                return false;
+    Run render{request, services, live, manager, statusItem};
+    if (services.holdMenus) {
+        services.holdMenus([&render, &services] {
+            ++render.menuDepth;
+            render.proceed();
+            --render.menuDepth;
+            // Written with the menu open, or failed: the menu closes and the steps under it
+            // end at once.
+            if (render.finished && !services.openMenus().empty()) {
+                services.closeMenu();
             }
-        }
-        return true;
-    };
-    // Windows still being placed, searched for or sized change the picture too.
-    const auto placing = [&manager] {
-        return manager->makeRoom().pending() || WindowAvoider::sweepPending() ||
-               WindowPlacement::runningPlacements() > 0;
-    };
-    // A hover preview waits for its delay, its window list and its pictures, then fades in.
-    const auto previewing = [&manager] {
-        const auto windows = manager->windows();
-        const auto previews =
-            windows ? std::dynamic_pointer_cast<WindowPreviewController>(windows->previews())
-                    : nullptr;
-        return previews && previews->isSettling();
-    };
-    double lastPreviewing = -previewFadesSettle;
-    for (double waited = 0; waited < longestSettling; waited += frame) {
-        if (previewing()) {
-            lastPreviewing = waited;
-        }
-        const bool previewsSettled = waited - lastPreviewing >= previewFadesSettle;
-        if (previewsSettled && !placing() &&
-            (!services.animating() || (waited >= fadesSettle && barsSettled()))) {
-            break;
-        }
-        services.advance(frame);
+        });
     }
-    for (const DockManager::Notice &notice : manager->noticeLog.value()) {
-        services.err("moorlane: " + notice.text);
-    }
-
-    const std::vector<platform::ScreenRecord> screens = live.screens->screens();
-    pixels = 0;
-    for (const platform::ScreenRecord &screen : screens) {
-        pixels += static_cast<double>(screen.pixelWidth) * screen.pixelHeight;
-        for (const auto &[dockID, controller] : manager->controllers()) {
-            const auto &panel = controller->panel();
-            if (panel && panel->isVisible() && controller->screen() &&
-                controller->screen()->displayID == screen.displayID) {
-                const Rect frame = panel->frame();
-                pixels += std::ceil(frame.size.width * panel->backingScale()) *
-                          std::ceil(frame.size.height * panel->backingScale());
-            }
-        }
-    }
-    if (pixels > static_cast<double>(maxPixels)) {
-        services.err(tooLarge(pixels));
-        return 1;
-    }
-
-    int status = 0;
-    const auto write = [&](const Result<platform::Bitmap> &picture, const Path &file) {
-        if (!picture.ok()) {
-            services.err("moorlane: cannot render " + file.string() + ": " + picture.error().text);
-            status = 1;
-            return;
-        }
-        if (const Result<void> written = services.writePng(*picture, file); !written.ok()) {
-            services.err("moorlane: " + written.error().text);
-            status = 1;
-            return;
-        }
-        services.out(file.string());
-    };
-    for (std::size_t index = 0; index < screens.size(); ++index) {
-        const std::string n = std::to_string(index + 1);
-        const platform::ScreenRecord &screen = screens[index];
-        write(services.renderDisplay(screen.displayID), request.folder / ("display-" + n + ".png"));
-        for (const auto &[dockID, controller] : manager->controllers()) {
-            const auto &panel = controller->panel();
-            if (!panel || !panel->isVisible() || !controller->screen() ||
-                controller->screen()->displayID != screen.displayID) {
-                continue;
-            }
-            write(services.renderWindow(*panel),
-                  request.folder / ("dock-" + n + "-" + dockID.text() + ".png"));
-        }
-    }
-    return status;
+    render.proceed();
+    statusItem->stop();
+    return render.status;
 }
 
 } // namespace moorlane

@@ -1,6 +1,7 @@
 #include "Moorlane/shell/StatusMenu.h"
 
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/MenuHelpers.h"
 #include "Moorlane/manager/PresetsFeature.h"
@@ -497,6 +498,27 @@ bool StatusItemController::wanted(DockShortcut shortcut) const {
                manager_->environment().availability(Capability::keyboardNavigation).isAvailable();
     }
     return false;
+}
+
+void StatusItemController::setShortcutActions(const std::shared_ptr<DockManager> &manager) {
+    const std::weak_ptr<DockManager> weakManager = manager;
+    HotKey::setAction(DockShortcut::toggleDocks, [weakManager] {
+        if (const auto held = weakManager.lock()) {
+            held->toggleDocksByShortcut();
+        }
+    });
+    HotKey::setAction(DockShortcut::focusDocks, [weakManager] {
+        const auto held = weakManager.lock();
+        if (!held) {
+            return;
+        }
+        for (const auto &feature : held->features()) {
+            if (const auto keyboard = std::dynamic_pointer_cast<KeyboardFeature>(feature)) {
+                keyboard->toggle();
+                return;
+            }
+        }
+    });
 }
 
 bool StatusItemController::isRegistered(DockShortcut shortcut) {

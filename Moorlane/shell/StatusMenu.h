@@ -131,6 +131,9 @@ class StatusItemController : public std::enable_shared_from_this<StatusItemContr
     const std::optional<std::string> &shownUpdate() const { return shownUpdate_; }
     bool reportedShortcutFailure() const { return reportedShortcutFailure_; }
     static bool isRegistered(DockShortcut shortcut);
+    // The actions of the two fixed shortcuts in the application's hot keys: showing or hiding
+    // the docks, and keyboard navigation's focus. The manager is held weakly.
+    static void setShortcutActions(const std::shared_ptr<DockManager> &manager);
 
   private:
     bool wanted(DockShortcut shortcut) const;

@@ -65,6 +65,11 @@ void FaultyFiles::failAlways(SystemCall call, std::string pathGlob, int code) {
     add(Rule{true, static_cast<int>(call), std::move(pathGlob), code, false});
 }
 
+void FaultyFiles::spare(FileOp op, std::string pathGlob) {
+    std::lock_guard lock(mutex_);
+    spared_.emplace_back(op, std::move(pathGlob));
+}
+
 void FaultyFiles::holdAlways(FileOp op, std::string pathGlob, std::function<void()> wait) {
     std::lock_guard lock(mutex_);
     holds_.push_back(Hold{op, std::move(pathGlob), std::move(wait)});
@@ -74,6 +79,7 @@ void FaultyFiles::clear() {
     std::lock_guard lock(mutex_);
     rules_.clear();
     holds_.clear();
+    spared_.clear();
 }
 
 void FaultyFiles::holdIfAsked(FileOp op, const std::vector<std::string> &paths) const {
@@ -133,6 +139,14 @@ int FaultyFiles::injected(FileOp op, std::initializer_list<const Path *> paths) 
         names.push_back(path->native());
     }
     holdIfAsked(op, names);
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto &[spared, glob] : spared_) {
+            if (spared == op && !names.empty() && fnmatch(glob.c_str(), names[0].c_str(), 0) == 0) {
+                return 0;
+            }
+        }
+    }
     return firstMatch(false, static_cast<int>(op), names);
 }
 

@@ -122,6 +122,9 @@ class FaultyFiles final : public Files {
     void failAlways(FileOp op, std::string pathGlob, int code);
     void failNext(SystemCall call, std::string pathGlob, int code);
     void failAlways(SystemCall call, std::string pathGlob, int code);
+    // A call of the operation whose first path (what is moved or copied) matches the glob is
+    // never failed by a rule: a render refuses every write but the drops a person asked for.
+    void spare(FileOp op, std::string pathGlob);
     // Runs `wait` before every matching call (see above).
     void holdAlways(FileOp op, std::string pathGlob, std::function<void()> wait);
     // Removes every rule.
@@ -192,6 +195,7 @@ class FaultyFiles final : public Files {
     mutable std::mutex mutex_;
     mutable std::vector<Rule> rules_;
     std::vector<Hold> holds_;
+    std::vector<std::pair<FileOp, std::string>> spared_;
     mutable std::size_t injectedFailures_ = 0;
 };
 

@@ -28,35 +28,75 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 using Request = RenderDocks::Request;
+using Step = RenderDocks::Step;
+using Kind = RenderDocks::Step::Kind;
 
 TEST(RenderDocksArguments, AreReadOrRefusedWithTheReason) {
     struct Case {
         std::vector<std::string> words;
         std::variant<Request, std::string> expected;
     };
+    const auto at = [](Kind kind, Point point) { return Step{.kind = kind, .at = point}; };
     const Case cases[] = {
-        {{"--render-docks", "out"}, Request{Path("out"), std::nullopt}},
-        {{"--render-docks", "out", "--pointer", "700,3.5"}, Request{Path("out"), Point{700, 3.5}}},
+        {{"--render-docks", "out"}, Request{Path("out")}},
+        {{"--render-docks", "out", "--pointer", "700,3.5"},
+         Request{Path("out"), {at(Kind::pointer, {700, 3.5})}}},
         {{"--pointer", "-1e2,0", "--render-docks", "/tmp/a b"},
-         Request{Path("/tmp/a b"), Point{-100, 0}}},
+         Request{Path("/tmp/a b"), {at(Kind::pointer, {-100, 0})}}},
         {{}, "the output folder is missing"},
         {{"--render-docks"}, "--render-docks needs a value"},
         {{"--render-docks", ""}, "the output folder is empty"},
         {{"--render-docks", "a", "--render-docks", "b"}, "--render-docks is given twice"},
         {{"--render-docks", "a", "b"}, "unexpected argument \"b\""},
         {{"--render-docks", "a", "--pointer"}, "--pointer needs a value"},
-        {{"--render-docks", "a", "--pointer", "1,2", "--pointer", "1,2"},
-         "--pointer is given twice"},
         {{"--pointer", "1,2"}, "the output folder is missing"},
-        // Clicks come in their order, as often as given.
-        {{"--click", "10,2", "--render-docks", "out", "--click", "10.5,2"},
-         Request{Path("out"), std::nullopt, {Point{10, 2}, Point{10.5, 2}}}},
+        // Every step comes in its order, as often as given.
+        {{"--click", "10,2", "--render-docks", "out", "--pointer", "1,2", "--click", "10.5,2"},
+         Request{
+             Path("out"),
+             {at(Kind::click, {10, 2}), at(Kind::pointer, {1, 2}), at(Kind::click, {10.5, 2})}}},
         {{"--render-docks", "a", "--click"}, "--click needs a value"},
         {{"--render-docks", "a", "--click", "1"}, "the click \"1\" is not two finite numbers X,Y"},
-        {{"--press-shortcut", "--render-docks", "out"},
-         Request{Path("out"), std::nullopt, {}, true}},
-        {{"--render-docks", "a", "--press-shortcut", "--press-shortcut"},
-         "--press-shortcut is given twice"},
+        {{"--press-shortcut", "--render-docks", "out", "--press-shortcut"},
+         Request{Path("out"),
+                 {Step{.kind = Kind::shortcut, .text = "windowSwitcherShortcut"},
+                  Step{.kind = Kind::shortcut, .text = "windowSwitcherShortcut"}}}},
+        {{"--render-docks", "o", "--right-click", "5,6", "--control-click", "7,8", "--status-menu",
+          "--choose", "Edit Dock", "--shortcut", "focusShortcut"},
+         Request{Path("o"),
+                 {at(Kind::secondaryClick, {5, 6}), at(Kind::controlClick, {7, 8}),
+                  Step{.kind = Kind::statusMenu}, Step{.kind = Kind::choose, .text = "Edit Dock"},
+                  Step{.kind = Kind::shortcut, .text = "focusShortcut"}}}},
+        // The files before a drag are its payload, from another application.
+        {{"--render-docks", "o", "--drag", "1,2:3,4", "--file", "/a", "--file", "b c", "--drag",
+          "5,6:-7,8.5", "--scroll", "9,10:0,-3"},
+         Request{Path("o"),
+                 {Step{.kind = Kind::drag, .at = {1, 2}, .to = {3, 4}},
+                  Step{.kind = Kind::drag,
+                       .at = {5, 6},
+                       .to = {-7, 8.5},
+                       .files = {Path("/a"), Path("b c")}},
+                  Step{.kind = Kind::scroll, .at = {9, 10}, .to = {0, -3}}}}},
+        {{"--render-docks", "o", "--key", "control+shift+d", "--key", "down", "--key", "a"},
+         Request{Path("o"),
+                 {Step{.kind = Kind::key,
+                       .keyCode = platform::KeyCode::d,
+                       .modifiers = platform::Modifier::control | platform::Modifier::shift},
+                  Step{.kind = Kind::key, .keyCode = platform::KeyCode::downArrow},
+                  Step{.kind = Kind::key, .keyCode = 0}}}},
+        {{"--render-docks", "o", "--drag", "1,2"}, "the drag \"1,2\" is not two points X,Y:X,Y"},
+        {{"--render-docks", "o", "--scroll", "1,2:x"},
+         "the scroll \"1,2:x\" is not a point and lines X,Y:DX,DY"},
+        {{"--render-docks", "o", "--key", "hyper+d"},
+         "the key \"hyper+d\" is not a key with modifiers (\"control+d\")"},
+        {{"--render-docks", "o", "--key", "control+"},
+         "the key \"control+\" is not a key with modifiers (\"control+d\")"},
+        {{"--render-docks", "o", "--shortcut", "quit"},
+         "there is no shortcut \"quit\" (toggleShortcut, focusShortcut, windowSwitcherShortcut)"},
+        {{"--render-docks", "o", "--choose", ""}, "the menu item's title is empty"},
+        {{"--render-docks", "o", "--file", "/a"}, "--file is given without a --drag after it"},
+        {{"--render-docks", "o", "--right-click", "1;2"},
+         "the right click \"1;2\" is not two finite numbers X,Y"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(RenderDocks::parse(c.words), c.expected) << ::testing::PrintToString(c.words);
