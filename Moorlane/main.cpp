@@ -134,7 +134,8 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             for (const sim::FileOp op : {sim::FileOp::moveNoReplace, sim::FileOp::copyNoReplace}) {
                 // The path itself, not a pattern: its glob characters are escaped.
                 std::string exact;
-                for (const char c : std::filesystem::absolute(Path(arguments[i + 1])).native()) {
+                const Path dropped = std::filesystem::absolute(Path(arguments[i + 1]));
+                for (const char c : dropped.native()) {
                     if (c == '*' || c == '?' || c == '[' || c == '\\') {
                         exact += '\\';
                     }

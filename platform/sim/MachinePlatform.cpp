@@ -192,7 +192,14 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->menus = std::make_unique<sim::SimulatedMenuHost>(
         *platform->mainLoop, [weak = std::weak_ptr<sim::Desktop>(desktop)] {
             const auto held = weak.lock();
-            return held ? held->world()->firstScreenHeight() : 24.0;
+            const auto world = held ? held->world() : nullptr;
+            // The first display with a screen holds the menu bar.
+            for (const auto &display : world ? world->displays : decltype(world->displays){}) {
+                if (display.screen) {
+                    return Rect{{0, 0}, display.frame.size};
+                }
+            }
+            return Rect{};
         });
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
         desktop->log(), static_cast<std::int32_t>(getpid()));

@@ -224,8 +224,8 @@ struct SimulatedMenuHost::Tracking {
     }
 };
 
-SimulatedMenuHost::SimulatedMenuHost(MainLoop &loop, std::function<double()> screenTop)
-    : loop_(loop), screenTop_(std::move(screenTop)) {}
+SimulatedMenuHost::SimulatedMenuHost(MainLoop &loop, std::function<Rect()> menuBarScreen)
+    : loop_(loop), menuBarScreen_(std::move(menuBarScreen)) {}
 
 SimulatedMenuHost::~SimulatedMenuHost() = default;
 
@@ -318,10 +318,12 @@ class SimulatedMenuHost::Item final : public StatusItem {
 };
 
 std::shared_ptr<StatusItem> SimulatedMenuHost::addStatusItem(std::string autosaveName) {
-    nextStatusItemX_ -= 24;
-    const double top = screenTop_ ? screenTop_() : 24;
-    auto item = std::make_shared<Item>(*this, std::move(autosaveName),
-                                       Rect{{nextStatusItemX_, top - 24}, {24, 24}});
+    ++statusItemsAdded_;
+    const Rect screen = menuBarScreen_ ? menuBarScreen_().standardized() : Rect{{0, 0}, {0, 24}};
+    const double right = menuBarScreen_ ? screen.maxX() - 240 : 1200;
+    auto item = std::make_shared<Item>(
+        *this, std::move(autosaveName),
+        Rect{{right - 24.0 * statusItemsAdded_, screen.maxY() - 24}, {24, 24}});
     statusItems_.push_back(item);
     return item;
 }

@@ -13,7 +13,7 @@
 // hears menuDidClose, innermost first. A choice of a title that is missing,
 // disabled, a separator or a submenu closes with no choice; so does the end
 // of a script. A chosen item without a handler but with a standard action records the action.
-// Status items sit on a menu bar 24 points high whose items run leftwards from x = 1200; a click
+// Status items sit on a menu bar 24 points high whose items run leftwards (menuBarScreen); a click
 // on one (performClick) opens its attached menu at the button's lower left corner.
 //
 // Held open for a person (holdOpen): a popUp with no script waits for what the person does, as
@@ -83,9 +83,10 @@ class SimulatedMenuHost final : public MenuHost {
         std::shared_ptr<Menu> menu{};
     };
 
-    // The loop must outlive the host. `screenTop`: the top of the first display, where the
-    // status bar lies (24 without it).
-    explicit SimulatedMenuHost(MainLoop &loop, std::function<double()> screenTop = {});
+    // The loop must outlive the host. `menuBarScreen`: the frame of the display with the menu
+    // bar, whose status items run leftwards from 240 points before its right edge (without it,
+    // from x 1200 on a bar from y 0 to 24).
+    explicit SimulatedMenuHost(MainLoop &loop, std::function<Rect()> menuBarScreen = {});
     ~SimulatedMenuHost() override;
 
     void play(MenuScript script);
@@ -132,8 +133,8 @@ class SimulatedMenuHost final : public MenuHost {
     std::shared_ptr<Menu> windowsMenu_;
     std::vector<std::shared_ptr<StatusItem>> statusItems_;
     std::vector<std::string> performedActions_;
-    double nextStatusItemX_ = 1200;
-    std::function<double()> screenTop_;
+    int statusItemsAdded_ = 0;
+    std::function<Rect()> menuBarScreen_;
     bool holdOpen_ = false;
     std::function<void()> whenHeldOpen_;
     std::deque<MenuScript> scripts_;

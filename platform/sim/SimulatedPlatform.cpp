@@ -200,7 +200,14 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->menus = std::make_unique<SimulatedMenuHost>(
         *platform->mainLoop, [weak = std::weak_ptr<Desktop>(shared)] {
             const auto held = weak.lock();
-            return held ? held->world()->firstScreenHeight() : 24.0;
+            const auto world = held ? held->world() : nullptr;
+            // The first display with a screen holds the menu bar.
+            for (const auto &display : world ? world->displays : decltype(world->displays){}) {
+                if (display.screen) {
+                    return Rect{{0, 0}, display.frame.size};
+                }
+            }
+            return Rect{};
         });
     platform->pasteboards =
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);

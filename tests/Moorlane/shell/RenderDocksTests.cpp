@@ -852,6 +852,191 @@ TEST_F(RenderDocksRun, AWorldTooLargeToDrawIsRefusedBeforeAnythingIsDrawn) {
         << refused.err;
 }
 
+// A person's hands on one bottom dock of the Finder, a folder tile and the Trash (800 × 500 points
+// at scale 2): the tiles' middles found in a plain render, then menus, edit mode, keyboard
+// navigation, drags and drops driven through the render's steps and read back from its pictures and
+// files.
+class RenderDocksHands : public RenderDocksRun {
+  protected:
+    void SetUp() override {
+        RenderDocksRun::SetUp();
+        inbox = temp.write("Inbox/Kept.txt", "kept").parent_path();
+        DockSettings settings;
+        settings.didInitialImport = true;
+        settings.addDockForNewDisplays = false;
+        settings.addDock(testing::displayOne, DockEdge::bottom);
+        DockItem folder{.id = Uuid::random(), .kind = DockItemKind::folder, .path = inbox.native()};
+        settings.sharedTabs.tabs.front().layout.items = {folder, DockItem::trash()};
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+                   std::string(bytes.begin(), bytes.end()));
+        const testing::Outcome plain = run({"--render-docks", out("plain").native()});
+        ASSERT_EQ(plain.status, 0) << plain.err;
+        const auto display = decoded(file("plain", "display-1.png"));
+        ASSERT_TRUE(display);
+        // The bar's ends on a row 10 points above the bottom; its three tiles share it (the
+        // Finder's first).
+        const int row = display->height - 20;
+        int start = 0;
+        while (start < display->width && isBare(display->pixel(start, row))) {
+            ++start;
+        }
+        int end = display->width - 1;
+        while (end > 0 && isBare(display->pixel(end, row))) {
+            --end;
+        }
+        ASSERT_LT(start, end);
+        folderTile = {(start + (end - start) * 0.5) / 2, 20};
+        trashTile = {(start + (end - start) * 0.83) / 2, 20};
+    }
+
+    std::string point(Point at) const { return std::to_string(at.x) + "," + std::to_string(at.y); }
+    std::vector<std::string> menuLines(const std::string &folder, int n) const {
+        return linesOf(testing::contentsOf(file(folder, "menu-" + std::to_string(n) + ".txt")));
+    }
+
+    Path inbox;
+    Point folderTile;
+    Point trashTile;
+};
+
+TEST_F(RenderDocksHands, ASecondaryClickOrAControlClickShowsTheTilesMenuAndTheDocksMenu) {
+    const std::vector<std::string> trashMenu = {
+        "Trash (disabled)", "Open", "Empty Trash…", "Remove from Dock", "-", "Add >", "-",
+        "Edit Dock",        "-",    "Moorlane >"};
+    for (const std::string &flag : {"--right-click", "--control-click"}) {
+        const std::string name = flag.substr(2);
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native(), flag, point(trashTile)});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(menuLines(name, 1), trashMenu) << flag;
+        EXPECT_FALSE(std::filesystem::exists(file(name, "menu-2.png")));
+        const auto menu = decoded(file(name, "menu-1.png"));
+        const auto display = decoded(file(name, "display-1.png"));
+        ASSERT_TRUE(menu && display);
+        // Ten rows: seven of 22 points, three separators of 11, the insets, and the shadow's
+        // margin around it, at scale 2.
+        EXPECT_EQ(menu->height, (7 * 22 + 3 * 11 + 2 * 5 + 2 * 12) * 2) << flag;
+        // The panel lies over the display's picture, above the bar, in its light grey.
+        const std::uint8_t *inside =
+            display->pixel(static_cast<int>(trashTile.x * 2 + 100), display->height - 300);
+        EXPECT_FALSE(isBare(inside));
+        EXPECT_GT(inside[0], 230);
+    }
+    // Hovering the dock menu's submenu opens it beside the menu, as a second picture.
+    const testing::Outcome sub = run({"--render-docks", out("sub").native(), "--right-click",
+                                      point(trashTile), "--choose", "Moorlane"});
+    ASSERT_EQ(sub.status, 0) << sub.err;
+    EXPECT_EQ(menuLines("sub", 1).back(), "*Moorlane >");
+    EXPECT_FALSE(menuLines("sub", 2).empty());
+    EXPECT_TRUE(std::filesystem::exists(file("sub", "menu-2.png")));
+    // A title no open menu has ends the render with nothing written.
+    const testing::Outcome missing = run({"--render-docks", out("missing").native(),
+                                          "--right-click", point(trashTile), "--choose", "Fly"});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("no open menu has an enabled item \"Fly\""), std::string::npos)
+        << missing.err;
+    EXPECT_FALSE(std::filesystem::exists(file("missing", "display-1.png")));
+}
+
+// The bottom bar's own picture.
+std::optional<platform::Bitmap> barOf(const Path &folder) {
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().filename().native().starts_with("dock-1-")) {
+            return decoded(entry.path());
+        }
+    }
+    return std::nullopt;
+}
+
+// The bar's pixels darker than mid grey: the badges of edit mode, the focus ring.
+int darkPixels(const platform::Bitmap &bar) {
+    int dark = 0;
+    for (int y = 0; y < bar.height; ++y) {
+        for (int x = 0; x < bar.width; ++x) {
+            const std::uint8_t *p = bar.pixel(x, y);
+            dark += p[3] > 200 && p[0] < 80 && p[1] < 80 && p[2] < 80 ? 1 : 0;
+        }
+    }
+    return dark;
+}
+
+TEST_F(RenderDocksHands, EditDockFromTheMenuAndTheFocusShortcutChangeTheBar) {
+    const auto plain = barOf(out("plain"));
+    ASSERT_TRUE(plain);
+    const int plainDark = darkPixels(*plain);
+    const testing::Outcome editing = run({"--render-docks", out("edit").native(), "--right-click",
+                                          point(trashTile), "--choose", "Edit Dock"});
+    ASSERT_EQ(editing.status, 0) << editing.err;
+    // The choice closed the menu; the bar shows the folder's remove badge.
+    EXPECT_FALSE(std::filesystem::exists(file("edit", "menu-1.png")));
+    const auto edited = barOf(out("edit"));
+    ASSERT_TRUE(edited);
+    EXPECT_GT(darkPixels(*edited), plainDark + 200);
+
+    const testing::Outcome focused =
+        run({"--render-docks", out("focus").native(), "--shortcut", "focusShortcut"});
+    ASSERT_EQ(focused.status, 0) << focused.err;
+    const auto ring = barOf(out("focus"));
+    ASSERT_TRUE(ring);
+    // The focus ring around the first tile.
+    EXPECT_GT(darkPixels(*ring), plainDark + 200);
+    // Then the arrow moves it on and Escape ends it: the bar is plain again.
+    const testing::Outcome ended = run({"--render-docks", out("ended").native(), "--shortcut",
+                                        "focusShortcut", "--key", "right", "--key", "escape"});
+    ASSERT_EQ(ended.status, 0) << ended.err;
+    EXPECT_EQ(darkPixels(*barOf(out("ended"))), plainDark);
+}
+
+TEST_F(RenderDocksHands, TheStatusMenuOpensBelowTheStatusItem) {
+    const testing::Outcome outcome =
+        run({"--render-docks", out("status").native(), "--status-menu"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = menuLines("status", 1);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Settings…");
+    EXPECT_EQ(lines.back(), "Quit Moorlane");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Hide All Docks\t⌃⇧⌘D"), lines.end());
+    // Its panel hangs from the menu bar at the display's top.
+    const auto display = decoded(file("status", "display-1.png"));
+    ASSERT_TRUE(display);
+    bool panel = false;
+    for (int x = 0; x < display->width && !panel; x += 4) {
+        const std::uint8_t *p = display->pixel(x, 60);
+        panel = p[0] > 230 && p[1] > 230 && p[2] > 230;
+    }
+    EXPECT_TRUE(panel);
+}
+
+TEST_F(RenderDocksHands, FilesDroppedOnTheFolderAreMovedAndOnTheTrashAreTrashed) {
+    const Path a = temp.write("Desk/a.txt", "a");
+    const Path b = temp.write("Desk/b.txt", "b");
+    const testing::Outcome outcome =
+        run({"--render-docks", out("drop").native(), "--file", a.native(), "--drag",
+             point({folderTile.x, 300}) + ":" + point(folderTile), "--file", b.native(), "--drag",
+             point({trashTile.x, 300}) + ":" + point(trashTile)});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_FALSE(std::filesystem::exists(a));
+    EXPECT_EQ(testing::contentsOf(inbox / "a.txt"), "a");
+    EXPECT_FALSE(std::filesystem::exists(b));
+    EXPECT_EQ(testing::contentsOf(home() / ".local/share/Trash/files/b.txt"), "b");
+    // What the folder held is still there.
+    EXPECT_EQ(testing::contentsOf(inbox / "Kept.txt"), "kept");
+}
+
+TEST_F(RenderDocksHands, ATileDraggedOutOfTheBarLeavesIt) {
+    const testing::Outcome moved = run({"--render-docks", out("out").native(), "--drag",
+                                        point(folderTile) + ":" + point({folderTile.x, 300})});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const auto before = barOf(out("plain"));
+    const auto after = barOf(out("out"));
+    ASSERT_TRUE(before && after);
+    // One tile fewer: the bar is narrower.
+    EXPECT_LT(after->width, before->width);
+    // The folder itself is untouched.
+    EXPECT_EQ(testing::contentsOf(inbox / "Kept.txt"), "kept");
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane
