@@ -1395,3 +1395,79 @@ test('the general page lists the automatic backups and reads added ones on "Refr
             await clickUntil(page, refresh, rows, 3);
         });
     });
+
+// ---- The simulated desktop, live ----
+
+// The page of every display: a hover magnifies the bar, a click on a folder tile opens its stack
+// panel, a right click on the Trash shows its context menu; each is read from the pictures the
+// page is sent (screen points are CSS pixels; the one display is 1600 × 1000 points).
+test('the live desktop magnifies on hover, opens a stack on a click and a menu on a right click',
+    async () => {
+        const { mkdtempSync, rmSync } = await import('node:fs');
+        const { tmpdir } = await import('node:os');
+        const pile = mkdtempSync(join(tmpdir(), 'moorlane-pile-'));
+        for (const name of ['Plan.txt', 'Notes.txt', 'Report.txt']) {
+            writeFileSync(join(pile, name), name);
+        }
+        const home = makeHome({
+            change: (settings) => {
+                settings.sharedTabs.tabs[0].layout.items.unshift(
+                    { id: '0A000000-0000-4000-8000-0000000000F0', kind: 'folder', path: pile });
+            },
+        });
+        const look = startLook(moorlane, home.home, 'desktop');
+        try {
+            const page = await run.browser.newPage();
+            try {
+                await page.setViewport({ width: 1600, height: 1000 });
+                await page.goto(await look.url, { timeout: 120000 });
+                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+                // Six tiles 56 points apart about the middle: the Finder, the folder, weather,
+                // date, shelf, Trash; their middles 38 points above the bottom.
+                const folder = { x: 716, y: 962 };
+                const trash = { x: 940, y: 962 };
+                const region = (clip) => screenshot(page, { clip });
+                const changes = async (clip, before, what) => {
+                    for (let tries = 0; tries < 100; ++tries) {
+                        const now = await region(clip);
+                        if (!now.equals(before)) return now;
+                        await delay(100);
+                    }
+                    assert.fail(`${what} did not change the picture`);
+                };
+                const bar = { x: 500, y: 860, width: 600, height: 140 };
+                const plain = await region(bar);
+                await page.mouse.move(folder.x, folder.y);
+                await changes(bar, plain, 'the hover');
+                await screenshot(page, { path: join(outDir, 'desktop-hover.png') });
+
+                const above = { x: 500, y: 300, width: 600, height: 540 };
+                const beforeClick = await region(above);
+                await page.mouse.click(folder.x, folder.y);
+                await changes(above, beforeClick, 'the click on the folder');
+                await screenshot(page, { path: join(outDir, 'desktop-stack.png') });
+                // A click beside it closes the stack panel again.
+                await page.mouse.click(200, 200);
+                await delay(1500);
+
+                const menuRegion = { x: 900, y: 600, width: 300, height: 400 };
+                const beforeMenu = await region(menuRegion);
+                await page.mouse.click(trash.x, trash.y, { button: 'right' });
+                const shown = await changes(menuRegion, beforeMenu, 'the right click on the Trash');
+                assert.ok(shown.length > 0);
+                await screenshot(page, { path: join(outDir, 'desktop-menu.png') });
+                // Escape closes it with no choice.
+                await page.keyboard.press('Escape');
+                await changes(menuRegion, shown, 'Escape in the menu');
+            } finally {
+                await page.close();
+            }
+        } catch (error) {
+            error.message += `\n--- moorlane's log ---\n${look.log()}`;
+            throw error;
+        } finally {
+            await look.stop();
+            home.remove();
+            rmSync(pile, { recursive: true, force: true });
+        }
+    });
