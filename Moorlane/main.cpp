@@ -47,8 +47,11 @@
 #include "platform/machine/AudioModule.h"
 #include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/system/AppBundle.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/sim/DesktopFiles.h"
+#include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/IntentHost.h"
@@ -124,8 +127,15 @@ int renderDocks(const std::vector<std::string> &allArguments) {
     auto record = sim::makePlatform(time, *desktop, Path());
     desktop->useFiles(refusing);
     record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
-    // Its watch hears nothing: nothing is written through these.
-    record->files = std::make_unique<sim::FaultyFiles>(static_cast<Files &>(*refusing));
+    // Its watch hears nothing: nothing is written through these. They show the desktop's
+    // application folders, as the application's own files do.
+    record->files = std::make_unique<sim::DesktopFiles>(
+        std::make_shared<sim::FaultyFiles>(static_cast<Files &>(*refusing)),
+        paths.applicationSupport() / "Moorlane" / sim::DesktopFile::folderName,
+        [desktop] { return sim::DesktopFiles::applicationsOf(*desktop->world()); });
+    record->workspace = std::make_unique<sim::DesktopWorkspace>(
+        desktop, std::shared_ptr<Files>(std::shared_ptr<Files>(), record->files.get()),
+        record->paths->applicationFolders());
 
     LinuxProcesses processes;
     LinuxPluginLoader plugins;
@@ -279,6 +289,11 @@ int main(int argc, char **argv) {
         platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
     signals->attach(*live->mainLoop);
     live->signals = std::move(signals);
+    if (live->bundle->preferredLocalizations().empty()) {
+        // Every view would show its texts' keys: one line says why.
+        std::fprintf(stderr, "Moorlane: no text tables in %s: the views show their keys\n",
+                     live->bundle->resourcesPath().c_str());
+    }
     // Cairo and Pango, for the application only: the control call above never maps them.
     if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live)) {
         std::fprintf(stderr, "Moorlane: %s\n", failure->c_str());
