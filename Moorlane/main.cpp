@@ -378,6 +378,25 @@ int main(int argc, char **argv) {
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });
+#ifdef MOORLANE_TEST_SEAMS
+    // The process tests that start the application again and again end each start on the turn
+    // after its launch, once the update checker has loaded its plug-in, and read what it made of
+    // it from the log.
+    if (std::getenv("MOORLANE_TEST_QUIT_AFTER_LAUNCH") != nullptr) {
+        live->mainLoop->post([delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            const UpdateChecker::Availability availability =
+                UpdateChecker::shared().availability.value();
+            DockManager::shared()->log("update checker: " +
+                                       std::string(availability.isAvailable()
+                                                       ? "available"
+                                                       : rawValue(availability.reason)));
+            delegate->terminate();
+        });
+    }
+#endif
     std::unique_ptr<LookOption::Session> look;
     if (lookPage) {
         // After the launch's turn: a second instance has ended by then and shows nothing.
