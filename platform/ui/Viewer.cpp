@@ -18,6 +18,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -133,15 +134,40 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+using Deadline = std::chrono::steady_clock::time_point;
+
+// Waits until the socket has something to read (or its end); false once the deadline passed.
+bool readableBefore(int socket, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd ready{socket, POLLIN, 0};
+        const int got = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got != 0) {
+            return got > 0;
+        }
+    }
+}
+
 // Reads and parses the request line and headers; 0 when they are whole and well formed, else
-// the status to answer (-1: the peer went before a whole head came).
-int readHead(int socket, Request &request) {
+// the status to answer (-1: the peer went, or the deadline passed, before a whole head came).
+int readHead(int socket, Request &request, Deadline deadline) {
     std::string buffer;
     std::size_t end = std::string::npos;
     char chunk[4096];
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (buffer.size() > Viewer::maxHeaderBytes) {
             return 431;
+        }
+        if (!readableBefore(socket, deadline)) {
+            return -1;
         }
         const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
         if (got < 0 && errno == EINTR) {
@@ -489,6 +515,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     const Size size;
     std::string token;
     std::atomic<std::uint16_t> port{0};
+    ViewerLimits limits;
 
     // Main thread only.
     std::unique_ptr<Host> host;
@@ -717,11 +744,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     // ---- The server's threads ----
 
     void serve(int socket) {
+        // Each read and write of the body waits at most this long; the head as a whole, and what
+        // comes after a reply, are bounded on their own.
         const timeval limit{10, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        const int status = viewerhttp::readHead(socket, request);
+        const int status = viewerhttp::readHead(socket, request, deadline());
         if (status < 0) {
             return;
         }
@@ -737,9 +766,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         char chunk[4096];
         std::size_t drained = 0;
         ssize_t got = 0;
-        while (drained < 4 * maxBodyBytes && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
+        const viewerhttp::Deadline drainUntil = deadline();
+        while (drained < 4 * maxBodyBytes && viewerhttp::readableBefore(socket, drainUntil) &&
+               (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
             drained += static_cast<std::size_t>(got);
         }
+    }
+
+    viewerhttp::Deadline deadline() const {
+        return std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(limits.headSeconds));
     }
 
     // Whether the request names this server as its host, comes from its page when it posts,
@@ -898,7 +935,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
 
 std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &loop,
                                       const platform::Fonts &fonts,
-                                      const platform::Symbols &symbols, Environment environment) {
+                                      const platform::Symbols &symbols, Environment environment,
+                                      ViewerLimits limits) {
     unsigned char random[16];
     std::size_t filled = 0;
     while (filled < sizeof random) {
@@ -912,6 +950,7 @@ std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &
         filled += static_cast<std::size_t>(got);
     }
     auto core = std::make_shared<Core>(loop, symbols, size);
+    core->limits = limits;
     static constexpr char hex[] = "0123456789abcdef";
     for (const unsigned char byte : random) {
         core->token += hex[byte >> 4];

@@ -44,11 +44,19 @@ namespace moorlane::ui {
 class Host;
 class Node;
 
+// Seconds a connection has from its accept to send its whole request head, and again after a
+// reply for what it still sends before the close: a client that trickles is dropped then, so that
+// a few slow ones cannot hold every connection.
+struct ViewerLimits {
+    double headSeconds = 10;
+};
+
 class Viewer {
   public:
     static constexpr std::size_t maxConnections = 8;
     static constexpr std::size_t maxBodyBytes = 64 * 1024;
     static constexpr std::size_t maxHeaderBytes = 16 * 1024;
+    using Limits = ViewerLimits;
     static constexpr const char *contentSecurityPolicy =
         "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
         "connect-src 'self'; img-src data:";
@@ -58,7 +66,7 @@ class Viewer {
     static std::unique_ptr<Viewer> start(Node root, Size size, platform::MainLoop &loop,
                                          const platform::Fonts &fonts,
                                          const platform::Symbols &symbols,
-                                         Environment environment = {});
+                                         Environment environment = {}, ViewerLimits limits = {});
     ~Viewer();
     Viewer(const Viewer &) = delete;
     Viewer &operator=(const Viewer &) = delete;

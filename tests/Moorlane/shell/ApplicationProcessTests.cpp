@@ -333,6 +333,59 @@ TEST_F(ApplicationProcess, ALockThatIsNotPlainlyTheUsersOwnRefusesTheStart) {
     }
 }
 
+// Sandboxed and without TMPDIR, the lock lies in a folder only this user can write: the session's
+// runtime folder when it is private, else the application's own under the cache home. The start
+// runs and holds it there, and a second sandboxed start of the same user is refused.
+TEST_F(ApplicationProcess, ASandboxedStartHoldsItsLockInAPrivateFolderAndASecondIsRefused) {
+    leftOut = {"TMPDIR"};
+    const struct {
+        const char *what;
+        bool runtimeFolder;
+    } cases[] = {{"without a runtime folder", false}, {"with a private runtime folder", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> sandboxed{
+            {"APP_SANDBOX_CONTAINER_ID", "moorlane"},
+            {"MOORLANE_TEST_DISPLAY_QUIET_SECONDS", "0.2"}};
+        Path folder = home() / ".cache" / "Moorlane";
+        if (c.runtimeFolder) {
+            folder = temp.folder("run");
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            sandboxed["XDG_RUNTIME_DIR"] = folder.native();
+        }
+        running_ = start({}, temp.path() / "app-out.txt", temp.path() / "app-err.txt", sandboxed);
+        ASSERT_GT(running_, 0);
+        ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+        EXPECT_TRUE(logHas("instance lock taken")) << log();
+
+        // The lock, named by the bundle's identifier, is held, and its record names this process.
+        std::vector<Path> locks;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().native().ends_with(".instance.lock")) {
+                locks.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(locks.size(), 1u) << folder;
+        const Path &lock = locks.front();
+        EXPECT_NE(testing::contentsOf(lock).find("\"pid\":" + std::to_string(running_)),
+                  std::string::npos)
+            << testing::contentsOf(lock);
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        close(fd);
+        struct stat facts {};
+        ASSERT_EQ(lstat(folder.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0700u);
+
+        const testing::Outcome second = run({}, sandboxed);
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(second.err, "Moorlane is already running; this instance will exit.\n");
+
+        EXPECT_EQ(endWith(SIGTERM), 0) << log();
+    }
+}
+
 // The macOS Dock beside the running application, end to end: a confirmed hide at launch writes
 // its preferences file (auto-hide on, the delay of 1000 s, the user's values saved); a quit gives
 // the user's values back; after a crash, a launch that no longer hides gives them back too and

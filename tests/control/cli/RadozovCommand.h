@@ -70,15 +70,15 @@ class RadozovCommand : public ::testing::Test {
     Path home() const { return temp.path() / "home"; }
     Path ownSettings() const { return home() / ".config/Moorlane/settings.tabs-v4.json"; }
 
-    // The environment of the test less what names a home or a settings file or what `extra`
-    // sets, and then `extra`.
+    // The environment of the test less what names a home or a settings file, what `extra` sets
+    // and what `leftOut` names, and then `extra`.
     std::vector<std::string> environment(const std::map<std::string, std::string> &extra) const {
         std::vector<std::string> list;
         for (char **entry = environ; *entry != nullptr; ++entry) {
             const std::string pair(*entry);
             const std::string key = pair.substr(0, pair.find('='));
             if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS" &&
-                !extra.contains(key)) {
+                !extra.contains(key) && !leftOut.contains(key)) {
                 list.push_back(pair);
             }
         }
@@ -186,6 +186,8 @@ class RadozovCommand : public ::testing::Test {
     platform::TemporaryFolder temp;
     // What start() and run() start: the radozov link unless a test names another.
     std::string program = radozovProgram();
+    // Variables of the test's environment that the program does not get.
+    std::set<std::string> leftOut;
 };
 
 inline std::size_t docksIn(const JSONValue &result) {

@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -859,6 +860,71 @@ TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
     ::close(beyond);
     for (const int socket : idle) {
         ::close(socket);
+    }
+}
+
+// Slow clients cannot hold the connections: eight that trickle their heads, or trickle on after
+// their reply, are dropped once the head's time from their accept is up, and the page's own
+// request is answered then.
+TEST_F(ViewerFixture, TricklingClientsAreDroppedSoThatThePageIsAnsweredWithinTheHeadsTime) {
+    constexpr double headSeconds = 1;
+    const struct {
+        const char *what;
+        bool wholeHead;
+    } cases[] = {{"a head byte by byte", false}, {"bytes after a refused head", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer = Viewer::start(text("page"), {200, 100}, loop, fonts, symbols, {},
+                               {.headSeconds = headSeconds});
+        ASSERT_NE(viewer, nullptr);
+        const std::uint16_t port = viewer->port();
+        const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+        std::vector<int> tricklers;
+        for (std::size_t i = 0; i < Viewer::maxConnections; ++i) {
+            tricklers.push_back(connectTo(port));
+            sendAll(tricklers.back(), c.wholeHead ? "GET / HTTP/1.1\r\n" + hostLine + "\r\n" : "G");
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            while (!done) {
+                for (const int socket : tricklers) {
+                    static_cast<void>(::send(socket, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        // The page asks as a browser retrying would; a connection beyond the limit is closed at
+        // once, so a refused try may also fail to send.
+        const std::string request =
+            "GET /?t=" + viewer->token() + " HTTP/1.1\r\n" + hostLine + "\r\n";
+        int status = 0;
+        int tries = 0;
+        while (status != 200 &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+            ++tries;
+            const int socket = connectTo(port);
+            static_cast<void>(::send(socket, request.data(), request.size(), MSG_NOSIGNAL));
+            // "HTTP/1.1 200", and the end of the text.
+            char head[13] = {};
+            if (::recv(socket, head, 12, MSG_WAITALL) == 12) {
+                status = std::atoi(head + 9);
+            }
+            ::close(socket);
+            if (status != 200) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+        done = true;
+        trickle.join();
+        EXPECT_EQ(status, 200);
+        EXPECT_GT(tries, 1) << "the tricklers held every connection at first";
+        EXPECT_LT(waited.count(), headSeconds + 2);
+        for (const int socket : tricklers) {
+            ::close(socket);
+        }
+        viewer.reset();
     }
 }
 
