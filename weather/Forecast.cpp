@@ -92,52 +92,32 @@ Member memberOf(Member parent, std::string_view name) {
     return Member::pruned;
 }
 
-struct TooDeep {};
-
-// Reads the text once, keeping only the tree above, and decodes each step as soon as it is
-// complete; the steps are then dropped from the value, which keeps an empty list in their place.
+// Reads the text once, building only the tree above, and decodes each step as soon as it is
+// complete; the value keeps an empty list in the steps' place, for the checks of where it lies.
 // Only the first step that does not decode is kept, as decoding in order would stop there.
 class StepReader {
   public:
-    bool operator()(int depth, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
-        using Event = nlohmann::json::parse_event_t;
-        const std::size_t level = static_cast<std::size_t>(depth);
-        switch (event) {
-        case Event::object_start:
-        case Event::array_start: {
-            if (level + 1 > maxDocumentDepth) {
-                throw TooDeep{};
-            }
-            const Member node = level == 0 ? Member::root : childAt(level);
-            place(level, node, event == Event::array_start);
-            if (node == Member::series) {
-                steps_.clear();
-                failure_.reset();
-                index_ = 0;
-            }
-            return node != Member::pruned && !(node == Member::step && failure_);
-        }
-        case Event::key:
-            place(level, memberOf(nodes_[level - 1], parsed.get_ref<const std::string &>()), false);
-            return nodes_[level] != Member::pruned;
-        case Event::value:
-            if (level > 0 && isArray_[level - 1]) {
-                const Member node = childAt(level);
-                if (node == Member::step) {
-                    read(parsed);
-                }
-                return node != Member::pruned && node != Member::step;
-            }
-            return true;
-        case Event::object_end:
-        case Event::array_end:
-            if (level > 0 && nodes_[level] == Member::step) {
-                read(parsed);
-                return false;
-            }
-            return true;
-        }
+    using Json = nlohmann::json;
+
+    explicit StepReader(Json &root) { frames_.push_back({Member::root, false, &root}); }
+
+    bool null() { return value(nullptr); }
+    bool boolean(bool flag) { return value(flag); }
+    bool number_integer(Json::number_integer_t number) { return value(number); }
+    bool number_unsigned(Json::number_unsigned_t number) { return value(number); }
+    bool number_float(Json::number_float_t number, const Json::string_t &) { return value(number); }
+    bool string(Json::string_t &text) { return value(std::move(text)); }
+    bool binary(Json::binary_t &) { return value(nullptr); }
+    bool start_object(std::size_t) { return open(Json::object()); }
+    bool start_array(std::size_t) { return open(Json::array()); }
+    bool key(Json::string_t &name) {
+        key_ = std::move(name);
         return true;
+    }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool parse_error(std::size_t, const std::string &, const nlohmann::detail::exception &) {
+        return false;
     }
 
     // The steps of the list the text held last at its place, or the failure of the first that
@@ -150,24 +130,96 @@ class StepReader {
     }
 
   private:
-    // The node of a value at `level`: the member named by the last key there, or an element.
-    Member childAt(std::size_t level) const {
-        if (isArray_[level - 1]) {
-            return nodes_[level - 1] == Member::series ? Member::step : Member::pruned;
+    struct Frame {
+        Member node;
+        bool isArray;
+        // Where the values inside go; nothing for a part that is left out.
+        Json *container;
+    };
+
+    // The node of the next value inside the innermost container.
+    Member nextNode() const {
+        const Frame &parent = frames_.back();
+        if (parent.container == nullptr) {
+            return Member::pruned;
         }
-        return nodes_[level];
+        if (parent.isArray) {
+            return parent.node == Member::series ? Member::step : Member::pruned;
+        }
+        return memberOf(parent.node, key_);
     }
 
-    void place(std::size_t level, Member node, bool isArray) {
-        if (nodes_.size() <= level) {
-            nodes_.resize(level + 1, Member::pruned);
-            isArray_.resize(level + 1, false);
+    // Where a value of the node goes in the tree: a step into a value of its own, every other
+    // kept value into its container, at the last key or at the end.
+    Json *place(Member node, Json value) {
+        if (node == Member::step) {
+            step_ = std::move(value);
+            return &step_;
         }
-        nodes_[level] = node;
-        isArray_[level] = isArray;
+        Json &parent = *frames_.back().container;
+        if (frames_.size() == 1 && parent.is_discarded()) {
+            parent = std::move(value);
+            return &parent;
+        }
+        if (frames_.back().isArray) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        Json &member = parent[key_];
+        member = std::move(value);
+        return &member;
     }
 
-    void read(const nlohmann::json &value) {
+    bool value(Json scalar) {
+        if (frames_.size() == 1) {
+            place(Member::root, std::move(scalar));
+            return true;
+        }
+        const Member node = nextNode();
+        if (node == Member::step) {
+            read(scalar);
+        } else if (node != Member::pruned) {
+            place(node, std::move(scalar));
+        }
+        return true;
+    }
+
+    bool open(Json container) {
+        // Deeper than documents may nest: refused, with the reader's wording asked for later.
+        if (frames_.size() > maxDocumentDepth) {
+            return false;
+        }
+        const bool isArray = container.is_array();
+        if (frames_.size() == 1 && frames_.front().container->is_discarded()) {
+            frames_.push_back({Member::root, isArray, place(Member::root, std::move(container))});
+            return true;
+        }
+        const Member node = nextNode();
+        if (node == Member::series) {
+            steps_.clear();
+            failure_.reset();
+            index_ = 0;
+        }
+        const bool kept = node != Member::pruned && !(node == Member::step && failure_);
+        if (!kept) {
+            frames_.push_back({Member::pruned, isArray, nullptr});
+            return true;
+        }
+        frames_.push_back({node, isArray, place(node, std::move(container))});
+        return true;
+    }
+
+    bool close() {
+        const Frame closed = frames_.back();
+        frames_.pop_back();
+        if (closed.node == Member::step) {
+            read(step_);
+            step_ = nullptr;
+        }
+        return true;
+    }
+
+    void read(const Json &value) {
         const std::size_t index = index_++;
         if (failure_) {
             return;
@@ -183,8 +235,9 @@ class StepReader {
         }
     }
 
-    std::vector<Member> nodes_;
-    std::vector<bool> isArray_;
+    std::vector<Frame> frames_;
+    std::string key_;
+    Json step_;
     std::vector<Forecast::Step> steps_;
     std::optional<DecodingError> failure_;
     std::size_t index_ = 0;
@@ -197,23 +250,13 @@ std::variant<Forecast, WeatherFailure> decodeForecast(std::string_view body) {
         if (holdsNulByte(body)) {
             return WeatherFailure(WeatherDecodingFailure{"The data is not valid JSON."});
         }
-        StepReader reader;
-        std::optional<nlohmann::json> root;
-        try {
-            root = nlohmann::json::parse(
-                body.begin(), body.end(),
-                [&reader](int depth, nlohmann::json::parse_event_t event, nlohmann::json &parsed) {
-                    return reader(depth, event, parsed);
-                },
-                false);
-        } catch (const TooDeep &) {
-            root.reset();
-        }
-        if (!root || root->is_discarded()) {
+        nlohmann::json root(nlohmann::json::value_t::discarded);
+        StepReader reader(root);
+        if (!nlohmann::json::sax_parse(body.begin(), body.end(), &reader) || root.is_discarded()) {
             // Asked again only for the wording of the refusal, which throws.
             return decodeTree(parseDocument(body, maxDocumentDepth));
         }
-        seriesOf(Decoder(*root));
+        seriesOf(Decoder(root));
         Forecast forecast;
         forecast.timeseries = reader.takeSteps();
         return forecast;
