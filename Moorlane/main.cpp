@@ -27,6 +27,7 @@
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/InstanceGuard.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionCenter.h"
@@ -68,6 +69,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -216,6 +218,47 @@ double testSeamSeconds([[maybe_unused]] const char *variable, double seconds) {
     }
 #endif
     return seconds;
+}
+
+// The application's delegate over the live system. In a test build its instance guard counts
+// only the instances of this process's own configuration folder: a test's instance, in a home of
+// its own, then starts beside a developer's dock of the same user, while two starts in one home
+// still make one instance. The lock already lives in that folder.
+moorlane::AppDelegate::Services delegateServices() {
+    using namespace moorlane;
+    AppDelegate::Services services = AppDelegate::Services::system();
+#ifdef MOORLANE_TEST_SEAMS
+    static InstanceGuard guard = [] {
+        InstanceGuard::Services own = InstanceGuard::Services::system();
+        const auto configurationOf =
+            [](const platform::LinuxStandardPaths::Environment &variables) {
+                return platform::LinuxStandardPaths(variables, Path()).applicationSupport();
+            };
+        own.runningInstances = [all = own.runningInstances, configurationOf] {
+            const Path mine = configurationOf(platform::LinuxStandardPaths::processEnvironment());
+            std::vector<InstanceGuard::RunningInstance> found = all();
+            std::erase_if(found, [&](const InstanceGuard::RunningInstance &app) {
+                std::ifstream block("/proc/" + std::to_string(app.pid) + "/environ");
+                if (!block) {
+                    return false;
+                }
+                platform::LinuxStandardPaths::Environment variables;
+                for (std::string pair; std::getline(block, pair, '\0');) {
+                    const std::size_t equals = pair.find('=');
+                    if (equals != std::string::npos) {
+                        variables.emplace(pair.substr(0, equals), pair.substr(equals + 1));
+                    }
+                }
+                return configurationOf(variables) != mine;
+            });
+            return found;
+        };
+        return InstanceGuard(std::move(own));
+    }();
+    services.acquireInstance = [] { return guard.acquire(); };
+    services.releaseInstance = [] { guard.release(); };
+#endif
+    return services;
 }
 
 // The seconds between the relaunch fallback's checks: one, but its process test may shorten them.
@@ -369,7 +412,7 @@ int main(int argc, char **argv) {
     DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
     displays.setQuietPeriod(
         testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
-    const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
+    const auto delegate = AppDelegate::make(DockManager::shared(), delegateServices());
     // No icon in any dock: the application's record lists this process on the simulated desktop
     // with the accessory policy already. Activation is followed from the start, then the menus
     // are installed and the launch runs, on the loop's first turn.

@@ -1157,7 +1157,15 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool selectNow(const Uuid &tabID, const Uuid &dockID);
     std::optional<std::vector<Path>> chooseItemsToAdd();
     void runDeferredTabSelections();
-    void rejectVersion();
+    // Reports an outside version of the settings file that cannot be used, once per version.
+    void rejectVersion(const SettingsRead &fresh);
+    // Why a read of the settings file at `path` cannot be used, as the notice says it; nothing
+    // for a read that can.
+    static std::optional<std::string> unusableNotice(const SettingsRead &read,
+                                                     const std::string &path);
+    // The same for the log: the reader's own reason, which names the file, the member and what
+    // is wrong with it, when it gives one.
+    static std::string unusableDetail(const SettingsRead &read, const std::string &path);
     void renewSettingsWatch();
     void watchFolder(const Path &folder);
     void settingsFolderChanged(const platform::FileChange &change);

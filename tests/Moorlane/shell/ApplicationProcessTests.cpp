@@ -147,6 +147,41 @@ TEST_F(ApplicationProcess, RunsAsOneInstanceFollowsTheCommandAndQuitsOnSigint) {
     EXPECT_TRUE(lockIsFree());
 }
 
+// An instance of the same user with another home, as a developer's own dock beside the tests,
+// leaves a test's start alone; within one home a second start is still refused. Both run from
+// the bundle, as a person and the browser tests start it: only there does the application know
+// its own identifier, and so the other instances of its family.
+TEST_F(ApplicationProcess, AnInstanceOfAnotherHomeLeavesATestsStartAlone) {
+    program = testing::builtBeside("Moorlane.app/Contents/MacOS/moorlane");
+    const Path elsewhere = temp.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere / ".config/Moorlane");
+    std::filesystem::copy_file(folder() / "simulated-desktop.json",
+                               elsewhere / ".config/Moorlane/simulated-desktop.json");
+    const pid_t other = start({}, temp.path() / "other-out.txt", temp.path() / "other-err.txt",
+                              {{"HOME", elsewhere.native()},
+                               {"XDG_CONFIG_HOME", (elsewhere / ".config").native()},
+                               {"MOORLANE_TEST_DISPLAY_QUIET_SECONDS", "0.2"}});
+    ASSERT_GT(other, 0);
+    const auto otherLog = [&] { return testing::contentsOf(temp.path() / "other-err.txt"); };
+    const bool otherRuns =
+        eventually([&] { return otherLog().find("instance lock taken") != std::string::npos; });
+    if (!otherRuns) {
+        kill(other, SIGKILL);
+        testing::RadozovCommand::exitCodeOf(other);
+        FAIL() << otherLog();
+    }
+
+    ASSERT_GT(startApplication(), 0);
+    EXPECT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+    EXPECT_FALSE(logHas("already running")) << log();
+    const testing::Outcome second = run({});
+    EXPECT_EQ(second.err, "Moorlane is already running; this instance will exit.\n");
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+
+    kill(other, SIGTERM);
+    EXPECT_EQ(testing::RadozovCommand::exitCodeOf(other), 0) << otherLog();
+}
+
 TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThreadBlocked) {
     for (const int signal : {SIGTERM, SIGHUP}) {
         const pid_t pid = startApplication();

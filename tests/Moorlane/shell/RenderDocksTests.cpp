@@ -11,6 +11,7 @@
 #include "tests/control/cli/RadozovCommand.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -445,6 +446,48 @@ TEST_F(RenderDocksRun, ShortcutsActionsRunBeforeTheRenderAndWriteNothing) {
         EXPECT_TRUE(Path(lines[i]).filename().native().starts_with("display-")) << lines[i];
     }
     EXPECT_EQ(filesUnder(settingsFolder), before);
+}
+
+// An action's identifier or argument that is not UTF-8 is refused with the action's one failure
+// line, its text shown mended, and the actions after it still run.
+TEST_F(RenderDocksRun, ShortcutsActionsWithWordsThatAreNotTextFailWithTheirLine) {
+    const std::string hint =
+        " is not valid UTF-8 text. Give actions and their values as UTF-8 text. Nothing was "
+        "changed.";
+    const std::string mended = "\xEF\xBF\xBD"; // U+FFFD
+    const testing::Outcome outcome =
+        run({"--render-docks",   out("bytes").native(), "--run-intent",
+             "SwitchDockIntent", "--intent-arg",        "dock=\xFF\xFE",
+             "--intent-arg",     "state=off",           "--run-intent",
+             "Toggle\xC3Intent", "--run-intent",        "LoadPresetIntent",
+             "--intent-arg",     "preset=1\x80",        "--run-focus-filter",
+             "preset=\xFF",      "--run-intent",        "SwitchDockIntent",
+             "--intent-arg",     "dock=" + left.text(), "--intent-arg",
+             "state=off"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = linesOf(outcome.out);
+    ASSERT_GE(lines.size(), 5u) << outcome.out;
+    const nlohmann::json expected[] = {
+        {{"intent", "SwitchDockIntent"},
+         {"ok", false},
+         {"failure", "The argument \"dock=" + mended + mended + "\"" + hint}},
+        {{"intent", "Toggle" + mended + "Intent"},
+         {"ok", false},
+         {"failure", "The action \"Toggle" + mended + "Intent\"" + hint}},
+        {{"intent", "LoadPresetIntent"},
+         {"ok", false},
+         {"failure", "The argument \"preset=1" + mended + "\"" + hint}},
+        {{"intent", "DockFocusFilter"},
+         {"ok", false},
+         {"failure", "The argument \"preset=" + mended + "\"" + hint}},
+        {{"dialog", "Left dock on Studio is off"},
+         {"intent", "SwitchDockIntent"},
+         {"ok", true},
+         {"value", false}},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(nlohmann::json::parse(lines[i]), expected[i]) << lines[i];
+    }
 }
 
 TEST_F(RenderDocksRun, AFreshStartOnTheStandardWorldDrawsItsDock) {

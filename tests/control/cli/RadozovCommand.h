@@ -82,8 +82,12 @@ class RadozovCommand : public ::testing::Test {
                 list.push_back(pair);
             }
         }
-        list.push_back("HOME=" + home().native());
-        list.push_back("XDG_CONFIG_HOME=" + (home() / ".config").native());
+        if (!extra.contains("HOME")) {
+            list.push_back("HOME=" + home().native());
+        }
+        if (!extra.contains("XDG_CONFIG_HOME")) {
+            list.push_back("XDG_CONFIG_HOME=" + (home() / ".config").native());
+        }
         for (const auto &[key, value] : extra) {
             list.push_back(key + "=" + value);
         }
