@@ -1651,31 +1651,23 @@ test('a click lands on the row drawn under it after the wheel scrolled the page,
             settings.docks.push(dock);
         }
     };
-    // The tile list's rows take a press and a release; a tapped row is the list's current one.
-    await looking('docks', async (page) => {
-        await page.setViewport(windowSize);
-        await page.waitForSelector('[data-anchor="inspector.list"]', { timeout: 60000 });
-        await renderSettles(page);
-        const row = await scrollToLastRowAndClick(page, {
-            area: '[data-anchor="inspector.header"]',
-            rows: '[data-anchor="inspector.list"] [aria-valuetext$=" of 18"]',
-        });
-        await page.waitForFunction(selectedNode, { timeout: 40000, polling: 50 }, row);
-        await screenshot(page, { path: join(outDir, 'docks-inspector-scrolled.png') });
-    }, { change: many });
-    // The list of docks: its rows are chosen by a click.
-    await looking('docks', async (page) => {
-        await page.setViewport(windowSize);
-        await page.waitForSelector('[data-anchor="docks.list"] [role="option"]', { timeout: 60000 });
-        await renderSettles(page);
-        const row = await scrollToLastRowAndClick(page, {
-            area: '[data-anchor="docks.list"] [role="option"]',
-            rows: '[data-anchor="docks.list"] [role="option"]',
-            answers: [isOp('click'), 1],
-        });
-        await page.waitForFunction(selectedNode, { timeout: 40000, polling: 50 }, row);
-        await screenshot(page, { path: join(outDir, 'docks-list-scrolled.png') });
-    }, { clicks: true, change: many });
+    // The inspector's tile list, whose rows take a press and a release (a tapped row is the
+    // list's current one), and the list of docks, whose rows are chosen by a click.
+    for (const [area, rows, answers, shot] of [
+        ['[data-anchor="inspector.header"]',
+            '[data-anchor="inspector.list"] [aria-valuetext$=" of 18"]', undefined,
+            'docks-inspector-scrolled'],
+        ['[data-anchor="docks.list"] [role="option"]', '[data-anchor="docks.list"] [role="option"]',
+            [isOp('click'), 1], 'docks-list-scrolled']]) {
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(rows, { timeout: 60000 });
+            await renderSettles(page);
+            const row = await scrollToLastRowAndClick(page, { area, rows, answers });
+            await page.waitForFunction(selectedNode, { timeout: 40000, polling: 50 }, row);
+            await screenshot(page, { path: join(outDir, `${shot}.png`) });
+        }, { change: many });
+    }
     // The Behaviour page's form: the switch drawn under the click is the one switched.
     await looking('behaviour', async (page) => {
         await page.setViewport(windowSize);

@@ -839,18 +839,15 @@ TEST_F(ViewerFixture, AMenuPoppedUpByThePagesActionOpensInThePage) {
         render = events.nextData("render");
         EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << "chosen, it closed";
         // A press beside it, and Escape, close it with no choice.
-        ASSERT_EQ(say(offer, "click", ""), 200);
-        render = events.nextData("render");
-        ASSERT_NE(render.find("data-menu-node"), std::string::npos);
-        EXPECT_EQ(say(plain, "click", ""), 200);
-        render = events.nextData("render");
-        EXPECT_EQ(render.find("data-menu-node"), std::string::npos);
-        ASSERT_EQ(say(offer, "click", ""), 200);
-        render = events.nextData("render");
-        ASSERT_NE(render.find("data-menu-node"), std::string::npos);
-        EXPECT_EQ(say(plain, "key", "{\"code\":53}"), 200);
-        render = events.nextData("render");
-        EXPECT_EQ(render.find("data-menu-node"), std::string::npos);
+        for (const auto &[op, value] :
+             {std::pair{"click", ""}, std::pair{"key", "{\"code\":53}"}}) {
+            ASSERT_EQ(say(offer, "click", ""), 200);
+            render = events.nextData("render");
+            ASSERT_NE(render.find("data-menu-node"), std::string::npos);
+            EXPECT_EQ(say(plain, op, value), 200);
+            render = events.nextData("render");
+            EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << op;
+        }
     });
     // Under the button, where the click was made.
     const Rect button = viewer->host().find(Query::anchor("offer"))->placedFrame;
