@@ -1546,11 +1546,14 @@ test('the arrangement map answers the mouse at its drawn places and the keyboard
                 const menu = await page.$$eval('[data-pointer-menu] [role="menuitem"]',
                     (entries) => entries.map((e) => e.textContent));
                 assert.deepEqual(menu, ['Top dock', 'Action Pad'], what);
-                const at = await (await page.$(entry)).evaluate((element) => {
-                    const r = element.getBoundingClientRect();
-                    return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                await actOnce(page, 'the menu\'s entry', isOp('menu'), async () => {
+                    const at = await (await page.waitForSelector(entry, { timeout: 40000 }))
+                        .evaluate((element) => {
+                            const r = element.getBoundingClientRect();
+                            return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                        });
+                    await page.mouse.click(at.x, at.y);
                 });
-                await page.mouse.click(at.x, at.y);
                 for (const deadline = Date.now() + 60000; dockReport(home).length === count;) {
                     assert.ok(Date.now() < deadline, `${what}: no dock added by the menu`);
                     await delay(200);
@@ -1558,7 +1561,8 @@ test('the arrangement map answers the mouse at its drawn places and the keyboard
                 const top = dockReport(home).filter((dock) => dock.display_name === 'Office' &&
                     dock.edge === 'top');
                 assert.equal(top.length, 1, `${what}: ${JSON.stringify(dockReport(home))}`);
-                assert.equal(await page.$('[data-pointer-menu]'), null);
+                await page.waitForFunction(() => document.querySelector('[data-pointer-menu]') ===
+                    null, { timeout: 40000, polling: 50 });
                 await page.waitForFunction(selectedIn, { timeout: 40000, polling: 50 },
                     mapBar('Top dock on Office'));
 
