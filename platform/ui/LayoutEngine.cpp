@@ -332,19 +332,27 @@ Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t
         const auto maxW = modifierNumber(m, "maxWidth");
         const auto minH = modifierNumber(m, "minHeight");
         const auto maxH = modifierNumber(m, "maxHeight");
+        // Where nothing is offered, an ideal length stands in for the offer.
+        const auto idealW = p.width ? std::nullopt : modifierNumber(m, "idealWidth");
+        const auto idealH = p.height ? std::nullopt : modifierNumber(m, "idealHeight");
+        const std::optional<double> offeredW = p.width ? p.width : idealW;
+        const std::optional<double> offeredH = p.height ? p.height : idealH;
         Proposal inner;
-        inner.width =
-            width ? width
-                  : (p.width ? std::optional<double>(clampTo(*p.width, minW, maxW)) : std::nullopt);
+        inner.width = width ? width
+                            : (offeredW ? std::optional<double>(clampTo(*offeredW, minW, maxW))
+                                        : std::nullopt);
         inner.height = height ? height
-                              : (p.height ? std::optional<double>(clampTo(*p.height, minH, maxH))
+                              : (offeredH ? std::optional<double>(clampTo(*offeredH, minH, maxH))
                                           : std::nullopt);
         const Size child = measureWith(node, inner, k - 1, axis);
         const auto resolve = [](std::optional<double> fixed, std::optional<double> low,
                                 std::optional<double> high, std::optional<double> offered,
-                                double content) {
+                                double content, std::optional<double> ideal) {
             if (fixed) {
                 return *fixed;
+            }
+            if (ideal) {
+                return clampTo(*ideal, low, high);
             }
             if (high) {
                 return clampTo(offered ? *offered : content, low, high);
@@ -354,8 +362,8 @@ Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t
             }
             return content;
         };
-        return {resolve(width, minW, maxW, p.width, child.width),
-                resolve(height, minH, maxH, p.height, child.height)};
+        return {resolve(width, minW, maxW, p.width, child.width, idealW),
+                resolve(height, minH, maxH, p.height, child.height, idealH)};
     }
     case ModifierKind::fixedSize: {
         Proposal inner = p;

@@ -4,6 +4,7 @@
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Host.h"
@@ -486,6 +487,49 @@ std::string menuOverlay(const Node &node, const std::vector<std::string> &path,
     return out + "</div>";
 }
 
+// A menu of the application's, as the tree's menus are drawn: its titles, flags and submenus.
+std::vector<MenuItem> entriesOf(const platform::Menu &menu) {
+    std::vector<MenuItem> entries;
+    for (const auto &item : menu.items) {
+        if (!item) {
+            continue;
+        }
+        MenuItem entry{.title = item->title,
+                       .enabled = item->enabled,
+                       .separator = item->separator,
+                       .checked = item->state == platform::MenuItemState::on,
+                       .subtitle = item->subtitle.value_or(std::string())};
+        if (item->submenu) {
+            entry.submenu = entriesOf(*item->submenu);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// The item a path of titles leads to from the top of the menu, with the menus opened on the
+// way (the top one first); none when it leads nowhere.
+std::shared_ptr<platform::MenuItem> itemAt(const std::shared_ptr<platform::Menu> &top,
+                                           const std::vector<std::string> &path,
+                                           std::vector<std::shared_ptr<platform::Menu>> &opened) {
+    opened = {top};
+    std::shared_ptr<platform::MenuItem> found;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) {
+            if (!found || !found->submenu) {
+                return nullptr;
+            }
+            opened.push_back(found->submenu);
+        }
+        const auto &items = opened.back()->items;
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto &item) {
+            return item && !item->separator && item->title == path[i];
+        });
+        found = it == items.end() ? nullptr : *it;
+    }
+    return found;
+}
+
 bool pathTo(const Node &node, const std::string &identity, std::vector<const Node *> &path) {
     path.push_back(&node);
     if (node.identity == identity) {
@@ -532,6 +576,16 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::string treeHtml;
     std::size_t scrollsSent = 0;
     std::string hovered;
+    // A menu of the application's that one of the page's actions popped up (popUpInPage): drawn
+    // where that action was made, with its submenus open along the path, until it closes.
+    struct PageMenu {
+        std::shared_ptr<platform::Menu> menu;
+        Point at;
+        std::vector<std::string> path;
+    };
+    std::optional<PageMenu> pageMenu;
+    // Where the page's action that runs now was made; nothing between actions.
+    std::optional<Point> acting;
 
     // Shared with the server's threads, under the mutex.
     std::mutex mutex;
@@ -580,6 +634,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (const Node *open = host->openMenuNode()) {
             html += viewerhttp::menuOverlay(*open, *host->openedMenu(), host->openedMenuLocation());
         }
+        if (pageMenu) {
+            html += pageMenuOverlay();
+        }
         if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
@@ -595,6 +652,90 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                                                  {"y", request.anchor.y},
                                                  {"animation", request.animation}}));
         }
+    }
+
+    // The page's menu drawn as the tree's context menus are; its choices name the root node,
+    // which every render has.
+    std::string pageMenuOverlay() {
+        std::vector<std::shared_ptr<platform::Menu>> opened;
+        const auto level = pageMenu->path.empty()
+                               ? nullptr
+                               : viewerhttp::itemAt(pageMenu->menu, pageMenu->path, opened);
+        const platform::Menu &shown = level && level->submenu ? *level->submenu : *pageMenu->menu;
+        char at[64];
+        std::snprintf(at, sizeof at, "left:%.2fpx;top:%.2fpx;",
+                      std::isfinite(pageMenu->at.x) ? pageMenu->at.x : 0.0,
+                      std::isfinite(pageMenu->at.y) ? pageMenu->at.y : 0.0);
+        std::string out = "<div class=\"ml-menu\" role=\"menu\" data-menu-node=\"" +
+                          HtmlRenderer::escape(host->tree().identity) +
+                          "\" data-pointer-menu=\"true\" style=\"position:absolute;" + at + "\">";
+        viewerhttp::overlayEntries(viewerhttp::entriesOf(shown),
+                                   level ? pageMenu->path : std::vector<std::string>{}, out);
+        return out + "</div>";
+    }
+
+    static void opening(platform::Menu &menu) {
+        if (const auto delegate = menu.delegate) {
+            delegate->menuNeedsUpdate(menu);
+            delegate->menuWillOpen(menu);
+        }
+    }
+
+    // Closes the page's menu, every opened menu hearing it innermost first; then runs the
+    // chosen item's handler, when one was chosen.
+    void closePageMenu(const std::shared_ptr<platform::MenuItem> &chosen = nullptr) {
+        if (!pageMenu) {
+            return;
+        }
+        std::vector<std::shared_ptr<platform::Menu>> opened{pageMenu->menu};
+        if (!pageMenu->path.empty()) {
+            // The menus on the way, and the submenu the path ends on.
+            if (const auto last = viewerhttp::itemAt(pageMenu->menu, pageMenu->path, opened);
+                last && last->submenu) {
+                opened.push_back(last->submenu);
+            }
+        }
+        pageMenu.reset();
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+            if (const auto delegate = (*it)->delegate) {
+                delegate->menuDidClose(**it);
+            }
+        }
+        if (chosen && chosen->handler) {
+            const std::function<void()> handler = chosen->handler;
+            handler();
+        }
+        scheduleRender();
+    }
+
+    // A choice in the page's menu: a submenu opens in its place, an entry closes the menu and
+    // runs; a disabled or missing one does nothing.
+    bool choosePageMenu(const std::vector<std::string> &titles) {
+        std::vector<std::shared_ptr<platform::Menu>> opened;
+        const auto item = viewerhttp::itemAt(pageMenu->menu, titles, opened);
+        if (!item || !item->enabled) {
+            return false;
+        }
+        if (item->submenu) {
+            opening(*item->submenu);
+            pageMenu->path = titles;
+            scheduleRender();
+            return true;
+        }
+        closePageMenu(item);
+        return true;
+    }
+
+    bool popUpInPage(std::shared_ptr<platform::Menu> menu) {
+        if (!acting || !menu) {
+            return false;
+        }
+        closePageMenu();
+        host->closeMenu();
+        opening(*menu);
+        pageMenu = PageMenu{std::move(menu), *acting, {}};
+        scheduleRender();
+        return true;
     }
 
     // The current render again, for a new stream or after a refused action.
@@ -642,6 +783,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         };
         bool handled = false;
         const nlohmann::json &value = action.value;
+        // A menu popped up while the action runs opens where it was made: at the pointer, else
+        // under the node.
+        struct Acting {
+            std::optional<Point> &at;
+            ~Acting() { at.reset(); }
+        } const actingNow{acting};
+        if (value.is_object() && value.contains("x") && value.contains("y")) {
+            acting = Point{value.at("x").get<double>(), value.at("y").get<double>()};
+        } else if (!path.empty()) {
+            acting = Point{path.back()->placedFrame.minX(), path.back()->placedFrame.maxY()};
+        }
         const bool pressing =
             action.op == "click" || action.op == "secondaryClick" ||
             (action.op == "pointer" && value.at("phase") == nlohmann::json("press"));
@@ -650,6 +802,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             // does; the next press acts.
             host->closeMenu();
             handled = true;
+        } else if (pageMenu && (pressing || (action.op == "key" &&
+                                             value.at("code") == platform::KeyCode::escape))) {
+            // The same for the page's menu, which Escape closes too.
+            closePageMenu();
+            handled = true;
+        } else if (pageMenu && action.op == "menu" && action.node == host->tree().identity) {
+            // A menu its entry pops up opens where this one stood.
+            acting = pageMenu->at;
+            handled = choosePageMenu(value.get<std::vector<std::string>>());
         } else if (action.op == "secondaryClick") {
             host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
             handled = host->openMenuAt({value.at("x").get<double>(), value.at("y").get<double>()});
@@ -1006,5 +1167,8 @@ void Viewer::announce(const std::string &text) {
     core_->enqueue(viewerhttp::event("announce", {{"text", text}}));
 }
 void Viewer::setLog(std::function<void(const std::string &)> log) { core_->log = std::move(log); }
+bool Viewer::popUpInPage(std::shared_ptr<platform::Menu> menu) {
+    return core_->popUpInPage(std::move(menu));
+}
 
 } // namespace moorlane::ui

@@ -36,6 +36,7 @@ namespace moorlane::platform {
 class Fonts;
 class LoopbackServer;
 class MainLoop;
+class Menu;
 class Symbols;
 } // namespace moorlane::platform
 
@@ -82,6 +83,11 @@ class Viewer {
     void announce(const std::string &text);
     // Hears what the renderer left out for not being finite ("node-identity property").
     void setLog(std::function<void(const std::string &line)> log);
+    // A menu the application pops up while it runs one of the page's actions (a press, its
+    // release, a click): drawn over the page where that action was made, as a context menu is,
+    // until an entry is chosen (its handler runs then), a press lands beside it or Escape
+    // closes it. False outside the page's actions, where the caller shows the menu itself.
+    bool popUpInPage(std::shared_ptr<platform::Menu> menu);
 
     struct Core;
 

@@ -50,9 +50,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // saw it would otherwise put the older text back under the keys still being typed.
   const typing = new Map();
   const resends = new WeakMap();
-  function act(node, op, value) {
+  // What runs when the application answers that it did not take an action (a key no control
+  // took), by the action.
+  const unhandled = new WeakMap();
+  function act(node, op, value, otherwise) {
     if (node === null) return;
     const body = { generation, node, op };
+    if (otherwise) unhandled.set(body, otherwise);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
@@ -102,6 +106,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         continue;
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      if (response !== null && response.ok && unhandled.has(body)) {
+        try {
+          if ((await response.json()).handled === false) unhandled.get(body)();
+        } catch (error) {
+          // No answer to read: the key did nothing.
+        }
+      }
     }
     sending = false;
   }
@@ -113,7 +124,19 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     generation = data.generation;
+    // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
+    // and what is drawn under the pointer must not move away from it.
+    const positions = [...root.querySelectorAll('[data-scroll]')]
+      .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
+      .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
     root.innerHTML = data.html;
+    for (const [node, x, y] of positions) {
+      const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (area && area.hasAttribute('data-scroll')) {
+        area.scrollLeft = x;
+        area.scrollTop = y;
+      }
+    }
     root.dataset.generation = String(generation);
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
@@ -121,7 +144,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
-        field.focus();
+        field.focus({ preventScroll: true });
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
@@ -277,8 +300,44 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
-    act(node, 'key', { code, modifiers: modifiersOf(event) });
+    act(node, 'key', { code, modifiers: modifiersOf(event) }, scrollByKey(event));
   });
+
+  let pointer = null;
+  document.addEventListener('mousemove', (event) => {
+    pointer = { x: event.clientX, y: event.clientY };
+  }, { passive: true });
+  // A key that no control takes scrolls, as in a window: the scroll area the focus is in, else
+  // the one under the pointer, else the largest one that can scroll. Nothing for other keys.
+  const scrollable = (element) => {
+    for (let e = element; e && e !== root && root.contains(e); e = e.parentElement) {
+      if (e.dataset.scroll === 'vertical' && e.scrollHeight > e.clientHeight) return e;
+    }
+    return null;
+  };
+  function scrollByKey(event) {
+    const line = 40;
+    const by = {
+      ArrowDown: () => line, ArrowUp: () => -line,
+      PageDown: (area) => Math.max(line, area.clientHeight - line),
+      PageUp: (area) => -Math.max(line, area.clientHeight - line),
+      Space: (area) => (event.shiftKey ? -1 : 1) * Math.max(line, area.clientHeight - line),
+      Home: (area) => -area.scrollHeight, End: (area) => area.scrollHeight,
+    }[event.code];
+    if (!by || event.metaKey || event.ctrlKey || event.altKey) return undefined;
+    const largest = () => [...root.querySelectorAll('[data-scroll="vertical"]')]
+      .filter((area) => area.scrollHeight > area.clientHeight)
+      .sort((a, b) => b.clientHeight * b.clientWidth - a.clientHeight * a.clientWidth)[0] ?? null;
+    const pointed = pointer === null ? null : document.elementFromPoint(pointer.x, pointer.y);
+    const area = scrollable(document.activeElement) ?? scrollable(pointed) ?? largest();
+    if (area === null) return undefined;
+    // Found again when the answer comes: a render meanwhile replaced the area.
+    const node = area.dataset.node;
+    return () => {
+      const now = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (now) now.scrollBy({ top: by(now), behavior: 'instant' });
+    };
+  }
 })();
 )JS";
 

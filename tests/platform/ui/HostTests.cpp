@@ -166,6 +166,26 @@ TEST_F(TreeFixture, FittingSizeOfStacksPaddingFramesAndText) {
          vstack({.spacing = 10}, text("a"), empty(), text("a")),
          {},
          {7.8, 41.2}},
+        // An ideal length stands where nothing is offered, within the frame's bounds; an offer
+        // outweighs it.
+        {"ideal height where nothing is offered",
+         text("a")
+             .frame({.height = 300})
+             .frame({.minHeight = 50, .idealHeight = 80, .maxHeight = infinity}),
+         {},
+         {7.8, 80}},
+        {"ideal height below the minimum",
+         text("a").frame({.minHeight = 50, .idealHeight = 20}),
+         {},
+         {7.8, 50}},
+        {"an offered height outweighs the ideal",
+         text("a").frame({.minHeight = 50, .idealHeight = 80, .maxHeight = infinity}),
+         {{}, {500.0}},
+         {7.8, 500}},
+        {"ideal width where nothing is offered",
+         text("abcdefgh").frame({.idealWidth = 30, .maxWidth = 40}),
+         {},
+         {30, 15.6}},
     };
     for (Case &c : cases) {
         Host host(std::move(c.tree), time.mainLoop(), fonts);

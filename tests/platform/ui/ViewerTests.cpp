@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <future>
@@ -759,6 +760,105 @@ TEST_F(ViewerFixture, ASecondaryClickTracksAContextMenuThatTheMenuOpChoosesIn) {
         EXPECT_EQ(render.find("data-menu-node"), std::string::npos);
     });
     EXPECT_EQ(calls, std::vector<std::string>{"top"});
+    EXPECT_FALSE(offMain.load());
+}
+
+// A menu the application pops up while one of the page's actions runs is drawn in the page
+// under the node that was clicked: its submenu opens in place, an entry closes it and runs, and
+// a press beside it or Escape closes it choosing nothing. Outside an action it is not taken.
+TEST_F(ViewerFixture, AMenuPoppedUpByThePagesActionOpensInThePage) {
+    struct Heard final : platform::MenuDelegate {
+        std::vector<std::string> *calls;
+        explicit Heard(std::vector<std::string> *c) : calls(c) {}
+        void menuWillOpen(platform::Menu &menu) override { calls->push_back("open " + menu.title); }
+        void menuDidClose(platform::Menu &menu) override {
+            calls->push_back("close " + menu.title);
+        }
+    };
+    const auto menu = std::make_shared<platform::Menu>();
+    menu->title = "Offer";
+    menu->delegate = std::make_shared<Heard>(&calls);
+    const auto more = std::make_shared<platform::Menu>();
+    more->title = "More";
+    more->delegate = std::make_shared<Heard>(&calls);
+    more->insert(std::make_shared<platform::MenuItem>(
+                     platform::MenuItem{.title = "Two", .handler = [this] { note("two"); }}),
+                 0);
+    menu->insert(std::make_shared<platform::MenuItem>(
+                     platform::MenuItem{.title = "One", .handler = [this] { note("one"); }}),
+                 0);
+    menu->insert(std::make_shared<platform::MenuItem>(platform::MenuItem{
+                     .title = "Off", .enabled = false, .handler = [this] { note("off"); }}),
+                 1);
+    menu->insert(
+        std::make_shared<platform::MenuItem>(platform::MenuItem{.title = "More", .submenu = more}),
+        2);
+    bool shown = false;
+    std::string placed;
+    Node root = component("offering", [&](Context &) {
+        return vstack({}, text("Plain").anchor("plain"),
+                      button("Offer", [&] { shown = viewer->popUpInPage(menu); })
+                          .frame(100, 30)
+                          .anchor("offer"));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->popUpInPage(menu)) << "no action of the page runs";
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        const std::string offer = nodeWithAnchor(render, "offer");
+        const std::string plain = nodeWithAnchor(render, "plain");
+        const auto menuNode = [](const std::string &html) {
+            const std::size_t at = html.find("data-menu-node=\\\"");
+            return at == std::string::npos
+                       ? std::string()
+                       : html.substr(at + 17, html.find("\\\"", at + 17) - at - 17);
+        };
+        const auto say = [&](const std::string &node, const std::string &op,
+                             const std::string &value) {
+            return act(action(numberIn(render, "generation"), node, op, value)).status;
+        };
+        ASSERT_EQ(say(offer, "click", ""), 200);
+        render = events.nextData("render");
+        ASSERT_TRUE(shown);
+        const std::size_t overlay =
+            render.find("position:absolute;left:", render.find("data-pointer-menu"));
+        ASSERT_NE(overlay, std::string::npos) << render;
+        placed = render.substr(overlay + 18, render.find(";\\\"", overlay) - overlay - 17);
+        EXPECT_NE(render.find("aria-disabled=\\\"true\\\">Off", overlay), std::string::npos);
+        const std::string node = menuNode(render);
+        ASSERT_FALSE(node.empty());
+        // A disabled entry does nothing; the submenu opens in its place; its entry runs.
+        EXPECT_EQ(say(node, "menu", "[\"Off\"]"), 200);
+        EXPECT_EQ(say(node, "menu", "[\"More\"]"), 200);
+        render = events.nextData("render");
+        EXPECT_NE(render.find("data-menu-path=\\\"[&quot;More&quot;,&quot;Two&quot;]"),
+                  std::string::npos)
+            << render;
+        EXPECT_EQ(say(node, "menu", "[\"More\",\"Two\"]"), 200);
+        render = events.nextData("render");
+        EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << "chosen, it closed";
+        // A press beside it, and Escape, close it with no choice.
+        for (const auto &[op, value] :
+             {std::pair{"click", ""}, std::pair{"key", "{\"code\":53}"}}) {
+            ASSERT_EQ(say(offer, "click", ""), 200);
+            render = events.nextData("render");
+            ASSERT_NE(render.find("data-menu-node"), std::string::npos);
+            EXPECT_EQ(say(plain, op, value), 200);
+            render = events.nextData("render");
+            EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << op;
+        }
+    });
+    // Under the button, where the click was made.
+    const Rect button = viewer->host().find(Query::anchor("offer"))->placedFrame;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "left:%.2fpx;top:%.2fpx;", button.minX(),
+                  button.maxY());
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open Offer", "open More", "close More",
+                                               "close Offer", "two", "open Offer", "close Offer",
+                                               "open Offer", "close Offer"}));
     EXPECT_FALSE(offMain.load());
 }
 
