@@ -40,9 +40,11 @@
 #include "core/widgets/LocaleFormat.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
+#include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
+#include "platform/linux/LinuxReadings.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/machine/AudioModule.h"
@@ -124,9 +126,23 @@ int renderDocks(const std::vector<std::string> &allArguments) {
         std::fprintf(stderr, "moorlane: %s\n", platform::noDesktopSession(*world.refusal).c_str());
         return 1;
     }
-    sim::VirtualTime time;
+    // The virtual clock starts at this moment in this time zone, so that the clock and date
+    // tiles show when the picture was drawn.
+    const LinuxClock realClock;
+    sim::VirtualTime time(
+        sim::VirtualTime::Start{.wall = realClock.wall(), .timeZone = realClock.timeZone()});
     const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());
     auto record = sim::makePlatform(time, *desktop, Path());
+    // The machine's own readings for the information tiles; the power notices' socket is left
+    // closed, as nothing would turn the virtual time's loop for it.
+    LinuxReadings::Options readings{.openNotices = [] { return -1; }};
+#ifdef MOORLANE_TEST_SEAMS
+    if (const char *proc = std::getenv("MOORLANE_TEST_PROC_ROOT"); proc && *proc) {
+        readings.procRoot = proc;
+        readings.sysRoot = proc;
+    }
+#endif
+    record->readings = std::make_unique<LinuxReadings>(*real, time.mainLoop(), readings);
     desktop->useFiles(refusing);
     record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
     // Its watch hears nothing: nothing is written through these. They show the desktop's

@@ -810,6 +810,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Brings the panels in line with the settings, the displays, full screen and the macOS
     // Dock.
     void rebuildPanels();
+    // The same for a second look at unchanged displays and the macOS Dock: a tile popover that
+    // does not survive rebuilds stays open over a bar that came out as it was.
+    void rebuildPanelsKeepingUnchangedBars();
     // A rebuild 0.1 s from now; calls within that time collapse into one.
     void scheduleRebuild();
     bool rebuildPending() const { return rebuildDebounce_ && rebuildDebounce_->isPending(); }
@@ -1340,6 +1343,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Owned collaborators.
     KeyFocusController keyFocus_;
     std::unique_ptr<PopoverCoordinator> popovers_;
+    // Set while rebuildPanelsKeepingUnchangedBars runs.
+    bool keepsPopoversOverUnchangedBars_ = false;
     std::vector<std::shared_ptr<DockFeature>> features_;
     MakeRoomController makeRoom_;
     SystemDockMirror systemDockMirror_;

@@ -5,17 +5,19 @@
 //     moorlane --render-docks OUT_DIR [--pointer X,Y] [--click X,Y]... [--press-shortcut]
 //     RenderDocks::run(arguments, services)   // 0 written, 1 a folder or file failed, 2 usage
 //
-// It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
-// "dock-<n>-<dock UUID>.png" for each dock panel on display n, each at its display's backing
-// scale, and prints each path on standard output. Pictures of more than maxPixels together are
-// refused before anything is drawn. With the pointer resting on an application tile, the run
-// also waits (within its 10 s) until the hover preview's delay, window list and pictures are
-// done, so that the preview panel is in the display's picture. With --press-shortcut the saved
-// window-switcher shortcut is pressed after the start, and the pictures show the switcher once
-// its first reading ended (1 when the shortcut is not active, naming its status). The caller
-// chooses the record it runs on:
-// virtual time, and files that refuse every write, so that nothing of the user's changes; this
-// file sees platform interfaces only and is handed what moves the clock and the pointer.
+// It writes "display-<n>.png" for each display (n from 1, in the system's order of screens),
+// "dock-<n>-<dock UUID>.png" for each dock panel on display n, "popover-<n>-<dock UUID>.png" for
+// the tile popover open beside a dock there and "switcher-<n>.png" for an open window switcher,
+// each at its display's backing scale, and prints each path on standard output. Before drawing
+// it also waits for the information tiles' first readings and for a window switch under way.
+// Pictures of more than maxPixels together are refused before anything is drawn. With the pointer
+// resting on an application tile, the run also waits (within its 10 s) until the hover preview's
+// delay, window list and pictures are done, so that the preview panel is in the display's picture.
+// With --press-shortcut the saved window-switcher shortcut is pressed after the start, and the
+// pictures show the switcher once its first reading ended (1 when the shortcut is not active,
+// naming its status). The caller chooses the record it runs on: virtual time, and files that refuse
+// every write, so that nothing of the user's changes; this file sees platform interfaces only and
+// is handed what moves the clock and the pointer.
 #pragma once
 
 #include "foundation/Geometry.h"

@@ -41,6 +41,9 @@ constexpr double iconSide = 32;
 constexpr Rect iconPlate{{2, 2}, {28, 28}};
 constexpr double iconCornerRadius = 6;
 constexpr double iconInitialSize = 16;
+// How far below a line's top a capital's middle lies, in sizes of the one family text is set in:
+// its ascent (0.928) less half its cap height (0.729).
+constexpr double initialCentreBelowTop = 0.928 - 0.729 / 2;
 constexpr Rect iconSymbol{{7, 7}, {18, 18}};
 
 // A folder laid out as an XDG Trash: its "files" and "info" folders.
@@ -307,7 +310,12 @@ std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
                 canvas.drawImage(*symbol, iconSymbol);
                 return;
             }
-            canvas.drawText(initial, iconPlate,
+            // Text is set from the top of its rectangle: the line's top lies so far above the
+            // plate's middle that a capital's middle, not its line's, sits there.
+            const double top = iconPlate.midY() + initialCentreBelowTop * iconInitialSize;
+            canvas.drawText(initial,
+                            {{iconPlate.minX(), top - iconPlate.height()},
+                             {iconPlate.width(), iconPlate.height()}},
                             {.font = Font::system(iconInitialSize, FontWeight::bold),
                              .color = Color::white(),
                              .alignment = TextAlignment::center});
