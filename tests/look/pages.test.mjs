@@ -2,25 +2,36 @@
 // "moorlane --look PAGE", drawn in one browser opened for the whole run, checked against the
 // frames C++ gave its nodes, and clicked where the page has a control to click.
 //
-//     node pages.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look
+//     node pages.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look [I/N]
 //
+// With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs the pages
+// as N entries side by side, each well within its time-out.
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 
 import {
     findBrowser, frames, launchBrowser, makeHome, misplaced, missingBrowser, openLook, pngSize,
     startLook, viewport,
 } from './browser.mjs';
 
-const [moorlane, outDir] = process.argv.slice(2);
-if (!moorlane || !outDir) {
-    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder>');
+const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
+const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
+if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
+    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder> [I/N]');
     process.exit(2);
+}
+const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
+let testsSeen = 0;
+// Registers the test when it falls to this run's share.
+function test(...declaration) {
+    if (testsSeen++ % shard.count === shard.index) {
+        nodeTest(...declaration);
+    }
 }
 const found = findBrowser();
 if (!found) {
