@@ -1108,9 +1108,12 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
                 const Size s = measure(cell, {columnWidth, std::nullopt});
                 const double x =
                     frame.origin.x + static_cast<double>(i - start) * (columnWidth + spacing);
-                place(cell, {{x + (columnWidth - std::min(s.width, columnWidth)) / 2,
-                              y + (row - s.height) / 2},
-                             {std::min(s.width, columnWidth), s.height}});
+                // A cell narrower than its column sits where the grid aligns its cells.
+                const double width = std::min(s.width, columnWidth);
+                place(cell,
+                      {{x + alignedOffset(layoutAlignment(node.props), columnWidth, width, false),
+                        y + alignedOffset(layoutAlignment(node.props), row, s.height, true)},
+                       {width, s.height}});
             }
             y += row + rowSpacing;
         }
