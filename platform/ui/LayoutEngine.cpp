@@ -475,11 +475,12 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return {p.width.value_or(10), p.height.value_or(10)};
     case Kind::picker:
     case Kind::menu: {
-        // As wide as its widest entry, so choosing another one moves nothing.
+        // A picker as wide as its widest entry, so choosing another one moves nothing; a
+        // pull-down always shows its own title, and its entries only once it opens.
         double widest =
             node.kind == Kind::menu ? fonts_.measure(titleOf(node), node.resolvedFont).width : 0;
         for (const Node &entry : node.children) {
-            if (entry.kind == Kind::text || entry.kind == Kind::menu) {
+            if (node.kind == Kind::picker && entry.kind == Kind::text) {
                 widest = std::max(widest, fonts_.measure(entry.text(), entry.resolvedFont).width);
             }
         }
