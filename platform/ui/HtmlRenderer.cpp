@@ -1034,7 +1034,9 @@ void PageWriter::drawing(const platform::Image &image, double side, platform::Ap
 void PageWriter::picture(const Node &node, Rect frame) {
     const platform::Image &image = *node.picture;
     const double side = std::min(frame.size.width, frame.size.height);
-    const Value *described = node.prop("picture");
+    // A hidden picture says nothing: what it stands for is told by the element around it.
+    const Value *described =
+        node.accessibility("hidden") == "true" ? nullptr : node.prop("picture");
     const std::string label = described && std::holds_alternative<std::string>(*described)
                                   ? std::get<std::string>(*described)
                                   : std::string();

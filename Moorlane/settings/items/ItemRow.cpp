@@ -97,7 +97,7 @@ ui::Node ItemRow::icon(const DockEntry &entry, const ui::Environment &environmen
     }
     // The picture the dock draws for the tile.
     if (entry.icon) {
-        return ui::image(entry.icon).frame(20, 20).probe("row.icon");
+        return ui::image(entry.icon).frame(20, 20).accessibilityHidden().probe("row.icon");
     }
     return ui::image("app.dashed").frame(20, 20);
 }

@@ -82,6 +82,7 @@ ui::Node tileContent(const SelectedDockPreviewLayout::Tile &tile, DockEdge edge,
     if (tile.entry.slot == TileSlot::icon && tile.entry.icon) {
         return ui::image(tile.entry.icon)
             .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+            .accessibilityHidden()
             .probe("preview.icon");
     }
     return ui::shape({.shape = ui::ShapeKind::roundedRectangle,
