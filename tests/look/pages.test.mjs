@@ -320,11 +320,13 @@ function faultsAsSeen() {
         }
     }
     // The texts a person reads (and hears) are words, not the code's names of things.
-    const raw = /\b(?!macOS\b)[a-z]+[A-Z][A-Za-z]*\b/;
+    // A word such as "volumeUp"; a path or an address (a folder's random name) is no word.
+    const raw = (said) => said.split(/\s+/).some((word) => !/[\/@]/.test(word) &&
+        /^[("“]?(?!macOS\b)[a-z]+[A-Z][A-Za-z]*[)"”.,;:]*$/.test(word));
     for (const element of root.querySelectorAll('.ml-line, [aria-label], option')) {
         const said = element.matches('[aria-label]') ? element.getAttribute('aria-label')
             : element.textContent;
-        if (raw.test(said) && (element.tagName === 'OPTION' || shown(element))) {
+        if (raw(said) && (element.tagName === 'OPTION' || shown(element))) {
             faults.push(`a raw name: "${said.slice(0, 60)}"`);
         }
     }
