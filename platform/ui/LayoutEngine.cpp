@@ -483,11 +483,12 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return {p.width.value_or(10), p.height.value_or(10)};
     case Kind::picker:
     case Kind::menu: {
-        // As wide as its widest entry, so choosing another one moves nothing.
+        // A picker as wide as its widest entry, so choosing another one moves nothing; a
+        // pull-down always shows its own title, and its entries only once it opens.
         double widest =
             node.kind == Kind::menu ? fonts_.measure(titleOf(node), node.resolvedFont).width : 0;
         for (const Node &entry : node.children) {
-            if (entry.kind == Kind::text || entry.kind == Kind::menu) {
+            if (node.kind == Kind::picker && entry.kind == Kind::text) {
                 widest = std::max(widest, fonts_.measure(entry.text(), entry.resolvedFont).width);
             }
         }
@@ -1116,9 +1117,12 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
                 const Size s = measure(cell, {columnWidth, std::nullopt});
                 const double x =
                     frame.origin.x + static_cast<double>(i - start) * (columnWidth + spacing);
-                place(cell, {{x + (columnWidth - std::min(s.width, columnWidth)) / 2,
-                              y + (row - s.height) / 2},
-                             {std::min(s.width, columnWidth), s.height}});
+                // A cell narrower than its column sits where the grid aligns its cells.
+                const double width = std::min(s.width, columnWidth);
+                place(cell,
+                      {{x + alignedOffset(layoutAlignment(node.props), columnWidth, width, false),
+                        y + alignedOffset(layoutAlignment(node.props), row, s.height, true)},
+                       {width, s.height}});
             }
             y += row + rowSpacing;
         }

@@ -117,6 +117,9 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     sending = false;
   }
 
+  // The node the last render marked focused, and whether a key went out since.
+  let lastHeld = null;
+  let keySent = false;
   const events = new EventSource('/events?t=' + encodeURIComponent(token));
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
@@ -138,6 +141,22 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       }
     }
     root.dataset.generation = String(generation);
+    // The application moved its focus (Command-K to the search field, say), or answered a key
+    // with it: the page's focus follows.
+    const held = root.querySelector('[data-focused="true"]');
+    const heldNode = held ? held.dataset.node : null;
+    const follows = held !== null && heldNode !== focusedNode &&
+      (heldNode !== lastHeld || keySent);
+    lastHeld = heldNode;
+    keySent = false;
+    if (follows) {
+      const field = held.matches('input,select,button,[tabindex]')
+        ? held : held.querySelector('input,select,button,[tabindex]');
+      if (field) {
+        field.focus();
+        return;
+      }
+    }
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
       const focusable = 'input,select,button,[tabindex]';
@@ -300,6 +319,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
+    keySent = true;
     act(node, 'key', { code, modifiers: modifiersOf(event) }, scrollByKey(event));
   });
 
@@ -350,6 +370,18 @@ constexpr const char *viewerStyleText =
   font-family: 'DejaVu Sans'; }
 #ml-root button { padding: 0; border: 0; background: transparent; color: inherit; cursor: default; }
 #ml-root button[data-kind="button"] { border-radius: 5px; }
+#ml-root button[data-bezel="light"] { background: linear-gradient(#ffffff, #f7f7f7);
+  box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
+#ml-root button[data-bezel="dark"] { background: rgba(255,255,255,0.18);
+  box-shadow: inset 0 0 0 0.5px rgba(255,255,255,0.12), 0 0.5px 1.5px rgba(0,0,0,0.4); }
+#ml-root button[data-bezel="light"]:active:not(:disabled) { background: #e2e2e2; }
+#ml-root button[data-bezel="dark"]:active:not(:disabled) { background: rgba(255,255,255,0.3); }
+#ml-root button[data-bezel]:disabled { opacity: 0.55; }
+#ml-root select { appearance: none; -webkit-appearance: none; padding: 0 28px 0 8px;
+  border: 0; border-radius: 5px; color: inherit; white-space: pre; text-overflow: clip;
+  background: url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='14'%3E%3Cpath d='M2 5.5 5 2.5 8 5.5M2 8.5 5 11.5 8 8.5' fill='none' stroke='%23333' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/%3E%3C/svg%3E") right 9px center / 10px 14px no-repeat, linear-gradient(#ffffff, #f7f7f7);
+  box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
+#ml-root select:disabled { opacity: 0.55; }
 #ml-root .ml-line { display: block; }
 #ml-root .ml-menu { background: #fff; border: 1px solid rgba(0,0,0,0.15); border-radius: 6px;
   box-shadow: 0 6px 20px rgba(0,0,0,0.25); padding: 4px 0; font-size: 13px; z-index: 10; }

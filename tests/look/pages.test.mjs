@@ -16,7 +16,7 @@ import { after, before, test as nodeTest } from 'node:test';
 
 import {
     findBrowser, frames, launchBrowser, makeHome, misplaced, missingBrowser, openLook, pngSize,
-    startLook, viewport,
+    startLook, viewport, viewSize,
 } from './browser.mjs';
 
 const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
@@ -96,9 +96,11 @@ test('the calendar popover is drawn at its frames and its next-month button turn
     async () => {
         await looking('popover-calendar', async (page) => {
             const shot = await screenshot(page, { path: join(outDir, 'popover-calendar.png') });
+            const own = await viewSize(page);
+            assert.deepEqual(own, { width: 320, height: 400 });
             assert.deepEqual(pngSize(Buffer.from(shot)), {
-                width: viewport.width * viewport.deviceScaleFactor,
-                height: viewport.height * viewport.deviceScaleFactor,
+                width: own.width * viewport.deviceScaleFactor,
+                height: own.height * viewport.deviceScaleFactor,
             });
 
             const marked = await page.evaluate(() => {
@@ -147,6 +149,35 @@ for (const pageName of ['popover-weather', 'popover-shelf']) {
         });
     });
 }
+
+test('the screenshots of --all show every page the application serves, each at its own size',
+    async () => {
+        const folder = join(outDir, 'all');
+        const shot = spawnSync(process.execPath, [join(import.meta.dirname, 'shoot.mjs'), moorlane,
+            folder, '--all'], { encoding: 'utf8', timeout: 900000 });
+        assert.equal(shot.status, 0, shot.stderr);
+        const home = makeHome();
+        let listed;
+        try {
+            const asked = spawnSync(moorlane, ['--look'], {
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+                encoding: 'utf8',
+            });
+            listed = /Pages: (.*)$/m.exec(asked.stderr)[1].trim().split(' ');
+        } finally {
+            home.remove();
+        }
+        assert.ok(listed.includes('docks') && listed.includes('popover-calendar'), listed.join(' '));
+        assert.deepEqual(shot.stdout.trim().split('\n'), listed.map((name) => join(folder, `${name}.png`)));
+        const size = (name) => pngSize(readFileSync(join(folder, `${name}.png`)));
+        const scale = viewport.deviceScaleFactor;
+        // The settings window at its 1,040 x 800 points, a popover at its own 320 x 400.
+        for (const name of ['docks', 'general', 'automation', 'appearance']) {
+            assert.deepEqual(size(name), { width: 1040 * scale, height: 800 * scale }, name);
+        }
+        assert.deepEqual(size('popover-calendar'), { width: 320 * scale, height: 400 * scale });
+        assert.deepEqual(size('search'), { width: 360 * scale, height: 560 * scale });
+    });
 
 test('a look while the application runs says so and ends as a second instance does', async () => {
     const home = makeHome();
@@ -238,6 +269,124 @@ function refusalOf(page) {
     };
     page.on('response', listener);
     return { seen, stop: () => page.off('response', listener) };
+}
+
+// What a person sees wrong on the drawn page: a control whose text is cut short (a title line
+// narrower than its text or running out of its control, a pop-up whose shown choice needs more room than its box leaves beside the
+// arrows), a control that runs out of the card around it, a
+// symbol drawn as the empty square of one the application has no drawing for, and a tile's row
+// or preview cell without its picture. Each as one line naming it.
+function faultsAsSeen() {
+    const root = document.getElementById('ml-root');
+    const shown = (element) => {
+        const box = element.getBoundingClientRect();
+        const style = getComputedStyle(element);
+        let opaque = true;
+        for (let e = element; e && e !== root; e = e.parentElement) {
+            opaque = opaque && Number(getComputedStyle(e).opacity) > 0.01;
+        }
+        return box.width > 0 && box.height > 0 && style.visibility !== 'hidden' && opaque;
+    };
+    const named = (element) => (element.getAttribute('aria-label') || element.textContent || '')
+        .trim().replace(/\s+/g, ' ').slice(0, 60) || element.dataset.node;
+    const faults = [];
+    const measure = document.createElement('canvas').getContext('2d');
+    for (const select of root.querySelectorAll('select')) {
+        if (!shown(select)) continue;
+        const style = getComputedStyle(select);
+        measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const text = select.selectedOptions[0]?.textContent ?? '';
+        const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        if (measure.measureText(text).width > room + 1) {
+            faults.push(`cut short: the pop-up "${text}" (${Math.round(room)} of ` +
+                `${Math.ceil(measure.measureText(text).width)} points)`);
+        }
+    }
+    // A control's title line keeps what does not fit hidden; a line narrower than its text, or
+    // one running past its control, shows less than the whole.
+    for (const line of root.querySelectorAll(
+        'button .ml-line, [data-kind="toggle"] .ml-line, [data-kind="picker"] > .ml-line')) {
+        const control = line.closest('button, [data-kind="toggle"], [data-kind="picker"]');
+        const own = control.getBoundingClientRect();
+        const box = line.getBoundingClientRect();
+        if (shown(line) && (line.scrollWidth > line.clientWidth + 1 || box.right > own.right + 1)) {
+            faults.push(`cut short: "${line.textContent}" in ${control.dataset.kind}`);
+        }
+    }
+    const controls = 'button, select, input, [role="switch"]';
+    for (const card of root.querySelectorAll('.ml-card')) {
+        const edge = card.getBoundingClientRect();
+        for (const control of card.parentElement.querySelectorAll(controls)) {
+            const box = control.getBoundingClientRect();
+            if (shown(control) && box.top >= edge.top && box.top < edge.bottom &&
+                (box.left < edge.left - 0.5 || box.right > edge.right + 0.5)) {
+                faults.push(`out of its card: "${named(control)}"`);
+            }
+        }
+    }
+    for (const symbol of root.querySelectorAll('svg[data-symbol]')) {
+        const only = symbol.children.length === 1 ? symbol.children[0] : null;
+        if (only && only.tagName === 'rect' && only.getAttribute('fill') === 'none' && shown(symbol)) {
+            faults.push(`no drawing: the symbol "${symbol.dataset.symbol}"`);
+        }
+    }
+    // The texts a person reads (and hears) are words, not the code's names of things.
+    // A word such as "volumeUp"; a path or an address (a folder's random name) is no word.
+    const raw = (said) => said.split(/\s+/).some((word) => !/[\/@]/.test(word) &&
+        /^[("“]?(?!macOS\b)[a-z]+[A-Z][A-Za-z]*[)"”.,;:]*$/.test(word));
+    for (const element of root.querySelectorAll('.ml-line, [aria-label], option')) {
+        const said = element.matches('[aria-label]') ? element.getAttribute('aria-label')
+            : element.textContent;
+        if (raw(said) && (element.tagName === 'OPTION' || shown(element))) {
+            faults.push(`a raw name: "${said.slice(0, 60)}"`);
+        }
+    }
+    // A tile list's row is "n of m"; a tile with a picture of its own (not a separator or a
+    // spacer) shows it, and so does its cell in the preview.
+    for (const row of root.querySelectorAll('[aria-valuetext]')) {
+        const label = row.getAttribute('aria-label') ?? '';
+        if (/^\d+ of \d+$/.test(row.getAttribute('aria-valuetext')) && shown(row) &&
+            !/Separator|Spacer/i.test(label) && !row.querySelector('[data-picture]')) {
+            faults.push(`no picture: the row "${label}"`);
+        }
+    }
+    const preview = root.querySelector('[aria-label="Selected dock preview"]');
+    if (preview && shown(preview) && !preview.querySelector('[data-picture]')) {
+        faults.push('no picture: the selected dock preview');
+    }
+    return faults;
+}
+
+const settingsPages = ['docks', 'appearance', 'behaviour', 'windows', 'presets', 'systemDock',
+    'general', 'automation'];
+
+for (const pageName of settingsPages) {
+    test(`the ${pageName} page shows every control whole, inside its card and drawn`, async () => {
+        await looking(pageName, async (page) => {
+            await screenshot(page, { path: join(outDir, `${pageName}-seen.png`) });
+            const seen = [];
+            // The page as it opens, and every screen of it the scroll areas bring into view.
+            const areas = await page.$$eval('[data-scroll]', (all) => all.length);
+            for (let area = -1; area < areas; area += 1) {
+                const faults = await page.evaluate(async (area, find) => {
+                    const scrolled = [...document.querySelectorAll('[data-scroll]')][area];
+                    const faults = [];
+                    const check = new Function(`return (${find})();`);
+                    if (!scrolled) return check();
+                    for (let top = 0; ; top += scrolled.clientHeight * 0.8) {
+                        scrolled.scrollTop = top;
+                        await new Promise(requestAnimationFrame);
+                        faults.push(...check());
+                        if (scrolled.scrollTop + scrolled.clientHeight >= scrolled.scrollHeight) break;
+                    }
+                    scrolled.scrollTop = 0;
+                    return faults;
+                }, area, faultsAsSeen.toString());
+                seen.push(...faults);
+            }
+            assert.deepEqual([...new Set(seen)], []);
+        });
+    });
 }
 
 test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',

@@ -195,6 +195,25 @@ TEST_F(TreeFixture, FittingSizeOfStacksPaddingFramesAndText) {
     }
 }
 
+// A cell narrower than its column sits where the grid aligns its cells: at the column's start
+// for a leading grid, in its middle for a centred one.
+TEST_F(TreeFixture, AGridPlacesNarrowCellsByItsAlignment) {
+    struct Case {
+        Alignment align;
+        double x; // of "b", in the second column of 50 from 54
+    };
+    for (const Case c : {Case{Alignment::leading, 54}, Case{Alignment::center, 54 + (50 - 7.8) / 2},
+                         Case{Alignment::trailing, 104 - 7.8}}) {
+        Host host(grid({.columns = 2, .spacing = 4, .align = c.align},
+                       {text("a"), text("b").anchor("b")}),
+                  time.mainLoop(), fonts);
+        host.layout({104, 40});
+        const Node *b = host.find(Query::anchor("b"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->placedFrame.origin.x, c.x, 1e-9) << static_cast<int>(c.align);
+    }
+}
+
 TEST_F(TreeFixture, DrivesClicksFieldsKeysAndMenus) {
     std::vector<std::string> log;
     Node root = component("form", [&log](Context &ctx) {
