@@ -254,9 +254,12 @@ moorlane::AppDelegate::Services delegateServices() {
             const Path mine = configurationOf(platform::LinuxStandardPaths::processEnvironment());
             std::vector<InstanceGuard::RunningInstance> found = all();
             std::erase_if(found, [&](const InstanceGuard::RunningInstance &app) {
+                // A process whose environment cannot be read has ended since it was listed: the
+                // tests start and stop instances side by side, and one that just ended runs no
+                // more.
                 std::ifstream block("/proc/" + std::to_string(app.pid) + "/environ");
                 if (!block) {
-                    return false;
+                    return true;
                 }
                 platform::LinuxStandardPaths::Environment variables;
                 for (std::string pair; std::getline(block, pair, '\0');) {

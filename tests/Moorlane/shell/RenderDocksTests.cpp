@@ -675,12 +675,13 @@ TEST_F(RenderDocksRun, TheSwitcherSwitchesToTheClickedRowAndItsSelectionIsLegibl
               display->pixel(10, switcherTop + 10)[0])
         << "the switcher is not centred";
     const std::pair<int, int> switcherFrame{switcherLeft, switcherTop};
-    // Its rows hold the applications' icons (Atlas orange, Board red) at the left.
+    // Its rows hold the applications' icons (Atlas orange, Board yellow: plates take their
+    // colour from the bundle identifier) at the left.
     int boardRow = -1;
     for (int y = 0; y < switcher->height && boardRow < 0; ++y) {
         for (int x = 0; x < 80; ++x) {
             const std::uint8_t *p = switcher->pixel(x, y);
-            if (p[0] > 200 && p[1] < 90 && p[2] < 90) {
+            if (p[0] > 200 && p[1] > 190 && p[2] < 40) {
                 boardRow = y;
                 break;
             }
