@@ -490,17 +490,15 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
                                        " pixels a side and at most " +
                                        std::to_string(CairoCanvas::maxPixels) + " pixels"};
     }
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    std::optional<Bitmap> bitmap =
+        CairoCanvas::paintInto(pixels->first, pixels->second, scale, [&](cairo_t *context) {
+            drawWindow(context, window, pixels->second / scale, scale, atTime);
+        });
+    if (!bitmap) {
         return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(pixels->first) +
                                        " x " + std::to_string(pixels->second) + " pixels"};
     }
-    {
-        ContextPtr context(cairo_create(surface.get()));
-        drawWindow(context.get(), window, pixels->second / scale, scale, atTime);
-    }
-    return CairoCanvas::bitmapOf(surface.get(), scale);
+    return std::move(*bitmap);
 }
 
 double Renderer::alphaAt(const Window &window, Point inWindow, std::optional<double> atTime) {
