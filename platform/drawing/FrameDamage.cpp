@@ -75,8 +75,9 @@ FrameDamage FrameDamage::between(const FrameNodes &before, const FrameNodes &now
 }
 
 RetainedFrames &RetainedFrames::shared() {
-    static auto *frames = new RetainedFrames();
-    return *frames;
+    // Destroyed with the module: the drawing module may be unloaded before the process ends.
+    static RetainedFrames frames;
+    return frames;
 }
 
 std::optional<RetainedFrames::Frame> RetainedFrames::take(const Window &window, int width,

@@ -309,8 +309,9 @@ struct ShownLayout {
 // not itemized, shaped and broken again: Pango keeps a layout's lines once it has set them.
 // Bounded; past the bound it starts afresh. Guarded by the Pango lock.
 std::unordered_map<ShowKey, ShownLayout, ShowKeyHash> &shownLayouts() {
-    static auto *layouts = new std::unordered_map<ShowKey, ShownLayout, ShowKeyHash>();
-    return *layouts;
+    // Destroyed with the module: the drawing module may be unloaded before the process ends.
+    static std::unordered_map<ShowKey, ShownLayout, ShowKeyHash> layouts;
+    return layouts;
 }
 constexpr std::size_t mostShownLayouts = 2048;
 constexpr std::size_t longestShownText = 4096;

@@ -742,8 +742,9 @@ FrameNodes recordWindow(const Window &window, double heightInPoints, double scal
     if (!content) {
         return nodes;
     }
-    static cairo_surface_t *const pixel = cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1);
-    ContextPtr context(cairo_create(pixel));
+    // Only transforms are asked of it: nothing is drawn.
+    const SurfacePtr pixel(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    ContextPtr context(cairo_create(pixel.get()));
     windowSpace(context.get(), heightInPoints, scale);
     Painter(context.get(), scale, atTime, &nodes).drawView(*content, false);
     return nodes;
