@@ -27,6 +27,7 @@
 #include "Moorlane/settings/window/SettingsWindowLookPages.h"
 #include "Moorlane/settings/windows/WindowSections.h"
 #include "Moorlane/shell/AppDelegate.h"
+#include "Moorlane/shell/InstanceGuard.h"
 #include "Moorlane/shell/LookOption.h"
 #include "Moorlane/shell/MoveToApplications.h"
 #include "Moorlane/shell/PermissionCenter.h"
@@ -42,17 +43,22 @@
 #include "platform/input/KeyboardLayout.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Pasteboard.h"
+#include "platform/linux/LinuxClock.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
 #include "platform/linux/LinuxProcesses.h"
+#include "platform/linux/LinuxReadings.h"
 #include "platform/linux/LinuxSignals.h"
 #include "platform/linux/LinuxStandardPaths.h"
 #include "platform/machine/AudioModule.h"
 #include "platform/net/HttpModule.h"
 #include "platform/runtime/MainLoop.h"
+#include "platform/system/AppBundle.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopScreens.h"
+#include "platform/sim/DesktopFiles.h"
+#include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/IntentHost.h"
@@ -73,6 +79,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <span>
@@ -145,16 +152,37 @@ int renderDocks(const std::vector<std::string> &allArguments) {
             }
         }
     }
-    sim::VirtualTime time;
+    // The virtual clock starts at this moment in this time zone, so that the clock and date
+    // tiles show when the picture was drawn.
+    const LinuxClock realClock;
+    sim::VirtualTime time(
+        sim::VirtualTime::Start{.wall = realClock.wall(), .timeZone = realClock.timeZone()});
     const auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock());
     auto record = sim::makePlatform(time, *desktop, Path());
+    // The machine's own readings for the information tiles; the power notices' socket is left
+    // closed, as nothing would turn the virtual time's loop for it.
+    LinuxReadings::Options readings{.openNotices = [] { return -1; }};
+#ifdef MOORLANE_TEST_SEAMS
+    if (const char *proc = std::getenv("MOORLANE_TEST_PROC_ROOT"); proc && *proc) {
+        readings.procRoot = proc;
+        readings.sysRoot = proc;
+    }
+#endif
+    record->readings = std::make_unique<LinuxReadings>(*real, time.mainLoop(), readings);
     desktop->useFiles(refusing);
     record->paths = std::make_unique<LinuxStandardPaths>(environment, Path());
     // The user's own Trash, for what a person drops on its tile.
     record->trash =
         std::make_unique<sim::SimulatedTrash>(desktop->log(), record->paths->dataHome() / "Trash");
-    // Its watch hears nothing: nothing is written through these.
-    record->files = std::make_unique<sim::FaultyFiles>(static_cast<Files &>(*refusing));
+    // Its watch hears nothing: nothing is written through these. They show the desktop's
+    // application folders, as the application's own files do.
+    record->files = std::make_unique<sim::DesktopFiles>(
+        std::make_shared<sim::FaultyFiles>(static_cast<Files &>(*refusing)),
+        paths.applicationSupport() / "Moorlane" / sim::DesktopFile::folderName,
+        [desktop] { return sim::DesktopFiles::applicationsOf(*desktop->world()); });
+    record->workspace = std::make_unique<sim::DesktopWorkspace>(
+        desktop, std::shared_ptr<Files>(std::shared_ptr<Files>(), record->files.get()),
+        record->paths->applicationFolders());
 
     LinuxProcesses processes;
     LinuxPluginLoader plugins;
@@ -378,6 +406,50 @@ double testSeamSeconds([[maybe_unused]] const char *variable, double seconds) {
     return seconds;
 }
 
+// The application's delegate over the live system. In a test build its instance guard counts
+// only the instances of this process's own configuration folder: a test's instance, in a home of
+// its own, then starts beside a developer's dock of the same user, while two starts in one home
+// still make one instance. The lock already lives in that folder.
+moorlane::AppDelegate::Services delegateServices() {
+    using namespace moorlane;
+    AppDelegate::Services services = AppDelegate::Services::system();
+#ifdef MOORLANE_TEST_SEAMS
+    static InstanceGuard guard = [] {
+        InstanceGuard::Services own = InstanceGuard::Services::system();
+        const auto configurationOf =
+            [](const platform::LinuxStandardPaths::Environment &variables) {
+                return platform::LinuxStandardPaths(variables, Path()).applicationSupport();
+            };
+        own.runningInstances = [all = own.runningInstances, configurationOf] {
+            const Path mine = configurationOf(platform::LinuxStandardPaths::processEnvironment());
+            std::vector<InstanceGuard::RunningInstance> found = all();
+            std::erase_if(found, [&](const InstanceGuard::RunningInstance &app) {
+                // A process whose environment cannot be read has ended since it was listed: the
+                // tests start and stop instances side by side, and one that just ended runs no
+                // more.
+                std::ifstream block("/proc/" + std::to_string(app.pid) + "/environ");
+                if (!block) {
+                    return true;
+                }
+                platform::LinuxStandardPaths::Environment variables;
+                for (std::string pair; std::getline(block, pair, '\0');) {
+                    const std::size_t equals = pair.find('=');
+                    if (equals != std::string::npos) {
+                        variables.emplace(pair.substr(0, equals), pair.substr(equals + 1));
+                    }
+                }
+                return configurationOf(variables) != mine;
+            });
+            return found;
+        };
+        return InstanceGuard(std::move(own));
+    }();
+    services.acquireInstance = [] { return guard.acquire(); };
+    services.releaseInstance = [] { guard.release(); };
+#endif
+    return services;
+}
+
 // The seconds between the relaunch fallback's checks: one, but its process test may shorten them.
 double fallbackCheckSeconds() {
     return testSeamSeconds("MOORLANE_TEST_FALLBACK_CHECK_SECONDS",
@@ -450,6 +522,11 @@ int main(int argc, char **argv) {
         platform::makeLinuxPlatform({.role = platform::LinuxOptions::Role::application});
     signals->attach(*live->mainLoop);
     live->signals = std::move(signals);
+    if (live->bundle->preferredLocalizations().empty()) {
+        // Every view would show its texts' keys: one line says why.
+        std::fprintf(stderr, "Moorlane: no text tables in %s: the views show their keys\n",
+                     live->bundle->resourcesPath().c_str());
+    }
     // Cairo and Pango, for the application only: the control call above never maps them.
     platform::ModulePictures pictures;
     if (const auto failure = platform::DrawingModule::loadBesideExecutable(*live, &pictures)) {
@@ -526,7 +603,7 @@ int main(int argc, char **argv) {
     DisplayLifecycle &displays = DockManager::shared()->displayLifecycle();
     displays.setQuietPeriod(
         testSeamSeconds("MOORLANE_TEST_DISPLAY_QUIET_SECONDS", displays.quietPeriod()));
-    const auto delegate = AppDelegate::make(DockManager::shared(), AppDelegate::Services::system());
+    const auto delegate = AppDelegate::make(DockManager::shared(), delegateServices());
     // No icon in any dock: the application's record lists this process on the simulated desktop
     // with the accessory policy already. Activation is followed from the start, then the menus
     // are installed and the launch runs, on the loop's first turn.
@@ -535,6 +612,25 @@ int main(int argc, char **argv) {
         delegate->installApplicationMenus();
         delegate->applicationDidFinishLaunching();
     });
+#ifdef MOORLANE_TEST_SEAMS
+    // The process tests that start the application again and again end each start on the turn
+    // after its launch, once the update checker has loaded its plug-in, and read what it made of
+    // it from the log.
+    if (std::getenv("MOORLANE_TEST_QUIT_AFTER_LAUNCH") != nullptr) {
+        live->mainLoop->post([delegate] {
+            if (delegate->didTerminate() || !delegate->didStartManager()) {
+                return;
+            }
+            const UpdateChecker::Availability availability =
+                UpdateChecker::shared().availability.value();
+            DockManager::shared()->log("update checker: " +
+                                       std::string(availability.isAvailable()
+                                                       ? "available"
+                                                       : rawValue(availability.reason)));
+            delegate->terminate();
+        });
+    }
+#endif
     std::unique_ptr<LookOption::Session> look;
     std::unique_ptr<DesktopLook> desktopLook;
     if (lookDesktop) {

@@ -1,7 +1,8 @@
 // A free area's width slider dragged through 100 values, each an updateZone of the model that
 // merges into the drag's one undo step, with the selected dock's inspector rebuilt from the
 // live document and laid out after every value, against the same 100 model updates alone
-// ("xModelAlone").
+// ("xModelAlone"); "value_ms" and "value_cpu_ms" are the wall and processor time of one value
+// with the inspector.
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/settings/controls/ModelObservation.h"
@@ -13,6 +14,10 @@
 #include "tests/Moorlane/SimulatedApplication.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 namespace moorlane {
 namespace {
@@ -39,7 +44,15 @@ void BM_DockInspectorZoneDrag(benchmark::State &state) {
     host.layout({620, 900});
 
     int direction = 1;
+    // The processor time of each drag with the inspector, on this thread.
+    std::vector<double> processor;
+    const auto threadSeconds = [] {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+    };
     const auto drag = [&](bool withInspector) {
+        const double started = threadSeconds();
         for (int i = 0; i < 100; ++i) {
             const double width = direction > 0 ? 0.3 + i * 0.005 : 0.8 - i * 0.005;
             model->state().updateZone(*area, display, DockZone(Rect{{0.1, 0.1}, {width, 0.3}}));
@@ -49,6 +62,9 @@ void BM_DockInspectorZoneDrag(benchmark::State &state) {
             }
         }
         direction = -direction;
+        if (withInspector) {
+            processor.push_back(threadSeconds() - started);
+        }
     };
     bench::TimedApart times;
     for (auto _ : state) {
@@ -56,6 +72,13 @@ void BM_DockInspectorZoneDrag(benchmark::State &state) {
             2, [&] { drag(true); }, [&] { drag(false); });
     }
     state.counters["xModelAlone"] = times.firstMedian() / times.secondMedian();
+    // One value of the drag with the inspector rebuilt and laid out: its wall time and its
+    // processor time (medians of the drags).
+    std::nth_element(processor.begin(), processor.begin() + std::ptrdiff_t(processor.size() / 2),
+                     processor.end());
+    state.counters["value_ms"] = times.firstMedian() / 100 * 1e3;
+    state.counters["value_cpu_ms"] =
+        processor.empty() ? 0 : processor[processor.size() / 2] / 100 * 1e3;
 }
 BENCHMARK(BM_DockInspectorZoneDrag)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -28,6 +28,8 @@
 #     namespace {
 #     namespace MOORLANE_UNITY_ID {
 # which the batch build defines per file (elsewhere it is one more plain namespace).
+#
+# Last, every folder ARCHITECTURE.md names (as `folder/`) must exist.
 cmake_minimum_required(VERSION 3.25)
 
 file(STRINGS ${RULES} lines)
@@ -170,7 +172,27 @@ foreach(file IN LISTS batched)
     endif()
 endforeach()
 
+# The map of the project names its folders as `folder/`: each must still be there, so that the
+# map cannot keep a floor or a seam that moved.
+set(map ${ROOT}/ARCHITECTURE.md)
+if(EXISTS ${map})
+    file(READ ${map} text)
+    string(REGEX MATCHALL "`[A-Za-z][A-Za-z0-9_.-]*(/[A-Za-z0-9_.-]+)*/`" named "${text}")
+    list(REMOVE_DUPLICATES named)
+    foreach(quoted IN LISTS named)
+        string(REPLACE "`" "" folder "${quoted}")
+        if(NOT IS_DIRECTORY ${ROOT}/${folder})
+            message(SEND_ERROR "ARCHITECTURE.md names the folder ${folder}, which is not there")
+            math(EXPR failures "${failures} + 1")
+        endif()
+    endforeach()
+else()
+    message(SEND_ERROR "ARCHITECTURE.md, the map of the project, is missing")
+    math(EXPR failures "${failures} + 1")
+endif()
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} include(s) point up or across the module layers, "
-                        "or file-local names not scoped for batched builds")
+                        "file-local names not scoped for batched builds, or folders of the "
+                        "project's map that are gone")
 endif()

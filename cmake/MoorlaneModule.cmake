@@ -311,6 +311,7 @@ function(moorlane_check_layers)
                 -P ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
         COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${checked} ${rules_file} ${PROJECT_SOURCE_DIR}/cmake/CheckLayers.cmake
+                ${PROJECT_SOURCE_DIR}/ARCHITECTURE.md
         COMMENT "Checking that every include points down the module layers"
         VERBATIM)
     add_custom_target(moorlane_layers ALL DEPENDS ${stamp})

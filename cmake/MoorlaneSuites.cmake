@@ -24,13 +24,13 @@
 # would keep one core busy after the others have run out of work.
 set(MOORLANE_GROUP_TESTS 40)
 set(MOORLANE_GROUP_SUITES 10)
-set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio")
+set(MOORLANE_ALONE_SUITES "^Radozov|Process|Stdio|^BareExecutable$")
 set(MOORLANE_COSTLY_SUITES
     "Fuzz|^Radozov|Process|Stdio|GuideExamples|EditMode|TransferTest|^SettingsPanelWindowTest$|^GeneralPageTest$|^SettingsSidebarTest$")
-# Suites that start the application itself: a start sees any other application of the same user
-# as a running instance and ends, so they never run beside one another or beside the browser
-# tests (look.pages), which start it too.
-set(MOORLANE_APPLICATION_SUITES "^ApplicationProcess$")
+# Suites that start the application itself, some of them twice in one home to see the second
+# start refused, so they never run beside one another. The browser tests (look.pages.N) start it
+# too, each in a home of its own, which the test build's instances keep apart.
+set(MOORLANE_APPLICATION_SUITES "^ApplicationProcess$|^BareExecutable$")
 # Appends the group in `names` and `filter` to `registered`, with its cost when it holds a
 # costly suite.
 macro(moorlane_register_group)

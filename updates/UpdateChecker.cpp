@@ -141,7 +141,7 @@ void UpdateChecker::start(bool sandboxed, bool didOnboard) {
     Loaded loaded = UpdaterUnavailability::missing;
     if (platform.plugins && platform.files && platform.mainLoop && platform.bundle) {
         const UpdaterEnvironment environment{*platform.plugins, *platform.files, *platform.mainLoop,
-                                             platform.systemMajorVersion};
+                                             platform.systemMajorVersion, log};
         loaded = UpdaterLoader::load(environment, sandboxed,
                                      UpdaterLoader::frameworkURL(platform.bundle->bundlePath()),
                                      version, build);

@@ -124,6 +124,8 @@ class UpdateChecker {
     std::function<double()> now;             // seconds since 1970
     std::function<bool(const Url &)> opener; // true when the browser took it
     std::function<void(std::string)> notify;
+    // One line of the application's log; none by default.
+    std::function<void(const std::string &)> log;
     std::function<bool(const UpdateDialog &)> present; // true: the user chose to download
     std::function<Cancel(double seconds, std::function<void()> action)> scheduleOnce;
     std::function<std::string()> language;

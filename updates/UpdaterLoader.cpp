@@ -106,15 +106,26 @@ std::optional<nlohmann::json> frameworkInfo(platform::Files &files, const Path &
 // The library's code, checked from the bundle down: the bundle that holds the framework at its
 // usual place, else the framework folder itself.
 std::shared_ptr<platform::Plugin> loadCode(platform::PluginLoader &plugins, const Path &framework,
-                                           const std::string &executable) {
+                                           const std::string &executable,
+                                           platform::PluginRefusal &refusal) {
     const Path frameworks = framework.parent_path();
     const Path contents = frameworks.parent_path();
     if (framework.filename() == "Wendrel.framework" && frameworks.filename() == "Frameworks" &&
         contents.filename() == "Contents") {
         return plugins.loadBelow(contents.parent_path(),
-                                 std::string(UpdaterLoader::frameworkPath) + "/" + executable);
+                                 std::string(UpdaterLoader::frameworkPath) + "/" + executable,
+                                 refusal);
     }
-    return plugins.loadBelow(framework, executable);
+    return plugins.loadBelow(framework, executable, refusal);
+}
+
+// The refusal, with its one log line naming the check that refused and the file it refused.
+Unavailable refused(const UpdaterEnvironment &environment, const Path &file,
+                    const std::string &check) {
+    if (environment.log) {
+        environment.log("update plug-in refused: " + file.native() + ": " + check);
+    }
+    return Unavailable::refused;
 }
 
 bool isNSObject(const WendrelClass &mainClass) {
@@ -235,23 +246,31 @@ load(const UpdaterEnvironment &environment, bool sandboxed, const Path &framewor
         return Unavailable::missing;
     }
     // Without its information the bundle names no executable and no class: its code cannot load.
+    const Path infoFile = frameworkURL / platform::BundleInfo::fileName;
     const std::optional<nlohmann::json> info = frameworkInfo(environment.files, frameworkURL);
-    const std::string *executable = info ? infoText(*info, "CFBundleExecutable") : nullptr;
-    const std::string *className = info ? infoText(*info, "NSPrincipalClass") : nullptr;
-    if (executable == nullptr || !isPlainName(*executable)) {
-        return Unavailable::refused;
+    if (!info) {
+        return refused(environment, infoFile, "no readable information");
     }
+    const std::string *executable = infoText(*info, "CFBundleExecutable");
+    const std::string *className = infoText(*info, "NSPrincipalClass");
+    if (executable == nullptr || !isPlainName(*executable)) {
+        return refused(environment, infoFile, "names no plain CFBundleExecutable");
+    }
+    const Path library = frameworkURL / *executable;
+    platform::PluginRefusal refusal;
     std::shared_ptr<platform::Plugin> plugin =
-        loadCode(environment.plugins, frameworkURL, *executable);
+        loadCode(environment.plugins, frameworkURL, *executable, refusal);
     if (!plugin) {
-        return Unavailable::refused;
+        return refused(environment, refusal.file, refusal.check);
     }
     const auto install = reinterpret_cast<int (*)(const WendrelRuntime *)>(
         plugin->symbol("wendrel_install_runtime"));
     const auto classNamed =
         reinterpret_cast<const WendrelClass *(*)(const char *)>(plugin->symbol("wendrel_class"));
     if (install == nullptr || classNamed == nullptr) {
-        return Unavailable::refused;
+        return refused(environment, library,
+                       install == nullptr ? "no entry point wendrel_install_runtime"
+                                          : "no entry point wendrel_class");
     }
     auto runtime = std::make_shared<LoaderRuntime>();
     runtime->mainLoop = &environment.mainLoop;
@@ -261,22 +280,28 @@ load(const UpdaterEnvironment &environment, bool sandboxed, const Path &framewor
     runtime->table = WendrelRuntime{WENDREL_RUNTIME_VERSION, runtime.get(), &runtimePostToMain,
                                     &runtimeIsMainThread, &runtimeSystemVersion};
     if (install(&runtime->table) != 0) {
-        return Unavailable::refused;
+        return refused(environment, library, "wendrel_install_runtime refused the runtime");
     }
-    const WendrelClass *mainClass =
-        className == nullptr || className->find('\0') != std::string::npos
-            ? nullptr
-            : classNamed(className->c_str());
-    if (mainClass == nullptr || mainClass->name == nullptr || mainClass->make == nullptr ||
-        mainClass->release == nullptr || mainClass->method == nullptr || !isNSObject(*mainClass)) {
-        return Unavailable::refused;
+    if (className == nullptr || className->find('\0') != std::string::npos) {
+        return refused(environment, infoFile, "names no NSPrincipalClass");
+    }
+    const WendrelClass *mainClass = classNamed(className->c_str());
+    if (mainClass == nullptr) {
+        return refused(environment, library, "no principal class " + *className);
+    }
+    if (mainClass->name == nullptr || mainClass->make == nullptr || mainClass->release == nullptr ||
+        mainClass->method == nullptr) {
+        return refused(environment, library, "its principal class is incomplete");
+    }
+    if (!isNSObject(*mainClass)) {
+        return refused(environment, library, "its principal class is no NSObject");
     }
     auto instance = std::make_shared<LoadedInstance>();
     instance->runtime = runtime;
     instance->mainClass = mainClass;
     instance->object = mainClass->make();
     if (instance->object == nullptr) {
-        return Unavailable::refused;
+        return refused(environment, library, "its principal class made no instance");
     }
 
     const auto abi = instance->method<WendrelAbiVersionMethod>("abiVersion");

@@ -73,6 +73,8 @@ struct UpdaterEnvironment {
     platform::MainLoop &mainLoop;
     // Handed to the plug-in as the system version (minor and patch 0).
     int systemMajorVersion = 0;
+    // One line of the application's log: each refusal writes one naming the check and the file.
+    std::function<void(const std::string &)> log = {};
 };
 
 namespace UpdaterLoader {

@@ -26,6 +26,18 @@ std::optional<CatalogSourceLease> CatalogSourceAdmission::reserve(CatalogSourceK
     return lease;
 }
 
+std::optional<double> CatalogSourceAdmission::spacedUntil(CatalogSourceKind kind,
+                                                          double now) const {
+    if (!std::isfinite(now) || slots_.contains(kind)) {
+        return std::nullopt;
+    }
+    if (const auto last = lastStart_.find(kind);
+        last != lastStart_.end() && now - last->second < spacing) {
+        return last->second + spacing;
+    }
+    return std::nullopt;
+}
+
 CatalogSourceAdmission::Slot *CatalogSourceAdmission::slotOf(const CatalogSourceLease &lease) {
     const auto found = slots_.find(lease.kind);
     if (found == slots_.end() || found->second.lease.ticket != lease.ticket) {

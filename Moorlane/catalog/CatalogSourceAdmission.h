@@ -42,6 +42,10 @@ class CatalogSourceAdmission {
     // began at least a second ago; nothing otherwise, or for a clock value that is not finite.
     std::optional<CatalogSourceLease> reserve(CatalogSourceKind kind, const Uuid &owner,
                                               double now);
+    // When nobody holds the source but the last holding began less than a second ago: the
+    // moment it may be reserved again; nothing while it is held, free now, or for a clock value
+    // that is not finite.
+    std::optional<double> spacedUntil(CatalogSourceKind kind, double now) const;
     // Whether the call may start now: the lease holds the source, is not ended and has no call
     // running.
     bool beginPhysicalCall(const CatalogSourceLease &lease);

@@ -7,6 +7,7 @@
 #include "Moorlane/catalog/WindowListProjection.h"
 #include "core/windows/WindowCatalogProjection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <utility>
@@ -134,6 +135,26 @@ void WindowCatalogAdapters::validateAction(const WindowSwitchContext &context,
     const double now = now_();
     if (actions_.count(context.requestID) != 0 || !current || !std::isfinite(now)) {
         completion(WindowValidationFailure::of(Kind::sourceBusy));
+        return;
+    }
+    // Free but still spaced from the holding that began last (the panel's read a moment ago): a
+    // switch asked for right after the panel opened waits out the rest of that second instead
+    // of being refused.
+    std::optional<double> spaced = admission_->spacedUntil(CatalogSourceKind::ax, now);
+    if (context.filter.isSpatial()) {
+        if (const auto cg = admission_->spacedUntil(CatalogSourceKind::cg, now)) {
+            spaced = std::max(spaced.value_or(*cg), *cg);
+        }
+    }
+    if (spaced) {
+        const std::weak_ptr<WindowCatalogAdapters> weak = weak_from_this();
+        schedule(*spaced, [weak, context, completion = std::move(completion)]() mutable {
+            if (const auto alive = weak.lock()) {
+                alive->validateAction(context, std::move(completion));
+            } else {
+                completion(WindowValidationFailure::of(Kind::sourceBusy));
+            }
+        });
         return;
     }
     const auto ax = admission_->reserve(CatalogSourceKind::ax, context.requestID, now);

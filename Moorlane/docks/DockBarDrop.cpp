@@ -62,13 +62,6 @@ std::string dropJoined(const std::vector<std::string> &texts) {
     return joined;
 }
 
-bool dropIsItemsPath(const std::string &path) {
-    static constexpr std::string_view suffix = ".items";
-    return path == "items" ||
-           (path.size() >= suffix.size() &&
-            path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0);
-}
-
 const DockItem *dropFindItem(const std::vector<DockItem> &items, const Uuid &id) {
     const auto found = std::find_if(items.begin(), items.end(),
                                     [&](const DockItem &item) { return item.id == id; });
@@ -842,7 +835,7 @@ bool DockBarView::moveOrCopy(const DragPayload &dragged, std::int64_t index,
             }
         }
     } catch (const TabError &error) {
-        if (error.kind() == TabError::Kind::capacityExceeded && dropIsItemsPath(error.path())) {
+        if (error.isFullList()) {
             services->reportFullList(1, dockID);
             return true;
         }

@@ -25,6 +25,11 @@ namespace {
 
 constexpr double helloInterval = 15;
 constexpr double helloTolerance = 5;
+// A connection that lived at least this long was no helper hanging up at once: after its
+// interruption the link says hello at once and backs off from the start again.
+constexpr double lastingConnection = helloInterval;
+// The first wait after a connection that did not last; each next one doubles, up to the period.
+constexpr double firstBackOff = 1;
 constexpr double answerWait = 5;
 constexpr double watchWait = 2;
 
@@ -227,9 +232,38 @@ void HelperLink::start(std::function<void()> onChange) {
     onChange_ = onChange ? std::move(onChange) : [] {};
     isActive_ = true;
     refresh();
+    startHelloTimer();
+}
+
+void HelperLink::startHelloTimer() {
     timer_ = services_.repeat(helloInterval, helloTolerance, [weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
             self->refresh();
+        }
+    });
+}
+
+void HelperLink::interrupted() {
+    ++connectionGeneration_;
+    const double now = services_.now();
+    const bool lasted = connectedSince_ && now - *connectedSince_ >= lastingConnection;
+    connectedSince_.reset();
+    if (lasted) {
+        backOff_ = 0;
+        refresh();
+        return;
+    }
+    // A helper that passes the checks and hangs up at once would otherwise be reached again at
+    // once, forever: the hello waits, and the repeating one with it, so that only this wait
+    // decides when the next connection is made.
+    backOff_ = backOff_ == 0 ? firstBackOff : std::min(backOff_ * 2, helloInterval);
+    timer_.stop();
+    const std::uint64_t retry = ++retryGeneration_;
+    services_.schedule(backOff_, [weak = weak_from_this(), retry] {
+        const auto self = weak.lock();
+        if (self && self->isActive_ && retry == self->retryGeneration_) {
+            self->refresh();
+            self->startHelloTimer();
         }
     });
 }
@@ -257,6 +291,9 @@ void HelperLink::stop() {
     edgeClampActive_ = false;
     watches_.clear();
     ++helloGeneration_;
+    ++retryGeneration_;
+    backOff_ = 0;
+    connectedSince_.reset();
 }
 
 std::shared_ptr<platform::HelperConnection> HelperLink::connectionIfNeeded() {
@@ -292,8 +329,7 @@ std::shared_ptr<platform::HelperConnection> HelperLink::connectionIfNeeded() {
         toMain([weakSelf, isCurrent] {
             const auto self = weakSelf.lock();
             if (self && isCurrent(*self)) {
-                ++self->connectionGeneration_;
-                self->refresh();
+                self->interrupted();
             }
         });
     });
@@ -310,6 +346,9 @@ void HelperLink::refresh() {
     const std::uint64_t generation = ++helloGeneration_;
     const std::weak_ptr<HelperLink> weakSelf = weak_from_this();
     if (const auto connection = connectionIfNeeded()) {
+        if (!connectedSince_) {
+            connectedSince_ = services_.now(); // this hello connects (again)
+        }
         const auto toMain = services_.toMain;
         connection->hello(
             HelperProtocol::version,
@@ -407,6 +446,7 @@ void HelperLink::lost(std::int64_t code, std::uint64_t generation) {
             connection_->invalidate();
         }
         connection_ = nullptr;
+        connectedSince_.reset();
     }
     HelperLinkState state = HelperLinkState::failed(HelperLinkState::Failure::noAnswer);
     if (code == platform::HelperError::peerRejected) {

@@ -1,9 +1,10 @@
 // The application's one client of the privileged helper. In a sandboxed process the system
 // operations the application may not perform itself go to the helper through this link: it says
-// hello at start, every 15 seconds and after a lost connection, derives its published state from
-// the answer, answers every request exactly once on the main thread (with a time-out), keeps
-// per-process window watches alive across reconnections, and follows the helper's report of the
-// macOS Dock.
+// hello at start, every 15 seconds and after a lost connection (after one that lasted less than
+// 15 seconds only once it waited 1, 2, 4 ... up to 15 seconds, so that a helper that keeps
+// hanging up is not called again at once, forever), derives its published state from the answer,
+// answers every request exactly once on the main thread (with a time-out), keeps per-process
+// window watches alive across reconnections, and follows the helper's report of the macOS Dock.
 //
 //     HelperLink::shared().start([] { manager.refreshStatusFile(); });   // only when sandboxed
 //     HelperLink::shared().perform(HelperRequest::windows(pid), [](HelperReply reply) { ... });
@@ -186,6 +187,10 @@ class HelperLink final : public HelperOperationPerforming,
 
   private:
     std::shared_ptr<platform::HelperConnection> connectionIfNeeded();
+    void startHelloTimer();
+    // The current connection ended: hello again at once after one that lasted, else after the
+    // back-off.
+    void interrupted();
     void helloAnswer(std::uint64_t generation, std::int64_t version,
                      const std::vector<std::string> &operations,
                      const std::vector<std::string> &missing);
@@ -217,6 +222,12 @@ class HelperLink final : public HelperOperationPerforming,
     std::uint64_t helloGeneration_ = 0;
     bool mayHaveHiddenDock_ = false;
     std::uint64_t answeredGeneration_ = 0;
+    // When the first hello since the connection was last lost went out; nothing since then.
+    std::optional<double> connectedSince_;
+    // Seconds the last hello after an interruption waited; 0 when none did.
+    double backOff_ = 0;
+    // Raised for every back-off wait and at stop: only the latest wait says hello.
+    std::uint64_t retryGeneration_ = 0;
 };
 
 } // namespace moorlane

@@ -2,6 +2,7 @@
 
 #include "Moorlane/intents/MoorlaneIntents.h"
 #include "Moorlane/manager/DockManager.h"
+#include "foundation/Unicode.h"
 #include "platform/Platform.h"
 #include "platform/runtime/MainLoop.h"
 
@@ -47,6 +48,29 @@ nlohmann::json entitiesJSON(const std::vector<platform::IntentEntity> &entities)
     return rows;
 }
 
+// The refusal of a run whose identifier or argument is not UTF-8, which no action could be given
+// (Shortcuts hands over only text); nothing for a run whose words all are.
+std::optional<std::string> notTextRefusal(const IntentDevelopment::Run &run) {
+    const std::string_view hint =
+        " is not valid UTF-8 text. Give actions and their values as UTF-8 text. Nothing was "
+        "changed.";
+    if (!unicode::isValidUtf8(run.intent)) {
+        return "The action \"" + unicode::repairUtf8(run.intent) + "\"" + std::string(hint);
+    }
+    for (const auto &[name, value] : run.values) {
+        const std::string word = name + "=" + value;
+        if (!unicode::isValidUtf8(word)) {
+            return "The argument \"" + unicode::repairUtf8(word) + "\"" + std::string(hint);
+        }
+    }
+    return std::nullopt;
+}
+
+// One line of JSON; a text that is not UTF-8 would make the writer throw.
+std::string lineOf(const nlohmann::json &line) {
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 struct DevelopmentSession : std::enable_shared_from_this<DevelopmentSession> {
     std::shared_ptr<platform::IntentShortcuts> host;
     std::vector<IntentDevelopment::Run> runs;
@@ -71,7 +95,7 @@ struct DevelopmentSession : std::enable_shared_from_this<DevelopmentSession> {
         const std::string name =
             run.kind == IntentDevelopment::Run::Kind::intent ? run.intent : "DockFocusFilter";
         const auto report = [self, name, next](IntentOutcome outcome) {
-            nlohmann::json line = {{"intent", name}, {"ok", !outcome.failure}};
+            nlohmann::json line = {{"intent", unicode::repairUtf8(name)}, {"ok", !outcome.failure}};
             if (outcome.failure) {
                 line["failure"] = *outcome.failure;
             } else {
@@ -79,9 +103,13 @@ struct DevelopmentSession : std::enable_shared_from_this<DevelopmentSession> {
                 line["dialog"] = outcome.dialog ? nlohmann::json(self->host->shown(*outcome.dialog))
                                                 : nlohmann::json(nullptr);
             }
-            self->out(line.dump());
+            self->out(lineOf(line));
             next();
         };
+        if (const std::optional<std::string> refusal = notTextRefusal(run)) {
+            report(IntentOutcome::failed(*refusal));
+            return;
+        }
         if (run.kind == IntentDevelopment::Run::Kind::intent) {
             host->perform(run.intent, run.values, report);
         } else {
@@ -93,7 +121,7 @@ struct DevelopmentSession : std::enable_shared_from_this<DevelopmentSession> {
                       std::function<void()> next) {
         const nlohmann::json &types = (*listing)["catalogue"]["entityTypes"];
         if (type == types.size()) {
-            out(listing->dump());
+            out(lineOf(*listing));
             next();
             return;
         }

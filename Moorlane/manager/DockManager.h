@@ -810,6 +810,9 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Brings the panels in line with the settings, the displays, full screen and the macOS
     // Dock.
     void rebuildPanels();
+    // The same for a second look at unchanged displays and the macOS Dock: a tile popover that
+    // does not survive rebuilds stays open over a bar that came out as it was.
+    void rebuildPanelsKeepingUnchangedBars();
     // A rebuild 0.1 s from now; calls within that time collapse into one.
     void scheduleRebuild();
     bool rebuildPending() const { return rebuildDebounce_ && rebuildDebounce_->isPending(); }
@@ -1157,7 +1160,15 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     bool selectNow(const Uuid &tabID, const Uuid &dockID);
     std::optional<std::vector<Path>> chooseItemsToAdd();
     void runDeferredTabSelections();
-    void rejectVersion();
+    // Reports an outside version of the settings file that cannot be used, once per version.
+    void rejectVersion(const SettingsRead &fresh);
+    // Why a read of the settings file at `path` cannot be used, as the notice says it; nothing
+    // for a read that can.
+    static std::optional<std::string> unusableNotice(const SettingsRead &read,
+                                                     const std::string &path);
+    // The same for the log: the reader's own reason, which names the file, the member and what
+    // is wrong with it, when it gives one.
+    static std::string unusableDetail(const SettingsRead &read, const std::string &path);
     void renewSettingsWatch();
     void watchFolder(const Path &folder);
     void settingsFolderChanged(const platform::FileChange &change);
@@ -1332,6 +1343,8 @@ class DockManager final : public DockFocusTarget, public std::enable_shared_from
     // Owned collaborators.
     KeyFocusController keyFocus_;
     std::unique_ptr<PopoverCoordinator> popovers_;
+    // Set while rebuildPanelsKeepingUnchangedBars runs.
+    bool keepsPopoversOverUnchangedBars_ = false;
     std::vector<std::shared_ptr<DockFeature>> features_;
     MakeRoomController makeRoom_;
     SystemDockMirror systemDockMirror_;

@@ -50,7 +50,7 @@ void DockManager::checkSystemDock() {
         locateSystemDock(current);
         const auto before = confirmedSystemDockEdges_;
         displays.set(current);
-        rebuildPanels();
+        rebuildPanelsKeepingUnchangedBars();
         explainSteppingAside(before);
         return;
     }
@@ -77,7 +77,7 @@ void DockManager::recheckSystemDock() {
         // Names, screens and identities may have changed under the same displays.
         const auto before = confirmedSystemDockEdges_;
         displays.set(current);
-        rebuildPanels();
+        rebuildPanelsKeepingUnchangedBars();
         explainSteppingAside(before);
         return;
     }

@@ -134,7 +134,7 @@ void DockManager::settingsFolderChanged(const platform::FileChange &change) {
     }
 }
 
-void DockManager::rejectVersion() {
+void DockManager::rejectVersion(const SettingsRead &fresh) {
     platform::Files *files = platform::Platform::current().files.get();
     if (files == nullptr) {
         return;
@@ -152,7 +152,8 @@ void DockManager::rejectVersion() {
         return;
     }
     rejectedFileStamp_ = stamp;
-    log("outside change of the settings file rejected: it cannot be read");
+    log("outside change of the settings file rejected: it cannot be read: " +
+        unusableDetail(fresh, settingsURL_.native()));
     report(StringTables::lookup("The settings file was changed from outside but could not be "
                                 "read. The change was ignored."),
            std::nullopt, true);
@@ -201,7 +202,7 @@ void DockManager::reloadIfChangedExternally() {
         fresh = std::move(activated);
     }
     if (!fresh.effectiveBytes || fresh.outcome.kind() != Kind::ready || !fresh.settings) {
-        rejectVersion();
+        rejectVersion(fresh);
         finish();
         return;
     }

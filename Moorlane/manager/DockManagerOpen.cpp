@@ -4,12 +4,12 @@
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/tiles/TabCopy.h"
-#include "foundation/Url.h"
 #include "core/settings/SettingsReadError.h"
 #include "core/store/ConfigurationBackups.h"
 #include "core/store/SettingsMigration.h"
 #include "core/store/SettingsReader.h"
 #include "core/transfer/SettingsExport.h"
+#include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/system/StandardPaths.h"
 
@@ -137,26 +137,7 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
     }
 
     const std::string path = settingsURL_.native();
-    std::optional<std::string> reason;
-    switch (current.outcome.kind()) {
-    case Kind::missing:
-    case Kind::ready:
-        break;
-    case Kind::unsupportedSchema:
-        reason = TabCopy::laterSchema(path, current.outcome.version());
-        break;
-    case Kind::capacityExceeded:
-        reason = TabCopy::tooLarge(path, current.outcome.bytes());
-        break;
-    case Kind::migrationPending:
-    case Kind::upgradePending:
-        reason =
-            TabCopy::recovery(path, StringTables::lookup("The older settings could not be moved."));
-        break;
-    case Kind::recoveryRequired:
-        reason = TabCopy::recovery(path, current.outcome.reason());
-        break;
-    }
+    const std::optional<std::string> reason = unusableNotice(current, path);
 
     if (!reason) {
         isFirstRun_ = current.outcome.kind() == Kind::missing;
@@ -172,10 +153,37 @@ void DockManager::openSettings(const SettingsLocation::Request &request, const P
         return;
     }
     settings.set(current.settings.value_or(DockSettings()));
-    log("settings read from " + path + ": cannot be used");
+    log("settings read from " + path + ": cannot be used: " + unusableDetail(current, path));
     readOnlyReason_ = reason;
     unwritableRead_ = std::move(current);
     reports.push_back({*reason, true});
+}
+
+std::optional<std::string> DockManager::unusableNotice(const SettingsRead &read,
+                                                       const std::string &path) {
+    switch (read.outcome.kind()) {
+    case Kind::missing:
+    case Kind::ready:
+        return std::nullopt;
+    case Kind::unsupportedSchema:
+        return TabCopy::laterSchema(path, read.outcome.version());
+    case Kind::capacityExceeded:
+        return TabCopy::tooLarge(path, read.outcome.bytes());
+    case Kind::migrationPending:
+    case Kind::upgradePending:
+        return TabCopy::recovery(path,
+                                 StringTables::lookup("The older settings could not be moved."));
+    case Kind::recoveryRequired:
+        return TabCopy::recovery(path, read.outcome.reason());
+    }
+    return std::nullopt;
+}
+
+std::string DockManager::unusableDetail(const SettingsRead &read, const std::string &path) {
+    if (!read.outcome.reason().empty()) {
+        return read.outcome.reason();
+    }
+    return unusableNotice(read, path).value_or("the settings file " + path + " cannot be read");
 }
 
 } // namespace moorlane

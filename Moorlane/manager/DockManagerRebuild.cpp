@@ -83,6 +83,12 @@ void DockManager::closeController(const Uuid &dockID, bool fading, DockDiagnosti
     }
 }
 
+void DockManager::rebuildPanelsKeepingUnchangedBars() {
+    keepsPopoversOverUnchangedBars_ = true;
+    rebuildPanels();
+    keepsPopoversOverUnchangedBars_ = false;
+}
+
 void DockManager::rebuildPanels() {
     if (!displayLifecycle_ || !displayLifecycle_->isReady()) {
         return;
@@ -211,6 +217,19 @@ void DockManager::rebuildPanels() {
         const bool parks =
             !dock.isFloating() && (dock.autohide.value_or(current.autohide) ||
                                    (inFullScreen && behavior == FullScreenBehavior::reveal));
+        // What the bar drew before, when an unchanged bar keeps its popover.
+        std::optional<std::pair<std::vector<std::string>, Rect>> drawn;
+        const auto drawing = [&panel] {
+            std::vector<std::string> signatures;
+            for (const Tile &tile : panel->barView().tiles) {
+                signatures.push_back(tile.signature());
+            }
+            return std::pair{std::move(signatures),
+                             panel->panel() ? panel->panel()->frame() : Rect{}};
+        };
+        if (keepsPopoversOverUnchangedBars_ && !made) {
+            drawn = drawing();
+        }
         panel->update(display->second->screen, dock, tiles(dock.id, current, running), current,
                       parks);
         if (!parks) {
@@ -225,7 +244,7 @@ void DockManager::rebuildPanels() {
         for (BarObserver *observer : barObservers()) {
             observer->barConfigured(dock.id, panel->barView().tiles);
         }
-        if (popovers_) {
+        if (popovers_ && !(drawn && *drawn == drawing())) {
             popovers_->barChanged(dock.id, false);
         }
     }
@@ -325,8 +344,8 @@ void DockManager::logRebuild(const DockSettings &current) {
         line += " dock " + dock.id.text() + " at the " + std::string(rawValue(dock.edge)) +
                 " of display " + displayName;
         if (const auto shown = controllers_.find(dock.id); shown != controllers_.end()) {
-            line +=
-                " shown with " + std::to_string(shown->second->barView().tiles.size()) + " tiles;";
+            const std::size_t count = shown->second->barView().tiles.size();
+            line += " shown with " + std::to_string(count) + (count == 1 ? " tile;" : " tiles;");
         } else if (hiddenForSystemDock_.contains(dock.id)) {
             line += " hidden for the macOS Dock;";
         } else if (!dock.enabled) {

@@ -18,11 +18,6 @@ namespace {
 
 Url storeURL(const Path &settingsURL) { return Url::fileURL(settingsURL.native()); }
 
-bool endsWith(const std::string &text, std::string_view suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
 } // namespace
 
 ContentContext DockManager::contentContext(const Uuid &dockID) const {
@@ -172,7 +167,7 @@ void DockManager::reportTabRejection(std::exception_ptr error, std::optional<Uui
         using Kind = TabError::Kind;
         switch (failure.kind()) {
         case Kind::capacityExceeded:
-            if (endsWith(failure.path(), ".items")) {
+            if (failure.isFullList()) {
                 reportFullList(std::max<std::int64_t>(failure.actual() - failure.limit(), 1),
                                dockID);
                 return;

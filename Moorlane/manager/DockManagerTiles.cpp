@@ -10,6 +10,7 @@
 #include "Moorlane/stacks/StackIconProvider.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/FileFactsCache.h"
+#include "Moorlane/tiles/LinkArtwork.h"
 #include "Moorlane/tiles/TileBuilder.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Workspace.h"
@@ -69,6 +70,7 @@ TileServices DockManager::tileServices() const {
     services.customAppIcon = [](const DockItem &item, const DockSettings &settings) {
         return cachedCustomIcon(item, settings);
     };
+    services.linkImage = [](const Url &url) { return LinkArtwork::image(url); };
     services.frontmostPID = []() -> std::optional<std::int32_t> {
         const auto &workspace = platform::Platform::current().workspace;
         const auto front = workspace ? workspace->frontmost() : nullptr;

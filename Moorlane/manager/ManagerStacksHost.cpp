@@ -6,6 +6,7 @@
 #include "Moorlane/keyboard/KeyboardFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/IconCache.h"
+#include "Moorlane/manager/ItemArtwork.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/support/FamilyOpens.h"
@@ -168,13 +169,8 @@ class ManagerStacksHost final : public StacksHost {
         return manager ? TileBuilder::runningApp(item, url, running, manager->tileServices())
                        : nullptr;
     }
-    ImageRef memberIcon(const DockItem &member, const std::optional<Path> &url) override {
-        if (const DockSettings *current = settings()) {
-            if (auto custom = cachedCustomIcon(member, *current)) {
-                return custom->image;
-            }
-        }
-        return url ? IconCache::shared().icon(*url) : nullptr;
+    ImageRef memberIcon(const DockItem &member, const std::optional<Path> & /*url*/) override {
+        return ItemArtwork::image(member, settings());
     }
     bool launch(const Tile &tile, const Uuid &dockID, bool hidingOthers) override {
         const auto manager = live();

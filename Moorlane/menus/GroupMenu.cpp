@@ -2,8 +2,7 @@
 
 #include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/manager/DockManager.h"
-#include "Moorlane/manager/IconCache.h"
-#include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/manager/ItemArtwork.h"
 #include "Moorlane/menus/FolderMenu.h"
 #include "Moorlane/menus/MenuParts.h"
 #include "Moorlane/stackpanel/StackCell.h"
@@ -25,16 +24,9 @@ using ImageRef = std::shared_ptr<const platform::Image>;
 
 constexpr double iconPoints = 16;
 
-// The member's custom icon, else its file's icon, drawn at menu size; none without either.
-ImageRef memberImage(const DockItem &member, const std::optional<Path> &url,
-                     const DockManager &manager) {
-    ImageRef source;
-    if (auto custom = cachedCustomIcon(member, manager.settings.value())) {
-        source = custom->image;
-    }
-    if (!source && url) {
-        source = IconCache::shared().icon(*url);
-    }
+// The member's picture as its tile shows it, drawn at menu size; none without one.
+ImageRef memberImage(const DockItem &member, const DockManager &manager) {
+    const ImageRef source = ItemArtwork::image(member, &manager.settings.value());
     if (!source) {
         return nullptr;
     }
@@ -81,7 +73,7 @@ menu(const DockItem &group, const std::shared_ptr<DockManager> &manager, const U
     for (const DockItem &member : group.groupMembers()) {
         const std::optional<Path> url = ItemFactory::resolvedURL(member);
         const std::string name = StackCell::memberTitle(member, url);
-        ImageRef image = memberImage(member, url, *manager);
+        ImageRef image = memberImage(member, *manager);
         switch (member.kind) {
         case DockItemKind::file:
             // Whether the file is still there is asked when it is chosen.

@@ -69,6 +69,11 @@ WindowPreviewSurface::WindowPreviewSurface() {
     media->hidden = true;
     hint = std::make_shared<PictureHintView>(*fonts);
     hint->hidden = true;
+    // The HUD material is dark in either appearance: what lies on it takes the dark appearance's
+    // label colours, so that the titles read light on it.
+    preview->setAppearance(platform::Appearance::dark);
+    media->setAppearance(platform::Appearance::dark);
+    hint->setAppearance(platform::Appearance::dark);
     effect->addSubview(preview);
     effect->addSubview(media);
     effect->addSubview(hint);

@@ -253,6 +253,7 @@ void AppDelegate::applicationDidFinishLaunching() {
 
     updateChecker_.makeShared();
     updateChecker_.notify = MoorlaneUpdates::notices(manager_);
+    updateChecker_.log = MoorlaneUpdates::logLines(manager_);
     // Test runs neither check nor touch the user's update settings.
     if (MachineState::persists()) {
         MoorlaneUpdates::start(updateChecker_, manager_->environment().sandboxed(),

@@ -380,17 +380,37 @@ std::optional<InstanceGuard::Owner> InstanceGuard::verifiedOwner() {
 
 // ---- The live system ----
 
+std::optional<Path> InstanceGuard::sandboxedLockFolder(const std::optional<Path> &runtimeDirectory,
+                                                       const Path &cacheHome,
+                                                       platform::Files &files) {
+    const auto isPrivate = [&files](const Path &folder) {
+        const auto facts = files.facts(folder, false);
+        return facts && facts->exists && facts->isDirectory && !facts->isSymlink &&
+               facts->uid == getuid() && (facts->mode & 077) == 0;
+    };
+    if (runtimeDirectory && isPrivate(*runtimeDirectory)) {
+        return *runtimeDirectory;
+    }
+    const Path own = cacheHome / "Moorlane";
+    if (!files.makeFolder(own, 0700, true) || !isPrivate(own)) {
+        return std::nullopt;
+    }
+    return own;
+}
+
 InstanceGuard::Services InstanceGuard::Services::system() {
     Services services;
     services.lockURL = []() -> std::optional<Path> {
         platform::Platform &platform = platform::Platform::current();
         if (EnvironmentProbe::shared().sandboxed()) {
-            // A sandboxed process may not reach the shared folder; its own temporary one is
-            // what every sandboxed instance of the same bundle shares.
-            const char *temporary = std::getenv("TMPDIR");
-            const Path folder =
-                temporary != nullptr && temporary[0] == '/' ? Path(temporary) : Path("/tmp");
-            return folder / (ownBundleIdentifier(platform) + "." + std::string(lockFileName));
+            // A sandboxed process may not reach the settings folder's lock; every sandboxed
+            // instance of the same bundle and user shares this one.
+            const auto folder = sandboxedLockFolder(platform.paths->runtimeDir(),
+                                                    platform.paths->cacheHome(), *platform.files);
+            if (!folder) {
+                return std::nullopt;
+            }
+            return *folder / (ownBundleIdentifier(platform) + "." + std::string(lockFileName));
         }
         return platform.paths->applicationSupport() / "Moorlane" / std::string(lockFileName);
     };

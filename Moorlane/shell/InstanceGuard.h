@@ -137,10 +137,19 @@ class InstanceGuard {
         std::function<platform::Files &()> files;
 
         // Over the installed platform: the lock beside the settings in
-        // <applicationSupport>/Moorlane (in the temporary folder when the process is sandboxed),
-        // the processes of /proc named as the application's executable and run by this user.
+        // <applicationSupport>/Moorlane (when the process is sandboxed, <bundle
+        // identifier>.instance.lock in sandboxedLockFolder), the processes of /proc named as the
+        // application's executable and run by this user.
         static Services system();
     };
+
+    // The folder a sandboxed instance keeps its lock in, one only this user can write (not the
+    // shared temporary folder, where any user could take the name first and which the lock
+    // refuses): the session's runtime folder when it is the user's own with no permission for
+    // group or others, else <cacheHome>/Moorlane, made 0700 when missing. Nothing when that
+    // folder is not as private (another owner, a link, group or other permission bits).
+    static std::optional<Path> sandboxedLockFolder(const std::optional<Path> &runtimeDirectory,
+                                                   const Path &cacheHome, platform::Files &files);
 
     // The name of the application's executable.
     static std::string_view executableName();

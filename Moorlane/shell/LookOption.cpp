@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/access/Accessibility.h"
+#include "platform/input/Menus.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Viewer.h"
 
@@ -34,6 +35,40 @@ class AnnouncingToPage final : public platform::Accessibility {
 
   private:
     std::unique_ptr<platform::Accessibility> inner_;
+    std::shared_ptr<ui::Viewer *> viewer_;
+};
+
+// Shows the menus that the page's clicks pop up in the page, where a person in the browser sees
+// and chooses them; every other menu as before.
+class MenusInPage final : public platform::MenuHost {
+  public:
+    MenusInPage(std::unique_ptr<platform::MenuHost> inner, std::shared_ptr<ui::Viewer *> viewer)
+        : inner_(std::move(inner)), viewer_(std::move(viewer)) {}
+
+    void setMainMenu(std::shared_ptr<platform::Menu> menu) override {
+        inner_->setMainMenu(std::move(menu));
+    }
+    std::shared_ptr<platform::Menu> mainMenu() const override { return inner_->mainMenu(); }
+    void setWindowsMenu(std::shared_ptr<platform::Menu> menu) override {
+        inner_->setWindowsMenu(std::move(menu));
+    }
+    std::shared_ptr<platform::Menu> windowsMenu() const override { return inner_->windowsMenu(); }
+    std::shared_ptr<platform::StatusItem> addStatusItem(std::string autosaveName) override {
+        return inner_->addStatusItem(std::move(autosaveName));
+    }
+    void removeStatusItem(const std::shared_ptr<platform::StatusItem> &item) override {
+        inner_->removeStatusItem(item);
+    }
+    void popUp(std::shared_ptr<platform::Menu> menu, Point screen) override {
+        if (*viewer_ && (*viewer_)->popUpInPage(menu)) {
+            return;
+        }
+        inner_->popUp(std::move(menu), screen);
+    }
+    void cancelTracking() override { inner_->cancelTracking(); }
+
+  private:
+    std::unique_ptr<platform::MenuHost> inner_;
     std::shared_ptr<ui::Viewer *> viewer_;
 };
 
@@ -92,6 +127,9 @@ LookOption::start(const std::string &page, const LookPages &pages, DockManager &
     // What held the old announcer keeps reaching it; it lives on inside the new one.
     record.accessibility =
         std::make_unique<AnnouncingToPage>(std::move(record.accessibility), session->announcer);
+    if (record.menus) {
+        record.menus = std::make_unique<MenusInPage>(std::move(record.menus), session->announcer);
+    }
     out("look: " + viewer->url());
     session->viewer = std::move(viewer);
     return session;

@@ -47,7 +47,8 @@ class LookOption {
     // the pages, the desktop last.
     static std::optional<std::string> check(const std::string &page, const LookPages &pages);
 
-    // A page being served; announcements reach it until it is destroyed.
+    // A page being served; announcements, and the menus its own clicks pop up, reach it until
+    // it is destroyed.
     struct Session {
         std::unique_ptr<ui::Viewer> viewer;
         std::shared_ptr<ui::Viewer *> announcer;
@@ -56,7 +57,8 @@ class LookOption {
 
     // Builds the page over the manager and serves it; the URL line goes to `out`. Nothing when
     // no viewer could be started (the reason goes to `err`). The session must be destroyed
-    // before the record. Spoken announcements of the record reach the page too.
+    // before the record. Spoken announcements of the record reach the page too, and so do the
+    // menus the record's menu host is asked to pop up while the page's actions run.
     static std::unique_ptr<Session> start(const std::string &page, const LookPages &pages,
                                           DockManager &manager, platform::Platform &record,
                                           const std::function<void(std::string_view)> &out,

@@ -2,7 +2,9 @@
 
 #include "Moorlane/docks/DockBarView.h"
 #include "Moorlane/docks/DockPanelController.h"
+#include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/keyboard/HotKeyRegistry.h"
+#include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/placement/WindowAvoider.h"
 #include "Moorlane/placement/WindowPlacement.h"
@@ -15,6 +17,7 @@
 #include "Moorlane/switcher/WindowSwitcherPanelController.h"
 #include "Moorlane/updates/MoorlaneUpdateTexts.h"
 #include "Moorlane/updates/MoorlaneUpdates.h"
+#include "Moorlane/widgets/WidgetTicker.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
 #include "platform/input/KeyboardLayout.h"
@@ -172,6 +175,55 @@ constexpr double frame = 1.0 / 60;
 constexpr double fadesSettle = 1;
 // After a preview's last picture arrived: its panel's and its pictures' fades (0.12 s each).
 constexpr double previewFadesSettle = 0.25;
+
+// A panel open beside the docks, written as a picture of its own: the tile popover (a stack
+// panel, a window preview or a widget's popover) and the window switcher.
+struct OpenPanel {
+    const platform::Window *window = nullptr;
+    // The index of the display that shows the most of it.
+    std::size_t screen = 0;
+    std::string kind;
+    // "-<dock UUID>" for a tile's popover.
+    std::string suffix;
+};
+
+std::optional<std::size_t> screenOf(const platform::Window &window,
+                                    const std::vector<platform::ScreenRecord> &screens) {
+    std::optional<std::size_t> best;
+    double most = 0;
+    for (std::size_t index = 0; index < screens.size(); ++index) {
+        const Rect shared = window.frame().standardized().intersection(screens[index].frame);
+        const double area = shared.isEmpty() ? 0 : shared.width() * shared.height();
+        if (area > most) {
+            most = area;
+            best = index;
+        }
+    }
+    return best;
+}
+
+std::vector<OpenPanel> openPanels(DockManager &manager,
+                                  const std::vector<platform::ScreenRecord> &screens) {
+    std::vector<OpenPanel> open;
+    const auto add = [&](const platform::Window &window, std::string kind, std::string suffix) {
+        if (!window.isVisible() || !(window.alpha() > 0)) {
+            return;
+        }
+        if (const auto screen = screenOf(window, screens)) {
+            open.push_back({&window, *screen, std::move(kind), std::move(suffix)});
+        }
+    };
+    PopoverCoordinator &popovers = manager.popovers();
+    if (popovers.current() && popovers.anchor()) {
+        add(popovers.current()->panel().window(), "popover",
+            "-" + popovers.anchor()->dockID.text());
+    }
+    if (const WindowSwitcherPanelController *switcher = manager.windowSwitcherPanel();
+        switcher && switcher->isOpen()) {
+        add(switcher->panel(), "switcher", "");
+    }
+    return open;
+}
 
 } // namespace
 
@@ -489,13 +541,25 @@ void Run::settle() {
                     : nullptr;
         return previews && previews->isSettling();
     };
+    // The information tiles' first readings (a CPU figure needs two), and a window switch under
+    // way until it has ended, change the picture too; each gets a frame to be drawn after it.
+    const auto updating = [this] {
+        const std::shared_ptr<WidgetTicker> &ticker = manager->widgetTicker();
+        const WindowSwitcherPanelController *switcher = manager->windowSwitcherPanel();
+        return (ticker && ticker->awaitingFirstReadings()) ||
+               (switcher && switcher->isOpen() && switcher->isSwitchInFlight());
+    };
     double lastPreviewing = -previewFadesSettle;
+    double lastUpdating = -frame;
     for (double waited = 0; waited < RenderDocks::longestSettling; waited += frame) {
         if (previewing()) {
             lastPreviewing = waited;
         }
+        if (updating()) {
+            lastUpdating = waited;
+        }
         const bool previewsSettled = waited - lastPreviewing >= previewFadesSettle;
-        if (previewsSettled && !placing() &&
+        if (previewsSettled && waited - lastUpdating >= frame && !placing() &&
             (!services.animating() || (waited >= fadesSettle && barsSettled()))) {
             break;
         }
@@ -520,6 +584,12 @@ void Run::write() {
         }
         return screens.empty() ? 1.0 : screens.front().backingScale;
     };
+    const std::vector<OpenPanel> open = openPanels(*manager, screens);
+    const auto pixelsOf = [](const platform::Window &window) {
+        const Rect frame = window.frame();
+        return std::ceil(frame.size.width * window.backingScale()) *
+               std::ceil(frame.size.height * window.backingScale());
+    };
     double pixels = 0;
     for (const platform::ScreenRecord &screen : screens) {
         pixels += static_cast<double>(screen.pixelWidth) * screen.pixelHeight;
@@ -527,11 +597,12 @@ void Run::write() {
             const auto &panel = controller->panel();
             if (panel && panel->isVisible() && controller->screen() &&
                 controller->screen()->displayID == screen.displayID) {
-                const Rect frame = panel->frame();
-                pixels += std::ceil(frame.size.width * panel->backingScale()) *
-                          std::ceil(frame.size.height * panel->backingScale());
+                pixels += pixelsOf(*panel);
             }
         }
+    }
+    for (const OpenPanel &panel : open) {
+        pixels += pixelsOf(*panel.window);
     }
     for (const platform::MenuLayout &menu : menus) {
         const double scale = menuScale(menu);
@@ -569,6 +640,12 @@ void Run::write() {
             }
             picture(services.renderWindow(*panel),
                     request.folder / ("dock-" + n + "-" + dockID.text() + ".png"));
+        }
+        for (const OpenPanel &panel : open) {
+            if (panel.screen == index) {
+                picture(services.renderWindow(*panel.window),
+                        request.folder / (panel.kind + "-" + n + panel.suffix + ".png"));
+            }
         }
     }
     for (std::size_t index = 0; index < menus.size(); ++index) {

@@ -15,13 +15,14 @@
 // open menu: its submenu opens, anything else is chosen). A menu stays open for the steps after
 // the one that opened it, as a person holds it.
 //
-// It writes "display-<n>.png" for each display (n from 1, in the system's order of screens) and
-// "dock-<n>-<dock UUID>.png" for each dock panel on display n, each at its display's backing
-// scale, then "menu-<k>.png" for each menu open when the render settled (k from 1, the top menu
+// It writes "display-<n>.png" for each display (n from 1, in the system's order of screens),
+// "dock-<n>-<dock UUID>.png" for each dock panel on display n, "popover-<n>-<dock UUID>.png" for
+// the tile popover open beside a dock there and "switcher-<n>.png" for an open window switcher,
+// each at its display's backing scale, then "menu-<k>.png" for each menu open when the render settled (k from 1, the top menu
 // first and its open submenus after it, at the scale of the display it opens on, drawn over the
 // display's picture too) with "menu-<k>.txt" beside it, its rows as text, and prints each path on
-// standard output. Pictures of more than maxPixels
-// together are refused before anything is drawn. With the pointer resting on an application tile,
+// standard output. Before drawing it also waits for the information tiles' first readings and
+// for a window switch under way. Pictures of more than maxPixels together are refused before anything is drawn. With the pointer resting on an application tile,
 // the run also waits (within its 10 s) until the hover preview's delay, window list and pictures
 // are done, so that the preview panel is in the display's picture. The window-switcher shortcut
 // waits until the switcher's first reading ended (1 when the shortcut is not active, naming its

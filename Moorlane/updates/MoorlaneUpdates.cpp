@@ -22,6 +22,14 @@ std::function<void(std::string)> notices(const std::shared_ptr<DockManager> &man
     };
 }
 
+std::function<void(const std::string &)> logLines(const std::shared_ptr<DockManager> &manager) {
+    return [weak = std::weak_ptr<DockManager>(manager)](const std::string &line) {
+        if (const auto alive = weak.lock()) {
+            alive->log(line);
+        }
+    };
+}
+
 UpdaterHandle scriptedHandle(const std::string &version, std::int64_t build, bool installer,
                              platform::MainLoop &mainLoop) {
     const std::string reply = nlohmann::json{

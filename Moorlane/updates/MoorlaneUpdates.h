@@ -1,9 +1,10 @@
 // The application's update checker wiring: where its values live (the user defaults, memory only
-// in test runs) and how its notices reach the user (the manager's short notice, by no dock and
-// without a sound).
+// in test runs), how its notices reach the user (the manager's short notice, by no dock and
+// without a sound) and where its log lines go (the manager's log).
 //
 //     UpdateChecker checker(MoorlaneUpdates::preferences(), moorlaneUpdateTexts, {});
 //     checker.notify = MoorlaneUpdates::notices(manager);
+//     checker.log = MoorlaneUpdates::logLines(manager);
 //     MoorlaneUpdates::start(checker, sandboxed, didOnboard);
 //
 // Main thread.
@@ -26,6 +27,7 @@ namespace MoorlaneUpdates {
 
 std::unique_ptr<UpdatePreferences> preferences();
 std::function<void(std::string)> notices(const std::shared_ptr<DockManager> &manager);
+std::function<void(const std::string &)> logLines(const std::shared_ptr<DockManager> &manager);
 
 // The host of the scripted stand-in; .test is a name no network resolves.
 inline constexpr const char *scriptedHost = "updates.moorlane.test";

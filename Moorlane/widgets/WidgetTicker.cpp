@@ -267,8 +267,11 @@ WidgetFace WidgetTicker::face(DockWidget kind) {
             return cached->second;
         }
     }
-    const std::optional<SystemLoadReading> load =
-        showsSystemLoad(kind) ? std::optional(load_->reading()) : std::nullopt;
+    std::optional<SystemLoadReading> load;
+    if (showsSystemLoad(kind)) {
+        load = load_->reading();
+        loadReadings_ = std::min(loadReadings_ + 1, 2);
+    }
     WidgetFace computed = compute(kind, environment_.now(), load, environment_.locale());
     faces_.insert_or_assign(kind, computed);
     return computed;
@@ -280,6 +283,7 @@ void WidgetTicker::refresh() {
     std::optional<SystemLoadReading> load;
     if (std::any_of(shown_.begin(), shown_.end(), showsSystemLoad)) {
         load = load_->reading();
+        loadReadings_ = std::min(loadReadings_ + 1, 2);
     }
     bool anyChanged = false;
     bool rebuild = false;
@@ -296,6 +300,10 @@ void WidgetTicker::refresh() {
     if (anyChanged) {
         queueHook(rebuild);
     }
+}
+
+bool WidgetTicker::awaitingFirstReadings() const {
+    return isRunning_ && shown_.contains(DockWidget::cpu) && loadReadings_ < 2;
 }
 
 void WidgetTicker::queueHook(bool rebuild) {

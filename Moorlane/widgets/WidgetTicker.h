@@ -120,6 +120,9 @@ class WidgetTicker : public std::enable_shared_from_this<WidgetTicker> {
     std::int64_t countdownShownSeconds() const;
     InformationWidgetSource &information() { return *information_; }
     bool isRunning() const { return isRunning_; }
+    // While running with a CPU tile shown, until the load was read twice: the first reading only
+    // sets the baseline that the CPU figure is counted from.
+    bool awaitingFirstReadings() const;
     // Whether a wake-up is pending, and the delay in seconds it was set with.
     bool hasTimer() const { return timer_.pending(); }
     std::optional<double> timerDelay() const { return hasTimer() ? timerDelay_ : std::nullopt; }
@@ -154,6 +157,8 @@ class WidgetTicker : public std::enable_shared_from_this<WidgetTicker> {
     std::vector<platform::Subscription> observers_;
     bool changePending_ = false;
     bool loadChangePending_ = false;
+    // The load source's readings so far, counted up to 2 (each moves its CPU baseline).
+    int loadReadings_ = 0;
 };
 
 } // namespace moorlane

@@ -9,17 +9,35 @@
 #include "control/foundation/StackWords.h"
 #include "control/foundation/TextFold.h"
 #include "core/environment/Capability.h"
+#include "core/model/ApplicationFolders.h"
+#include "core/settings/DockSettings.h"
 #include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
 #include "foundation/Url.h"
-#include "core/model/ApplicationFolders.h"
-#include "core/settings/DockSettings.h"
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 
 namespace moorlane {
 
 namespace {
+
+// A web address or another link ("https://…", "mailto:…"), which names no application.
+bool looksLikeLink(std::string_view target) {
+    const std::size_t colon = target.find(':');
+    if (colon == std::string_view::npos || colon == 0 ||
+        !std::isalpha(static_cast<unsigned char>(target.front()))) {
+        return false;
+    }
+    for (const char c : target.substr(0, colon)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    const std::string_view rest = target.substr(colon + 1);
+    return rest.starts_with("//") || (target.substr(0, colon) == "mailto" && !rest.empty());
+}
 
 std::string inQuotes(std::string_view text, std::size_t limit = internal::itemEchoLimit) {
     return "\"" + TextFold::shown(text, limit) + "\"";
@@ -182,6 +200,10 @@ std::string ItemConstruction::appNotFoundHint(const std::string &target) const {
                         "\": pass that path as target to add the folder. ";
             }
         }
+    }
+    if (looksLikeLink(target)) {
+        hint += "A link cannot be added by this command: links are made in Moorlane's settings "
+                "window. ";
     }
     const std::vector<std::string> suggestions = environment_.applicationSuggestions(target);
     if (!suggestions.empty()) {

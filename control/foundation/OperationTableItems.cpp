@@ -278,6 +278,7 @@ std::vector<OperationSpec> itemOperations() {
                   {"style", "grid"},
                   {"sort", "date_added"}},
                  "radozov item update --dock shared Downloads --style grid --sort date_added"},
+            .exampleSetup = {{"add_item", {{"dock", "shared"}, {"target", "~/Downloads"}}}},
         },
         OperationSpec{
             .name = "remove_item",
@@ -296,6 +297,8 @@ std::vector<OperationSpec> itemOperations() {
             .example = {"Take Mail out of all my docks.",
                         {{"dock", "shared"}, {"item", "Mail"}},
                         "radozov item remove --dock shared Mail"},
+            // What the example stands on, so that it runs as written on a new machine too.
+            .exampleSetup = {{"add_item", {{"dock", "shared"}, {"target", "Mail"}}}},
         },
         OperationSpec{
             .name = "move_item",
@@ -316,6 +319,9 @@ std::vector<OperationSpec> itemOperations() {
             .example = {"Move Mail right after Safari.",
                         {{"dock", "shared"}, {"item", "Mail"}, {"position", "after:Safari"}},
                         "radozov item move --dock shared Mail --position after:Safari"},
+            .exampleSetup = {{"set_items",
+                              {{"dock", "shared"},
+                               {"items", JSONValue::strings({"Mail", "Safari"})}}}},
         },
         OperationSpec{
             .name = "set_items",

@@ -1,5 +1,7 @@
 #include "core/model/TabError.h"
 
+#include <string_view>
+
 namespace moorlane {
 
 TabError::TabError(Kind kind, std::string path, std::int64_t limit, std::int64_t actual)
@@ -11,6 +13,12 @@ TabError::TabError(Kind kind, std::string path, std::int64_t limit, std::int64_t
         description_ += " at " + path_ + ": " + std::to_string(actual_) + " where at most " +
                         std::to_string(limit_) + " fit";
     }
+}
+
+bool TabError::isFullList() const {
+    static constexpr std::string_view suffix = ".items";
+    return kind_ == Kind::capacityExceeded &&
+           (path_ == "items" || std::string_view(path_).ends_with(suffix));
 }
 
 } // namespace moorlane

@@ -40,6 +40,9 @@ class TabError : public std::exception {
     const std::string &path() const { return path_; }
     std::int64_t limit() const { return limit_; }
     std::int64_t actual() const { return actual_; }
+    // capacityExceeded of a list's items: "items" of the list edited, or a path ending in
+    // ".items" of a list named within the document.
+    bool isFullList() const;
 
     // The same case with equal payloads.
     bool operator==(const TabError &other) const {

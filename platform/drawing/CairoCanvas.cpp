@@ -6,6 +6,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -170,17 +171,80 @@ std::optional<Bitmap> CairoCanvas::draw(Size points, double scale, Appearance ap
     if (!pixels) {
         return std::nullopt;
     }
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+    return paintInto(pixels->first, pixels->second, scale, [&](cairo_t *context) {
+        CairoCanvas canvas(context, pixels->second / scale, scale, appearance);
+        drawing(canvas);
+    });
+}
+
+namespace {
+
+// Cairo's ARGB32 pixel (a native 32-bit word: alpha, red, green, blue from the top byte) as the
+// bitmap's bytes red, green, blue, alpha.
+void toRgba(const std::uint8_t *from, std::uint8_t *to, std::size_t count) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // The word A R G B becomes A B G R, which little-endian memory holds as R G B A; a loop
+        // of whole words the compiler turns into vector shuffles.
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, from + 4 * i, 4);
+            pixel = (pixel & 0xff00ff00U) | ((pixel >> 16) & 0xffU) | ((pixel & 0xffU) << 16);
+            std::memcpy(to + 4 * i, &pixel, 4);
+        }
+    } else {
+        for (std::size_t i = 0; i < count; ++i) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, from + 4 * i, 4);
+            to[4 * i] = static_cast<std::uint8_t>(pixel >> 16);
+            to[4 * i + 1] = static_cast<std::uint8_t>(pixel >> 8);
+            to[4 * i + 2] = static_cast<std::uint8_t>(pixel);
+            to[4 * i + 3] = static_cast<std::uint8_t>(pixel >> 24);
+        }
+    }
+}
+
+} // namespace
+
+std::optional<Bitmap> CairoCanvas::paintInto(int width, int height, double scale,
+                                             const std::function<void(cairo_t *)> &paint) {
+    if (width < 1 || height < 1) {
         return std::nullopt;
     }
-    {
-        ContextPtr context(cairo_create(surface.get()));
-        CairoCanvas canvas(context.get(), pixels->second / scale, scale, appearance);
-        drawing(canvas);
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    if (stride != width * 4) {
+        // Not a layout the bitmap shares: draw on a surface of Cairo's own and copy it out.
+        SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            return std::nullopt;
+        }
+        {
+            ContextPtr context(cairo_create(surface.get()));
+            paint(context.get());
+        }
+        return bitmapOf(surface.get(), scale);
     }
-    return bitmapOf(surface.get(), scale);
+    Bitmap bitmap;
+    bitmap.width = width;
+    bitmap.height = height;
+    bitmap.scale = scale;
+    // Zeros: the transparent surface a new one of Cairo's own would be.
+    bitmap.rgbaPremultiplied.resize(static_cast<std::size_t>(width) *
+                                    static_cast<std::size_t>(height) * 4);
+    {
+        SurfacePtr surface(cairo_image_surface_create_for_data(
+            bitmap.rgbaPremultiplied.data(), CAIRO_FORMAT_ARGB32, width, height, stride));
+        if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
+            return std::nullopt;
+        }
+        {
+            ContextPtr context(cairo_create(surface.get()));
+            paint(context.get());
+        }
+        cairo_surface_finish(surface.get());
+    }
+    toRgba(bitmap.rgbaPremultiplied.data(), bitmap.rgbaPremultiplied.data(),
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    return bitmap;
 }
 
 Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale) {
@@ -191,19 +255,11 @@ Bitmap CairoCanvas::bitmapOf(cairo_surface_t *surface, double scale) {
     bitmap.scale = scale;
     const int stride = cairo_image_surface_get_stride(surface);
     const std::uint8_t *data = cairo_image_surface_get_data(surface);
-    bitmap.rgbaPremultiplied.resize(static_cast<std::size_t>(bitmap.width) *
-                                    static_cast<std::size_t>(bitmap.height) * 4);
-    std::uint8_t *out = bitmap.rgbaPremultiplied.data();
+    const auto width = static_cast<std::size_t>(bitmap.width);
+    bitmap.rgbaPremultiplied.resize(width * static_cast<std::size_t>(bitmap.height) * 4);
     for (int y = 0; y < bitmap.height; ++y) {
-        const std::uint8_t *row = data + static_cast<std::ptrdiff_t>(y) * stride;
-        for (int x = 0; x < bitmap.width; ++x) {
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
-            *out++ = static_cast<std::uint8_t>(pixel >> 16);
-            *out++ = static_cast<std::uint8_t>(pixel >> 8);
-            *out++ = static_cast<std::uint8_t>(pixel);
-            *out++ = static_cast<std::uint8_t>(pixel >> 24);
-        }
+        toRgba(data + static_cast<std::ptrdiff_t>(y) * stride,
+               bitmap.rgbaPremultiplied.data() + static_cast<std::size_t>(y) * width * 4, width);
     }
     return bitmap;
 }

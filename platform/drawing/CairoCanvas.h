@@ -53,6 +53,12 @@ class CairoCanvas final : public Canvas {
     // pixelSize refuses.
     static std::optional<Bitmap> draw(Size points, double scale, Appearance appearance,
                                       const std::function<void(Canvas &)> &drawing);
+    // A transparent bitmap of `width` × `height` pixels with what `paint` draws on a context
+    // over it (pixels, y down): Cairo draws straight into the bitmap's own bytes, which are then
+    // put in RGBA order where they lie, so a frame costs one buffer and no copy. Nothing when
+    // Cairo cannot make the surface; the sides must be positive.
+    static std::optional<Bitmap> paintInto(int width, int height, double scale,
+                                           const std::function<void(cairo_t *)> &paint);
     // The pixels of an ARGB32 image surface as a bitmap (rows from the top, RGBA premultiplied).
     static Bitmap bitmapOf(cairo_surface_t *surface, double scale);
     // An ARGB32 image surface holding the bitmap's pixels; the caller destroys it.

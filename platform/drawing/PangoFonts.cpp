@@ -250,59 +250,165 @@ double PangoFonts::lineHeight(const Font &font) const {
     return measure("", font).height;
 }
 
+namespace {
+
+// What a drawn layout depends on besides its colour: the text, its box and style, and the
+// linear part of the context's transform and the kind of surface, which Pango takes its font
+// matrix and options from.
+struct ShowKey {
+    std::string text;
+    Font font;
+    double width = 0;
+    double height = 0;
+    TextAlignment alignment = TextAlignment::left;
+    bool truncatesEnd = false;
+    bool truncatesMiddle = false;
+    bool wraps = false;
+    int maximumLines = 0;
+    double matrix[4] = {0, 0, 0, 0};
+    int surfaceType = 0;
+
+    bool operator==(const ShowKey &other) const {
+        return text == other.text && font.size == other.font.size &&
+               font.weight == other.font.weight &&
+               font.monospacedDigits == other.font.monospacedDigits && width == other.width &&
+               height == other.height && alignment == other.alignment &&
+               truncatesEnd == other.truncatesEnd && truncatesMiddle == other.truncatesMiddle &&
+               wraps == other.wraps && maximumLines == other.maximumLines &&
+               std::equal(std::begin(matrix), std::end(matrix), std::begin(other.matrix)) &&
+               surfaceType == other.surfaceType;
+    }
+};
+
+struct ShowKeyHash {
+    std::size_t operator()(const ShowKey &key) const {
+        std::size_t h = std::hash<std::string>{}(key.text);
+        hashCombine(h, std::hash<double>{}(key.font.size));
+        hashCombine(h, static_cast<std::size_t>(key.font.weight));
+        hashCombine(h, std::hash<double>{}(key.width));
+        hashCombine(h, std::hash<double>{}(key.height));
+        for (const double m : key.matrix) {
+            hashCombine(h, std::hash<double>{}(m));
+        }
+        hashCombine(h, static_cast<std::size_t>(key.alignment) * 16 +
+                           (key.truncatesEnd ? 1U : 0U) + (key.truncatesMiddle ? 2U : 0U) +
+                           (key.wraps ? 4U : 0U) + (key.font.monospacedDigits ? 8U : 0U));
+        hashCombine(h, static_cast<std::size_t>(key.maximumLines));
+        return h;
+    }
+};
+
+// A layout set once, with the context it was made in and the shift its alignment needs.
+struct ShownLayout {
+    ContextPtr context;
+    LayoutPtr layout;
+    double shift = 0;
+};
+
+// Layouts already set, so that a text drawn again (every caption of a bar on every frame) is
+// not itemized, shaped and broken again: Pango keeps a layout's lines once it has set them.
+// Bounded; past the bound it starts afresh. Guarded by the Pango lock.
+std::unordered_map<ShowKey, ShownLayout, ShowKeyHash> &shownLayouts() {
+    // Destroyed with the module: the drawing module may be unloaded before the process ends.
+    static std::unordered_map<ShowKey, ShownLayout, ShowKeyHash> layouts;
+    return layouts;
+}
+constexpr std::size_t mostShownLayouts = 2048;
+constexpr std::size_t longestShownText = 4096;
+
+ShownLayout setLayout(cairo_t *cairo, std::string_view text, double width, double height,
+                      const TextStyle &style) {
+    ShownLayout set;
+    set.context = makeContext();
+    pango_cairo_update_context(cairo, set.context.get());
+    set.layout = makeLayout(set.context.get(), text, style.font);
+    PangoLayout *layout = set.layout.get();
+    // A layout with a width always breaks lines; text that neither wraps nor truncates gets none,
+    // is aligned here, and is clipped at the box.
+    const bool bounded = style.wraps || style.truncatesEnd || style.truncatesMiddle;
+    if (bounded) {
+        pango_layout_set_width(layout, pangoUnits(width));
+    }
+    if (style.wraps) {
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        if (style.maximumLines > 0) {
+            // A negative height counts lines: past the last, that line ends in "…".
+            pango_layout_set_height(layout, -style.maximumLines);
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        } else if (style.truncatesEnd) {
+            // Wrapped lines that do not fit the height end the last one that does in "…".
+            pango_layout_set_height(layout, pangoUnits(height));
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
+    } else {
+        pango_layout_set_single_paragraph_mode(layout, TRUE);
+        if (style.truncatesMiddle) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_MIDDLE);
+        } else if (style.truncatesEnd) {
+            pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
+        }
+    }
+    if (bounded) {
+        pango_layout_set_alignment(layout,
+                                   style.alignment == TextAlignment::center  ? PANGO_ALIGN_CENTER
+                                   : style.alignment == TextAlignment::right ? PANGO_ALIGN_RIGHT
+                                                                             : PANGO_ALIGN_LEFT);
+    } else if (style.alignment != TextAlignment::left) {
+        PangoRectangle logical{};
+        pango_layout_get_extents(layout, nullptr, &logical);
+        const double spare = width - static_cast<double>(logical.width) / PANGO_SCALE;
+        set.shift = style.alignment == TextAlignment::center ? spare / 2 : spare;
+    }
+    return set;
+}
+
+} // namespace
+
 void PangoFonts::show(cairo_t *cairo, std::string_view text, double width, double height,
                       const TextStyle &style) {
     if (!usableSize(style.font.size) || !(width > 0) || !(height > 0)) {
         return;
     }
     const std::lock_guard lock(pangoMutex);
-    const ContextPtr context = makeContext();
-    pango_cairo_update_context(cairo, context.get());
-    const LayoutPtr layout = makeLayout(context.get(), text, style.font);
-    // A layout with a width always breaks lines; text that neither wraps nor truncates gets none,
-    // is aligned here, and is clipped at the box.
-    const bool bounded = style.wraps || style.truncatesEnd || style.truncatesMiddle;
-    double shift = 0;
-    if (bounded) {
-        pango_layout_set_width(layout.get(), pangoUnits(width));
-    }
-    if (style.wraps) {
-        pango_layout_set_wrap(layout.get(), PANGO_WRAP_WORD_CHAR);
-        if (style.maximumLines > 0) {
-            // A negative height counts lines: past the last, that line ends in "…".
-            pango_layout_set_height(layout.get(), -style.maximumLines);
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-        } else if (style.truncatesEnd) {
-            // Wrapped lines that do not fit the height end the last one that does in "…".
-            pango_layout_set_height(layout.get(), pangoUnits(height));
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
-        }
+    ShowKey key;
+    key.text = std::string(text);
+    key.font = style.font;
+    key.width = width;
+    key.height = height;
+    key.alignment = style.alignment;
+    key.truncatesEnd = style.truncatesEnd;
+    key.truncatesMiddle = style.truncatesMiddle;
+    key.wraps = style.wraps;
+    key.maximumLines = style.maximumLines;
+    cairo_matrix_t matrix{};
+    cairo_get_matrix(cairo, &matrix);
+    key.matrix[0] = matrix.xx;
+    key.matrix[1] = matrix.yx;
+    key.matrix[2] = matrix.xy;
+    key.matrix[3] = matrix.yy;
+    key.surfaceType = static_cast<int>(cairo_surface_get_type(cairo_get_target(cairo)));
+    auto &layouts = shownLayouts();
+    ShownLayout uncached;
+    const ShownLayout *shown = nullptr;
+    if (const auto found = layouts.find(key); found != layouts.end()) {
+        shown = &found->second;
+    } else if (key.text.size() > longestShownText) {
+        uncached = setLayout(cairo, text, width, height, style);
+        shown = &uncached;
     } else {
-        pango_layout_set_single_paragraph_mode(layout.get(), TRUE);
-        if (style.truncatesMiddle) {
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_MIDDLE);
-        } else if (style.truncatesEnd) {
-            pango_layout_set_ellipsize(layout.get(), PANGO_ELLIPSIZE_END);
+        if (layouts.size() >= mostShownLayouts) {
+            layouts.clear();
         }
-    }
-    if (bounded) {
-        pango_layout_set_alignment(layout.get(),
-                                   style.alignment == TextAlignment::center  ? PANGO_ALIGN_CENTER
-                                   : style.alignment == TextAlignment::right ? PANGO_ALIGN_RIGHT
-                                                                             : PANGO_ALIGN_LEFT);
-    } else if (style.alignment != TextAlignment::left) {
-        PangoRectangle logical{};
-        pango_layout_get_extents(layout.get(), nullptr, &logical);
-        const double spare = width - static_cast<double>(logical.width) / PANGO_SCALE;
-        shift = style.alignment == TextAlignment::center ? spare / 2 : spare;
+        ShownLayout set = setLayout(cairo, text, width, height, style);
+        shown = &layouts.emplace(std::move(key), std::move(set)).first->second;
     }
     cairo_save(cairo);
     cairo_rectangle(cairo, 0, 0, width, height);
     cairo_clip(cairo);
     cairo_set_source_rgba(cairo, style.color.red, style.color.green, style.color.blue,
                           style.color.alpha);
-    cairo_move_to(cairo, shift, 0);
-    pango_cairo_show_layout(cairo, layout.get());
+    cairo_move_to(cairo, shown->shift, 0);
+    pango_cairo_show_layout(cairo, shown->layout.get());
     cairo_restore(cairo);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/files/Files.h"
 #include "platform/graphics/Image.h"
 #include "platform/input/MenuLayout.h"
+#include "platform/drawing/FrameDamage.h"
+#include "platform/graphics/RecordingCanvas.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
@@ -26,6 +28,8 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 namespace moorlane::platform {
 
@@ -170,10 +174,181 @@ SurfaceCache &surfaceCache() {
     return cache;
 }
 
+
+// A layer's animated values at a time (its model values without one).
+struct Sampled {
+    double opacity = 1;
+    double tx = 0;
+    double ty = 0;
+    double rotation = 0;
+};
+
+Sampled sampled(const Layer &layer, std::optional<double> time) {
+    Sampled at{.opacity = layer.opacity};
+    if (!time) {
+        return at;
+    }
+    for (const auto &[key, animation] : layer.animations()) {
+        const auto value = animation.valueAt(*time);
+        if (!value) {
+            continue;
+        }
+        if (animation.kind == LayerAnimation::Kind::fadeTransition ||
+            animation.keyPath == LayerAnimation::opacity) {
+            at.opacity = *value;
+        } else if (animation.keyPath == LayerAnimation::translationX) {
+            at.tx = *value;
+        } else if (animation.keyPath == LayerAnimation::translationY) {
+            at.ty = *value;
+        } else if (animation.keyPath == LayerAnimation::rotationZ) {
+            at.rotation = *value;
+        }
+    }
+    return at;
+}
+
+// The exact bytes of what a node draws with, for comparing one frame's nodes with the next's.
+class StateBytes {
+  public:
+    explicit StateBytes(DrawnNode &node) : node_(node) {}
+
+    template <class T> StateBytes &raw(const T &value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        const auto *bytes = reinterpret_cast<const char *>(&value);
+        node_.state.append(bytes, sizeof(T));
+        return *this;
+    }
+    StateBytes &text(const std::string &value) {
+        raw(value.size());
+        node_.state.append(value);
+        return *this;
+    }
+    StateBytes &color(const Color &value) {
+        return raw(value.red).raw(value.green).raw(value.blue).raw(value.alpha);
+    }
+    StateBytes &color(const std::optional<Color> &value) {
+        raw(value.has_value());
+        return value ? color(*value) : *this;
+    }
+    StateBytes &rect(const Rect &value) {
+        return raw(value.origin.x).raw(value.origin.y).raw(value.size.width).raw(value.size.height);
+    }
+    StateBytes &matrix(cairo_t *cairo) {
+        cairo_matrix_t m{};
+        cairo_get_matrix(cairo, &m);
+        return raw(m.xx).raw(m.yx).raw(m.xy).raw(m.yy).raw(m.x0).raw(m.y0);
+    }
+    StateBytes &path(const BezierPath &value) {
+        raw(value.segments().size());
+        for (const BezierPath::Segment &segment : value.segments()) {
+            raw(segment.index());
+            if (const auto *move = std::get_if<BezierPath::MoveTo>(&segment)) {
+                raw(move->to.x).raw(move->to.y);
+            } else if (const auto *line = std::get_if<BezierPath::LineTo>(&segment)) {
+                raw(line->to.x).raw(line->to.y);
+            } else if (const auto *curve = std::get_if<BezierPath::CurveTo>(&segment)) {
+                raw(curve->control1.x).raw(curve->control1.y).raw(curve->control2.x);
+                raw(curve->control2.y).raw(curve->to.x).raw(curve->to.y);
+            }
+        }
+        return *this;
+    }
+    // Everything drawLayer and drawBody read of a layer but its place and animations, which the
+    // transform and the sampled values carry; a mask with its sublayers, as it is drawn.
+    void layer(const Layer &value, const Sampled &at, std::optional<double> time) {
+        raw(at.opacity).raw(at.tx).raw(at.ty).raw(at.rotation);
+        rect(value.bounds).raw(value.position.x).raw(value.position.y).raw(value.zPosition);
+        raw(value.hidden).color(value.background).raw(value.cornerRadius);
+        raw(value.continuousCorners).raw(value.borderWidth).color(value.borderColor);
+        raw(value.masksToBounds).raw(value.contents.get()).raw(value.gravity);
+        raw(value.contentsScale).raw(value.minFilter).raw(value.magFilter);
+        raw(value.shadowOpacity).raw(value.shadowRadius).raw(value.shadowOffset.width);
+        raw(value.shadowOffset.height).color(value.shadowColor);
+        if (value.contents) {
+            node_.held.push_back(value.contents);
+        }
+        if (const auto *textLayer = dynamic_cast<const TextLayer *>(&value)) {
+            raw('T').text(textLayer->text).raw(textLayer->weight).raw(textLayer->fontSize);
+            color(textLayer->color).raw(textLayer->align).raw(textLayer->truncateEnd);
+            raw(textLayer->wrapped);
+        } else if (const auto *shape = dynamic_cast<const ShapeLayer *>(&value)) {
+            raw('S').path(shape->path).color(shape->fill).color(shape->stroke);
+            raw(shape->lineWidth).raw(shape->dash.size());
+            for (const double d : shape->dash) {
+                raw(d);
+            }
+            raw(shape->dashPhase).raw(shape->cap).raw(shape->strokeStart).raw(shape->strokeEnd);
+        }
+        raw(value.mask != nullptr);
+        if (value.mask) {
+            nested(*value.mask, time);
+        }
+    }
+
+  private:
+    void nested(const Layer &value, std::optional<double> time) {
+        layer(value, sampled(value, time), time);
+        raw(value.sublayers().size());
+        for (const Layer *sublayer : value.drawingOrder()) {
+            nested(*sublayer, time);
+        }
+    }
+
+    DrawnNode &node_;
+};
+
+// The box of a path's points, control points among them (a curve stays inside them).
+std::optional<Rect> pathBox(const BezierPath &path) {
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    const auto take = [&](Point p) {
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
+    };
+    for (const BezierPath::Segment &segment : path.segments()) {
+        if (const auto *move = std::get_if<BezierPath::MoveTo>(&segment)) {
+            take(move->to);
+        } else if (const auto *line = std::get_if<BezierPath::LineTo>(&segment)) {
+            take(line->to);
+        } else if (const auto *curve = std::get_if<BezierPath::CurveTo>(&segment)) {
+            take(curve->control1);
+            take(curve->control2);
+            take(curve->to);
+        }
+    }
+    if (!(maxX >= minX) || !(maxY >= minY)) {
+        return std::nullopt;
+    }
+    return Rect{{minX, minY}, {maxX - minX, maxY - minY}};
+}
+
+// A view's own drawing as calls; the drawings of drawn images it shows go in too, as a drawn
+// image draws afresh each time. Too deep a nesting counts as never the same.
+void recordDrawing(const std::vector<RecordingCanvas::Call> &calls, DrawnNode &node,
+                   Appearance appearance, int depth) {
+    for (const RecordingCanvas::Call &call : calls) {
+        node.calls.push_back(call);
+        const auto *image = std::get_if<RecordingCanvas::DrawImage>(&call);
+        if (image == nullptr || !image->image || image->image->bitmap() != nullptr) {
+            continue;
+        }
+        if (depth >= 4) {
+            node.volatileDrawing = true;
+            return;
+        }
+        RecordingCanvas inner;
+        image->image->draw(inner, appearance);
+        recordDrawing(inner.calls(), node, appearance, depth + 1);
+    }
+}
+
 class Painter {
   public:
-    Painter(cairo_t *cairo, double scale, std::optional<double> time)
-        : cairo_(cairo), scale_(scale), time_(time) {
+    // With `record`, nothing is drawn: every view and layer that would be is kept there with
+    // its state and reach, nothing culled.
+    Painter(cairo_t *cairo, double scale, std::optional<double> time, FrameNodes *record = nullptr)
+        : cairo_(cairo), scale_(scale), time_(time), record_(record) {
         // What can show at all, in device pixels: layers wholly outside it are not drawn (a
         // pointer probe draws into one pixel).
         double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
@@ -198,6 +373,11 @@ class Painter {
             cairo_scale(cairo_, frame.width() / bounds.width(), frame.height() / bounds.height());
         }
         cairo_translate(cairo_, -bounds.minX(), -bounds.minY());
+        if (record_ != nullptr) {
+            recordView(view, bounds);
+            cairo_restore(cairo_);
+            return;
+        }
         const bool group = view.alpha < 1;
         if (group) {
             cairo_push_group(cairo_);
@@ -227,26 +407,9 @@ class Painter {
         if (layer.hidden) {
             return;
         }
-        double opacity = layer.opacity;
-        double tx = 0, ty = 0, rotation = 0;
-        if (time_) {
-            for (const auto &[key, animation] : layer.animations()) {
-                const auto value = animation.valueAt(*time_);
-                if (!value) {
-                    continue;
-                }
-                if (animation.kind == LayerAnimation::Kind::fadeTransition ||
-                    animation.keyPath == LayerAnimation::opacity) {
-                    opacity = *value;
-                } else if (animation.keyPath == LayerAnimation::translationX) {
-                    tx = *value;
-                } else if (animation.keyPath == LayerAnimation::translationY) {
-                    ty = *value;
-                } else if (animation.keyPath == LayerAnimation::rotationZ) {
-                    rotation = *value;
-                }
-            }
-        }
+        const Sampled at = sampled(layer, time_);
+        const double opacity = at.opacity;
+        const double tx = at.tx, ty = at.ty, rotation = at.rotation;
         if (!(opacity > 0)) {
             return;
         }
@@ -265,6 +428,11 @@ class Painter {
             cairo_rotate(cairo_, rotation);
         }
         cairo_translate(cairo_, -bounds.midX(), -bounds.midY());
+        if (record_ != nullptr) {
+            recordLayer(layer, bounds, flipped, at);
+            cairo_restore(cairo_);
+            return;
+        }
         // Before the layer is culled: its shadow may reach where the layer does not.
         if (layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0) {
             drawShadow(layer, bounds, flipped, opacity);
@@ -298,6 +466,98 @@ class Painter {
     }
 
   private:
+    std::size_t beginNode(Rect reach) {
+        DrawnNode node;
+        node.reach = reach;
+        node.shadowOwner = casters_.empty() ? -1 : casters_.back();
+        record_->nodes.push_back(std::move(node));
+        return record_->nodes.size() - 1;
+    }
+    // Its reach takes in everything beneath it.
+    void endNode(std::size_t index) {
+        std::vector<DrawnNode> &nodes = record_->nodes;
+        nodes[index].end = nodes.size();
+        Rect reach = nodes[index].reach;
+        for (std::size_t i = index + 1; i < nodes.size(); i = nodes[i].end) {
+            reach = reach.unionWith(nodes[i].reach);
+        }
+        nodes[index].reach = reach;
+    }
+
+    void recordView(const View &view, Rect bounds) {
+        const std::size_t index =
+            beginNode(deviceBox(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY()));
+        {
+            StateBytes state(record_->nodes[index]);
+            state.raw('V').matrix(cairo_).rect(bounds).raw(view.alpha).raw(view.clipsToBounds);
+            state.raw(view.isFlipped()).raw(view.effectiveAppearance());
+        }
+        if (view.wantsLayer() && view.layer()) {
+            record_->nodes[index].state.push_back('L');
+            drawLayer(*view.layer(), view.isFlipped(), true, bounds);
+        } else {
+            RecordingCanvas canvas;
+            const_cast<View &>(view).draw(canvas);
+            if (!canvas.calls().empty()) {
+                DrawnNode &node = record_->nodes[index];
+                recordDrawing(canvas.calls(), node, view.effectiveAppearance(), 0);
+                // What a view draws itself is not bounded by its frame.
+                node.unbounded = true;
+            }
+        }
+        for (const auto &subview : view.subviews()) {
+            drawView(*subview, view.isFlipped());
+        }
+        endNode(index);
+    }
+
+    void recordLayer(const Layer &layer, Rect bounds, bool flipped, const Sampled &at) {
+        Rect reach = deviceBox(bounds.minX(), bounds.minY(), bounds.maxX(), bounds.maxY());
+        if (layer.contents && layer.gravity == Gravity::center && layer.contents->isWellFormed()) {
+            // Centred contents keep their own size, which may reach beyond the bounds.
+            const double contentsScale = layer.contentsScale > 0 ? layer.contentsScale : 1;
+            const double w = layer.contents->width / contentsScale;
+            const double h = layer.contents->height / contentsScale;
+            reach = reach.unionWith(deviceBox(bounds.midX() - w / 2, bounds.midY() - h / 2,
+                                              bounds.midX() + w / 2, bounds.midY() + h / 2));
+        }
+        if (const auto *shape = dynamic_cast<const ShapeLayer *>(&layer)) {
+            // A path may reach beyond the bounds, and a stroke (mitred joins too) beyond it.
+            if (const std::optional<Rect> path = pathBox(shape->path)) {
+                const double grow = shape->stroke ? 5 * std::max(0.0, shape->lineWidth) + 1 : 1;
+                reach = reach.unionWith(deviceBox(path->minX() - grow, path->minY() - grow,
+                                                  path->maxX() + grow, path->maxY() + grow));
+            }
+        }
+        const std::size_t index = beginNode(reach);
+        {
+            StateBytes state(record_->nodes[index]);
+            state.raw('L').matrix(cairo_).raw(flipped);
+            state.layer(layer, at, time_);
+        }
+        const bool casts = layer.shadowOpacity > 0 && layer.shadowColor.alpha > 0;
+        if (casts) {
+            double dx = layer.shadowOffset.width, dy = layer.shadowOffset.height;
+            cairo_user_to_device_distance(cairo_, &dx, &dy);
+            const double blur = std::max(0.0, layer.shadowRadius) * scale_;
+            DrawnNode &node = record_->nodes[index];
+            node.shadowMargin = 3 * blur + std::abs(dx) + std::abs(dy) + 2;
+            if (!std::isfinite(node.shadowMargin)) {
+                node.unbounded = true;
+            }
+            node.shadowAbove = node.shadowOwner;
+            node.shadowOwner = static_cast<std::ptrdiff_t>(index);
+            casters_.push_back(static_cast<std::ptrdiff_t>(index));
+        }
+        for (const Layer *sublayer : layer.drawingOrder()) {
+            drawLayer(*sublayer, flipped);
+        }
+        if (casts) {
+            casters_.pop_back();
+        }
+        endNode(index);
+    }
+
     // The layer's background, contents, text or shape, sublayers and border, clipped to its
     // rounded bounds when it masks to them.
     void drawBody(const Layer &layer, Rect bounds, bool flipped, bool shows) {
@@ -455,12 +715,41 @@ class Painter {
     double scale_;
     std::optional<double> time_;
     Rect visible_{};
+    FrameNodes *record_ = nullptr;
+    std::vector<std::ptrdiff_t> casters_;
 };
 
 cairo_status_t appendBytes(void *closure, const unsigned char *data, unsigned int length) {
     auto *bytes = static_cast<Bytes *>(closure);
     bytes->insert(bytes->end(), data, data + length);
     return CAIRO_STATUS_SUCCESS;
+}
+
+} // namespace
+
+namespace {
+
+// The window's transform onto a context of pixels, y down: points, y up from the bottom left.
+void windowSpace(cairo_t *context, double heightInPoints, double scale) {
+    cairo_scale(context, scale, scale);
+    cairo_translate(context, 0, heightInPoints);
+    cairo_scale(context, 1, -1);
+}
+
+// What a render of the window would draw, node by node.
+FrameNodes recordWindow(const Window &window, double heightInPoints, double scale,
+                        std::optional<double> atTime) {
+    FrameNodes nodes;
+    const auto content = window.contentView();
+    if (!content) {
+        return nodes;
+    }
+    // Only transforms are asked of it: nothing is drawn.
+    const SurfacePtr pixel(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+    ContextPtr context(cairo_create(pixel.get()));
+    windowSpace(context.get(), heightInPoints, scale);
+    Painter(context.get(), scale, atTime, &nodes).drawView(*content, false);
+    return nodes;
 }
 
 } // namespace
@@ -472,10 +761,7 @@ void Renderer::drawWindow(cairo_t *context, const Window &window, double heightI
         return;
     }
     cairo_save(context);
-    cairo_scale(context, scale, scale);
-    // The window's content coordinates run up from its bottom left.
-    cairo_translate(context, 0, heightInPoints);
-    cairo_scale(context, 1, -1);
+    windowSpace(context, heightInPoints, scale);
     Painter(context, scale, atTime).drawView(*content, false);
     cairo_restore(context);
 }
@@ -492,18 +778,55 @@ Result<Bitmap> Renderer::render(const Window &window, std::optional<double> atTi
                                        " pixels a side and at most " +
                                        std::to_string(CairoCanvas::maxPixels) + " pixels"};
     }
-    SurfacePtr surface(
-        cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixels->first, pixels->second));
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS) {
-        return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(pixels->first) +
-                                       " x " + std::to_string(pixels->second) + " pixels"};
+    const auto [width, height] = *pixels;
+    const double heightInPoints = height / scale;
+    // The window's last frame, painted again only where what it shows changed since.
+    FrameNodes nodes = recordWindow(window, heightInPoints, scale, atTime);
+    RetainedFrames &frames = RetainedFrames::shared();
+    std::optional<RetainedFrames::Frame> kept = frames.take(window, width, height, scale);
+    FrameDamage damage;
+    if (kept) {
+        damage = FrameDamage::between(kept->nodes, nodes,
+                                      {static_cast<double>(width), static_cast<double>(height)});
+    } else {
+        cairo_surface_t *made = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+        if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS) {
+            cairo_surface_destroy(made);
+            return SystemError{ENOMEM, "cannot make a surface of " + std::to_string(width) +
+                                           " x " + std::to_string(height) + " pixels"};
+        }
+        kept = RetainedFrames::Frame{.surface = std::shared_ptr<cairo_surface_t>(
+                                         made, cairo_surface_destroy),
+                                     .width = width,
+                                     .height = height,
+                                     .scale = scale,
+                                     .nodes = {}};
+        // A new surface is transparent already.
+        damage = FrameDamage{};
+        damage.boxes.push_back({{0, 0}, {static_cast<double>(width), static_cast<double>(height)}});
     }
-    {
-        ContextPtr context(cairo_create(surface.get()));
-        drawWindow(context.get(), window, pixels->second / scale, scale, atTime);
+    if (!damage.none()) {
+        ContextPtr context(cairo_create(kept->surface.get()));
+        if (!damage.whole) {
+            // Whole pixels only, so that every pixel inside is drawn as a full render draws it.
+            for (const Rect &box : damage.boxes) {
+                cairo_rectangle(context.get(), box.minX(), box.minY(), box.width(), box.height());
+            }
+            cairo_clip(context.get());
+        }
+        cairo_save(context.get());
+        cairo_set_operator(context.get(), CAIRO_OPERATOR_CLEAR);
+        cairo_paint(context.get());
+        cairo_restore(context.get());
+        drawWindow(context.get(), window, heightInPoints, scale, atTime);
     }
-    return CairoCanvas::bitmapOf(surface.get(), scale);
+    Bitmap bitmap = CairoCanvas::bitmapOf(kept->surface.get(), scale);
+    kept->nodes = std::move(nodes);
+    frames.keep(window, std::move(*kept));
+    return bitmap;
 }
+
+void Renderer::forgetFrames() { RetainedFrames::shared().forgetAll(); }
 
 double Renderer::alphaAt(const Window &window, Point inWindow, std::optional<double> atTime) {
     const Rect frame = window.frame().standardized();

@@ -42,8 +42,12 @@ struct MenuLayout;
 
 struct Renderer {
     // The window's pixels at its backing scale. A failure names the size when the window is
-    // empty or over CairoCanvas's bounds.
+    // empty or over CairoCanvas's bounds. The last frame of a few windows is kept: the next
+    // render of one paints again only the pixels that what changed reaches, and gives the same
+    // pixels a render afresh would.
     static Result<Bitmap> render(const Window &window, std::optional<double> atTime = {});
+    // Drops the frames kept, so that the next render of every window draws it whole.
+    static void forgetFrames();
     // The alpha (0 to 1) of the one pixel under the point (window coordinates, y up), drawn by
     // the same rules as render on a 1 × 1 surface; 0 outside the window.
     static double alphaAt(const Window &window, Point inWindow, std::optional<double> atTime = {});

@@ -22,8 +22,8 @@ class TrashService {
   public:
     virtual ~TrashService() = default;
 
-    // The home Trash's "files" folder holds at least one entry; false when it is missing or
-    // cannot be read.
+    // The home Trash's "files" folder holds at least one entry other than ".DS_Store"; false
+    // when it is missing or cannot be read.
     virtual bool isFull() const = 0;
     // $XDG_DATA_HOME/Trash, whether it exists or not.
     virtual Path homeTrash() const = 0;

@@ -1026,6 +1026,45 @@ const std::vector<std::pair<std::string_view, Drawing>> &drawings() {
                  p.fill(BezierPath::ellipse(box(x - 0.07, 0.43, 0.14, 0.14)));
              }
          }},
+        // A reset to the default: a ring that turns back to its start at the top left.
+        {"arrow.counterclockwise",
+         [](const Pen &p) {
+             p.stroke(BezierPath().arc({0.5, 0.47}, 0.33, 2.05, 2.05 + 5.35, false));
+             const Point start{0.5 + 0.33 * std::cos(2.05), 0.47 + 0.33 * std::sin(2.05)};
+             p.stroke(chevron({start.x - 0.02, start.y + 0.19}, start,
+                              {start.x + 0.18, start.y + 0.03}));
+         }},
+        {"list.bullet",
+         [](const Pen &p) {
+             for (const double y : {0.24, 0.5, 0.76}) {
+                 p.fill(BezierPath::ellipse(box(0.08, y - 0.06, 0.12, 0.12)));
+                 p.stroke(polyline({{0.34, y}, {0.92, y}}));
+             }
+         }},
+        {"pause.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.cut(BezierPath::rect(box(0.36, 0.3, 0.1, 0.4)));
+             p.cut(BezierPath::rect(box(0.54, 0.3, 0.1, 0.4)));
+         }},
+        {"pencil.circle.fill",
+         [](const Pen &p) {
+             p.fill(BezierPath::ellipse(box(0.04, 0.04, 0.92, 0.92)));
+             p.cut(pictogramBar({0.34, 0.34}, {0.68, 0.68}, 0.12));
+             p.cut(polyline({{0.27, 0.27}, {0.36, 0.28}, {0.28, 0.36}}, true));
+         }},
+        {"rectangle.dashed",
+         [](const Pen &p) {
+             // Four corners and a dash on each side.
+             p.stroke(polyline({{0.06, 0.34}, {0.06, 0.18}, {0.22, 0.18}}));
+             p.stroke(polyline({{0.78, 0.18}, {0.94, 0.18}, {0.94, 0.34}}));
+             p.stroke(polyline({{0.94, 0.66}, {0.94, 0.82}, {0.78, 0.82}}));
+             p.stroke(polyline({{0.22, 0.82}, {0.06, 0.82}, {0.06, 0.66}}));
+             p.stroke(polyline({{0.4, 0.18}, {0.6, 0.18}}));
+             p.stroke(polyline({{0.4, 0.82}, {0.6, 0.82}}));
+             p.stroke(polyline({{0.06, 0.45}, {0.06, 0.55}}));
+             p.stroke(polyline({{0.94, 0.45}, {0.94, 0.55}}));
+         }},
     };
     return table;
 }

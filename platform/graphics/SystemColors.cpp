@@ -18,7 +18,7 @@ constexpr Color rgb(int r, int g, int b, double alpha = 1) {
 
 // One row per SystemColor, in its order. The dark values are a little lighter, so that they
 // keep their contrast on dark backgrounds.
-constexpr std::array<Pair, 21> table{{
+constexpr std::array<Pair, 22> table{{
     {rgb(235, 64, 52), rgb(250, 80, 70)},           // red
     {rgb(245, 148, 20), rgb(252, 160, 40)},         // orange
     {rgb(245, 200, 20), rgb(252, 212, 40)},         // yellow
@@ -40,6 +40,7 @@ constexpr std::array<Pair, 21> table{{
     {rgb(0, 0, 0), rgb(0, 0, 0)},                   // black
     {rgb(0, 0, 0, 0.5), rgb(255, 255, 255, 0.55)},  // secondary label
     {rgb(0, 0, 0, 0.26), rgb(255, 255, 255, 0.25)}, // tertiary label
+    {rgb(0, 99, 225), rgb(0, 88, 208)},             // selected content background
 }};
 
 } // namespace

@@ -32,6 +32,9 @@ enum class SystemColor {
     // Texts below the label in emphasis: subtitles, captions, placeholders.
     secondaryLabel,
     tertiaryLabel,
+    // Behind a selected row of a table that has key focus; white text on it keeps a contrast of
+    // at least 4.5:1.
+    selectedContentBackground,
 };
 
 Color systemColor(SystemColor color, Appearance appearance);

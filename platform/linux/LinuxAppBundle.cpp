@@ -72,7 +72,7 @@ struct LinuxAppBundle::Cache {
 
 LinuxAppBundle::LinuxAppBundle(Files &files, Options options)
     : files_(files), options_(std::move(options)),
-      bundle_(options_.bundle.empty() ? BundleInfo::bundleOfExecutable(options_.executable)
+      bundle_(options_.bundle.empty() ? BundleInfo::bundleServing(files, options_.executable)
                                       : options_.bundle),
       cache_(std::make_unique<Cache>()) {}
 

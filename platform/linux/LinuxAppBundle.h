@@ -30,7 +30,7 @@ class LinuxAppBundle final : public AppBundle {
     static constexpr std::size_t maxTableBytes = 8 << 20;
 
     struct Options {
-        // The bundle folder; when empty, the bundle of `executable` (BundleInfo).
+        // The bundle folder; when empty, the one serving `executable` (BundleInfo::bundleServing).
         Path bundle{};
         Path executable{};
         std::int32_t pid = 0;

@@ -153,6 +153,13 @@ Path LinuxStandardPaths::dataHome() const {
     return home() / ".local" / "share";
 }
 
+Path LinuxStandardPaths::cacheHome() const {
+    if (auto cache = absoluteVariable("XDG_CACHE_HOME")) {
+        return rooted(*cache);
+    }
+    return home() / ".cache";
+}
+
 Path LinuxStandardPaths::downloads() const { return userDir("XDG_DOWNLOAD_DIR=", "Downloads"); }
 
 Path LinuxStandardPaths::desktop() const { return userDir("XDG_DESKTOP_DIR=", "Desktop"); }

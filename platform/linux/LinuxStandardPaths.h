@@ -36,6 +36,7 @@ class LinuxStandardPaths final : public StandardPaths {
     std::optional<Path> realHome() const override;
     Path applicationSupport() const override;
     Path dataHome() const override;
+    Path cacheHome() const override;
     // user-dirs.dirs is read anew at each call, at most maxUserDirsBytes of it (a longer file
     // counts as none); the last XDG_DOWNLOAD_DIR line wins, as when a shell reads the file.
     Path downloads() const override;

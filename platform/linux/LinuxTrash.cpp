@@ -222,7 +222,10 @@ bool LinuxTrash::isFull() const {
     }
     bool full = false;
     while (const dirent *entry = readdir(folder)) {
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0) {
+        // ".DS_Store" holds a folder's view settings, left by copies from other systems: it is
+        // no item a person put in the Trash.
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0 &&
+            std::strcmp(entry->d_name, ".DS_Store") != 0) {
             full = true;
             break;
         }

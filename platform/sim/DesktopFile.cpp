@@ -4,7 +4,9 @@
 #include "foundation/Coding.h"
 #include "foundation/Unicode.h"
 #include "foundation/Uuid.h"
+#include "platform/sim/DesktopFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <initializer_list>
@@ -307,6 +309,40 @@ SimulatedApplication readApplication(const nlohmann::json &value, const std::str
     return application;
 }
 
+InstalledApplication readInstalled(const nlohmann::json &value, const std::string &place) {
+    const Members members(value, place, {"bundlePath", "bundleID", "name", "icon"});
+    InstalledApplication application;
+    application.bundleID = members.text("bundleID");
+    application.icon = members.text("icon");
+    const auto name = members.text("name");
+    const auto path = members.text("bundlePath");
+    if (!name && !path) {
+        throw Refusal(place + " needs a name or a bundlePath");
+    }
+    if (path) {
+        if (!DesktopFiles::isBundleInFolders(*path)) {
+            throw Refusal(members.at("bundlePath") +
+                          " is no \"<name>.app\" in /Applications or /System, written without "
+                          "\".\", \"..\" or \"//\"");
+        }
+        application.bundlePath = *path;
+    } else {
+        application.bundlePath = "/Applications/" + *name + ".app";
+        if (name->find('/') != std::string::npos ||
+            !DesktopFiles::isBundleInFolders(application.bundlePath)) {
+            throw Refusal(members.at("name") + " cannot name a bundle in /Applications");
+        }
+    }
+    if (name) {
+        application.name = *name;
+    } else {
+        const std::string &bundle = application.bundlePath;
+        application.name = bundle.substr(bundle.rfind('/') + 1);
+        application.name.resize(application.name.size() - 4);
+    }
+    return application;
+}
+
 SimulatedWindow readWindow(const nlohmann::json &value, const std::string &place) {
     const Members members(value, place,
                           {"number", "pid", "layer", "bounds", "onScreen", "alpha", "ownerName",
@@ -371,7 +407,8 @@ std::optional<DesktopFile::ScriptedUpdater> readUpdater(const Members &desktop) 
 Members desktopMembers(const nlohmann::json &document) {
     return Members(document, "the desktop",
                    {"displays", "mainDisplayID", "separateSpaces", "systemDock", "applications",
-                    "windows", "permissions", "input", "activeSpace", "updater"});
+                    "installedApplications", "windows", "permissions", "input", "activeSpace",
+                    "updater"});
 }
 
 DesktopWorld readWorld(const nlohmann::json &document) {
@@ -419,6 +456,22 @@ DesktopWorld readWorld(const nlohmann::json &document) {
     } else {
         world.applications = standard.applications;
     }
+    // The standard applications are always installed; one listed at the same path takes the
+    // place of the standard one.
+    world.installed = DesktopFile::standardApplications();
+    members.eachOf(
+        "installedApplications", [&](const nlohmann::json &value, const std::string &place) {
+            InstalledApplication listed = readInstalled(value, place);
+            const auto same = std::find_if(world.installed.begin(), world.installed.end(),
+                                           [&](const InstalledApplication &standing) {
+                                               return standing.bundlePath == listed.bundlePath;
+                                           });
+            if (same != world.installed.end()) {
+                *same = std::move(listed);
+            } else {
+                world.installed.push_back(std::move(listed));
+            }
+        });
     members.eachOf("windows", [&](const nlohmann::json &value, const std::string &place) {
         world.windows.push_back(readWindow(value, place));
     });
@@ -453,8 +506,35 @@ DesktopWorld readWorld(const nlohmann::json &document) {
 
 } // namespace
 
+std::vector<InstalledApplication> DesktopFile::standardApplications() {
+    const auto app = [](std::string path, std::string bundleID, std::string name,
+                        std::string icon) {
+        return InstalledApplication{.bundlePath = std::move(path),
+                                    .bundleID = std::move(bundleID),
+                                    .name = std::move(name),
+                                    .icon = std::move(icon)};
+    };
+    return {
+        app("/System/Library/CoreServices/Finder.app", "com.apple.finder", "Finder", "folder.fill"),
+        app("/Applications/Safari.app", "com.apple.Safari", "Safari", "globe"),
+        app("/Applications/Slack.app", "com.tinyspeck.slackmacgap", "Slack", "message.fill"),
+        app("/System/Applications/Mail.app", "com.apple.mail", "Mail", "envelope.fill"),
+        app("/System/Applications/Calendar.app", "com.apple.iCal", "Calendar", "calendar"),
+        app("/System/Applications/Notes.app", "com.apple.Notes", "Notes", "pencil"),
+        app("/System/Applications/Music.app", "com.apple.Music", "Music", "music.note"),
+        app("/System/Applications/Clock.app", "com.apple.clock", "Clock", "clock"),
+        app("/System/Applications/System Settings.app", "com.apple.systempreferences",
+            "System Settings", "gearshape.fill"),
+        app("/System/Applications/Utilities/Terminal.app", "com.apple.Terminal", "Terminal",
+            "terminal.fill"),
+        app("/System/Applications/Utilities/Activity Monitor.app", "com.apple.ActivityMonitor",
+            "Activity Monitor", "cpu"),
+    };
+}
+
 DesktopWorld DesktopFile::standard() {
     DesktopWorld world = DesktopWorld::standard();
+    world.installed = standardApplications();
     (*world.systemDock->preferences->dictionary())["orientation"] = "left";
     return world;
 }

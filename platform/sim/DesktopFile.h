@@ -27,6 +27,9 @@
 //                      "ignoresHide": false},
 //       "applications": [{"pid": 300, "bundleID": "…", "name": "…", "bundlePath": "…",
 //                         "policy": "regular", "hidden": false, "launchDate": 1767225600}],
+//       "installedApplications": [{"bundlePath": "/Applications/Atlas.app",
+//                                  "bundleID": "org.example.atlas", "name": "Atlas",
+//                                  "icon": "globe"}],
 //       "windows": [{"number": 7, "pid": 300, "layer": 0, "bounds": {…}, "onScreen": true,
 //                    "alpha": 1, "ownerName": "…", "space": 0, "helperID": 0, "title": "…",
 //                    "minimized": false, "fullScreen": false, "windowedBounds": {…}}],
@@ -56,6 +59,10 @@
 // finds that version and build ("version" 1 to 40 bytes, "build" 1 to 999999999), and with
 // "installer" true the plug-in offers its own installer. The desktop itself ignores it.
 // Members not named here are refused, so that a misspelt one does not pass unnoticed.
+// "installedApplications" adds to the standard ones (standardApplications(); one at the same
+// path takes its place): a "bundlePath" is a "<name>.app" under /Applications or /System (left
+// out: "/Applications/<name>.app"), "name" defaults to the bundle's name, "icon" is a symbol
+// drawn on the icon's plate.
 #pragma once
 
 #include "foundation/Path.h"
@@ -68,6 +75,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace moorlane::platform::sim {
 
@@ -76,6 +84,9 @@ class DesktopFile {
     DesktopFile() = delete;
 
     static constexpr std::string_view name = "simulated-desktop.json";
+    // The desktop's own files beside it: the system dock's preference domain and the
+    // application folders (DesktopFiles).
+    static constexpr std::string_view folderName = "simulated-desktop";
     // Far more than any described desktop needs; a larger file is refused unread.
     static constexpr std::size_t maxBytes = std::size_t{1} << 20;
     // Beyond any real desktop, so that a description cannot make the application's work on its
@@ -84,6 +95,9 @@ class DesktopFile {
     static constexpr std::size_t maxDisplays = 4096;
     static constexpr std::uint64_t maxPixels = std::uint64_t{1} << 34;
 
+    // Installed on every described desktop: the file viewer, Safari, Mail, Calendar, Notes,
+    // Terminal and the other applications the help and the guide name, at their usual paths.
+    static std::vector<InstalledApplication> standardApplications();
     // The world without a file: DesktopWorld::standard() with the system dock at the left edge,
     // where the first start's dock (at the bottom of the main display) does not meet it and so
     // is not hidden for it.

@@ -41,6 +41,9 @@ constexpr double iconSide = 32;
 constexpr Rect iconPlate{{2, 2}, {28, 28}};
 constexpr double iconCornerRadius = 6;
 constexpr double iconInitialSize = 16;
+// How far below a line's top a capital's middle lies, in sizes of the one family text is set in:
+// its ascent (0.928) less half its cap height (0.729).
+constexpr double initialCentreBelowTop = 0.928 - 0.729 / 2;
 constexpr Rect iconSymbol{{7, 7}, {18, 18}};
 
 // A folder laid out as an XDG Trash: its "files" and "info" folders.
@@ -184,6 +187,13 @@ void DesktopWorkspace::revealInFileViewer(const std::vector<Path> &items) {
 }
 
 std::optional<Path> DesktopWorkspace::applicationPath(std::string_view bundleID) const {
+    // What the desktop has installed comes first, wherever in its folders the bundle lies.
+    const std::shared_ptr<const DesktopWorld> world = desktop_->world();
+    for (const InstalledApplication &installed : world->installed) {
+        if (installed.bundleID == bundleID) {
+            return Path(installed.bundlePath);
+        }
+    }
     Files *files = this->files();
     if (files == nullptr) {
         return std::nullopt;
@@ -207,7 +217,7 @@ std::optional<Path> DesktopWorkspace::applicationPath(std::string_view bundleID)
     return std::nullopt;
 }
 
-std::optional<BundleFacts> DesktopWorkspace::bundleFacts(const Path &item) const {
+std::optional<RawValue> DesktopWorkspace::information(const Path &item) const {
     Files *files = this->files();
     if (files == nullptr) {
         return std::nullopt;
@@ -225,6 +235,15 @@ std::optional<BundleFacts> DesktopWorkspace::bundleFacts(const Path &item) const
     if (info.dictionary() == nullptr) {
         return std::nullopt;
     }
+    return info;
+}
+
+std::optional<BundleFacts> DesktopWorkspace::bundleFacts(const Path &item) const {
+    const std::optional<RawValue> read = information(item);
+    if (!read) {
+        return std::nullopt;
+    }
+    const RawValue &info = *read;
     BundleFacts facts;
     const auto type = text(info, "CFBundlePackageType");
     facts.isApplication = type ? *type == "APPL" : item.extension() == ".app";
@@ -261,11 +280,17 @@ std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
     }
     // Made outside the lock (the bundle is read from disk); the first one stored wins.
     const auto facts = bundleFacts(item);
+    const std::optional<RawValue> info = information(item);
+    const std::optional<std::string> iconName =
+        info ? text(*info, "CFBundleIconName") : std::nullopt;
     std::string name = displayName(item);
     const SystemColor plate = plateColour(facts && facts->bundleID ? *facts->bundleID : key);
     // Applications show their initial; folders, the Trash and other files their symbol.
     std::shared_ptr<const Image> symbol;
-    if (!(facts && facts->isApplication) && item.extension() != ".app") {
+    if (iconName) {
+        // A bundle names its icon's symbol; one the drawing does not know shows the initial.
+        symbol = symbols_.image(*iconName, iconSymbol.size.width, FontWeight::bold);
+    } else if (!(facts && facts->isApplication) && item.extension() != ".app") {
         const Files *reader = files();
         const auto found = reader ? reader->facts(item) : Result<FileFacts>(FileFacts{});
         const bool folder = found && found->isDirectory;
@@ -285,7 +310,12 @@ std::shared_ptr<const Image> DesktopWorkspace::icon(const Path &item) {
                 canvas.drawImage(*symbol, iconSymbol);
                 return;
             }
-            canvas.drawText(initial, iconPlate,
+            // Text is set from the top of its rectangle: the line's top lies so far above the
+            // plate's middle that a capital's middle, not its line's, sits there.
+            const double top = iconPlate.midY() + initialCentreBelowTop * iconInitialSize;
+            canvas.drawText(initial,
+                            {{iconPlate.minX(), top - iconPlate.height()},
+                             {iconPlate.width(), iconPlate.height()}},
                             {.font = Font::system(iconInitialSize, FontWeight::bold),
                              .color = Color::white(),
                              .alignment = TextAlignment::center});

@@ -11,8 +11,11 @@
 // identifier or ""}, "openApplication" {path, "activates" or "in the background"}, "open" {the
 // URL's text}, "openFiles" {application, files...}, "revealInFileViewer" {items...}. Bundle facts
 // come from <bundle>/Contents/Info.plist through the desktop's files, so the real lookups and
-// the simulated workspace agree. Icons are drawn plates in a system colour chosen by the bundle
-// identifier (else the path): an application's carries the initial of its display name, a
+// the simulated workspace agree; a bundle identifier names the world's installed application
+// first, then one found in the application folders. Icons are drawn plates in a system
+// colour chosen by the bundle identifier (else the path): an application's carries the symbol its
+// information names
+// ("CFBundleIconName") or else the initial of its display name, a
 // folder, the Trash or another file its symbol; one object per path for the workspace's life. The
 // generic application icon is a gray plate with the "app.dashed" symbol, described
 // "Application".
@@ -68,6 +71,8 @@ class DesktopWorkspace final : public Workspace {
 
   private:
     Files *files() const { return files_ ? files_.get() : desktop_->files(); }
+    // The bundle's "Contents/Info.plist" when it reads as a dictionary.
+    std::optional<RawValue> information(const Path &item) const;
 
     std::shared_ptr<Desktop> desktop_;
     std::shared_ptr<Files> files_;

@@ -72,6 +72,19 @@ struct SimulatedApplication {
     bool operator==(const SimulatedApplication &) const = default;
 };
 
+// An application installed on the desktop: a bundle in one of its application folders, which the
+// desktop's files show whether or not a folder is on disk (DesktopFiles).
+struct InstalledApplication {
+    // Where the system finds it, as on the desktop: "/Applications/Safari.app".
+    std::string bundlePath{};
+    std::optional<std::string> bundleID{};
+    std::string name{};
+    // The symbol drawn on its icon's plate (DrawnSymbols); nothing: the name's initial.
+    std::optional<std::string> icon{};
+
+    bool operator==(const InstalledApplication &) const = default;
+};
+
 struct SimulatedWindow {
     std::uint32_t number = 0;
     std::int32_t pid = 0;
@@ -169,6 +182,9 @@ struct DesktopWorld {
     bool separateSpaces = true;
     std::optional<SimulatedSystemDock> systemDock{};
     std::vector<SimulatedApplication> applications{};
+    // Installed in its application folders, running or not; described desktops list the
+    // standard ones (DesktopFile::standardApplications) and those their file adds.
+    std::vector<InstalledApplication> installed{};
     // Front to back; the dock's own window comes from systemDock.
     std::vector<SimulatedWindow> windows{};
     // The URL schemes (lower case) no application opens: the workspace's canOpen is false.

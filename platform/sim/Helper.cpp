@@ -329,6 +329,10 @@ void Helper::setCloseOnPerform(bool close) {
     const std::lock_guard lock(mutex_);
     closeOnPerform_ = close;
 }
+void Helper::setCloseOnHello(bool close) {
+    const std::lock_guard lock(mutex_);
+    closeOnHello_ = close;
+}
 void Helper::setListening(bool listening) {
     const std::lock_guard lock(mutex_);
     listening_ = listening;
@@ -448,22 +452,14 @@ void Helper::handle(Session &session, const HelperFrame &frame) {
         if (silent_) {
             return;
         }
+        if (frame.kind == HelperFrameKind::hello ? closeOnHello_ : closeOnPerform_) {
+            hangUp(session);
+            return;
+        }
         if (frame.kind == HelperFrameKind::hello) {
             kind = HelperFrameKind::helloReply;
             payload = rawHello_ ? *rawHello_ : encodeHelloAnswer(hello_);
             delay = helloDelay_;
-        } else if (closeOnPerform_) {
-            session.open = false;
-            if (session.fd >= 0) {
-                ::shutdown(session.fd, SHUT_RDWR);
-                return;
-            }
-            loop_.post([client = session.client] {
-                if (const auto connection = client.lock()) {
-                    connection->peerClosed();
-                }
-            });
-            return;
         } else {
             delay = replyDelay_;
         }
@@ -494,6 +490,19 @@ void Helper::handle(Session &session, const HelperFrame &frame) {
         }
         if (target) {
             self->send(*target, kind, callID, payload);
+        }
+    });
+}
+
+void Helper::hangUp(Session &session) {
+    session.open = false;
+    if (session.fd >= 0) {
+        ::shutdown(session.fd, SHUT_RDWR);
+        return;
+    }
+    loop_.post([client = session.client] {
+        if (const auto connection = client.lock()) {
+            connection->peerClosed();
         }
     });
 }

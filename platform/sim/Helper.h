@@ -79,6 +79,8 @@ class Helper : public std::enable_shared_from_this<Helper> {
     void setSilent(bool silent);
     // A request makes the helper go away instead of answering (end of file to that client).
     void setCloseOnPerform(bool close);
+    // So does a hello: a helper that passes the checks and hangs up on every connection.
+    void setCloseOnHello(bool close);
     // Not listening: connecting finds nothing (4099).
     void setListening(bool listening);
     // The peer checks fail (4102).
@@ -115,6 +117,8 @@ class Helper : public std::enable_shared_from_this<Helper> {
     struct Session;
 
     void handle(Session &session, const HelperFrame &frame);
+    // Ends the session as a helper that goes away would. Called under `mutex_`.
+    void hangUp(Session &session);
     void send(Session &session, HelperFrameKind kind, std::uint64_t callID, const Bytes &payload);
     void sendBytes(Session &session, Bytes bytes);
     void log(const char *direction, const HelperFrame &frame);
@@ -133,6 +137,7 @@ class Helper : public std::enable_shared_from_this<Helper> {
     double replyDelay_ = 0;
     bool silent_ = false;
     bool closeOnPerform_ = false;
+    bool closeOnHello_ = false;
     bool listening_ = true;
     bool identityFails_ = false;
     bool installed_ = true;

@@ -30,6 +30,7 @@
 #include "platform/machine/AudioModule.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/sim/DesktopFiles.h"
 #include "platform/sim/DesktopPermissions.h"
 #include "platform/sim/DesktopScreens.h"
 #include "platform/sim/DesktopServices.h"
@@ -70,7 +71,6 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     auto platform = std::make_unique<Platform>();
     platform->clock = std::make_unique<LinuxClock>();
     platform->queues = std::make_unique<LinuxQueues>();
-    platform->files = std::make_unique<LinuxFiles>();
     auto environment = LinuxStandardPaths::processEnvironment();
     // A control call reads the environment only through its paths: hand it over, not a copy.
     platform->paths = std::make_unique<LinuxStandardPaths>(
@@ -79,9 +79,19 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     const auto files = std::make_shared<LinuxFiles>();
     const Path described =
         platform->paths->applicationSupport() / "Moorlane" / sim::DesktopFile::name;
-    // The simulated system dock's own files (its preference domain), shared by every process
-    // over this desktop.
-    const Path dockHome = platform->paths->applicationSupport() / "Moorlane" / "simulated-desktop";
+    // The simulated desktop's own files (the system dock's preference domain, the application
+    // folders), shared by every process over this desktop.
+    const Path dockHome =
+        platform->paths->applicationSupport() / "Moorlane" / sim::DesktopFile::folderName;
+    // The record's files show the desktop's application folders. The desktop is made below;
+    // nothing asks for those folders before.
+    const auto desktopOfFiles = std::make_shared<std::shared_ptr<sim::Desktop>>();
+    platform->files = std::make_unique<sim::DesktopFiles>(files, dockHome, [desktopOfFiles] {
+        return *desktopOfFiles ? sim::DesktopFiles::applicationsOf(*(*desktopOfFiles)->world())
+                               : std::vector<sim::InstalledApplication>{};
+    });
+    // The workspace reads bundles through them too; the record outlives its workspace.
+    const std::shared_ptr<Files> shownFiles(std::shared_ptr<Files>(), platform->files.get());
 
     if (options.role == LinuxOptions::Role::control) {
         const auto desktop = std::make_shared<sim::Desktop>([files, described, dockHome] {
@@ -90,10 +100,11 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
             return world;
         });
         desktop->useFiles(files);
+        *desktopOfFiles = desktop;
         platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
         platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
         // The control command's workspace only logs (a loaded preset opens nothing for real).
-        platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop, files);
+        platform->workspace = std::make_unique<sim::DesktopWorkspace>(desktop, shownFiles);
         platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
         platform->systemDock = std::make_unique<sim::DesktopSystemDock>(
             desktop,
@@ -141,6 +152,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     // A dock runs for weeks: its desktop keeps a tail of what it was asked, not everything.
     desktop->log().keepLatest(callLogTail);
     desktop->launch(sim::ownApplication(platform->processes->currentProcessID()));
+    *desktopOfFiles = desktop;
     // The folder exists for the settings anyway; the watch needs it to follow the file.
     static_cast<void>(platform->files->makeFolder(described.parent_path(), 0700, true));
     desktop->follow(*platform->fileWatch, files, described);
@@ -159,7 +171,7 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->screens = std::make_unique<sim::DesktopScreens>(desktop);
     platform->windowServer = std::make_unique<sim::DesktopWindowServer>(desktop);
     platform->workspace = std::make_unique<sim::DesktopWorkspace>(
-        desktop, files, platform->paths->applicationFolders(), std::move(opener),
+        desktop, shownFiles, platform->paths->applicationFolders(), std::move(opener),
         std::move(canOpener));
     platform->permissions = std::make_unique<sim::DesktopPermissions>(desktop);
     platform->systemDock = std::make_unique<sim::DesktopSystemDock>(

@@ -23,7 +23,7 @@ void SimulatedPlugins::add(const Path &file, std::map<std::string, void *> symbo
     plugins_[file] = std::make_shared<FakePlugin>(std::move(symbols));
 }
 
-std::shared_ptr<Plugin> SimulatedPlugins::load(const Path &file) {
+std::shared_ptr<Plugin> SimulatedPlugins::load(const Path &file, PluginRefusal &refusal) {
     std::shared_ptr<Plugin> found;
     {
         const std::lock_guard lock(mutex_);
@@ -31,11 +31,15 @@ std::shared_ptr<Plugin> SimulatedPlugins::load(const Path &file) {
         found = at == plugins_.end() ? nullptr : at->second;
     }
     log_.record({"plugins", "load", {file.native()}, found ? "loaded" : "refused"});
+    if (!found) {
+        refusal = {file, "no simulated plug-in at this path"};
+    }
     return found;
 }
 
-std::shared_ptr<Plugin> SimulatedPlugins::loadBelow(const Path &root, std::string_view relative) {
-    return load(root / Path(std::string(relative)));
+std::shared_ptr<Plugin> SimulatedPlugins::loadBelow(const Path &root, std::string_view relative,
+                                                    PluginRefusal &refusal) {
+    return load(root / Path(std::string(relative)), refusal);
 }
 
 Result<void> SimulatedLoginItems::setEnabled(bool enabled) {

@@ -22,10 +22,13 @@ class SimulatedPlugins final : public PluginLoader {
 
     // A plug-in at the path with these entry points.
     void add(const Path &file, std::map<std::string, void *> symbols);
+    using PluginLoader::load;
+    using PluginLoader::loadBelow;
     // Logged under "plugins" as "load" {path}, result "loaded" or "refused".
-    std::shared_ptr<Plugin> load(const Path &file) override;
+    std::shared_ptr<Plugin> load(const Path &file, PluginRefusal &refusal) override;
     // As load(root / relative): the simulated plug-ins have no folders to check.
-    std::shared_ptr<Plugin> loadBelow(const Path &root, std::string_view relative) override;
+    std::shared_ptr<Plugin> loadBelow(const Path &root, std::string_view relative,
+                                      PluginRefusal &refusal) override;
 
   private:
     CallLog &log_;

@@ -15,6 +15,16 @@ Path BundleInfo::bundleOfExecutable(const Path &executable) {
     return folder;
 }
 
+Path BundleInfo::bundleServing(Files &files, const Path &executable) {
+    const Path own = bundleOfExecutable(executable);
+    if (own != executable.parent_path()) {
+        return own;
+    }
+    const Path beside = own / builtBesideName;
+    const Result<FileFacts> facts = files.facts(infoFile(beside));
+    return facts && facts->exists && facts->isRegular ? beside : own;
+}
+
 Path BundleInfo::infoFile(const Path &bundle) { return bundle / "Contents" / fileName; }
 
 std::optional<nlohmann::json> BundleInfo::read(Files &files, const Path &bundle) {

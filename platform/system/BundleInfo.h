@@ -33,6 +33,12 @@ class BundleInfo {
     // The folder above "Contents/MacOS" when the executable sits there, else its own folder
     // (a tool outside any bundle).
     static Path bundleOfExecutable(const Path &executable);
+    // The bundle the build assembles beside its executable.
+    static constexpr const char *builtBesideName = "Moorlane.app";
+    // The bundle whose texts and information an executable uses: bundleOfExecutable, except
+    // that an executable outside any bundle with a bundle built beside it (builtBesideName
+    // holding an information file) uses that one, as the bundle's own executable does.
+    static Path bundleServing(Files &files, const Path &executable);
     // <bundle>/Contents/Info.json.
     static Path infoFile(const Path &bundle);
     static std::optional<nlohmann::json> read(Files &files, const Path &bundle);

@@ -30,6 +30,8 @@ class StandardPaths {
     virtual Path applicationSupport() const = 0;
     // ${XDG_DATA_HOME:-$HOME/.local/share}.
     virtual Path dataHome() const = 0;
+    // ${XDG_CACHE_HOME:-$HOME/.cache}.
+    virtual Path cacheHome() const = 0;
     // The user's downloads folder: XDG_DOWNLOAD_DIR of <applicationSupport>/user-dirs.dirs
     // when it names "$HOME/..." or an absolute path, else home's "Downloads". Whether it exists
     // is the caller's question.

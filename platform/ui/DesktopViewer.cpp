@@ -404,7 +404,9 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        const int status = viewerhttp::readHead(socket, request);
+        // A head not whole within its time from the accept is dropped, as the settings views
+        // drop it, so that slow clients cannot hold every connection.
+        const int status = viewerhttp::readHead(socket, request, headDeadline());
         if (status < 0) {
             return;
         }
@@ -417,7 +419,11 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                       : !allowed  ? viewerhttp::error(403)
                                   : answer(socket, request);
         viewerhttp::send(socket, reply);
-        viewerhttp::drain(socket, 4 * maxBodyBytes);
+        viewerhttp::drain(socket, 4 * maxBodyBytes, headDeadline());
+    }
+
+    static viewerhttp::Deadline headDeadline() {
+        return std::chrono::steady_clock::now() + std::chrono::seconds(10);
     }
 
     Reply answer(int socket, Request &request) {

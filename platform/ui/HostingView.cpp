@@ -5,6 +5,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
+#include "platform/graphics/UprightCanvas.h"
 #include "platform/input/Event.h"
 #include "platform/input/Menus.h"
 #include "platform/input/Pasteboard.h"
@@ -157,9 +158,11 @@ void HostingView::draw(platform::Canvas &canvas) {
                                                                       : platform::Color::black();
     style.alignment = platform::TextAlignment::center;
     style.truncatesEnd = true;
-    canvas.drawText(title_,
-                    {{area.minX() + 8, area.minY() + 8}, {std::max(0.0, area.width() - 16), 20}},
-                    style);
+    // Flipped: the title is turned upright within its line.
+    platform::UprightCanvas upright(canvas);
+    upright.drawText(title_,
+                     {{area.minX() + 8, area.minY() + 8}, {std::max(0.0, area.width() - 16), 20}},
+                     style);
 }
 
 Point HostingView::local(const platform::Event &event) const {

@@ -72,6 +72,30 @@ std::string pngDataURI(const platform::Image &image, int pixels, platform::Appea
     return uri;
 }
 
+// Whether the drawing is only outlines filled and stroked in the normal blend, which SVG paths
+// show as they are.
+bool asPaths(const platform::RecordingCanvas &canvas) {
+    using C = platform::RecordingCanvas;
+    for (const C::Call &call : canvas.calls()) {
+        if (const auto *mode = std::get_if<C::SetBlendMode>(&call)) {
+            if (mode->mode != platform::BlendMode::normal) {
+                return false;
+            }
+        } else if (const auto *shadow = std::get_if<C::SetShadow>(&call)) {
+            if (shadow->shadow) {
+                return false;
+            }
+        } else if (!std::holds_alternative<C::Save>(call) &&
+                   !std::holds_alternative<C::Restore>(call) &&
+                   !std::holds_alternative<C::Concat>(call) &&
+                   !std::holds_alternative<C::Fill>(call) &&
+                   !std::holds_alternative<C::Stroke>(call)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Builds one page; keeps the names of the numbers it left out.
 class PageWriter {
   public:
@@ -89,6 +113,7 @@ class PageWriter {
     // ` width="s" height="s" viewBox="0 0 s s"` of a square drawing.
     void squareSize(double side);
     void box(const Node &node, Rect frame, Point parent);
+    void controlFont(const Node &node);
     void lines(const Node &node);
     void symbol(const Node &node, Rect frame);
     // A drawing as SVG elements in a square of `side` points, in its own colours unless tinted.
@@ -132,8 +157,9 @@ class PageWriter {
   private:
     // The origin of the box being written, which its lines and parts are placed from.
     Point box_{};
-    // Names the page's gradients apart.
+    // Names the page's gradients and masks apart.
     int gradients_ = 0;
+    int masks_ = 0;
     // Whether a foreground colour is in force here: symbols then take it as CSS's currentColor.
     bool tinted_ = false;
     const platform::Symbols &symbols_;
@@ -384,7 +410,18 @@ void PageWriter::box(const Node &node, Rect frame, Point parent) {
         rgba(platform::systemColor(platform::SystemColor::controlAccent, node.scheme));
         out_ += ";color:#fff;";
     }
+    if (node.kind == Kind::menu) {
+        controlFont(node);
+    }
     out_ += '"';
+}
+
+// A native control's text in the font the layout measured it with, so that it fits the room
+// kept for it.
+void PageWriter::controlFont(const Node &node) {
+    const bool bold = platform::pinnedFace(node.resolvedFont.weight) == platform::PinnedFace::bold;
+    out_ += bold ? "font-weight:700;" : "font-weight:400;";
+    length(node, "font-size", node.resolvedFont.size * node.placedFontScale);
 }
 
 std::optional<platform::Color> PageWriter::colorIn(const Node &node, const Props &props,
@@ -797,6 +834,10 @@ void PageWriter::attributes(const Node &node) {
     if (node.accessibility("trait.selected") == "true" && node.kind != Kind::listRow) {
         out_ += " aria-selected=\"true\"";
     }
+    // The node the application holds focused, which the page focuses when that moves.
+    if (node.handlers && node.handlers->isFocused && node.handlers->isFocused()) {
+        out_ += " data-focused=\"true\"";
+    }
     if (node.modifier(ModifierKind::focusable)) {
         out_ += " tabindex=\"0\" data-focus-effect=\"none\"";
     }
@@ -922,6 +963,28 @@ void PageWriter::drawing(const platform::Image &image, double side, platform::Ap
                          bool tinted) {
     platform::RecordingCanvas canvas;
     image.draw(canvas, scheme);
+    if (!asPaths(canvas)) {
+        // Cut-outs, text, pictures, gradients, clips and shadows are the drawing library's: it
+        // draws the picture, and a tint colours what it covers.
+        const int pixels =
+            std::clamp(static_cast<int>(std::ceil(side * 2)), 1, platform::Image::maxRasterPixels);
+        const std::string uri = pngDataURI(image, pixels, scheme);
+        if (uri.empty()) {
+            return;
+        }
+        const std::string s = svgNumber(side);
+        const std::string picture =
+            "<image href=\"" + uri + "\" width=\"" + s + "\" height=\"" + s + "\"/>";
+        if (!tinted) {
+            out_ += picture;
+            return;
+        }
+        const std::string id = "ml-mask-" + std::to_string(++masks_);
+        out_ += "<mask id=\"" + id + "\" style=\"mask-type:alpha\">" + picture +
+                "</mask><rect width=\"" + s + "\" height=\"" + s +
+                "\" fill=\"currentColor\" mask=\"url(#" + id + ")\"/>";
+        return;
+    }
     const Size drawn = image.size();
     // Drawings run y up; the SVG runs y down.
     platform::Transform current =
@@ -946,12 +1009,24 @@ void PageWriter::drawing(const platform::Image &image, double side, platform::Ap
                     (fill->rule == platform::FillRule::evenOdd ? " fill-rule=\"evenodd\"" : "") +
                     "/>";
         } else if (const auto *stroke = std::get_if<platform::RecordingCanvas::Stroke>(&call)) {
+            // The width scales with the transform, as the points do.
+            const double scale = std::sqrt(std::abs(current.a * current.d - current.b * current.c));
+            const double drawnWidth =
+                (std::isfinite(stroke->style.width) ? stroke->style.width : 1.0) *
+                (std::isfinite(scale) ? scale : 1.0);
             char width[32];
-            std::snprintf(width, sizeof width, "%.3f",
-                          std::isfinite(stroke->style.width) ? stroke->style.width : 1.0);
+            std::snprintf(width, sizeof width, "%.3f", drawnWidth);
+            const char *cap =
+                stroke->style.cap == platform::LineCap::round    ? " stroke-linecap=\"round\""
+                : stroke->style.cap == platform::LineCap::square ? " stroke-linecap=\"square\""
+                                                                 : "";
+            const char *join =
+                stroke->style.join == platform::LineJoin::round   ? " stroke-linejoin=\"round\""
+                : stroke->style.join == platform::LineJoin::bevel ? " stroke-linejoin=\"bevel\""
+                                                                  : "";
             out_ += "<path d=\"" + svgPath(stroke->path, current) + "\" fill=\"none\"" +
                     symbolColor("stroke", stroke->color, tinted) + " stroke-width=\"" + width +
-                    "\"/>";
+                    '"' + cap + join + "/>";
         }
     }
 }
@@ -959,7 +1034,9 @@ void PageWriter::drawing(const platform::Image &image, double side, platform::Ap
 void PageWriter::picture(const Node &node, Rect frame) {
     const platform::Image &image = *node.picture;
     const double side = std::min(frame.size.width, frame.size.height);
-    const Value *described = node.prop("picture");
+    // A hidden picture says nothing: what it stands for is told by the element around it.
+    const Value *described =
+        node.accessibility("hidden") == "true" ? nullptr : node.prop("picture");
     const std::string label = described && std::holds_alternative<std::string>(*described)
                                   ? std::get<std::string>(*described)
                                   : std::string();
@@ -1025,6 +1102,16 @@ void PageWriter::node(const Node &node, Point parent) {
     out_ += tag;
     attributes(node);
     box(node, frame, parent);
+    // A bordered button (every button's style unless it asks for another) draws its bezel in
+    // the room the layout keeps around its title.
+    if (node.kind == Kind::button) {
+        const Value *style = node.prop("style");
+        const auto *name = style ? std::get_if<std::string>(style) : nullptr;
+        if (!name || *name == "bordered") {
+            out_ += node.scheme == platform::Appearance::dark ? " data-bezel=\"dark\""
+                                                              : " data-bezel=\"light\"";
+        }
+    }
     const bool native = node.kind == Kind::button || node.kind == Kind::textField ||
                         node.kind == Kind::slider || node.kind == Kind::menu;
     if (!node.enabled && native) {
@@ -1216,6 +1303,11 @@ void PageWriter::entries(const Node &node) {
             length(node, "top", popup.origin.y - box_.y);
             length(node, "width", popup.size.width);
             length(node, "height", popup.size.height);
+            controlFont(node);
+            out_ += '"';
+        } else {
+            out_ += " style=\"";
+            controlFont(node);
             out_ += '"';
         }
         out_ += node.enabled ? "" : " disabled";

@@ -332,19 +332,27 @@ Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t
         const auto maxW = modifierNumber(m, "maxWidth");
         const auto minH = modifierNumber(m, "minHeight");
         const auto maxH = modifierNumber(m, "maxHeight");
+        // Where nothing is offered, an ideal length stands in for the offer.
+        const auto idealW = p.width ? std::nullopt : modifierNumber(m, "idealWidth");
+        const auto idealH = p.height ? std::nullopt : modifierNumber(m, "idealHeight");
+        const std::optional<double> offeredW = p.width ? p.width : idealW;
+        const std::optional<double> offeredH = p.height ? p.height : idealH;
         Proposal inner;
-        inner.width =
-            width ? width
-                  : (p.width ? std::optional<double>(clampTo(*p.width, minW, maxW)) : std::nullopt);
+        inner.width = width ? width
+                            : (offeredW ? std::optional<double>(clampTo(*offeredW, minW, maxW))
+                                        : std::nullopt);
         inner.height = height ? height
-                              : (p.height ? std::optional<double>(clampTo(*p.height, minH, maxH))
+                              : (offeredH ? std::optional<double>(clampTo(*offeredH, minH, maxH))
                                           : std::nullopt);
         const Size child = measureWith(node, inner, k - 1, axis);
         const auto resolve = [](std::optional<double> fixed, std::optional<double> low,
                                 std::optional<double> high, std::optional<double> offered,
-                                double content) {
+                                double content, std::optional<double> ideal) {
             if (fixed) {
                 return *fixed;
+            }
+            if (ideal) {
+                return clampTo(*ideal, low, high);
             }
             if (high) {
                 return clampTo(offered ? *offered : content, low, high);
@@ -354,8 +362,8 @@ Size LayoutEngine::measureFresh(const Node &node, const Proposal &p, std::size_t
             }
             return content;
         };
-        return {resolve(width, minW, maxW, p.width, child.width),
-                resolve(height, minH, maxH, p.height, child.height)};
+        return {resolve(width, minW, maxW, p.width, child.width, idealW),
+                resolve(height, minH, maxH, p.height, child.height, idealH)};
     }
     case ModifierKind::fixedSize: {
         Proposal inner = p;
@@ -475,11 +483,12 @@ Size LayoutEngine::measureBase(const Node &node, const Proposal &p, Axis axis) c
         return {p.width.value_or(10), p.height.value_or(10)};
     case Kind::picker:
     case Kind::menu: {
-        // As wide as its widest entry, so choosing another one moves nothing.
+        // A picker as wide as its widest entry, so choosing another one moves nothing; a
+        // pull-down always shows its own title, and its entries only once it opens.
         double widest =
             node.kind == Kind::menu ? fonts_.measure(titleOf(node), node.resolvedFont).width : 0;
         for (const Node &entry : node.children) {
-            if (entry.kind == Kind::text || entry.kind == Kind::menu) {
+            if (node.kind == Kind::picker && entry.kind == Kind::text) {
                 widest = std::max(widest, fonts_.measure(entry.text(), entry.resolvedFont).width);
             }
         }
@@ -1108,9 +1117,12 @@ void LayoutEngine::placeBase(Node &node, Rect frame) const {
                 const Size s = measure(cell, {columnWidth, std::nullopt});
                 const double x =
                     frame.origin.x + static_cast<double>(i - start) * (columnWidth + spacing);
-                place(cell, {{x + (columnWidth - std::min(s.width, columnWidth)) / 2,
-                              y + (row - s.height) / 2},
-                             {std::min(s.width, columnWidth), s.height}});
+                // A cell narrower than its column sits where the grid aligns its cells.
+                const double width = std::min(s.width, columnWidth);
+                place(cell,
+                      {{x + alignedOffset(layoutAlignment(node.props), columnWidth, width, false),
+                        y + alignedOffset(layoutAlignment(node.props), row, s.height, true)},
+                       {width, s.height}});
             }
             y += row + rowSpacing;
         }

@@ -255,8 +255,10 @@ Node &&Node::frame(FrameSpec s) && {
     put("width", s.width);
     put("height", s.height);
     put("minWidth", s.minWidth);
+    put("idealWidth", s.idealWidth);
     put("maxWidth", s.maxWidth);
     put("minHeight", s.minHeight);
+    put("idealHeight", s.idealHeight);
     put("maxHeight", s.maxHeight);
     return add(ModifierKind::frame, std::move(p));
 }

@@ -229,8 +229,11 @@ struct FrameSpec {
     std::optional<double> width{};
     std::optional<double> height{};
     std::optional<double> minWidth{};
+    // The length taken where nothing is offered (an ideal size is asked), within min and max.
+    std::optional<double> idealWidth{};
     std::optional<double> maxWidth{};
     std::optional<double> minHeight{};
+    std::optional<double> idealHeight{};
     std::optional<double> maxHeight{};
     Alignment align = Alignment::center;
 };

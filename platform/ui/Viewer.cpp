@@ -4,6 +4,7 @@
 #include "foundation/JSONParser.h"
 #include "foundation/Unicode.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/Host.h"
@@ -19,6 +20,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -119,15 +121,37 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+bool readableBefore(int socket, Deadline deadline) {
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd ready{socket, POLLIN, 0};
+        const int got = ::poll(&ready, 1, static_cast<int>(std::min<long long>(left, 60000)));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got != 0) {
+            return got > 0;
+        }
+    }
+}
+
 // Reads and parses the request line and headers; 0 when they are whole and well formed, else
-// the status to answer (-1: the peer went before a whole head came).
-int readHead(int socket, Request &request) {
+// the status to answer (-1: the peer went, or the deadline passed, before a whole head came).
+int readHead(int socket, Request &request, Deadline deadline) {
     std::string buffer;
     std::size_t end = std::string::npos;
     char chunk[4096];
     while ((end = buffer.find("\r\n\r\n")) == std::string::npos) {
         if (buffer.size() > Viewer::maxHeaderBytes) {
             return 431;
+        }
+        if (!readableBefore(socket, deadline)) {
+            return -1;
         }
         const ssize_t got = ::recv(socket, chunk, sizeof chunk, 0);
         if (got < 0 && errno == EINTR) {
@@ -271,12 +295,13 @@ std::optional<std::string> randomToken() {
     return token;
 }
 
-void drain(int socket, std::size_t limit) {
+void drain(int socket, std::size_t limit, Deadline deadline) {
     ::shutdown(socket, SHUT_WR);
     char chunk[4096];
     std::size_t drained = 0;
     ssize_t got = 0;
-    while (drained < limit && (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
+    while (drained < limit && readableBefore(socket, deadline) &&
+           (got = ::recv(socket, chunk, sizeof chunk, 0)) > 0) {
         drained += static_cast<std::size_t>(got);
     }
 }
@@ -524,6 +549,49 @@ std::string menuOverlay(const Node &node, const std::vector<std::string> &path,
     return out + "</div>";
 }
 
+// A menu of the application's, as the tree's menus are drawn: its titles, flags and submenus.
+std::vector<MenuItem> entriesOf(const platform::Menu &menu) {
+    std::vector<MenuItem> entries;
+    for (const auto &item : menu.items) {
+        if (!item) {
+            continue;
+        }
+        MenuItem entry{.title = item->title,
+                       .enabled = item->enabled,
+                       .separator = item->separator,
+                       .checked = item->state == platform::MenuItemState::on,
+                       .subtitle = item->subtitle.value_or(std::string())};
+        if (item->submenu) {
+            entry.submenu = entriesOf(*item->submenu);
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+// The item a path of titles leads to from the top of the menu, with the menus opened on the
+// way (the top one first); none when it leads nowhere.
+std::shared_ptr<platform::MenuItem> itemAt(const std::shared_ptr<platform::Menu> &top,
+                                           const std::vector<std::string> &path,
+                                           std::vector<std::shared_ptr<platform::Menu>> &opened) {
+    opened = {top};
+    std::shared_ptr<platform::MenuItem> found;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) {
+            if (!found || !found->submenu) {
+                return nullptr;
+            }
+            opened.push_back(found->submenu);
+        }
+        const auto &items = opened.back()->items;
+        const auto it = std::find_if(items.begin(), items.end(), [&](const auto &item) {
+            return item && !item->separator && item->title == path[i];
+        });
+        found = it == items.end() ? nullptr : *it;
+    }
+    return found;
+}
+
 bool pathTo(const Node &node, const std::string &identity, std::vector<const Node *> &path) {
     path.push_back(&node);
     if (node.identity == identity) {
@@ -553,6 +621,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     const Size size;
     std::string token;
     std::atomic<std::uint16_t> port{0};
+    ViewerLimits limits;
 
     // Main thread only.
     std::unique_ptr<Host> host;
@@ -569,6 +638,16 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::string treeHtml;
     std::size_t scrollsSent = 0;
     std::string hovered;
+    // A menu of the application's that one of the page's actions popped up (popUpInPage): drawn
+    // where that action was made, with its submenus open along the path, until it closes.
+    struct PageMenu {
+        std::shared_ptr<platform::Menu> menu;
+        Point at;
+        std::vector<std::string> path;
+    };
+    std::optional<PageMenu> pageMenu;
+    // Where the page's action that runs now was made; nothing between actions.
+    std::optional<Point> acting;
 
     // Shared with the server's threads, under the mutex.
     std::mutex mutex;
@@ -617,6 +696,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (const Node *open = host->openMenuNode()) {
             html += viewerhttp::menuOverlay(*open, *host->openedMenu(), host->openedMenuLocation());
         }
+        if (pageMenu) {
+            html += pageMenuOverlay();
+        }
         if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
@@ -632,6 +714,90 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                                                  {"y", request.anchor.y},
                                                  {"animation", request.animation}}));
         }
+    }
+
+    // The page's menu drawn as the tree's context menus are; its choices name the root node,
+    // which every render has.
+    std::string pageMenuOverlay() {
+        std::vector<std::shared_ptr<platform::Menu>> opened;
+        const auto level = pageMenu->path.empty()
+                               ? nullptr
+                               : viewerhttp::itemAt(pageMenu->menu, pageMenu->path, opened);
+        const platform::Menu &shown = level && level->submenu ? *level->submenu : *pageMenu->menu;
+        char at[64];
+        std::snprintf(at, sizeof at, "left:%.2fpx;top:%.2fpx;",
+                      std::isfinite(pageMenu->at.x) ? pageMenu->at.x : 0.0,
+                      std::isfinite(pageMenu->at.y) ? pageMenu->at.y : 0.0);
+        std::string out = "<div class=\"ml-menu\" role=\"menu\" data-menu-node=\"" +
+                          HtmlRenderer::escape(host->tree().identity) +
+                          "\" data-pointer-menu=\"true\" style=\"position:absolute;" + at + "\">";
+        viewerhttp::overlayEntries(viewerhttp::entriesOf(shown),
+                                   level ? pageMenu->path : std::vector<std::string>{}, out);
+        return out + "</div>";
+    }
+
+    static void opening(platform::Menu &menu) {
+        if (const auto delegate = menu.delegate) {
+            delegate->menuNeedsUpdate(menu);
+            delegate->menuWillOpen(menu);
+        }
+    }
+
+    // Closes the page's menu, every opened menu hearing it innermost first; then runs the
+    // chosen item's handler, when one was chosen.
+    void closePageMenu(const std::shared_ptr<platform::MenuItem> &chosen = nullptr) {
+        if (!pageMenu) {
+            return;
+        }
+        std::vector<std::shared_ptr<platform::Menu>> opened{pageMenu->menu};
+        if (!pageMenu->path.empty()) {
+            // The menus on the way, and the submenu the path ends on.
+            if (const auto last = viewerhttp::itemAt(pageMenu->menu, pageMenu->path, opened);
+                last && last->submenu) {
+                opened.push_back(last->submenu);
+            }
+        }
+        pageMenu.reset();
+        for (auto it = opened.rbegin(); it != opened.rend(); ++it) {
+            if (const auto delegate = (*it)->delegate) {
+                delegate->menuDidClose(**it);
+            }
+        }
+        if (chosen && chosen->handler) {
+            const std::function<void()> handler = chosen->handler;
+            handler();
+        }
+        scheduleRender();
+    }
+
+    // A choice in the page's menu: a submenu opens in its place, an entry closes the menu and
+    // runs; a disabled or missing one does nothing.
+    bool choosePageMenu(const std::vector<std::string> &titles) {
+        std::vector<std::shared_ptr<platform::Menu>> opened;
+        const auto item = viewerhttp::itemAt(pageMenu->menu, titles, opened);
+        if (!item || !item->enabled) {
+            return false;
+        }
+        if (item->submenu) {
+            opening(*item->submenu);
+            pageMenu->path = titles;
+            scheduleRender();
+            return true;
+        }
+        closePageMenu(item);
+        return true;
+    }
+
+    bool popUpInPage(std::shared_ptr<platform::Menu> menu) {
+        if (!acting || !menu) {
+            return false;
+        }
+        closePageMenu();
+        host->closeMenu();
+        opening(*menu);
+        pageMenu = PageMenu{std::move(menu), *acting, {}};
+        scheduleRender();
+        return true;
     }
 
     // The current render again, for a new stream or after a refused action.
@@ -679,6 +845,17 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         };
         bool handled = false;
         const nlohmann::json &value = action.value;
+        // A menu popped up while the action runs opens where it was made: at the pointer, else
+        // under the node.
+        struct Acting {
+            std::optional<Point> &at;
+            ~Acting() { at.reset(); }
+        } const actingNow{acting};
+        if (value.is_object() && value.contains("x") && value.contains("y")) {
+            acting = Point{value.at("x").get<double>(), value.at("y").get<double>()};
+        } else if (!path.empty()) {
+            acting = Point{path.back()->placedFrame.minX(), path.back()->placedFrame.maxY()};
+        }
         const bool pressing =
             action.op == "click" || action.op == "secondaryClick" ||
             (action.op == "pointer" && value.at("phase") == nlohmann::json("press"));
@@ -687,6 +864,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             // does; the next press acts.
             host->closeMenu();
             handled = true;
+        } else if (pageMenu && (pressing || (action.op == "key" &&
+                                             value.at("code") == platform::KeyCode::escape))) {
+            // The same for the page's menu, which Escape closes too.
+            closePageMenu();
+            handled = true;
+        } else if (pageMenu && action.op == "menu" && action.node == host->tree().identity) {
+            // A menu its entry pops up opens where this one stood.
+            acting = pageMenu->at;
+            handled = choosePageMenu(value.get<std::vector<std::string>>());
         } else if (action.op == "secondaryClick") {
             host->setScrollOffsets(viewerhttp::scrollOffsetsIn(value));
             handled = host->openMenuAt({value.at("x").get<double>(), value.at("y").get<double>()});
@@ -781,11 +967,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     // ---- The server's threads ----
 
     void serve(int socket) {
+        // Each read and write of the body waits at most this long; the head as a whole, and what
+        // comes after a reply, are bounded on their own.
         const timeval limit{10, 0};
         ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         ::setsockopt(socket, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         Request request;
-        const int status = viewerhttp::readHead(socket, request);
+        const int status = viewerhttp::readHead(socket, request, deadline());
         if (status < 0) {
             return;
         }
@@ -795,7 +983,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             return;
         }
         viewerhttp::send(socket, status != 0 ? viewerhttp::error(status) : answer(socket, request));
-        viewerhttp::drain(socket, 4 * maxBodyBytes);
+        viewerhttp::drain(socket, 4 * maxBodyBytes, deadline());
+    }
+
+    viewerhttp::Deadline deadline() const {
+        return std::chrono::steady_clock::now() +
+               std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                   std::chrono::duration<double>(limits.headSeconds));
     }
 
     bool allowed(const Request &request) const {
@@ -917,13 +1111,15 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
 
 std::unique_ptr<Viewer> Viewer::start(Node root, Size size, platform::MainLoop &loop,
                                       const platform::Fonts &fonts,
-                                      const platform::Symbols &symbols, Environment environment) {
+                                      const platform::Symbols &symbols, Environment environment,
+                                      ViewerLimits limits) {
     std::optional<std::string> token = viewerhttp::randomToken();
     if (!token) {
         return nullptr;
     }
     auto core = std::make_shared<Core>(loop, symbols, size);
     core->token = std::move(*token);
+    core->limits = limits;
     // Each rebuild of the tree runs this body, so a render follows every coalesced rebuild (on
     // the next turn, after the rebuild has settled).
     core->host = std::make_unique<Host>(
@@ -974,5 +1170,8 @@ void Viewer::announce(const std::string &text) {
     core_->enqueue(viewerhttp::event("announce", {{"text", text}}));
 }
 void Viewer::setLog(std::function<void(const std::string &)> log) { core_->log = std::move(log); }
+bool Viewer::popUpInPage(std::shared_ptr<platform::Menu> menu) {
+    return core_->popUpInPage(std::move(menu));
+}
 
 } // namespace moorlane::ui

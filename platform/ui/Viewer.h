@@ -36,6 +36,7 @@ namespace moorlane::platform {
 class Fonts;
 class LoopbackServer;
 class MainLoop;
+class Menu;
 class Symbols;
 } // namespace moorlane::platform
 
@@ -44,11 +45,19 @@ namespace moorlane::ui {
 class Host;
 class Node;
 
+// Seconds a connection has from its accept to send its whole request head, and again after a
+// reply for what it still sends before the close: a client that trickles is dropped then, so that
+// a few slow ones cannot hold every connection.
+struct ViewerLimits {
+    double headSeconds = 10;
+};
+
 class Viewer {
   public:
     static constexpr std::size_t maxConnections = 8;
     static constexpr std::size_t maxBodyBytes = 64 * 1024;
     static constexpr std::size_t maxHeaderBytes = 16 * 1024;
+    using Limits = ViewerLimits;
     static constexpr const char *contentSecurityPolicy =
         "default-src 'none'; script-src 'self'; style-src 'self' 'unsafe-inline'; "
         "connect-src 'self'; img-src data:";
@@ -58,7 +67,7 @@ class Viewer {
     static std::unique_ptr<Viewer> start(Node root, Size size, platform::MainLoop &loop,
                                          const platform::Fonts &fonts,
                                          const platform::Symbols &symbols,
-                                         Environment environment = {});
+                                         Environment environment = {}, ViewerLimits limits = {});
     ~Viewer();
     Viewer(const Viewer &) = delete;
     Viewer &operator=(const Viewer &) = delete;
@@ -74,6 +83,11 @@ class Viewer {
     void announce(const std::string &text);
     // Hears what the renderer left out for not being finite ("node-identity property").
     void setLog(std::function<void(const std::string &line)> log);
+    // A menu the application pops up while it runs one of the page's actions (a press, its
+    // release, a click): drawn over the page where that action was made, as a context menu is,
+    // until an entry is chosen (its handler runs then), a press lands beside it or Escape
+    // closes it. False outside the page's actions, where the caller shows the menu itself.
+    bool popUpInPage(std::shared_ptr<platform::Menu> menu);
 
     struct Core;
 

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -38,8 +39,12 @@ bool writeAll(int socket, std::string_view bytes);
 std::string commonHeaders();
 void send(int socket, const Reply &reply);
 Reply error(int status);
-// 0 when the head is whole and well formed, else the status to answer (-1: the peer went).
-int readHead(int socket, Request &request);
+using Deadline = std::chrono::steady_clock::time_point;
+// Waits until the socket has something to read (or its end); false once the deadline passed.
+bool readableBefore(int socket, Deadline deadline);
+// 0 when the head is whole and well formed, else the status to answer (-1: the peer went, or
+// the deadline passed, before a whole head came).
+int readHead(int socket, Request &request, Deadline deadline);
 const std::string *header(const Request &request, std::string_view name);
 std::optional<std::string_view> parameter(std::string_view query, std::string_view name);
 std::string event(std::string_view name, const nlohmann::json &data);
@@ -50,8 +55,9 @@ bool allowed(const Request &request, std::uint16_t port, std::string_view token)
 int readBody(int socket, Request &request, std::size_t maxBytes, std::string &body);
 // 128 random bits from the kernel as hex; nothing when it gives none.
 std::optional<std::string> randomToken();
-// The rest of what the client sends, read and dropped before the close (up to `limit`): closing
-// with unread bytes would reset the connection and lose the reply on its way.
-void drain(int socket, std::size_t limit);
+// The rest of what the client sends, read and dropped before the close (up to `limit`, until the
+// deadline): closing with unread bytes would reset the connection and lose the reply on its way,
+// and a client that trickles on must not keep its connection.
+void drain(int socket, std::size_t limit, Deadline deadline);
 
 } // namespace moorlane::ui::viewerhttp

@@ -50,9 +50,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // saw it would otherwise put the older text back under the keys still being typed.
   const typing = new Map();
   const resends = new WeakMap();
-  function act(node, op, value) {
+  // What runs when the application answers that it did not take an action (a key no control
+  // took), by the action.
+  const unhandled = new WeakMap();
+  function act(node, op, value, otherwise) {
     if (node === null) return;
     const body = { generation, node, op };
+    if (otherwise) unhandled.set(body, otherwise);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
@@ -102,10 +106,20 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         continue;
       }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
+      if (response !== null && response.ok && unhandled.has(body)) {
+        try {
+          if ((await response.json()).handled === false) unhandled.get(body)();
+        } catch (error) {
+          // No answer to read: the key did nothing.
+        }
+      }
     }
     sending = false;
   }
 
+  // The node the last render marked focused, and whether a key went out since.
+  let lastHeld = null;
+  let keySent = false;
   const events = new EventSource('/events?t=' + encodeURIComponent(token));
   events.addEventListener('render', (message) => {
     const data = JSON.parse(message.data);
@@ -113,15 +127,43 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
     generation = data.generation;
+    // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
+    // and what is drawn under the pointer must not move away from it.
+    const positions = [...root.querySelectorAll('[data-scroll]')]
+      .filter((area) => area.dataset.node && (area.scrollTop !== 0 || area.scrollLeft !== 0))
+      .map((area) => [area.dataset.node, area.scrollLeft, area.scrollTop]);
     root.innerHTML = data.html;
+    for (const [node, x, y] of positions) {
+      const area = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (area && area.hasAttribute('data-scroll')) {
+        area.scrollLeft = x;
+        area.scrollTop = y;
+      }
+    }
     root.dataset.generation = String(generation);
+    // The application moved its focus (Command-K to the search field, say), or answered a key
+    // with it: the page's focus follows.
+    const held = root.querySelector('[data-focused="true"]');
+    const heldNode = held ? held.dataset.node : null;
+    const follows = held !== null && heldNode !== focusedNode &&
+      (heldNode !== lastHeld || keySent);
+    lastHeld = heldNode;
+    keySent = false;
+    if (follows) {
+      const field = held.matches('input,select,button,[tabindex]')
+        ? held : held.querySelector('input,select,button,[tabindex]');
+      if (field) {
+        field.focus();
+        return;
+      }
+    }
     if (focusedNode !== null) {
       const again = root.querySelector('[data-node="' + CSS.escape(focusedNode) + '"]');
       const focusable = 'input,select,button,[tabindex]';
       const field = again && (again.matches(focusable) ? again : again.querySelector(focusable));
       if (field) {
         if (isTextInput(field) && typing.has(focusedNode)) field.value = typing.get(focusedNode);
-        field.focus();
+        field.focus({ preventScroll: true });
         if (caret && isTextInput(field)) field.setSelectionRange(caret[0], caret[1]);
       }
     }
@@ -277,8 +319,45 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (inField && !chord && !['Enter', 'NumpadEnter', 'Escape', 'Tab'].includes(event.code)) return;
     const node = nodeOf(event.target) ?? nodeOf(root.firstElementChild);
     event.preventDefault();
-    act(node, 'key', { code, modifiers: modifiersOf(event) });
+    keySent = true;
+    act(node, 'key', { code, modifiers: modifiersOf(event) }, scrollByKey(event));
   });
+
+  let pointer = null;
+  document.addEventListener('mousemove', (event) => {
+    pointer = { x: event.clientX, y: event.clientY };
+  }, { passive: true });
+  // A key that no control takes scrolls, as in a window: the scroll area the focus is in, else
+  // the one under the pointer, else the largest one that can scroll. Nothing for other keys.
+  const scrollable = (element) => {
+    for (let e = element; e && e !== root && root.contains(e); e = e.parentElement) {
+      if (e.dataset.scroll === 'vertical' && e.scrollHeight > e.clientHeight) return e;
+    }
+    return null;
+  };
+  function scrollByKey(event) {
+    const line = 40;
+    const by = {
+      ArrowDown: () => line, ArrowUp: () => -line,
+      PageDown: (area) => Math.max(line, area.clientHeight - line),
+      PageUp: (area) => -Math.max(line, area.clientHeight - line),
+      Space: (area) => (event.shiftKey ? -1 : 1) * Math.max(line, area.clientHeight - line),
+      Home: (area) => -area.scrollHeight, End: (area) => area.scrollHeight,
+    }[event.code];
+    if (!by || event.metaKey || event.ctrlKey || event.altKey) return undefined;
+    const largest = () => [...root.querySelectorAll('[data-scroll="vertical"]')]
+      .filter((area) => area.scrollHeight > area.clientHeight)
+      .sort((a, b) => b.clientHeight * b.clientWidth - a.clientHeight * a.clientWidth)[0] ?? null;
+    const pointed = pointer === null ? null : document.elementFromPoint(pointer.x, pointer.y);
+    const area = scrollable(document.activeElement) ?? scrollable(pointed) ?? largest();
+    if (area === null) return undefined;
+    // Found again when the answer comes: a render meanwhile replaced the area.
+    const node = area.dataset.node;
+    return () => {
+      const now = root.querySelector('[data-node="' + CSS.escape(node) + '"]');
+      if (now) now.scrollBy({ top: by(now), behavior: 'instant' });
+    };
+  }
 })();
 )JS";
 
@@ -291,6 +370,18 @@ constexpr const char *viewerStyleText =
   font-family: 'DejaVu Sans'; }
 #ml-root button { padding: 0; border: 0; background: transparent; color: inherit; cursor: default; }
 #ml-root button[data-kind="button"] { border-radius: 5px; }
+#ml-root button[data-bezel="light"] { background: linear-gradient(#ffffff, #f7f7f7);
+  box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
+#ml-root button[data-bezel="dark"] { background: rgba(255,255,255,0.18);
+  box-shadow: inset 0 0 0 0.5px rgba(255,255,255,0.12), 0 0.5px 1.5px rgba(0,0,0,0.4); }
+#ml-root button[data-bezel="light"]:active:not(:disabled) { background: #e2e2e2; }
+#ml-root button[data-bezel="dark"]:active:not(:disabled) { background: rgba(255,255,255,0.3); }
+#ml-root button[data-bezel]:disabled { opacity: 0.55; }
+#ml-root select { appearance: none; -webkit-appearance: none; padding: 0 28px 0 8px;
+  border: 0; border-radius: 5px; color: inherit; white-space: pre; text-overflow: clip;
+  background: url("data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='10' height='14'%3E%3Cpath d='M2 5.5 5 2.5 8 5.5M2 8.5 5 11.5 8 8.5' fill='none' stroke='%23333' stroke-width='1.4' stroke-linecap='round' stroke-linejoin='round'/%3E%3C/svg%3E") right 9px center / 10px 14px no-repeat, linear-gradient(#ffffff, #f7f7f7);
+  box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
+#ml-root select:disabled { opacity: 0.55; }
 #ml-root .ml-line { display: block; }
 #ml-root .ml-menu { background: #fff; border: 1px solid rgba(0,0,0,0.15); border-radius: 6px;
   box-shadow: 0 6px 20px rgba(0,0,0,0.25); padding: 4px 0; font-size: 13px; z-index: 10; }

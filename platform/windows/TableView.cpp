@@ -254,6 +254,12 @@ void TableView::markSelection() {
     for (std::size_t row = 0; row < rows_.size(); ++row) {
         if (auto *cell = dynamic_cast<TableCellView *>(rows_[row].get())) {
             cell->selected = selected_ == row;
+            // On the selection's fill both texts turn white, as the title and its detail would
+            // otherwise fall short of a readable contrast there.
+            const std::optional<Color> ink =
+                cell->selected ? std::optional(Color::white()) : std::nullopt;
+            cell->textField->color = ink;
+            cell->detailField->color = ink;
         }
     }
 }
@@ -326,7 +332,7 @@ void TableView::draw(Canvas &canvas) {
     const Rect row = rectOfRow(*selected_);
     const auto shape =
         style == Style::inset ? BezierPath::roundedRect(row, 6) : BezierPath::roundedRect(row, 0);
-    canvas.fill(shape, systemColor(SystemColor::controlAccent, effectiveAppearance()));
+    canvas.fill(shape, systemColor(SystemColor::selectedContentBackground, effectiveAppearance()));
 }
 
 AccessibleElement *TableView::accessibilityElement() {

@@ -13,7 +13,8 @@ import puppeteer from 'puppeteer-core';
 
 const here = dirname(fileURLToPath(import.meta.url));
 
-// The window the pages are looked at in, and its scale: 1960 x 1440 pixels.
+// The window a page is first opened in, and the scale every page is looked at in; once its
+// document is there, the window takes the view's own size (viewSize).
 export const viewport = { width: 980, height: 720, deviceScaleFactor: 2 };
 
 export const missingBrowser =
@@ -134,11 +135,20 @@ export async function launchBrowser(found) {
     };
 }
 
-// Opens the page and waits for its first render.
+// The size in points the application lays the view out in: the settings window's 1,040 x 800,
+// a popover's own.
+export function viewSize(page) {
+    return page.$eval('#ml-root', (root) => ({
+        width: Math.round(parseFloat(root.style.width)), height: Math.round(parseFloat(root.style.height)),
+    }));
+}
+
+// Opens the page in a window of the view's own size and waits for its first render.
 export async function openLook(browser, url) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url, { timeout: 120000 });
+    await page.setViewport({ ...await viewSize(page), deviceScaleFactor: viewport.deviceScaleFactor });
     await page.waitForSelector('#ml-root[data-generation]', { timeout: 120000 });
     return page;
 }

@@ -2,25 +2,36 @@
 // "moorlane --look PAGE", drawn in one browser opened for the whole run, checked against the
 // frames C++ gave its nodes, and clicked where the page has a control to click.
 //
-//     node pages.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look
+//     node pages.test.mjs build/test/Moorlane.app/Contents/MacOS/moorlane build/test/look [I/N]
 //
+// With I/N it runs only every N-th test from the I-th (I from 1), so that ctest runs the pages
+// as N entries side by side, each well within its time-out.
 // Without a browser it fails with one line naming the package.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { setTimeout as delay } from 'node:timers/promises';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { after, before, test as nodeTest } from 'node:test';
 
 import {
     findBrowser, frames, launchBrowser, makeHome, misplaced, missingBrowser, openLook, pngSize,
-    startLook, viewport,
+    startLook, viewport, viewSize,
 } from './browser.mjs';
 
-const [moorlane, outDir] = process.argv.slice(2);
-if (!moorlane || !outDir) {
-    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder>');
+const [moorlane, outDir, shardText = '1/1'] = process.argv.slice(2);
+const shardMatch = /^([1-9][0-9]*)\/([1-9][0-9]*)$/.exec(shardText);
+if (!moorlane || !outDir || !shardMatch || Number(shardMatch[1]) > Number(shardMatch[2])) {
+    console.error('usage: node pages.test.mjs <moorlane executable> <screenshot folder> [I/N]');
     process.exit(2);
+}
+const shard = { index: Number(shardMatch[1]) - 1, count: Number(shardMatch[2]) };
+let testsSeen = 0;
+// Registers the test when it falls to this run's share.
+function test(...declaration) {
+    if (testsSeen++ % shard.count === shard.index) {
+        nodeTest(...declaration);
+    }
 }
 const found = findBrowser();
 if (!found) {
@@ -85,9 +96,11 @@ test('the calendar popover is drawn at its frames and its next-month button turn
     async () => {
         await looking('popover-calendar', async (page) => {
             const shot = await screenshot(page, { path: join(outDir, 'popover-calendar.png') });
+            const own = await viewSize(page);
+            assert.deepEqual(own, { width: 320, height: 400 });
             assert.deepEqual(pngSize(Buffer.from(shot)), {
-                width: viewport.width * viewport.deviceScaleFactor,
-                height: viewport.height * viewport.deviceScaleFactor,
+                width: own.width * viewport.deviceScaleFactor,
+                height: own.height * viewport.deviceScaleFactor,
             });
 
             const marked = await page.evaluate(() => {
@@ -136,6 +149,35 @@ for (const pageName of ['popover-weather', 'popover-shelf']) {
         });
     });
 }
+
+test('the screenshots of --all show every page the application serves, each at its own size',
+    async () => {
+        const folder = join(outDir, 'all');
+        const shot = spawnSync(process.execPath, [join(import.meta.dirname, 'shoot.mjs'), moorlane,
+            folder, '--all'], { encoding: 'utf8', timeout: 900000 });
+        assert.equal(shot.status, 0, shot.stderr);
+        const home = makeHome();
+        let listed;
+        try {
+            const asked = spawnSync(moorlane, ['--look'], {
+                env: { ...process.env, HOME: home.home, XDG_CONFIG_HOME: join(home.home, '.config') },
+                encoding: 'utf8',
+            });
+            listed = /Pages: (.*)$/m.exec(asked.stderr)[1].trim().split(' ');
+        } finally {
+            home.remove();
+        }
+        assert.ok(listed.includes('docks') && listed.includes('popover-calendar'), listed.join(' '));
+        assert.deepEqual(shot.stdout.trim().split('\n'), listed.map((name) => join(folder, `${name}.png`)));
+        const size = (name) => pngSize(readFileSync(join(folder, `${name}.png`)));
+        const scale = viewport.deviceScaleFactor;
+        // The settings window at its 1,040 x 800 points, a popover at its own 320 x 400.
+        for (const name of ['docks', 'general', 'automation', 'appearance']) {
+            assert.deepEqual(size(name), { width: 1040 * scale, height: 800 * scale }, name);
+        }
+        assert.deepEqual(size('popover-calendar'), { width: 320 * scale, height: 400 * scale });
+        assert.deepEqual(size('search'), { width: 360 * scale, height: 560 * scale });
+    });
 
 test('a look while the application runs says so and ends as a second instance does', async () => {
     const home = makeHome();
@@ -227,6 +269,124 @@ function refusalOf(page) {
     };
     page.on('response', listener);
     return { seen, stop: () => page.off('response', listener) };
+}
+
+// What a person sees wrong on the drawn page: a control whose text is cut short (a title line
+// narrower than its text or running out of its control, a pop-up whose shown choice needs more room than its box leaves beside the
+// arrows), a control that runs out of the card around it, a
+// symbol drawn as the empty square of one the application has no drawing for, and a tile's row
+// or preview cell without its picture. Each as one line naming it.
+function faultsAsSeen() {
+    const root = document.getElementById('ml-root');
+    const shown = (element) => {
+        const box = element.getBoundingClientRect();
+        const style = getComputedStyle(element);
+        let opaque = true;
+        for (let e = element; e && e !== root; e = e.parentElement) {
+            opaque = opaque && Number(getComputedStyle(e).opacity) > 0.01;
+        }
+        return box.width > 0 && box.height > 0 && style.visibility !== 'hidden' && opaque;
+    };
+    const named = (element) => (element.getAttribute('aria-label') || element.textContent || '')
+        .trim().replace(/\s+/g, ' ').slice(0, 60) || element.dataset.node;
+    const faults = [];
+    const measure = document.createElement('canvas').getContext('2d');
+    for (const select of root.querySelectorAll('select')) {
+        if (!shown(select)) continue;
+        const style = getComputedStyle(select);
+        measure.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+        const text = select.selectedOptions[0]?.textContent ?? '';
+        const room = select.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+        if (measure.measureText(text).width > room + 1) {
+            faults.push(`cut short: the pop-up "${text}" (${Math.round(room)} of ` +
+                `${Math.ceil(measure.measureText(text).width)} points)`);
+        }
+    }
+    // A control's title line keeps what does not fit hidden; a line narrower than its text, or
+    // one running past its control, shows less than the whole.
+    for (const line of root.querySelectorAll(
+        'button .ml-line, [data-kind="toggle"] .ml-line, [data-kind="picker"] > .ml-line')) {
+        const control = line.closest('button, [data-kind="toggle"], [data-kind="picker"]');
+        const own = control.getBoundingClientRect();
+        const box = line.getBoundingClientRect();
+        if (shown(line) && (line.scrollWidth > line.clientWidth + 1 || box.right > own.right + 1)) {
+            faults.push(`cut short: "${line.textContent}" in ${control.dataset.kind}`);
+        }
+    }
+    const controls = 'button, select, input, [role="switch"]';
+    for (const card of root.querySelectorAll('.ml-card')) {
+        const edge = card.getBoundingClientRect();
+        for (const control of card.parentElement.querySelectorAll(controls)) {
+            const box = control.getBoundingClientRect();
+            if (shown(control) && box.top >= edge.top && box.top < edge.bottom &&
+                (box.left < edge.left - 0.5 || box.right > edge.right + 0.5)) {
+                faults.push(`out of its card: "${named(control)}"`);
+            }
+        }
+    }
+    for (const symbol of root.querySelectorAll('svg[data-symbol]')) {
+        const only = symbol.children.length === 1 ? symbol.children[0] : null;
+        if (only && only.tagName === 'rect' && only.getAttribute('fill') === 'none' && shown(symbol)) {
+            faults.push(`no drawing: the symbol "${symbol.dataset.symbol}"`);
+        }
+    }
+    // The texts a person reads (and hears) are words, not the code's names of things.
+    // A word such as "volumeUp"; a path or an address (a folder's random name) is no word.
+    const raw = (said) => said.split(/\s+/).some((word) => !/[\/@]/.test(word) &&
+        /^[("“]?(?!macOS\b)[a-z]+[A-Z][A-Za-z]*[)"”.,;:]*$/.test(word));
+    for (const element of root.querySelectorAll('.ml-line, [aria-label], option')) {
+        const said = element.matches('[aria-label]') ? element.getAttribute('aria-label')
+            : element.textContent;
+        if (raw(said) && (element.tagName === 'OPTION' || shown(element))) {
+            faults.push(`a raw name: "${said.slice(0, 60)}"`);
+        }
+    }
+    // A tile list's row is "n of m"; a tile with a picture of its own (not a separator or a
+    // spacer) shows it, and so does its cell in the preview.
+    for (const row of root.querySelectorAll('[aria-valuetext]')) {
+        const label = row.getAttribute('aria-label') ?? '';
+        if (/^\d+ of \d+$/.test(row.getAttribute('aria-valuetext')) && shown(row) &&
+            !/Separator|Spacer/i.test(label) && !row.querySelector('[data-picture]')) {
+            faults.push(`no picture: the row "${label}"`);
+        }
+    }
+    const preview = root.querySelector('[aria-label="Selected dock preview"]');
+    if (preview && shown(preview) && !preview.querySelector('[data-picture]')) {
+        faults.push('no picture: the selected dock preview');
+    }
+    return faults;
+}
+
+const settingsPages = ['docks', 'appearance', 'behaviour', 'windows', 'presets', 'systemDock',
+    'general', 'automation'];
+
+for (const pageName of settingsPages) {
+    test(`the ${pageName} page shows every control whole, inside its card and drawn`, async () => {
+        await looking(pageName, async (page) => {
+            await screenshot(page, { path: join(outDir, `${pageName}-seen.png`) });
+            const seen = [];
+            // The page as it opens, and every screen of it the scroll areas bring into view.
+            const areas = await page.$$eval('[data-scroll]', (all) => all.length);
+            for (let area = -1; area < areas; area += 1) {
+                const faults = await page.evaluate(async (area, find) => {
+                    const scrolled = [...document.querySelectorAll('[data-scroll]')][area];
+                    const faults = [];
+                    const check = new Function(`return (${find})();`);
+                    if (!scrolled) return check();
+                    for (let top = 0; ; top += scrolled.clientHeight * 0.8) {
+                        scrolled.scrollTop = top;
+                        await new Promise(requestAnimationFrame);
+                        faults.push(...check());
+                        if (scrolled.scrollTop + scrolled.clientHeight >= scrolled.scrollHeight) break;
+                    }
+                    scrolled.scrollTop = 0;
+                    return faults;
+                }, area, faultsAsSeen.toString());
+                seen.push(...faults);
+            }
+            assert.deepEqual([...new Set(seen)], []);
+        });
+    });
 }
 
 test('the settings kit page shows its anchors, a pending note and a jump that flashes its row',
@@ -1002,15 +1162,10 @@ test('the arrangement map selects a dock by a click and moves and swaps docks by
             const top = mapBar('Top dock on Studio');
             const selected = (selector) =>
                 document.querySelector(selector)?.getAttribute('aria-selected') === 'true';
-            // The press moves a point before its release: a press that never moves reaches the
-            // map without its place, as the viewer sends no hover between presses.
+            // A plain click of the mouse at the bar's drawn centre, as a person makes it.
             await clickUntil(page, async () => {
                 const at = await centreOf(page, top);
-                await page.mouse.move(at.x, at.y);
-                await page.mouse.down();
-                await page.mouse.move(at.x + 1, at.y);
-                await delay(50);
-                await page.mouse.up();
+                await page.mouse.click(at.x, at.y);
             }, selected, top);
             await page.waitForFunction(() => {
                 const header = document.querySelector('[data-anchor="inspector.header"]');
@@ -1394,6 +1549,364 @@ test('the general page lists the automatic backups and reads added ones on "Refr
             copy(next());
             await clickUntil(page, refresh, rows, 3);
         });
+    });
+
+// ---- The settings window at its own size, used through the browser's mouse, wheel and keys ----
+
+// The settings window's size: its pages are looked at in a browser window of that size.
+const windowSize = { width: 1040, height: 800, deviceScaleFactor: 1 };
+// The box the browser drew for the first element the selector finds, in the window's points.
+function drawnBox(page, selector) {
+    return page.$eval(selector, (element) => {
+        const r = element.getBoundingClientRect();
+        return { x: r.x, y: r.y, width: r.width, height: r.height };
+    });
+}
+// The vertical scroll area around the first element the selector finds (itself included), as
+// the browser has it: its box, how far it is scrolled and how tall its content is.
+function scrollAreaOf(page, selector) {
+    return page.$eval(selector, (element) => {
+        const area = element.closest('[data-scroll="vertical"]');
+        const r = area.getBoundingClientRect();
+        return { node: area.dataset.node, top: area.scrollTop, height: area.clientHeight,
+            content: area.scrollHeight, box: { x: r.x, y: r.y, width: r.width, height: r.height } };
+    });
+}
+function scrollAreaByNode(page, node) {
+    return page.$eval(`[data-node="${node}"]`, (area) => ({ top: area.scrollTop,
+        height: area.clientHeight, content: area.scrollHeight }));
+}
+// The centre of what the selector finds where the browser drew it, checked to be what the
+// browser hits there (nothing drawn over it), and inside the window.
+async function drawnCentre(page, selector) {
+    await page.waitForSelector(selector, { timeout: 60000 });
+    const at = await page.$eval(selector, (element) => {
+        const r = element.getBoundingClientRect();
+        const x = r.x + r.width / 2;
+        const y = r.y + r.height / 2;
+        const hit = document.elementFromPoint(x, y);
+        // Inside a node that follows the pointer itself (the map), what is drawn over the
+        // element (a label, the focus ring) takes the press for that node too.
+        const taker = element.closest('[data-gesture]') ?? element;
+        return { x, y, hits: hit !== null && (taker === hit || taker.contains(hit)) };
+    });
+    assert.ok(at.hits, `${selector} is not what is drawn at (${at.x}, ${at.y})`);
+    const { width, height } = page.viewport();
+    assert.ok(at.x >= 0 && at.y >= 0 && at.x < width && at.y < height,
+        `${selector} is drawn at (${at.x}, ${at.y}), outside the window`);
+    return at;
+}
+// A click of the mouse's button at the drawn centre of what the selector finds, held `hold`
+// milliseconds, made again only when the viewer refused its press (made on a replaced page).
+// A press and release of a node with a gesture come as two answers; `answers` names what else
+// the page sends (a click, a value) and how many answers it takes.
+async function mouseClick(page, selector, { hold = 0, answers = [isPress, 2] } = {}) {
+    await actOnce(page, `the click on ${selector}`, answers[0], async () => {
+        const at = await drawnCentre(page, selector);
+        await page.mouse.click(at.x, at.y, { delay: hold });
+    }, answers[1]);
+}
+// Waits until the renders the page asked for have come: a hover or a press draws it anew.
+async function renderSettles(page) {
+    let last = -1;
+    for (const deadline = Date.now() + 20000; Date.now() < deadline;) {
+        const now = await page.$eval('#ml-root', (root) => Number(root.dataset.generation));
+        if (now === last) {
+            return;
+        }
+        last = now;
+        await delay(400);
+    }
+}
+
+test('the docks page fills the window with the list of docks at the top of its column and ' +
+    'scrolls the inspector on its own', async () => {
+    for (const [overview, prepare] of [['folded', undefined], ['unfolded', unfoldedCard]]) {
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector('[data-anchor="inspector.header"]', { timeout: 60000 });
+            await renderSettles(page);
+            await screenshot(page, { path: join(outDir, `docks-window-${overview}.png`) });
+            const list = await drawnBox(page, '[data-anchor="docks.list"]');
+            const inspector = await drawnBox(page, '[data-anchor="inspector.viewport"]');
+            const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
+            const what = `${overview}: the list at ${JSON.stringify(list)}, the inspector at ` +
+                JSON.stringify(inspector);
+            // Side by side from the row's top to the window's bottom edge.
+            assert.ok(Math.abs(list.y - inspector.y) < 1, what);
+            assert.ok(list.y > 0 && list.height > 120, what);
+            assert.ok(Math.abs(list.y + list.height - windowSize.height) < 1, what);
+            assert.ok(Math.abs(inspector.y + inspector.height - windowSize.height) < 1, what);
+            // The page itself has nothing to scroll; the inspector has.
+            const pageArea = await page.$eval('[data-anchor="docks.list"]', (element) => {
+                const area = element.parentElement.closest('[data-scroll="vertical"]');
+                return { content: area.scrollHeight, height: area.clientHeight };
+            });
+            assert.ok(pageArea.content <= pageArea.height + 1, `${overview}: the page scrolls ` +
+                JSON.stringify(pageArea));
+            const form = await scrollAreaOf(page, '[data-anchor="inspector.header"]');
+            assert.ok(form.content > form.height, `${overview}: ${JSON.stringify(form)}`);
+            assert.equal(form.top, 0);
+            // The wheel over the inspector scrolls it alone.
+            await page.mouse.move(inspector.x + inspector.width / 2,
+                inspector.y + inspector.height / 2);
+            await page.mouse.wheel({ deltaY: 600 });
+            await page.waitForFunction((node) => document.querySelector(`[data-node="${node}"]`)
+                ?.scrollTop > 0, { timeout: 20000, polling: 50 }, form.node);
+            assert.deepEqual(await drawnBox(page, '[data-anchor="docks.list"]'), list);
+            assert.deepEqual(await drawnBox(page, '[data-anchor="settings.sidebar.list"]'), sidebar);
+        }, { prepare });
+    }
+});
+
+// The arrangement map as a person's mouse and keyboard use it, in the window at its own size
+// and in a smaller one whose page the wheel has scrolled: a click and a slow press on a bar
+// select its dock, a click on a free edge's "+" offers a dock there and its menu's entry adds
+// it, and the arrow keys, Delete, Undo and Escape work the selection.
+test('the arrangement map answers the mouse at its drawn places and the keyboard, also after a scroll',
+    async () => {
+        const selectedIn = (selector) =>
+            document.querySelector(selector)?.getAttribute('aria-selected') === 'true';
+        const shows = (text) => [...document.querySelectorAll('.ml-line')]
+            .some((line) => line.textContent === text);
+        for (const [size, scrolled] of [[windowSize, false], [viewport, true]]) {
+            await looking('docks', async (page, home) => {
+                await page.setViewport(size);
+                await page.waitForSelector(mapBar('Top dock on Studio'), { timeout: 60000 });
+                await renderSettles(page);
+                if (scrolled) {
+                    // The window is smaller than the page: the wheel brings the map's lower part up.
+                    const before = await drawnBox(page, '[data-anchor="map"]');
+                    await page.mouse.move(size.width / 2, size.height / 2);
+                    await page.mouse.wheel({ deltaY: 150 });
+                    await page.waitForFunction((y) => document.querySelector('[data-anchor="map"]')
+                        .getBoundingClientRect().y < y - 20, { timeout: 20000, polling: 50 },
+                    before.y);
+                    await renderSettles(page);
+                }
+                const what = `at ${size.width} × ${size.height}${scrolled ? ', scrolled' : ''}`;
+                // A plain click on a bar selects its dock.
+                await mouseClick(page, mapBar('Top dock on Studio'));
+                await page.waitForFunction(selectedIn, { timeout: 40000, polling: 50 },
+                    mapBar('Top dock on Studio'));
+                // So does a press held for a while before its release.
+                await mouseClick(page, mapBar('Bottom dock on Office'), { hold: 700 });
+                await page.waitForFunction(selectedIn, { timeout: 40000, polling: 50 },
+                    mapBar('Bottom dock on Office'));
+                assert.equal(await page.evaluate(selectedIn, mapBar('Top dock on Studio')), false,
+                    what);
+
+                // A click on the dashed "+" at Office's free top edge offers a top dock there; the
+                // entry clicked in its menu adds it.
+                const count = dockReport(home).length;
+                const plus = `[data-anchor="map"] [data-node$="/#add ${mapOffice} top"]`;
+                await mouseClick(page, plus);
+                const entry = 'xpath/.//*[@data-pointer-menu]//*[@role="menuitem"][text()="Top dock"]';
+                await page.waitForSelector(entry, { timeout: 40000 });
+                const menu = await page.$$eval('[data-pointer-menu] [role="menuitem"]',
+                    (entries) => entries.map((e) => e.textContent));
+                assert.deepEqual(menu, ['Top dock', 'Action Pad'], what);
+                await actOnce(page, 'the menu\'s entry', isOp('menu'), async () => {
+                    const at = await (await page.waitForSelector(entry, { timeout: 40000 }))
+                        .evaluate((element) => {
+                            const r = element.getBoundingClientRect();
+                            return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                        });
+                    await page.mouse.click(at.x, at.y);
+                });
+                for (const deadline = Date.now() + 60000; dockReport(home).length === count;) {
+                    assert.ok(Date.now() < deadline, `${what}: no dock added by the menu`);
+                    await delay(200);
+                }
+                const top = dockReport(home).filter((dock) => dock.display_name === 'Office' &&
+                    dock.edge === 'top');
+                assert.equal(top.length, 1, `${what}: ${JSON.stringify(dockReport(home))}`);
+                await page.waitForFunction(() => document.querySelector('[data-pointer-menu]') ===
+                    null, { timeout: 40000, polling: 50 });
+                await page.waitForFunction(selectedIn, { timeout: 40000, polling: 50 },
+                    mapBar('Top dock on Office'));
+
+                // The keyboard, with the map focused by the clicks: an arrow moves the
+                // selection to a neighbour, Delete removes the selected dock, Undo brings it
+                // back and Escape clears the selection.
+                await actOnce(page, 'Down', isOp('key'), () => page.keyboard.press('ArrowDown'));
+                await page.waitForFunction(selectedIn, { timeout: 40000, polling: 50 },
+                    mapBar('Bottom dock on Office'));
+                await actOnce(page, 'Delete', isOp('key'), () => page.keyboard.press('Backspace'));
+                for (const deadline = Date.now() + 60000; dockReport(home).length !== count;) {
+                    assert.ok(Date.now() < deadline, `${what}: Delete removed no dock`);
+                    await delay(200);
+                }
+                await page.waitForFunction((gone) => document.querySelector(gone) === null,
+                    { timeout: 40000, polling: 50 }, mapBar('Bottom dock on Office'));
+                await keysOnce(page, 'Control', 'KeyZ');
+                await page.waitForSelector(mapBar('Bottom dock on Office'), { timeout: 40000 });
+                assert.equal(dockReport(home).length, count + 1);
+                await actOnce(page, 'Escape', isOp('key'), () => page.keyboard.press('Escape'));
+                await page.waitForFunction(shows, { timeout: 40000, polling: 50 },
+                    'No dock selected');
+                await screenshot(page, { path: join(outDir,
+                    `docks-map-mouse${scrolled ? '-scrolled' : ''}.png`) });
+            }, { clicks: true, change: twoDisplaysFourDocks, prepare: unfoldedCard });
+        }
+    });
+
+// Scrolls the area around `area` by the wheel until the last of `rows` is drawn inside it, moves
+// the mouse over the area (its hovers draw the page anew), and checks that the area stayed
+// scrolled and the row drawn where it was; then clicks the row at its drawn centre. The row's
+// node is handed back.
+async function scrollToLastRowAndClick(page, { area, rows, answers }) {
+    const scroller = await scrollAreaOf(page, area);
+    assert.ok(scroller.content > scroller.height, `nothing to scroll: ${JSON.stringify(scroller)}`);
+    // A control drawn inside its node (a switch's box) is found inside it.
+    const [row, inner] = await page.$$eval(rows, (all) => {
+        const last = all[all.length - 1];
+        const node = last.closest('[data-node]');
+        return [node.dataset.node, node === last ? '' : ` ${last.tagName.toLowerCase()}` +
+            (last.type ? `[type="${last.type}"]` : '')];
+    });
+    const rowSelector = `[data-node="${row}"]${inner}`;
+    const inside = async () => {
+        const box = await drawnBox(page, rowSelector);
+        const outer = (await scrollAreaOf(page, rowSelector)).box;
+        return box.y >= outer.y && box.y + box.height <= outer.y + outer.height &&
+            box.y + box.height <= page.viewport().height;
+    };
+    const { x, y, width, height } = scroller.box;
+    const bottom = Math.min(y + height, page.viewport().height);
+    await page.mouse.move(x + width / 2, (y + bottom) / 2);
+    for (let turns = 0; !(await inside()); ++turns) {
+        assert.ok(turns < 40, `the wheel did not bring ${row} into view`);
+        await page.mouse.wheel({ deltaY: 120 });
+        await delay(100);
+    }
+    const scrolledTo = (await scrollAreaByNode(page, scroller.node)).top;
+    assert.ok(scrolledTo > 0, 'the area scrolled');
+    const drawn = await drawnBox(page, rowSelector);
+    // Hovering draws the page anew: it stays as scrolled.
+    for (const step of [0.2, 0.5, 0.8, 0.35]) {
+        await page.mouse.move(x + width * step, y + (bottom - y) * step, { steps: 4 });
+        await delay(150);
+    }
+    await renderSettles(page);
+    assert.equal((await scrollAreaByNode(page, scroller.node)).top, scrolledTo,
+        'the area kept its scroll across the renders its hovers drew');
+    assert.deepEqual(await drawnBox(page, rowSelector), drawn);
+    await mouseClick(page, rowSelector, { answers });
+    return row;
+}
+const selectedNode = (node) =>
+    document.querySelector(`[data-node="${node}"]`)?.getAttribute('aria-selected') === 'true';
+
+test('a click lands on the row drawn under it after the wheel scrolled the page, the inspector ' +
+    'or a list', async () => {
+    // Fourteen more tiles in the shared list and fourteen more docks, on displays not connected
+    // now, so that the inspector and the list of docks run past the window.
+    const many = (settings) => {
+        for (let n = 1; n <= 14; ++n) {
+            const two = String(n).padStart(2, '0');
+            settings.sharedTabs.tabs[0].layout.items.push({
+                id: `0F000000-0000-4000-8000-0000000000${two}`, kind: 'folder',
+                name: `Folder ${n}`, path: '/tmp',
+            });
+            const dock = JSON.parse(JSON.stringify(settings.docks[0]));
+            dock.id = `0E000000-0000-4000-8000-0000000000${two}`;
+            dock.displayUUID = `44444444-4444-4444-8444-4444444444${two}`;
+            settings.docks.push(dock);
+        }
+    };
+    // The inspector's tile list, whose rows take a press and a release (a tapped row is the
+    // list's current one), and the list of docks, whose rows are chosen by a click.
+    for (const [area, rows, answers, shot] of [
+        ['[data-anchor="inspector.header"]',
+            '[data-anchor="inspector.list"] [aria-valuetext$=" of 18"]', undefined,
+            'docks-inspector-scrolled'],
+        ['[data-anchor="docks.list"] [role="option"]', '[data-anchor="docks.list"] [role="option"]',
+            [isOp('click'), 1], 'docks-list-scrolled']]) {
+        await looking('docks', async (page) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(rows, { timeout: 60000 });
+            await renderSettles(page);
+            const row = await scrollToLastRowAndClick(page, { area, rows, answers });
+            await page.waitForFunction(selectedNode, { timeout: 40000, polling: 50 }, row);
+            await screenshot(page, { path: join(outDir, `${shot}.png`) });
+        }, { change: many });
+    }
+    // The Behaviour page's form: the switch drawn under the click is the one switched.
+    await looking('behaviour', async (page) => {
+        await page.setViewport(windowSize);
+        await page.waitForSelector('[data-anchor="Showing and hiding"]', { timeout: 60000 });
+        await renderSettles(page);
+        const states = () => page.$$eval(
+            '[data-anchor="settings.page.behaviour"] input[type="checkbox"]',
+            (boxes) => boxes.map((box) => [box.closest('[data-node]').dataset.node, box.checked]));
+        const before = await states();
+        const row = await scrollToLastRowAndClick(page, {
+            area: '[data-anchor="Showing and hiding"]',
+            rows: '[data-anchor="settings.page.behaviour"] input[type="checkbox"]',
+            answers: [isOp('set'), 1],
+        });
+        const flipped = before.map(([node, checked]) => [node, node === row ? !checked : checked]);
+        for (const deadline = Date.now() + 40000; ;) {
+            const now = await states();
+            if (JSON.stringify(now) === JSON.stringify(flipped)) {
+                break;
+            }
+            assert.ok(Date.now() < deadline, `switched ${JSON.stringify(now)}, not ${row}`);
+            await delay(200);
+        }
+    }, { clicks: true });
+});
+
+// Every settings page taller than the window (Presets and AI & Automation fit in it) scrolls by
+// the wheel and by the keys that scroll a window, while the sidebar stays where it is.
+test('every settings page scrolls by the wheel and by the keyboard and keeps its sidebar in place',
+    async () => {
+        for (const [pageName, first] of [['behaviour', 'Showing and hiding'],
+            ['general', 'Behaviour'], ['windows', 'Window previews'],
+            ['systemDock', 'Right now']]) {
+            await looking(pageName, async (page) => {
+                await page.setViewport(windowSize);
+                const section = `[data-anchor="${first}"]`;
+                await page.waitForSelector(section, { timeout: 60000 });
+                await renderSettles(page);
+                const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
+                const start = await drawnBox(page, section);
+                const form = await scrollAreaOf(page, section);
+                // Taller than what the window shows of it.
+                assert.ok(form.content > Math.min(form.height, windowSize.height - form.box.y) + 1,
+                    `${pageName}: ${JSON.stringify(form)}`);
+                const scrolled = async (wanted, what) => {
+                    const deadline = Date.now() + 20000;
+                    for (;;) {
+                        const now = (await scrollAreaByNode(page, form.node)).top;
+                        if (wanted(now)) {
+                            const box = await drawnBox(page, section);
+                            assert.ok(Math.abs(box.y - (start.y - now)) < 1, `${pageName}: ${what}`);
+                            assert.deepEqual(await drawnBox(page,
+                                '[data-anchor="settings.sidebar.list"]'), sidebar);
+                            return now;
+                        }
+                        assert.ok(Date.now() < deadline, `${pageName}: ${what} left it at ${now}`);
+                        await delay(100);
+                    }
+                };
+                await page.mouse.move(form.box.x + form.box.width / 2,
+                    form.box.y + Math.min(form.box.height, windowSize.height - form.box.y) / 2);
+                await page.mouse.wheel({ deltaY: 100 });
+                const wheeled = await scrolled((top) => top > 0, 'the wheel');
+                // Each key pressed again only when the viewer refused it (made on a page a
+                // hover's render replaced meanwhile).
+                const press = (key) => actOnce(page, key, isOp('key'), () => page.keyboard.press(key));
+                await press('PageDown');
+                await scrolled((top) => top > wheeled, 'Page Down');
+                await press('End');
+                await scrolled((top) => Math.abs(top - (form.content - form.height)) < 1, 'End');
+                await press('Home');
+                await scrolled((top) => top === 0, 'Home');
+                await screenshot(page, { path: join(outDir, `${pageName}-window.png`) });
+            });
+        }
     });
 
 // ---- The simulated desktop, live ----

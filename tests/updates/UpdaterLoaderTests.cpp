@@ -179,6 +179,70 @@ TEST_F(UpdaterLoaderTest, CodeThatDoesNotLoadOrHasNoObjectClassIsRefused) {
     EXPECT_EQ(log(), "loaded\nruntime\n");
 }
 
+// The notice says only that the checker could not be loaded: the log says which check refused
+// which file, in one line per refusal.
+TEST_F(UpdaterLoaderTest, EachRefusalWritesOneLogLineNamingTheCheckAndTheFile) {
+    std::vector<std::string> lines;
+    environment.log = [&lines](const std::string &line) { lines.push_back(line); };
+    struct Case {
+        const char *name;
+        std::function<void()> arrange;
+        Path file;
+        const char *check;
+    };
+    const Path info = framework / "Info.json";
+    const std::vector<Case> cases = {
+        {"library writable by the group", [&] { chmod(library.c_str(), 0664); }, library,
+         "writable by group or others"},
+        {"folder writable by others",
+         [&] { chmod((bundle / "Contents/Frameworks").c_str(), 0777); },
+         bundle / "Contents/Frameworks", "writable by group or others"},
+        {"library is a link",
+         [&] {
+             fs::rename(library, temp / "elsewhere.so");
+             fs::create_symlink(temp / "elsewhere.so", library);
+         },
+         library, "a symbolic link"},
+        {"no information", [&] { fs::remove(info); }, info, "no readable information"},
+        {"executable outside the framework",
+         [&] { writeInfo(R"({"CFBundleExecutable":"../Wendrel.so"})"); }, info,
+         "CFBundleExecutable"},
+        {"not a library",
+         [&] {
+             fs::remove(library);
+             std::ofstream(library) << std::string(100, 'x');
+         },
+         library, "not an ELF file"},
+        {"cut to its first page", [&] { fs::resize_file(library, 4096); }, library,
+         "beyond the end of the file"},
+        {"no such principal class",
+         [&] {
+             writeInfo(R"({"CFBundleExecutable":"Wendrel.so","CFBundleShortVersionString":"1.2",)"
+                       R"("NSPrincipalClass":"Other"})");
+         },
+         library, "no principal class Other"},
+        {"principal class no NSObject", [] { setenv("MOORLANE_TEST_UPDATER_SUPER", "NSProxy", 1); },
+         library, "no NSObject"},
+    };
+    for (const Case &c : cases) {
+        reset();
+        c.arrange();
+        lines.clear();
+        EXPECT_EQ(reasonOf(load()), UpdaterUnavailability::refused) << c.name;
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        EXPECT_NE(lines[0].find(c.file.native() + ": "), std::string::npos) << lines[0];
+        EXPECT_NE(lines[0].find(c.check), std::string::npos) << lines[0];
+    }
+    // Other reasons are no refusal and write nothing.
+    reset();
+    lines.clear();
+    setenv("MOORLANE_TEST_UPDATER_ABI", "2", 1);
+    EXPECT_EQ(reasonOf(load()), UpdaterUnavailability::mismatch);
+    reset();
+    EXPECT_TRUE(std::holds_alternative<UpdaterHandle>(load()));
+    EXPECT_TRUE(lines.empty()) << lines.front();
+}
+
 TEST_F(UpdaterLoaderTest, VersionsAndBuildsAreCheckedInOrder) {
     struct Case {
         const char *name;

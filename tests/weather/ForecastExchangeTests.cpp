@@ -2,6 +2,7 @@
 
 #include "foundation/Time.h"
 #include "platform/sim/SimulatedAppBundle.h"
+#include "tests/weather/AllocationPeak.h"
 #include "weather/ForecastHost.h"
 
 #include <gtest/gtest.h>
@@ -245,6 +246,40 @@ TEST(ForecastReply, TheStatusSizeAndStepCountWinInThatOrder) {
     // The step count is judged before the present step is looked for.
     EXPECT_EQ(errorMessage(FX::handleReply(reply(200, tooMany), noon + 1e7, {}, {})),
               "Weather response was too large");
+}
+
+// A reply of the largest size read, made of as many tiny values as fit, is refused or read
+// without holding memory for all of them: tiny steps fail at the first, tiny values of a member
+// the forecast does not read are passed over.
+TEST(ForecastReply, AMegabyteOfTinyValuesIsReadWithinTenTimesItsSize) {
+    struct Case {
+        const char *head;
+        std::string tiny;
+        const char *tail;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {R"({"properties":{"timeseries":[)", "0", "]}}", "(decoding)"},
+        {R"({"properties":{"timeseries":[)", "{}", "]}}", "(decoding)"},
+        {R"({"properties":{"timeseries":[],"meta":[)", "{}", "]}}",
+         "Weather forecast is out of date"},
+    };
+    for (const Case &c : cases) {
+        std::string body = c.head;
+        const std::string tail = c.tail;
+        while (body.size() + c.tiny.size() + 1 + tail.size() <=
+               URLSessionDockWeatherTransport::maximumBytes) {
+            body += c.tiny + ",";
+        }
+        body.back() = ']';
+        body += tail.substr(1);
+        const ForecastTransfer transfer = reply(200, body);
+        std::variant<FX::Reply, WeatherFailure> outcome = WeatherFailure(WeatherDecodingFailure{});
+        const std::size_t peak =
+            AllocationPeak::during([&] { outcome = FX::handleReply(transfer, noon, {}, {}); });
+        EXPECT_EQ(errorMessage(outcome), c.expected) << c.head << c.tiny;
+        EXPECT_LT(peak, 10 * body.size()) << c.head << c.tiny << ": " << peak << " bytes at most";
+    }
 }
 
 TEST(ForecastCurrentStep, ChoosesTheNearestReadableStepAndTheEarlierOfTwo) {

@@ -72,7 +72,8 @@ ui::Node PageHeader::body() const {
 ui::Node PageScaffold::body() const {
     return ui::vstack({.align = ui::Alignment::center, .spacing = 0},
                       PageHeader{title, subtitle, ui::empty()}, ui::divider(),
-                      SettingsForm{content});
+                      // The form takes the height under the header and scrolls its sections.
+                      ui::Node(SettingsForm{content}).layoutPriority(1));
 }
 
 } // namespace moorlane

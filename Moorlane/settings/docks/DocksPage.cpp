@@ -473,16 +473,20 @@ ui::Node DocksPage::body() const {
                 overview = settingsCard(DocksMapCard::disclosure(model), 10);
             }
             std::vector<ui::Node> row;
-            row.push_back(dockList(model, focus).frame(metrics.listWidth, metrics.lowerMinimum));
+            // The list takes the row's height and starts at its top, beside the inspector.
+            row.push_back(dockList(model, focus).frame({.width = metrics.listWidth}));
             row.push_back(ui::divider());
             row.push_back(inspectorColumn(model, size.width - metrics.listWidth - 1));
             std::vector<ui::Node> column;
             // The overview keeps its height before the lower row gives way.
             column.push_back(std::move(overview).padding(10).layoutPriority(1));
             column.push_back(ui::divider());
-            column.push_back(
-                ui::hstack({ui::Alignment::center, 0}, std::move(row))
-                    .frame({.minHeight = metrics.lowerMinimum, .maxHeight = ui::infinity}));
+            // Ideally no taller than its minimum: the page fills the visible height, and the row
+            // takes what the overview leaves, where the inspector scrolls on its own.
+            const ui::FrameSpec lower{.minHeight = metrics.lowerMinimum,
+                                      .idealHeight = metrics.lowerMinimum,
+                                      .maxHeight = ui::infinity};
+            column.push_back(ui::hstack({ui::Alignment::center, 0}, std::move(row)).frame(lower));
             std::vector<ui::Node> filled;
             filled.push_back(ui::vstack({ui::Alignment::center, 0}, std::move(column)));
             return ui::scroll(

@@ -95,9 +95,9 @@ ui::Node ItemRow::icon(const DockEntry &entry, const ui::Environment &environmen
         }
         return outline;
     }
-    // The tree draws symbols, not pictures: a tile's own icon stands as its frame, described.
+    // The picture the dock draws for the tile.
     if (entry.icon) {
-        return ui::empty().frame(20, 20).probe("row.icon");
+        return ui::image(entry.icon).frame(20, 20).accessibilityHidden().probe("row.icon");
     }
     return ui::image("app.dashed").frame(20, 20);
 }

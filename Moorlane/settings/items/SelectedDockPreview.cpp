@@ -77,15 +77,18 @@ ui::Node tileContent(const SelectedDockPreviewLayout::Tile &tile, DockEdge edge,
             .frame(horizontal ? 2 : tile.rect.width() * 0.65,
                    horizontal ? tile.rect.height() * 0.65 : 2);
     }
-    // The tree draws symbols, not pictures: an icon tile with its icon is drawn as a firmer
-    // plate, one without as the soft one every spacer has.
-    const bool pictured = tile.entry.slot == TileSlot::icon && tile.entry.icon;
-    ui::Node plate =
-        ui::shape({.shape = ui::ShapeKind::roundedRectangle,
-                   .cornerRadius = 5,
-                   .fill = alphaOf(secondary, secondary.alpha * (pictured ? 0.4 : 0.12))})
-            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
-    return pictured ? std::move(plate).probe("preview.icon") : std::move(plate);
+    // An icon tile shows the picture the dock draws for it, stretched to the cell; every other
+    // tile (spacers, icon tiles without a picture) the soft plate.
+    if (tile.entry.slot == TileSlot::icon && tile.entry.icon) {
+        return ui::image(tile.entry.icon)
+            .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity})
+            .accessibilityHidden()
+            .probe("preview.icon");
+    }
+    return ui::shape({.shape = ui::ShapeKind::roundedRectangle,
+                      .cornerRadius = 5,
+                      .fill = alphaOf(secondary, secondary.alpha * 0.12)})
+        .frame({.maxWidth = ui::infinity, .maxHeight = ui::infinity});
 }
 
 } // namespace

@@ -514,9 +514,6 @@ ui::Node ArrangementMapView::body() const {
         // The drag in progress; null when none runs.
         ui::State<std::shared_ptr<const MapDragSession>> liveDrag =
             ctx.state<std::shared_ptr<const MapDragSession>>("drag", nullptr);
-        // The pointer's last place over the map, where a click without movement lands.
-        ui::State<std::shared_ptr<Point>> pointer =
-            ctx.state<std::shared_ptr<Point>>("pointer", std::make_shared<Point>());
         // How many changes made here landed animated: the settle animation is keyed to it, so
         // that it runs for those changes only.
         ui::State<int> settles = ctx.state<int>("settles", 0);
@@ -867,10 +864,12 @@ ui::Node ArrangementMapView::body() const {
                             settled);
                 }
             };
-            gesture.tap = [=] {
+            // A click lands where it was pressed: the pointer need not have moved over the map
+            // before it (a page in a browser reports no hover between presses).
+            gesture.tapAt = [=](const ui::DragValue &value) {
                 if (auto live = weak.lock()) {
-                    const Point at = *pointer.get();
-                    release(*live, *scene, canvas, at, at, focusMap, settled);
+                    release(*live, *scene, canvas, value.startLocation, value.startLocation,
+                            focusMap, settled);
                 }
             };
             gesture.reset = [liveDrag]() mutable {
@@ -912,9 +911,6 @@ ui::Node ArrangementMapView::body() const {
                                })
                                .gesture(std::move(gesture))
                                .onContinuousHover([=](std::optional<Point> at) mutable {
-                                   if (at) {
-                                       *pointer.get() = *at;
-                                   }
                                    const MapInteraction::Hover now =
                                        MapInteraction::hoverAt(*scene, at, removeControl);
                                    // Written only on a change: moving within one piece redraws

@@ -210,6 +210,26 @@ TEST_F(ActionSessions, ValidationRefusalsAndFailuresEndTheSession) {
     }
 }
 
+// A switch asked for less than a second after a read round's holding began, once the round let
+// the source go, waits out the spacing instead of being refused, and then goes ahead.
+TEST_F(ActionSessions, AValidationWithinTheSpacingOfAFreedSourceWaitsAndThenGoesAhead) {
+    const auto round =
+        rig.admission->reserve(CatalogSourceKind::ax, Uuid::random(), rig.clock.now());
+    ASSERT_TRUE(round);
+    rig.admission->callerEnded(*round);
+    rig.clock.advance(0.4);
+    validate(context);
+    EXPECT_TRUE(validations.empty()) << "refused while only spaced";
+    EXPECT_TRUE(rig.system.validations.empty());
+    rig.clock.advance(0.59);
+    EXPECT_TRUE(rig.system.validations.empty());
+    rig.clock.advance(0.01);
+    ASSERT_EQ(rig.system.validations.size(), 1u) << "the validation did not start after the wait";
+    answerValidation(goodRead());
+    ASSERT_EQ(validations.size(), 1u);
+    EXPECT_TRUE(std::holds_alternative<ValidatedWindow>(validations[0]));
+}
+
 TEST_F(ActionSessions, ASecondValidationOfOneRequestLeavesTheFirstAlone) {
     validate(context);
     validate(context);

@@ -519,6 +519,32 @@ TEST_F(MagnifiedBarPicture, TheTileUnderThePointerIsDrawnLargerThanTheEnds) {
     EXPECT_TRUE(testing::matchesReference(*pixels, "bar-magnified-fourth.png"));
 }
 
+// While the pointer sweeps along the bar and leaves it, every frame's render, which paints again
+// only where tiles changed since the last one, gives the pixels of a render afresh.
+TEST_F(MagnifiedBarPicture, EveryFrameOfASweepIsDrawnAsARenderAfresh) {
+    layOut();
+    const auto sameAsAfresh = [&](const std::string &when) {
+        const auto again = platform::Renderer::render(*panel().panel());
+        platform::Renderer::forgetFrames();
+        const auto afresh = platform::Renderer::render(*panel().panel());
+        ASSERT_TRUE(again && afresh) << when;
+        EXPECT_TRUE(*again == *afresh) << when;
+    };
+    sameAsAfresh("at rest");
+    for (std::size_t i = 0; i < 12; i += 2) {
+        input.moveTo(tileCentre(i));
+        frames(3.5);
+        sameAsAfresh("over tile " + std::to_string(i));
+        frames(1);
+        sameAsAfresh("a frame later over tile " + std::to_string(i));
+    }
+    input.moveTo({screen.frame.midX(), screen.frame.maxY() - 10});
+    for (int frame = 0; frame < 8; ++frame) {
+        frames(1);
+        sameAsAfresh("leaving, frame " + std::to_string(frame));
+    }
+}
+
 TEST_F(BarMotion, AParkedDockOnlyHearsThatThePointerEntered) {
     layOut(/*parks=*/true);
     ASSERT_TRUE(panel().isParked);

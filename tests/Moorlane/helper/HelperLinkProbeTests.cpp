@@ -11,10 +11,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
+#include <fstream>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -120,6 +124,7 @@ class PipedChild {
             ::kill(pid_, SIGKILL);
         }
     }
+    pid_t pid() const { return pid_; }
     int wait() {
         if (pid_ <= 0) {
             return -1;
@@ -136,6 +141,22 @@ class PipedChild {
     int out_ = -1;
     std::string buffer_;
 };
+
+// Seconds of processor time the process has used, user and system.
+double processorSeconds(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // The fields after the command's closing parenthesis; utime and stime are the 12th and 13th.
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i) {
+        if (i >= 12) {
+            ticks += std::stod(field);
+        }
+    }
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
 
 class HelperLinkProbeTest : public ::testing::Test {
   protected:
@@ -192,6 +213,33 @@ TEST_F(HelperLinkProbeTest, AHelperKilledMidRequestGivesOneNoReply) {
         EXPECT_EQ(line.find("reply"), std::string::npos) << "a second reply: " << line;
     }
     EXPECT_EQ(link.wait(), 0);
+}
+
+// A helper that passes the peer checks and then spoils every connection: the link backs off
+// (1, 2, 4 ... seconds) instead of reconnecting at once, so a few seconds see a few connections
+// and the link's process stays idle.
+TEST_F(HelperLinkProbeTest, AHelperThatKeepsHangingUpIsReachedOnlyAsOftenAsTheBackOffAllows) {
+    constexpr double window = 4;
+    // Connections can start at 0, 1, 3, 7 ... seconds; one more for the start's own timing.
+    constexpr long bound = 3 + 1;
+    for (const char *mode : {"cut", "refused"}) {
+        SCOPED_TRACE(mode);
+        PipedChild helper({helperProgram, socketPath, "--hang-up", mode}, {});
+        ASSERT_EQ(helper.readLine(), "listening");
+        PipedChild link = probe();
+        ASSERT_EQ(link.readLine(), R"({"state":"absent"})");
+        const double before = processorSeconds(link.pid());
+        std::this_thread::sleep_for(std::chrono::duration<double>(window));
+        const double used = processorSeconds(link.pid()) - before;
+        helper.closeInput();
+        const auto count = helper.readUntil("connections ");
+        ASSERT_FALSE(count.empty());
+        const long connections = std::stol(count.back().substr(std::strlen("connections ")));
+        EXPECT_GE(connections, 2) << "the link says hello again after a hang-up";
+        EXPECT_LE(connections, bound);
+        EXPECT_LT(used, 0.1 * window) << "seconds of processor time in " << window << " s";
+        EXPECT_EQ(helper.wait(), 0);
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -162,18 +162,74 @@ TEST_F(HelperLinkTest, EveryHelloOutcomeGivesItsState) {
     }
 }
 
-// The helper goes away while a hello waits: that hello fails, and the interruption says hello
-// again over a new connection.
+// The helper goes away while a hello waits on a connection that lasted: that hello fails, and the
+// interruption says hello again at once over a new connection.
 TEST_F(HelperLinkTest, AnInterruptedHelloFailsAndTheNextOneReconnects) {
     helper->setHelloDelay(1);
     startLink();
+    time.advance(15); // the period's hello waits for its answer
     helper->closeConnections();
     time.runUntilIdle();
     EXPECT_EQ(link->state(), State::failed(Failure::noAnswer));
     time.advance(1);
     EXPECT_EQ(link->state(), State::connected());
     EXPECT_EQ(helper->connectionCount(), 2);
-    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(changes, 3);
+}
+
+// A helper that passes the checks and hangs up on every connection is called again after 1, 2, 4
+// and 8 seconds and then every 15, not at once; a connection that lasts starts the back-off over.
+TEST_F(HelperLinkTest, AHelperThatKeepsHangingUpIsCalledAgainOnlyAfterTheBackOff) {
+    helper->setCloseOnHello(true);
+    // Without a back-off the hang-ups would reconnect at the same instant without end: past a
+    // bound the main loop takes no more of the link's work, so that such a fault fails here.
+    int posted = 0;
+    link->services().toMain = [this, &posted](std::function<void()> work) {
+        if (++posted < 10000) {
+            time.mainLoop().post(std::move(work));
+        }
+    };
+    const double start = time.now();
+    startLink();
+    std::vector<double> connectedAt;
+    int seen = 0;
+    const auto record = [&] {
+        for (; seen < helper->connectionCount(); ++seen) {
+            connectedAt.push_back(time.now() - start);
+        }
+    };
+    const auto follow = [&](double until) {
+        time.runUntilIdle();
+        record();
+        while (time.now() - start < until) {
+            time.advance(0.25);
+            record();
+        }
+    };
+    follow(80);
+    EXPECT_EQ(connectedAt, (std::vector<double>{0, 1, 3, 7, 15, 30, 45, 60, 75}));
+    EXPECT_EQ(link->state(), State::failed(Failure::noAnswer));
+
+    // The helper answers again: the next call connects, and the period's hellos use that
+    // connection.
+    helper->setCloseOnHello(false);
+    connectedAt.clear();
+    follow(120);
+    EXPECT_EQ(connectedAt, std::vector<double>{90});
+    EXPECT_EQ(link->state(), State::connected());
+
+    // After 30 s it hangs up again: hello at once, then the back-off from its start.
+    helper->setCloseOnHello(true);
+    helper->closeConnections();
+    connectedAt.clear();
+    follow(130);
+    EXPECT_EQ(connectedAt, (std::vector<double>{120, 121, 123, 127}));
+
+    // Stopped, nothing calls any more.
+    link->stop();
+    const int stopped = helper->connectionCount();
+    time.advance(60);
+    EXPECT_EQ(helper->connectionCount(), stopped);
 }
 
 TEST_F(HelperLinkTest, IdenticalAnswersPublishOnceAndHelloRepeatsEveryFifteenSeconds) {
@@ -459,7 +515,9 @@ TEST_F(HelperLinkTest, WindowWatchesFireOncePerProcessAndSurviveAReconnection) {
     time.runUntilIdle();
     EXPECT_EQ(firstFired, 1) << "an invalid event is dropped";
 
-    // The helper goes away and comes back: the watches are sent again and fired once.
+    // The helper goes away after a while and comes back: the watches are sent again and fired
+    // once.
+    time.advance(15);
     served.clear();
     helper->closeConnections();
     time.runUntilIdle();

@@ -7,7 +7,9 @@
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace moorlane {
@@ -99,6 +101,26 @@ TEST_F(ExternalChanges, AnUnreadableVersionIsReportedOncePerVersion) {
     writeFile("{ broken");
     settle();
     EXPECT_EQ(countUnreadable(), 3);
+}
+
+// An outside version refused for one member of the wrong type is logged with the file, the
+// member and what is wrong with it.
+TEST_F(ExternalChanges, AVersionWithOneBadMemberIsLoggedWithItsReason) {
+    ASSERT_FALSE(manager->settings->docks.empty());
+    nlohmann::json edited = nlohmann::json::parse(outside([](DockSettings &) {}));
+    edited["docks"][0]["edge"] = 7;
+    std::vector<std::string> lines;
+    manager->seams.log = [&lines](const std::string &line) { lines.push_back(line); };
+    writeFile(edited.dump(2));
+    settle();
+    const auto refusal = std::find_if(lines.begin(), lines.end(), [](const std::string &line) {
+        return line.starts_with("outside change of the settings file rejected: it cannot be read");
+    });
+    ASSERT_NE(refusal, lines.end());
+    for (const std::string &part : {settingsFile().native() + " is damaged",
+                                    std::string("docks[0].edge: "), std::string("not a String")}) {
+        EXPECT_NE(refusal->find(part), std::string::npos) << *refusal;
+    }
 }
 
 TEST_F(ExternalChanges, ADeletedFileIsSilentAndKeepsTheSettings) {

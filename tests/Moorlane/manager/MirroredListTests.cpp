@@ -86,7 +86,8 @@ class MirroredList : public testing::ManagerFixture {
     Uuid firstDock() const { return manager->settings->docks.front().id; }
     std::vector<std::string> shown() const { return paths(manager->displayedLayout(firstDock())); }
     bool rebuiltWith(std::size_t tiles) const {
-        const std::string ending = "shown with " + std::to_string(tiles) + " tiles";
+        const std::string ending =
+            "shown with " + std::to_string(tiles) + (tiles == 1 ? " tile" : " tiles");
         return std::any_of(log.begin(), log.end(), [&](const std::string &line) {
             return line.starts_with("rebuilt: dock ") && line.ends_with(ending);
         });

@@ -7,7 +7,9 @@
 #include "tests/Moorlane/manager/ManagerFixture.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -82,6 +84,31 @@ TEST_F(OpeningSettings, UnusableFilesMakeTheManagerReadOnlyWithTheirReason) {
         EXPECT_EQ(fileBytes(), before);
         EXPECT_FALSE(manager->edit([](DockSettings &s) { s.iconSize = 70; }));
         EXPECT_EQ(fileBytes(), before);
+    }
+}
+
+// One member of the wrong type refuses the whole file; the log names the file, the member and
+// what is wrong with it.
+TEST_F(OpeningSettings, AFileWithOneBadMemberIsRefusedWithItsReasonLogged) {
+    DockSettings settings;
+    settings.didInitialImport = true;
+    ASSERT_TRUE(settings.addDock("Display-A", DockEdge::bottom));
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    nlohmann::json edited = nlohmann::json::parse(bytes.begin(), bytes.end());
+    edited["docks"][0]["edge"] = 7;
+    writeFile(edited.dump(2));
+    std::vector<std::string> lines;
+    manager->seams.log = [&lines](const std::string &line) { lines.push_back(line); };
+    start();
+    ASSERT_TRUE(manager->readOnlyReason());
+    const std::string path = settingsFile().native();
+    const auto refusal = std::find_if(lines.begin(), lines.end(), [&](const std::string &line) {
+        return line.starts_with("settings read from " + path + ": cannot be used");
+    });
+    ASSERT_NE(refusal, lines.end());
+    for (const std::string &part :
+         {path + " is damaged", std::string("docks[0].edge: "), std::string("not a String")}) {
+        EXPECT_NE(refusal->find(part), std::string::npos) << *refusal;
     }
 }
 

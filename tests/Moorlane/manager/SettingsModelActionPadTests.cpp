@@ -78,6 +78,25 @@ TEST_F(SettingsModelActionPad, OnlyAnActionPadGetsAnEditorAndCancelUndoesItsAddi
     EXPECT_EQ(model().undoStepCount(), steps + 1);
 }
 
+// A full pad refuses one more tile with the notice of a full list.
+TEST_F(SettingsModelActionPad, AFullPadRefusesATileWithTheFullListNotice) {
+    const Uuid shown = manager->settings->sharedTabs.tabs.front().id;
+    unrecorded([](DockSettings &s) {
+        std::vector<DockItem> full;
+        for (std::size_t i = 0; i < DockLayout::maxItemsPerList; ++i) {
+            full.push_back(DockItem::app("/Applications/App " + std::to_string(i) + ".app"));
+        }
+        s.sharedTabs.tabs.front().layout.items = std::move(full);
+    });
+    ASSERT_EQ(items(shown).size(), DockLayout::maxItemsPerList);
+    EXPECT_FALSE(add(DockWidget::clock));
+    app.time.runUntilIdle();
+    EXPECT_EQ(items(shown).size(), DockLayout::maxItemsPerList);
+    ASSERT_FALSE(noticeTexts().empty());
+    EXPECT_EQ(noticeTexts().back(), "A dock list holds at most 300 items. Not added, because the "
+                                    "list is full: 1. Remove items you no longer need first.");
+}
+
 TEST_F(SettingsModelActionPad, ANewPadIsSelectedAndCancelRemovesItEvenWhenUndoCannot) {
     const std::string display = config().displayUUID;
     const DockZone zone(Rect{{0.1, 0.1}, {0.3, 0.3}});

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -144,6 +145,41 @@ TEST_F(ApplicationProcess, RunsAsOneInstanceFollowsTheCommandAndQuitsOnSigint) {
     EXPECT_TRUE(logHas("received SIGINT")) << log();
     EXPECT_TRUE(logHas("panel closed")) << log();
     EXPECT_TRUE(lockIsFree());
+}
+
+// An instance of the same user with another home, as a developer's own dock beside the tests,
+// leaves a test's start alone; within one home a second start is still refused. Both run from
+// the bundle, as a person and the browser tests start it: only there does the application know
+// its own identifier, and so the other instances of its family.
+TEST_F(ApplicationProcess, AnInstanceOfAnotherHomeLeavesATestsStartAlone) {
+    program = testing::builtBeside("Moorlane.app/Contents/MacOS/moorlane");
+    const Path elsewhere = temp.path() / "elsewhere";
+    std::filesystem::create_directories(elsewhere / ".config/Moorlane");
+    std::filesystem::copy_file(folder() / "simulated-desktop.json",
+                               elsewhere / ".config/Moorlane/simulated-desktop.json");
+    const pid_t other = start({}, temp.path() / "other-out.txt", temp.path() / "other-err.txt",
+                              {{"HOME", elsewhere.native()},
+                               {"XDG_CONFIG_HOME", (elsewhere / ".config").native()},
+                               {"MOORLANE_TEST_DISPLAY_QUIET_SECONDS", "0.2"}});
+    ASSERT_GT(other, 0);
+    const auto otherLog = [&] { return testing::contentsOf(temp.path() / "other-err.txt"); };
+    const bool otherRuns =
+        eventually([&] { return otherLog().find("instance lock taken") != std::string::npos; });
+    if (!otherRuns) {
+        kill(other, SIGKILL);
+        testing::RadozovCommand::exitCodeOf(other);
+        FAIL() << otherLog();
+    }
+
+    ASSERT_GT(startApplication(), 0);
+    EXPECT_TRUE(eventually([&] { return logHas("instance lock taken"); })) << log();
+    EXPECT_FALSE(logHas("already running")) << log();
+    const testing::Outcome second = run({});
+    EXPECT_EQ(second.err, "Moorlane is already running; this instance will exit.\n");
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+
+    kill(other, SIGTERM);
+    EXPECT_EQ(testing::RadozovCommand::exitCodeOf(other), 0) << otherLog();
 }
 
 TEST_F(ApplicationProcess, EachTerminationSignalEndsItWithStatusZeroInEveryThreadBlocked) {
@@ -332,6 +368,59 @@ TEST_F(ApplicationProcess, ALockThatIsNotPlainlyTheUsersOwnRefusesTheStart) {
     }
 }
 
+// Sandboxed and without TMPDIR, the lock lies in a folder only this user can write: the session's
+// runtime folder when it is private, else the application's own under the cache home. The start
+// runs and holds it there, and a second sandboxed start of the same user is refused.
+TEST_F(ApplicationProcess, ASandboxedStartHoldsItsLockInAPrivateFolderAndASecondIsRefused) {
+    leftOut = {"TMPDIR"};
+    const struct {
+        const char *what;
+        bool runtimeFolder;
+    } cases[] = {{"without a runtime folder", false}, {"with a private runtime folder", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::string> sandboxed{
+            {"APP_SANDBOX_CONTAINER_ID", "moorlane"},
+            {"MOORLANE_TEST_DISPLAY_QUIET_SECONDS", "0.2"}};
+        Path folder = home() / ".cache" / "Moorlane";
+        if (c.runtimeFolder) {
+            folder = temp.folder("run");
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            sandboxed["XDG_RUNTIME_DIR"] = folder.native();
+        }
+        running_ = start({}, temp.path() / "app-out.txt", temp.path() / "app-err.txt", sandboxed);
+        ASSERT_GT(running_, 0);
+        ASSERT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+        EXPECT_TRUE(logHas("instance lock taken")) << log();
+
+        // The lock, named by the bundle's identifier, is held, and its record names this process.
+        std::vector<Path> locks;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().filename().native().ends_with(".instance.lock")) {
+                locks.push_back(entry.path());
+            }
+        }
+        ASSERT_EQ(locks.size(), 1u) << folder;
+        const Path &lock = locks.front();
+        EXPECT_NE(testing::contentsOf(lock).find("\"pid\":" + std::to_string(running_)),
+                  std::string::npos)
+            << testing::contentsOf(lock);
+        const int fd = open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+        close(fd);
+        struct stat facts {};
+        ASSERT_EQ(lstat(folder.c_str(), &facts), 0);
+        EXPECT_EQ(facts.st_mode & 07777, 0700u);
+
+        const testing::Outcome second = run({}, sandboxed);
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(second.err, "Moorlane is already running; this instance will exit.\n");
+
+        EXPECT_EQ(endWith(SIGTERM), 0) << log();
+    }
+}
+
 // The macOS Dock beside the running application, end to end: a confirmed hide at launch writes
 // its preferences file (auto-hide on, the delay of 1000 s, the user's values saved); a quit gives
 // the user's values back; after a crash, a launch that no longer hides gives them back too and
@@ -450,6 +539,101 @@ TEST_F(ApplicationProcess, ADockShowingTheMacOSDockFollowsAChangeWrittenIntoItsF
     writeDomain({"/Applications/Atlas.app", "/Applications/Bolt.app"});
     EXPECT_TRUE(eventually([&] { return shownTiles() == before + 1; })) << log();
     EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
+// The bundle built beside the tests, laid out again below `root` with its files linked (the
+// executable is large), its executable at `executable`, and its update plug-in, when `pluginBytes`
+// is given, a copy of that many of its first bytes.
+Path linkedBundle(const Path &root, const std::string &executable,
+                  std::optional<std::uintmax_t> pluginBytes) {
+    namespace fs = std::filesystem;
+    const Path built = testing::builtBeside("Moorlane.app");
+    const Path copy = root / "Moorlane.app";
+    const Path plugIn = fs::path("Contents/Frameworks/Wendrel.framework/Wendrel.so");
+    fs::create_directories(copy);
+    for (const auto &entry : fs::recursive_directory_iterator(built)) {
+        Path relative = fs::relative(entry.path(), built);
+        if (relative == "Contents/MacOS/moorlane") {
+            relative = Path("Contents/MacOS") / executable;
+        }
+        const Path target = copy / relative;
+        if (entry.is_directory()) {
+            fs::create_directory(target);
+            fs::permissions(target, fs::status(entry.path()).permissions());
+        } else if (relative == plugIn && pluginBytes) {
+            fs::copy_file(entry.path(), target);
+            fs::resize_file(target, *pluginBytes);
+            fs::permissions(target, fs::perms(0755));
+        } else {
+            std::error_code linkError;
+            fs::create_hard_link(entry.path(), target, linkError);
+            if (linkError) {
+                fs::copy_file(entry.path(), target);
+            }
+        }
+    }
+    return copy;
+}
+
+// A truncated update plug-in would be mapped past the end of its file, which kills the process
+// at the first touch: it is refused as code that does not load, the notice says so, the log says
+// why, and the application runs on.
+TEST_F(ApplicationProcess, ATruncatedUpdatePlugInIsRefusedAndTheApplicationRunsOn) {
+    const Path bundle = linkedBundle(temp.path() / "cut", "moorlane", 4096);
+    program = (bundle / "Contents/MacOS/moorlane").native();
+    const std::string notice = "notice: The update checker of this copy could not be loaded.";
+    const std::string refused = "Moorlane is already running; this instance will exit.";
+    // A start refused because an instance of another test runs is started again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        ASSERT_GT(startApplication(), 0);
+        ASSERT_TRUE(eventually([&] { return logHas(notice) || logHas(refused); })) << log();
+        if (!logHas(refused)) {
+            break;
+        }
+        EXPECT_EQ(exitWithin(running_, 20), 0) << log();
+        running_ = -1;
+    }
+    ASSERT_TRUE(logHas(notice)) << log();
+    EXPECT_TRUE(logHas("update plug-in refused: " +
+                       (bundle / "Contents/Frameworks/Wendrel.framework/Wendrel.so").native() +
+                       ": "))
+        << log();
+    EXPECT_TRUE(eventually([&] { return logHas("rebuilt:"); })) << log();
+    EXPECT_EQ(kill(running_, 0), 0) << "the application ended";
+    EXPECT_EQ(endWith(SIGTERM), 0) << log();
+}
+
+// Every module the application loads (drawing, HTTP, sound, file kinds, locale formats, legal
+// pages, the update plug-in) goes through the same loader, and which descriptor numbers are free
+// when each is opened differs from start to start: the untouched plug-in loads on every one.
+// The executable goes by another name here, so that these quick starts are no running instance
+// to the starts of other tests; a start refused because such an instance runs is started again.
+TEST_F(ApplicationProcess, TheUpdatePlugInOfTheBundleLoadsOnEveryStart) {
+    program = (linkedBundle(temp.path() / "starts", "moorlane-starts", std::nullopt) /
+               "Contents/MacOS/moorlane-starts")
+                  .native();
+    constexpr int starts = 200;
+    int loaded = 0;
+    int started = 0;
+    std::string failed;
+    for (int attempt = 0; started < starts && attempt < 10 * starts; ++attempt) {
+        const testing::Outcome outcome = run({}, {{"MOORLANE_TEST_QUIT_AFTER_LAUNCH", "1"}});
+        if (outcome.err == "Moorlane is already running; this instance will exit.\n") {
+            continue;
+        }
+        ++started;
+        // The test bundle's plug-in has no update feed: loaded and bound, it says so.
+        if (outcome.status == 0 &&
+            (outcome.err.find("update checker: notConfigured\n") != std::string::npos ||
+             outcome.err.find("update checker: available\n") != std::string::npos)) {
+            ++loaded;
+        } else if (failed.empty()) {
+            failed = "start " + std::to_string(started) + " ended with " +
+                     std::to_string(outcome.status) + ":\n" + outcome.err;
+        }
+    }
+    EXPECT_EQ(started, starts) << "other instances kept refusing the starts";
+    EXPECT_EQ(loaded, started) << failed;
 }
 
 } // namespace MOORLANE_UNITY_ID

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -282,6 +283,70 @@ TEST(InstanceGuardLockTests, ALockFileOrFolderNotPlainlyTheUsersOwnIsRefused) {
     ASSERT_FALSE(taken.ok());
     EXPECT_EQ(taken.error().code, EACCES);
     EXPECT_FALSE(std::ifstream(linked.temp.path() / "elsewhere" / "instance.lock").good());
+}
+
+// A sandboxed instance's lock lies in a folder only this user can write: the session's runtime
+// folder when it is private, else a folder of the application's own under the cache home.
+TEST(InstanceGuardLockTests, TheSandboxedLockFolderIsOneOnlyThisUserCanWrite) {
+    enum class Chosen { runtime, own, none };
+    const struct {
+        const char *what;
+        void (*prepare)(const platform::TemporaryFolder &temp);
+        bool runtimeSet;
+        Chosen chosen;
+    } cases[] = {
+        {"a private runtime folder",
+         [](const auto &temp) { chmod(temp.folder("run").c_str(), 0700); }, true, Chosen::runtime},
+        {"no runtime folder", [](const auto &) {}, false, Chosen::own},
+        {"a runtime folder others may enter",
+         [](const auto &temp) { chmod(temp.folder("run").c_str(), 0711); }, true, Chosen::own},
+        {"a runtime folder others may write",
+         [](const auto &temp) { chmod(temp.folder("run").c_str(), 01777); }, true, Chosen::own},
+        {"a runtime folder that is missing", [](const auto &) {}, true, Chosen::own},
+        {"a runtime folder that is a link",
+         [](const auto &temp) {
+             chmod(temp.folder("elsewhere").c_str(), 0700);
+             temp.link("run", (temp.path() / "elsewhere").native());
+         },
+         true, Chosen::own},
+        {"an own folder that is not private",
+         [](const auto &temp) { chmod(temp.folder("cache/Moorlane").c_str(), 0755); }, false,
+         Chosen::none},
+        {"an own folder that is a link",
+         [](const auto &temp) {
+             chmod(temp.folder("elsewhere").c_str(), 0700);
+             temp.folder("cache");
+             temp.link("cache/Moorlane", (temp.path() / "elsewhere").native());
+         },
+         false, Chosen::none},
+        {"an own folder in the way as a file",
+         [](const auto &temp) { temp.write("cache/Moorlane", "", 0600); }, false, Chosen::none},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::TemporaryFolder temp;
+        platform::LinuxFiles files;
+        c.prepare(temp);
+        const auto runtime = c.runtimeSet ? std::optional<Path>(temp.path() / "run") : std::nullopt;
+        const auto folder =
+            InstanceGuard::sandboxedLockFolder(runtime, temp.path() / "cache", files);
+        switch (c.chosen) {
+        case Chosen::runtime:
+            EXPECT_EQ(folder, temp.path() / "run");
+            break;
+        case Chosen::own: {
+            EXPECT_EQ(folder, temp.path() / "cache" / "Moorlane");
+            struct stat status {};
+            ASSERT_EQ(lstat((temp.path() / "cache" / "Moorlane").c_str(), &status), 0);
+            EXPECT_TRUE(S_ISDIR(status.st_mode));
+            EXPECT_EQ(status.st_mode & 07777, 0700u);
+            break;
+        }
+        case Chosen::none:
+            EXPECT_EQ(folder, std::nullopt);
+            break;
+        }
+    }
 }
 
 TEST(InstanceGuardLockTests, AnUnreadableOrOversizedRecordOfAHeldLockIsNone) {

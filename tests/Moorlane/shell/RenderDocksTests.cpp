@@ -2,15 +2,19 @@
 // settings file and a simulated desktop of two displays, the files it writes decoded and their
 // pixels probed, and the user's folder left exactly as it was.
 #include "Moorlane/shell/RenderDocks.h"
+#include "Moorlane/tiles/LinkArtwork.h"
 #include "core/model/DockItem.h"
+#include "core/model/DockLink.h"
 #include "core/model/DockTab.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"
 #include "foundation/ImageCodec.h"
 #include "platform/graphics/Bitmap.h"
+#include "platform/graphics/SystemColors.h"
 #include "tests/control/cli/RadozovCommand.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 
@@ -440,6 +444,369 @@ TEST_F(RenderDocksRun, AFolderTileSetToShowAStackIsDrawnWithItsEntries) {
     EXPECT_GT(differing, standard.size() / 4 / 10) << "the stack tile shows the folder's icon";
 }
 
+// One display of 800 × 500 points at scale 1, without the macOS Dock, and one bottom dock of
+// these items that does not magnify.
+Uuid writeOneDockWorld(platform::TemporaryFolder &temp, const std::vector<DockItem> &items,
+                       const std::string &extraDesktop = "",
+                       std::optional<WindowSwitcherShortcut> switcher = std::nullopt) {
+    temp.write("home/.config/Moorlane/simulated-desktop.json", R"({"displays": [
+        {"id": 1, "uuid": ")" + testing::displayOne + R"(", "name": "Studio", "main": true,
+         "scale": 1, "frame": {"x": 0, "y": 0, "width": 800, "height": 500}}],
+      "mainDisplayID": 1, "systemDock": null)" + extraDesktop + "}");
+    DockSettings settings;
+    settings.didInitialImport = true;
+    settings.addDockForNewDisplays = false;
+    settings.magnification = false;
+    settings.windowPreviews = true;
+    settings.windowSwitcherShortcut = switcher;
+    const Uuid dock = *settings.addDock(testing::displayOne, DockEdge::bottom);
+    settings.sharedTabs.tabs.front().layout.items = items;
+    const Bytes bytes = SettingsEncoding::encode(settings);
+    temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+               std::string(bytes.begin(), bytes.end()));
+    return dock;
+}
+
+// The contrast ratio of two opaque pixels, by their relative luminance.
+double contrast(const std::uint8_t *a, const std::uint8_t *b) {
+    const auto luminance = [](const std::uint8_t *p) {
+        double sum = 0;
+        const double weights[3] = {0.2126, 0.7152, 0.0722};
+        for (int c = 0; c < 3; ++c) {
+            const double v = p[c] / 255.0;
+            sum += weights[c] * (v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4));
+        }
+        return sum;
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The highest contrast to `fill` of any pixel in the rectangle (picture rows and columns).
+double highestContrast(const platform::Bitmap &picture, const std::uint8_t *fill, int left, int top,
+                       int right, int bottom) {
+    double most = 1;
+    for (int y = std::max(top, 0); y <= std::min(bottom, picture.height - 1); ++y) {
+        for (int x = std::max(left, 0); x <= std::min(right, picture.width - 1); ++x) {
+            most = std::max(most, contrast(picture.pixel(x, y), fill));
+        }
+    }
+    return most;
+}
+
+// Where a link's tile square shows in a picture: the pixels within its gradient, from the colour
+// lightened 18 % at the top to darkened 12 % at the bottom, and their bounds.
+struct LinkSquare {
+    int count = 0;
+    int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+};
+LinkSquare linkSquareIn(const platform::Bitmap &picture, const Url &url, int fromY, int toY) {
+    const platform::Color colour = platform::systemColor(
+        LinkArtwork::colors[static_cast<std::size_t>(DockLink::colorIndex(url, 8))],
+        platform::Appearance::light);
+    const auto within = [](double a, double b, int pixel) {
+        return pixel >= std::min(a, b) * 255 - 8 && pixel <= std::max(a, b) * 255 + 8;
+    };
+    LinkSquare square;
+    for (int y = fromY; y < toY; ++y) {
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint8_t *p = picture.pixel(x, y);
+            const double channels[3] = {colour.red, colour.green, colour.blue};
+            bool inside = true;
+            for (int c = 0; c < 3 && inside; ++c) {
+                const double top = channels[c] + (1 - channels[c]) * 0.18;
+                const double bottom = channels[c] * 0.88;
+                inside = within(top, bottom, p[c]);
+            }
+            if (inside) {
+                ++square.count;
+                square.minX = std::min(square.minX, x);
+                square.maxX = std::max(square.maxX, x);
+                square.minY = std::min(square.minY, y);
+                square.maxY = std::max(square.maxY, y);
+            }
+        }
+    }
+    return square;
+}
+
+// A link tile without other artwork is a rounded square in the link's colour with a globe badge
+// near its lower right corner; two links of other hosts get their own colours.
+TEST_F(RenderDocksRun, ALinkTileIsDrawnAsItsColouredSquareWithAGlobeBadge) {
+    const Url shop = *DockLink::url("https://shop.example.org/");
+    const Url docs = *DockLink::url("https://docs.moorlane.test/");
+    ASSERT_NE(DockLink::colorIndex(shop, 8), DockLink::colorIndex(docs, 8));
+    writeOneDockWorld(temp, {DockItem::link(shop), DockItem::link(docs, "Docs")});
+    const testing::Outcome outcome = run({"--render-docks", out("links").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto bar = decoded(file("links", "display-1.png"));
+    ASSERT_TRUE(bar);
+    // Side by side in the middle of the bar, in their order.
+    std::vector<int> lefts;
+    for (const Url &url : {shop, docs}) {
+        const LinkSquare square = linkSquareIn(*bar, url, bar->height - 100, bar->height);
+        ASSERT_GT(square.count, 600) << "no square in the colour of " << url.absoluteString();
+        const int side = square.maxX - square.minX + 1;
+        EXPECT_NEAR(side, square.maxY - square.minY + 1, 3) << "a square";
+        EXPECT_NEAR((square.minX + square.maxX) / 2, 400, 2 * side);
+        lefts.push_back(square.minX);
+        // The badge: light pixels (the globe in white at 0.85) right of and below the letter,
+        // which ends at about 0.68 of the side; none in the same band at the left.
+        const auto light = [&](int fromX, int toX) {
+            int count = 0;
+            for (int y = square.minY + side * 7 / 10 + 1; y <= square.maxY; ++y) {
+                for (int x = fromX; x <= toX; ++x) {
+                    const std::uint8_t *p = bar->pixel(x, y);
+                    count += p[0] > 200 && p[1] > 200 && p[2] > 200 ? 1 : 0;
+                }
+            }
+            return count;
+        };
+        EXPECT_GT(light(square.minX + side * 7 / 10 + 1, square.maxX), 3) << "no globe badge";
+        EXPECT_EQ(light(square.minX, square.minX + side * 3 / 10 - 1), 0);
+    }
+    EXPECT_LT(lefts[0], lefts[1]);
+}
+
+// An application without an icon of its own shows its initial on a coloured plate: the letter's
+// ink is centred on the plate, up and down as well as across.
+TEST_F(RenderDocksRun, APlaceholderLetterIsCentredOnItsPlate) {
+    writeOneDockWorld(
+        temp, {DockItem::app("/Applications/Hollow.app", "org.example.hollow", "Hollow")},
+        R"(, "applications": [{"pid": 300, "bundleID": "org.example.hollow", "name": "Hollow",
+                               "bundlePath": "/Applications/Hollow.app"}])");
+    const testing::Outcome outcome = run({"--render-docks", out("letter").native()});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto display = decoded(file("letter", "display-1.png"));
+    ASSERT_TRUE(display);
+    // The plate: the most saturated pixels of the tile; the letter: the white ones inside it.
+    int plateTop = display->height, plateBottom = -1, inkTop = display->height, inkBottom = -1;
+    int plateLeft = display->width, plateRight = -1, inkLeft = display->width, inkRight = -1;
+    for (int y = display->height - 90; y < display->height; ++y) {
+        for (int x = 340; x < 460; ++x) {
+            const std::uint8_t *p = display->pixel(x, y);
+            const int high = std::max({p[0], p[1], p[2]});
+            const int low = std::min({p[0], p[1], p[2]});
+            if (high - low > 90) {
+                plateTop = std::min(plateTop, y);
+                plateBottom = std::max(plateBottom, y);
+                plateLeft = std::min(plateLeft, x);
+                plateRight = std::max(plateRight, x);
+            }
+        }
+    }
+    ASSERT_GT(plateBottom - plateTop, 20) << "no plate";
+    for (int y = plateTop; y <= plateBottom; ++y) {
+        for (int x = plateLeft; x <= plateRight; ++x) {
+            const std::uint8_t *p = display->pixel(x, y);
+            if (p[0] > 235 && p[1] > 235 && p[2] > 235) {
+                inkTop = std::min(inkTop, y);
+                inkBottom = std::max(inkBottom, y);
+                inkLeft = std::min(inkLeft, x);
+                inkRight = std::max(inkRight, x);
+            }
+        }
+    }
+    ASSERT_GT(inkBottom - inkTop, 5) << "no letter";
+    EXPECT_NEAR((inkTop + inkBottom) / 2.0, (plateTop + plateBottom) / 2.0, 1.5);
+    EXPECT_NEAR((inkLeft + inkRight) / 2.0, (plateLeft + plateRight) / 2.0, 1.5);
+}
+
+// A click on a weather, calendar or shelf tile opens its popover above the tile: the render
+// writes it as a picture of its own, named after its display and dock, and it shows in the
+// display's picture; each of the three is another panel.
+TEST_F(RenderDocksRun, AClickOnAnInformationTileWritesItsPopover) {
+    std::set<std::string> pictures;
+    for (const DockWidget kind : {DockWidget::weather, DockWidget::calendar, DockWidget::shelf}) {
+        SCOPED_TRACE(std::string(rawValue(kind)));
+        const Uuid dock = writeOneDockWorld(temp, {DockItem::widgetItem(kind)});
+        const std::string name(rawValue(kind));
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native(), "--click", "400,30"});
+        ASSERT_EQ(outcome.status, 0) << outcome.err;
+        const Path popover = file(name, "popover-1-" + dock.text() + ".png");
+        EXPECT_NE(outcome.out.find(popover.native()), std::string::npos) << outcome.out;
+        const auto panel = decoded(popover);
+        ASSERT_TRUE(panel) << "no picture of the popover";
+        EXPECT_GE(panel->width, 320);
+        EXPECT_GE(panel->height, 180);
+        pictures.insert(testing::contentsOf(popover));
+        // Above the tile in the display's picture, where the desktop showed before.
+        const auto display = decoded(file(name, "display-1.png"));
+        ASSERT_TRUE(display);
+        EXPECT_FALSE(isBare(display->pixel(400, display->height - 1 - 140)));
+    }
+    EXPECT_EQ(pictures.size(), 3u) << "two popovers look the same";
+}
+
+// The hover preview's window titles read light on its dark material, at a contrast of at least
+// 4.5:1.
+TEST_F(RenderDocksRun, PreviewTitlesAreLegibleOnTheirDarkPanel) {
+    writeOneDockWorld(temp,
+                      {DockItem::app("/Applications/Atlas.app", "org.example.atlas", "Atlas")},
+                      R"(, "permissions": {"accessibility": true, "screenCapture": true},
+          "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"}],
+          "windows": [
+            {"number": 5001, "pid": 300, "ownerName": "Atlas", "title": "Moorlane Start Page",
+             "bounds": {"x": 20, "y": 40, "width": 240, "height": 160}},
+            {"number": 5002, "pid": 300, "ownerName": "Atlas", "title": "Weather Forecast",
+             "bounds": {"x": 540, "y": 40, "width": 240, "height": 160}}])");
+    const testing::Outcome outcome =
+        run({"--render-docks", out("preview").native(), "--pointer", "400,30"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const auto display = decoded(file("preview", "display-1.png"));
+    ASSERT_TRUE(display);
+    // The panel's fill: the dark material over the desktop, found up from the bar at x 400.
+    const auto isFill = [](const std::uint8_t *p) {
+        return std::abs(p[0] - 37) <= 6 && std::abs(p[1] - 42) <= 6 && std::abs(p[2] - 51) <= 6;
+    };
+    int bottom = display->height - 70;
+    while (bottom > 0 && !isFill(display->pixel(400, bottom))) {
+        --bottom;
+    }
+    ASSERT_GT(bottom, 0) << "no preview panel above the tile";
+    int left = 400;
+    while (left > 0 && !isBare(display->pixel(left - 1, bottom - 4))) {
+        --left;
+    }
+    int right = 400;
+    while (right < display->width - 1 && !isBare(display->pixel(right + 1, bottom - 4))) {
+        ++right;
+    }
+    const std::uint8_t *fill = display->pixel(400, bottom);
+    // The cells' titles lie in their lowest 26 points, below any window picture.
+    EXPECT_GE(highestContrast(*display, fill, left + 8, bottom - 26, right - 8, bottom), 4.5);
+}
+
+// The window switcher opened by its shortcut switches to the row a person clicks once "Switch
+// window" is clicked, at once after it opened: the panel closes with the switch. The selected
+// row's title and detail read white on the selection.
+TEST_F(RenderDocksRun, TheSwitcherSwitchesToTheClickedRowAndItsSelectionIsLegible) {
+    writeOneDockWorld(
+        temp, {DockItem::trash()}, R"(, "permissions": {"accessibility": true},
+          "applications": [{"pid": 300, "bundleID": "org.example.atlas", "name": "Atlas",
+                            "bundlePath": "/Applications/Atlas.app"},
+                           {"pid": 301, "bundleID": "org.example.board", "name": "Board",
+                            "bundlePath": "/Applications/Board.app"}],
+          "windows": [
+            {"number": 7, "pid": 300, "ownerName": "Atlas", "title": "Ledger", "focused": true,
+             "bounds": {"x": 40, "y": 300, "width": 200, "height": 100}},
+            {"number": 8, "pid": 301, "ownerName": "Board", "title": "Plan", "focused": true,
+             "bounds": {"x": 560, "y": 300, "width": 200, "height": 100}}])",
+        WindowSwitcherShortcut{.keyCode = 48, .modifiers = {ShortcutModifiers::option}});
+    const testing::Outcome opened =
+        run({"--render-docks", out("opened").native(), "--press-shortcut"});
+    ASSERT_EQ(opened.status, 0) << opened.err;
+    const auto switcher = decoded(file("opened", "switcher-1.png"));
+    ASSERT_TRUE(switcher) << opened.out;
+    // Where it stands on the display: down the middle column (no other window there) from
+    // below the menu bar, and its width.
+    const auto display = decoded(file("opened", "display-1.png"));
+    ASSERT_TRUE(display);
+    int switcherTop = 30;
+    while (switcherTop < display->height && isDesktop(display->pixel(400, switcherTop))) {
+        ++switcherTop;
+    }
+    const int switcherLeft = (display->width - switcher->width) / 2;
+    ASSERT_LT(switcherTop, display->height / 2);
+    ASSERT_EQ(display->pixel(switcherLeft - 1, switcherTop + 10)[0],
+              display->pixel(10, switcherTop + 10)[0])
+        << "the switcher is not centred";
+    const std::pair<int, int> switcherFrame{switcherLeft, switcherTop};
+    // Its rows hold the applications' icons (Atlas orange, Board yellow: plates take their
+    // colour from the bundle identifier) at the left.
+    int boardRow = -1;
+    for (int y = 0; y < switcher->height && boardRow < 0; ++y) {
+        for (int x = 0; x < 80; ++x) {
+            const std::uint8_t *p = switcher->pixel(x, y);
+            if (p[0] > 200 && p[1] > 190 && p[2] < 40) {
+                boardRow = y;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(boardRow, 0) << "no row of Board's window";
+    // Screen points of that row and of "Switch window" (bottom right of the panel).
+    const int rowX = switcherFrame.first + switcher->width / 2;
+    const int rowY = 500 - (switcherFrame.second + boardRow + 6);
+    const int buttonX = switcherFrame.first + switcher->width - 70;
+    const int buttonY = 500 - (switcherFrame.second + switcher->height - 27);
+    const std::string row = std::to_string(rowX) + "," + std::to_string(rowY);
+    const std::string button = std::to_string(buttonX) + "," + std::to_string(buttonY);
+
+    const testing::Outcome selected =
+        run({"--render-docks", out("selected").native(), "--press-shortcut", "--click", row});
+    ASSERT_EQ(selected.status, 0) << selected.err;
+    const auto chosen = decoded(file("selected", "switcher-1.png"));
+    ASSERT_TRUE(chosen);
+    // The selection's fill, left of the row's texts, and the texts' contrast to it.
+    int top = -1;
+    int bottom = -1;
+    const auto isSelection = [](const std::uint8_t *p) {
+        return p[2] > 180 && p[0] < 40 && p[1] > 60 && p[1] < 140;
+    };
+    for (int y = 0; y < chosen->height; ++y) {
+        if (isSelection(chosen->pixel(chosen->width - 30, y))) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    ASSERT_GT(bottom - top, 20) << "no selected row";
+    const std::uint8_t *fill = chosen->pixel(chosen->width - 30, (top + bottom) / 2);
+    const int middle = (top + bottom) / 2;
+    EXPECT_GE(highestContrast(*chosen, fill, 60, top + 2, chosen->width - 40, middle), 4.5)
+        << "the title";
+    EXPECT_GE(highestContrast(*chosen, fill, 60, middle + 1, chosen->width - 40, bottom - 2), 4.5)
+        << "the detail";
+
+    const testing::Outcome switched = run({"--render-docks", out("switched").native(),
+                                           "--press-shortcut", "--click", row, "--click", button});
+    ASSERT_EQ(switched.status, 0) << switched.err;
+    EXPECT_FALSE(std::filesystem::exists(file("switched", "switcher-1.png")))
+        << "the switcher stayed open";
+    const auto after = decoded(file("switched", "display-1.png"));
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(isDesktop(after->pixel(400, 250))) << "the switcher stayed open";
+}
+
+// The information tiles show the machine's readings of the moment the picture is drawn: the
+// memory in use as /proc tells it, and the clock in the session's time zone.
+TEST_F(RenderDocksRun, InformationTilesShowTheReadingsAndTheClockOfTheMoment) {
+    writeOneDockWorld(
+        temp, {DockItem::widgetItem(DockWidget::memory), DockItem::widgetItem(DockWidget::clock)});
+    const auto tiles = [&](const std::string &name, const std::string &zone, int availableKiB) {
+        const Path proc = temp.path() / ("proc-" + name);
+        temp.write("proc-" + name + "/meminfo", "MemTotal:       1000000 kB\nMemAvailable:    " +
+                                                    std::to_string(availableKiB) + " kB\n");
+        temp.write("proc-" + name + "/stat", "cpu  100 0 100 800 0 0 0 0 0 0\n");
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native()},
+                {{"TZ", zone}, {"MOORLANE_TEST_PROC_ROOT", proc.native()}});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        // The two tiles in the middle of the bar: memory left of x 400, the clock right of it.
+        std::pair<std::vector<std::uint8_t>, std::vector<std::uint8_t>> pixels;
+        if (const auto display = decoded(file(name, "display-1.png"))) {
+            for (int y = display->height - 60; y < display->height; ++y) {
+                for (int x = 340; x < 460; ++x) {
+                    const std::uint8_t *p = display->pixel(x, y);
+                    auto &side = x < 400 ? pixels.first : pixels.second;
+                    side.insert(side.end(), p, p + 3);
+                }
+            }
+        }
+        return pixels;
+    };
+    const auto quarter = tiles("quarter", "UTC", 750000);
+    const auto half = tiles("half", "UTC", 500000);
+    const auto shifted = tiles("shifted", "Asia/Kolkata", 500000);
+    ASSERT_FALSE(quarter.first.empty());
+    EXPECT_NE(quarter.first, half.first) << "the memory tile does not follow the readings";
+    // Half an hour apart from UTC whenever it runs: another time on the clock.
+    EXPECT_NE(half.second, shifted.second) << "the clock does not follow the time zone";
+}
+
 TEST_F(RenderDocksRun, AWrongCallExitsTwoAndAFolderThatCannotBeMadeExitsOne) {
     const std::vector<std::string> wrong[] = {
         {"--render-docks"},
@@ -485,6 +852,48 @@ TEST_F(RenderDocksRun, ShortcutsActionsRunBeforeTheRenderAndWriteNothing) {
         EXPECT_TRUE(Path(lines[i]).filename().native().starts_with("display-")) << lines[i];
     }
     EXPECT_EQ(filesUnder(settingsFolder), before);
+}
+
+// An action's identifier or argument that is not UTF-8 is refused with the action's one failure
+// line, its text shown mended, and the actions after it still run.
+TEST_F(RenderDocksRun, ShortcutsActionsWithWordsThatAreNotTextFailWithTheirLine) {
+    const std::string hint =
+        " is not valid UTF-8 text. Give actions and their values as UTF-8 text. Nothing was "
+        "changed.";
+    const std::string mended = "\xEF\xBF\xBD"; // U+FFFD
+    const testing::Outcome outcome =
+        run({"--render-docks",   out("bytes").native(), "--run-intent",
+             "SwitchDockIntent", "--intent-arg",        "dock=\xFF\xFE",
+             "--intent-arg",     "state=off",           "--run-intent",
+             "Toggle\xC3Intent", "--run-intent",        "LoadPresetIntent",
+             "--intent-arg",     "preset=1\x80",        "--run-focus-filter",
+             "preset=\xFF",      "--run-intent",        "SwitchDockIntent",
+             "--intent-arg",     "dock=" + left.text(), "--intent-arg",
+             "state=off"});
+    ASSERT_EQ(outcome.status, 0) << outcome.err;
+    const std::vector<std::string> lines = linesOf(outcome.out);
+    ASSERT_GE(lines.size(), 5u) << outcome.out;
+    const nlohmann::json expected[] = {
+        {{"intent", "SwitchDockIntent"},
+         {"ok", false},
+         {"failure", "The argument \"dock=" + mended + mended + "\"" + hint}},
+        {{"intent", "Toggle" + mended + "Intent"},
+         {"ok", false},
+         {"failure", "The action \"Toggle" + mended + "Intent\"" + hint}},
+        {{"intent", "LoadPresetIntent"},
+         {"ok", false},
+         {"failure", "The argument \"preset=1" + mended + "\"" + hint}},
+        {{"intent", "DockFocusFilter"},
+         {"ok", false},
+         {"failure", "The argument \"preset=" + mended + "\"" + hint}},
+        {{"dialog", "Left dock on Studio is off"},
+         {"intent", "SwitchDockIntent"},
+         {"ok", true},
+         {"value", false}},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(nlohmann::json::parse(lines[i]), expected[i]) << lines[i];
+    }
 }
 
 TEST_F(RenderDocksRun, AFreshStartOnTheStandardWorldDrawsItsDock) {

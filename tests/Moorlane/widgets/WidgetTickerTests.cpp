@@ -152,6 +152,22 @@ TEST_F(WidgetTickerTest, RunsWhileActiveAndWakesForTheEarliestChange) {
     EXPECT_EQ(load->reads, reads);
 }
 
+// A CPU figure needs two readings, the first only setting its baseline: until the refresh
+// after the start has read the load again, the first readings are still awaited.
+TEST_F(WidgetTickerTest, TheFirstReadingsAreAwaitedUntilTheLoadWasReadTwice) {
+    EXPECT_FALSE(ticker->awaitingFirstReadings()) << "awaited before it runs";
+    ticker->update({DockWidget::clock, DockWidget::cpu}, true);
+    EXPECT_TRUE(ticker->awaitingFirstReadings());
+    time.advance(1);
+    EXPECT_TRUE(ticker->awaitingFirstReadings());
+    time.advance(2.05);
+    EXPECT_FALSE(ticker->awaitingFirstReadings());
+    // Later starts count from the baseline kept since.
+    ticker->update({DockWidget::cpu}, false);
+    ticker->update({DockWidget::cpu}, true);
+    EXPECT_FALSE(ticker->awaitingFirstReadings());
+}
+
 TEST_F(WidgetTickerTest, KindsThatChangeOnEventsSetNoTimer) {
     ticker->update({DockWidget::battery}, true);
     EXPECT_FALSE(ticker->hasTimer());

@@ -70,20 +70,24 @@ class RadozovCommand : public ::testing::Test {
     Path home() const { return temp.path() / "home"; }
     Path ownSettings() const { return home() / ".config/Moorlane/settings.tabs-v4.json"; }
 
-    // The environment of the test less what names a home or a settings file or what `extra`
-    // sets, and then `extra`.
+    // The environment of the test less what names a home or a settings file, what `extra` sets
+    // and what `leftOut` names, and then `extra`.
     std::vector<std::string> environment(const std::map<std::string, std::string> &extra) const {
         std::vector<std::string> list;
         for (char **entry = environ; *entry != nullptr; ++entry) {
             const std::string pair(*entry);
             const std::string key = pair.substr(0, pair.find('='));
             if (key != "HOME" && !key.starts_with("XDG_") && key != "MOORLANE_SETTINGS" &&
-                !extra.contains(key)) {
+                !extra.contains(key) && !leftOut.contains(key)) {
                 list.push_back(pair);
             }
         }
-        list.push_back("HOME=" + home().native());
-        list.push_back("XDG_CONFIG_HOME=" + (home() / ".config").native());
+        if (!extra.contains("HOME")) {
+            list.push_back("HOME=" + home().native());
+        }
+        if (!extra.contains("XDG_CONFIG_HOME")) {
+            list.push_back("XDG_CONFIG_HOME=" + (home() / ".config").native());
+        }
         for (const auto &[key, value] : extra) {
             list.push_back(key + "=" + value);
         }
@@ -186,6 +190,8 @@ class RadozovCommand : public ::testing::Test {
     platform::TemporaryFolder temp;
     // What start() and run() start: the radozov link unless a test names another.
     std::string program = radozovProgram();
+    // Variables of the test's environment that the program does not get.
+    std::set<std::string> leftOut;
 };
 
 inline std::size_t docksIn(const JSONValue &result) {

@@ -197,6 +197,33 @@ TEST_F(ItemConstructionTest, AppNotFoundHintIsPutTogetherByMachineAndCallStyle) 
               "no target.");
 }
 
+// Links are made in the settings window: a web address is refused as no application, and the
+// refusal says why it cannot be added here; a name with a colon is no link.
+TEST_F(ItemConstructionTest, ALinkIsRefusedWithWhereLinksAreMade) {
+    const std::string sentence = "A link cannot be added by this command: links are made in "
+                                 "Moorlane's settings window. ";
+    const struct {
+        std::string target;
+        bool link;
+    } cases[] = {
+        {"https://example.org", true},
+        {"http://example.org/a?b", true},
+        {"mailto:someone@example.org", true},
+        {"ftp://files.example.org", true},
+        {"Safari: Beta", false},
+        {"mailto:", false},
+        {"1password://x", false},
+        {"Nothing Here", false},
+    };
+    for (const auto &c : cases) {
+        const ControlError error = controlErrorOf([&] { make.makeItem(c.target, {}, "target"); });
+        EXPECT_EQ(error.code, ControlErrorCode::appNotFound) << c.target;
+        EXPECT_EQ(error.message, "No application matches \"" + c.target + "\".");
+        EXPECT_EQ(error.hint.starts_with(sentence), c.link) << c.target << ": " << error.hint;
+        EXPECT_NE(error.hint.find("Use the exact app name"), std::string::npos) << c.target;
+    }
+}
+
 TEST_F(ItemConstructionTest, SandboxRefusesFoldersAndFilesByPathButNotApps) {
     testing::sandbox(*machine);
     const ControlError refused =

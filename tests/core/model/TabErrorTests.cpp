@@ -18,6 +18,23 @@ TEST(TabError, EqualityIsCaseAndPayload) {
     EXPECT_STREQ(TabError::of(TabError::Kind::lastTab).what(), "lastTab");
 }
 
+TEST(TabError, AFullListIsTooManyItemsOfTheListEditedOrOfANamedOne) {
+    struct Case {
+        TabError error;
+        bool fullList;
+    };
+    const Case cases[] = {
+        {TabError::capacityExceeded("items", 300, 301), true},
+        {TabError::capacityExceeded("sharedTabs.tabs[0].layout.items", 300, 301), true},
+        {TabError::capacityExceeded("tabs", 12, 13), false},
+        {TabError::capacityExceeded("layout.groupitems", 300, 301), false},
+        {TabError::invalidStructure("items"), false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.error.isFullList(), c.fullList) << c.error.what();
+    }
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

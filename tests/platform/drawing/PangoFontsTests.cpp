@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -161,6 +162,94 @@ TEST(PangoFonts, TextIsTruncatedAtTheEndOrInTheMiddleOrWrappedByWords) {
     EXPECT_GE(inkRight(broken, 14, 40), 0);
     EXPECT_LT(inkRight(broken, 0, 40), 40);
     EXPECT_TRUE(testing::matchesReference(broken, "wrapped-text.png"));
+}
+
+// Texts keep the layout they were set in for the next time they are drawn: a text drawn in one
+// box, size, weight, alignment or colour and then in another is set afresh for the other.
+TEST(PangoFonts, ATextDrawnAgainInAnotherBoxOrStyleIsSetForThatOne) {
+    struct Drawn {
+        double width;
+        TextStyle style;
+    };
+    const auto draw = [](const std::string &text, const Drawn &drawn) {
+        return CairoCanvas::draw({80, 30}, 1, Appearance::light,
+                                 [&](Canvas &canvas) {
+                                     canvas.drawText(text, {{0, 0}, {drawn.width, 30}},
+                                                     drawn.style);
+                                 })
+            .value();
+    };
+    const TextStyle narrow{.font = Font::system(10), .color = Color::black(), .truncatesEnd = true};
+    TextStyle bold = narrow;
+    bold.font.weight = FontWeight::bold;
+    TextStyle larger = narrow;
+    larger.font.size = 16;
+    TextStyle centred = narrow;
+    centred.alignment = TextAlignment::center;
+    TextStyle blue = narrow;
+    blue.color = Color{0, 0, 1, 1};
+    // Ink of the bitmap: its rightmost column, leftmost column, height and blue share.
+    const auto left = [](const Bitmap &bitmap) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            for (int y = 0; y < bitmap.height; ++y) {
+                if (bitmap.pixel(x, y)[3] > 0) {
+                    return x;
+                }
+            }
+        }
+        return bitmap.width;
+    };
+    const auto alpha = [](const Bitmap &bitmap) {
+        long total = 0;
+        for (std::size_t i = 3; i < bitmap.rgbaPremultiplied.size(); i += 4) {
+            total += bitmap.rgbaPremultiplied[i];
+        }
+        return total;
+    };
+    const struct {
+        const char *what;
+        Drawn first;
+        Drawn then;
+        std::function<bool(const Bitmap &first, const Bitmap &then)> holds;
+    } cases[] = {
+        {"a wider box shows more of the text", {16, narrow}, {80, narrow},
+         [](const Bitmap &a, const Bitmap &b) { return inkRight(b, 0, 30) > inkRight(a, 0, 30) + 20; }},
+        {"a larger size reaches lower", {80, narrow}, {80, larger},
+         [](const Bitmap &a, const Bitmap &b) {
+             int lowA = 0, lowB = 0;
+             for (int y = 0; y < 30; ++y) {
+                 lowA = inkRight(a, y, y + 1) >= 0 ? y : lowA;
+                 lowB = inkRight(b, y, y + 1) >= 0 ? y : lowB;
+             }
+             return lowB > lowA + 3;
+         }},
+        {"bold sets more ink", {80, narrow}, {80, bold},
+         [&](const Bitmap &a, const Bitmap &b) { return alpha(b) > alpha(a) * 11 / 10; }},
+        {"centred starts further right", {80, narrow}, {80, centred},
+         [&](const Bitmap &a, const Bitmap &b) { return left(b) > left(a) + 6; }},
+        {"another colour", {80, narrow}, {80, blue},
+         [](const Bitmap &, const Bitmap &b) {
+             // The most covered pixel: blue as much as it is covered, no red.
+             std::size_t most = 0;
+             for (std::size_t i = 0; i < b.rgbaPremultiplied.size(); i += 4) {
+                 most = b.rgbaPremultiplied[i + 3] > b.rgbaPremultiplied[most + 3] ? i : most;
+             }
+             return b.rgbaPremultiplied[most + 3] > 100 &&
+                    b.rgbaPremultiplied[most + 2] == b.rgbaPremultiplied[most + 3] &&
+                    b.rgbaPremultiplied[most] == 0;
+         }},
+    };
+    int round = 0;
+    for (const auto &c : cases) {
+        // A text of its own, so that no other test set it before.
+        const std::string text = "Kept " + std::to_string(round++) + " Apps";
+        const Bitmap first = draw(text, c.first);
+        const Bitmap then = draw(text, c.then);
+        EXPECT_TRUE(c.holds(first, then)) << c.what;
+        // Drawn again: the kept layouts give the same pixels.
+        EXPECT_EQ(draw(text, c.first), first) << c.what;
+        EXPECT_EQ(draw(text, c.then), then) << c.what;
+    }
 }
 
 TEST(PangoFonts, AWrappedTextStopsAtItsLineLimitWithAnEllipsis) {

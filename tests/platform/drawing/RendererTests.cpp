@@ -22,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <numbers>
 
@@ -495,6 +497,147 @@ TEST_F(RendererTest, TextLayersTruncateAtTheEndOrWrapByWords) {
     EXPECT_TRUE(inkBelow(truncated, 0));
     // The line cut at its tail differs from one clipped at the edge.
     EXPECT_NE(truncated, rendered(false, false));
+}
+
+// A view that draws itself in a colour that can change between renders.
+class Paint : public View {
+  public:
+    Color color = red;
+    Rect part{{2, 2}, {6, 6}};
+    void draw(Canvas &canvas) override { canvas.fill(BezierPath::rect(part), color); }
+};
+
+// Tiles with pictures, captions, dots, a shadow over a group, a mask and a view drawing itself,
+// changed one way after another: after each change the window's next render, which paints again
+// only what the change reaches, gives exactly the pixels of a render afresh.
+TEST_F(RendererTest, ARenderAfterAChangeGivesThePixelsOfARenderAfresh) {
+    auto root = solid({{0, 0}, {120, 48}}, Color{0.9, 0.9, 0.92, 0.8});
+    root->cornerRadius = 8;
+    Bitmap gradient{16, 16, 2, std::vector<std::uint8_t>(16 * 16 * 4)};
+    for (int i = 0; i < 16 * 16; ++i) {
+        const auto value = static_cast<std::uint8_t>(i % 256);
+        gradient.rgbaPremultiplied[4 * i] = value;
+        gradient.rgbaPremultiplied[4 * i + 1] = static_cast<std::uint8_t>(255 - value);
+        gradient.rgbaPremultiplied[4 * i + 2] = 90;
+        gradient.rgbaPremultiplied[4 * i + 3] = 255;
+    }
+    const auto picture = std::make_shared<const Bitmap>(gradient);
+    Bitmap flat{8, 8, 1, std::vector<std::uint8_t>(8 * 8 * 4, 200)};
+    const auto otherPicture = std::make_shared<const Bitmap>(flat);
+    std::vector<std::shared_ptr<Layer>> tiles;
+    std::vector<std::shared_ptr<TextLayer>> captions;
+    for (int i = 0; i < 6; ++i) {
+        auto tile = solid({{4.0 + 18.5 * i, 20}, {14, 14}}, Color::clear());
+        tile->background.reset();
+        tile->contents = picture;
+        tile->gravity = Gravity::resizeAspect;
+        tile->cornerRadius = 3;
+        tile->masksToBounds = i % 2 == 0;
+        root->addSublayer(tile);
+        tiles.push_back(tile);
+        auto caption = std::make_shared<TextLayer>();
+        caption->bounds = {{0, 0}, {18, 9}};
+        caption->position = {11.0 + 18.5 * i, 14};
+        caption->text = "App " + std::to_string(i);
+        caption->fontSize = 7;
+        caption->truncateEnd = true;
+        caption->align = TextAlignment::center;
+        root->addSublayer(caption);
+        captions.push_back(caption);
+    }
+    auto shadowed = solid({{8, 2}, {30, 8}}, Color::white());
+    shadowed->shadowOpacity = 0.7F;
+    shadowed->shadowRadius = 2;
+    auto inner = solid({{2, 2}, {6, 4}}, blue);
+    shadowed->addSublayer(inner);
+    root->addSublayer(shadowed);
+    auto masked = solid({{44, 2}, {20, 10}}, red);
+    auto ellipse = std::make_shared<ShapeLayer>();
+    ellipse->bounds = {{0, 0}, {20, 10}};
+    ellipse->position = {10, 5};
+    ellipse->path = BezierPath::ellipse({{0, 0}, {20, 10}});
+    ellipse->fill = Color::black();
+    masked->mask = ellipse;
+    root->addSublayer(masked);
+    auto ring = std::make_shared<ShapeLayer>();
+    ring->bounds = {{0, 0}, {10, 10}};
+    ring->position = {80, 8};
+    ring->path = BezierPath::ellipse({{1, 1}, {8, 8}});
+    ring->fill.reset();
+    ring->stroke = Color::black();
+    ring->lineWidth = 1.5;
+    ring->strokeEnd = 0.7;
+    root->addSublayer(ring);
+    auto fading = solid({{96, 2}, {18, 10}}, blue);
+    fading->opacity = 0.6F;
+    fading->addSublayer(solid({{4, 2}, {8, 8}}, red));
+    root->addSublayer(fading);
+
+    auto content = hosting(root);
+    auto painted = std::make_shared<Paint>();
+    painted->setFrame({{100, 30}, {12, 12}});
+    content->addSubview(painted);
+    const auto panel = window({{10, 10}, {120, 48}}, content);
+
+    double at = 0;
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"nothing", [] {}},
+        {"a tile moves", [&] { tiles[1]->position.x += 3.25; }},
+        {"a caption's text", [&] { captions[2]->text = "Longer title here"; }},
+        // Out past the top of the layer that casts the shadow: the shadow's shape changes
+        // beyond what the moved layer covers.
+        {"under a shadow",
+         [&] {
+             inner->position.x += 10;
+             inner->position.y += 5;
+         }},
+        {"the shadow itself", [&] { shadowed->shadowOffset = {2, -4}; }},
+        {"a mask's shape", [&] { ellipse->path = BezierPath::rect({{0, 0}, {10, 10}}); }},
+        {"a group's opacity", [&] { fading->opacity = 0.3F; }},
+        {"a stroke's arc", [&] { ring->strokeEnd = 0.2; }},
+        {"a path beyond the bounds", [&] { ring->path = BezierPath::ellipse({{-6, -6}, {20, 20}}); }},
+        {"a layer hidden", [&] { tiles[3]->hidden = true; }},
+        {"a layer shown", [&] { tiles[3]->hidden = false; }},
+        {"a layer added",
+         [&] { root->addSublayer(solid({{60, 30}, {20, 10}}, Color{0, 1, 0, 0.5})); }},
+        {"a layer over the others", [&] { tiles[0]->zPosition = 5; }},
+        {"a layer removed", [&] { captions[4]->removeFromSuperlayer(); }},
+        {"other contents", [&] { tiles[5]->contents = otherPicture; }},
+        {"centred contents larger than the bounds",
+         [&] {
+             tiles[4]->gravity = Gravity::center;
+             tiles[4]->contentsScale = 0.5;
+         }},
+        {"a view's own drawing", [&] { painted->color = blue; }},
+        {"a view moves", [&] { painted->setFrame({{40, 30}, {12, 12}}); }},
+        {"an animation's later sample",
+         [&] {
+             tiles[2]->addAnimation("nudge", {.kind = LayerAnimation::Kind::basic,
+                                              .keyPath = LayerAnimation::translationY,
+                                              .values = {0, 6},
+                                              .duration = 1});
+             at = 0.5;
+         }},
+        {"the root's background", [&] { root->background = Color{0.2, 0.2, 0.25, 0.9}; }},
+        {"the window's size", [&] { panel->setFrame({{10, 10}, {110, 48}}, true); }},
+    };
+    ASSERT_TRUE(Renderer::render(*panel, at).ok());
+    for (const auto &[name, change] : changes) {
+        change();
+        const auto again = Renderer::render(*panel, at);
+        Renderer::forgetFrames();
+        const auto afresh = Renderer::render(*panel, at);
+        ASSERT_TRUE(again.ok() && afresh.ok()) << name;
+        ASSERT_EQ(again->width, afresh->width) << name;
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < again->rgbaPremultiplied.size(); i += 4) {
+            differing += std::memcmp(&again->rgbaPremultiplied[i], &afresh->rgbaPremultiplied[i],
+                                     4) != 0
+                             ? 1
+                             : 0;
+        }
+        EXPECT_EQ(differing, 0U) << "after " << name;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID

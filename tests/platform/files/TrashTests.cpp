@@ -1,6 +1,6 @@
-// The home Trash: full when its files folder holds an entry, and never created by asking; items
-// moved into it with their trash info under a free name; the simulated one answers what the
-// test set and logs the question.
+// The home Trash: full when its files folder holds an entry other than ".DS_Store", and never
+// created by asking; items moved into it with their trash info under a free name; the simulated one
+// answers what the test set and logs the question.
 #include "platform/linux/LinuxTrash.h"
 #include "platform/sim/CallLog.h"
 #include "platform/sim/FaultyFiles.h"
@@ -30,7 +30,12 @@ TEST(LinuxTrash, FullWhenItsFilesFolderHoldsAnEntry) {
     data.write("Trash/info/old.trashinfo", "[Trash Info]\n");
     EXPECT_FALSE(trash.isFull());
 
+    // A folder's view settings are no item in it.
+    data.write("Trash/files/.DS_Store", "x");
+    EXPECT_FALSE(trash.isFull());
     data.write("Trash/files/.hidden", "x");
+    EXPECT_TRUE(trash.isFull());
+    std::filesystem::remove(data / "Trash/files/.DS_Store");
     EXPECT_TRUE(trash.isFull());
     std::filesystem::remove(data / "Trash/files/.hidden");
     data.folder("Trash/files/folder");

@@ -163,7 +163,12 @@ TEST(DrawnSymbols, EveryNameCallersDrawIsDrawnInTheLabelColour) {
                                                     "arrow.left.arrow.right",
                                                     "eye.slash.fill",
                                                     "ellipsis.circle",
-                                                    "ellipsis"};
+                                                    "ellipsis",
+                                                    "arrow.counterclockwise",
+                                                    "list.bullet",
+                                                    "pause.circle.fill",
+                                                    "pencil.circle.fill",
+                                                    "rectangle.dashed"};
     EXPECT_EQ(DrawnSymbols::names(), expected);
     DrawnSymbols symbols;
     for (const std::string_view name : expected) {

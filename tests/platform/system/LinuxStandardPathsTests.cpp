@@ -17,6 +17,7 @@ TEST(LinuxStandardPaths, FoldersFollowTheXdgRules) {
         Path root;
         Path home, applicationSupport, dataHome, autostart;
         std::optional<Path> runtime;
+        Path cache;
     };
     const Case cases[] = {
         {"defaults under home",
@@ -26,37 +27,46 @@ TEST(LinuxStandardPaths, FoldersFollowTheXdgRules) {
          "/home/u/.config",
          "/home/u/.local/share",
          "/home/u/.config/autostart",
-         std::nullopt},
+         std::nullopt,
+         "/home/u/.cache"},
         {"XDG variables win",
          {{"HOME", "/home/u"},
           {"XDG_CONFIG_HOME", "/cfg"},
           {"XDG_DATA_HOME", "/data"},
-          {"XDG_RUNTIME_DIR", "/run/user/1000"}},
+          {"XDG_RUNTIME_DIR", "/run/user/1000"},
+          {"XDG_CACHE_HOME", "/var/cache/u"}},
          {},
          "/home/u",
          "/cfg",
          "/data",
          "/cfg/autostart",
-         Path("/run/user/1000")},
+         Path("/run/user/1000"),
+         "/var/cache/u"},
         {"relative or empty XDG values are ignored",
          {{"HOME", "/home/u"},
           {"XDG_CONFIG_HOME", "relative/cfg"},
           {"XDG_DATA_HOME", ""},
-          {"XDG_RUNTIME_DIR", "run"}},
+          {"XDG_RUNTIME_DIR", "run"},
+          {"XDG_CACHE_HOME", "cache"}},
          {},
          "/home/u",
          "/home/u/.config",
          "/home/u/.local/share",
          "/home/u/.config/autostart",
-         std::nullopt},
+         std::nullopt,
+         "/home/u/.cache"},
         {"a root prefix holds every folder",
-         {{"HOME", "/home/u"}, {"XDG_CONFIG_HOME", "/cfg"}, {"XDG_RUNTIME_DIR", "/run/u"}},
+         {{"HOME", "/home/u"},
+          {"XDG_CONFIG_HOME", "/cfg"},
+          {"XDG_RUNTIME_DIR", "/run/u"},
+          {"XDG_CACHE_HOME", "/var/cache/u"}},
          "/tmp/test-root",
          "/tmp/test-root/home/u",
          "/tmp/test-root/cfg",
          "/tmp/test-root/home/u/.local/share",
          "/tmp/test-root/cfg/autostart",
-         Path("/tmp/test-root/run/u")},
+         Path("/tmp/test-root/run/u"),
+         "/tmp/test-root/var/cache/u"},
     };
     for (const Case &c : cases) {
         const LinuxStandardPaths paths(c.environment, c.root);
@@ -65,6 +75,7 @@ TEST(LinuxStandardPaths, FoldersFollowTheXdgRules) {
         EXPECT_EQ(paths.dataHome(), c.dataHome) << c.what;
         EXPECT_EQ(paths.autostartDir(), c.autostart) << c.what;
         EXPECT_EQ(paths.runtimeDir(), c.runtime) << c.what;
+        EXPECT_EQ(paths.cacheHome(), c.cache) << c.what;
     }
 }
 

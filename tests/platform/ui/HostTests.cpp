@@ -166,12 +166,51 @@ TEST_F(TreeFixture, FittingSizeOfStacksPaddingFramesAndText) {
          vstack({.spacing = 10}, text("a"), empty(), text("a")),
          {},
          {7.8, 41.2}},
+        // An ideal length stands where nothing is offered, within the frame's bounds; an offer
+        // outweighs it.
+        {"ideal height where nothing is offered",
+         text("a")
+             .frame({.height = 300})
+             .frame({.minHeight = 50, .idealHeight = 80, .maxHeight = infinity}),
+         {},
+         {7.8, 80}},
+        {"ideal height below the minimum",
+         text("a").frame({.minHeight = 50, .idealHeight = 20}),
+         {},
+         {7.8, 50}},
+        {"an offered height outweighs the ideal",
+         text("a").frame({.minHeight = 50, .idealHeight = 80, .maxHeight = infinity}),
+         {{}, {500.0}},
+         {7.8, 500}},
+        {"ideal width where nothing is offered",
+         text("abcdefgh").frame({.idealWidth = 30, .maxWidth = 40}),
+         {},
+         {30, 15.6}},
     };
     for (Case &c : cases) {
         Host host(std::move(c.tree), time.mainLoop(), fonts);
         const Size size = host.fittingSize(c.proposal);
         EXPECT_NEAR(size.width, c.expected.width, 1e-9) << c.name;
         EXPECT_NEAR(size.height, c.expected.height, 1e-9) << c.name;
+    }
+}
+
+// A cell narrower than its column sits where the grid aligns its cells: at the column's start
+// for a leading grid, in its middle for a centred one.
+TEST_F(TreeFixture, AGridPlacesNarrowCellsByItsAlignment) {
+    struct Case {
+        Alignment align;
+        double x; // of "b", in the second column of 50 from 54
+    };
+    for (const Case c : {Case{Alignment::leading, 54}, Case{Alignment::center, 54 + (50 - 7.8) / 2},
+                         Case{Alignment::trailing, 104 - 7.8}}) {
+        Host host(grid({.columns = 2, .spacing = 4, .align = c.align},
+                       {text("a"), text("b").anchor("b")}),
+                  time.mainLoop(), fonts);
+        host.layout({104, 40});
+        const Node *b = host.find(Query::anchor("b"));
+        ASSERT_NE(b, nullptr);
+        EXPECT_NEAR(b->placedFrame.origin.x, c.x, 1e-9) << static_cast<int>(c.align);
     }
 }
 

@@ -373,6 +373,63 @@ TEST_F(HtmlFixture, ABackgroundCoversTheFrameItWasSetOn) {
     EXPECT_EQ(count(inside, "background:"), 1u);
 }
 
+// A symbol's lines are as wide at its drawn size as in its unit square, with their caps; one
+// with cut-outs (or text) is the drawing library's picture, tinted through its alpha.
+TEST_F(HtmlFixture, SymbolLinesScaleWithTheSymbolAndCutOutsAreDrawnAsPictures) {
+    const std::string lines = page(vstack({}, image("xmark.circle").frame(20, 20)), {100, 100});
+    const std::size_t at = lines.find("stroke-width=\"");
+    ASSERT_NE(at, std::string::npos) << lines;
+    // 0.07 of the side at the regular weight: 1.092 points in the line's square of 15.6.
+    EXPECT_EQ(lines.substr(at, 21), "stroke-width=\"1.092\" ");
+    EXPECT_NE(lines.find("stroke-linecap=\"round\" stroke-linejoin=\"round\""), std::string::npos);
+
+    struct Case {
+        const char *symbol;
+        bool cut;
+    };
+    for (const Case c : {Case{"minus.circle.fill", true}, Case{"xmark.circle.fill", true},
+                         Case{"questionmark.circle", true}, Case{"folder", false}}) {
+        const std::string plain = page(vstack({}, image(c.symbol).frame(20, 20)), {100, 100});
+        const std::string tinted =
+            page(vstack({}, image(c.symbol).frame(20, 20).foreground(platform::Color{1, 0, 0, 1})),
+                 {100, 100});
+        EXPECT_EQ(plain.find("<image href=\"data:image/png;base64,") != std::string::npos, c.cut)
+            << c.symbol;
+        EXPECT_EQ(plain.find("<path d=\"M") == std::string::npos, c.cut) << c.symbol;
+        // Under a tint the picture is the mask of a rectangle in the tint.
+        EXPECT_EQ(tinted.find("style=\"mask-type:alpha\"><image href=\"data:image/png") !=
+                      std::string::npos,
+                  c.cut)
+            << c.symbol;
+        EXPECT_EQ(tinted.find("fill=\"currentColor\" mask=\"url(#ml-mask-1)\"") !=
+                      std::string::npos,
+                  c.cut)
+            << c.symbol;
+    }
+}
+
+// A button draws its bezel unless it asks for another style; a pop-up's text is in the font the
+// layout measured it in.
+TEST_F(HtmlFixture, BorderedButtonsCarryTheirBezelAndMenusTheirFont) {
+    const std::string html =
+        page(vstack({}, button("Import…", [] {}).id("bordered"),
+                    button("Plain", [] {}).buttonStyle(ButtonStyle::plain).id("plain"),
+                    button("Borderless", [] {}).buttonStyle(ButtonStyle::borderless).id("none"),
+                    menu("Tabs", {MenuItem{.title = "New Tab"}}).font(TextStyle::caption)),
+             {300, 200});
+    const auto tagOf = [&html](const std::string &id) {
+        const std::size_t at = html.rfind("<button", html.find("/#" + id + "\""));
+        return html.substr(at, html.find('>', at) - at);
+    };
+    EXPECT_NE(tagOf("bordered").find(" data-bezel=\"light\""), std::string::npos);
+    EXPECT_EQ(tagOf("plain").find("data-bezel"), std::string::npos);
+    EXPECT_EQ(tagOf("none").find("data-bezel"), std::string::npos);
+    const std::size_t select = html.find("<select");
+    ASSERT_NE(select, std::string::npos);
+    const std::string tag = html.substr(select, html.find('>', select) - select);
+    EXPECT_NE(tag.find("font-weight:400;font-size:10px;"), std::string::npos) << tag;
+}
+
 TEST_F(HtmlFixture, ASymbolTakesTheForegroundInForceAndOnlyThere) {
     const std::string name(platform::DrawnSymbols::names().front());
     const platform::Color red{1, 0, 0, 1};

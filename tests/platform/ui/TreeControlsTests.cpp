@@ -54,9 +54,10 @@ TEST_F(ControlFixture, ControlsAreMeasuredFromTheirTexts) {
         {"untitled picker",
          picker("", Binding<std::string>::constant("s"), sizes()),
          {36 + 16 + 20, 18}},
+        // A pull-down shows its title, not its entries, until it opens.
         {"menu",
          menu("Actions", {{"Open"}, {.separator = true}, {"Remove all"}}),
-         {60 + 16 + 20, 18}},
+         {42 + 16 + 20, 18}},
         {"closed disclosure", disclosure("More", closed, text("abcdefgh")), {16 + 24, 12}},
         {"open disclosure", disclosure("More", open, text("abcdefgh")), {16 + 48, 12 + 8 + 12}},
         {"shape", shape({.fill = platform::Color{1, 0, 0, 1}}), {10, 10}},

@@ -21,6 +21,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <mutex>
@@ -761,6 +763,105 @@ TEST_F(ViewerFixture, ASecondaryClickTracksAContextMenuThatTheMenuOpChoosesIn) {
     EXPECT_FALSE(offMain.load());
 }
 
+// A menu the application pops up while one of the page's actions runs is drawn in the page
+// under the node that was clicked: its submenu opens in place, an entry closes it and runs, and
+// a press beside it or Escape closes it choosing nothing. Outside an action it is not taken.
+TEST_F(ViewerFixture, AMenuPoppedUpByThePagesActionOpensInThePage) {
+    struct Heard final : platform::MenuDelegate {
+        std::vector<std::string> *calls;
+        explicit Heard(std::vector<std::string> *c) : calls(c) {}
+        void menuWillOpen(platform::Menu &menu) override { calls->push_back("open " + menu.title); }
+        void menuDidClose(platform::Menu &menu) override {
+            calls->push_back("close " + menu.title);
+        }
+    };
+    const auto menu = std::make_shared<platform::Menu>();
+    menu->title = "Offer";
+    menu->delegate = std::make_shared<Heard>(&calls);
+    const auto more = std::make_shared<platform::Menu>();
+    more->title = "More";
+    more->delegate = std::make_shared<Heard>(&calls);
+    more->insert(std::make_shared<platform::MenuItem>(
+                     platform::MenuItem{.title = "Two", .handler = [this] { note("two"); }}),
+                 0);
+    menu->insert(std::make_shared<platform::MenuItem>(
+                     platform::MenuItem{.title = "One", .handler = [this] { note("one"); }}),
+                 0);
+    menu->insert(std::make_shared<platform::MenuItem>(platform::MenuItem{
+                     .title = "Off", .enabled = false, .handler = [this] { note("off"); }}),
+                 1);
+    menu->insert(
+        std::make_shared<platform::MenuItem>(platform::MenuItem{.title = "More", .submenu = more}),
+        2);
+    bool shown = false;
+    std::string placed;
+    Node root = component("offering", [&](Context &) {
+        return vstack({}, text("Plain").anchor("plain"),
+                      button("Offer", [&] { shown = viewer->popUpInPage(menu); })
+                          .frame(100, 30)
+                          .anchor("offer"));
+    });
+    viewer = Viewer::start(std::move(root), {200, 100}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_FALSE(viewer->popUpInPage(menu)) << "no action of the page runs";
+    whileServing([&] {
+        EventStream events(viewer->port(), viewer->token());
+        std::string render = events.nextData("render");
+        const std::string offer = nodeWithAnchor(render, "offer");
+        const std::string plain = nodeWithAnchor(render, "plain");
+        const auto menuNode = [](const std::string &html) {
+            const std::size_t at = html.find("data-menu-node=\\\"");
+            return at == std::string::npos
+                       ? std::string()
+                       : html.substr(at + 17, html.find("\\\"", at + 17) - at - 17);
+        };
+        const auto say = [&](const std::string &node, const std::string &op,
+                             const std::string &value) {
+            return act(action(numberIn(render, "generation"), node, op, value)).status;
+        };
+        ASSERT_EQ(say(offer, "click", ""), 200);
+        render = events.nextData("render");
+        ASSERT_TRUE(shown);
+        const std::size_t overlay =
+            render.find("position:absolute;left:", render.find("data-pointer-menu"));
+        ASSERT_NE(overlay, std::string::npos) << render;
+        placed = render.substr(overlay + 18, render.find(";\\\"", overlay) - overlay - 17);
+        EXPECT_NE(render.find("aria-disabled=\\\"true\\\">Off", overlay), std::string::npos);
+        const std::string node = menuNode(render);
+        ASSERT_FALSE(node.empty());
+        // A disabled entry does nothing; the submenu opens in its place; its entry runs.
+        EXPECT_EQ(say(node, "menu", "[\"Off\"]"), 200);
+        EXPECT_EQ(say(node, "menu", "[\"More\"]"), 200);
+        render = events.nextData("render");
+        EXPECT_NE(render.find("data-menu-path=\\\"[&quot;More&quot;,&quot;Two&quot;]"),
+                  std::string::npos)
+            << render;
+        EXPECT_EQ(say(node, "menu", "[\"More\",\"Two\"]"), 200);
+        render = events.nextData("render");
+        EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << "chosen, it closed";
+        // A press beside it, and Escape, close it with no choice.
+        for (const auto &[op, value] :
+             {std::pair{"click", ""}, std::pair{"key", "{\"code\":53}"}}) {
+            ASSERT_EQ(say(offer, "click", ""), 200);
+            render = events.nextData("render");
+            ASSERT_NE(render.find("data-menu-node"), std::string::npos);
+            EXPECT_EQ(say(plain, op, value), 200);
+            render = events.nextData("render");
+            EXPECT_EQ(render.find("data-menu-node"), std::string::npos) << op;
+        }
+    });
+    // Under the button, where the click was made.
+    const Rect button = viewer->host().find(Query::anchor("offer"))->placedFrame;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "left:%.2fpx;top:%.2fpx;", button.minX(),
+                  button.maxY());
+    EXPECT_EQ(placed, expected);
+    EXPECT_EQ(calls, (std::vector<std::string>{"open Offer", "open More", "close More",
+                                               "close Offer", "two", "open Offer", "close Offer",
+                                               "open Offer", "close Offer"}));
+    EXPECT_FALSE(offMain.load());
+}
+
 // The real loop, telling a waiting test when work is posted from another thread (a request
 // the viewer queued).
 class WatchedLoop final : public platform::MainLoop {
@@ -859,6 +960,71 @@ TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
     ::close(beyond);
     for (const int socket : idle) {
         ::close(socket);
+    }
+}
+
+// Slow clients cannot hold the connections: eight that trickle their heads, or trickle on after
+// their reply, are dropped once the head's time from their accept is up, and the page's own
+// request is answered then.
+TEST_F(ViewerFixture, TricklingClientsAreDroppedSoThatThePageIsAnsweredWithinTheHeadsTime) {
+    constexpr double headSeconds = 1;
+    const struct {
+        const char *what;
+        bool wholeHead;
+    } cases[] = {{"a head byte by byte", false}, {"bytes after a refused head", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        viewer = Viewer::start(text("page"), {200, 100}, loop, fonts, symbols, {},
+                               {.headSeconds = headSeconds});
+        ASSERT_NE(viewer, nullptr);
+        const std::uint16_t port = viewer->port();
+        const std::string hostLine = "Host: 127.0.0.1:" + std::to_string(port) + "\r\n";
+        std::vector<int> tricklers;
+        for (std::size_t i = 0; i < Viewer::maxConnections; ++i) {
+            tricklers.push_back(connectTo(port));
+            sendAll(tricklers.back(), c.wholeHead ? "GET / HTTP/1.1\r\n" + hostLine + "\r\n" : "G");
+        }
+        const auto started = std::chrono::steady_clock::now();
+        std::atomic<bool> done{false};
+        std::thread trickle([&] {
+            while (!done) {
+                for (const int socket : tricklers) {
+                    static_cast<void>(::send(socket, "x", 1, MSG_NOSIGNAL | MSG_DONTWAIT));
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        });
+        // The page asks as a browser retrying would; a connection beyond the limit is closed at
+        // once, so a refused try may also fail to send.
+        const std::string request =
+            "GET /?t=" + viewer->token() + " HTTP/1.1\r\n" + hostLine + "\r\n";
+        int status = 0;
+        int tries = 0;
+        while (status != 200 &&
+               std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
+            ++tries;
+            const int socket = connectTo(port);
+            static_cast<void>(::send(socket, request.data(), request.size(), MSG_NOSIGNAL));
+            // "HTTP/1.1 200", and the end of the text.
+            char head[13] = {};
+            if (::recv(socket, head, 12, MSG_WAITALL) == 12) {
+                status = std::atoi(head + 9);
+            }
+            ::close(socket);
+            if (status != 200) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - started;
+        done = true;
+        trickle.join();
+        EXPECT_EQ(status, 200);
+        EXPECT_GT(tries, 1) << "the tricklers held every connection at first";
+        EXPECT_LT(waited.count(), headSeconds + 2);
+        for (const int socket : tricklers) {
+            ::close(socket);
+        }
+        viewer.reset();
     }
 }
 

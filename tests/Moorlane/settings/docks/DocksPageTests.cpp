@@ -321,6 +321,28 @@ TEST_F(DocksPageTest, TheDefaultsRowOpensAndSaysSo) {
     EXPECT_EQ(row()->accessibility("value"), before ? "Collapsed" : "Expanded");
 }
 
+// The selected dock's inspector is far taller than the window: it scrolls inside the row, which
+// reaches the page's bottom edge, and the list stands beside it from the row's top.
+TEST_F(DocksPageTest, TheListAndTheInspectorFillTheHeightTheOverviewLeaves) {
+    state().select(dock);
+    for (const bool collapsed : {true, false}) {
+        state().setArrangementCollapsed(collapsed);
+        open();
+        const ui::Node *list = host->find(ui::Query::anchor("docks.list"));
+        const ui::Node *inspector = host->find(ui::Query::anchor("inspector.viewport"));
+        ASSERT_TRUE(list && inspector) << collapsed;
+        const Rect l = list->placedFrame;
+        const Rect i = inspector->placedFrame;
+        EXPECT_NEAR(l.minY(), i.minY(), 1e-6) << collapsed;
+        EXPECT_NEAR(l.maxY(), size.height, 1e-6) << collapsed;
+        EXPECT_NEAR(i.maxY(), size.height, 1e-6) << collapsed;
+        // The inspector's own content runs on below the window, where its form scrolls.
+        const ui::Node *header = host->find(ui::Query::probe("inspector.options"));
+        ASSERT_NE(header, nullptr);
+        EXPECT_GT(header->placedFrame.maxY(), size.height) << collapsed;
+    }
+}
+
 TEST_F(DocksPageTest, TheHeadersControlsStackAboveAQuarterStepOfTextScale) {
     for (const double scale : {1.25, 1.3}) {
         open(scale);

@@ -266,7 +266,7 @@ TEST_F(ItemRowTest, IconsFollowTheKindAndTheSpacerSize) {
     };
     const auto hasSymbol = [](const ui::Node &node, const char *symbol) {
         return findNode(node, [symbol](const ui::Node &n) {
-                   return n.kind == ui::Kind::image &&
+                   return n.kind == ui::Kind::image && n.props.contains("symbol") &&
                           std::get<std::string>(n.props.at("symbol")) == symbol;
                }) != nullptr;
     };
@@ -291,6 +291,13 @@ TEST_F(ItemRowTest, IconsFollowTheKindAndTheSpacerSize) {
     const auto picture =
         platform::Image::fromBitmap({.width = 1, .height = 1, .rgbaPremultiplied = {0, 0, 0, 255}});
     EXPECT_FALSE(hasSymbol(ItemRow::icon({.icon = picture}, environment), "app.dashed"));
+    // The tile's own picture, as the dock draws it.
+    const ui::Node pictured = ItemRow::icon({.icon = picture}, environment);
+    EXPECT_NE(findNode(pictured,
+                       [&picture](const ui::Node &n) {
+                           return n.kind == ui::Kind::image && n.picture == picture;
+                       }),
+              nullptr);
 }
 
 } // namespace MOORLANE_UNITY_ID

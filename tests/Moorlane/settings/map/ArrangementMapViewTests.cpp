@@ -165,6 +165,30 @@ TEST_F(ArrangementMapViewTest, AClickOnABarSelectsItAndOnTheDisplayClearsTheSele
     EXPECT_EQ(ArrangementMapView::minimumHeight(*manager->settingsModel(), 532), before);
 }
 
+// A page in a browser sends no pointer moves between presses: the pointer was last seen
+// elsewhere, and the click lands where it was pressed.
+TEST_F(ArrangementMapViewTest, AClickWithoutAMoveBeforeItLandsWhereItWasPressed) {
+    const Uuid top = addDock(DockEdge::top);
+    state().select(std::nullopt);
+    settle();
+    host->pointer(Phase::move, {2, 2});
+    for (const Uuid &id : {dock, top}) {
+        host->pointer(Phase::press, centre(id));
+        settle();
+        host->pointer(Phase::release, centre(id));
+        settle();
+        EXPECT_EQ(state().selectedDockID(), id);
+    }
+    // On a free edge it offers the add menu there.
+    const std::size_t offered = menus().shown().size();
+    host->pointer(Phase::press, targetCentre(DockEdge::left));
+    host->pointer(Phase::release, targetCentre(DockEdge::left));
+    settle();
+    ASSERT_EQ(menus().shown().size(), offered + 1);
+    ASSERT_EQ(menus().shown().back().menu->items.size(), 2u);
+    EXPECT_EQ(menus().shown().back().menu->items.front()->title, "Left dock");
+}
+
 TEST_F(ArrangementMapViewTest, DraggingABarOntoTheTopDocksEdgeSwapsThemAndOneUndoPutsThemBack) {
     const Uuid top = addDock(DockEdge::top);
     const std::size_t steps = manager->settingsModel()->undoStepCount();

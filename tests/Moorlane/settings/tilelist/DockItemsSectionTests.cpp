@@ -167,7 +167,7 @@ TEST_F(ItemsSection, TheAddBarIsStackedAboveTheScaleAndWideWhereItFits) {
         double scale;
         bool sideBySide;
     } cases[] = {
-        {1200, 1, true}, {1200, 1.25, true}, {1200, 1.3, false}, {2400, 2, false}, {560, 1, false}};
+        {1200, 1, true}, {1200, 1.25, true}, {1200, 1.3, false}, {2400, 2, false}, {420, 1, false}};
     for (const auto &c : cases) {
         open({c.width, 900}, c.scale);
         const ui::Node *add = host->find(ui::Query::label("Add App or Folder…"));
