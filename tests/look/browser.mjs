@@ -135,10 +135,13 @@ export async function launchBrowser(found) {
     };
 }
 
+// The root of a view's page, or of the live desktop's displays.
+const rootSelector = '#ml-root, #desktop';
+
 // The size in points the application lays the view out in: the settings window's 1,040 x 800,
-// a popover's own.
+// a popover's own, the desktop's displays side by side.
 export function viewSize(page) {
-    return page.$eval('#ml-root', (root) => ({
+    return page.$eval(rootSelector, (root) => ({
         width: Math.round(parseFloat(root.style.width)), height: Math.round(parseFloat(root.style.height)),
     }));
 }
@@ -148,8 +151,11 @@ export async function openLook(browser, url) {
     const page = await browser.newPage();
     await page.setViewport(viewport);
     await page.goto(url, { timeout: 120000 });
+    // The desktop's size comes with its displays, just before its first picture.
+    await page.waitForSelector('#ml-root, #desktop[data-generation]', { timeout: 120000 });
     await page.setViewport({ ...await viewSize(page), deviceScaleFactor: viewport.deviceScaleFactor });
-    await page.waitForSelector('#ml-root[data-generation]', { timeout: 120000 });
+    await page.waitForSelector('#ml-root[data-generation], #desktop[data-generation]',
+        { timeout: 120000 });
     return page;
 }
 
