@@ -33,7 +33,8 @@ void drawTintedSymbol(Canvas &canvas, const Symbols &symbols, std::string_view n
         inner.setBlendMode(BlendMode::sourceAtop);
         inner.fill(BezierPath::rect({{0, 0}, size}), opaque);
     });
-    canvas.drawImage(*tinted, {{rect.midX() - drawn.width / 2, rect.midY() - drawn.height / 2}, drawn},
+    canvas.drawImage(*tinted,
+                     {{rect.midX() - drawn.width / 2, rect.midY() - drawn.height / 2}, drawn},
                      color.alpha);
 }
 

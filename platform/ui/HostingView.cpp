@@ -71,8 +71,7 @@ TreePainter::FileIcon workspaceIcons(platform::Workspace *workspace) {
 
 HostingView::HostingView(Node root, std::string title)
     : HostingView(std::move(root), std::move(title), *platform::Platform::current().mainLoop,
-                  *platform::Platform::current().fonts,
-                  platform::Platform::current().symbols.get(),
+                  *platform::Platform::current().fonts, platform::Platform::current().symbols.get(),
                   workspaceIcons(platform::Platform::current().workspace.get())) {}
 
 HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,

@@ -116,7 +116,7 @@ struct PaintContext {
 class NativePainter {
   public:
     NativePainter(platform::Canvas &canvas, const platform::Symbols *symbols,
-            const TreePainter::FileIcon &fileIcon)
+                  const TreePainter::FileIcon &fileIcon)
         : canvas_(canvas), upright_(canvas), symbols_(symbols), fileIcon_(fileIcon) {}
 
     void node(const Node &node, PaintContext context);
@@ -167,11 +167,10 @@ void NativePainter::paint(const Node &node, const Props &props, Rect frame, doub
         const double width = std::max(0.0, numberIn(props, "lineWidth").value_or(2));
         const Rect inner = frame.insetBy(width / 2, width / 2);
         if (width > 0 && !inner.isEmpty()) {
-            canvas_.stroke(
-                BezierPath::roundedRect(inner, std::max(0.0, radius - width / 2),
-                                        platform::CornerStyle::continuous),
-                {.width = width},
-                faded(platform::systemColor(SystemColor::controlAccent, scheme), alpha));
+            canvas_.stroke(BezierPath::roundedRect(inner, std::max(0.0, radius - width / 2),
+                                                   platform::CornerStyle::continuous),
+                           {.width = width},
+                           faded(platform::systemColor(SystemColor::controlAccent, scheme), alpha));
         }
         return;
     }
@@ -195,13 +194,13 @@ void NativePainter::paint(const Node &node, const Props &props, Rect frame, doub
         const int last = static_cast<int>(*stops) - 1;
         const auto first = colorIn(props, "gradient0");
         const auto end = colorIn(props, "gradient" + std::to_string(last));
-        const double angle = numberIn(props, "gradientAngle").value_or(180) * std::numbers::pi / 180;
+        const double angle =
+            numberIn(props, "gradientAngle").value_or(180) * std::numbers::pi / 180;
         if (first && end) {
             const double dx = std::sin(angle);
             const double dy = -std::cos(angle);
             // Half the length of the gradient line, which reaches the corners.
-            const double reach =
-                (std::abs(frame.width() * dx) + std::abs(frame.height() * dy)) / 2;
+            const double reach = (std::abs(frame.width() * dx) + std::abs(frame.height() * dy)) / 2;
             const double from = numberIn(props, "gradient0Location").value_or(0);
             const double to =
                 numberIn(props, "gradient" + std::to_string(last) + "Location").value_or(1);
@@ -217,11 +216,11 @@ void NativePainter::paint(const Node &node, const Props &props, Rect frame, doub
     } else if (named == "accent") {
         canvas_.fill(path, faded(platform::systemColor(SystemColor::controlAccent, scheme), alpha));
     } else if (named == "primary" || named == "secondary") {
-        canvas_.fill(path, faded(platform::systemColor(named == "primary"
-                                                           ? SystemColor::label
-                                                           : SystemColor::secondaryLabel,
-                                                       scheme),
-                                 alpha));
+        canvas_.fill(path,
+                     faded(platform::systemColor(named == "primary" ? SystemColor::label
+                                                                    : SystemColor::secondaryLabel,
+                                                 scheme),
+                           alpha));
     }
     canvas_.setShadow(std::nullopt);
     if (const auto stroke = colorIn(props, "stroke")) {
@@ -320,10 +319,10 @@ void NativePainter::button(const Node &node, double alpha) {
     }
     const Size size = frame.size;
     const platform::Appearance scheme = node.scheme;
-    const auto bezel = platform::Image::drawn(size, [size, scheme](platform::Canvas &inner,
-                                                                   platform::Appearance) {
-        platform::drawButtonBezel(inner, {{0, 0}, size}, scheme, false);
-    });
+    const auto bezel =
+        platform::Image::drawn(size, [size, scheme](platform::Canvas &inner, platform::Appearance) {
+            platform::drawButtonBezel(inner, {{0, 0}, size}, scheme, false);
+        });
     canvas_.drawImage(*bezel, frame, alpha);
 }
 
@@ -339,11 +338,10 @@ void NativePainter::toggle(const Node &node, const PaintContext &context) {
     const bool enabled = node.enabled;
     const platform::Appearance scheme = node.scheme;
     // The kit's check box draws y up: in a picture of its own, turned upright.
-    const auto drawn = platform::Image::drawn({side, side}, [on, enabled, scheme](
-                                                                platform::Canvas &inner,
-                                                                platform::Appearance) {
-        platform::drawCheckBox(inner, {{0, 0}, {side, side}}, on, enabled, scheme);
-    });
+    const auto drawn = platform::Image::drawn(
+        {side, side}, [on, enabled, scheme](platform::Canvas &inner, platform::Appearance) {
+            platform::drawCheckBox(inner, {{0, 0}, {side, side}}, on, enabled, scheme);
+        });
     upright_.drawImage(*drawn, box, context.alpha);
     lines(node, inkOf(node, context));
 }
@@ -408,10 +406,10 @@ void NativePainter::card(const Node &section, double alpha) {
                    {.width = 1}, faded(edge, alpha));
     for (std::size_t i = 1; i < section.placedCells.size(); ++i) {
         const Rect &cell = section.placedCells[i];
-        canvas_.fill(BezierPath::rect({{cell.minX() + FormMetrics::rowInsetX, cell.minY()},
-                                       {std::max(0.0, cell.width() - 2 * FormMetrics::rowInsetX),
-                                        1}}),
-                     faded(rule, alpha));
+        canvas_.fill(
+            BezierPath::rect({{cell.minX() + FormMetrics::rowInsetX, cell.minY()},
+                              {std::max(0.0, cell.width() - 2 * FormMetrics::rowInsetX), 1}}),
+            faded(rule, alpha));
     }
 }
 
@@ -494,10 +492,10 @@ void NativePainter::node(const Node &node, PaintContext context) {
         canvas_.fill(BezierPath::rect(frame), Color{0, 0, 0, 0.2 * context.alpha});
     }
     if (node.kind == Kind::listRow && flagIn(node.props, "selected")) {
-        canvas_.fill(BezierPath::rect(frame),
-                     faded(platform::systemColor(SystemColor::selectedContentBackground,
-                                                 node.scheme),
-                           context.alpha));
+        canvas_.fill(
+            BezierPath::rect(frame),
+            faded(platform::systemColor(SystemColor::selectedContentBackground, node.scheme),
+                  context.alpha));
         context.ink = Color::white();
     }
 
@@ -542,11 +540,13 @@ void NativePainter::node(const Node &node, PaintContext context) {
             const Point at{row.minX() + 3, row.midY() - 5};
             BezierPath triangle;
             if (open) {
-                triangle.moveTo({at.x + 1, at.y + 3}).lineTo({at.x + 9, at.y + 3}).lineTo(
-                    {at.x + 5, at.y + 8});
+                triangle.moveTo({at.x + 1, at.y + 3})
+                    .lineTo({at.x + 9, at.y + 3})
+                    .lineTo({at.x + 5, at.y + 8});
             } else {
-                triangle.moveTo({at.x + 3, at.y + 1}).lineTo({at.x + 8, at.y + 5}).lineTo(
-                    {at.x + 3, at.y + 9});
+                triangle.moveTo({at.x + 3, at.y + 1})
+                    .lineTo({at.x + 8, at.y + 5})
+                    .lineTo({at.x + 3, at.y + 9});
             }
             canvas_.fill(triangle.close(), inkOf(node, context));
         }

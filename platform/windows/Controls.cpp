@@ -306,7 +306,8 @@ void PushButton::draw(Canvas &canvas) {
     const bool border =
         bezel != Bezel::borderless && (!showsBorderOnlyWhileMouseInside || mouseInside);
     if (border) {
-        drawButtonBezel(canvas, bounds(), appearance, bezel == Bezel::recessed && (isOn || mouseInside));
+        drawButtonBezel(canvas, bounds(), appearance,
+                        bezel == Bezel::recessed && (isOn || mouseInside));
     }
     const double line = fonts_.lineHeight(font());
     const Rect inner = bounds().insetBy(horizontalPadding, 0);

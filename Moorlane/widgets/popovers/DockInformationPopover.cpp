@@ -121,9 +121,9 @@ DockInformationPopover::DockInformationPopover(Token, ui::Node content, Services
                                        {"cornerRadius", cornerRadius},
                                        {"continuous", true}})
                           .fixedSize(false, true);
-    host_ = std::make_shared<ui::HostingView>(std::move(plated), "Dock information",
-                                              *services_.loop, *services_.fonts,
-                                              services_.symbols, services_.fileIcon);
+    host_ =
+        std::make_shared<ui::HostingView>(std::move(plated), "Dock information", *services_.loop,
+                                          *services_.fonts, services_.symbols, services_.fileIcon);
     // The material below shows where the content draws nothing: the plate's corners stay clear.
     host_->drawsBackground = false;
     background_ = std::make_shared<platform::EffectView>();

@@ -54,8 +54,8 @@ class TreePainterTest : public ::testing::Test {
                     const std::function<bool(const std::uint8_t *)> &test) {
         Ink ink;
         const double s = b.scale;
-        for (int y = std::max(0, int(area.minY() * s)); y < std::min(b.height, int(area.maxY() * s));
-             ++y) {
+        for (int y = std::max(0, int(area.minY() * s));
+             y < std::min(b.height, int(area.maxY() * s)); ++y) {
             for (int x = std::max(0, int(area.minX() * s));
                  x < std::min(b.width, int(area.maxX() * s)); ++x) {
                 if (test(b.pixel(x, y))) {
@@ -100,17 +100,17 @@ const platform::Color blue{0.1, 0.2, 0.9, 1};
 // A text's ink lies inside the line the layout placed, in the colour it was given; the label
 // colour draws the next one, and a second line of a wrapped text lies under the first.
 TEST_F(TreePainterTest, TextsAreDrawnInTheirFramesInTheirColours) {
-    const platform::Bitmap b = draw(
-        vstack({.align = Alignment::leading, .spacing = 6},
-               text("Oslo 12°").font(TextStyle::title).foreground(red).anchor("red"),
-               text("Clear sky").anchor("plain"),
-               text("Wind from the north and more words to wrap")
-                   .frame({.width = 120})
-                   .fixedSize(false, true)
-                   .foreground(blue)
-                   .anchor("wrapped"))
-            .padding(10),
-        {240, 140});
+    const platform::Bitmap b =
+        draw(vstack({.align = Alignment::leading, .spacing = 6},
+                    text("Oslo 12°").font(TextStyle::title).foreground(red).anchor("red"),
+                    text("Clear sky").anchor("plain"),
+                    text("Wind from the north and more words to wrap")
+                        .frame({.width = 120})
+                        .fixedSize(false, true)
+                        .foreground(blue)
+                        .anchor("wrapped"))
+                 .padding(10),
+             {240, 140});
     const Node *colored = find(Query::anchor("red"));
     ASSERT_NE(colored, nullptr);
     ASSERT_EQ(colored->placedLines.size(), 1u);
@@ -123,8 +123,8 @@ TEST_F(TreePainterTest, TextsAreDrawnInTheirFramesInTheirColours) {
 
     const Node *plain = find(Query::anchor("plain"));
     ASSERT_NE(plain, nullptr);
-    const platform::Color label = platform::systemColor(platform::SystemColor::label,
-                                                        platform::Appearance::light);
+    const platform::Color label =
+        platform::systemColor(platform::SystemColor::label, platform::Appearance::light);
     const Ink dark = scan(b, plain->placedLines.front().frame, near(label, 60));
     EXPECT_GT(dark.count, 20) << "the label colour is missing";
 
@@ -164,13 +164,13 @@ TEST_F(TreePainterTest, ATruncatedLineStaysInsideItsFrame) {
 // A rounded background fills its layer's frame but not the corners its radius cuts away; the
 // opacity of a node blends its fill with what lies under it.
 TEST_F(TreePainterTest, RoundedFillsKeepTheirCornersAndOpacityBlends) {
-    const platform::Bitmap b = draw(
-        vstack({.spacing = 10},
-               zstack({}).frame(100, 60).background(
-                   Paint{.shape = ShapeKind::roundedRectangle, .cornerRadius = 20, .fill = blue}),
-               shape(Paint{.fill = red}).frame(100, 20).opacity(0.5))
-            .padding(10),
-        {120, 110});
+    const platform::Bitmap b =
+        draw(vstack({.spacing = 10},
+                    zstack({}).frame(100, 60).background(Paint{
+                        .shape = ShapeKind::roundedRectangle, .cornerRadius = 20, .fill = blue}),
+                    shape(Paint{.fill = red}).frame(100, 20).opacity(0.5))
+                 .padding(10),
+             {120, 110});
     const auto isBlue = near(blue, 12);
     // The card's frame is at (10, 10) to (110, 70).
     EXPECT_TRUE(isBlue(b.pixel(int(60 * b.scale), int(40 * b.scale)))) << "no fill";
@@ -188,15 +188,15 @@ TEST_F(TreePainterTest, RoundedFillsKeepTheirCornersAndOpacityBlends) {
 // A symbol takes the colour its node is drawn in; a bordered button draws its bezel around its
 // title, a plain one none; a divider is a line; a text field, not drawn natively, is nothing.
 TEST_F(TreePainterTest, SymbolsButtonsAndDividersAreDrawnAsTheirKinds) {
-    const platform::Bitmap b = draw(
-        vstack({.align = Alignment::leading, .spacing = 8},
-               image("trash").foreground(red).frame(24, 24).anchor("symbol"),
-               button("Today", [] {}).anchor("bordered"),
-               button("Plain", [] {}).buttonStyle(ButtonStyle::plain).anchor("plain"),
-               divider().frame({.width = 100}).anchor("divider"),
-               textField("Search", Binding<std::string>::constant("typed")).anchor("field"))
-            .padding(10),
-        {160, 170});
+    const platform::Bitmap b =
+        draw(vstack({.align = Alignment::leading, .spacing = 8},
+                    image("trash").foreground(red).frame(24, 24).anchor("symbol"),
+                    button("Today", [] {}).anchor("bordered"),
+                    button("Plain", [] {}).buttonStyle(ButtonStyle::plain).anchor("plain"),
+                    divider().frame({.width = 100}).anchor("divider"),
+                    textField("Search", Binding<std::string>::constant("typed")).anchor("field"))
+                 .padding(10),
+             {160, 170});
     const Node *symbol = find(Query::anchor("symbol"));
     ASSERT_NE(symbol, nullptr);
     EXPECT_GT(scan(b, symbol->placedFrame, near(red)).count, 20) << "the symbol is not tinted";
@@ -213,8 +213,8 @@ TEST_F(TreePainterTest, SymbolsButtonsAndDividersAreDrawnAsTheirKinds) {
         ASSERT_NE(button, nullptr);
         const Rect frame = button->placedContent;
         // The top edge of the frame, above the title's glyphs.
-        const Ink edge = scan(b, {{frame.minX() + 2, frame.minY()}, {frame.width() - 4, 1}},
-                              differs);
+        const Ink edge =
+            scan(b, {{frame.minX() + 2, frame.minY()}, {frame.width() - 4, 1}}, differs);
         if (std::string(name) == "bordered") {
             EXPECT_GT(edge.count, 20) << "no bezel";
         } else {
@@ -238,8 +238,8 @@ TEST_F(TreePainterTest, SymbolsButtonsAndDividersAreDrawnAsTheirKinds) {
 // there); with it, the view is opaque everywhere.
 TEST_F(TreePainterTest, WithoutThePlateOnlyTheTreeIsDrawn) {
     const auto card = [] {
-        return text("Shelf").padding(20).background(Paint{
-            .shape = ShapeKind::roundedRectangle, .cornerRadius = 14, .fill = blue});
+        return text("Shelf").padding(20).background(
+            Paint{.shape = ShapeKind::roundedRectangle, .cornerRadius = 14, .fill = blue});
     };
     const platform::Bitmap clear = draw(card(), {100, 60}, false);
     EXPECT_EQ(clear.pixel(0, 0)[3], 0) << "the corner is drawn";
