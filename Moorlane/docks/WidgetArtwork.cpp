@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/SystemColors.h"
+#include "platform/graphics/TintedSymbol.h"
 
 #include <algorithm>
 #include <cmath>
@@ -41,33 +42,9 @@ Rect drawPlate(platform::Canvas &canvas, Rect rect, bool dark) {
 
 void drawSymbol(platform::Canvas &canvas, const platform::Symbols *symbols,
                 const std::optional<std::string> &name, Rect rect, platform::Color color) {
-    if (!name || symbols == nullptr || !(rect.width() > 0) || !(rect.height() > 0)) {
-        return;
+    if (name && symbols != nullptr) {
+        platform::drawTintedSymbol(canvas, *symbols, *name, rect, color);
     }
-    const auto symbol = symbols->image(*name, rect.height(), platform::FontWeight::medium);
-    if (!symbol) {
-        return;
-    }
-    const Size size = symbol->size();
-    if (!(size.width > 0) || !(size.height > 0)) {
-        return;
-    }
-    const double scale = std::min(rect.width() / size.width, rect.height() / size.height);
-    const Size drawn{size.width * scale, size.height * scale};
-    // The symbol draws in the label colour; painting the colour over what it covers, inside its
-    // own picture, recolours it without touching the plate below. The alpha goes to the opacity
-    // of the whole, so a half-transparent colour does not blend with the label colour.
-    const platform::Color opaque = color.withAlpha(1);
-    const auto tinted = platform::Image::drawn(
-        size, [symbol, opaque, size](platform::Canvas &inner, platform::Appearance look) {
-            inner.drawImage(*symbol, {{0, 0}, size});
-            inner.setBlendMode(platform::BlendMode::sourceAtop);
-            inner.fill(platform::BezierPath::rect({{0, 0}, size}), opaque);
-            (void)look;
-        });
-    canvas.drawImage(*tinted,
-                     {{rect.midX() - drawn.width / 2, rect.midY() - drawn.height / 2}, drawn},
-                     color.alpha);
 }
 
 void drawFitted(platform::Canvas &canvas, const platform::Fonts *fonts, std::string_view text,

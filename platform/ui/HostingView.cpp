@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/access/AccessibleElement.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Canvas.h"
 #include "platform/graphics/Fonts.h"
@@ -58,15 +59,26 @@ void collectDropTypes(const Node &node, std::vector<std::string> &types) {
     }
 }
 
+// The workspace's icon of a file, while there is a workspace.
+TreePainter::FileIcon workspaceIcons(platform::Workspace *workspace) {
+    if (!workspace) {
+        return {};
+    }
+    return [workspace](const std::string &path) { return workspace->icon(Path(path)); };
+}
+
 } // namespace
 
 HostingView::HostingView(Node root, std::string title)
     : HostingView(std::move(root), std::move(title), *platform::Platform::current().mainLoop,
-                  *platform::Platform::current().fonts) {}
+                  *platform::Platform::current().fonts, platform::Platform::current().symbols.get(),
+                  workspaceIcons(platform::Platform::current().workspace.get())) {}
 
 HostingView::HostingView(Node root, std::string title, platform::MainLoop &loop,
-                         const platform::Fonts &fonts)
-    : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)) {
+                         const platform::Fonts &fonts, const platform::Symbols *symbols,
+                         TreePainter::FileIcon fileIcon)
+    : title_(std::move(title)), host_(std::make_unique<Host>(std::move(root), loop, fonts)),
+      painter_(symbols, std::move(fileIcon)) {
     host_->setOnFirstResponderChange([this](const Node *capture) { captureChanged(capture); });
 }
 
@@ -145,13 +157,31 @@ void HostingView::didChangeEffectiveAppearance() {
 }
 
 void HostingView::draw(platform::Canvas &canvas) {
-    // Until the renderer draws declarative content: an opaque plate with the title, so that the
-    // picture shows where the tree is and the pointer finds it.
     const Rect area = bounds();
-    canvas.fill(platform::BezierPath::rect(area),
-                platform::EffectView::fill(platform::EffectView::Material::windowBackground,
-                                           effectiveAppearance())
-                    .withAlpha(1));
+    const auto plate = [&] {
+        canvas.fill(platform::BezierPath::rect(area),
+                    platform::EffectView::fill(platform::EffectView::Material::windowBackground,
+                                               effectiveAppearance())
+                        .withAlpha(1));
+    };
+    const auto finite = [](const Rect &r) {
+        return std::isfinite(r.origin.x) && std::isfinite(r.origin.y) &&
+               std::isfinite(r.size.width) && std::isfinite(r.size.height);
+    };
+    if (finite(area)) {
+        host_->layout(area.size);
+        const Node &root = host_->tree();
+        if (finite(root.placedFrame)) {
+            if (drawsBackground) {
+                plate();
+            }
+            painter_.paint(canvas, root);
+            return;
+        }
+    }
+    // A tree that cannot be laid out: an opaque plate with the title, so that the picture shows
+    // where the tree is and the pointer finds it.
+    plate();
     platform::TextStyle style;
     style.font = platform::Font::system(13, platform::FontWeight::semibold);
     style.color = effectiveAppearance() == platform::Appearance::dark ? platform::Color::white()

@@ -1,18 +1,21 @@
 // A view whose content is a view tree: it holds the tree's Host, answers its fitting size, lays
-// the tree out in its bounds, routes clicks, drops and drags to the tree's nodes, and is drawn
-// as a titled placeholder until the renderer draws declarative content.
+// the tree out in its bounds, draws it there (TreePainter), and routes clicks, drops and drags to
+// the tree's nodes.
 //
 //     auto view = std::make_shared<ui::HostingView>(std::move(root), "Shelf");
 //     view->setFrame({{0, 0}, view->fittingSize()});
 //     panel.window().setContentView(view);
 //
-// The placeholder is opaque over the whole frame, so the window server's alpha hit test sends
-// the pointer to it. Flipped: the tree's frames (top-left origin) are the view's coordinates.
-// Main thread only.
+// Unless told otherwise, the tree lies on an opaque plate of the window background over the
+// whole frame, so the window server's alpha hit test sends the pointer to the view even where
+// the tree draws nothing. A tree that cannot be laid out (bounds or frames that are not finite)
+// is drawn as a plate with the view's title. Flipped: the tree's frames (top-left origin) are
+// the view's coordinates. Main thread only.
 #pragma once
 
 #include "platform/input/Drags.h"
 #include "platform/ui/Host.h"
+#include "platform/ui/TreePainter.h"
 #include "platform/windows/View.h"
 
 #include <memory>
@@ -21,6 +24,7 @@
 namespace moorlane::platform {
 class Fonts;
 class MainLoop;
+class Symbols;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
@@ -29,16 +33,22 @@ class HostingView : public platform::View,
                     public platform::DragDestination,
                     public platform::DragSource {
   public:
-    // With the installed platform's main loop and fonts.
+    // With the installed platform's main loop, fonts, symbols and file icons.
     HostingView(Node root, std::string title);
+    // Without symbols or file icons, those are drawn as nothing. The symbols must outlive the
+    // view.
     HostingView(Node root, std::string title, platform::MainLoop &loop,
-                const platform::Fonts &fonts);
+                const platform::Fonts &fonts, const platform::Symbols *symbols = nullptr,
+                TreePainter::FileIcon fileIcon = {});
     ~HostingView() override;
 
     Host &host() { return *host_; }
     const std::string &title() const { return title_; }
     // What assistive clients hear the view as.
     std::string accessibilityLabel{};
+    // The opaque plate under the tree; off for a view over a backdrop of its own (a popover's
+    // material), where what the tree leaves undrawn shows that backdrop.
+    bool drawsBackground = true;
 
     // The tree's ideal size.
     Size fittingSize();
@@ -86,6 +96,7 @@ class HostingView : public platform::View,
 
     std::string title_;
     std::unique_ptr<Host> host_;
+    TreePainter painter_;
     std::unique_ptr<platform::AccessibleElement> element_;
     std::optional<Point> pressedAt_;
     bool dragging_ = false;

@@ -7,6 +7,7 @@
 #include "platform/graphics/Symbols.h"
 #include "platform/graphics/SystemColors.h"
 #include "platform/ui/Node.h"
+#include "platform/ui/NodeDrawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,42 +187,6 @@ bool isFlagged(const Node &node, std::string_view key) {
     const Value *value = node.prop(key);
     const auto *flag = value ? std::get_if<bool>(value) : nullptr;
     return flag && *flag;
-}
-
-// A plain list draws its own content background, unless that is hidden; a sidebar's list draws
-// none, over the sidebar's material.
-bool drawsContentBackground(const Node &list) {
-    const Modifier *style = list.modifier(ModifierKind::listStyle);
-    if (style && style->props.count("style") &&
-        std::get<std::string>(style->props.at("style")) == "sidebar") {
-        return false;
-    }
-    const Modifier *background = list.modifier(ModifierKind::scrollContentBackground);
-    return !background || !background->props.count("visible") ||
-           std::get<bool>(background->props.at("visible"));
-}
-
-// Controls and symbols are drawn at their own size, inside their padding and frames.
-bool drawnInside(Kind kind) {
-    switch (kind) {
-    case Kind::button:
-    case Kind::textField:
-    case Kind::slider:
-    case Kind::menu:
-    case Kind::picker:
-    case Kind::toggle:
-    case Kind::progress:
-    case Kind::image:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The frame a modifier applies to: its own layer's, else the node's.
-Rect layerOf(const Node &node, const Modifier &m) {
-    const auto index = static_cast<std::size_t>(&m - node.modifiers.data());
-    return index < node.placedLayers.size() ? node.placedLayers[index] : node.placedFrame;
 }
 
 // How far a background reaches past its frame on every side; 0 when it is not given or not

@@ -28,14 +28,6 @@ Size imageSize(const Image &image, double lineHeight) {
     return {size.width * lineHeight / size.height, lineHeight};
 }
 
-void drawBezel(Canvas &canvas, Rect bounds, Appearance appearance, bool filled) {
-    const auto outline = BezierPath::roundedRect(bounds.insetBy(0.5, 0.5), 5);
-    if (filled) {
-        canvas.fill(outline, systemColor(SystemColor::separator, appearance));
-    }
-    canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
-}
-
 // The screen frame of a view in a window; the zero rectangle outside one.
 Rect screenFrameOf(const View &view) {
     const Window *shown = view.window();
@@ -126,6 +118,32 @@ Color textColor(bool enabled, Appearance appearance) {
 }
 
 } // namespace
+
+void drawButtonBezel(Canvas &canvas, Rect bounds, Appearance appearance, bool filled) {
+    const auto outline = BezierPath::roundedRect(bounds.insetBy(0.5, 0.5), 5);
+    if (filled) {
+        canvas.fill(outline, systemColor(SystemColor::separator, appearance));
+    }
+    canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
+}
+
+void drawCheckBox(Canvas &canvas, Rect box, bool on, bool enabled, Appearance appearance) {
+    const auto outline = BezierPath::roundedRect(box.insetBy(0.5, 0.5), 3);
+    if (on) {
+        canvas.fill(outline,
+                    systemColor(enabled ? SystemColor::controlAccent : SystemColor::tertiaryLabel,
+                                appearance));
+        canvas.stroke(BezierPath()
+                          .moveTo({box.minX() + 3.5, box.midY()})
+                          .lineTo({box.minX() + 6, box.minY() + 4})
+                          .lineTo({box.maxX() - 3.5, box.maxY() - 3.5}),
+                      {.width = 1.5, .cap = LineCap::round, .join = LineJoin::round},
+                      systemColor(SystemColor::white, appearance));
+    } else {
+        canvas.fill(outline, systemColor(SystemColor::controlBackground, appearance));
+        canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
+    }
+}
 
 Label::Label(const Fonts &fonts, std::string text) : text(std::move(text)), fonts_(fonts) {}
 
@@ -257,21 +275,7 @@ void PushButton::draw(Canvas &canvas) {
     if (type == Type::checkBox) {
         const Rect b = bounds();
         const Rect box{{b.minX(), b.midY() - checkBoxSide / 2}, {checkBoxSide, checkBoxSide}};
-        const auto outline = BezierPath::roundedRect(box.insetBy(0.5, 0.5), 3);
-        if (isOn) {
-            canvas.fill(outline, systemColor(enabled ? SystemColor::controlAccent
-                                                     : SystemColor::tertiaryLabel,
-                                             appearance));
-            canvas.stroke(BezierPath()
-                              .moveTo({box.minX() + 3.5, box.midY()})
-                              .lineTo({box.minX() + 6, box.minY() + 4})
-                              .lineTo({box.maxX() - 3.5, box.maxY() - 3.5}),
-                          {.width = 1.5, .cap = LineCap::round, .join = LineJoin::round},
-                          systemColor(SystemColor::white, appearance));
-        } else {
-            canvas.fill(outline, systemColor(SystemColor::controlBackground, appearance));
-            canvas.stroke(outline, {.width = 1}, systemColor(SystemColor::separator, appearance));
-        }
+        drawCheckBox(canvas, box, isOn, enabled, appearance);
         if (!title.empty()) {
             const double line = fonts_.lineHeight(font());
             const double x = box.maxX() + checkBoxSpacing;
@@ -302,7 +306,8 @@ void PushButton::draw(Canvas &canvas) {
     const bool border =
         bezel != Bezel::borderless && (!showsBorderOnlyWhileMouseInside || mouseInside);
     if (border) {
-        drawBezel(canvas, bounds(), appearance, bezel == Bezel::recessed && (isOn || mouseInside));
+        drawButtonBezel(canvas, bounds(), appearance,
+                        bezel == Bezel::recessed && (isOn || mouseInside));
     }
     const double line = fonts_.lineHeight(font());
     const Rect inner = bounds().insetBy(horizontalPadding, 0);
@@ -378,7 +383,7 @@ Size PopUpButton::fittingSize() const {
 
 void PopUpButton::draw(Canvas &canvas) {
     const Appearance appearance = effectiveAppearance();
-    drawBezel(canvas, bounds(), appearance, false);
+    drawButtonBezel(canvas, bounds(), appearance, false);
     const double line = fonts_.lineHeight(font());
     const Rect b = bounds();
     const double y = b.midY() - line / 2;

@@ -31,6 +31,11 @@ class Fonts;
 class Image;
 struct Event;
 
+// A push button's rounded bezel over its bounds: outlined, and filled as well while pressed.
+void drawButtonBezel(Canvas &canvas, Rect bounds, Appearance appearance, bool filled);
+// A check box's box, y up: filled in the accent colour with a white tick when on.
+void drawCheckBox(Canvas &canvas, Rect box, bool on, bool enabled, Appearance appearance);
+
 class Label : public View {
   public:
     // Room around the text: left and right together, top and bottom together.

@@ -7,6 +7,7 @@
 #include "Moorlane/widgets/popovers/DockShelfPopover.h"
 #include "Moorlane/widgets/popovers/DockWeatherPopover.h"
 #include "platform/Platform.h"
+#include "platform/desktop/Workspace.h"
 #include "platform/graphics/Fonts.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/ui/HostingView.h"
@@ -37,6 +38,12 @@ DockInformationPopover::Services DockInformationPopover::Services::system() {
     services.mainScreenID = [screens] { return screens ? screens->mainScreenID() : std::nullopt; };
     services.loop = record.mainLoop.get();
     services.fonts = record.fonts.get();
+    services.symbols = record.symbols.get();
+    if (platform::Workspace *workspace = record.workspace.get()) {
+        services.fileIcon = [workspace](const std::string &path) {
+            return workspace->icon(Path(path));
+        };
+    }
     services.panel = DockPopoverPanel::Services::system();
     return services;
 }
@@ -114,8 +121,11 @@ DockInformationPopover::DockInformationPopover(Token, ui::Node content, Services
                                        {"cornerRadius", cornerRadius},
                                        {"continuous", true}})
                           .fixedSize(false, true);
-    host_ = std::make_shared<ui::HostingView>(std::move(plated), "Dock information",
-                                              *services_.loop, *services_.fonts);
+    host_ =
+        std::make_shared<ui::HostingView>(std::move(plated), "Dock information", *services_.loop,
+                                          *services_.fonts, services_.symbols, services_.fileIcon);
+    // The material below shows where the content draws nothing: the plate's corners stay clear.
+    host_->drawsBackground = false;
     background_ = std::make_shared<platform::EffectView>();
     background_->material = platform::EffectView::Material::popover;
     background_->cornerRadius = cornerRadius;

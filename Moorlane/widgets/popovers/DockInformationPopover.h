@@ -28,7 +28,9 @@
 namespace moorlane::platform {
 class EffectView;
 class Fonts;
+class Image;
 class MainLoop;
+class Symbols;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
@@ -53,9 +55,12 @@ class DockInformationPopover final : public DockPopover,
         // Both outlive the popover.
         platform::MainLoop *loop = nullptr;
         const platform::Fonts *fonts = nullptr;
+        // What the content's symbols and file icons are drawn with; none: drawn as nothing.
+        const platform::Symbols *symbols = nullptr;
+        std::function<std::shared_ptr<const platform::Image>(const std::string &path)> fileIcon{};
         DockPopoverPanel::Services panel{};
 
-        // The installed platform's screens, main loop, fonts and windows.
+        // The installed platform's screens, main loop, fonts, symbols, file icons and windows.
         static Services system();
     };
 

@@ -8,6 +8,7 @@
 #include "core/model/DockTab.h"
 #include "core/settings/DockSettings.h"
 #include "core/settings/SettingsEncoding.h"
+#include "core/widgets/ShelfContents.h"
 #include "foundation/ImageCodec.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/SystemColors.h"
@@ -21,6 +22,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -638,6 +640,132 @@ TEST_F(RenderDocksRun, AClickOnAnInformationTileWritesItsPopover) {
         EXPECT_FALSE(isBare(display->pixel(400, display->height - 1 - 140)));
     }
     EXPECT_EQ(pictures.size(), 3u) << "two popovers look the same";
+}
+
+// How many pixels of a picture's rectangle (columns left to right, rows top to bottom) pass.
+int countIn(const platform::Bitmap &picture, int left, int top, int right, int bottom,
+            const std::function<bool(const std::uint8_t *)> &passes) {
+    int count = 0;
+    for (int y = std::max(0, top); y < std::min(bottom, picture.height); ++y) {
+        for (int x = std::max(0, left); x < std::min(right, picture.width); ++x) {
+            count += passes(picture.pixel(x, y)) ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// The rows of a picture's columns that hold a passing pixel, as runs [first, last].
+std::vector<std::pair<int, int>> rowRuns(const platform::Bitmap &picture, int left, int right,
+                                         const std::function<bool(const std::uint8_t *)> &passes) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = 0; y < picture.height; ++y) {
+        if (countIn(picture, left, y, right, y + 1, passes) == 0) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().second == y - 1) {
+            runs.back().second = y;
+        } else {
+            runs.emplace_back(y, y);
+        }
+    }
+    return runs;
+}
+
+std::function<bool(const std::uint8_t *)> near(platform::Color c, int tolerance) {
+    return [c, tolerance](const std::uint8_t *p) {
+        return std::abs(p[0] - int(c.red * 255)) <= tolerance &&
+               std::abs(p[1] - int(c.green * 255)) <= tolerance &&
+               std::abs(p[2] - int(c.blue * 255)) <= tolerance;
+    };
+}
+
+// Texts in the label colour: near black on the light material.
+bool isInk(const std::uint8_t *p) { return p[0] < 90 && p[1] < 90 && p[2] < 90 && p[3] == 255; }
+
+// The popovers show what their trees hold, drawn on the popover's material: the weather
+// popover's headline, its consent button's bezel and its licence link in the accent colour; the
+// calendar's month grid, a column of digits under each weekday and today on its accent circle;
+// the shelf's entries, one row of ink for each, the missing one's note in orange.
+TEST_F(RenderDocksRun, ThePopoverPicturesShowTheirContents) {
+    const platform::Appearance light = platform::Appearance::light;
+    const platform::Color accent =
+        platform::systemColor(platform::SystemColor::controlAccent, light);
+    const platform::Color orange = platform::systemColor(platform::SystemColor::orange, light);
+    // The secondary label colour, black at a half, over the light material.
+    const platform::Color secondary{0.49, 0.49, 0.49, 1};
+    const auto render = [&](DockItem item) {
+        const Uuid dock = writeOneDockWorld(temp, {item});
+        const std::string name(rawValue(*item.widget));
+        const testing::Outcome outcome =
+            run({"--render-docks", out(name).native(), "--click", "400,30"});
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        const auto picture = decoded(file(name, "popover-1-" + dock.text() + ".png"));
+        EXPECT_TRUE(picture) << name;
+        return picture.value_or(platform::Bitmap{});
+    };
+
+    {
+        SCOPED_TRACE("weather");
+        const platform::Bitmap weather = render(DockItem::widgetItem(DockWidget::weather));
+        ASSERT_GE(weather.width, 320);
+        // The padding is clear; the headline's ink starts under it.
+        EXPECT_EQ(countIn(weather, 0, 0, weather.width, 14, isInk), 0);
+        const auto runs = rowRuns(weather, 18, 302, isInk);
+        ASSERT_GE(runs.size(), 6u) << "too few lines of text";
+        EXPECT_NEAR(runs.front().first, 22, 6) << "the headline";
+        EXPECT_GT(countIn(weather, 18, runs.front().first, 302, runs.front().second + 1, isInk),
+                  300);
+        // The licence link: a line of accent-coloured text.
+        EXPECT_GT(countIn(weather, 18, 0, 302, weather.height, near(accent, 30)), 60);
+        // The rounded corners of the plate stay clear.
+        EXPECT_LT(weather.pixel(0, 0)[3], 40);
+        EXPECT_GE(weather.pixel(weather.width / 2, weather.height / 2)[3], 250);
+    }
+    {
+        SCOPED_TRACE("calendar");
+        const platform::Bitmap calendar = render(DockItem::widgetItem(DockWidget::calendar));
+        ASSERT_GE(calendar.width, 320);
+        // Today's circle: the accent at a quarter over the light plate, 28 points across.
+        const platform::Color tinted{0.98 + (accent.red - 0.98) * 0.25,
+                                     0.98 + (accent.green - 0.98) * 0.25,
+                                     0.98 + (accent.blue - 0.98) * 0.25, 1};
+        const int circle =
+            countIn(calendar, 0, 0, calendar.width, calendar.height, near(tinted, 12));
+        EXPECT_GT(circle, 400) << "no circle for today";
+        EXPECT_LT(circle, 900);
+        // Seven columns of cells, each holding digits in rows of their own below the header.
+        const double column = (320 - 2 * 18) / 7.0;
+        for (int c = 0; c < 7; ++c) {
+            const int left = int(18 + c * column) + 2;
+            const int right = int(18 + (c + 1) * column) - 2;
+            const auto runs = rowRuns(calendar, left, right, isInk);
+            EXPECT_GE(runs.size(), 5u) << "column " << c << " lacks its days";
+        }
+    }
+    {
+        SCOPED_TRACE("shelf");
+        DockItem item = DockItem::widgetItem(DockWidget::shelf);
+        const Path report = temp.write("home/Documents/Quarterly Report.pdf", "%PDF");
+        const Path notes = temp.write("home/Documents/Notes.txt", "notes");
+        ShelfContents contents;
+        contents.add(
+            {{.id = Uuid::random(), .path = report.native(), .name = "Quarterly Report.pdf"},
+             {.id = Uuid::random(), .path = notes.native(), .name = "Notes.txt"},
+             {.id = Uuid::random(), .path = "/nowhere/Gone.key", .name = "Gone.key"}},
+            item.id, 1);
+        const Bytes bytes = contents.encoded();
+        temp.write("home/.config/Moorlane/shelf.json", std::string(bytes.begin(), bytes.end()),
+                   0600);
+        const platform::Bitmap shelf = render(item);
+        ASSERT_GE(shelf.width, 320);
+        // Right of the icons: the header's button, the names of the two files found in the label
+        // colour, then the footer's button; the folders and the missing name in the secondary
+        // colour, each a line of its own.
+        EXPECT_GE(rowRuns(shelf, 56, 260, isInk).size(), 4u) << "too few rows";
+        EXPECT_GE(rowRuns(shelf, 56, 260, near(secondary, 20)).size(), 3u);
+        // The missing entry's note and the footer's warning in orange.
+        EXPECT_GT(countIn(shelf, 0, 0, shelf.width, shelf.height, near(orange, 30)), 80);
+    }
 }
 
 // The hover preview's window titles read light on its dark material, at a contrast of at least

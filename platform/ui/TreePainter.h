@@ -1,0 +1,47 @@
+// Draws a laid-out view tree on a canvas, natively, at the frames the layout gave every node:
+// texts line by line in their font, weight, size and colour; symbols tinted as the tiles draw
+// theirs; pictures; backgrounds, shapes and fills with their corners, strokes and opacity;
+// buttons, toggles, dividers, links, progress indicators, selected rows and sections' cards as
+// their kinds look. Stacks, grids and the other containers draw nothing of their own; a kind
+// it does not know is drawn as nothing, its children still drawn.
+//
+//     host.layout(bounds.size);
+//     ui::TreePainter painter(platform.symbols.get());
+//     painter.paint(canvas, host.tree());      // the canvas in the tree's coordinates, y down
+//
+// The canvas runs y down in the tree's root coordinates (a flipped view's); the painter turns
+// texts and pictures upright itself. Main thread, as the canvas.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace moorlane::platform {
+class Canvas;
+class Image;
+class Symbols;
+} // namespace moorlane::platform
+
+namespace moorlane::ui {
+
+class Node;
+
+class TreePainter {
+  public:
+    // The icon of a file an image node names with its "file" prop; none: drawn as nothing.
+    using FileIcon = std::function<std::shared_ptr<const platform::Image>(const std::string &path)>;
+
+    // Without symbols, symbols are drawn as nothing. The symbols must outlive the painter.
+    explicit TreePainter(const platform::Symbols *symbols, FileIcon fileIcon = {})
+        : symbols_(symbols), fileIcon_(std::move(fileIcon)) {}
+
+    // The tree as laid out last; alerts, sheets and popovers in it over everything else.
+    void paint(platform::Canvas &canvas, const Node &root) const;
+
+  private:
+    const platform::Symbols *symbols_;
+    FileIcon fileIcon_;
+};
+
+} // namespace moorlane::ui
