@@ -852,4 +852,17 @@ std::optional<std::optional<std::vector<Path>>> Desktop::takePanel() {
     return std::optional<std::vector<Path>>(std::move(chosen));
 }
 
+std::function<Rect()> menuBarFrame(std::weak_ptr<Desktop> desktop) {
+    return [weak = std::move(desktop)] {
+        const auto held = weak.lock();
+        const auto world = held ? held->world() : nullptr;
+        for (const auto &display : world ? world->displays : decltype(world->displays){}) {
+            if (display.screen) {
+                return Rect{{0, 0}, display.frame.size};
+            }
+        }
+        return Rect{};
+    };
+}
+
 } // namespace moorlane::platform::sim

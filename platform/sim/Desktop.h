@@ -230,4 +230,8 @@ class Desktop : public std::enable_shared_from_this<Desktop> {
     std::shared_ptr<Following> following_;
 };
 
+// The frame of the display that holds the menu bar, the first with a screen, in its own points
+// from its corner; empty when there is none. Held weakly, for the menu host to ask as menus open.
+std::function<Rect()> menuBarFrame(std::weak_ptr<Desktop> desktop);
+
 } // namespace moorlane::platform::sim

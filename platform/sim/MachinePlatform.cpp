@@ -201,18 +201,8 @@ std::unique_ptr<Platform> makeLinuxPlatform(const LinuxOptions &options) {
     platform->fonts = std::make_unique<sim::SimulatedFonts>();
     platform->hotKeys =
         std::make_unique<sim::SimulatedHotKeyCenter>(*platform->mainLoop, desktop->log());
-    platform->menus = std::make_unique<sim::SimulatedMenuHost>(
-        *platform->mainLoop, [weak = std::weak_ptr<sim::Desktop>(desktop)] {
-            const auto held = weak.lock();
-            const auto world = held ? held->world() : nullptr;
-            // The first display with a screen holds the menu bar.
-            for (const auto &display : world ? world->displays : decltype(world->displays){}) {
-                if (display.screen) {
-                    return Rect{{0, 0}, display.frame.size};
-                }
-            }
-            return Rect{};
-        });
+    platform->menus =
+        std::make_unique<sim::SimulatedMenuHost>(*platform->mainLoop, sim::menuBarFrame(desktop));
     platform->pasteboards = std::make_unique<sim::SimulatedPasteboards>(
         desktop->log(), static_cast<std::int32_t>(getpid()));
     // Linux has no source of the display options: they stay off.

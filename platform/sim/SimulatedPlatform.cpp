@@ -197,18 +197,8 @@ std::unique_ptr<Platform> makePlatform(VirtualTime &time, Desktop &desktop, cons
     platform->symbols = std::make_unique<DrawnSymbols>();
     platform->thumbnails = std::make_unique<SimulatedThumbnails>(*platform->mainLoop);
     platform->hotKeys = std::make_unique<SimulatedHotKeyCenter>(*platform->mainLoop, desktop.log());
-    platform->menus = std::make_unique<SimulatedMenuHost>(
-        *platform->mainLoop, [weak = std::weak_ptr<Desktop>(shared)] {
-            const auto held = weak.lock();
-            const auto world = held ? held->world() : nullptr;
-            // The first display with a screen holds the menu bar.
-            for (const auto &display : world ? world->displays : decltype(world->displays){}) {
-                if (display.screen) {
-                    return Rect{{0, 0}, display.frame.size};
-                }
-            }
-            return Rect{};
-        });
+    platform->menus =
+        std::make_unique<SimulatedMenuHost>(*platform->mainLoop, menuBarFrame(shared));
     platform->pasteboards =
         std::make_unique<SimulatedPasteboards>(desktop.log(), simulatedProcessID);
     platform->accessibility =

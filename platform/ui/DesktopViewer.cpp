@@ -472,7 +472,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             streamWake = wakeEvent;
             pending.clear();
         }
-        bool open = viewerhttp::writeAll(
+        const bool open = viewerhttp::writeAll(
             socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
                         viewerhttp::commonHeaders() + "Connection: close\r\n\r\n");
         // A new page is sent everything again.
@@ -486,29 +486,8 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                 }
             },
             platform::RunLoopModes::common);
-        while (open) {
-            pollfd watchedFds[2] = {{socket, POLLIN | POLLRDHUP, 0}, {wakeEvent, POLLIN, 0}};
-            if (::poll(watchedFds, 2, -1) < 0) {
-                open = errno == EINTR;
-                continue;
-            }
-            if (watchedFds[0].revents != 0) {
-                char junk[512];
-                open = ::recv(socket, junk, sizeof junk, MSG_DONTWAIT) > 0;
-            }
-            if (open && watchedFds[1].revents != 0) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t got = ::read(wakeEvent, &count, sizeof count);
-                std::deque<std::string> out;
-                {
-                    const std::lock_guard lock(mutex);
-                    out.swap(pending);
-                    open = !stopping;
-                }
-                for (const std::string &text : out) {
-                    open = open && viewerhttp::writeAll(socket, text);
-                }
-            }
+        if (open) {
+            viewerhttp::pumpStream(socket, wakeEvent, mutex, pending, stopping);
         }
         const std::lock_guard lock(mutex);
         streamOpen = false;

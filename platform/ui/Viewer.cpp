@@ -306,6 +306,35 @@ void drain(int socket, std::size_t limit, Deadline deadline) {
     }
 }
 
+void pumpStream(int socket, int wake, std::mutex &mutex, std::deque<std::string> &pending,
+                const bool &stopping) {
+    bool open = true;
+    while (open) {
+        pollfd watched[2] = {{socket, POLLIN | POLLRDHUP, 0}, {wake, POLLIN, 0}};
+        if (::poll(watched, 2, -1) < 0) {
+            open = errno == EINTR;
+            continue;
+        }
+        if (watched[0].revents != 0) {
+            char junk[512];
+            open = ::recv(socket, junk, sizeof junk, MSG_DONTWAIT) > 0;
+        }
+        if (open && watched[1].revents != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
+            std::deque<std::string> out;
+            {
+                const std::lock_guard lock(mutex);
+                out.swap(pending);
+                open = !stopping;
+            }
+            for (const std::string &text : out) {
+                open = open && writeAll(socket, text);
+            }
+        }
+    }
+}
+
 // A render's event, written out here: its page is long, and the JSON library would copy it into
 // a value and escape it a character at a time. A page that is not valid UTF-8 goes through the
 // library, which replaces what is not.
@@ -1063,7 +1092,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
             streamWake = wake;
             pending.clear();
         }
-        bool open = viewerhttp::writeAll(
+        const bool open = viewerhttp::writeAll(
             socket, "HTTP/1.1 200 OK\r\nContent-Type: text/event-stream\r\n" +
                         viewerhttp::commonHeaders() + "Connection: close\r\n\r\n");
         loop.post([weak = weak_from_this()] {
@@ -1075,30 +1104,8 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 self->sendCurrent();
             }
         });
-        while (open) {
-            pollfd watched[2] = {{socket, POLLIN | POLLRDHUP, 0}, {wake, POLLIN, 0}};
-            if (::poll(watched, 2, -1) < 0) {
-                open = errno == EINTR;
-                continue;
-            }
-            if (watched[0].revents != 0) {
-                // The browser sends nothing on a stream: what comes is its end.
-                char junk[512];
-                open = ::recv(socket, junk, sizeof junk, MSG_DONTWAIT) > 0;
-            }
-            if (open && watched[1].revents != 0) {
-                std::uint64_t count = 0;
-                [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
-                std::deque<std::string> out;
-                {
-                    const std::lock_guard lock(mutex);
-                    out.swap(pending);
-                    open = !stopping;
-                }
-                for (const std::string &text : out) {
-                    open = open && viewerhttp::writeAll(socket, text);
-                }
-            }
+        if (open) {
+            viewerhttp::pumpStream(socket, wake, mutex, pending, stopping);
         }
         const std::lock_guard lock(mutex);
         streamOpen = false;

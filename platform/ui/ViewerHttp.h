@@ -11,8 +11,10 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +37,11 @@ struct Reply {
 };
 
 bool writeAll(int socket, std::string_view bytes);
+// Sends an event stream's queued texts until the browser ends it (it sends nothing on a stream:
+// what comes is its end) or the server stops. `wake`, an eventfd, says that texts were queued in
+// `pending`; `pending` and `stopping` are guarded by `mutex`.
+void pumpStream(int socket, int wake, std::mutex &mutex, std::deque<std::string> &pending,
+                const bool &stopping);
 // No caching, the viewer's content security policy, no sniffing, no referrer, no frames.
 std::string commonHeaders();
 void send(int socket, const Reply &reply);
