@@ -1908,3 +1908,84 @@ test('every settings page scrolls by the wheel and by the keyboard and keeps its
             });
         }
     });
+
+// ---- Menus, shortcuts and sheets as a person reaches them, each tried once as a person would ----
+
+// The ids of the shared list's tiles in the settings file's order, and the one with that id.
+function sharedItems(home) {
+    return JSON.parse(readFileSync(home.settingsFile, 'utf8')).sharedTabs.tabs[0].layout.items;
+}
+async function settingsShow(home, holds, what) {
+    for (const deadline = Date.now() + 40000; !holds(sharedItems(home));) {
+        assert.ok(Date.now() < deadline, `${what}: ${JSON.stringify(sharedItems(home))}`);
+        await delay(200);
+    }
+}
+// The entries of the menu drawn over the page at the pointer, a separator as "—".
+const pointerMenu = () => [...(document.querySelector('[data-pointer-menu]')?.children ?? [])]
+    .map((entry) => (entry.tagName === 'HR' ? '—' : entry.firstChild?.textContent ?? ''));
+// A click of the mouse at the drawn centre of the pointer menu's entry with that path of titles.
+async function clickMenuEntry(page, path) {
+    const entry = `[data-pointer-menu] [data-menu-path='${JSON.stringify(path)}']`;
+    const at = await (await page.waitForSelector(entry, { timeout: 40000 })).evaluate((e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    await page.mouse.click(at.x, at.y);
+}
+
+test('a tile list row opens its context menu on the first secondary click and its entries act',
+    async () => {
+        const plans = '0F000000-0000-4000-8000-0000000000A1';
+        const change = (settings) => {
+            settings.sharedTabs.tabs[0].layout.items.splice(2, 0,
+                { id: plans, kind: 'folder', name: 'Plans', path: '/tmp' });
+        };
+        const row = (label) => `[data-anchor="inspector.list"] [aria-valuetext][aria-label^="${label}"]`;
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(row('Date'), { timeout: 60000 });
+            await renderSettles(page);
+            // The wheel over the inspector brings the list into the window.
+            const inspector = await drawnBox(page, '[data-anchor="inspector.viewport"]');
+            await page.mouse.move(inspector.x + inspector.width / 2,
+                inspector.y + inspector.height / 2);
+            for (let turns = 0; ; ++turns) {
+                const box = await drawnBox(page, row('Trash'));
+                if (box.y + box.height < windowSize.height) {
+                    break;
+                }
+                assert.ok(turns < 40, 'the wheel did not bring the tile list into view');
+                await page.mouse.wheel({ deltaY: 120 });
+                await delay(100);
+            }
+            await renderSettles(page);
+            const ids = (items) => items.map((item) => item.id.slice(-2));
+            for (const [label, menu, choose, holds] of [
+                ['Date', ['Move Up', 'Move Down', '—', 'Remove from Dock'], [['Move Down']],
+                    (items) => ids(items).join() === ['01', 'A1', '02', '03', '04'].join()],
+                ['Plans', ['View content as ▸', 'Sort by ▸', 'Display as ▸', '—', 'Move Up',
+                    'Move Down', '—', 'Remove from Dock'], [['View content as'], ['View content as', 'Grid']],
+                (items) => items.find((item) => item.id === plans)?.stackStyle === 'grid'],
+            ]) {
+                // The mouse comes from the sidebar, so that the row's hover draws it anew just
+                // before the click: the click still opens the menu.
+                await page.mouse.move(40, 300);
+                await renderSettles(page);
+                const at = await drawnCentre(page, row(label));
+                await page.mouse.click(at.x, at.y, { button: 'right' });
+                await page.waitForFunction(
+                    (count) => document.querySelectorAll('[data-pointer-menu] > *').length === count,
+                    { timeout: 20000, polling: 50 }, menu.length)
+                    .catch(() => {});
+                assert.deepEqual(await page.evaluate(pointerMenu), menu, label);
+                for (const path of choose) {
+                    await clickMenuEntry(page, path);
+                }
+                await settingsShow(home, holds, `${label}'s ${choose.at(-1).join(' › ')}`);
+                await page.waitForFunction(() => document.querySelector('[data-pointer-menu]') ===
+                    null, { timeout: 20000, polling: 50 });
+            }
+            await screenshot(page, { path: join(outDir, 'docks-row-menu.png') });
+        }, { clicks: true, change });
+    });
