@@ -1989,3 +1989,43 @@ test('a tile list row opens its context menu on the first secondary click and it
             await screenshot(page, { path: join(outDir, 'docks-row-menu.png') });
         }, { clicks: true, change });
     });
+
+// Command-K, from wherever the focus is in the window, makes the search field the first
+// responder: the keys typed next go into it and find settings. Meta and Control are both Command
+// in the viewer.
+test('Command-K from anywhere in the settings window puts the typing into the search field',
+    async () => {
+        const search = 'input[aria-label="Search settings"]';
+        for (const [pageName, start, modifier] of [
+            ['general', '[data-anchor="Behaviour"]', 'Meta'],
+            ['docks', '[data-anchor="docks.list"] [role="option"]', 'Control'],
+            ['behaviour', '[data-anchor="settings.page.behaviour"] input[type="checkbox"]', 'Meta'],
+        ]) {
+            await looking(pageName, async (page) => {
+                await page.setViewport(windowSize);
+                await page.waitForSelector(start, { timeout: 60000 });
+                await renderSettles(page);
+                // The focus starts where the mouse put it, away from the search field.
+                const at = await drawnCentre(page, start);
+                await page.mouse.click(at.x, at.y);
+                await renderSettles(page);
+                assert.equal(await page.$eval(search, (field) => field === document.activeElement),
+                    false, `${pageName}: the search field has the focus before Command-K`);
+                await keysOnce(page, modifier, 'KeyK');
+                await page.waitForFunction((selector) => document.activeElement ===
+                    document.querySelector(selector), { timeout: 20000, polling: 50 }, search)
+                    .catch(() => {});
+                assert.equal(await page.$eval(search, (field) => field === document.activeElement),
+                    true, `${pageName}: ${modifier}-K left the focus on ` +
+                    await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120)));
+                await page.keyboard.type('icon size');
+                // The sidebar lists the hits in place of the pages.
+                await page.waitForFunction(() => [...document.querySelectorAll(
+                    '[data-anchor="settings.sidebar.list"] .ml-line')]
+                    .some((line) => line.textContent === 'Icon size'),
+                { timeout: 40000, polling: 100 });
+                assert.equal(await page.$eval(search, (field) => field.value), 'icon size');
+                await screenshot(page, { path: join(outDir, `${pageName}-command-k.png`) });
+            }, { clicks: pageName === 'behaviour' });
+        }
+    });
