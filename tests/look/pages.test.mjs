@@ -2029,3 +2029,47 @@ test('Command-K from anywhere in the settings window puts the typing into the se
             }, { clicks: pageName === 'behaviour' });
         }
     });
+
+// Each page of the settings window draws the window's title, the page's own, above the page's
+// content at the detail column's leading edge, and the title follows a page chosen in the
+// sidebar.
+test('every settings page draws its title above its content and the title follows the sidebar',
+    async () => {
+        const title = '[data-anchor="settings.windowTitle"]';
+        for (const [pageName, shown, next] of [['docks', 'Docks', 'General'],
+            ['behaviour', 'Behaviour'], ['windows', 'Windows'], ['presets', 'Presets'],
+            ['systemDock', 'macOS Dock'], ['general', 'General', 'Behaviour'],
+            ['automation', 'AI & Automation']]) {
+            await looking(pageName, async (page) => {
+                await page.setViewport(windowSize);
+                await page.waitForSelector(title, { timeout: 60000 });
+                await renderSettles(page);
+                assert.equal(await page.$eval(title, (e) => e.textContent), shown, pageName);
+                const at = await drawnCentre(page, title);
+                const box = await drawnBox(page, title);
+                const detail = await drawnBox(page, '[data-anchor="settings.detail"]');
+                const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
+                assert.ok(at.y < 52 && box.y + box.height <= detail.y + 0.5,
+                    `${pageName}: the title at ${JSON.stringify(box)}, the page at ` +
+                    JSON.stringify(detail));
+                assert.ok(box.x >= sidebar.x + sidebar.width && box.x <= detail.x + 40,
+                    `${pageName}: the title at ${JSON.stringify(box)}, the sidebar at ` +
+                    JSON.stringify(sidebar));
+                if (next) {
+                    const entry = `xpath/.//*[@data-anchor="settings.sidebar.list"]//*[text()="${next}"]`;
+                    await actOnce(page, `the sidebar's ${next}`, isOp('click'), async () => {
+                        const where = await (await page.waitForSelector(entry, { timeout: 40000 }))
+                            .evaluate((e) => {
+                                const r = e.getBoundingClientRect();
+                                return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                            });
+                        await page.mouse.click(where.x, where.y);
+                    });
+                    await page.waitForFunction((selector, text) =>
+                        document.querySelector(selector)?.textContent === text,
+                    { timeout: 40000, polling: 50 }, title, next);
+                }
+                await screenshot(page, { path: join(outDir, `${pageName}-titled.png`) });
+            }, { clicks: next !== undefined });
+        }
+    });
