@@ -266,7 +266,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     gestureNode = found.dataset.node;
     root.setPointerCapture(event.pointerId);
     event.preventDefault();
-    act(gestureNode, 'pointer', pointerAt('press', event));
+    // Made again, before its moves and release, when the same gesture is drawn there still.
+    const [x, y, node] = [event.clientX, event.clientY, gestureNode];
+    const still = () => {
+      const now = document.elementFromPoint(x, y)?.closest('[data-gesture]');
+      return now !== null && now !== undefined && now.dataset.node === node;
+    };
+    act(gestureNode, 'pointer', pointerAt('press', event), undefined, still);
   });
   root.addEventListener('pointermove', (event) => {
     if (gestureNode === null) return;

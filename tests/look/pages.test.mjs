@@ -1934,7 +1934,7 @@ async function clickMenuEntry(page, path) {
     await page.mouse.click(at.x, at.y);
 }
 
-test('a tile list row opens its context menu on the first secondary click and its entries act',
+test('a tile list row takes the first click and opens its context menu on the first secondary click, whose entries act',
     async () => {
         const plans = '0F000000-0000-4000-8000-0000000000A1';
         const change = (settings) => {
@@ -1973,6 +1973,15 @@ test('a tile list row opens its context menu on the first secondary click and it
                 await page.mouse.move(40, 300);
                 await renderSettles(page);
                 const at = await drawnCentre(page, row(label));
+                // A plain click, the first one, makes the row the list's current one.
+                await page.mouse.click(at.x, at.y);
+                await page.waitForFunction((selector) => document.querySelector(selector)
+                    ?.getAttribute('aria-selected') === 'true', { timeout: 20000, polling: 50 },
+                row(label)).catch(() => {});
+                assert.equal(await page.$eval(row(label), (e) => e.getAttribute('aria-selected')),
+                    'true', `${label} is not the current row after a click`);
+                await page.mouse.move(40, 300);
+                await renderSettles(page);
                 await page.mouse.click(at.x, at.y, { button: 'right' });
                 await page.waitForFunction(
                     (count) => document.querySelectorAll('[data-pointer-menu] > *').length === count,
