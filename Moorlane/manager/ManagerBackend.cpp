@@ -9,6 +9,7 @@
 #include "foundation/Url.h"
 #include "platform/Platform.h"
 #include "platform/desktop/Screens.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/desktop/Workspace.h"
 #include "platform/files/Files.h"
 #include "platform/runtime/Clock.h"
@@ -190,11 +191,26 @@ std::vector<DisplaySnapshot> ManagerBackend::displays() const {
     if (!manager) {
         return {};
     }
-    const platform::Screens *screens = platform::Platform::current().screens.get();
-    const std::optional<std::uint32_t> mainID =
-        screens ? screens->mainScreenID() : std::optional<std::uint32_t>{};
+    const platform::Platform &platform = platform::Platform::current();
+    const platform::Screens *screens = platform.screens.get();
+    const std::vector<DisplayInfo> &displays = manager->displays.value();
+    // The display with the menu bar as the display services name it, as the control command
+    // and an export read it, else the system's main display: not the screen of the key window,
+    // which a window switcher or a panel opened on another display would make main.
+    std::optional<std::uint32_t> mainID;
+    for (const DisplayInfo &display : displays) {
+        const std::optional<platform::DisplayFacts> facts =
+            screens ? screens->display(display.displayID) : std::nullopt;
+        if (facts && facts->isMain) {
+            mainID = display.displayID;
+            break;
+        }
+    }
+    if (!mainID && platform.windowServer) {
+        mainID = platform.windowServer->mainDisplayID();
+    }
     std::vector<DisplaySnapshot> snapshots;
-    for (const DisplayInfo &display : manager->displays.value()) {
+    for (const DisplayInfo &display : displays) {
         // The screens report no safe area, so no display shows a camera housing here.
         snapshots.push_back(
             DisplaySnapshot{.uuid = display.uuid,

@@ -50,13 +50,33 @@ constexpr const char *viewerScriptText = R"JS('use strict';
   // saw it would otherwise put the older text back under the keys still being typed.
   const typing = new Map();
   const resends = new WeakMap();
+  // Whether what a click was aimed at is still drawn where it was clicked, by its action: the
+  // render a hover asked for can replace the page between the pointer's arrival and its click.
+  const aimed = new WeakMap();
+  const nodeAt = (event, node) => {
+    const [x, y] = [event.clientX, event.clientY];
+    return () => nodeOf(document.elementFromPoint(x, y)) === node;
+  };
+  // Resolves once the page drawn is of that generation or newer (or after a second).
+  const waiters = [];
+  const drawnFrom = (wanted) => new Promise((resolve) => {
+    if (generation >= wanted) return resolve();
+    const waiter = { wanted, resolve };
+    waiters.push(waiter);
+    setTimeout(() => {
+      const at = waiters.indexOf(waiter);
+      if (at >= 0) waiters.splice(at, 1);
+      resolve();
+    }, 1000);
+  });
   // What runs when the application answers that it did not take an action (a key no control
   // took), by the action.
   const unhandled = new WeakMap();
-  function act(node, op, value, otherwise) {
+  function act(node, op, value, otherwise, at) {
     if (node === null) return;
     const body = { generation, node, op };
     if (otherwise) unhandled.set(body, otherwise);
+    if (at) aimed.set(body, at);
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
@@ -105,6 +125,25 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         queue.unshift(body);
         continue;
       }
+      // A click refused because the page was replaced before it went out (a hover's render,
+      // say) is made again on the page now drawn when the same node is drawn where it was
+      // aimed: what a person clicks is what they see under the pointer.
+      if (response !== null && response.status === 409 && aimed.has(body) &&
+          (resends.get(body) ?? 0) < 3) {
+        let answered = generation;
+        try {
+          answered = (await response.json()).generation;
+        } catch (error) {
+          // Compared with the page now drawn.
+        }
+        await drawnFrom(answered);
+        if (aimed.get(body)()) {
+          body.generation = generation;
+          resends.set(body, (resends.get(body) ?? 0) + 1);
+          queue.unshift(body);
+          continue;
+        }
+      }
       if (body.op === 'type' && typing.get(body.node) === body.value) typing.delete(body.node);
       if (response !== null && response.ok && unhandled.has(body)) {
         try {
@@ -141,6 +180,9 @@ constexpr const char *viewerScriptText = R"JS('use strict';
       }
     }
     root.dataset.generation = String(generation);
+    for (let i = waiters.length - 1; i >= 0; --i) {
+      if (generation >= waiters[i].wanted) waiters.splice(i, 1)[0].resolve();
+    }
     // The application moved its focus (Command-K to the search field, say), or answered a key
     // with it: the page's focus follows.
     const held = root.querySelector('[data-focused="true"]');
@@ -224,7 +266,13 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     gestureNode = found.dataset.node;
     root.setPointerCapture(event.pointerId);
     event.preventDefault();
-    act(gestureNode, 'pointer', pointerAt('press', event));
+    // Made again, before its moves and release, when the same gesture is drawn there still.
+    const [x, y, node] = [event.clientX, event.clientY, gestureNode];
+    const still = () => {
+      const now = document.elementFromPoint(x, y)?.closest('[data-gesture]');
+      return now !== null && now !== undefined && now.dataset.node === node;
+    };
+    act(gestureNode, 'pointer', pointerAt('press', event), undefined, still);
   });
   root.addEventListener('pointermove', (event) => {
     if (gestureNode === null) return;
@@ -248,7 +296,14 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (entry && root.contains(entry)) {
       const overlay = entry.closest('[data-menu-node]');
       if (entry.getAttribute('aria-disabled') !== 'true') {
-        act(overlay.dataset.menuNode, 'menu', JSON.parse(entry.dataset.menuPath));
+        const [x, y, path] = [event.clientX, event.clientY, entry.dataset.menuPath];
+        const node = overlay.dataset.menuNode;
+        const still = () => {
+          const now = document.elementFromPoint(x, y)?.closest('[data-menu-path]');
+          return now?.dataset.menuPath === path &&
+            now.closest('[data-menu-node]')?.dataset.menuNode === node;
+        };
+        act(node, 'menu', JSON.parse(path), undefined, still);
       }
       return;
     }
@@ -259,14 +314,17 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         target instanceof HTMLOptionElement) {
       return; // their changes are sent as values
     }
-    act(nodeOf(target), 'click', Math.max(1, event.detail || 1));
+    const node = nodeOf(target);
+    act(node, 'click', Math.max(1, event.detail || 1), undefined, nodeAt(event, node));
   });
   // A secondary click (or Control-click) opens the context menu there, drawn over the page
   // until an entry is chosen, Escape closes it or a press lands beside it.
   root.addEventListener('contextmenu', (event) => {
     event.preventDefault();
     const at = pointerAt('press', event);
-    act(nodeOf(event.target), 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls });
+    const node = nodeOf(event.target);
+    act(node, 'secondaryClick', { x: at.x, y: at.y, scrolls: at.scrolls }, undefined,
+        nodeAt(event, node));
   });
   root.addEventListener('change', (event) => {
     const target = event.target;

@@ -1984,3 +1984,177 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
             rmSync(pile, { recursive: true, force: true });
         }
     });
+
+// ---- Menus, shortcuts and sheets as a person reaches them, each tried once as a person would ----
+
+// The ids of the shared list's tiles in the settings file's order, and the one with that id.
+function sharedItems(home) {
+    return JSON.parse(readFileSync(home.settingsFile, 'utf8')).sharedTabs.tabs[0].layout.items;
+}
+async function settingsShow(home, holds, what) {
+    for (const deadline = Date.now() + 40000; !holds(sharedItems(home));) {
+        assert.ok(Date.now() < deadline, `${what}: ${JSON.stringify(sharedItems(home))}`);
+        await delay(200);
+    }
+}
+// The entries of the menu drawn over the page at the pointer, a separator as "—".
+const pointerMenu = () => [...(document.querySelector('[data-pointer-menu]')?.children ?? [])]
+    .map((entry) => (entry.tagName === 'HR' ? '—' : entry.firstChild?.textContent ?? ''));
+// A click of the mouse at the drawn centre of the pointer menu's entry with that path of titles.
+async function clickMenuEntry(page, path) {
+    const entry = `[data-pointer-menu] [data-menu-path='${JSON.stringify(path)}']`;
+    const at = await (await page.waitForSelector(entry, { timeout: 40000 })).evaluate((e) => {
+        const r = e.getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+    });
+    await page.mouse.click(at.x, at.y);
+}
+
+test('a tile list row takes the first click and opens its context menu on the first secondary click, whose entries act',
+    async () => {
+        const plans = '0F000000-0000-4000-8000-0000000000A1';
+        const change = (settings) => {
+            settings.sharedTabs.tabs[0].layout.items.splice(2, 0,
+                { id: plans, kind: 'folder', name: 'Plans', path: '/tmp' });
+        };
+        const row = (label) => `[data-anchor="inspector.list"] [aria-valuetext][aria-label^="${label}"]`;
+        await looking('docks', async (page, home) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(row('Date'), { timeout: 60000 });
+            await renderSettles(page);
+            // The wheel over the inspector brings the list into the window.
+            const inspector = await drawnBox(page, '[data-anchor="inspector.viewport"]');
+            await page.mouse.move(inspector.x + inspector.width / 2,
+                inspector.y + inspector.height / 2);
+            for (let turns = 0; ; ++turns) {
+                const box = await drawnBox(page, row('Trash'));
+                if (box.y + box.height < windowSize.height) {
+                    break;
+                }
+                assert.ok(turns < 40, 'the wheel did not bring the tile list into view');
+                await page.mouse.wheel({ deltaY: 120 });
+                await delay(100);
+            }
+            await renderSettles(page);
+            const ids = (items) => items.map((item) => item.id.slice(-2));
+            for (const [label, menu, choose, holds] of [
+                ['Date', ['Move Up', 'Move Down', '—', 'Remove from Dock'], [['Move Down']],
+                    (items) => ids(items).join() === ['01', 'A1', '02', '03', '04'].join()],
+                ['Plans', ['View content as ▸', 'Sort by ▸', 'Display as ▸', '—', 'Move Up',
+                    'Move Down', '—', 'Remove from Dock'], [['View content as'], ['View content as', 'Grid']],
+                (items) => items.find((item) => item.id === plans)?.stackStyle === 'grid'],
+            ]) {
+                // The mouse comes from the sidebar, so that the row's hover draws it anew just
+                // before the click: the click still opens the menu.
+                await page.mouse.move(40, 300);
+                await renderSettles(page);
+                const at = await drawnCentre(page, row(label));
+                // A plain click, the first one, makes the row the list's current one.
+                await page.mouse.click(at.x, at.y);
+                await page.waitForFunction((selector) => document.querySelector(selector)
+                    ?.getAttribute('aria-selected') === 'true', { timeout: 20000, polling: 50 },
+                row(label)).catch(() => {});
+                assert.equal(await page.$eval(row(label), (e) => e.getAttribute('aria-selected')),
+                    'true', `${label} is not the current row after a click`);
+                await page.mouse.move(40, 300);
+                await renderSettles(page);
+                await page.mouse.click(at.x, at.y, { button: 'right' });
+                await page.waitForFunction(
+                    (count) => document.querySelectorAll('[data-pointer-menu] > *').length === count,
+                    { timeout: 20000, polling: 50 }, menu.length)
+                    .catch(() => {});
+                assert.deepEqual(await page.evaluate(pointerMenu), menu, label);
+                for (const path of choose) {
+                    await clickMenuEntry(page, path);
+                }
+                await settingsShow(home, holds, `${label}'s ${choose.at(-1).join(' › ')}`);
+                await page.waitForFunction(() => document.querySelector('[data-pointer-menu]') ===
+                    null, { timeout: 20000, polling: 50 });
+            }
+            await screenshot(page, { path: join(outDir, 'docks-row-menu.png') });
+        }, { clicks: true, change });
+    });
+
+// Command-K, from wherever the focus is in the window, makes the search field the first
+// responder: the keys typed next go into it and find settings. Meta and Control are both Command
+// in the viewer.
+test('Command-K from anywhere in the settings window puts the typing into the search field',
+    async () => {
+        const search = 'input[aria-label="Search settings"]';
+        for (const [pageName, start, modifier] of [
+            ['general', '[data-anchor="Behaviour"]', 'Meta'],
+            ['docks', '[data-anchor="docks.list"] [role="option"]', 'Control'],
+            ['behaviour', '[data-anchor="settings.page.behaviour"] input[type="checkbox"]', 'Meta'],
+        ]) {
+            await looking(pageName, async (page) => {
+                await page.setViewport(windowSize);
+                await page.waitForSelector(start, { timeout: 60000 });
+                await renderSettles(page);
+                // The focus starts where the mouse put it, away from the search field.
+                const at = await drawnCentre(page, start);
+                await page.mouse.click(at.x, at.y);
+                await renderSettles(page);
+                assert.equal(await page.$eval(search, (field) => field === document.activeElement),
+                    false, `${pageName}: the search field has the focus before Command-K`);
+                await keysOnce(page, modifier, 'KeyK');
+                await page.waitForFunction((selector) => document.activeElement ===
+                    document.querySelector(selector), { timeout: 20000, polling: 50 }, search)
+                    .catch(() => {});
+                assert.equal(await page.$eval(search, (field) => field === document.activeElement),
+                    true, `${pageName}: ${modifier}-K left the focus on ` +
+                    await page.evaluate(() => document.activeElement?.outerHTML.slice(0, 120)));
+                await page.keyboard.type('icon size');
+                // The sidebar lists the hits in place of the pages.
+                await page.waitForFunction(() => [...document.querySelectorAll(
+                    '[data-anchor="settings.sidebar.list"] .ml-line')]
+                    .some((line) => line.textContent === 'Icon size'),
+                { timeout: 40000, polling: 100 });
+                assert.equal(await page.$eval(search, (field) => field.value), 'icon size');
+                await screenshot(page, { path: join(outDir, `${pageName}-command-k.png`) });
+            }, { clicks: pageName === 'behaviour' });
+        }
+    });
+
+// Each page of the settings window draws the window's title, the page's own, above the page's
+// content at the detail column's leading edge, and the title follows a page chosen in the
+// sidebar.
+test('every settings page draws its title above its content and the title follows the sidebar',
+    async () => {
+        const title = '[data-anchor="settings.windowTitle"]';
+        for (const [pageName, shown, next] of [['docks', 'Docks', 'General'],
+            ['behaviour', 'Behaviour'], ['windows', 'Windows'], ['presets', 'Presets'],
+            ['systemDock', 'macOS Dock'], ['general', 'General', 'Behaviour'],
+            ['automation', 'AI & Automation']]) {
+            await looking(pageName, async (page) => {
+                await page.setViewport(windowSize);
+                await page.waitForSelector(title, { timeout: 60000 });
+                await renderSettles(page);
+                assert.equal(await page.$eval(title, (e) => e.textContent), shown, pageName);
+                const at = await drawnCentre(page, title);
+                const box = await drawnBox(page, title);
+                const detail = await drawnBox(page, '[data-anchor="settings.detail"]');
+                const sidebar = await drawnBox(page, '[data-anchor="settings.sidebar.list"]');
+                assert.ok(at.y < 52 && box.y + box.height <= detail.y + 0.5,
+                    `${pageName}: the title at ${JSON.stringify(box)}, the page at ` +
+                    JSON.stringify(detail));
+                assert.ok(box.x >= sidebar.x + sidebar.width && box.x <= detail.x + 40,
+                    `${pageName}: the title at ${JSON.stringify(box)}, the sidebar at ` +
+                    JSON.stringify(sidebar));
+                if (next) {
+                    const entry = `xpath/.//*[@data-anchor="settings.sidebar.list"]//*[text()="${next}"]`;
+                    await actOnce(page, `the sidebar's ${next}`, isOp('click'), async () => {
+                        const where = await (await page.waitForSelector(entry, { timeout: 40000 }))
+                            .evaluate((e) => {
+                                const r = e.getBoundingClientRect();
+                                return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+                            });
+                        await page.mouse.click(where.x, where.y);
+                    });
+                    await page.waitForFunction((selector, text) =>
+                        document.querySelector(selector)?.textContent === text,
+                    { timeout: 40000, polling: 50 }, title, next);
+                }
+                await screenshot(page, { path: join(outDir, `${pageName}-titled.png`) });
+            }, { clicks: next !== undefined });
+        }
+    });

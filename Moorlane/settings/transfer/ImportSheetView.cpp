@@ -334,8 +334,12 @@ ui::Node ImportSheet::body() const {
                     .accessibilityHidden())
                 .padding(ui::Insets{12, 20, 12, 20});
 
-        return ui::vstack({.align = ui::Alignment::leading, .spacing = 0}, header, ui::divider(),
-                          ui::Node(SettingsForm{std::move(sections)}), ui::divider(), footer)
+        // The header and the footer take their whole height first; the form scrolls in what
+        // the sheet's height leaves it.
+        return ui::vstack({.align = ui::Alignment::leading, .spacing = 0},
+                          ui::Node(header).layoutPriority(1), ui::divider(),
+                          ui::Node(SettingsForm{std::move(sections)}), ui::divider(),
+                          ui::Node(footer).layoutPriority(1))
             .frame({.width = ImportSheet::width, .height = sheet.height})
             .background(
                 ui::Paint{.fill = platform::systemColor(platform::SystemColor::controlBackground,

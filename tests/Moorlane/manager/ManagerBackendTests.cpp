@@ -162,6 +162,37 @@ TEST_F(ManagerBackendTest, AModelLoadGoesThroughTheManagerAndOneUndoRestoresSlot
     EXPECT_EQ(app.record->defaults->value("lastLoadedPresetSlot"), 1);
 }
 
+// The settings window's main display is the one the display services name, as the world and
+// the control command have it, wherever the key window is (a window switcher opened on the
+// second display, say).
+TEST_F(ManagerBackendTest, TheMainDisplayIsTheServicesOneWhereverTheKeyWindowIs) {
+    app.desktop->change([](platform::sim::DesktopWorld &world) {
+        world.displays.push_back({.id = 2,
+                                  .uuid = std::string("D2"),
+                                  .name = "Side",
+                                  .frame = {{1440, 0}, {1280, 800}}});
+    });
+    start();
+    reconcile();
+    ManagerBackend backend(manager);
+    const auto mains = [&backend] {
+        std::vector<std::pair<std::string, bool>> found;
+        for (const DisplaySnapshot &display : backend.displays()) {
+            found.emplace_back(display.name, display.isMain);
+        }
+        return found;
+    };
+    const std::string first = app.desktop->world()->displays.front().name;
+    const std::vector<std::pair<std::string, bool>> expected{{first, true}, {"Side", false}};
+    EXPECT_EQ(mains(), expected);
+    app.desktop->launch({.pid = 42, .bundleID = "org.example.atlas"});
+    const std::uint32_t window =
+        app.desktop->openWindow({.pid = 42, .bounds = {{1500, 100}, {600, 400}}});
+    app.desktop->change(
+        [window](platform::sim::DesktopWorld &world) { world.input.keyWindow = window; });
+    EXPECT_EQ(mains(), expected);
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

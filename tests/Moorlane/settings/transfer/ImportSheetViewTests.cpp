@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -235,6 +236,41 @@ TEST_F(ImportSheetView, OnlyItemsThatCannotBeImportedShowANoteWithoutToggles) {
     EXPECT_EQ(host->find(ui::Query::label("Leave these apps out")), nullptr);
     EXPECT_EQ(host->find(ui::Query::label("Also take over these apps and files from other places")),
               nullptr);
+}
+
+// A file of many displays: the form between the header and the footer scrolls inside the sheet's
+// height, and the footer with its buttons stays at the sheet's bottom edge.
+TEST_F(ImportSheetView, ATallPreviewScrollsInsideTheSheetAndKeepsItsFooter) {
+    for (int n = 3; n <= 14; ++n) {
+        session->proposals.push_back(proposal("FILE-" + std::to_string(n), "Unknown",
+                                              DisplayResolution::keep(), std::nullopt));
+    }
+    open();
+    // As the settings window shows it: a sheet 560 points high.
+    host->layout({ImportSheet::width, 560});
+    app.time.runUntilIdle();
+    const ui::Node *form = nullptr;
+    std::function<void(const ui::Node &)> find = [&](const ui::Node &node) {
+        if (node.kind == ui::Kind::form && !form) {
+            form = &node;
+        }
+        for (const ui::Node &child : node.children) {
+            find(child);
+        }
+    };
+    find(host->tree());
+    ASSERT_NE(form, nullptr);
+    ASSERT_FALSE(form->children.empty());
+    EXPECT_GT(form->children.front().placedFrame.size.height, form->placedFrame.size.height);
+    const Rect sheet = host->tree().placedFrame;
+    EXPECT_EQ(sheet.size.height, 560);
+    EXPECT_LE(form->placedFrame.maxY(), sheet.maxY());
+    for (const char *probe : {"import.confirm", "import.cancel"}) {
+        const ui::Node *button = host->find(ui::Query::probe(probe));
+        ASSERT_NE(button, nullptr) << probe;
+        EXPECT_GT(button->placedFrame.minY(), form->placedFrame.maxY()) << probe;
+        EXPECT_LE(button->placedFrame.maxY(), sheet.maxY()) << probe;
+    }
 }
 
 } // namespace MOORLANE_UNITY_ID
