@@ -88,9 +88,15 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     queue.push(body);
     pump();
   }
+  // Busy while actions wait or are on their way, their answers and the resends of refused ones
+  // included: assistive tools and scripts can tell when the page has settled.
+  const busy = (on) => {
+    sending = on;
+    root.setAttribute('aria-busy', on ? 'true' : 'false');
+  };
   async function pump() {
     if (sending) return;
-    sending = true;
+    busy(true);
     while (queue.length > 0) {
       const body = queue.shift();
       // A field's whole text, typed while a render came: sent for the page now drawn when the
@@ -153,7 +159,7 @@ constexpr const char *viewerScriptText = R"JS('use strict';
         }
       }
     }
-    sending = false;
+    busy(false);
   }
 
   // The node the last render marked focused, and whether a key went out since.

@@ -1045,11 +1045,14 @@ async function centreOf(page, selector) {
     });
 }
 // The viewer's answers to the page's actions of one kind, from now on: `answered(n)` waits for
-// the n-th of them (40 s at most) and gives the statuses so far; `generations` the pages they
-// were made on.
+// the n-th of them (40 s at most) and gives the statuses so far; `settled()` the final answer to
+// the first of them; `generations` the pages they were made on.
 function actAnswers(page, matches) {
     const statuses = [];
     const generations = [];
+    // Each answered action without its page's generation: the viewer makes a refused press or
+    // click again, the same action for the page now drawn.
+    const actions = [];
     let wake = () => {};
     const listener = (response) => {
         if (!response.url().includes('/act')) {
@@ -1064,6 +1067,8 @@ function actAnswers(page, matches) {
         if (matches(body)) {
             statuses.push(response.status());
             generations.push(body.generation);
+            const { generation, ...action } = body;
+            actions.push(JSON.stringify(action));
             wake();
         }
     };
@@ -1075,6 +1080,13 @@ function actAnswers(page, matches) {
                 await Promise.race([new Promise((resolve) => { wake = resolve; }), delay(200)]);
             }
             return statuses;
+        },
+        // The last answer to the first action, once the viewer has sent everything it had,
+        // the resends of refused actions included.
+        async settled() {
+            await page.waitForFunction(() => document.getElementById('ml-root')
+                .getAttribute('aria-busy') !== 'true', { timeout: 40000, polling: 50 });
+            return statuses[actions.lastIndexOf(actions[0])];
         },
         generations,
         stop: () => page.off('response', listener),
@@ -1088,7 +1100,8 @@ async function actOnce(page, what, matches, act, count = 1) {
         const answers = actAnswers(page, matches);
         try {
             await act();
-            if ((await answers.answered(count))[0] !== 409) {
+            await answers.answered(count);
+            if (await answers.settled() !== 409) {
                 return;
             }
         } finally {
