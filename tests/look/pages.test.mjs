@@ -1463,13 +1463,14 @@ test('the windows page shows its window sections first and a picked scroll choic
         await looking('windows', async (page, home) => {
             await page.waitForSelector('[data-anchor="Window switcher"]', { timeout: 60000 });
             await screenshot(page, { path: join(outDir, 'windows-sections.png'), fullPage: true });
-            const tops = [];
-            for (const anchor of ['Window previews', 'Click and scroll on an app icon',
-                'Window switcher', 'Open windows on']) {
-                const element = await page.$(`[data-anchor="${anchor}"]`);
-                assert.ok(element, anchor);
-                tops.push((await element.boundingBox()).y);
-            }
+            // Read in one go: a render between finding a section and measuring it would
+            // replace its node.
+            const anchors = ['Window previews', 'Click and scroll on an app icon',
+                'Window switcher', 'Open windows on'];
+            const tops = await page.evaluate((names) => names.map((name) => document
+                .querySelector(`[data-anchor="${name}"]`)?.getBoundingClientRect().y ?? null),
+            anchors);
+            anchors.forEach((anchor, index) => assert.ok(tops[index] !== null, anchor));
             assert.deepEqual([...tops].sort((a, b) => a - b), tops, 'the sections in order');
             const select = '[data-anchor="Scroll on the icon of a running app"] select';
             const written = () => readFileSync(home.settingsFile, 'utf8')
