@@ -14,7 +14,6 @@
 // (guarded()). All of it belongs to the main thread; no lock guards its state.
 #pragma once
 
-#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockFeature.h"
 #include "Moorlane/kit/KeyFocusController.h"
@@ -24,8 +23,6 @@
 #include "Moorlane/manager/SettingsModel.h"
 #include "Moorlane/manager/ShortcutInactivity.h"
 #include "Moorlane/placement/MakeRoomController.h"
-#include "Moorlane/previews/WindowViewFeature.h"
-#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/support/AppActivationServices.h"
 #include "Moorlane/support/DisplayInfo.h"
 #include "Moorlane/support/DockDiagnostics.h"
@@ -98,6 +95,9 @@ class DockWeatherStore;
 class DockShelfStore;
 struct WidgetFace;
 class SystemDockEdgeGuard;
+class WindowCatalogFeature;
+class WindowViewFeature;
+class WindowsFeature;
 namespace platform {
 class Menu;
 class Window;

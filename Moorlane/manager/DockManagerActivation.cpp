@@ -4,6 +4,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/kit/DockPopoverPanel.h"
 #include "Moorlane/manager/DockManager.h"
+#include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/support/FamilyOpens.h"
 #include "Moorlane/support/StringTables.h"
 #include "Moorlane/widgets/WidgetActions.h"

@@ -1,3 +1,4 @@
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "platform/windows/Window.h"

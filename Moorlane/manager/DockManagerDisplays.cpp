@@ -3,6 +3,7 @@
 // settings, the saved arrangement activated and the panels rebuilt. Between an event and that
 // reconciliation, and while screens sleep or the session is away, the manager is idle and its
 // polls are off. Pushes against the macOS Dock's edge wake the macOS Dock poll.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "Moorlane/support/StringTables.h"

@@ -2,6 +2,7 @@
 // writes, publishes and tells everyone in a fixed order; commit() and save() write the file; the
 // failures of a change become one message each. Also the read-only mode it enters and the
 // reports it gives.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/BundleVersion.h"
 #include "Moorlane/manager/DockManager.h"

@@ -8,6 +8,7 @@
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerDockEditHost.h"
 #include "Moorlane/manager/PollScheduler.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "platform/InstalledPlatform.h"
 #include "platform/Platform.h"

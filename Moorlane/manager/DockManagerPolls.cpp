@@ -5,6 +5,7 @@
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/manager/PollConditions.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "Moorlane/support/MachineState.h"

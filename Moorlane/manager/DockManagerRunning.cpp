@@ -2,6 +2,7 @@
 // decide the running-application tiles) and which process is the macOS Dock. Kept up to date from
 // the workspace's events without polling; a rebuild only when the regular set changed. Also the
 // application items that follow an application moved on disk.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"
 #include "Moorlane/support/ItemFactory.h"

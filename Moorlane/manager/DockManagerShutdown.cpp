@@ -1,5 +1,6 @@
 // The end of the manager's service: everything it installed stops, the features let go, the
 // panels close at once, and what the application changed on screen is put back.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/placement/WindowAvoider.h"

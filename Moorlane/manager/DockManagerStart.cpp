@@ -1,6 +1,7 @@
 // The start of the dock manager: the settings opened and prepared, the observers installed, the
 // settings file watched, the settings model made and the runtime started; the notices gathered
 // on the way are shown last.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/manager/DefaultLayout.h"
 #include "Moorlane/manager/DockManager.h"
 #include "Moorlane/manager/PollScheduler.h"

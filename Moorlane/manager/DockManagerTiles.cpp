@@ -4,9 +4,11 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/actions/DockActionServices.h"
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/manager/GroupIcons.h"
 #include "Moorlane/manager/IconCache.h"
 #include "Moorlane/manager/ManagerAppIconsHost.h"
+#include "Moorlane/previews/WindowViewFeature.h"
 #include "Moorlane/stacks/StackIconProvider.h"
 #include "Moorlane/support/ItemFactory.h"
 #include "Moorlane/tiles/FileFactsCache.h"

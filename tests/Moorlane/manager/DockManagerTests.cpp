@@ -3,8 +3,11 @@
 #include "Moorlane/manager/DockManager.h"
 
 #include "Moorlane/appicons/AppIconsFeature.h"
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/editing/DockEditFeature.h"
 #include "Moorlane/keyboard/KeyboardFeature.h"
+#include "Moorlane/previews/WindowViewFeature.h"
+#include "Moorlane/previews/WindowsFeature.h"
 #include "Moorlane/stacks/StacksFeature.h"
 #include "Moorlane/systemdock/PinFeature.h"
 #include "tests/Moorlane/SimulatedApplication.h"

@@ -1,5 +1,6 @@
 // The panel rebuild on the simulated desktop: one panel per enabled dock on a connected display,
 // the reasons panels close with, held-back docks, the coalesced rebuild, and key focus.
+#include "Moorlane/catalog/WindowCatalogFeature.h"
 #include "Moorlane/docks/DockPanelController.h"
 #include "Moorlane/docks/PopoverCoordinator.h"
 #include "Moorlane/kit/DockPopoverPanel.h"

@@ -7,6 +7,7 @@
 
 #include "Moorlane/kit/ActionMenuItem.h"
 #include "Moorlane/manager/SettingsModel.h"
+#include "Moorlane/settings/map/MapTextMetrics.h"
 #include "Moorlane/settings/model/SettingsModelState.h"
 #include "QuilletUI/QuilletAccessibility.h"
 #include "platform/sim/SimulatedCursors.h"
