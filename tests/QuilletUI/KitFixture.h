@@ -8,13 +8,10 @@
 #pragma once
 
 #include "platform/Platform.h"
-#include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAccessibility.h"
 #include "platform/sim/SimulatedFonts.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/ui/Host.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -22,18 +19,13 @@
 
 namespace moorlane {
 
-struct KitFixture : ::testing::Test {
-    platform::sim::VirtualTime time;
-    platform::TemporaryFolder temp;
-    std::shared_ptr<platform::sim::Desktop> desktop = platform::sim::Desktop::live(
-        platform::sim::DesktopWorld::standard(), time.mainLoop(), time.clock());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform installed{*record};
+struct KitFixture : ::testing::Test, testing::SimulatedRecord {
+    KitFixture() : SimulatedRecord({.install = true, .desktopFiles = false}) {}
+
     platform::sim::SimulatedFonts fonts;
 
     platform::sim::SimulatedAccessibility &accessibility() {
-        return static_cast<platform::sim::SimulatedAccessibility &>(*record->accessibility);
+        return static_cast<platform::sim::SimulatedAccessibility &>(*platform->accessibility);
     }
 
     std::unique_ptr<ui::Host> makeHost(ui::Node root, ui::Environment environment = {}) {

@@ -41,11 +41,11 @@ TEST_F(QuilletProviders, LookupReadsTheDefaultTableOfTheBundleInForce) {
         }
         {
             QuilletText::ScopedBundle main(nullptr);
-            EXPECT_EQ(QuilletText::bundle(), record->bundle.get());
+            EXPECT_EQ(QuilletText::bundle(), platform->bundle.get());
         }
         EXPECT_EQ(QuilletText::bundle(), german.get());
     }
-    EXPECT_EQ(QuilletText::bundle(), record->bundle.get());
+    EXPECT_EQ(QuilletText::bundle(), platform->bundle.get());
 }
 
 TEST_F(QuilletProviders, TheDefaultsFollowTheDisplayOptionsAtTheNextCall) {

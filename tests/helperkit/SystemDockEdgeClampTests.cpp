@@ -6,13 +6,10 @@
 #include "core/coexistence/SystemDockPin.h"
 #include "platform/Platform.h"
 #include "platform/input/EventMonitors.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedEventMonitors.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +105,9 @@ TEST(SystemDockEdgeClampContext, BeginsOnlyForTheRecordedTapAndDetachesOnce) {
     EXPECT_FALSE(context.isRunning());
 }
 
-class SystemDockEdgeClampTest : public ::testing::Test {
+class SystemDockEdgeClampTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
-    SystemDockEdgeClampTest() {
+    SystemDockEdgeClampTest() : SimulatedRecord({.install = true}) {
         desktop->change(
             [](platform::sim::DesktopWorld &world) { world.accessibilityTrusted = true; });
     }
@@ -129,17 +126,9 @@ class SystemDockEdgeClampTest : public ::testing::Test {
         return added;
     }
 
-    platform::sim::VirtualTime time;
-    platform::TemporaryFolder temp;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform installed{*record};
     platform::sim::SimulatedEventMonitors &monitors =
-        static_cast<platform::sim::SimulatedEventMonitors &>(*record->monitors);
-    platform::sim::Input input{*record, *desktop};
+        static_cast<platform::sim::SimulatedEventMonitors &>(*platform->monitors);
+    platform::sim::Input input{*platform, *desktop};
     // Released before the record.
     std::unique_ptr<SystemDockEdgeClamp> clamp = std::make_unique<SystemDockEdgeClamp>();
 };

@@ -10,10 +10,9 @@
 #include "platform/sim/Helper.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/SimulatedTrash.h"
-#include "platform/sim/VirtualTime.h"
 
 #include "tests/helperkit/SimulatedHelperService.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -32,9 +31,9 @@ std::set<HelperOperation> everyOperation() {
     return {all.begin(), all.end()};
 }
 
-class SystemDockTest : public ::testing::Test {
+class SystemDockTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
-    SystemDockTest() {
+    SystemDockTest() : SimulatedRecord({.install = true, .desktopFiles = false}) {
         desktop->change([](DesktopWorld &world) {
             (*world.systemDock->preferences->dictionary())["autohide-delay"] = 0.25;
         });
@@ -69,7 +68,7 @@ class SystemDockTest : public ::testing::Test {
         }
         helper->setHelloAnswer({4, names, std::move(missing)});
         service.serve(*helper);
-        record->helper = helper->connector();
+        platform->helper = helper->connector();
         HelperLink::shared().services() = HelperLink::Services::system();
         HelperLink::shared().start({});
         time.runUntilIdle();
@@ -97,13 +96,6 @@ class SystemDockTest : public ::testing::Test {
         return set;
     }
 
-    platform::sim::VirtualTime time;
-    platform::TemporaryFolder temp;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(DesktopWorld::standard(), time.mainLoop(), time.clock());
-    std::unique_ptr<platform::Platform> record =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform installed{*record};
     std::shared_ptr<platform::sim::Helper> helper = platform::sim::Helper::make(time.mainLoop());
     platform::sim::SimulatedTrash helperTrash{desktop->log(), temp.path() / "helper-trash"};
     testing::SimulatedHelperService service{desktop, helperTrash};
@@ -249,7 +241,7 @@ TEST_F(SystemDockTest, AMacOSDockThatKeepsItsBandAfterAHideGivesItUpWhenThePolic
     ASSERT_TRUE(SystemDock::wasLeftHidden());
     EXPECT_EQ(visibleHeight(), shown) << "the band is still kept";
     // Another restart keeps it too: only the flip gives it up.
-    ASSERT_TRUE(record->systemDock->restart());
+    ASSERT_TRUE(platform->systemDock->restart());
     time.advance(5);
     EXPECT_EQ(visibleHeight(), shown);
 

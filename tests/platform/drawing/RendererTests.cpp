@@ -11,12 +11,11 @@
 #include "platform/sim/Desktop.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 #include "tests/platform/drawing/PixelTesting.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +60,7 @@ std::shared_ptr<Layer> solid(Rect frame, Color color, double z = 0) {
     return layer;
 }
 
-class RendererTest : public ::testing::Test {
+class RendererTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
     // A visible window of the standard world's display (scale 2) with the view as content.
     std::shared_ptr<Window> window(Rect frame, std::shared_ptr<View> content) {
@@ -78,13 +77,6 @@ class RendererTest : public ::testing::Test {
         view->setWantsLayer(true);
         return view;
     }
-
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop =
-        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                           std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
 };
 
 TEST_F(RendererTest, LayersDrawByDepthThenInsertionWithTheirEffects) {
@@ -392,8 +384,6 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
-    TemporaryFolder temp;
-    sim::VirtualTime time;
     sim::DesktopWorld world = sim::DesktopWorld::standard();
     ASSERT_FALSE(world.displays.empty());
     world.displays[0].frame = {{0, 0}, {400, 300}};
@@ -405,12 +395,12 @@ TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     second.frame = {{400, 0}, {300, 200}};
     second.scale = 1;
     world.displays.push_back(second);
-    auto desktop = sim::Desktop::live(std::move(world), time.mainLoop(), time.clock(),
-                                      std::make_shared<LinuxFiles>());
-    auto platform = sim::makePlatform(time, *desktop, temp.path());
-    desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
-    desktop->openWindow({.pid = 42, .bounds = {{20, 40}, {200, 100}}, .ownerName = "Atlas"});
-    auto own = platform->windows->makeWindow({.level = 21});
+    const testing::SimulatedRecord simulated({.world = std::move(world)});
+    const Platform &platform = *simulated.platform;
+    simulated.desktop->launch({.pid = 42, .bundleID = "org.example.atlas", .name = "Atlas"});
+    simulated.desktop->openWindow(
+        {.pid = 42, .bounds = {{20, 40}, {200, 100}}, .ownerName = "Atlas"});
+    auto own = platform.windows->makeWindow({.level = 21});
     // The second display spans y 100 to 300 in screen space: 50 points from its left edge and
     // 20 from its bottom.
     own->setFrame({{450, 120}, {60, 30}}, true);
@@ -419,12 +409,12 @@ TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     own->setContentView(content);
     own->orderFrontRegardless();
 
-    const auto screens = platform->screens->screens();
+    const auto screens = platform.screens->screens();
     ASSERT_EQ(screens.size(), 2U);
-    const auto first = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
-                                               *platform->windows, screens[0].displayID);
-    const auto other = Renderer::renderDisplay(*platform->screens, *platform->windowServer,
-                                               *platform->windows, screens[1].displayID);
+    const auto first = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                               *platform.windows, screens[0].displayID);
+    const auto other = Renderer::renderDisplay(*platform.screens, *platform.windowServer,
+                                               *platform.windows, screens[1].displayID);
     ASSERT_TRUE(first.ok()) << first.error().text;
     ASSERT_TRUE(other.ok()) << other.error().text;
     EXPECT_EQ(first->width, 800);
@@ -450,9 +440,9 @@ TEST(RendererDisplay, EachDisplayRendersAtItsScaleWithTheDockOnlyInItsBand) {
     EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[0], 255);
     EXPECT_EQ(other->pixel(80, 200 - 20 - 15)[1], 0);
 
-    EXPECT_FALSE(Renderer::renderDisplay(*platform->screens, *platform->windowServer,
-                                         *platform->windows, 999)
-                     .ok());
+    EXPECT_FALSE(
+        Renderer::renderDisplay(*platform.screens, *platform.windowServer, *platform.windows, 999)
+            .ok());
 }
 
 } // namespace MOORLANE_UNITY_ID

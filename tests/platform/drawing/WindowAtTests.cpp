@@ -3,13 +3,9 @@
 #include "platform/drawing/Renderer.h"
 
 #include "platform/graphics/Canvas.h"
-#include "platform/linux/LinuxFiles.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +24,10 @@ class Region : public View {
     Color color_;
 };
 
-class WindowAtTest : public ::testing::Test {
+class WindowAtTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
+    WindowAtTest() : SimulatedRecord({.drawing = true}) {}
+
     std::shared_ptr<Window> window(std::int64_t level, Rect frame, Rect part,
                                    Color color = Color::black()) {
         auto made = platform->windows->makeWindow({.level = level});
@@ -40,14 +38,6 @@ class WindowAtTest : public ::testing::Test {
         made->orderFrontRegardless();
         return made;
     }
-
-    CairoDrawingInstalled drawing;
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop =
-        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                           std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
 };
 
 TEST_F(WindowAtTest, ThePointerGoesToTheFrontmostWindowDrawnThere) {

@@ -6,16 +6,14 @@
 
 #include "platform/desktop/Screens.h"
 #include "platform/input/Event.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +126,12 @@ class TargetView : public View, public DragDestination {
     Log &log_;
 };
 
-class DragsTest : public ::testing::Test {
+// Made before the record and ended after it: the views of its windows write into it.
+struct DragLog {
+    Log log;
+};
+
+class DragsTest : public ::testing::Test, protected DragLog, protected testing::SimulatedRecord {
   protected:
     DragsTest() {
         desktop->launch(ownApplication());
@@ -160,12 +163,6 @@ class DragsTest : public ::testing::Test {
     SimulatedDrags &drags() { return static_cast<SimulatedDrags &>(*platform->drags); }
     Log taken() { return std::exchange(log, {}); }
 
-    Log log;
-    VirtualTime time;
-    TemporaryFolder temp;
-    std::shared_ptr<Desktop> desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(),
-                                                     time.clock(), std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
     Input input{*platform, *desktop};
     std::shared_ptr<SourceView> source;
     std::shared_ptr<TargetView> target;

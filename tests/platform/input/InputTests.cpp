@@ -5,16 +5,14 @@
 #include "platform/desktop/Screens.h"
 #include "platform/input/EventMonitors.h"
 #include "platform/input/Menus.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedEventMonitors.h"
 #include "platform/sim/SimulatedMenuHost.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +65,12 @@ class Recorder : public View {
     std::vector<std::string> &log_;
 };
 
-class InputTest : public ::testing::Test {
+// Made before the record and ended after it: the views of its windows write into it.
+struct EventLog {
+    std::vector<std::string> log;
+};
+
+class InputTest : public ::testing::Test, protected EventLog, protected testing::SimulatedRecord {
   protected:
     InputTest() { desktop->launch(ownApplication()); }
 
@@ -88,12 +91,6 @@ class InputTest : public ::testing::Test {
     }
     std::vector<std::string> taken() { return std::exchange(log, {}); }
 
-    std::vector<std::string> log;
-    VirtualTime time;
-    TemporaryFolder temp;
-    std::shared_ptr<Desktop> desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(),
-                                                     time.clock(), std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
     SimulatedEventMonitors &monitors = static_cast<SimulatedEventMonitors &>(*platform->monitors);
     Input input{*platform, *desktop};
 };

@@ -5,16 +5,13 @@
 #include "platform/sim/AssistiveClient.h"
 
 #include "platform/access/AccessibleElement.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/CallLog.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAccessibility.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +68,7 @@ class ElementView final : public View {
     AccessibleElement *accessibilityElement() override { return shown; }
 };
 
-class AssistiveClientTest : public ::testing::Test {
+class AssistiveClientTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
     void SetUp() override {
         window = platform->windows->makeWindow({.level = 20});
@@ -113,11 +110,6 @@ class AssistiveClientTest : public ::testing::Test {
         return static_cast<SimulatedAccessibility &>(*platform->accessibility);
     }
 
-    VirtualTime time;
-    TemporaryFolder temp;
-    std::shared_ptr<Desktop> desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(),
-                                                     time.clock(), std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
     std::shared_ptr<Window> window;
     ScriptedElement list, one, two, stray;
 };

@@ -7,13 +7,13 @@
 #include "platform/desktop/Screens.h"
 #include "platform/desktop/WindowServer.h"
 #include "platform/input/Event.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
+#include "tests/platform/SimulatedRecord.h"
 #include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ struct Listed {
     std::string owner{};
 };
 
-class DesktopWindowSystemTest : public ::testing::Test {
+class DesktopWindowSystemTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
     DesktopWindowSystemTest() {
         desktop->launch(ownApplication());
@@ -82,11 +82,6 @@ class DesktopWindowSystemTest : public ::testing::Test {
         return {};
     }
 
-    VirtualTime time;
-    TemporaryFolder temp;
-    std::shared_ptr<Desktop> desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(),
-                                                     time.clock(), std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
     WindowSystem &windows = *platform->windows;
     std::uint32_t atlasWindow = 0;
 };

@@ -1,11 +1,8 @@
 // The accessibility display options of the simulated desktop: off at first, each settable, and a
 // change announced to the system events once; the application's record answers false.
 #include "platform/desktop/SystemEvents.h"
-#include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedAccessibility.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +13,12 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 TEST(DisplayOptions, EachOptionIsSettableAndAChangeIsAnnouncedOnce) {
-    VirtualTime time;
-    TemporaryFolder temp;
-    const auto desktop = Desktop::live(DesktopWorld::standard(), time.mainLoop(), time.clock());
-    const auto platform = makePlatform(time, *desktop, temp.path());
-    auto &accessibility = static_cast<SimulatedAccessibility &>(*platform->accessibility);
+    testing::SimulatedRecord simulated({.desktopFiles = false});
+    auto &accessibility = static_cast<SimulatedAccessibility &>(*simulated.platform->accessibility);
     int notices = 0;
-    const Subscription heard =
-        platform->systemEvents->subscribe(SystemEvent::accessibilityDisplayOptionsChanged,
-                                          [&notices](const SystemEventInfo &) { ++notices; });
+    const Subscription heard = simulated.platform->systemEvents->subscribe(
+        SystemEvent::accessibilityDisplayOptionsChanged,
+        [&notices](const SystemEventInfo &) { ++notices; });
 
     const struct {
         DisplayOption option;
@@ -42,16 +36,16 @@ TEST(DisplayOptions, EachOptionIsSettableAndAChangeIsAnnouncedOnce) {
     int expected = 0;
     for (const auto &entry : options) {
         accessibility.setDisplayOption(entry.option, true);
-        time.runUntilIdle();
+        simulated.time.runUntilIdle();
         EXPECT_TRUE((read.*entry.read)());
         EXPECT_EQ(notices, ++expected);
         // The value it has already: no change, no notice.
         accessibility.setDisplayOption(entry.option, true);
-        time.runUntilIdle();
+        simulated.time.runUntilIdle();
         EXPECT_EQ(notices, expected);
     }
     accessibility.setDisplayOption(DisplayOption::reduceMotion, false);
-    time.runUntilIdle();
+    simulated.time.runUntilIdle();
     EXPECT_FALSE(read.reduceMotion());
     EXPECT_TRUE(read.increaseContrast()); // the others keep their values
     EXPECT_EQ(notices, expected + 1);

@@ -25,8 +25,7 @@
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -97,8 +96,10 @@ DesktopWorld threeDisplays() {
     return world;
 }
 
-class LiveDesktopTest : public ::testing::Test {
+class LiveDesktopTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
+    LiveDesktopTest() : SimulatedRecord({.world = threeDisplays()}) {}
+
     // Writes the description through the record's own files, as the application would.
     void describeThroughRecord(const Path &file, std::string_view json) {
         ASSERT_TRUE(
@@ -123,12 +124,7 @@ class LiveDesktopTest : public ::testing::Test {
         }
     }
 
-    VirtualTime time;
     const double start = time.now();
-    TemporaryFolder temp;
-    std::shared_ptr<Desktop> desktop = Desktop::live(threeDisplays(), time.mainLoop(), time.clock(),
-                                                     std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = makePlatform(time, *desktop, temp.path());
     std::vector<Subscription> subscriptions;
     std::vector<std::string> heard;
 };

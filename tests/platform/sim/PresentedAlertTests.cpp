@@ -5,9 +5,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/DesktopServices.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -18,10 +16,8 @@ namespace moorlane::platform::sim {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-struct PresentedAlertTest : ::testing::Test {
-    PresentedAlertTest()
-        : desktop(Desktop::live(DesktopWorld::standard(), time.mainLoop(), time.clock())),
-          platform(makePlatform(time, *desktop, temp.path())) {}
+struct PresentedAlertTest : ::testing::Test, testing::SimulatedRecord {
+    PresentedAlertTest() : SimulatedRecord({.desktopFiles = false}) {}
 
     DesktopDialogs &dialogs() { return static_cast<DesktopDialogs &>(*platform->dialogs); }
     std::shared_ptr<PresentedAlert> present(const Alert &alert) {
@@ -31,10 +27,6 @@ struct PresentedAlertTest : ::testing::Test {
         });
     }
 
-    TemporaryFolder temp;
-    VirtualTime time;
-    std::shared_ptr<Desktop> desktop;
-    std::unique_ptr<Platform> platform;
     std::vector<AlertAnswer> answers;
     std::vector<double> times;
 };

@@ -3,16 +3,13 @@
 // seen first by its event filter, then by the hosted tree.
 #include "platform/desktop/Screens.h"
 #include "platform/input/Event.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/system/UserDefaults.h"
 #include "platform/ui/HostingView.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -27,8 +24,10 @@ namespace MOORLANE_UNITY_ID {
 using platform::KeyCode;
 using platform::Modifier;
 
-class DeclarativeWindowTest : public ::testing::Test {
+class DeclarativeWindowTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
+    DeclarativeWindowTest() : SimulatedRecord({.install = true}) {}
+
     std::shared_ptr<platform::Window> makeDocument() {
         auto window = platform->windows->makeWindow(
             {.nonactivatingPanel = false, .borderless = false, .titled = true, .closable = true});
@@ -49,14 +48,6 @@ class DeclarativeWindowTest : public ::testing::Test {
         return screens.at(0).visibleFrame;
     }
 
-    platform::TemporaryFolder temp;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform scoped{*platform};
     platform::sim::Input input{*platform, *desktop};
 };
 

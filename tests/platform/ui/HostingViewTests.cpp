@@ -3,16 +3,13 @@
 #include "platform/ui/HostingView.h"
 
 #include "platform/input/Event.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedDrags.h"
 #include "platform/sim/SimulatedMenuHost.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +22,10 @@ namespace moorlane::ui {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-class HostingViewTest : public ::testing::Test {
+class HostingViewTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
-    platform::CairoDrawingInstalled drawing;
-    platform::TemporaryFolder temp;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform scoped{*platform};
+    HostingViewTest() : SimulatedRecord({.drawing = true, .install = true}) {}
+
     platform::sim::Input input{*platform, *desktop};
 };
 

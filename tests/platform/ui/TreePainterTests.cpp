@@ -5,14 +5,10 @@
 #include "platform/ui/TreePainter.h"
 
 #include "platform/graphics/SystemColors.h"
-#include "platform/linux/LinuxFiles.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/ui/HostingView.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 #include "tests/platform/drawing/RendererForTests.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +28,10 @@ struct Ink {
     double minX = 1e9, minY = 1e9, maxX = -1e9, maxY = -1e9;
 };
 
-class TreePainterTest : public ::testing::Test {
+class TreePainterTest : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
+    TreePainterTest() : SimulatedRecord({.drawing = true, .install = true}) {}
+
     // The tree in a window of that size on its opaque plate (or without it), drawn once.
     platform::Bitmap draw(Node root, Size size, bool plate = true) {
         view = std::make_shared<HostingView>(std::move(root), "Painted", *platform->mainLoop, fonts,
@@ -80,15 +78,6 @@ class TreePainterTest : public ::testing::Test {
 
     const Node *find(const Query &query) { return view->host().find(query); }
 
-    platform::CairoDrawingInstalled drawing;
-    platform::TemporaryFolder temp;
-    platform::sim::VirtualTime time;
-    std::shared_ptr<platform::sim::Desktop> desktop =
-        platform::sim::Desktop::live(platform::sim::DesktopWorld::standard(), time.mainLoop(),
-                                     time.clock(), std::make_shared<platform::LinuxFiles>());
-    std::unique_ptr<platform::Platform> platform =
-        platform::sim::makePlatform(time, *desktop, temp.path());
-    platform::ScopedPlatform scoped{*platform};
     const platform::PangoFonts fonts;
     std::shared_ptr<HostingView> view;
     std::shared_ptr<platform::Window> window;

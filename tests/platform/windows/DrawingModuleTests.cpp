@@ -9,14 +9,11 @@
 #include "platform/graphics/Image.h"
 #include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxPluginLoader.h"
-#include "platform/sim/Desktop.h"
 #include "platform/sim/SimulatedFonts.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/View.h"
 #include "platform/windows/WindowSystem.h"
 #include "tests/platform/BuiltBeside.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Menus.h"
@@ -42,7 +39,15 @@ class HalfFilled : public View {
     }
 };
 
-class DrawingModuleTest : public ::testing::Test {
+// Made before the record and ended after it: what a load installs into the record lives in the
+// module the loader holds.
+struct ModuleLoader {
+    LinuxPluginLoader loader;
+};
+
+class DrawingModuleTest : public ::testing::Test,
+                          protected ModuleLoader,
+                          protected testing::SimulatedRecord {
   protected:
     ~DrawingModuleTest() override {
         // What a load installed holds the module: put the process's drawing back.
@@ -56,14 +61,6 @@ class DrawingModuleTest : public ::testing::Test {
         chmod(file.c_str(), mode);
         return file;
     }
-
-    TemporaryFolder temp;
-    LinuxPluginLoader loader;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop =
-        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                           std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
 };
 
 TEST_F(DrawingModuleTest, TheBuiltModuleBringsPangoCairoAndThePixelPointerTest) {

@@ -7,16 +7,14 @@
 #include "platform/windows/TableView.h"
 
 #include "platform/access/AccessibleElement.h"
-#include "platform/linux/LinuxFiles.h"
 #include "platform/sim/Desktop.h"
 #include "platform/sim/Input.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Controls.h"
 #include "platform/windows/Window.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +26,10 @@ namespace moorlane::platform {
 namespace {
 namespace MOORLANE_UNITY_ID {
 
-class ControlWindow : public ::testing::Test {
+class ControlWindow : public ::testing::Test, protected testing::SimulatedRecord {
   protected:
+    ControlWindow() : SimulatedRecord({.install = true}) {}
+
     void SetUp() override {
         desktop->launch(sim::ownApplication());
         window = platform->windows->makeWindow(
@@ -41,13 +41,6 @@ class ControlWindow : public ::testing::Test {
         window->makeKey();
     }
 
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    std::shared_ptr<sim::Desktop> desktop =
-        sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                           std::make_shared<LinuxFiles>());
-    std::unique_ptr<Platform> platform = sim::makePlatform(time, *desktop, temp.path());
-    ScopedPlatform scoped{*platform};
     sim::Input input{*platform, *desktop};
     sim::SimulatedFonts fonts;
     std::shared_ptr<View> content = std::make_shared<View>();

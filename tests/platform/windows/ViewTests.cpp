@@ -2,13 +2,9 @@
 // scaled views, appearance inheritance, layer hosting, and the window that shows them.
 #include "platform/windows/View.h"
 
-#include "platform/linux/LinuxFiles.h"
-#include "platform/sim/Desktop.h"
-#include "platform/sim/SimulatedPlatform.h"
-#include "platform/sim/VirtualTime.h"
 #include "platform/windows/Layer.h"
 #include "platform/windows/WindowSystem.h"
-#include "tests/platform/TemporaryFolder.h"
+#include "tests/platform/SimulatedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -135,12 +131,8 @@ TEST(View, LayerHostingKeepsTheLayerSetFirstAndWantingOneMakesAPlainOne) {
 }
 
 TEST(View, AWindowShowsItsContentAtItsScreensScale) {
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                                      std::make_shared<LinuxFiles>());
-    auto platform = sim::makePlatform(time, *desktop, temp.path());
-    auto window = platform->windows->makeWindow({.level = 21});
+    testing::SimulatedRecord simulated;
+    auto window = simulated.platform->windows->makeWindow({.level = 21});
     window->setFrame({{100, 50}, {300, 80}}, true);
     EXPECT_EQ(window->backingScale(), 2);
     EXPECT_TRUE(window->screen().has_value());
@@ -179,12 +171,8 @@ namespace {
 namespace MOORLANE_UNITY_ID {
 
 TEST(View, WindowsKeepTheirPlainProperties) {
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                                      std::make_shared<LinuxFiles>());
-    auto platform = sim::makePlatform(time, *desktop, temp.path());
-    auto window = platform->windows->makeWindow({.level = 21});
+    testing::SimulatedRecord simulated;
+    auto window = simulated.platform->windows->makeWindow({.level = 21});
     EXPECT_TRUE(window->isOpaque());
     EXPECT_TRUE(window->hasShadow());
     window->setOpaque(false);
@@ -204,12 +192,8 @@ TEST(View, WindowsKeepTheirPlainProperties) {
 }
 
 TEST(View, AnAlphaFadeTakesItsValueAtOnceAndEndsOnTheMainLoop) {
-    TemporaryFolder temp;
-    sim::VirtualTime time;
-    auto desktop = sim::Desktop::live(sim::DesktopWorld::standard(), time.mainLoop(), time.clock(),
-                                      std::make_shared<LinuxFiles>());
-    auto platform = sim::makePlatform(time, *desktop, temp.path());
-    auto window = platform->windows->makeWindow({.level = 21});
+    testing::SimulatedRecord simulated;
+    auto window = simulated.platform->windows->makeWindow({.level = 21});
     auto content = probe({{0, 0}, {300, 80}});
     auto label = probe({{10, 10}, {50, 20}});
     content->addSubview(label);
@@ -220,14 +204,14 @@ TEST(View, AnAlphaFadeTakesItsValueAtOnceAndEndsOnTheMainLoop) {
     EXPECT_EQ(label->alpha, 0);
     EXPECT_EQ(label->alphaFade(), (View::AlphaFade{.from = 1, .to = 0, .seconds = 0.25}));
     EXPECT_TRUE(done.empty()); // never inside the call
-    time.advance(0.1);
+    simulated.time.advance(0.1);
     // A second fade replaces the first one's record; both completions run, each at its time.
     label->animateAlpha(2, 0.5, [&done] { done.push_back("in"); });
     EXPECT_EQ(label->alpha, 1);
-    time.advance(0.15);
+    simulated.time.advance(0.15);
     EXPECT_EQ(done, (std::vector<std::string>{"out"}));
     EXPECT_EQ(label->alphaFade(), (View::AlphaFade{.from = 0, .to = 1, .seconds = 0.5}));
-    time.advance(0.35);
+    simulated.time.advance(0.35);
     EXPECT_EQ(done, (std::vector<std::string>{"out", "in"}));
     EXPECT_FALSE(label->alphaFade().has_value());
 
@@ -236,7 +220,7 @@ TEST(View, AnAlphaFadeTakesItsValueAtOnceAndEndsOnTheMainLoop) {
     label->animateAlpha(0.5, 1, [&gone] { gone = true; });
     label->removeFromSuperview();
     label.reset();
-    time.advance(1);
+    simulated.time.advance(1);
     EXPECT_FALSE(gone);
     auto loose = probe({{0, 0}, {10, 10}});
     bool ended = false;

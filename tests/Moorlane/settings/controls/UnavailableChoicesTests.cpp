@@ -102,7 +102,7 @@ TEST_F(UnavailableChoicesView, LearnMoreOpensTheHelpersSupportPage) {
     std::vector<std::string> opened;
     services.openURL = [&opened](const Url &url) { opened.push_back(url.absoluteString()); };
     services.language = [] { return std::string("en"); };
-    static_cast<platform::sim::SimulatedAppBundle &>(*record->bundle)
+    static_cast<platform::sim::SimulatedAppBundle &>(*platform->bundle)
         .setInfo("MoorlaneWebSite", "https://moorlane.example");
     auto host =
         makeHost(UnavailableChoices{std::nullopt, std::nullopt, {{{"Keyboard A"}, sandbox, true}}});

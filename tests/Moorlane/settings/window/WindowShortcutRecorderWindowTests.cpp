@@ -25,7 +25,7 @@ struct WindowShortcutRecorderWindow : KitFixture {
     bool shown = true;
     bool sheet = false;
     std::shared_ptr<SettingsPanelWindow> panel =
-        std::make_shared<SettingsPanelWindow>(record->windows->makeWindow({}));
+        std::make_shared<SettingsPanelWindow>(platform->windows->makeWindow({}));
     std::shared_ptr<ui::HostingView> content;
     std::vector<std::string> commands;
 
