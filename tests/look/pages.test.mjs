@@ -360,6 +360,14 @@ function faultsAsSeen() {
 const settingsPages = ['docks', 'appearance', 'behaviour', 'windows', 'presets', 'systemDock',
     'general', 'automation'];
 
+// An action tile without a name of its own in the shared list: its row, its preview cell and
+// their buttons are named by the action's title, never by the code's name of its kind.
+const unnamedAction = (settings) => {
+    settings.sharedTabs.tabs[0].layout.items.push({
+        id: '0A000000-0000-4000-8000-0000000000F1', kind: 'action', action: { kind: 'volumeUp' },
+    });
+};
+
 for (const pageName of settingsPages) {
     test(`the ${pageName} page shows every control whole, inside its card and drawn`, async () => {
         await looking(pageName, async (page) => {
@@ -385,7 +393,7 @@ for (const pageName of settingsPages) {
                 seen.push(...faults);
             }
             assert.deepEqual([...new Set(seen)], []);
-        });
+        }, { change: unnamedAction });
     });
 }
 
