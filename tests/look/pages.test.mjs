@@ -2320,7 +2320,7 @@ test('the import preview sheet dims the whole window and holds the clicks on the
                 const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
                 return Boolean(hit?.closest(sheet));
             }, sheet);
-            assert.ok(covered, 'the sidebar is drawn over the sheet\'s backdrop');
+            assert.ok(covered, 'the sheet\'s backdrop leaves the sidebar undimmed');
             await screenshot(page, { path: join(outDir, 'general-import-sheet.png') });
             const at = await centreOf(page, entry);
             await page.mouse.click(at.x, at.y);
