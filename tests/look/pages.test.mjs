@@ -360,6 +360,14 @@ function faultsAsSeen() {
 const settingsPages = ['docks', 'appearance', 'behaviour', 'windows', 'presets', 'systemDock',
     'general', 'automation'];
 
+// An action tile without a name of its own in the shared list: its row, its preview cell and
+// their buttons are named by the action's title, never by the code's name of its kind.
+const unnamedAction = (settings) => {
+    settings.sharedTabs.tabs[0].layout.items.push({
+        id: '0A000000-0000-4000-8000-0000000000F1', kind: 'action', action: { kind: 'volumeUp' },
+    });
+};
+
 for (const pageName of settingsPages) {
     test(`the ${pageName} page shows every control whole, inside its card and drawn`, async () => {
         await looking(pageName, async (page) => {
@@ -385,7 +393,7 @@ for (const pageName of settingsPages) {
                 seen.push(...faults);
             }
             assert.deepEqual([...new Set(seen)], []);
-        });
+        }, { change: unnamedAction });
     });
 }
 
@@ -1765,6 +1773,27 @@ test('the arrangement map answers the mouse at its drawn places and the keyboard
         }
     });
 
+// Turns the wheel over the scroll area around what the selector finds until it is drawn whole
+// inside that area and the window.
+async function wheelIntoView(page, selector) {
+    await page.waitForSelector(selector, { timeout: 60000 });
+    const inside = async () => {
+        const box = await drawnBox(page, selector);
+        const area = (await scrollAreaOf(page, selector)).box;
+        return box.y >= area.y && box.y + box.height <= area.y + area.height &&
+            box.y >= 0 && box.y + box.height <= page.viewport().height;
+    };
+    const { box } = await scrollAreaOf(page, selector);
+    const bottom = Math.min(box.y + box.height, page.viewport().height);
+    await page.mouse.move(box.x + box.width / 2, (box.y + bottom) / 2);
+    for (let turns = 0; !(await inside()); ++turns) {
+        assert.ok(turns < 60, `the wheel did not bring ${selector} into view`);
+        const now = await drawnBox(page, selector);
+        await page.mouse.wheel({ deltaY: now.y < box.y ? -120 : 120 });
+        await delay(100);
+    }
+    await renderSettles(page);
+}
 // Scrolls the area around `area` by the wheel until the last of `rows` is drawn inside it, moves
 // the mouse over the area (its hovers draw the page anew), and checks that the area stayed
 // scrolled and the row drawn where it was; then clicks the row at its drawn centre. The row's
@@ -1780,20 +1809,9 @@ async function scrollToLastRowAndClick(page, { area, rows, answers }) {
             (last.type ? `[type="${last.type}"]` : '')];
     });
     const rowSelector = `[data-node="${row}"]${inner}`;
-    const inside = async () => {
-        const box = await drawnBox(page, rowSelector);
-        const outer = (await scrollAreaOf(page, rowSelector)).box;
-        return box.y >= outer.y && box.y + box.height <= outer.y + outer.height &&
-            box.y + box.height <= page.viewport().height;
-    };
     const { x, y, width, height } = scroller.box;
     const bottom = Math.min(y + height, page.viewport().height);
-    await page.mouse.move(x + width / 2, (y + bottom) / 2);
-    for (let turns = 0; !(await inside()); ++turns) {
-        assert.ok(turns < 40, `the wheel did not bring ${row} into view`);
-        await page.mouse.wheel({ deltaY: 120 });
-        await delay(100);
-    }
+    await wheelIntoView(page, rowSelector);
     const scrolledTo = (await scrollAreaByNode(page, scroller.node)).top;
     assert.ok(scrolledTo > 0, 'the area scrolled');
     const drawn = await drawnBox(page, rowSelector);
@@ -2171,4 +2189,147 @@ test('every settings page draws its title above its content and the title follow
                 await screenshot(page, { path: join(outDir, `${pageName}-titled.png`) });
             }, { clicks: next !== undefined });
         }
+    });
+
+// ---- What each settings page invites, done with the mouse where it is drawn ----
+
+const buttonTitled = (title, within = '') =>
+    `xpath/.//*${within}//button[.//*[text()="${title}"]]`;
+const sidebarEntry = (title) =>
+    `xpath/.//*[@data-anchor="settings.sidebar.list"]//*[text()="${title}"]`;
+const settingsOf = (home) => JSON.parse(readFileSync(home.settingsFile, 'utf8'));
+const clicked = [isOp('click'), 1];
+// A button of the page, brought into view by the wheel and clicked where it is drawn.
+async function clickButton(page, selector) {
+    await wheelIntoView(page, selector);
+    await mouseClick(page, selector, { answers: clicked });
+}
+// "Restore Defaults…" of the page and the same in the alert that asks first.
+async function restoreDefaults(page) {
+    await clickButton(page, buttonTitled('Restore Defaults…'));
+    // The alert's narrow button sets its title on two lines.
+    await mouseClick(page, 'xpath/.//*[@role="alertdialog"]//button[starts-with(., "Restore")]',
+        { answers: clicked });
+}
+// The sidebar's search, typed into its field after a click on it, and the hit clicked.
+async function searchAndJump(page, words, hit) {
+    const at = await drawnCentre(page, 'input[aria-label="Search settings"]');
+    await page.mouse.click(at.x, at.y);
+    await page.keyboard.type(words);
+    const option = `[role="option"][aria-label="${hit}"], [role="option"] [aria-label="${hit}"]`;
+    await page.waitForSelector(option, { timeout: 40000 });
+    await renderSettles(page);
+    await mouseClick(page, option, { answers: clicked });
+}
+const shownPage = (name) => (page) => page.$(`[data-anchor="settings.page.${name}"]`)
+    .then((found) => found !== null);
+
+// For every page of the settings window, one thing the page invites a person to do (a reset, a
+// sheet's button, a sidebar entry, a search and its jump), done by the browser's mouse at the
+// place the control is drawn; what it changes shows in the settings file or on the page.
+test('every settings page answers a reset, a sidebar entry or a search done with the mouse ' +
+    'where it is drawn', async () => {
+    const cases = [
+        {
+            pageName: 'docks', what: 'the reset of a dock\'s own distance to the edge',
+            change: (settings) => {
+                for (const dock of settings.docks) {
+                    dock.appearanceOverrides = { ...dock.appearanceOverrides, edgeMargin: 12 };
+                }
+            },
+            act: (page) => clickButton(page,
+                '[aria-label="Reset Distance to the screen edge to Default"]'),
+            done: (page, home) => settingsOf(home).docks
+                .some((dock) => !('edgeMargin' in dock.appearanceOverrides)),
+        },
+        {
+            pageName: 'behaviour', what: 'Restore Defaults',
+            change: (settings) => { settings.autohide = true; },
+            act: restoreDefaults,
+            done: (page, home) => settingsOf(home).autohide === false,
+        },
+        {
+            pageName: 'windows', what: 'Restore Defaults',
+            change: (settings) => { settings.scrollOnIcon = 'showHide'; },
+            act: restoreDefaults,
+            done: (page, home) => settingsOf(home).scrollOnIcon === 'none',
+        },
+        {
+            pageName: 'presets', what: 'Save Arrangement… and the sheet\'s Save',
+            act: async (page) => {
+                await clickButton(page, buttonTitled('Save Arrangement…'));
+                await mouseClick(page, buttonTitled('Save', '[@role="dialog"]'),
+                    { answers: clicked });
+            },
+            done: (page, home) => (settingsOf(home).presets ?? []).length === 1,
+        },
+        {
+            pageName: 'systemDock', what: 'the sidebar\'s Windows',
+            act: (page) => mouseClick(page, sidebarEntry('Windows'), { answers: clicked }),
+            done: shownPage('windows'),
+        },
+        {
+            pageName: 'general', what: 'the search for "icon size" and its hit',
+            act: (page) => searchAndJump(page, 'icon size', 'Icon size, Docks'),
+            // The Docks page, scrolled to the row asked for.
+            done: async (page) => await shownPage('docks')(page) &&
+                await page.$eval('[data-anchor="Icon size"]', (row) => {
+                    const r = row.getBoundingClientRect();
+                    return r.y >= 0 && r.y + r.height <= window.innerHeight &&
+                        row.closest('[data-scroll="vertical"]').scrollTop > 0;
+                }).catch(() => false),
+        },
+        {
+            pageName: 'automation', what: 'the sidebar\'s Behaviour',
+            act: (page) => mouseClick(page, sidebarEntry('Behaviour'), { answers: clicked }),
+            done: shownPage('behaviour'),
+        },
+    ];
+    for (const { pageName, what, change, act, done } of cases) {
+        await looking(pageName, async (page, home) => {
+            await page.setViewport(windowSize);
+            await page.waitForSelector(`[data-anchor="settings.page.${pageName}"]`,
+                { timeout: 60000 });
+            await renderSettles(page);
+            assert.equal(await done(page, home), false, `${pageName}: done before ${what}`);
+            await act(page, home);
+            for (const deadline = Date.now() + 40000; !(await done(page, home));) {
+                assert.ok(Date.now() < deadline, `${pageName}: ${what} changed nothing`);
+                await delay(200);
+            }
+            await screenshot(page, { path: join(outDir, `${pageName}-invited.png`) });
+        }, { clicks: true, change });
+    }
+});
+
+// A sheet is modal for its window: its backdrop dims the sidebar too, and a click there while
+// the sheet is up changes no page; its Cancel closes it.
+test('the import preview sheet dims the whole window and holds the clicks on the sidebar',
+    async () => {
+        await looking('general', async (page) => {
+            await page.setViewport(windowSize);
+            const preview = '[aria-label^="Preview backup from "]';
+            await page.waitForSelector(preview, { timeout: 60000 });
+            await renderSettles(page);
+            await clickButton(page, preview);
+            const sheet = '[role="dialog"][aria-modal="true"]';
+            await page.waitForSelector(sheet, { timeout: 40000 });
+            await renderSettles(page);
+            const entry = sidebarEntry('Docks');
+            const covered = await page.$eval(entry, (element, sheet) => {
+                const r = element.getBoundingClientRect();
+                const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+                return Boolean(hit?.closest(sheet));
+            }, sheet);
+            assert.ok(covered, 'the sheet\'s backdrop leaves the sidebar undimmed');
+            await screenshot(page, { path: join(outDir, 'general-import-sheet.png') });
+            const at = await centreOf(page, entry);
+            await page.mouse.click(at.x, at.y);
+            await renderSettles(page);
+            assert.ok(await shownPage('general')(page), 'a click beside the sheet changed the page');
+            assert.ok(await page.$(sheet), 'a click beside the sheet closed it');
+            await mouseClick(page, buttonTitled('Cancel', '[@role="dialog"]'), { answers: clicked });
+            await page.waitForFunction((sheet) => document.querySelector(sheet) === null,
+                { timeout: 40000, polling: 50 }, sheet);
+        });
     });

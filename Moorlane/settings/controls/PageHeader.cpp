@@ -2,7 +2,6 @@
 
 #include "Moorlane/support/StringTables.h"
 #include "QuilletUI/SettingsForm.h"
-#include "QuilletUI/SettingsStyles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -62,11 +61,15 @@ ui::Node PageHeader::body() const {
                                .accessibilityHeading()
                                .accessibilityLabel(formatText("%@: %@", {title, subtitle}));
     ui::Node side = ui::hstack({.align = ui::Alignment::center, .spacing = 0}, accessory);
-    ui::Node laidOut = ui::customLayout(std::make_shared<PageHeaderLayout>(),
-                                        {std::move(description), std::move(side)})
-                           .fixedSize(false, true)
-                           .padding({.leading = 10, .trailing = 10});
-    return settingsFormColumn(std::move(laidOut)).padding({.top = 8, .bottom = 2});
+    // Inset as the form below insets its sections and their titles, so that the description
+    // lines up with the section titles at every width of the window.
+    return ui::customLayout(std::make_shared<PageHeaderLayout>(),
+                            {std::move(description), std::move(side)})
+        .fixedSize(false, true)
+        .padding({.leading = ui::FormMetrics::rowInsetX, .trailing = ui::FormMetrics::rowInsetX})
+        .padding({.leading = ui::FormMetrics::inset, .trailing = ui::FormMetrics::inset})
+        .frame({.maxWidth = ui::infinity, .align = ui::Alignment::leading})
+        .padding({.top = 8, .bottom = 2});
 }
 
 ui::Node PageScaffold::body() const {

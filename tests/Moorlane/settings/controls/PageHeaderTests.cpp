@@ -252,6 +252,22 @@ TEST_F(ControlsTest, TheHeaderIsReadAsTitleAndDescriptionAndStaysAboveTheForm) {
     EXPECT_LT(description->placedFrame.origin.y, form->placedFrame.origin.y);
 }
 
+TEST_F(ControlsTest, TheDescriptionLinesUpWithTheSectionTitlesAtEveryWidth) {
+    // The settings window's detail column is 826 points wide; a wider window and a narrow one.
+    for (const double width : {500.0, 826.0, 1200.0}) {
+        SCOPED_TRACE(width);
+        auto host = makeHost(PageScaffold{
+            "Windows", "Previews and switching",
+            {SettingsSection{.title = "Previews", .rows = {ui::text("a row")}}}});
+        settle(*host, {width, 500});
+        const ui::Node *description = host->find(ui::Query::text("Previews and switching"));
+        const ui::Node *section = host->find(ui::Query::text("Previews"));
+        ASSERT_NE(description, nullptr);
+        ASSERT_NE(section, nullptr);
+        EXPECT_EQ(description->placedFrame.origin.x, section->placedFrame.origin.x);
+    }
+}
+
 TEST_F(ControlsTest, ABadgesRimAndLightFollowItsSizeMatteAndContrast) {
     const struct {
         double size;
