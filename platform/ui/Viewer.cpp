@@ -831,9 +831,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                "aria-label=\"Enclosing Folder\"" +
                std::string(panel->folder() == panel->folder().root_path() ? " disabled" : "") +
                ">\xE2\x80\xB9</button><span class=\"ml-panel-folder\" title=\"" +
-               HtmlRenderer::escape(TextHygiene::display(where)) + "\">" +
+               HtmlRenderer::escape(TextHygiene::display(where)) + "\"><bdi dir=\"ltr\">" +
                HtmlRenderer::escape(TextHygiene::display(where)) +
-               "</span></div><div class=\"ml-panel-list\" role=\"listbox\" aria-label=\"" +
+               "</bdi></span></div><div class=\"ml-panel-list\" role=\"listbox\" aria-label=\"" +
                HtmlRenderer::escape(TextHygiene::display(where)) + "\"" +
                (panel->allowsMultiple() ? " aria-multiselectable=\"true\"" : "") +
                " style=\"height:" + px(listHeight) + "px\">";
