@@ -195,9 +195,9 @@ std::optional<std::string> FilePanel::nameProblem() const {
     if (name_ == "." || name_ == "..") {
         return "\xE2\x80\x9C" + name_ + "\xE2\x80\x9D cannot be used as a name.";
     }
-    if (!unicode::isValidUtf8(name_) ||
-        std::any_of(name_.begin(), name_.end(),
-                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; })) {
+    if (!unicode::isValidUtf8(name_) || std::any_of(name_.begin(), name_.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+        })) {
         return "A name cannot contain control characters.";
     }
     if (saveTarget().filename().native().size() > maxNameBytes) {
@@ -251,8 +251,9 @@ bool FilePanel::canConfirm() const {
     if (selection_.size() == 1 && entries_[selection_.front()].kind == EntryKind::folder) {
         return true;
     }
-    return !selection_.empty() && std::all_of(selection_.begin(), selection_.end(),
-                                              [this](std::size_t i) { return entries_[i].choosable; });
+    return !selection_.empty() &&
+           std::all_of(selection_.begin(), selection_.end(),
+                       [this](std::size_t i) { return entries_[i].choosable; });
 }
 
 bool FilePanel::confirm() {

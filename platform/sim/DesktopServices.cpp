@@ -166,9 +166,9 @@ std::optional<std::vector<Path>> DesktopDialogs::askFor(FilePanel panel) {
 
 std::optional<std::vector<Path>> DesktopDialogs::chooseFiles(const OpenPanelOptions &options) {
     auto queued = desktop_->takePanel();
-    auto chosen = queued                  ? std::move(*queued)
+    auto chosen = queued         ? std::move(*queued)
                   : answerPanel_ ? askFor(FilePanel::opening(options, *panelFiles_, panelHome_))
-                                          : std::nullopt;
+                                 : std::nullopt;
     if (chosen && !options.allowsMultiple && chosen->size() > 1) {
         chosen->resize(1);
     }
@@ -181,9 +181,9 @@ std::optional<std::vector<Path>> DesktopDialogs::chooseFiles(const OpenPanelOpti
 
 std::optional<Path> DesktopDialogs::chooseSaveLocation(const SavePanelOptions &options) {
     auto queued = desktop_->takePanel();
-    auto chosen = queued                  ? std::move(*queued)
+    auto chosen = queued         ? std::move(*queued)
                   : answerPanel_ ? askFor(FilePanel::saving(options, *panelFiles_, panelHome_))
-                                          : std::nullopt;
+                                 : std::nullopt;
     if (chosen && chosen->empty()) {
         chosen.reset();
     }

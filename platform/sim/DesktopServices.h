@@ -25,8 +25,8 @@
 #pragma once
 
 #include "platform/desktop/Dialogs.h"
-#include "platform/desktop/FilePanel.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/FilePanel.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/sim/Desktop.h"

@@ -416,7 +416,7 @@ std::optional<Action> readAction(std::string_view body) {
     }
     if (action.op == "panel") {
         // {panel, listing, act, entry, extend, name}: an act on the panel drawn over the page.
-        static const std::set<std::string> acts{"select", "open",   "up",
+        static const std::set<std::string> acts{"select",  "open",   "up",
                                                 "confirm", "cancel", "name"};
         const auto count = [&v](const char *key, bool needed) {
             const auto found = v.find(key);
@@ -808,14 +808,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         const auto px = [](double v) { return std::to_string(std::lround(std::max(0.0, v))); };
         const double width = std::min(520.0, size.width - 24);
         const double listHeight = std::clamp(size.height - 260, 80.0, 280.0);
-        std::string out = "<div class=\"ml-panel-backdrop\" data-panel=\"" +
-                          std::to_string(panelNumber) + "\" data-panel-listing=\"" +
-                          std::to_string(panel->listing()) +
-                          "\"><div class=\"ml-panel\" role=\"dialog\" aria-modal=\"true\" "
-                          "aria-label=\"" +
-                          HtmlRenderer::escape(panel->title()) + "\" style=\"width:" + px(width) +
-                          "px\"><div class=\"ml-panel-title\">" +
-                          HtmlRenderer::escape(panel->title()) + "</div>";
+        std::string out =
+            "<div class=\"ml-panel-backdrop\" data-panel=\"" + std::to_string(panelNumber) +
+            "\" data-panel-listing=\"" + std::to_string(panel->listing()) +
+            "\"><div class=\"ml-panel\" role=\"dialog\" aria-modal=\"true\" "
+            "aria-label=\"" +
+            HtmlRenderer::escape(panel->title()) + "\" style=\"width:" + px(width) +
+            "px\"><div class=\"ml-panel-title\">" + HtmlRenderer::escape(panel->title()) + "</div>";
         if (!panel->message().empty()) {
             out += "<div class=\"ml-panel-message\">" + HtmlRenderer::escape(panel->message()) +
                    "</div>";
@@ -848,9 +847,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
                 panel->kind() == FilePanel::Kind::open && !entry.choosable && !folder;
             out += "<div role=\"option\" data-panel-entry=\"" + std::to_string(i) +
                    "\" data-entry-kind=\"" +
-                   (folder                                             ? "folder"
+                   (folder                                        ? "folder"
                     : entry.kind == FilePanel::EntryKind::package ? "package"
-                                                                       : "file") +
+                                                                  : "file") +
                    "\" aria-selected=\"" + (chosen ? "true" : "false") + "\"" +
                    (dimmed ? " aria-disabled=\"true\"" : "") + ">" +
                    (folder ? panelFolderIcon : panelFileIcon) + "<span>" +

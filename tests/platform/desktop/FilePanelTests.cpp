@@ -86,8 +86,8 @@ TEST_F(FilePanelTest, AnOpenPanelListsTheFolderAndOffersOnlyWhatItMayChoose) {
 }
 
 TEST_F(FilePanelTest, FoldersAreEnteredAndLeftAndSeveralEntriesChosenWhereAllowed) {
-    FilePanel panel = FilePanel::opening(
-        {.allowsMultiple = true, .directory = temp / "missing"}, files, home());
+    FilePanel panel =
+        FilePanel::opening({.allowsMultiple = true, .directory = temp / "missing"}, files, home());
     // A folder the options name that is not there: the home.
     EXPECT_EQ(panel.folder(), home());
     const std::uint64_t first = panel.listing();
@@ -97,7 +97,8 @@ TEST_F(FilePanelTest, FoldersAreEnteredAndLeftAndSeveralEntriesChosenWhereAllowe
     EXPECT_EQ(panel.folder(), home() / "A folder");
     EXPECT_GT(panel.listing(), first);
     EXPECT_TRUE(panel.selection().empty());
-    EXPECT_EQ(listed(panel), (std::vector<Listed>{{"inner.json", FilePanel::EntryKind::file, true}}));
+    EXPECT_EQ(listed(panel),
+              (std::vector<Listed>{{"inner.json", FilePanel::EntryKind::file, true}}));
     ASSERT_TRUE(panel.goUp());
     EXPECT_EQ(panel.folder(), home());
 
@@ -163,9 +164,9 @@ TEST_F(FilePanelTest, ASaveNameIsOnePlainNameAndAFileThereIsReplacedOnlyOnASecon
     EXPECT_EQ(panel.name(), "b.json");
     EXPECT_FALSE(panel.confirm());
     EXPECT_EQ(panel.buttonTitle(), "Replace");
-    EXPECT_EQ(panel.problem(),
-              "\xE2\x80\x9C" "b.json\xE2\x80\x9D already exists. Replacing it overwrites its "
-              "contents.");
+    EXPECT_EQ(panel.problem(), "\xE2\x80\x9C"
+                               "b.json\xE2\x80\x9D already exists. Replacing it overwrites its "
+                               "contents.");
     // Another name forgets the replace it asked for.
     panel.setName("c");
     EXPECT_EQ(panel.buttonTitle(), "Export");

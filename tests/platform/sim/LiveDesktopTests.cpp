@@ -405,7 +405,8 @@ TEST_F(LiveDesktopTest, APersonAnswersThePanelsNoTestAnsweredWhileTheModalAlertI
     EXPECT_EQ(desktop->openModalAlerts(), 0);
     EXPECT_EQ(dialogs.chooseFiles({.title = "Import settings", .directory = temp / "home/Desktop"}),
               std::vector<Path>{temp / "home/Desktop/old.json"});
-    EXPECT_EQ(desktop->log().calls("dialogs").back().result, (temp / "home/Desktop/old.json").native());
+    EXPECT_EQ(desktop->log().calls("dialogs").back().result,
+              (temp / "home/Desktop/old.json").native());
     // A queued answer comes first and asks no one.
     desktop->queuePanel(std::nullopt);
     EXPECT_EQ(dialogs.chooseFiles({}), std::nullopt);

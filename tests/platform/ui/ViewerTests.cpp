@@ -919,19 +919,20 @@ TEST_F(ViewerFixture, APanelThePagesActionRunsIsAnsweredInThePageWhileThePageWai
         EXPECT_NE(render.find("value=\\\"new.txt\\\""), std::string::npos);
         EXPECT_NE(render.find(">old.txt<"), std::string::npos);
         const auto onPanel = [&](const std::string &fields, std::uint64_t panel) {
-            return handled(save, "panel", "{\"panel\":" + std::to_string(panel) + "," + fields + "}");
+            return handled(save, "panel",
+                           "{\"panel\":" + std::to_string(panel) + "," + fields + "}");
         };
         // The page under the panel takes nothing; an act for another panel or an older listing
         // does nothing.
         EXPECT_FALSE(handled(add, "click", ""));
         EXPECT_FALSE(onPanel("\"act\":\"cancel\"", *number + 1));
-        EXPECT_FALSE(onPanel("\"act\":\"select\",\"entry\":0,\"listing\":" +
-                                 std::to_string(listing + 1),
-                             *number));
+        EXPECT_FALSE(onPanel(
+            "\"act\":\"select\",\"entry\":0,\"listing\":" + std::to_string(listing + 1), *number));
         EXPECT_TRUE(onPanel("\"act\":\"name\",\"name\":\"../x.txt\"", *number));
         render = events->nextData("render");
         EXPECT_NE(render.find("ml-panel-problem"), std::string::npos) << render;
-        EXPECT_FALSE(onPanel("\"act\":\"confirm\",\"listing\":" + std::to_string(listing), *number));
+        EXPECT_FALSE(
+            onPanel("\"act\":\"confirm\",\"listing\":" + std::to_string(listing), *number));
         EXPECT_TRUE(onPanel("\"act\":\"name\",\"name\":\"kept.txt\"", *number));
         EXPECT_TRUE(onPanel("\"act\":\"confirm\",\"listing\":" + std::to_string(listing), *number));
         for (render = events->nextData("render"); render.find("data-panel=") != std::string::npos;
