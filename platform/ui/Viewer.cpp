@@ -903,6 +903,7 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (panel || !pageOpen()) {
             return false;
         }
+        // The core is held while the loop turns: nothing the panel's acts run may end it first.
         const auto self = shared_from_this();
         closePageMenu();
         host->closeMenu();
