@@ -58,6 +58,7 @@
 #include "platform/sim/DesktopFile.h"
 #include "platform/sim/DesktopScreens.h"
 #include "platform/sim/DesktopFiles.h"
+#include "platform/sim/DesktopServices.h"
 #include "platform/sim/DesktopWorkspace.h"
 #include "platform/sim/FaultyFiles.h"
 #include "platform/sim/Input.h"
@@ -391,6 +392,23 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
     return look;
 }
 
+// `--look PAGE`: the save and open panels the application runs while the page is served are the
+// person's to answer there, over the real disk (unless a test queued their answers); none once
+// the page's viewer is gone (nullptr).
+void answerPanelsInPage(moorlane::platform::Platform &live, moorlane::ui::Viewer *viewer) {
+    using namespace moorlane::platform;
+    auto *dialogs = dynamic_cast<sim::DesktopDialogs *>(live.dialogs.get());
+    if (!dialogs || !live.files || !live.paths) {
+        return;
+    }
+    if (!viewer) {
+        dialogs->answerPanelsWith(*live.files, moorlane::Path(), nullptr);
+        return;
+    }
+    dialogs->answerPanelsWith(*live.files, live.paths->home(),
+                              [viewer](FilePanel &panel) { return viewer->runPanel(panel); });
+}
+
 // In a test build, the seconds a process test asks for in the environment variable, when they
 // shorten (never lengthen) the product's `seconds`; elsewhere, and for anything else, `seconds`.
 double testSeamSeconds([[maybe_unused]] const char *variable, double seconds) {
@@ -650,6 +668,9 @@ int main(int argc, char **argv) {
                 *lookPage, lookPages, *DockManager::shared(), *live,
                 [](std::string_view line) { ControlIO::writeLine(1, line); },
                 [](std::string_view line) { ControlIO::writeLine(2, line); });
+            if (look) {
+                answerPanelsInPage(*live, look->viewer.get());
+            }
         });
     }
     if (!intents->runs.empty()) {
@@ -666,6 +687,9 @@ int main(int argc, char **argv) {
     }
     const int status = live->mainLoop->run();
     // Its connections end and its threads are joined while the record is still there.
+    if (look) {
+        answerPanelsInPage(*live, nullptr);
+    }
     look.reset();
     desktopLook.reset();
     // The process-wide manager outlives this record, which its members were made over: end here

@@ -148,8 +148,27 @@ std::string chosenText(const std::optional<std::vector<Path>> &chosen) {
 
 } // namespace
 
+void DesktopDialogs::answerPanelsWith(Files &files, Path home, PanelAnswerer answer) {
+    panelFiles_ = answer ? &files : nullptr;
+    panelHome_ = std::move(home);
+    answerPanel_ = std::move(answer);
+}
+
+std::optional<std::vector<Path>> DesktopDialogs::askFor(FilePanel panel) {
+    // The answer function may end the person's panels while it runs: a copy answers this one.
+    const PanelAnswerer answer = answerPanel_;
+    const Subscription open = desktop_->holdModalAlert();
+    if (!answer(panel) || !panel.finished()) {
+        return std::nullopt;
+    }
+    return panel.answer();
+}
+
 std::optional<std::vector<Path>> DesktopDialogs::chooseFiles(const OpenPanelOptions &options) {
-    auto chosen = desktop_->takePanel().value_or(std::nullopt);
+    auto queued = desktop_->takePanel();
+    auto chosen = queued         ? std::move(*queued)
+                  : answerPanel_ ? askFor(FilePanel::opening(options, *panelFiles_, panelHome_))
+                                 : std::nullopt;
     if (chosen && !options.allowsMultiple && chosen->size() > 1) {
         chosen->resize(1);
     }
@@ -161,7 +180,10 @@ std::optional<std::vector<Path>> DesktopDialogs::chooseFiles(const OpenPanelOpti
 }
 
 std::optional<Path> DesktopDialogs::chooseSaveLocation(const SavePanelOptions &options) {
-    auto chosen = desktop_->takePanel().value_or(std::nullopt);
+    auto queued = desktop_->takePanel();
+    auto chosen = queued         ? std::move(*queued)
+                  : answerPanel_ ? askFor(FilePanel::saving(options, *panelFiles_, panelHome_))
+                                 : std::nullopt;
     if (chosen && chosen->empty()) {
         chosen.reset();
     }

@@ -18,10 +18,15 @@
 // response), "chooseFiles" {title, starting folder or ""} and "chooseSaveLocation" {title,
 // proposed name, starting folder or "", "folders may be created" or ""} (result: "cancelled" or
 // the paths), "beep"; under "distributed": "post" {name, object or ""}.
+//
+// A live view may let a person answer the panels no test answered (answerPanelsWith): the panel
+// is shown to them over the folders of the real disk, and the call returns once they answered,
+// the modal alert held open meanwhile. Queued answers still come first.
 #pragma once
 
 #include "platform/desktop/Dialogs.h"
 #include "platform/desktop/DistributedNotifications.h"
+#include "platform/desktop/FilePanel.h"
 #include "platform/desktop/SystemEvents.h"
 #include "platform/runtime/WorkItem.h"
 #include "platform/sim/Desktop.h"
@@ -92,8 +97,21 @@ class DesktopDialogs final : public Dialogs {
     std::optional<Path> chooseSaveLocation(const SavePanelOptions &options) override;
     void beep() override;
 
+    // Shows the person the panels no answer was queued for: `answer` returns once they answered
+    // the panel (finished), or false at once when no one can be asked, which cancels it. Its
+    // entries are read through `files`, from `home` when the options name no folder. An empty
+    // function asks no one again. The files must outlive the dialogs or the next such call.
+    using PanelAnswerer = std::function<bool(FilePanel &panel)>;
+    void answerPanelsWith(Files &files, Path home, PanelAnswerer answer);
+
   private:
+    // The queued answer, else the person's; nothing when neither came (cancelled).
+    std::optional<std::vector<Path>> askFor(FilePanel panel);
+
     std::shared_ptr<Desktop> desktop_;
+    Files *panelFiles_ = nullptr;
+    Path panelHome_;
+    PanelAnswerer answerPanel_;
     std::vector<std::weak_ptr<SimulatedPresentedAlert>> presented_;
 };
 

@@ -2,7 +2,9 @@
 
 #include "foundation/EncodedDocument.h"
 #include "foundation/JSONParser.h"
+#include "foundation/TextHygiene.h"
 #include "foundation/Unicode.h"
+#include "platform/desktop/FilePanel.h"
 #include "platform/input/KeyCodes.h"
 #include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
@@ -27,9 +29,11 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 
 namespace moorlane::ui {
 
@@ -410,6 +414,27 @@ std::optional<Action> readAction(std::string_view body) {
         return v.is_null() || v.is_string() ? std::optional<Action>(std::move(action))
                                             : std::nullopt;
     }
+    if (action.op == "panel") {
+        // {panel, listing, act, entry, extend, name}: an act on the panel drawn over the page.
+        static const std::set<std::string> acts{"select",  "open",   "up",
+                                                "confirm", "cancel", "name"};
+        const auto count = [&v](const char *key, bool needed) {
+            const auto found = v.find(key);
+            return found == v.end() ? !needed
+                                    : found->is_number_unsigned() && *found <= 1'000'000'000'000;
+        };
+        const auto act = v.is_object() ? v.find("act") : v.end();
+        const auto name = v.is_object() ? v.find("name") : v.end();
+        const auto extend = v.is_object() ? v.find("extend") : v.end();
+        return v.is_object() && act != v.end() && act->is_string() &&
+                       acts.count(act->get<std::string>()) && count("panel", true) &&
+                       count("listing", false) && count("entry", false) &&
+                       (extend == v.end() || extend->is_boolean()) &&
+                       (name == v.end() ||
+                        (name->is_string() && name->get_ref<const std::string &>().size() <= 4096))
+                   ? std::optional<Action>(std::move(action))
+                   : std::nullopt;
+    }
     if (action.op == "menu") {
         // The titles of an entry, from the top menu down.
         if (!v.is_array() || v.empty() || v.size() > 16) {
@@ -677,6 +702,13 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     std::optional<PageMenu> pageMenu;
     // Where the page's action that runs now was made; nothing between actions.
     std::optional<Point> acting;
+    // The answer the server's thread waits for, of the action that runs now.
+    std::shared_ptr<std::optional<Reply>> running;
+    // The panel shown over the page (runPanel), and its number, which the page's acts name.
+    platform::FilePanel *panel = nullptr;
+    std::uint64_t panelNumber = 0;
+    // Read by the server's threads: the page's acts must reach the panel's modal loop.
+    std::atomic<bool> panelOpen{false};
 
     // Shared with the server's threads, under the mutex.
     std::mutex mutex;
@@ -728,6 +760,9 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (pageMenu) {
             html += pageMenuOverlay();
         }
+        if (panel) {
+            html += panelOverlay();
+        }
         if (!rendered || html != lastHtml) {
             rendered = true;
             ++generation;
@@ -763,6 +798,156 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         viewerhttp::overlayEntries(viewerhttp::entriesOf(shown),
                                    level ? pageMenu->path : std::vector<std::string>{}, out);
         return out + "</div>";
+    }
+
+    // The panel drawn over the page as a modal dialog: its title and message, the name field of
+    // a save panel, the folder shown with its entries, the reason the button does nothing, and
+    // Cancel beside the panel's button. Entries are named by their index in the listing shown.
+    std::string panelOverlay() const {
+        using platform::FilePanel;
+        const auto px = [](double v) { return std::to_string(std::lround(std::max(0.0, v))); };
+        const double width = std::min(520.0, size.width - 24);
+        const double listHeight = std::clamp(size.height - 260, 80.0, 280.0);
+        std::string out =
+            "<div class=\"ml-panel-backdrop\" data-panel=\"" + std::to_string(panelNumber) +
+            "\" data-panel-listing=\"" + std::to_string(panel->listing()) +
+            "\"><div class=\"ml-panel\" role=\"dialog\" aria-modal=\"true\" "
+            "aria-label=\"" +
+            HtmlRenderer::escape(panel->title()) + "\" style=\"width:" + px(width) +
+            "px\"><div class=\"ml-panel-title\">" + HtmlRenderer::escape(panel->title()) + "</div>";
+        if (!panel->message().empty()) {
+            out += "<div class=\"ml-panel-message\">" + HtmlRenderer::escape(panel->message()) +
+                   "</div>";
+        }
+        if (panel->kind() == FilePanel::Kind::save) {
+            out += "<label class=\"ml-panel-field\">Save As: <input type=\"text\" "
+                   "data-panel-name=\"true\" aria-label=\"Save As\" spellcheck=\"false\" "
+                   "value=\"" +
+                   HtmlRenderer::escape(panel->name()) + "\"></label>";
+        }
+        const std::string where = panel->folder().native();
+        out += "<div class=\"ml-panel-where\"><button type=\"button\" data-panel-act=\"up\" "
+               "aria-label=\"Enclosing Folder\"" +
+               std::string(panel->folder() == panel->folder().root_path() ? " disabled" : "") +
+               ">\xE2\x80\xB9</button><span class=\"ml-panel-folder\" title=\"" +
+               HtmlRenderer::escape(TextHygiene::display(where)) + "\"><bdi dir=\"ltr\">" +
+               HtmlRenderer::escape(TextHygiene::display(where)) +
+               "</bdi></span></div><div class=\"ml-panel-list\" role=\"listbox\" aria-label=\"" +
+               HtmlRenderer::escape(TextHygiene::display(where)) + "\"" +
+               (panel->allowsMultiple() ? " aria-multiselectable=\"true\"" : "") +
+               " style=\"height:" + px(listHeight) + "px\">";
+        const auto &entries = panel->entries();
+        const auto &selection = panel->selection();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const FilePanel::Entry &entry = entries[i];
+            const bool folder = entry.kind == FilePanel::EntryKind::folder;
+            const bool chosen = std::find(selection.begin(), selection.end(), i) != selection.end();
+            // An open panel dims what it may not choose; its folders are still entered.
+            const bool dimmed =
+                panel->kind() == FilePanel::Kind::open && !entry.choosable && !folder;
+            out += "<div role=\"option\" data-panel-entry=\"" + std::to_string(i) +
+                   "\" data-entry-kind=\"" +
+                   (folder                                        ? "folder"
+                    : entry.kind == FilePanel::EntryKind::package ? "package"
+                                                                  : "file") +
+                   "\" aria-selected=\"" + (chosen ? "true" : "false") + "\"" +
+                   (dimmed ? " aria-disabled=\"true\"" : "") + ">" +
+                   (folder ? panelFolderIcon : panelFileIcon) + "<span>" +
+                   HtmlRenderer::escape(entry.shown) + "</span>" +
+                   (folder ? "<span class=\"ml-panel-more\">\xE2\x80\xBA</span>" : "") + "</div>";
+        }
+        if (entries.empty() && !panel->unreadable()) {
+            out += "<div class=\"ml-panel-empty\">This folder is empty.</div>";
+        }
+        out += "</div>";
+        if (const std::optional<std::string> problem = panel->problem()) {
+            out += "<div class=\"ml-panel-problem\" role=\"status\">" +
+                   HtmlRenderer::escape(*problem) + "</div>";
+        }
+        out += "<div class=\"ml-panel-buttons\"><button type=\"button\" data-panel-act=\"cancel\" "
+               "data-bezel=\"light\">Cancel</button><button type=\"button\" "
+               "data-panel-act=\"confirm\" class=\"ml-panel-default\"" +
+               std::string(panel->canConfirm() ? "" : " disabled") + ">" +
+               HtmlRenderer::escape(panel->buttonTitle()) + "</button></div></div></div>";
+        return out;
+    }
+
+    static constexpr const char *panelFolderIcon =
+        "<svg viewBox=\"0 0 16 16\" width=\"16\" height=\"16\" aria-hidden=\"true\"><path "
+        "d=\"M1.5 3.5h4.2l1.5 1.5h7.3v8h-13z\" fill=\"#6fb3f2\" stroke=\"#3d8fd9\"/></svg>";
+    static constexpr const char *panelFileIcon =
+        "<svg viewBox=\"0 0 16 16\" width=\"16\" height=\"16\" aria-hidden=\"true\"><path "
+        "d=\"M3.5 1.5h6l3 3v10h-9z\" fill=\"#fff\" stroke=\"#8e8e93\"/><path d=\"M9.5 1.5v3h3\" "
+        "fill=\"none\" stroke=\"#8e8e93\"/></svg>";
+
+    // Answers the action that runs now, before it has returned: its panel waits for acts that
+    // the page sends only once that answer came.
+    void answerRunning() {
+        if (!running) {
+            return;
+        }
+        const std::lock_guard lock(mutex);
+        if (!running->has_value()) {
+            *running = Reply{200, "application/json",
+                             nlohmann::json{{"handled", true}, {"generation", generation}}.dump()};
+        }
+        replied.notify_all();
+    }
+
+    bool pageOpen() {
+        const std::lock_guard lock(mutex);
+        return streamOpen && !stopping;
+    }
+
+    bool runPanel(platform::FilePanel &shown) {
+        if (panel || !pageOpen()) {
+            return false;
+        }
+        // The core is held while the loop turns: nothing the panel's acts run may end it first.
+        const auto self = shared_from_this();
+        closePageMenu();
+        host->closeMenu();
+        panel = &shown;
+        ++panelNumber;
+        panelOpen = true;
+        render();
+        answerRunning();
+        loop.runNested(platform::RunLoopModes::modalPanel,
+                       [this, &shown] { return shown.finished() || !pageOpen(); });
+        // A page that went, or a quit, leaves no one to answer.
+        shown.cancel();
+        panel = nullptr;
+        panelOpen = false;
+        render();
+        return true;
+    }
+
+    // An act of the page on the panel, made on the panel and listing it names.
+    bool actOnPanel(const nlohmann::json &value) {
+        if (!panel || value.at("panel").get<std::uint64_t>() != panelNumber) {
+            return false;
+        }
+        const std::string what = value.at("act").get<std::string>();
+        bool handled = true;
+        if (what == "cancel") {
+            panel->cancel();
+        } else if (what == "name") {
+            panel->setName(value.value("name", std::string()));
+        } else if (value.value("listing", std::uint64_t{0}) != panel->listing()) {
+            // Made on a folder the panel no longer shows: its entries are others now.
+            handled = false;
+        } else if (what == "up") {
+            handled = panel->goUp();
+        } else if (what == "confirm") {
+            handled = panel->confirm();
+        } else {
+            const auto entry = static_cast<std::size_t>(
+                value.value("entry", std::numeric_limits<std::uint64_t>::max()));
+            handled = what == "open" ? panel->open(entry)
+                                     : panel->select(entry, value.value("extend", false));
+        }
+        render();
+        return handled;
     }
 
     static void opening(platform::Menu &menu) {
@@ -849,6 +1034,12 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
     }
 
     Reply act(const Action &action) {
+        if (action.op == "panel" || panel) {
+            // While a panel is open the page under it takes nothing, as under a modal window.
+            const bool handled = action.op == "panel" && actOnPanel(action.value);
+            return {200, "application/json",
+                    nlohmann::json{{"handled", handled}, {"generation", generation}}.dump()};
+        }
         // A rebuild whose render has not run yet: drawn first, so that the action is checked
         // against the page of the tree it would act on (its identities may name other nodes).
         if (rendered && host->rebuildCount() != renderedRebuild) {
@@ -1055,16 +1246,24 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         }
         // The handler runs on the main loop; the reply waits for it.
         auto reply = std::make_shared<std::optional<Reply>>();
-        loop.post([weak = weak_from_this(), reply, action = std::move(*action)] {
-            const auto self = weak.lock();
-            if (!self) {
-                return;
-            }
-            Reply answer = self->act(action);
-            const std::lock_guard lock(self->mutex);
-            *reply = std::move(answer);
-            self->replied.notify_all();
-        });
+        // While a panel is open its modal loop takes the page's acts.
+        loop.post(
+            [weak = weak_from_this(), reply, action = std::move(*action)] {
+                const auto self = weak.lock();
+                if (!self) {
+                    return;
+                }
+                const auto outer = std::exchange(self->running, reply);
+                Reply answer = self->act(action);
+                self->running = outer;
+                const std::lock_guard lock(self->mutex);
+                if (!reply->has_value()) {
+                    *reply = std::move(answer);
+                }
+                self->replied.notify_all();
+            },
+            panelOpen ? platform::RunLoopModes::defaultMode | platform::RunLoopModes::modalPanel
+                      : platform::RunLoopModes::defaultMode);
         std::unique_lock lock(mutex);
         replied.wait_for(lock, std::chrono::seconds(30),
                          [this, &reply] { return reply->has_value() || stopping; });
@@ -1107,12 +1306,16 @@ struct Viewer::Core : std::enable_shared_from_this<Core> {
         if (open) {
             viewerhttp::pumpStream(socket, wake, mutex, pending, stopping);
         }
-        const std::lock_guard lock(mutex);
-        streamOpen = false;
-        streamReady = false;
-        streamWake = -1;
-        pending.clear();
-        ::close(wake);
+        {
+            const std::lock_guard lock(mutex);
+            streamOpen = false;
+            streamReady = false;
+            streamWake = -1;
+            pending.clear();
+            ::close(wake);
+        }
+        // A panel open for the page that went is cancelled: its loop looks again.
+        loop.post([] {}, platform::RunLoopModes::common);
     }
 };
 
@@ -1180,5 +1383,6 @@ void Viewer::setLog(std::function<void(const std::string &)> log) { core_->log =
 bool Viewer::popUpInPage(std::shared_ptr<platform::Menu> menu) {
     return core_->popUpInPage(std::move(menu));
 }
+bool Viewer::runPanel(platform::FilePanel &panel) { return core_->runPanel(panel); }
 
 } // namespace moorlane::ui

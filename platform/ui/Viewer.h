@@ -19,6 +19,11 @@
 // the tree when one is. An input method's composition opening and closing in a field is told to the
 // host (`composition`, Host::setComposing).
 //
+// An open or save panel the application runs while the page is open (runPanel) is drawn over the
+// page as a modal dialog: the action that opened it is answered at once, and the main loop turns
+// in the modal-panel mode, serving the page's acts on the panel (`panel`), until the person
+// answers it or the page goes. The page under it takes nothing meanwhile.
+//
 // Server threads only read, check and queue; rebuilds, layout, rendering and handlers run on the
 // main loop. Destroying the viewer (main thread) ends every connection and joins its threads.
 #pragma once
@@ -33,6 +38,7 @@
 #include <string>
 
 namespace moorlane::platform {
+class FilePanel;
 class Fonts;
 class LoopbackServer;
 class MainLoop;
@@ -88,6 +94,10 @@ class Viewer {
     // until an entry is chosen (its handler runs then), a press lands beside it or Escape
     // closes it. False outside the page's actions, where the caller shows the menu itself.
     bool popUpInPage(std::shared_ptr<platform::Menu> menu);
+    // Shows the panel to the person in the page and returns once they answered it (the panel
+    // is finished then): true; false at once without a page to show it in, or while another
+    // panel is open. A page that goes before answering cancels the panel. Main thread.
+    bool runPanel(platform::FilePanel &panel);
 
     struct Core;
 

@@ -80,9 +80,11 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     if (value !== undefined) body.value = value;
     if (op === 'type') typing.set(node, value);
     const isMove = (body) => body.op === 'pointer' && body.value.phase === 'move';
-    const replaces = (op === 'hover' || op === 'type' || isMove(body))
+    const isName = (body) => body.op === 'panel' && body.value.act === 'name';
+    const replaces = (op === 'hover' || op === 'type' || isMove(body) || isName(body))
       ? queue.findIndex((waiting) => waiting.op === op &&
-          (op === 'hover' || waiting.node === node) && (op !== 'pointer' || isMove(waiting)))
+          (op === 'hover' || waiting.node === node) && (op !== 'pointer' || isMove(waiting)) &&
+          (op !== 'panel' || isName(waiting)))
       : -1;
     if (replaces >= 0) queue.splice(replaces, 1);
     queue.push(body);
@@ -162,6 +164,17 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     busy(false);
   }
 
+  // An act on the open or save panel drawn over the page, naming the panel and the listing it
+  // was made on (its entries by their index there).
+  const panelShown = () => root.querySelector(':scope > [data-panel]');
+  function panelAct(value) {
+    const panel = panelShown();
+    if (panel === null) return;
+    act(nodeOf(root.firstElementChild), 'panel', { panel: Number(panel.dataset.panel),
+      listing: Number(panel.dataset.panelListing), ...value });
+  }
+  let lastPanel = null;
+
   // The node the last render marked focused, and whether a key went out since.
   let lastHeld = null;
   let keySent = false;
@@ -171,6 +184,8 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     const active = document.activeElement;
     const focusedNode = active && root.contains(active) ? nodeOf(active) : null;
     const caret = isTextInput(active) ? [active.selectionStart, active.selectionEnd] : null;
+    const nameField = isTextInput(active) && active.matches('[data-panel-name]')
+      ? active.value : null;
     generation = data.generation;
     // Each scroll area stays where it was scrolled: the new render's areas are the same nodes,
     // and what is drawn under the pointer must not move away from it.
@@ -188,6 +203,23 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     root.dataset.generation = String(generation);
     for (let i = waiters.length - 1; i >= 0; --i) {
       if (generation >= waiters[i].wanted) waiters.splice(i, 1)[0].resolve();
+    }
+    // A panel over the page keeps the keyboard: its name field keeps what is typed there, and
+    // a new save panel starts with the name before its extension selected.
+    const panel = panelShown();
+    if (panel !== null) {
+      const field = panel.querySelector('[data-panel-name]');
+      if (field && nameField !== null) {
+        field.value = nameField;
+        field.focus({ preventScroll: true });
+        field.setSelectionRange(caret[0], caret[1]);
+      } else if (field && panel.dataset.panel !== lastPanel) {
+        const dot = field.value.lastIndexOf('.');
+        field.focus({ preventScroll: true });
+        field.setSelectionRange(0, dot > 0 ? dot : field.value.length);
+      }
+      lastPanel = panel.dataset.panel;
+      return;
     }
     // The application moved its focus (Command-K to the search field, say), or answered a key
     // with it: the page's focus follows.
@@ -297,6 +329,19 @@ constexpr const char *viewerScriptText = R"JS('use strict';
 
   root.addEventListener('click', (event) => {
     const target = event.target;
+    // The panel's buttons and entries; a click beside them on the panel does nothing.
+    if (target.closest && target.closest('[data-panel]')) {
+      const button = target.closest('[data-panel-act]');
+      const entry = target.closest('[data-panel-entry]');
+      if (button !== null && !button.disabled) {
+        panelAct({ act: button.dataset.panelAct });
+      } else if (entry !== null) {
+        panelAct({ act: event.detail >= 2 ? 'open' : 'select',
+          entry: Number(entry.dataset.panelEntry),
+          extend: event.shiftKey || event.metaKey || event.ctrlKey });
+      }
+      return;
+    }
     // An entry of the menu open in the tree, by its path.
     const entry = target.closest ? target.closest('[data-menu-path]') : null;
     if (entry && root.contains(entry)) {
@@ -350,6 +395,10 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     }
   });
   root.addEventListener('input', (event) => {
+    if (event.target.matches('[data-panel-name]')) {
+      panelAct({ act: 'name', name: event.target.value });
+      return;
+    }
     if (isTextInput(event.target)) act(nodeOf(event.target), 'type', event.target.value);
   });
   root.addEventListener('focusin', (event) => {
@@ -375,6 +424,15 @@ constexpr const char *viewerScriptText = R"JS('use strict';
     hovered = null;
   });
   document.addEventListener('keydown', (event) => {
+    // Under a panel the page takes no keys: Return is the panel's button, Escape its Cancel,
+    // and its name field edits its own text.
+    if (panelShown() !== null) {
+      if (['Enter', 'NumpadEnter', 'Escape'].includes(event.code)) {
+        event.preventDefault();
+        panelAct({ act: event.code === 'Escape' ? 'cancel' : 'confirm' });
+      }
+      return;
+    }
     const code = keyCodes[event.code];
     if (code === undefined) return;
     const inField = isTextInput(event.target);
@@ -454,6 +512,42 @@ constexpr const char *viewerStyleText =
 #ml-root .ml-menu-header { padding: 2px 10px; font-size: 11px; }
 #ml-root .ml-menu-subtitle { font-size: 11px; color: #777; }
 #ml-root .ml-menu hr { margin: 4px 0; border: 0; border-top: 1px solid rgba(0,0,0,0.1); }
+#ml-root .ml-panel-backdrop { position: absolute; inset: 0; z-index: 20; display: flex;
+  justify-content: center; align-items: flex-start; padding-top: 28px;
+  background: rgba(0,0,0,0.18); }
+#ml-root .ml-panel { display: flex; flex-direction: column; gap: 10px; padding: 16px;
+  background: #f5f5f5; border-radius: 10px; font-size: 13px; max-height: calc(100% - 40px);
+  box-shadow: 0 0 0 0.5px rgba(0,0,0,0.25), 0 12px 36px rgba(0,0,0,0.3); }
+#ml-root .ml-panel-title { font-weight: bold; font-size: 14px; }
+#ml-root .ml-panel-message { color: #555; }
+#ml-root .ml-panel-field { display: flex; align-items: center; gap: 8px; white-space: pre; }
+#ml-root .ml-panel-field input { flex: 1; min-width: 0; height: 24px; padding: 0 6px;
+  border: 1px solid #c4c4c4; border-radius: 5px; background: #fff; }
+#ml-root .ml-panel-where { display: flex; align-items: center; gap: 8px; min-width: 0; }
+#ml-root .ml-panel-where button { width: 26px; height: 22px; font-size: 16px; line-height: 1;
+  border-radius: 5px; background: linear-gradient(#ffffff, #f7f7f7);
+  box-shadow: inset 0 0 0 0.5px rgba(0,0,0,0.22), 0 0.5px 1.5px rgba(0,0,0,0.16); }
+#ml-root .ml-panel-where button:disabled { opacity: 0.4; }
+#ml-root .ml-panel-folder { overflow: hidden; text-overflow: ellipsis; white-space: pre;
+  direction: rtl; text-align: left; color: #444; }
+#ml-root .ml-panel-list { overflow-y: auto; background: #fff; border: 1px solid #d0d0d0;
+  border-radius: 6px; padding: 3px 0; flex-shrink: 1; min-height: 60px; }
+#ml-root .ml-panel-list [role="option"] { display: flex; align-items: center; gap: 7px;
+  padding: 3px 10px; white-space: pre; cursor: default; }
+#ml-root .ml-panel-list [role="option"] > span:first-of-type { flex: 1; overflow: hidden;
+  text-overflow: ellipsis; }
+#ml-root .ml-panel-list [aria-selected="true"] { background: #0a64d8; color: #fff; }
+#ml-root .ml-panel-list [aria-disabled="true"] { color: #a8a8a8; }
+#ml-root .ml-panel-more { color: #999; }
+#ml-root .ml-panel-list [aria-selected="true"] .ml-panel-more { color: #fff; }
+#ml-root .ml-panel-empty { padding: 12px; color: #999; text-align: center; }
+#ml-root .ml-panel-problem { color: #b35c00; }
+#ml-root .ml-panel-buttons { display: flex; justify-content: flex-end; gap: 10px; }
+#ml-root .ml-panel-buttons button { min-width: 84px; height: 24px; padding: 0 12px;
+  border-radius: 5px; }
+#ml-root .ml-panel-buttons .ml-panel-default { background: linear-gradient(#3b8ff5, #1a6fe0);
+  color: #fff; box-shadow: 0 0.5px 1.5px rgba(0,0,0,0.25); }
+#ml-root .ml-panel-buttons .ml-panel-default:disabled { opacity: 0.45; }
 #ml-announce { position: absolute; width: 1px; height: 1px; overflow: hidden; clip: rect(0 0 0 0); }
 )CSS";
 

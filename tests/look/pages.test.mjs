@@ -1641,6 +1641,102 @@ async function renderSettles(page) {
     }
 }
 
+// "Export…" and "Import…" of the General page, answered as a person answers them: the save and
+// open panels drawn over the page, the name typed, folders entered and files chosen with the
+// mouse, the file written to the disk and read back into the import preview.
+test('the general page exports through the save panel a person answers and imports that file ' +
+    'through the open panel', async () => {
+    const fs = await import('node:fs');
+    await looking('general', async (page, home) => {
+        await page.setViewport(windowSize);
+        const inView = async (selector) => {
+            await page.waitForSelector(selector, { timeout: 60000 });
+            await page.$eval(selector, (element) => element.scrollIntoView({ block: 'center' }));
+        };
+        const onPanel = (what) => (body) => body.op === 'panel' && body.value.act === what;
+        const panelTexts = () => page.$eval('[data-panel] [role="dialog"]', (dialog) => ({
+            title: dialog.getAttribute('aria-label'),
+            folder: dialog.querySelector('.ml-panel-folder').textContent,
+            entries: [...dialog.querySelectorAll('[data-panel-entry]')].map((e) => e.textContent),
+            button: dialog.querySelector('[data-panel-act="confirm"]').textContent,
+            name: dialog.querySelector('[data-panel-name]')?.value ?? null,
+        }));
+        const exportButton = '[data-anchor="Export settings"] button[data-kind="button"]';
+        await inView(exportButton);
+        await mouseClick(page, exportButton, { answers: [isOp('click'), 1] });
+        await page.waitForSelector('[data-panel] [role="dialog"]', { timeout: 60000 });
+        await screenshot(page, { path: join(outDir, 'general-export-panel.png') });
+        const desktop = join(home.home, 'Desktop');
+        assert.deepEqual(await panelTexts(), {
+            title: 'Export settings', folder: desktop, entries: ['Earlier.json'],
+            button: 'Export', name: 'Moorlane Settings.json',
+        });
+        // The page under the panel takes no click while it is open.
+        const covered = await page.$eval(exportButton, (element) => {
+            const r = element.getBoundingClientRect();
+            return document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2)
+                .closest('[data-panel]') !== null;
+        });
+        assert.ok(covered, 'the panel covers the page');
+
+        // The name typed in its field, then the panel's button.
+        const field = await drawnCentre(page, '[data-panel-name]');
+        await page.mouse.click(field.x, field.y, { clickCount: 3 });
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type('Typed/');
+        await page.waitForFunction(() => document.querySelector('.ml-panel-problem')?.textContent
+            === 'A name cannot contain “/”.', { timeout: 20000, polling: 50 });
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type('.json');
+        await mouseClick(page, '[data-panel-act="confirm"]:not([disabled])',
+            { answers: [onPanel('confirm'), 1] });
+        await page.waitForFunction(() => document.querySelector('[data-panel]') === null &&
+            document.body.textContent.includes('Settings exported: “Typed.json”.'),
+        { timeout: 60000, polling: 100 });
+        const exported = JSON.parse(fs.readFileSync(join(desktop, 'Typed.json'), 'utf8'));
+        const seeded = JSON.parse(fs.readFileSync(home.settingsFile, 'utf8'));
+        assert.equal(exported.homeDirectory, home.home);
+        assert.deepEqual(exported.settings.docks.map((dock) => dock.id),
+            seeded.docks.map((dock) => dock.id));
+
+        // "Import…" opens in the home: the Desktop folder entered by a double click, the file
+        // chosen by a click and the panel's button.
+        const importButton = '[data-anchor="Import settings"] button[data-kind="button"]';
+        await inView(importButton);
+        await mouseClick(page, importButton, { answers: [isOp('click'), 1] });
+        await page.waitForSelector('[data-panel] [role="dialog"]', { timeout: 60000 });
+        const opened = await panelTexts();
+        assert.equal(opened.title, 'Import settings');
+        assert.equal(opened.folder, home.home);
+        assert.equal(opened.button, 'Show Preview');
+        assert.equal(opened.name, null);
+        const entry = (name) => `xpath/.//*[@data-panel-entry][.//span[text()="${name}"]]`;
+        const folder = await drawnCentre(page, entry('Desktop'));
+        await actOnce(page, 'the double click on Desktop', onPanel('open'),
+            () => page.mouse.click(folder.x, folder.y, { clickCount: 2 }));
+        await page.waitForFunction((wanted) => document.querySelector('.ml-panel-folder')
+            ?.textContent === wanted, { timeout: 20000, polling: 50 }, desktop);
+        assert.deepEqual((await panelTexts()).entries, ['Earlier.json', 'Typed.json']);
+        await mouseClick(page, entry('Typed.json'), { answers: [onPanel('select'), 1] });
+        await page.waitForSelector('xpath/.//*[@data-panel-entry][@aria-selected="true"]' +
+            '[.//span[text()="Typed.json"]]',
+            { timeout: 20000 });
+        await screenshot(page, { path: join(outDir, 'general-import-panel.png') });
+        await mouseClick(page, '[data-panel-act="confirm"]:not([disabled])',
+            { answers: [onPanel('confirm'), 1] });
+        await page.waitForSelector('xpath/.//button[.//*[text()="Replace Settings"]]',
+            { timeout: 60000 });
+        assert.equal(await page.$('[data-panel]'), null);
+        await screenshot(page, { path: join(outDir, 'general-import-sheet.png') });
+    }, {
+        clicks: true,
+        prepare: (home) => {
+            fs.mkdirSync(join(home.home, 'Desktop'));
+            fs.writeFileSync(join(home.home, 'Desktop', 'Earlier.json'), '{}');
+        },
+    });
+});
+
 test('the docks page fills the window with the list of docks at the top of its column and ' +
     'scrolls the inspector on its own', async () => {
     for (const [overview, prepare] of [['folded', undefined], ['unfolded', unfoldedCard]]) {

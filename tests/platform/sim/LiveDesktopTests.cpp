@@ -23,6 +23,7 @@
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/Queues.h"
 #include "platform/sim/DesktopFile.h"
+#include "platform/sim/DesktopServices.h"
 #include "platform/sim/SimulatedFileWatch.h"
 #include "platform/sim/SimulatedPlatform.h"
 #include "tests/platform/SimulatedRecord.h"
@@ -369,6 +370,50 @@ TEST_F(LiveDesktopTest, DialogsDeclineByDefaultAndCarryScriptedAnswers) {
     EXPECT_EQ(panel.arguments, (std::vector<std::string>{"Export settings", "Setup.json", "/d",
                                                          "folders may be created"}));
     EXPECT_EQ(panel.result, "/x/Setup.json");
+}
+
+TEST_F(LiveDesktopTest, APersonAnswersThePanelsNoTestAnsweredWhileTheModalAlertIsHeld) {
+    auto &dialogs = dynamic_cast<DesktopDialogs &>(*platform->dialogs);
+    temp.write("home/Desktop/old.json", "{}");
+    LinuxFiles files;
+    std::vector<std::string> shown;
+    int modalWhileShown = -1;
+    bool answers = true;
+    dialogs.answerPanelsWith(files, temp / "home", [&](FilePanel &panel) {
+        shown.push_back(panel.title() + " in " + panel.folder().native());
+        modalWhileShown = desktop->openModalAlerts();
+        if (!answers) {
+            return false;
+        }
+        if (panel.kind() == FilePanel::Kind::save) {
+            panel.setName("new.json");
+        } else {
+            panel.select(0, false);
+        }
+        panel.confirm();
+        return true;
+    });
+    EXPECT_EQ(dialogs.chooseSaveLocation({.title = "Export settings",
+                                          .suggestedName = "a.json",
+                                          .directory = temp / "home/Desktop"}),
+              temp / "home/Desktop/new.json");
+    EXPECT_EQ(modalWhileShown, 1);
+    EXPECT_EQ(desktop->openModalAlerts(), 0);
+    EXPECT_EQ(dialogs.chooseFiles({.title = "Import settings", .directory = temp / "home/Desktop"}),
+              std::vector<Path>{temp / "home/Desktop/old.json"});
+    EXPECT_EQ(desktop->log().calls("dialogs").back().result,
+              (temp / "home/Desktop/old.json").native());
+    // A queued answer comes first and asks no one.
+    desktop->queuePanel(std::nullopt);
+    EXPECT_EQ(dialogs.chooseFiles({}), std::nullopt);
+    EXPECT_EQ(shown.size(), 2U);
+    // No one to ask: cancelled, as without the person; and none asked once they are gone.
+    answers = false;
+    EXPECT_EQ(dialogs.chooseFiles({}), std::nullopt);
+    EXPECT_EQ(shown.back(), "Open in " + (temp / "home").native());
+    dialogs.answerPanelsWith(files, Path(), nullptr);
+    EXPECT_EQ(dialogs.chooseSaveLocation({.suggestedName = "a.json"}), std::nullopt);
+    EXPECT_EQ(shown.size(), 3U);
 }
 
 TEST_F(LiveDesktopTest, AnAlertHeldOpenLetsTimersRunWhileDefaultWorkWaits) {

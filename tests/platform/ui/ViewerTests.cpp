@@ -1,11 +1,14 @@
 #include "platform/ui/Viewer.h"
 
+#include "platform/desktop/FilePanel.h"
 #include "platform/graphics/DrawnSymbols.h"
 #include "platform/input/KeyCodes.h"
+#include "platform/linux/LinuxFiles.h"
 #include "platform/linux/LinuxMainLoop.h"
 #include "platform/sim/SimulatedFonts.h"
 #include "platform/ui/Host.h"
 #include "platform/ui/Node.h"
+#include "tests/platform/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -860,6 +863,94 @@ TEST_F(ViewerFixture, AMenuPoppedUpByThePagesActionOpensInThePage) {
                                                "close Offer", "two", "open Offer", "close Offer",
                                                "open Offer", "close Offer"}));
     EXPECT_FALSE(offMain.load());
+}
+
+// The number in an attribute of the render's markup, as `data-panel=\"3\"` is written there.
+std::optional<std::uint64_t> attributeIn(const std::string &render, const std::string &name) {
+    const std::string start = name + "=\\\"";
+    const std::size_t at = render.find(start);
+    return at == std::string::npos ? std::nullopt
+                                   : std::optional(std::stoull(render.substr(at + start.size())));
+}
+
+TEST_F(ViewerFixture, APanelThePagesActionRunsIsAnsweredInThePageWhileThePageWaits) {
+    platform::TemporaryFolder temp;
+    temp.write("old.txt", "x");
+    platform::LinuxFiles files;
+    std::vector<std::optional<std::vector<Path>>> answers;
+    std::promise<void> second;
+    Node root = component("saving", [&](Context &) {
+        return vstack({},
+                      button("Save…",
+                             [&] {
+                                 platform::FilePanel panel = platform::FilePanel::saving(
+                                     {.suggestedName = "new.txt", .directory = temp.path()}, files,
+                                     temp.path());
+                                 EXPECT_TRUE(viewer->runPanel(panel));
+                                 answers.push_back(panel.answer());
+                                 if (answers.size() == 2) {
+                                     second.set_value();
+                                 }
+                             })
+                          .anchor("save"),
+                      button("Add", [this] { note("add"); }).anchor("add"));
+    });
+    viewer = Viewer::start(std::move(root), {400, 400}, loop, fonts, symbols);
+    ASSERT_NE(viewer, nullptr);
+    platform::FilePanel unseen = platform::FilePanel::opening({}, files, temp.path());
+    EXPECT_FALSE(viewer->runPanel(unseen)) << "no page to show it in";
+    whileServing([&] {
+        auto events = std::make_unique<EventStream>(viewer->port(), viewer->token());
+        std::string render = events->nextData("render");
+        const std::string save = nodeWithAnchor(render, "save");
+        const std::string add = nodeWithAnchor(render, "add");
+        const auto handled = [&](const std::string &node, const std::string &op,
+                                 const std::string &value) {
+            const Response answer = act(action(numberIn(render, "generation"), node, op, value));
+            EXPECT_EQ(answer.status, 200) << op << " " << value;
+            return nlohmann::json::parse(answer.body).value("handled", false);
+        };
+        // The click that opens the panel is answered while the panel waits for the person.
+        ASSERT_TRUE(handled(save, "click", ""));
+        render = events->nextData("render");
+        const auto number = attributeIn(render, "data-panel");
+        ASSERT_TRUE(number) << render;
+        const std::uint64_t listing = *attributeIn(render, "data-panel-listing");
+        EXPECT_NE(render.find("value=\\\"new.txt\\\""), std::string::npos);
+        EXPECT_NE(render.find(">old.txt<"), std::string::npos);
+        const auto onPanel = [&](const std::string &fields, std::uint64_t panel) {
+            return handled(save, "panel",
+                           "{\"panel\":" + std::to_string(panel) + "," + fields + "}");
+        };
+        // The page under the panel takes nothing; an act for another panel or an older listing
+        // does nothing.
+        EXPECT_FALSE(handled(add, "click", ""));
+        EXPECT_FALSE(onPanel("\"act\":\"cancel\"", *number + 1));
+        EXPECT_FALSE(onPanel(
+            "\"act\":\"select\",\"entry\":0,\"listing\":" + std::to_string(listing + 1), *number));
+        EXPECT_TRUE(onPanel("\"act\":\"name\",\"name\":\"../x.txt\"", *number));
+        render = events->nextData("render");
+        EXPECT_NE(render.find("ml-panel-problem"), std::string::npos) << render;
+        EXPECT_FALSE(
+            onPanel("\"act\":\"confirm\",\"listing\":" + std::to_string(listing), *number));
+        EXPECT_TRUE(onPanel("\"act\":\"name\",\"name\":\"kept.txt\"", *number));
+        EXPECT_TRUE(onPanel("\"act\":\"confirm\",\"listing\":" + std::to_string(listing), *number));
+        for (render = events->nextData("render"); render.find("data-panel=") != std::string::npos;
+             render = events->nextData("render")) {
+        }
+        // Once answered the page acts again.
+        EXPECT_TRUE(handled(add, "click", ""));
+
+        // A page that goes while its panel is open leaves it cancelled.
+        ASSERT_TRUE(handled(save, "click", ""));
+        events->nextData("render");
+        events.reset();
+        EXPECT_EQ(second.get_future().wait_for(std::chrono::seconds(60)),
+                  std::future_status::ready);
+    });
+    EXPECT_EQ(answers, (std::vector<std::optional<std::vector<Path>>>{
+                           std::vector<Path>{temp.path() / "kept.txt"}, std::nullopt}));
+    EXPECT_EQ(calls, std::vector<std::string>{"add"});
 }
 
 // The real loop, telling a waiting test when work is posted from another thread (a request
