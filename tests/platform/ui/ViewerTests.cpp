@@ -1036,6 +1036,8 @@ TEST_F(ViewerFixture, AnActionAfterAnUndrawnRebuildIsCheckedAgainstItsPage) {
         EXPECT_NE(events.nextData("render").find("Delete"), std::string::npos);
     });
     EXPECT_TRUE(calls.empty());
+    // The viewer's threads post through the watched loop until it stops: it ends first.
+    viewer.reset();
 }
 
 TEST_F(ViewerFixture, HoldsItsConnectionsToTheLimit) {
