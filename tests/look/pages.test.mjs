@@ -2251,23 +2251,6 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
                 const weather = { x: 744, y: 962 };
                 const trash = { x: 912, y: 962 };
                 const picture = () => page.$eval('#desktop img', (e) => e.src);
-                const before = await picture();
-                // At a hand's pace: the bar takes the press, then sees the pointer leave the
-                // tile before it follows it along.
-                await page.mouse.move(trash.x, trash.y);
-                await delay(1000);
-                await page.mouse.down();
-                await delay(500);
-                await page.mouse.move(trash.x - 40, trash.y - 20, { steps: 4 });
-                await delay(500);
-                await page.mouse.move(weather.x - 10, weather.y, { steps: 8 });
-                await delay(2000);
-                await page.mouse.up();
-                await settingsShow(home, (items) => items[0]?.kind === 'trash',
-                    'the Trash first in the settings file');
-                assert.deepEqual(ids(), ['trash', 'weather', 'date', 'shelf']);
-                // The pointer away, the bar at rest: the Trash's picture where the weather was.
-                await page.mouse.move(200, 200);
                 // How far apart two pictures' squares of 24 points are, the mean difference of
                 // their channels (0 to 255).
                 const difference = (one, a, other, b) => page.evaluate(async (sources, at) => {
@@ -2292,8 +2275,32 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
                     for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
                     return sum / first.length;
                 }, [one, other], [a, b]);
-                assert.ok(await difference(before, trash, before, weather) > 20,
-                    'the two tiles look alike');
+                // The bar drawn, its tiles apart.
+                let before;
+                for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                    before = await picture();
+                    if (await difference(before, trash, before, weather) > 20) break;
+                    assert.ok(Date.now() < deadline, 'the bar is not drawn');
+                }
+                // At a hand's pace: the bar answers the hover, takes the press, then sees the
+                // pointer leave the tile before it follows it along.
+                await page.mouse.move(trash.x, trash.y);
+                for (const deadline = Date.now() + 40000; await picture() === before;
+                    await delay(100)) {
+                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+                }
+                await page.mouse.down();
+                await delay(500);
+                await page.mouse.move(trash.x - 40, trash.y - 20, { steps: 4 });
+                await delay(500);
+                await page.mouse.move(weather.x - 10, weather.y, { steps: 8 });
+                await delay(2000);
+                await page.mouse.up();
+                await settingsShow(home, (items) => items[0]?.kind === 'trash',
+                    'the Trash first in the settings file');
+                assert.deepEqual(ids(), ['trash', 'weather', 'date', 'shelf']);
+                // The pointer away, the bar at rest: the Trash's picture where the weather was.
+                await page.mouse.move(200, 200);
                 for (const deadline = Date.now() + 40000; ; await delay(200)) {
                     const apart = await difference(before, trash, await picture(), weather);
                     if (apart < 4) break;
