@@ -2042,7 +2042,8 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
                 for (const deadline = Date.now() + 40000; ; await delay(200)) {
                     const gone = await page.evaluate(menuAsDrawn, drawn.rows);
                     if (gone.rows.length === 0 && gone.bare) break;
-                    assert.ok(Date.now() < deadline, `Escape left the menu: ${JSON.stringify(gone)}`);
+                    assert.ok(Date.now() < deadline,
+                        `Escape left the menu: ${JSON.stringify(gone)}`);
                 }
             } finally {
                 await page.close();
@@ -2233,7 +2234,8 @@ test('every settings page draws its title above its content and the title follow
 
 // In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
 // list's first: the settings file holds it first from then on, and the picture shows it where
-// the weather tile was (the Finder, running without an item, stays first in the bar).
+// the weather tile was (the Finder, running without an item, stays first in the bar). Then the
+// page at rest costs the application little.
 test('a tile dragged along the bar of the live desktop moves in the settings file and the picture',
     async () => {
         const home = makeHome();
@@ -2308,6 +2310,28 @@ test('a tile dragged along the bar of the live desktop moves in the settings fil
                         `the Trash is not drawn where the weather tile was (${apart} apart)`);
                 }
                 await screenshot(page, { path: join(outDir, 'desktop-dragged.png') });
+                // With the pointer resting on a tile, the bar follows it on every frame while
+                // nothing changes: the page then costs the application little (under half a core
+                // even in a sanitizer build; drawing the display at every frame takes all of it).
+                const pid = Number(/started \(pid (\d+)\)/.exec(look.log())?.[1]);
+                assert.ok(pid > 0, 'no pid in the log');
+                const cpu = () => {
+                    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+                    const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+                    return Number(fields[11]) + Number(fields[12]);
+                };
+                const rested = await picture();
+                await page.mouse.move(weather.x, weather.y);
+                for (const deadline = Date.now() + 40000; await picture() === rested;
+                    await delay(100)) {
+                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+                }
+                await delay(2000);
+                const ticksPerSecond = 100;
+                const start = cpu();
+                await delay(5000);
+                const used = (cpu() - start) / ticksPerSecond;
+                assert.ok(used < 2.5, `a resting pointer cost ${used} s of CPU in 5 s`);
             } finally {
                 await page.close();
             }
