@@ -137,7 +137,9 @@ constexpr const char *desktopScript = R"JS('use strict';
           row.setAttribute('role', 'separator');
         } else {
           row.setAttribute('role', shown.state === 'off' ? 'menuitem' : 'menuitemcheckbox');
-          if (shown.state !== 'off') row.setAttribute('aria-checked', shown.state === 'on' ? 'true' : 'mixed');
+          if (shown.state !== 'off') {
+            row.setAttribute('aria-checked', shown.state === 'on' ? 'true' : 'mixed');
+          }
           if (!shown.enabled) row.setAttribute('aria-disabled', 'true');
           if (shown.submenu) row.setAttribute('aria-haspopup', 'menu');
           row.textContent = shown.title;

@@ -12,15 +12,15 @@
 //     auto viewer = DesktopViewer::start(services, loop);
 //     out("look: " + viewer->url());
 //
-// Pace: while something moves (a person acted within the last second and a half, a picture
-// changed within the last half second, or an animation's display link ticks) the displays are
-// drawn at the display link's rate and a picture goes out only when its pixels changed. A link
-// that ticks while nothing changes (a bar following a resting pointer) is looked at only four
-// times a second, and once no link ticks only a check every few seconds looks for what changed
-// by itself (a clock tile's minute). A display is drawn only when what it is drawn from changed
+// Pace: while something moves (a person acted within the last second and a half, or a picture
+// changed within the last half second) the displays are drawn at the display link's rate and a
+// picture goes out only when its pixels changed. While an animation's display link ticks and
+// nothing changes (a bar following a resting pointer) they are looked at four times a second,
+// and once no link ticks only a check every few seconds looks for what changed by itself (a
+// clock tile's minute). A display is drawn only when what it is drawn from changed
 // (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
-// at all. Inputs run on the main loop in every run-loop mode, so that a menu
-// that tracks hears them. Server threads only read, check and queue.
+// at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
+// them. Server threads only read, check and queue.
 #pragma once
 
 #include "foundation/Bytes.h"

@@ -1609,16 +1609,22 @@ TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {
     const auto after = decoded(file("along", "display-1.png"));
     ASSERT_TRUE(before && after);
     // The two tiles' pictures have swapped places: at the height of their icons, each place now
-    // looks like the other tile did (the points found are a few off the icons' middles, so each
-    // is only nearer the other's picture than its own).
+    // looks like the other tile did. The points found are a few points off the icons' middles,
+    // so the squares are compared at their best match within 8 points along the bar.
     const Point folderIcon{folderTile.x, 36};
     const Point trashIcon{trashTile.x, 36};
     const int side = 12;
     const auto apart = [&](Point inAfter, Point inBefore) {
-        return squareDifference(*after, inAfter, *before, inBefore, side);
+        double best = 255;
+        for (double dx = -8; dx <= 8; dx += 0.5) {
+            best = std::min(best, squareDifference(*after, {inAfter.x + dx, inAfter.y}, *before,
+                                                   inBefore, side));
+        }
+        return best;
     };
-    EXPECT_LT(apart(folderIcon, trashIcon), apart(folderIcon, folderIcon));
-    EXPECT_LT(apart(trashIcon, folderIcon), apart(trashIcon, trashIcon));
+    EXPECT_LT(apart(folderIcon, trashIcon), 4);
+    EXPECT_LT(apart(trashIcon, folderIcon), 4);
+    EXPECT_GT(apart(folderIcon, folderIcon), 20) << "the two tiles look alike";
 }
 
 // The first-run dock follows the macOS Dock's list, which cannot be edited here: "Edit Dock"
