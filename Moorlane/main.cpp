@@ -38,8 +38,10 @@
 #include "control/cli/DockControlMain.h"
 #include "core/settings/DisplayLifecycle.h"
 #include "core/widgets/LocaleFormat.h"
+#include "foundation/RawValue.h"
 #include "platform/Platform.h"
 #include "platform/desktop/NoDesktopSession.h"
+#include "platform/desktop/WindowServer.h"
 #include "platform/input/KeyboardLayout.h"
 #include "platform/input/MenuLayout.h"
 #include "platform/input/Pasteboard.h"
@@ -73,6 +75,8 @@
 #include "platform/ui/Viewer.h"
 #include "platform/windows/DisplayLink.h"
 #include "platform/windows/DrawingModule.h"
+#include "platform/windows/Window.h"
+#include "platform/windows/WindowSystem.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -81,6 +85,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -322,6 +327,67 @@ struct DesktopLook {
     std::unique_ptr<moorlane::ui::DesktopViewer> viewer;
 };
 
+// What one display's picture is drawn from: the displays, the other applications' windows, each
+// of the application's windows on it with its own picture, and the open menus. Making it costs
+// the pictures of the few small windows, not the display's.
+struct DesktopScene {
+    std::string screens;
+    std::optional<moorlane::RawValue> others;
+    struct Own {
+        std::uint32_t number = 0;
+        moorlane::Rect frame{};
+        double alpha = 0;
+        std::optional<moorlane::platform::Bitmap> picture;
+        bool operator==(const Own &) const = default;
+    };
+    std::vector<Own> own;
+    std::string menus;
+    bool operator==(const DesktopScene &) const = default;
+};
+
+DesktopScene sceneOf(moorlane::platform::Platform &live,
+                     const moorlane::platform::ModulePictures &pictures, std::uint32_t displayID,
+                     const std::vector<moorlane::platform::MenuLayout> &menus) {
+    using namespace moorlane;
+    using namespace moorlane::platform;
+    DesktopScene scene;
+    Rect frame;
+    for (const ScreenRecord &screen : live.screens->screens()) {
+        if (screen.displayID == displayID) {
+            frame = screen.frame.standardized();
+        }
+        for (const Rect &rect : {screen.frame, screen.visibleFrame}) {
+            scene.screens += std::to_string(rect.minX()) + "," + std::to_string(rect.minY()) +
+                             "," + std::to_string(rect.width()) + "," +
+                             std::to_string(rect.height()) + ";";
+        }
+        scene.screens += std::to_string(screen.displayID) + "@" +
+                         std::to_string(screen.backingScale) + "\n";
+    }
+    scene.others = live.windowServer->windowList(WindowServer::onScreenOnly);
+    for (const auto &window : live.windows->orderedWindows()) {
+        const Rect at = window->frame().standardized();
+        if (!(window->alpha() > 0) || !at.intersects(frame)) {
+            continue;
+        }
+        Result<Bitmap> picture = pictures.renderWindow(*window);
+        scene.own.push_back({window->number(), at, window->alpha(),
+                             picture.ok() ? std::optional<Bitmap>(std::move(*picture))
+                                          : std::nullopt});
+    }
+    for (const MenuLayout &menu : menus) {
+        scene.menus += std::to_string(menu.frame.minX()) + "," + std::to_string(menu.frame.minY()) +
+                       "," + std::to_string(menu.highlighted.value_or(SIZE_MAX)) + ":";
+        for (const MenuLayout::Row &row : menu.rows) {
+            const MenuItem &item = *menu.menu->items[row.item];
+            scene.menus += item.title + (item.enabled ? "+" : "-") +
+                           std::to_string(static_cast<int>(item.state)) + ";";
+        }
+        scene.menus += "\n";
+    }
+    return scene;
+}
+
 std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live,
                                               const moorlane::platform::ModulePictures &pictures) {
     using namespace moorlane;
@@ -360,6 +426,20 @@ std::unique_ptr<DesktopLook> startDesktopLook(moorlane::platform::Platform &live
                     const std::vector<MenuLayout> open = menus->openMenus(*live.fonts, frames());
                     return pictures.renderDisplay(*live.screens, *live.windowServer, *live.windows,
                                                   displayID, open);
+                },
+            .menus = [&live, menus, frames] { return menus->openMenus(*live.fonts, frames()); },
+            .sceneChanged =
+                [&live, &pictures, menus, frames,
+                 seen = std::make_shared<std::map<std::uint32_t, DesktopScene>>()](
+                    std::uint32_t displayID) {
+                    DesktopScene scene = sceneOf(live, pictures, displayID,
+                                                 menus->openMenus(*live.fonts, frames()));
+                    const auto found = seen->find(displayID);
+                    if (found != seen->end() && found->second == scene) {
+                        return false;
+                    }
+                    (*seen)[displayID] = std::move(scene);
+                    return true;
                 },
             .encodePng = [&pictures](const Bitmap &bitmap) { return pictures.encodePng(bitmap); },
             .moving = [&live] { return live.displayLinks && live.displayLinks->ticking(); },

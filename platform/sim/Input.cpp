@@ -322,6 +322,8 @@ void Input::down(Button button) {
     event.clickCount = countPress(button, event.timestamp);
     heldCount_[at] = event.clickCount;
     pressed_[at].reset();
+    pressedAt_[at] = location_;
+    pressedPastMenus_[at] = !menuTracks();
     if (menuTracks()) {
         // Outside every open menu the press closes it, and goes no further.
         if (platform_.fonts) {
@@ -382,6 +384,13 @@ void Input::up(Button button) {
     event.clickCount = heldCount_[at];
     const std::shared_ptr<View> view = std::exchange(pressed_[at], {}).lock();
     if (menuTracks()) {
+        // The press opened the menu: let go where it was pressed, the menu stays open for the
+        // choice that follows.
+        const bool stayed = std::abs(location_.x - pressedAt_[at].x) <= doubleClickDistance_ &&
+                            std::abs(location_.y - pressedAt_[at].y) <= doubleClickDistance_;
+        if (std::exchange(pressedPastMenus_[at], false) && stayed) {
+            return;
+        }
         if (platform_.fonts) {
             menus_->pointerReleased(location_, *platform_.fonts, displayFrames());
         }

@@ -16,8 +16,10 @@
 // first mouse. Drags and the release go to the view that took the press. A click on the desktop
 // takes key from the application's key window. While a menu tracks, the pointer, clicks and keys
 // go to the menu (sim::SimulatedMenuHost, which a menu held open for a person follows) and reach
-// neither monitors nor views. Keys go to the key window (a key non-activating panel takes
-// them while the application is inactive), else to the desktop.
+// neither monitors nor views; the release of the press that opened the menu, still where it was
+// pressed, chooses nothing and leaves the menu open, as a click that opens a menu does. Keys go
+// to the key window (a key non-activating panel takes them while the application is inactive),
+// else to the desktop.
 //
 // A press counts as the next click of a run when it follows the last press of the same button
 // within the double-click interval and distance; a scroll goes to the view under the pointer.
@@ -147,6 +149,10 @@ class Input {
     int countPress(Button button, double now);
     // The view that took each button's press: its drags and release go to it.
     std::array<std::weak_ptr<View>, 3> pressed_{};
+    // Where each button was pressed, and whether that press went past any menu (so a menu that
+    // tracks at its release was opened by it).
+    std::array<Point, 3> pressedAt_{};
+    std::array<bool, 3> pressedPastMenus_{};
     // The tracking areas the pointer is in now.
     std::vector<Inside> inside_;
 };

@@ -2,6 +2,8 @@
 
 #include "foundation/Base64.h"
 #include "foundation/JSONParser.h"
+#include "platform/input/MenuLayout.h"
+#include "platform/input/Menus.h"
 #include "platform/net/LoopbackServer.h"
 #include "platform/runtime/MainLoop.h"
 #include "platform/runtime/RunLoopModes.h"
@@ -112,6 +114,43 @@ constexpr const char *desktopScript = R"JS('use strict';
       pictures.set(d.id, picture);
     }
   });
+  // The open menus as the page's own elements over their pictures, for assistive software.
+  const menus = document.createElement('div');
+  menus.id = 'menus';
+  const place = (element, frame, within) => {
+    element.style.left = (frame.x - within.x) + 'px';
+    element.style.top = (within.y + within.height - frame.y - frame.height) + 'px';
+    element.style.width = frame.width + 'px';
+    element.style.height = frame.height + 'px';
+  };
+  events.addEventListener('menus', (message) => {
+    menus.replaceChildren();
+    const whole = { x: bounds.minX, y: bounds.minY, height: bounds.maxY - bounds.minY };
+    for (const open of JSON.parse(message.data).menus) {
+      const menu = document.createElement('div');
+      menu.setAttribute('role', 'menu');
+      if (open.title) menu.setAttribute('aria-label', open.title);
+      place(menu, open, whole);
+      for (const shown of open.rows) {
+        const row = document.createElement('div');
+        if (shown.separator) {
+          row.setAttribute('role', 'separator');
+        } else {
+          row.setAttribute('role', shown.state === 'off' ? 'menuitem' : 'menuitemcheckbox');
+          if (shown.state !== 'off') {
+            row.setAttribute('aria-checked', shown.state === 'on' ? 'true' : 'mixed');
+          }
+          if (!shown.enabled) row.setAttribute('aria-disabled', 'true');
+          if (shown.submenu) row.setAttribute('aria-haspopup', 'menu');
+          row.textContent = shown.title;
+        }
+        place(row, shown, open);
+        menu.appendChild(row);
+      }
+      menus.appendChild(menu);
+    }
+    desktop.appendChild(menus);
+  });
   events.addEventListener('frame', (message) => {
     const frame = JSON.parse(message.data);
     const picture = pictures.get(frame.display);
@@ -128,10 +167,41 @@ std::string desktopDocument(std::string_view token) {
     return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
            "<title>Moorlane desktop</title><style>html, body { margin: 0; background: #222; }"
            " #desktop { position: relative; touch-action: none; user-select: none; }"
-           " #desktop img { position: absolute; display: block; }</style>"
+           " #desktop img { position: absolute; display: block; }"
+           " #menus, #menus div { position: absolute; pointer-events: none; color: transparent;"
+           " overflow: hidden; white-space: nowrap; }</style>"
            "<script src=\"/desktop.js?t=" +
            std::string(token) +
            "\" defer></script></head><body><div id=\"desktop\"></div></body></html>\n";
+}
+
+// The open menus for the page: each menu's frame and title, and its rows, in screen points.
+nlohmann::json menusOf(const std::vector<platform::MenuLayout> &open) {
+    const auto frameOf = [](const Rect &frame, nlohmann::json &into) {
+        into["x"] = frame.minX();
+        into["y"] = frame.minY();
+        into["width"] = frame.width();
+        into["height"] = frame.height();
+    };
+    nlohmann::json list = nlohmann::json::array();
+    for (const platform::MenuLayout &layout : open) {
+        nlohmann::json menu{{"title", layout.menu->title}, {"rows", nlohmann::json::array()}};
+        frameOf(layout.frame, menu);
+        for (const platform::MenuLayout::Row &row : layout.rows) {
+            const platform::MenuItem &item = *layout.menu->items[row.item];
+            nlohmann::json shown{{"separator", row.separator},
+                                 {"title", item.title},
+                                 {"enabled", item.enabled},
+                                 {"submenu", item.submenu != nullptr},
+                                 {"state", item.state == platform::MenuItemState::on      ? "on"
+                                           : item.state == platform::MenuItemState::mixed ? "mixed"
+                                                                                          : "off"}};
+            frameOf(row.frame, shown);
+            menu["rows"].push_back(std::move(shown));
+        }
+        list.push_back(std::move(menu));
+    }
+    return list;
 }
 
 // The browser's key names the page sends, and the key codes the application's tables use.
@@ -270,10 +340,12 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
     // Main thread only.
     std::map<std::uint32_t, platform::Bitmap> last;
     std::string displaysEvent;
+    std::string menusEvent;
     std::uint64_t generation = 0;
     platform::WorkItem next;
     bool drawing = false;
     double lastInput = -1e9;
+    double lastChange = -1e9;
 
     // Shared with the server's threads, under the mutex.
     std::mutex mutex;
@@ -317,9 +389,16 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             displaysEvent = event;
             last.clear();
             enqueue(std::move(event));
+            // The page built its displays anew, without the menus over them.
+            menusEvent.clear();
         }
         bool changed = false;
         for (const Display &display : displays) {
+            // Asked every time, so that it compares with what the last picture was drawn from.
+            const bool scene = !services.sceneChanged || services.sceneChanged(display.id);
+            if (!scene && last.contains(display.id)) {
+                continue;
+            }
             Result<platform::Bitmap> picture = services.render(display.id);
             drawnCount.fetch_add(1);
             if (!picture.ok()) {
@@ -339,10 +418,22 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
                                                 {"generation", ++generation},
                                                 {"png", Base64::encode(*png)}}));
         }
-        const bool moving =
-            changed || (services.moving && services.moving()) || now() - lastInput < afterInput;
+        if (services.menus) {
+            std::string menus = viewerhttp::event("menus", {{"menus", menusOf(services.menus())}});
+            if (menus != menusEvent) {
+                menusEvent = menus;
+                enqueue(std::move(menus));
+            }
+        }
+        const double at = now();
+        if (changed) {
+            lastChange = at;
+        }
+        const bool ticking = services.moving && services.moving();
+        const bool moving = at - lastInput < afterInput || at - lastChange < settleAfter;
+        // Off the frame pace a person's input wakes the drawing at once.
         drawing = moving;
-        schedule(moving ? framePace : idleCheck);
+        schedule(moving ? framePace : ticking ? restingCheck : idleCheck);
     }
 
     void schedule(double seconds) {
@@ -480,6 +571,7 @@ struct DesktopViewer::Core : std::enable_shared_from_this<Core> {
             [weak = weak_from_this()] {
                 if (const auto self = weak.lock()) {
                     self->displaysEvent.clear();
+                    self->menusEvent.clear();
                     self->last.clear();
                     self->drawing = false;
                     self->wake();

@@ -3,18 +3,24 @@
 // input as a person's would be. It is served on the loopback server under the settings viewer's
 // rules (Viewer): every request carries the run's token (query `t` or header
 // `X-Moorlane-Token`) and names the exact Host, and a post the exact Origin; anything else is
-// refused with 403. Routes: `GET /`, `/desktop.js`, `/events` (server-sent "displays" and
-// "frame" events, one stream at a time) and `POST /input`.
+// refused with 403. Routes: `GET /`, `/desktop.js`, `/events` (server-sent "displays", "frame"
+// and "menus" events, one stream at a time) and `POST /input`. The pictures are all a person
+// sees; the open menus are also laid over them as the page's own menu elements (role "menu",
+// its rows "menuitem", "menuitemcheckbox" or "separator", with their titles and states, each
+// where its row is drawn), so that assistive software reads what the picture shows.
 //
 //     auto viewer = DesktopViewer::start(services, loop);
 //     out("look: " + viewer->url());
 //
-// Pace: while something moves (an animation's display link ticks, or a person acted within the
-// last second and a half) the displays are drawn at the display link's rate and a picture goes
-// out only when its pixels changed; once nothing moves the drawing stops, and only a check every
-// few seconds looks for what changed by itself (a clock tile's minute). Without a page open
-// nothing is drawn at all. Inputs run on the main loop in every run-loop mode, so that a menu
-// that tracks hears them. Server threads only read, check and queue.
+// Pace: while something moves (a person acted within the last second and a half, or a picture
+// changed within the last half second) the displays are drawn at the display link's rate and a
+// picture goes out only when its pixels changed. While an animation's display link ticks and
+// nothing changes (a bar following a resting pointer) they are looked at four times a second,
+// and once no link ticks only a check every few seconds looks for what changed by itself (a
+// clock tile's minute). A display is drawn only when what it is drawn from changed
+// (`sceneChanged`), which costs a small part of drawing it. Without a page open nothing is drawn
+// at all. Inputs run on the main loop in every run-loop mode, so that a menu that tracks hears
+// them. Server threads only read, check and queue.
 #pragma once
 
 #include "foundation/Bytes.h"
@@ -35,6 +41,7 @@
 namespace moorlane::platform {
 class LoopbackServer;
 class MainLoop;
+struct MenuLayout;
 } // namespace moorlane::platform
 
 namespace moorlane::ui {
@@ -48,6 +55,10 @@ class DesktopViewer {
     static constexpr double afterInput = 1.5;
     // Between the checks of an idle page.
     static constexpr double idleCheck = 5;
+    // How long after the last changed picture the frame pace goes on, and the pace after that
+    // while a link ticks on.
+    static constexpr double settleAfter = 0.5;
+    static constexpr double restingCheck = 0.25;
 
     struct Display {
         std::uint32_t id = 0;
@@ -60,6 +71,11 @@ class DesktopViewer {
         std::function<std::vector<Display>()> displays;
         // Everything on the display, menus included, at its scale.
         std::function<Result<platform::Bitmap>(std::uint32_t displayID)> render;
+        // The open menus as drawn, the top one first; none when not given.
+        std::function<std::vector<platform::MenuLayout>()> menus;
+        // Whether what the display is drawn from changed since the last call for it (true the
+        // first time); without it every display is drawn on every pass.
+        std::function<bool(std::uint32_t displayID)> sceneChanged;
         std::function<Result<Bytes>(const platform::Bitmap &)> encodePng;
         // An animation runs.
         std::function<bool()> moving;

@@ -2056,6 +2056,49 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
                     { id: '0A000000-0000-4000-8000-0000000000F0', kind: 'folder', path: pile });
             },
         });
+        // The first open menu of the live desktop, read in the page: each row's text as its
+        // menu element gives it (a separator "—", " >" after a submenu, " (disabled)"), and
+        // whether the display's picture shows it there: a row of the menu's light material with
+        // the darker strokes of its title (a separator's light alone). With `formerRows` (rows
+        // read before), `bare` tells whether the picture shows none of that material at the
+        // middle of any of them.
+        const menuAsDrawn = (formerRows) => {
+            const picture = document.querySelector('#desktop img');
+            const canvas = document.createElement('canvas');
+            canvas.width = picture.naturalWidth;
+            canvas.height = picture.naturalHeight;
+            const context = canvas.getContext('2d');
+            context.drawImage(picture, 0, 0);
+            const scale = picture.naturalWidth / picture.getBoundingClientRect().width;
+            const origin = picture.getBoundingClientRect();
+            const pixels = (box) => context.getImageData(Math.round((box.x - origin.x) * scale),
+                Math.round((box.y - origin.y) * scale), Math.max(1, Math.round(box.width * scale)),
+                Math.max(1, Math.round(box.height * scale))).data;
+            const light = (data, i) => data[i] > 220 && data[i + 1] > 220 && data[i + 2] > 220;
+            const open = document.querySelector('#menus [role="menu"]');
+            const rows = [...(open?.children ?? [])].map((row) => {
+                const box = row.getBoundingClientRect();
+                const data = pixels(box);
+                let lit = 0;
+                let dark = 0;
+                for (let i = 0; i < data.length; i += 4) {
+                    lit += light(data, i) ? 1 : 0;
+                    dark += data[i] < 140 && data[i + 1] < 140 && data[i + 2] < 140 ? 1 : 0;
+                }
+                const separator = row.getAttribute('role') === 'separator';
+                const text = separator ? '—' : row.textContent
+                    + (row.getAttribute('aria-haspopup') ? ' >' : '')
+                    + (row.getAttribute('aria-disabled') ? ' (disabled)' : '');
+                const count = data.length / 4;
+                return { text, box: { x: box.x, y: box.y, width: box.width, height: box.height },
+                    drawn: lit > count / 2 && (separator || dark > 0) };
+            });
+            const bare = (formerRows ?? []).every(({ box }) => {
+                const middle = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+                return !light(pixels({ ...middle, width: 1, height: 1 }), 0);
+            });
+            return { rows, bare };
+        };
         const look = startLook(moorlane, home.home, 'desktop');
         try {
             const page = await run.browser.newPage();
@@ -2095,11 +2138,28 @@ test('the live desktop magnifies on hover, opens a stack on a click and a menu o
                 const beforeMenu = await region(menuRegion);
                 await page.mouse.click(trash.x, trash.y, { button: 'right' });
                 const shown = await changes(menuRegion, beforeMenu, 'the right click on the Trash');
+                // The menu stays open after the click, its rows as the page's menu elements
+                // and drawn in the display's picture where those lie.
+                const trashMenu = ['Trash (disabled)', 'Open', 'Empty Trash…', 'Remove from Dock',
+                    '—', 'Add >', '—', 'Edit Dock', '—', 'Moorlane >'];
+                let drawn;
+                for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                    drawn = await page.evaluate(menuAsDrawn);
+                    if (drawn.rows.length > 0 && drawn.rows.every((row) => row.drawn)) break;
+                    assert.ok(Date.now() < deadline, `the menu as drawn: ${JSON.stringify(drawn)}`);
+                }
+                assert.deepEqual(drawn.rows.map((row) => row.text), trashMenu);
                 assert.ok(shown.length > 0);
                 await screenshot(page, { path: join(outDir, 'desktop-menu.png') });
-                // Escape closes it with no choice.
+                // Escape closes it with no choice: no menu element, and the desktop where its
+                // rows were.
                 await page.keyboard.press('Escape');
-                await changes(menuRegion, shown, 'Escape in the menu');
+                for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                    const gone = await page.evaluate(menuAsDrawn, drawn.rows);
+                    if (gone.rows.length === 0 && gone.bare) break;
+                    assert.ok(Date.now() < deadline,
+                        `Escape left the menu: ${JSON.stringify(gone)}`);
+                }
             } finally {
                 await page.close();
             }
@@ -2428,4 +2488,116 @@ test('the import preview sheet dims the whole window and holds the clicks on the
             await page.waitForFunction((sheet) => document.querySelector(sheet) === null,
                 { timeout: 40000, polling: 50 }, sheet);
         });
+    });
+
+// In the live desktop the Trash, the bar's last tile, is dragged before the weather tile, the
+// list's first: the settings file holds it first from then on, and the picture shows it where
+// the weather tile was (the Finder, running without an item, stays first in the bar). Then the
+// page at rest costs the application little.
+test('a tile dragged along the bar of the live desktop moves in the settings file and the picture',
+    async () => {
+        const home = makeHome();
+        const look = startLook(moorlane, home.home, 'desktop');
+        try {
+            const page = await run.browser.newPage();
+            try {
+                await page.setViewport({ width: 1600, height: 1000 });
+                await page.goto(await look.url, { timeout: 120000 });
+                await page.waitForSelector('img[data-generation]', { timeout: 120000 });
+                const ids = () => sharedItems(home).map((item) => item.kind === 'trash' ? 'trash'
+                    : item.widget);
+                assert.deepEqual(ids(), ['weather', 'date', 'shelf', 'trash']);
+                // Five tiles 56 points apart about the middle, 38 points above the bottom.
+                const weather = { x: 744, y: 962 };
+                const trash = { x: 912, y: 962 };
+                const picture = () => page.$eval('#desktop img', (e) => e.src);
+                // How far apart two pictures' squares of 24 points are, the mean difference of
+                // their channels (0 to 255).
+                const difference = (one, a, other, b) => page.evaluate(async (sources, at) => {
+                    const square = async (source, centre) => {
+                        const image = new Image();
+                        await new Promise((resolve) => {
+                            image.onload = resolve;
+                            image.src = source;
+                        });
+                        const canvas = document.createElement('canvas');
+                        canvas.width = image.naturalWidth;
+                        canvas.height = image.naturalHeight;
+                        const context = canvas.getContext('2d');
+                        context.drawImage(image, 0, 0);
+                        const scale = image.naturalWidth / 1600;
+                        return context.getImageData((centre.x - 12) * scale,
+                            (centre.y - 12) * scale, 24 * scale, 24 * scale).data;
+                    };
+                    const first = await square(sources[0], at[0]);
+                    const second = await square(sources[1], at[1]);
+                    let sum = 0;
+                    for (let i = 0; i < first.length; ++i) sum += Math.abs(first[i] - second[i]);
+                    return sum / first.length;
+                }, [one, other], [a, b]);
+                // The bar drawn, its tiles apart.
+                let before;
+                for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                    before = await picture();
+                    if (await difference(before, trash, before, weather) > 20) break;
+                    assert.ok(Date.now() < deadline, 'the bar is not drawn');
+                }
+                // At a hand's pace: the bar answers the hover, takes the press, then sees the
+                // pointer leave the tile before it follows it along.
+                await page.mouse.move(trash.x, trash.y);
+                for (const deadline = Date.now() + 40000; await picture() === before;
+                    await delay(100)) {
+                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+                }
+                await page.mouse.down();
+                await delay(500);
+                await page.mouse.move(trash.x - 40, trash.y - 20, { steps: 4 });
+                await delay(500);
+                await page.mouse.move(weather.x - 10, weather.y, { steps: 8 });
+                await delay(2000);
+                await page.mouse.up();
+                await settingsShow(home, (items) => items[0]?.kind === 'trash',
+                    'the Trash first in the settings file');
+                assert.deepEqual(ids(), ['trash', 'weather', 'date', 'shelf']);
+                // The pointer away, the bar at rest: the Trash's picture where the weather was.
+                await page.mouse.move(200, 200);
+                for (const deadline = Date.now() + 40000; ; await delay(200)) {
+                    const apart = await difference(before, trash, await picture(), weather);
+                    if (apart < 4) break;
+                    assert.ok(Date.now() < deadline,
+                        `the Trash is not drawn where the weather tile was (${apart} apart)`);
+                }
+                await screenshot(page, { path: join(outDir, 'desktop-dragged.png') });
+                // With the pointer resting on a tile, the bar follows it on every frame while
+                // nothing changes: the page then costs the application little (under half a core
+                // even in a sanitizer build; drawing the display at every frame takes all of it).
+                const pid = Number(/started \(pid (\d+)\)/.exec(look.log())?.[1]);
+                assert.ok(pid > 0, 'no pid in the log');
+                const cpu = () => {
+                    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+                    const fields = stat.slice(stat.lastIndexOf(') ') + 2).split(' ');
+                    return Number(fields[11]) + Number(fields[12]);
+                };
+                const rested = await picture();
+                await page.mouse.move(weather.x, weather.y);
+                for (const deadline = Date.now() + 40000; await picture() === rested;
+                    await delay(100)) {
+                    assert.ok(Date.now() < deadline, 'the bar did not answer the hover');
+                }
+                await delay(2000);
+                const ticksPerSecond = 100;
+                const start = cpu();
+                await delay(5000);
+                const used = (cpu() - start) / ticksPerSecond;
+                assert.ok(used < 2.5, `a resting pointer cost ${used} s of CPU in 5 s`);
+            } finally {
+                await page.close();
+            }
+        } catch (error) {
+            error.message += `\n--- moorlane's log ---\n${look.log()}`;
+            throw error;
+        } finally {
+            await look.stop();
+            home.remove();
+        }
     });

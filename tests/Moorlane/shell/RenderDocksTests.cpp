@@ -1574,6 +1574,99 @@ TEST_F(RenderDocksHands, ATileDraggedOutOfTheBarLeavesIt) {
     EXPECT_EQ(testing::contentsOf(inbox / "Kept.txt"), "kept");
 }
 
+// How far apart two pictures' squares of `side` points are, centred at a and b (scale 2): the mean
+// difference of their channels, 0 to 255.
+double squareDifference(const platform::Bitmap &one, Point a, const platform::Bitmap &other,
+                        Point b, int side) {
+    const auto origin = [&](const platform::Bitmap &picture, Point centre) {
+        return std::pair{static_cast<int>(centre.x * 2) - side,
+                         picture.height - static_cast<int>(centre.y * 2) - side};
+    };
+    const auto [ax, ay] = origin(one, a);
+    const auto [bx, by] = origin(other, b);
+    double sum = 0;
+    for (int y = 0; y < 2 * side; ++y) {
+        for (int x = 0; x < 2 * side; ++x) {
+            const std::uint8_t *p = one.pixel(ax + x, ay + y);
+            const std::uint8_t *q = other.pixel(bx + x, by + y);
+            for (int c = 0; c < 3; ++c) {
+                sum += std::abs(p[c] - q[c]);
+            }
+        }
+    }
+    return sum / (4.0 * side * side * 3);
+}
+
+TEST_F(RenderDocksHands, ATileDraggedAlongTheBarTakesItsNewPlace) {
+    // The Trash let go just before the folder's middle; then the pointer goes away, so that the
+    // bar rests.
+    const testing::Outcome moved =
+        run({"--render-docks", out("along").native(), "--drag",
+             point(trashTile) + ":" + point({folderTile.x - 8, folderTile.y}), "--pointer",
+             "400,300"});
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    const auto before = decoded(file("plain", "display-1.png"));
+    const auto after = decoded(file("along", "display-1.png"));
+    ASSERT_TRUE(before && after);
+    // The two tiles' pictures have swapped places: at the height of their icons, each place now
+    // looks like the other tile did. The points found are a few points off the icons' middles,
+    // so the squares are compared at their best match within 8 points along the bar.
+    const Point folderIcon{folderTile.x, 36};
+    const Point trashIcon{trashTile.x, 36};
+    const int side = 12;
+    const auto apart = [&](Point inAfter, Point inBefore) {
+        double best = 255;
+        for (double dx = -8; dx <= 8; dx += 0.5) {
+            best = std::min(best, squareDifference(*after, {inAfter.x + dx, inAfter.y}, *before,
+                                                   inBefore, side));
+        }
+        return best;
+    };
+    EXPECT_LT(apart(folderIcon, trashIcon), 4);
+    EXPECT_LT(apart(trashIcon, folderIcon), 4);
+    EXPECT_GT(apart(folderIcon, folderIcon), 20) << "the two tiles look alike";
+}
+
+// The first-run dock follows the macOS Dock's list, which cannot be edited here: "Edit Dock"
+// leaves it as it was, with no remove badges, no edit bar and no menu left open.
+TEST_F(RenderDocksRun, EditDockOnTheFirstRunDockThatFollowsTheSystemDockChangesNothing) {
+    const Path settingsFolder = home() / ".config/Moorlane";
+    std::filesystem::remove(settingsFolder / "simulated-desktop.json");
+    std::filesystem::remove(settingsFolder / "settings.tabs-v4.json");
+    const testing::Outcome plain = run({"--render-docks", out("first").native()});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const auto display = decoded(file("first", "display-1.png"));
+    ASSERT_TRUE(display);
+    // The bar's ends on a row 10 points above the bottom, from the display's middle, which it
+    // holds (the macOS Dock's band lies along the left edge); the Trash is its last tile.
+    const int row = display->height - 20;
+    int start = display->width / 2;
+    while (start > 0 && !isBare(display->pixel(start - 1, row))) {
+        --start;
+    }
+    int end = display->width / 2;
+    while (end + 1 < display->width && !isBare(display->pixel(end + 1, row))) {
+        ++end;
+    }
+    ASSERT_LT(start + 40, end);
+    const std::string trash = std::to_string((start + (end - start) * 0.83) / 2) + ",20";
+    const testing::Outcome resting =
+        run({"--render-docks", out("resting").native(), "--pointer", trash});
+    ASSERT_EQ(resting.status, 0) << resting.err;
+    const testing::Outcome edit = run({"--render-docks", out("edit").native(), "--right-click",
+                                       trash, "--choose", "Edit Dock"});
+    ASSERT_EQ(edit.status, 0) << edit.err;
+    const auto bar = barOf(out("edit"));
+    const auto restingBar = barOf(out("resting"));
+    ASSERT_TRUE(bar && restingBar);
+    // Not a badge more (they are dark discs on the light bar).
+    EXPECT_EQ(darkPixels(*bar), darkPixels(*restingBar));
+    EXPECT_TRUE(*bar == *restingBar);
+    EXPECT_EQ(testing::contentsOf(file("edit", "display-1.png")),
+              testing::contentsOf(file("resting", "display-1.png")));
+    EXPECT_FALSE(std::filesystem::exists(file("edit", "menu-1.png")));
+}
+
 } // namespace MOORLANE_UNITY_ID
 } // namespace
 } // namespace moorlane

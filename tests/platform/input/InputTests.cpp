@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -413,6 +414,73 @@ TEST_F(InputTest, ClicksWhileAMenuTracksReachNoMonitor) {
     EXPECT_EQ(taken(), Log{});
     input.click();
     EXPECT_EQ(heard, 1);
+}
+
+// A view that opens a held menu on a secondary press, its top left just above and left of the
+// pointer, so that the press lies on its first row ("Quit"), as a menu moved up to fit does.
+class MenuOpener : public View {
+  public:
+    MenuOpener(SimulatedMenuHost &menus, Point at) : menus_(menus), at_(at) {}
+    void rightMouseDown(const Event &) override {
+        auto menu = std::make_shared<Menu>();
+        for (const std::string title : {"Quit", "Keep"}) {
+            auto item = std::make_shared<MenuItem>(MenuItem{.title = title});
+            item->handler = [this, title] { chosen = title; };
+            menu->insert(item, menu->items.size());
+        }
+        menus_.popUp(menu, {at_.x - 10, at_.y + 16});
+    }
+    std::string chosen;
+
+  private:
+    SimulatedMenuHost &menus_;
+    Point at_;
+};
+
+TEST_F(InputTest, TheReleaseOfThePressThatOpenedAMenuChoosesOnlyWhereThePointerWentSince) {
+    auto &menus = static_cast<SimulatedMenuHost &>(*platform->menus);
+    menus.holdOpen(true);
+    const Point press{110, 284};
+    const auto panel = window("panel", 30, {{0, 0}, {300, 400}});
+    auto opener = std::make_shared<MenuOpener>(menus, press);
+    opener->setFrame({{0, 0}, {300, 400}});
+    panel->setContentView(opener);
+    platform->windows->activateApp();
+    struct Case {
+        const char *name;
+        std::function<void()> person;
+        std::string chosen;
+    };
+    const Case cases[] = {
+        {"a click leaves the menu open, whatever row it lies on",
+         [&] {
+             input.up(Input::Button::right);
+             EXPECT_TRUE(menus.isTracking());
+             input.key(KeyCode::escape);
+         },
+         ""},
+        {"a press held, dragged to a row and let go chooses it",
+         [&] {
+             input.moveTo({press.x, press.y - 22});
+             input.up(Input::Button::right);
+         },
+         "Keep"},
+        {"a click opens it, a later click on a row chooses",
+         [&] {
+             input.up(Input::Button::right);
+             input.moveTo({press.x, press.y - 22});
+             input.click();
+         },
+         "Keep"},
+    };
+    for (const Case &c : cases) {
+        opener->chosen.clear();
+        menus.whenHeldOpen(c.person);
+        input.moveTo(press);
+        input.down(Input::Button::right);
+        EXPECT_FALSE(menus.isTracking()) << c.name;
+        EXPECT_EQ(opener->chosen, c.chosen) << c.name;
+    }
 }
 
 TEST_F(InputTest, ClickCountsFollowTheDoubleClickIntervalAndDistance) {
