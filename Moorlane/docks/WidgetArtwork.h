@@ -5,7 +5,8 @@
 //
 //     auto icon = WidgetArtwork::image(face);                 // the tile builder's icon
 //     auto layer = WidgetArtwork::bitmap(face, 96, true);     // the bar's dark layer picture
-//     auto card = WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 1, 3, 48, 2, false, "Tabs");
+//     auto card = WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 1, 3, 48, 2, false,
+//                                                 "Tabs");   // 48 points at scale 2
 //     auto mute = WidgetArtwork::actionImage("speaker.slash.fill", false, "Mute");
 //
 // Nothing is kept between calls: every call draws anew. Every bitmap call answers nullptr for a

@@ -170,8 +170,8 @@ TEST_F(TabCards, CardColoursReachTheContrastWantedOnBothEnds) {
 
 TEST_F(TabCards, FurtherTabsPeekOutBehindTheFrontCard) {
     for (const std::int64_t count : {1, 2, 3, 5}) {
-        const auto canvas = drawn(
-            WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 0, count, 48, 2, false, "Tabs"));
+        const auto canvas = drawn(WidgetArtwork::tabSwitcherImage("Work", TabColor::blue, 0, count,
+                                                                  48, 2, false, "Tabs"));
         const auto backs = canvas.callsOf<RecordingCanvas::Fill>();
         const auto gradients = canvas.callsOf<RecordingCanvas::LinearGradient>();
         ASSERT_EQ(gradients.size(), 2U) << "the plate and the front card";
@@ -235,8 +235,8 @@ TEST_F(TabCards, PageDotsMarkTheCurrentTabAndManyTabsShowTheirNumber) {
 TEST_F(TabCards, SmallIconsDrawTheInitialOrOnlyTheCard) {
     // 30 points, and 40 points on a display of one pixel a point, where a name would not read.
     for (const auto &[iconSize, scale] : {std::pair{30.0, 2.0}, std::pair{40.0, 1.0}}) {
-        const auto initial = drawn(WidgetArtwork::tabSwitcherImage(
-            "  work", TabColor::red, 0, 2, iconSize, scale, false, "Tabs"));
+        const auto initial = drawn(WidgetArtwork::tabSwitcherImage("  work", TabColor::red, 0, 2,
+                                                                   iconSize, scale, false, "Tabs"));
         const auto texts = initial.callsOf<RecordingCanvas::DrawText>();
         ASSERT_EQ(texts.size(), 1U) << iconSize;
         EXPECT_EQ(texts[0].text, "W");
