@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <sstream>
@@ -190,16 +191,21 @@ class RenderDocksRun : public testing::RadozovCommand {
         left = *settings.addDock(testing::displayOne, DockEdge::left);
         settings.sharedTabs.tabs.front().layout.items = {DockItem::app("/Applications/Atlas.app"),
                                                          DockItem::separator(), DockItem::trash()};
-        for (const char *name : {"Work", "Play"}) {
+        addSharedTabs(settings, {"Work", "Play"});
+        const Bytes bytes = SettingsEncoding::encode(settings);
+        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
+                   std::string(bytes.begin(), bytes.end()));
+    }
+
+    // Shared tabs of these names after the first, each holding the Trash.
+    static void addSharedTabs(DockSettings &settings, std::initializer_list<const char *> names) {
+        for (const char *name : names) {
             DockTab tab;
             tab.id = Uuid::random();
             tab.name = name;
             tab.layout.items = {DockItem::trash()};
             settings.sharedTabs.tabs.push_back(tab);
         }
-        const Bytes bytes = SettingsEncoding::encode(settings);
-        temp.write("home/.config/Moorlane/settings.tabs-v4.json",
-                   std::string(bytes.begin(), bytes.end()));
     }
 
     Path out(const std::string &name) const { return temp.path() / name; }
@@ -637,13 +643,7 @@ TEST_F(RenderDocksRun, TheTabCardOfAFortyPointDockCanBeRead) {
     first.name = "Work";
     first.color = TabColor::red;
     first.layout.items = {DockItem::trash()};
-    for (const char *name : {"Play", "Home"}) {
-        DockTab tab;
-        tab.id = Uuid::random();
-        tab.name = name;
-        tab.layout.items = {DockItem::trash()};
-        settings.sharedTabs.tabs.push_back(tab);
-    }
+    addSharedTabs(settings, {"Play", "Home"});
     const Bytes bytes = SettingsEncoding::encode(settings);
     temp.write("home/.config/Moorlane/settings.tabs-v4.json",
                std::string(bytes.begin(), bytes.end()));
